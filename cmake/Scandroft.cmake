@@ -1,0 +1,40 @@
+# Build settings shared by every target.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(SCANDROFT_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(SCANDROFT_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(SCANDROFT_SANITIZE)
+  message(FATAL_ERROR "SCANDROFT_SANITIZE must be address or thread")
+endif()
+
+find_package(Threads REQUIRED)
+
+# scandroft_test(NAME LABEL <subsystem> [THREADS] SOURCES ... LIBS ...)
+# One GoogleTest binary; its cases are registered with CTest under the
+# subsystem's label.  THREADS adds the label "threads": those cases also run
+# under ThreadSanitizer in CI.
+function(scandroft_test NAME)
+  cmake_parse_arguments(T "THREADS" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "scandroft_test(${NAME}) needs a LABEL")
+  endif()
+  set(labels ${T_LABEL})
+  if(T_THREADS)
+    list(APPEND labels threads)
+  endif()
+  add_executable(${NAME} ${T_SOURCES})
+  target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock)
+  gtest_discover_tests(${NAME}
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 120)
+endfunction()

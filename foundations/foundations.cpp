@@ -1,0 +1,8 @@
+#include "foundations/foundations.h"
+
+namespace scandroft {
+
+void InitFoundations() {
+}
+
+}  // namespace scandroft
