@@ -30,7 +30,9 @@ function(scandroft_test NAME)
   endif()
   set(labels ${T_LABEL})
   if(T_THREADS)
-    list(APPEND labels threads)
+    # A list does not survive gtest_discover_tests' properties: the label
+    # "threads" goes on the directory, whose tests all get it.
+    set_property(DIRECTORY APPEND PROPERTY LABELS threads)
   endif()
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock)

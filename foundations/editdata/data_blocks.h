@@ -1,0 +1,144 @@
+// Data blocks of buffered editor data and the process-wide block cache.
+//
+// A block holds up to 65,536 bytes of a data object's content. It is either
+// memory-only (SourceOffset -1) or bound to a range of a source (a file read
+// lazily): bound blocks may give their bytes back to the cache and read them
+// again when entered. The cache keeps at most MaxLoadedBlocks bound blocks
+// loaded, dropping the least recently used one.
+//
+// Threads: the content fields (Count, Position, SourceOffset, the chain
+// links and the bytes of memory-only blocks) change only on the thread that
+// edits the data object, while its readers are paused. The bytes of a bound
+// block may be dropped by any thread that loads another block; whoever reads
+// them holds a TVXBlockPin, and the cache never drops a pinned block (it
+// takes the least recently used unpinned one instead).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "foundations/editdata/block_source.h"
+
+namespace scandroft {
+
+constexpr std::int32_t kBlockSize = 65536;
+
+class TVXDataBuffer {
+ public:
+  // A new block with Count 0. With Prev, it is linked right after Prev at
+  // Prev's end; without, it is unlinked at position 0. A positive Capacity
+  // allocates zero-filled bytes.
+  TVXDataBuffer(TVXDataBuffer* Prev, std::int64_t SourceOffset,
+                std::int32_t Capacity);
+  // Leaves the cache and unlinks itself from its chain (neighbours joined).
+  ~TVXDataBuffer();
+  TVXDataBuffer(const TVXDataBuffer&) = delete;
+  TVXDataBuffer& operator=(const TVXDataBuffer&) = delete;
+
+  std::int32_t Capacity() const { return capacity_.load(std::memory_order_relaxed); }
+  bool Loaded() const { return Capacity() != 0; }
+  bool Bound() const { return SourceOffset >= 0; }
+  // The bytes; valid only for a memory-only block or under a pin while
+  // loaded. Use Acquire() to load on demand.
+  std::uint8_t* Bytes() const { return bytes_.load(std::memory_order_acquire); }
+
+  // Clears Prev and Next, then destroys the block.
+  void FreeUnlinked();
+  // Unlinks the block and links it after Target (nil: stays unlinked).
+  void MoveAfter(TVXDataBuffer* Target);
+  // A new block after Prev. With KeepSource and a bound block: bound,
+  // unloaded, same range. Otherwise memory-only with a copy of the bytes
+  // (this block must be loaded).
+  TVXDataBuffer* Clone(TVXDataBuffer* Prev, std::int32_t Capacity,
+                       bool KeepSource);
+  // Inserts bytes From..To-1 of this block into Dest at DestOffset.
+  void CopyRangeTo(std::int32_t From, std::int32_t To, std::int32_t DestOffset,
+                   TVXDataBuffer* Dest);
+  // Inserts Count bytes of Buffer from StartIndex at Offset.
+  void InsertBytes(std::int32_t Offset, const std::uint8_t* Buffer,
+                   std::int32_t Count, std::int32_t StartIndex);
+  // Removes bytes From..To-1. Cutting the start or the end keeps a block
+  // bound; any other cut unbinds it.
+  void DeleteBytes(std::int32_t From, std::int32_t To);
+  // Cuts the block at Offset; the new second half follows it.
+  TVXDataBuffer* Split(std::int32_t Offset, std::int32_t MinCapacity);
+  void SetCapacity(std::int32_t NewCapacity);
+  // Adds Delta to the position of this block and every later one.
+  void ShiftPositions(std::int64_t Delta);
+  // The Count bytes as upper-case hexadecimal digits (block loaded).
+  void AppendHex(std::string& Out) const;
+
+  // Cache operations.
+  // Reads the bytes from Source. Seekable: stays bound and enters the cache
+  // (dropping the least recently used unpinned block when over the limit).
+  // Sequential: earlier blocks are read first and the block ends memory-only.
+  void Load(TVXBlockSource& Source);
+  // Reads the bytes and makes the block memory-only, outside the cache.
+  void LoadUnbound(TVXBlockSource& Source);
+  // Moves a cached block to the most recently used end.
+  void Touch();
+  // Frees the bytes of a cached block; it stays bound.
+  void Drop();
+  // Makes a bound block memory-only (loading it first is the caller's job).
+  void Unbind();
+  // Binds the block to a new source range (after a save).
+  void BindSource(bool Register, std::int64_t Offset);
+  // Ensures the bytes are in memory and returns them; the caller holds a pin
+  // when the block is bound.
+  std::uint8_t* Acquire(TVXBlockSource* Source);
+  // Loads a bound, unloaded block if needed, then makes it memory-only.
+  void MakeMemoryOnly(TVXBlockSource* Source);
+
+  std::int32_t Count = 0;
+  std::int64_t Position = 0;
+  std::int64_t SourceOffset = -1;
+  TVXDataBuffer* Prev = nullptr;
+  TVXDataBuffer* Next = nullptr;
+  // Cache list links, guarded by the cache lock.
+  TVXDataBuffer* CachePrev = nullptr;
+  TVXDataBuffer* CacheNext = nullptr;
+
+ private:
+  friend class TVXBlockPin;
+  friend struct BlockCacheAccess;
+  void SetBytes(std::uint8_t* Bytes, std::int32_t Capacity);
+  void FreeBytes();
+  void Unlink();
+  void ReadInto(TVXBlockSource& Source, std::uint8_t* Buffer);
+
+  std::atomic<std::uint8_t*> bytes_{nullptr};
+  std::atomic<std::int32_t> capacity_{0};
+  std::atomic<std::int32_t> pins_{0};
+  bool inCache_ = false;  // guarded by the cache lock
+};
+
+// Keeps a bound block's bytes from being dropped while it lives.
+class TVXBlockPin {
+ public:
+  TVXBlockPin() = default;
+  explicit TVXBlockPin(TVXDataBuffer* Block) { Pin(Block); }
+  ~TVXBlockPin() { Release(); }
+  TVXBlockPin(const TVXBlockPin&) = delete;
+  TVXBlockPin& operator=(const TVXBlockPin&) = delete;
+  void Pin(TVXDataBuffer* Block);
+  void Release();
+
+ private:
+  TVXDataBuffer* block_ = nullptr;
+};
+
+// Process-wide cache figures, for tests and benchmarks.
+struct TVXBlockCacheStats {
+  std::int32_t LoadedCount;
+  std::int64_t Loads;  // blocks read from a source since start-up
+};
+TVXBlockCacheStats BlockCacheStats();
+std::int32_t MaxLoadedBlocks();
+// Sets the limit (at least 1); tests use small limits. Drops blocks when
+// more are loaded than the new limit allows.
+void SetMaxLoadedBlocks(std::int32_t Limit);
+// Creates the cache lock; called by InitFoundations.
+void InitBlockCache();
+
+}  // namespace scandroft

@@ -1,0 +1,42 @@
+// Byte sources for block tests: memory with read counting and failures.
+#pragma once
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "foundations/editdata/block_source.h"
+
+namespace scandroft::testing_support {
+
+class MemorySource : public TVXBlockSource {
+ public:
+  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  void ReadAt(std::int64_t offset, std::uint8_t* buffer, std::int32_t count) override {
+    reads.fetch_add(1);
+    if (fail.load()) throw EVXSourceRead("injected read error");
+    if (offset < 0 || offset + count > static_cast<std::int64_t>(bytes_.size()))
+      throw EVXSourceRead("short read");
+    std::memcpy(buffer, bytes_.data() + offset, count);
+  }
+  void Truncate(std::size_t size) { bytes_.resize(size); }
+  const std::string& bytes() const { return bytes_; }
+  std::atomic<int> reads{0};
+  std::atomic<bool> fail{false};
+
+ private:
+  std::string bytes_;
+};
+
+// Bytes 0..n-1 with a pattern that differs between blocks.
+inline std::string PatternBytes(std::size_t n, unsigned seed = 7) {
+  std::string s(n, '\0');
+  std::uint32_t x = seed;
+  for (auto& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return s;
+}
+
+}  // namespace scandroft::testing_support
