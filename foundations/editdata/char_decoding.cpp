@@ -1,0 +1,29 @@
+#include "foundations/editdata/char_decoding.h"
+
+namespace scandroft {
+
+TVXCharDecoder CharDecoderFor(TVXDataFormat Format) {
+  TVXCharDecoder D;
+  switch (Format) {
+    case dfUTF8: D.Kind = TVXDecodeKind::UTF8; break;
+    case dfUTF16LE: D.Kind = TVXDecodeKind::UTF16LE; break;
+    case dfUTF16BE: D.Kind = TVXDecodeKind::UTF16BE; break;
+    case dfUTF32LE: D.Kind = TVXDecodeKind::UTF32LE; break;
+    case dfUTF32BE: D.Kind = TVXDecodeKind::UTF32BE; break;
+    default: break;
+  }
+  return D;
+}
+
+TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* B, std::int64_t N) {
+  if (N >= 3 && B[0] == 0xEF && B[1] == 0xBB && B[2] == 0xBF) return {dfUTF8, 3};
+  if (N >= 2 && B[0] == 0xFF && B[1] == 0xFE) {
+    if (N >= 4 && B[2] == 0 && B[3] == 0) return {dfUTF32LE, 4};
+    return {dfUTF16LE, 2};
+  }
+  if (N >= 2 && B[0] == 0xFE && B[1] == 0xFF) return {dfUTF16BE, 2};
+  if (N >= 4 && B[0] == 0 && B[1] == 0 && B[2] == 0xFE && B[3] == 0xFF) return {dfUTF32BE, 4};
+  return {};
+}
+
+}  // namespace scandroft
