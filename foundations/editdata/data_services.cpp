@@ -1,0 +1,25 @@
+#include "foundations/editdata/data_services.h"
+
+#include "foundations/editdata/editor_data.h"
+#include <stdexcept>
+
+namespace scandroft {
+
+TVXDataServices& DataServices() {
+  static TVXDataServices services;
+  return services;
+}
+
+AnsiString EncodeTextInFormat(WideStringView text, TVXDataFormat format) {
+  auto encode = DataServices().EncodeText;
+  if (!encode) throw std::logic_error("No text encoder is installed");
+  return encode(text, format);
+}
+
+std::unique_ptr<TVXEditorData> CreateDataFromBytes(const AnsiString& bytes, TVXDataFormat format) {
+  auto create = DataServices().CreateFromBytes;
+  if (!create) throw std::logic_error("No editable data variant is installed");
+  return create(bytes, format);
+}
+
+}  // namespace scandroft

@@ -1,0 +1,270 @@
+#include "foundations/editdata/wide_string_data.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/foundations/editdata/recording_listener.h"
+
+namespace scandroft {
+namespace {
+
+using testing::RecordingListener;
+
+WideString AllText(TVXEditorData& d) {
+  WideString s;
+  d.GetAllText(s);
+  return s;
+}
+
+TEST(WideStringData, CreateSetsFormatAndSize) {
+  TVXEditorDataWideString empty;
+  EXPECT_EQ(empty.Size, 0);
+  EXPECT_EQ(empty.Format, dfUTF16LE);
+  EXPECT_EQ(empty.FixedCharWidth, 2);
+  EXPECT_EQ(empty.MinBytesPerChar, 2);
+  TVXEditorDataWideString d(u"abc");
+  EXPECT_EQ(d.Size, 6);
+  EXPECT_FALSE(d.Modified);
+}
+
+TEST(WideStringData, ReadsForwardAndBackward) {
+  TVXEditorDataWideString d(u"ab\u00e9");
+  TVXDataCursor c(0);
+  EXPECT_EQ(d.ReadNext(c), u'a');
+  EXPECT_EQ(d.ReadNext(c), u'b');
+  EXPECT_EQ(d.ReadNext(c), u'\u00e9');
+  EXPECT_EQ(c.Position, 6);
+  EXPECT_EQ(d.ReadPrevious(c), u'\u00e9');
+  EXPECT_EQ(c.Position, 4);
+  d.Advance(c, 10);
+  EXPECT_EQ(c.Position, 6);
+  d.Retreat(c, 2);
+  EXPECT_EQ(c.Position, 2);
+  d.Retreat(c, 5);
+  EXPECT_EQ(c.Position, 0);
+}
+
+TEST(WideStringData, AlignPosition) {
+  TVXEditorDataWideString d(u"abcdef");  // Size 12
+  struct Case { std::int64_t pos; bool forward; std::int64_t want; };
+  for (const Case& k : {Case{5, true, 6}, Case{5, false, 4}, Case{-3, true, 0}, Case{16, false, 12},
+                        Case{4, true, 4}, Case{12, true, 12}}) {
+    TVXDataCursor c(k.pos);
+    d.AlignPosition(c, k.forward);
+    EXPECT_EQ(c.Position, k.want) << k.pos << (k.forward ? " forward" : " backward");
+  }
+}
+
+TEST(EditorData, CheckPositionOnFixedWidth) {
+  TVXEditorDataWideString d(u"abcde");  // 10 bytes
+  for (std::int64_t p : {0, 4, 10}) EXPECT_TRUE(d.CheckPosition(p)) << p;
+  for (std::int64_t p : {3, -2, 12}) EXPECT_FALSE(d.CheckPosition(p)) << p;
+  EXPECT_TRUE(d.IsValidPosition(TVXDataCursor(8)));
+}
+
+TEST(EditorData, SetupDataFormatTable) {
+  struct Case { TVXDataFormat f; int minB, maxB, fixed; std::array<std::int32_t, 8> breaks; };
+  const Case cases[] = {
+      {dfBytes, 1, 1, 1, {0, 2, 1, 1, 1, 1, 1, 1}},
+      {dfUTF8, 1, 3, 0, {0, 2, 1, 1, 1, 2, 3, 3}},
+      {dfUTF32BE, 4, 4, 4, {0, 8, 4, 4, 4, 4, 4, 4}},
+      {dfUTF16BE, 2, 2, 2, {0, 4, 2, 2, 2, 2, 2, 2}},
+      {dfKOI8U, 1, 1, 1, {0, 2, 1, 1, 1, 1, 1, 1}},
+      {dfWin949, 1, 2, 0, {0, 2, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& k : cases) {
+    TVXEditorDataWideString d;
+    d.Format = k.f;
+    d.SetupDataFormat();
+    EXPECT_EQ(d.MinBytesPerChar, k.minB) << int(k.f);
+    EXPECT_EQ(d.MaxBytesPerChar, k.maxB) << int(k.f);
+    EXPECT_EQ(d.FixedCharWidth, k.fixed) << int(k.f);
+    EXPECT_EQ(d.LineBreakLengths, k.breaks) << int(k.f);
+  }
+  // Undefined values leave the fields alone (so a caller can reject them).
+  for (int f : {2, 3, 54, 56, 99}) {
+    TVXEditorDataWideString d;
+    d.Format = static_cast<TVXDataFormat>(f);
+    d.SetupDataFormat();
+    EXPECT_EQ(d.MinBytesPerChar, 2) << f;
+  }
+}
+
+TEST(WideStringData, GetTextRanges) {
+  TVXEditorDataWideString d(u"abcdef");
+  WideString s;
+  d.GetText(TVXDataCursor(6), s, 2);
+  EXPECT_EQ(s, u"bc");
+  d.GetRangeText(s, 4, 4);
+  EXPECT_EQ(s, u"");
+  d.GetRangeText(s, 12, 0);
+  EXPECT_EQ(s, u"abcdef");
+  TBytes b;
+  d.GetRangeBytes(b, 2, 6);
+  EXPECT_EQ(b, (TBytes{'b', 0, 'c', 0}));
+  TVXEditorDataWideString empty;
+  EXPECT_EQ(AllText(empty), u"");
+  AnsiString bytes = "x";
+  empty.GetAllBytes(dfUTF8, bytes);
+  EXPECT_EQ(bytes, "");
+  d.GetAllBytes(dfBytes, bytes);
+  EXPECT_EQ(bytes, AnsiString("a\0b\0c\0d\0e\0f\0", 12));
+}
+
+TEST(WideStringData, DeleteWithoutListenerSetsModified) {
+  TVXEditorDataWideString d(u"abcdef");
+  TVXDataCursor c(8);
+  d.Delete(c, 4);
+  EXPECT_EQ(AllText(d), u"abef");
+  EXPECT_EQ(d.Size, 8);
+  EXPECT_EQ(c.Position, 8);
+  EXPECT_TRUE(d.Modified);
+  d.DeleteRange(6, 2);
+  EXPECT_EQ(AllText(d), u"af");
+}
+
+TEST(WideStringData, ExtractHandsTheRangeToTheListener) {
+  TVXEditorDataWideString d(u"abcdef");
+  RecordingListener l;
+  d.Listener = &l;
+  TVXDataCursor c(8);
+  d.Delete(c, 4);
+  EXPECT_EQ(l.Summary(), "deleted@4:cd changed");
+  EXPECT_TRUE(d.Modified);
+  // Extract with a listener: the listener owns the range; the caller gets null.
+  TVXDataCursor c2(0);
+  EXPECT_EQ(d.Extract(c2, 2), nullptr);
+  EXPECT_EQ(AllText(d), u"bef");
+  ASSERT_EQ(l.owned.size(), 2u);
+  EXPECT_EQ(AllText(*l.owned[1]), u"a");
+}
+
+TEST(WideStringData, ExtractWithoutListenerGivesTheRangeToTheCaller) {
+  TVXEditorDataWideString d(u"abcdef");
+  TVXDataCursor c(2);
+  auto removed = d.Extract(c, 6);
+  ASSERT_NE(removed, nullptr);
+  EXPECT_EQ(AllText(*removed), u"bc");
+  EXPECT_EQ(AllText(d), u"adef");
+}
+
+TEST(WideStringData, InsertTextMovesTheCursorAndNotifies) {
+  TVXEditorDataWideString d(u"abc");
+  RecordingListener l;
+  d.Listener = &l;
+  TVXDataCursor c(2);
+  d.InsertText(c, u"xy");
+  EXPECT_EQ(AllText(d), u"axybc");
+  EXPECT_EQ(c.Position, 6);
+  EXPECT_EQ(d.Size, 10);
+  EXPECT_EQ(l.Summary(), "inserted@2:xy changed");
+  EXPECT_TRUE(d.Modified);
+}
+
+TEST(WideStringData, InsertDataHandsTheSourceOverOnlyToAListener) {
+  // Without a listener the caller keeps the source.
+  TVXEditorDataWideString d(u"ab");
+  std::unique_ptr<TVXEditorData> src = std::make_unique<TVXEditorDataWideString>(u"XY");
+  TVXDataCursor c(2);
+  d.InsertData(c, src);
+  ASSERT_NE(src, nullptr);
+  EXPECT_EQ(AllText(d), u"aXYb");
+  EXPECT_EQ(c.Position, 6);
+
+  // With a listener the listener receives that very object.
+  RecordingListener l;
+  d.Listener = &l;
+  TVXEditorData* raw = src.get();
+  d.InsertDataAt(0, src);
+  EXPECT_EQ(src, nullptr);
+  ASSERT_EQ(l.events.size(), 2u);
+  EXPECT_EQ(l.events[0].object, raw);
+  EXPECT_EQ(l.Summary(), "inserted@0:XY changed");
+
+  // In append mode the insertion is announced as an append and Modified is
+  // left alone.
+  d.Modified = false;
+  d.AppendMode = true;
+  std::unique_ptr<TVXEditorData> more = std::make_unique<TVXEditorDataWideString>(u"!");
+  d.AppendData(more);
+  EXPECT_EQ(more, nullptr);
+  EXPECT_EQ(AllText(d), u"XYaXYb!");
+  EXPECT_FALSE(d.Modified);
+  EXPECT_EQ(l.events[2].kind, "appended");
+}
+
+TEST(WideStringData, InsertDataCopyKeepsTheSource) {
+  TVXEditorDataWideString d(u"ab");
+  TVXEditorDataWideString src(u"Q");
+  RecordingListener l;
+  d.Listener = &l;
+  d.InsertDataCopyAt(2, src);
+  EXPECT_EQ(AllText(d), u"aQb");
+  ASSERT_EQ(l.owned.size(), 1u);
+  EXPECT_NE(l.owned[0].get(), &src);
+  // Inserting an object into itself copies its text first.
+  d.Listener = nullptr;
+  d.InsertDataCopyAt(0, d);
+  EXPECT_EQ(AllText(d), u"aQbaQb");
+}
+
+TEST(WideStringData, InsertRangeAndBytes) {
+  TVXEditorDataWideString d(u"ab");
+  TVXEditorDataWideString src(u"0123");
+  TVXDataCursor sc(2);
+  TVXDataCursor c(2);
+  d.InsertRange(c, src, sc, 6);
+  EXPECT_EQ(AllText(d), u"a12b");
+  d.Modified = false;
+  TVXDataCursor c2(0);
+  d.InsertBytes(c2, TBytes{'Z', 0, 0xAC, 0x20});
+  EXPECT_EQ(AllText(d), u"Z\u20aca12b");
+  EXPECT_EQ(c2.Position, 4);
+  EXPECT_TRUE(d.Modified);
+}
+
+TEST(WideStringData, SetTextNotifiesOnlyOnChange) {
+  TVXEditorDataWideString d(u"abc");
+  RecordingListener l;
+  d.Listener = &l;
+  d.Modified = true;
+  d.SetText(u"abc");
+  EXPECT_TRUE(l.events.empty());
+  EXPECT_TRUE(d.Modified);
+  d.SetText(u"hello");
+  EXPECT_EQ(l.Summary(), "resetting reset");
+  EXPECT_FALSE(d.Modified);
+  EXPECT_EQ(d.Size, 10);
+}
+
+TEST(WideStringData, ResetEmptiesBetweenNotifications) {
+  TVXEditorDataWideString d(u"abc");
+  RecordingListener l;
+  d.Listener = &l;
+  d.Reset();
+  EXPECT_EQ(l.Summary(), "resetting reset");
+  EXPECT_EQ(d.Size, 0);
+}
+
+TEST(WideStringData, SameText) {
+  TVXEditorDataWideString d(u"ababab");
+  EXPECT_TRUE(d.SameText(TVXDataCursor(0), TVXDataCursor(4), 4, 8));
+  EXPECT_FALSE(d.SameText(TVXDataCursor(0), TVXDataCursor(8), 4, 10));
+  EXPECT_FALSE(d.SameText(TVXDataCursor(0), TVXDataCursor(2), 4, 6));
+}
+
+TEST(WideStringData, ClipboardBlocks) {
+  TVXEditorDataWideString d(u"AB");
+  EXPECT_EQ(d.CreateClipboardData(false, 0, 0), (std::vector<std::uint8_t>{0x41, 0, 0x42, 0, 0, 0}));
+  EXPECT_EQ(d.CreateClipboardData(true, 1, 0),
+            (std::vector<std::uint8_t>{3, 6, 1, 0, 0x41, 0, 0x42, 0}));
+}
+
+TEST(WideStringData, CopyRangeIsOwnedByTheCaller) {
+  TVXEditorDataWideString d(u"hello");
+  auto part = d.CopyRange(8, 2);
+  EXPECT_EQ(AllText(*part), u"ell");
+  EXPECT_EQ(part->Format, dfUTF16LE);
+}
+
+}  // namespace
+}  // namespace scandroft
