@@ -106,7 +106,9 @@ bool TQueueDispatcher::CheckSynchronize(int timeoutMs) {
       }
       {
         std::lock_guard l(mutex_);
-        item.sync->error = error;
+        // Moved, not copied: the caller owns the exception from here on
+        // (the count in exception_ptr is invisible to ThreadSanitizer).
+        item.sync->error = std::move(error);
         item.sync->done = true;
       }
       finished_.notify_all();
@@ -130,8 +132,9 @@ std::atomic<IMainThreadDispatcher*> installed{nullptr};
 
 IMainThreadDispatcher& MainThreadDispatcher() {
   if (IMainThreadDispatcher* d = installed.load(std::memory_order_acquire)) return *d;
-  static TQueueDispatcher fallback;
-  return fallback;
+  // Never destroyed: a self-freeing thread may still wake it during exit.
+  static TQueueDispatcher* fallback = new TQueueDispatcher;
+  return *fallback;
 }
 
 void SetMainThreadDispatcher(IMainThreadDispatcher* dispatcher) {

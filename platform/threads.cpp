@@ -60,7 +60,7 @@ void TThread::Run() {
   }
   {
     std::lock_guard l(mutex_);
-    fatalException_ = fatal;
+    fatalException_ = std::move(fatal);
     finished_.store(true, std::memory_order_release);
     done_.notify_all();
   }

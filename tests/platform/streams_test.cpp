@@ -10,7 +10,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/streams.h"
-#include "temp_dir.h"
+#include "tests/platform/temp_dir.h"
 
 using namespace scandroft;
 
