@@ -1,7 +1,10 @@
 // The data formats: the encodings in which editor data keeps its bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace scandroft {
 
@@ -68,5 +71,92 @@ enum TVXDataFormat : std::uint8_t {
 };
 
 constexpr int kDataFormatCount = 104;  // table size: values 0..103
+
+// True for the 57 defined values. Every way in from outside (clipboard
+// blocks, settings, stored files) checks a format byte with this first: the
+// tables and decoders only know the defined values.
+constexpr bool IsDefinedFormat(int value) {
+  return (value >= dfBytes && value <= dfUTF8) || (value >= dfUTF32LE && value <= 53) ||
+         value == dfEBCDIC1026 || (value >= dfWin932 && value <= dfWin950);
+}
+
+// Short names ("utf8", "win1252", "8859-1" ..) as used in stored files,
+// settings and on the command line; empty for undefined values.
+extern const std::array<std::string_view, kDataFormatCount> DataFormatNames;
+// Names for the user ("UTF-8", "Windows 1252" ..); empty for undefined values.
+extern const std::array<std::string_view, kDataFormatCount> DataFormatDisplayNames;
+
+// The order in which lists shown to the user offer the formats: every
+// defined format except dfBytes.
+extern const std::array<TVXDataFormat, 56> DataFormatListOrder;
+
+// The value whose short name equals name exactly (case-sensitive). Any other
+// name, the empty one included, raises Exception with the message
+// "<name> is not a valid data format".
+TVXDataFormat DataFormatFromName(std::string_view name);
+
+// The description ("Windows 1252: Western European" ..); "Unknown encoding"
+// for dfBytes and for any value that is not defined.
+std::string DataFormatDescription(int format);
+
+// The formats that carry a byte order mark: the set {1 .. 7}.
+constexpr bool IsBOMFormat(int format) { return format >= dfUTF8 && format <= dfUTF16BE; }
+
+// The byte order mark of a format, empty for a format without one.
+std::string_view BOMBytes(int format);
+inline int BOMLength(int format) { return static_cast<int>(BOMBytes(format).size()); }
+
+// The three content defaults, set once at start-up (InitDataFormats) before
+// any data object exists, and only read afterwards.
+// SystemDataFormat: the 8-bit content code page of the system, from the
+// locale's language. DefaultDataFormat: the same; the format of plain 8-bit
+// text on the clipboard. Default8BitDataFormat: SystemDataFormat when that is
+// a single-byte format, else dfWin1252; used wherever single bytes are shown
+// as characters.
+extern TVXDataFormat SystemDataFormat;
+extern TVXDataFormat DefaultDataFormat;
+extern TVXDataFormat Default8BitDataFormat;
+
+// The Windows ANSI code page of a locale name such as "ja_JP.UTF-8", decided
+// by its language (and for Chinese its region); 1252 for any other language
+// (and for "C"/"POSIX"), 0 for an empty name.
+int LocaleAnsiCodePage(std::string_view locale);
+
+// The locale that decides the content code page: the first non-empty one of
+// LC_ALL, LC_CTYPE and LANG; empty when none is set.
+std::string ThreadLocaleName();
+
+// The data format of an ANSI code page; dfWin1252 for any code page without
+// its own format (0 included).
+TVXDataFormat DataFormatFromCodePage(int codePage);
+
+// Sets the three defaults from a locale name (InitFoundations passes
+// ThreadLocaleName()).
+void InitDataFormats(std::string_view locale);
+
+// The memory figures InMemoryLimit works from, in bytes: total physical
+// memory, the commit limit and the commit still available. On Linux they are
+// MemTotal, MemTotal and MemAvailable of /proc/meminfo, so the free memory
+// they describe is MemAvailable.
+struct TMemoryStatus {
+  std::uint64_t TotalPhys = 0;
+  std::uint64_t CommitLimit = 0;
+  std::uint64_t AvailCommit = 0;
+};
+using TMemoryStatusQuery = TMemoryStatus (*)();
+
+// Reads /proc/meminfo; all zero when it cannot be read.
+TMemoryStatus QuerySystemMemoryStatus();
+// Replaces the query (tests); nullptr restores QuerySystemMemoryStatus.
+void SetMemoryStatusQuery(TMemoryStatusQuery query);
+
+// The largest file size that is read completely into memory; larger files
+// are read through a stream window. Each figure counts at most 4 GB; free is
+// TotalPhys - (CommitLimit - AvailCommit), 0 when negative; the result is
+// the larger of 20,000,000 and free / divisor, and never above 2^31 - 1, as
+// in-memory data is indexed with 32-bit positions. A divisor below 1
+// counts as 1.
+std::int64_t InMemoryLimit(std::int32_t divisor);
+std::int64_t InMemoryLimit(std::int32_t divisor, const TMemoryStatus& status);
 
 }  // namespace scandroft
