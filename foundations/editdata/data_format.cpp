@@ -7,18 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
-#include <stdexcept>
+
+#include "platform/exceptions.h"
 
 namespace scandroft {
-
-namespace {
-
-class DataFormatNameError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-}  // namespace
 
 const std::array<std::string_view, kDataFormatCount> DataFormatNames = {{
     "bytes",  // 0
@@ -366,7 +358,7 @@ TVXDataFormat DataFormatFromName(std::string_view name) {
   for (int v = 0; v < kDataFormatCount; ++v) {
     if (IsDefinedFormat(v) && DataFormatNames[v] == name) return static_cast<TVXDataFormat>(v);
   }
-  throw DataFormatNameError(std::string(name) + " is not a valid data format");
+  throw Exception(std::string(name) + " is not a valid data format");
 }
 
 std::string DataFormatDescription(int format) {
