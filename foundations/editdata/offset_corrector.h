@@ -1,0 +1,48 @@
+// Maps offsets across a sequence of insertions and removals: from the text
+// before the edits to the text after them (Correct) and back (Uncorrect).
+// Offsets are in whatever unit the caller uses (bytes or characters), the
+// same for every record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace scandroft {
+
+class TOffsetCorrector {
+ public:
+  struct Record {
+    std::int64_t Position;  // in the text just before this edit
+    std::int64_t Delta;     // > 0: inserted units; < 0: removed units
+  };
+
+  // Appends a record; one that exactly undoes the last record (same
+  // position, opposite delta) removes that record instead.
+  void Add(std::int64_t position, std::int64_t delta);
+  // Records the replacement of oldLength units at start by newLength units
+  // as one record at the end of the part both have in common by length.
+  void AddReplacement(std::int64_t start, std::int64_t oldLength, std::int64_t newLength);
+  // Drops every record; the capacity stays.
+  void Clear() { records_.clear(); }
+
+  std::int32_t Count() const { return static_cast<std::int32_t>(records_.size()); }
+  std::int32_t Capacity() const { return static_cast<std::int32_t>(records_.capacity()); }
+  const Record& operator[](std::int32_t i) const { return records_[static_cast<std::size_t>(i)]; }
+
+  // Before all edits -> after them (records first to last).
+  std::int64_t Correct(std::int64_t offset) const { return CorrectFrom(0, offset); }
+  // The same with the records from index on.
+  std::int64_t CorrectFrom(std::int32_t index, std::int64_t offset) const;
+  // After the edits -> before them (records last to first).
+  std::int64_t Uncorrect(std::int64_t offset) const { return UncorrectDownTo(0, offset); }
+  // The same with the records from the last down to index.
+  std::int64_t UncorrectDownTo(std::int32_t index, std::int64_t offset) const;
+  // The same with the records from index - 1 down to the first.
+  std::int64_t UncorrectBefore(std::int32_t index, std::int64_t offset) const;
+
+ private:
+  static constexpr std::size_t kGrowth = 1024;
+  std::vector<Record> records_;
+};
+
+}  // namespace scandroft

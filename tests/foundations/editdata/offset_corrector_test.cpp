@@ -1,0 +1,139 @@
+#include "foundations/editdata/offset_corrector.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace scandroft {
+namespace {
+
+TEST(OffsetCorrector, OppositeRecordCancelsTheLast) {
+  TOffsetCorrector c;
+  c.Add(10, 5);
+  c.Add(10, -5);
+  EXPECT_EQ(c.Count(), 0);
+  c.Add(10, 5);
+  c.Add(11, -5);
+  EXPECT_EQ(c.Count(), 2);
+}
+
+TEST(OffsetCorrector, ReplacementThatGrows) {
+  TOffsetCorrector c;
+  c.AddReplacement(100, 3, 7);
+  ASSERT_EQ(c.Count(), 1);
+  EXPECT_EQ(c[0].Position, 103);
+  EXPECT_EQ(c[0].Delta, 4);
+  for (auto [in, out] : {std::pair{99, 99}, {101, 101}, {103, 107}, {200, 204}})
+    EXPECT_EQ(c.Correct(in), out) << in;
+  for (auto [in, out] : {std::pair{105, 103}, {107, 103}, {108, 104}})
+    EXPECT_EQ(c.Uncorrect(in), out) << in;
+}
+
+TEST(OffsetCorrector, ReplacementThatShrinks) {
+  TOffsetCorrector c;
+  c.AddReplacement(100, 7, 3);
+  ASSERT_EQ(c.Count(), 1);
+  EXPECT_EQ(c[0].Position, 103);
+  EXPECT_EQ(c[0].Delta, -4);
+  for (auto [in, out] : {std::pair{105, 103}, {107, 103}, {108, 104}, {102, 102}})
+    EXPECT_EQ(c.Correct(in), out) << in;
+  for (auto [in, out] : {std::pair{103, 107}, {102, 102}}) EXPECT_EQ(c.Uncorrect(in), out) << in;
+}
+
+TEST(OffsetCorrector, EqualLengthsRecordNothingAndRangesOfRecords) {
+  TOffsetCorrector c;
+  c.AddReplacement(5, 4, 4);
+  EXPECT_EQ(c.Count(), 0);
+  c.Add(10, 2);
+  c.Add(20, 3);
+  EXPECT_EQ(c.Correct(15), 17);
+  EXPECT_EQ(c.Correct(19), 24);
+  EXPECT_EQ(c.Uncorrect(24), 19);
+  EXPECT_EQ(c.CorrectFrom(c.Count(), 15), 15);
+  EXPECT_EQ(c.UncorrectBefore(0, 24), 24);
+  EXPECT_EQ(c.CorrectFrom(1, 19), 19);       // only (20, +3)
+  EXPECT_EQ(c.UncorrectDownTo(1, 24), 21);   // only (20, +3)
+  EXPECT_EQ(c.UncorrectBefore(1, 24), 22);   // only (10, +2)
+}
+
+TEST(OffsetCorrector, CapacityGrowsBy1024AndClearKeepsIt) {
+  TOffsetCorrector c;
+  for (int i = 0; i < 1024; ++i) c.Add(i, 1);
+  EXPECT_EQ(c.Capacity(), 1024);
+  c.Add(5000, 1);
+  EXPECT_EQ(c.Count(), 1025);
+  EXPECT_EQ(c.Capacity(), 2048);
+  c.Clear();
+  EXPECT_EQ(c.Count(), 0);
+  EXPECT_EQ(c.Capacity(), 2048);
+}
+
+// Against a model: every character has an id (originals 0..L-1, inserted
+// ones negative) and an offset is the gap before one character (or the end).
+// A gap whose character is removed moves to the character after the removed
+// range; a gap stays before its character when text is inserted there.
+// Correct follows a gap of the original text forward through the edits;
+// Uncorrect follows a gap of the edited text backward, where a gap before an
+// inserted character moves to the character after the inserted run.
+TEST(OffsetCorrector, AgreesWithAModelOfRandomEdits) {
+  constexpr int kEnd = 1 << 30;
+  auto indexOf = [&](const std::vector<int>& t, int id) {
+    if (id == kEnd) return static_cast<int>(t.size());
+    for (int i = 0; i < static_cast<int>(t.size()); ++i)
+      if (t[i] == id) return i;
+    return -1;
+  };
+  auto idAt = [&](const std::vector<int>& t, int i) {
+    return i < static_cast<int>(t.size()) ? t[i] : kEnd;
+  };
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 300; ++round) {
+    const int L = 1 + static_cast<int>(rng() % 30);
+    std::vector<std::vector<int>> texts(1, std::vector<int>(L));
+    for (int i = 0; i < L; ++i) texts[0][i] = i;
+    std::vector<TOffsetCorrector::Record> edits;
+    TOffsetCorrector c;
+    int nextId = -1;
+    const int count = 1 + static_cast<int>(rng() % 12);
+    for (int e = 0; e < count; ++e) {
+      std::vector<int> t = texts.back();
+      const int n = static_cast<int>(t.size());
+      const int p = static_cast<int>(rng() % (n + 1));
+      std::int64_t delta;
+      if (n > p && rng() % 2) {
+        delta = -(1 + static_cast<int>(rng() % (n - p)));
+      } else {
+        delta = 1 + static_cast<int>(rng() % 5);
+      }
+      // A record that cancels the last one is covered above.
+      if (!edits.empty() && edits.back().Position == p && edits.back().Delta == -delta) continue;
+      c.Add(p, delta);
+      edits.push_back({p, delta});
+      if (delta > 0) {
+        for (int k = 0; k < delta; ++k) t.insert(t.begin() + p, nextId--);
+      } else {
+        t.erase(t.begin() + p, t.begin() + p - delta);
+      }
+      texts.push_back(std::move(t));
+    }
+    for (int o = 0; o <= L; ++o) {
+      int anchor = idAt(texts[0], o);
+      for (std::size_t k = 0; k < edits.size(); ++k)
+        if (indexOf(texts[k + 1], anchor) < 0)
+          anchor = idAt(texts[k + 1], static_cast<int>(edits[k].Position));
+      EXPECT_EQ(c.Correct(o), indexOf(texts.back(), anchor)) << "round " << round << " offset " << o;
+    }
+    const int n = static_cast<int>(texts.back().size());
+    for (int o = 0; o <= n; ++o) {
+      int anchor = idAt(texts.back(), o);
+      for (std::size_t k = edits.size(); k-- > 0;)
+        if (indexOf(texts[k], anchor) < 0)
+          anchor = idAt(texts[k + 1], static_cast<int>(edits[k].Position + edits[k].Delta));
+      EXPECT_EQ(c.Uncorrect(o), indexOf(texts[0], anchor)) << "round " << round << " offset " << o;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scandroft
