@@ -1,7 +1,7 @@
 #include "foundations/editdata/data_services.h"
 
 #include "foundations/editdata/editor_data.h"
-#include <stdexcept>
+#include "platform/exceptions.h"
 
 namespace scandroft {
 
@@ -12,13 +12,13 @@ TVXDataServices& DataServices() {
 
 AnsiString EncodeTextInFormat(WideStringView text, TVXDataFormat format) {
   auto encode = DataServices().EncodeText;
-  if (!encode) throw std::logic_error("No text encoder is installed");
+  if (!encode) throw EInvalidOperation("No text encoder is installed");
   return encode(text, format);
 }
 
 std::unique_ptr<TVXEditorData> CreateDataFromBytes(const AnsiString& bytes, TVXDataFormat format) {
   auto create = DataServices().CreateFromBytes;
-  if (!create) throw std::logic_error("No editable data variant is installed");
+  if (!create) throw EInvalidOperation("No editable data variant is installed");
   return create(bytes, format);
 }
 

@@ -5,7 +5,7 @@
 
 #include "foundations/editdata/data_services.h"
 #include "foundations/editdata/worker_lock.h"
-#include <stdexcept>
+#include "platform/exceptions.h"
 
 namespace scandroft {
 
@@ -26,7 +26,7 @@ bool TVXEditorData::IsValidPosition(const TVXDataCursor& cursor) {
 void TVXEditorData::GetText(const TVXDataCursor& cursor, WideString& text, std::int64_t endPos) {
   text.clear();
   if (endPos <= cursor.Position) return;
-  if (MinBytesPerChar <= 0) throw std::logic_error("Editor data has no valid data format");
+  if (MinBytesPerChar <= 0) throw EInvalidOperation("Editor data has no valid data format");
   TVXDataCursor c = cursor;
   // An upper bound of the characters in the range; a decoder that gives two
   // code units for one sequence still fits, since each needs two bytes.

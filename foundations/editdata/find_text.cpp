@@ -1,11 +1,11 @@
 // Literal search in editor data. (The search engine lands next.)
 #include "foundations/editdata/editor_data.h"
-#include <stdexcept>
+#include "platform/exceptions.h"
 
 namespace scandroft {
 
 namespace {
-[[noreturn]] void NotYet() { throw std::logic_error("Literal search is not available yet"); }
+[[noreturn]] void NotYet() { throw EInvalidOperation("Literal search is not available yet"); }
 }  // namespace
 
 bool TVXEditorData::MatchTextAt(WideStringView, TVXDataCursor&, std::int64_t) { NotYet(); }

@@ -4,7 +4,7 @@
 #include <bit>
 #include <utility>
 
-#include <stdexcept>
+#include "platform/streams.h"
 
 namespace scandroft {
 
@@ -208,13 +208,24 @@ bool TVXEditorDataWideString::SameText(const TVXDataCursor& a, const TVXDataCurs
   return true;
 }
 
-// TODO(platform streams): write through TStream once it is on main.
-void TVXEditorDataWideString::SaveToStream(TStream&) {
-  throw std::logic_error("Saving to a stream is not available yet");
+void TVXEditorDataWideString::SaveToStream(TStream& stream) {
+  if (text_.empty()) return;
+  SaveRangeToStream(stream, TVXDataCursor(0), Size);
 }
 
-void TVXEditorDataWideString::SaveRangeToStream(TStream&, const TVXDataCursor&, std::int64_t) {
-  throw std::logic_error("Saving to a stream is not available yet");
+void TVXEditorDataWideString::SaveRangeToStream(TStream& stream, const TVXDataCursor& cursor,
+                                                std::int64_t endPos) {
+  const std::int64_t lo = std::min(cursor.Position, endPos) / 2;
+  const std::int64_t hi = std::max(cursor.Position, endPos) / 2;
+  if (hi <= lo) return;
+  if constexpr (kLittleEndian) {
+    stream.WriteBuffer(text_.data() + lo, static_cast<std::size_t>(2 * (hi - lo)));
+  } else {
+    TBytes bytes;
+    AppendLE(bytes, WideStringView(text_).substr(static_cast<std::size_t>(lo),
+                                                 static_cast<std::size_t>(hi - lo)));
+    stream.WriteBuffer(bytes.data(), bytes.size());
+  }
 }
 
 std::vector<std::uint8_t> TVXEditorDataWideString::CreateClipboardData(bool withHeader,

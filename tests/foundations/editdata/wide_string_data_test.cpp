@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/streams.h"
 #include "tests/foundations/editdata/recording_listener.h"
 
 namespace scandroft {
@@ -257,6 +258,19 @@ TEST(WideStringData, ClipboardBlocks) {
   EXPECT_EQ(d.CreateClipboardData(false, 0, 0), (std::vector<std::uint8_t>{0x41, 0, 0x42, 0, 0, 0}));
   EXPECT_EQ(d.CreateClipboardData(true, 1, 0),
             (std::vector<std::uint8_t>{3, 6, 1, 0, 0x41, 0, 0x42, 0}));
+}
+
+TEST(WideStringData, SavesStoredBytes) {
+  TVXEditorDataWideString d(u"A\u20acz");
+  TMemoryStream all;
+  d.SaveToStream(all);
+  EXPECT_EQ(all.ToString(), AnsiString("A\0\xac\x20z\0", 6));
+  TMemoryStream part;
+  d.SaveRangeToStream(part, TVXDataCursor(6), 2);
+  EXPECT_EQ(part.ToString(), AnsiString("\xac\x20\x7a\0", 4));
+  TMemoryStream none;
+  TVXEditorDataWideString().SaveToStream(none);
+  EXPECT_EQ(none.Size(), 0);
 }
 
 TEST(WideStringData, CopyRangeIsOwnedByTheCaller) {
