@@ -1,0 +1,121 @@
+#include "foundations/editdata/binary_data.h"
+
+#include <string_view>
+
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+namespace {
+
+// The byte order mark of a Unicode format; empty for any other format.
+std::string_view ByteOrderMark(TVXDataFormat Format) {
+  switch (Format) {
+    case dfUTF8: return "\xEF\xBB\xBF";
+    case dfUTF16LE: return "\xFF\xFE";
+    case dfUTF16BE: return "\xFE\xFF";
+    case dfUTF32LE: return std::string_view("\xFF\xFE\0\0", 4);
+    case dfUTF32BE: return std::string_view("\0\0\xFE\xFF", 4);
+    default: return {};
+  }
+}
+
+// The searches read the data through its byte spans.
+class TSpanRuns final : public TVXByteRunSource {
+ public:
+  explicit TSpanRuns(TVXEditorData& Data) : Data_(Data) {}
+  TVXByteRun GetRun(std::int64_t Pos, std::int64_t Limit) override {
+    const TVXByteSpan S = Data_.GetByteSpan(Pos, Limit);
+    return {S.Data, S.Position, S.Size};
+  }
+
+ private:
+  TVXEditorData& Data_;
+};
+
+}  // namespace
+
+bool TVXEditorDataBinary::MatchBytes(TByteView Bytes, TVXDataCursor& Cursor, std::int64_t Limit) {
+  TSpanRuns Runs(*this);
+  const bool R = MatchBytesIn(Runs, Bytes, Cursor.Position, Limit, MinBytesPerChar, false);
+  ResyncCursor(Cursor);
+  return R;
+}
+
+bool TVXEditorDataBinary::MatchBytesIgnoreCase(TByteView Bytes, TVXDataCursor& Cursor,
+                                               std::int64_t Limit) {
+  TSpanRuns Runs(*this);
+  const bool R = MatchBytesIn(Runs, Bytes, Cursor.Position, Limit, MinBytesPerChar, true);
+  ResyncCursor(Cursor);
+  return R;
+}
+
+std::int64_t TVXEditorDataBinary::FindBytes(TByteView Bytes, TVXDataCursor& Cursor,
+                                            std::int64_t Limit) {
+  TSpanRuns Runs(*this);
+  TVXByteSearchOptions O;
+  O.AbortRequested = &AbortRequested;
+  const std::int64_t R = FindBytesIn(Runs, Bytes, Cursor.Position, Limit, O);
+  ResyncCursor(Cursor);
+  return R;
+}
+
+std::int64_t TVXEditorDataBinary::FindBytesIgnoreCase(TByteView Bytes, TVXDataCursor& Cursor,
+                                                      std::int64_t Limit) {
+  TSpanRuns Runs(*this);
+  TVXByteSearchOptions O;
+  O.IgnoreCase = true;
+  O.AbortRequested = &AbortRequested;
+  const std::int64_t R = FindBytesIn(Runs, Bytes, Cursor.Position, Limit, O);
+  ResyncCursor(Cursor);
+  return R;
+}
+
+std::int32_t TVXEditorDataBinary::FindAnyBytes(std::span<const TBytes> Patterns,
+                                               TVXDataCursor& Cursor, std::int64_t Limit,
+                                               std::int64_t& OtherEnd) {
+  TSpanRuns Runs(*this);
+  TVXByteSearchOptions O;
+  O.AbortRequested = &AbortRequested;
+  const int R = FindAnyBytesIn(Runs, Patterns, Cursor.Position, Limit, OtherEnd, O);
+  ResyncCursor(Cursor);
+  return R;
+}
+
+std::int32_t TVXEditorDataBinary::FindAnyBytesIgnoreCase(std::span<const TBytes> Patterns,
+                                                         TVXDataCursor& Cursor,
+                                                         std::int64_t Limit,
+                                                         std::int64_t& OtherEnd) {
+  TSpanRuns Runs(*this);
+  TVXByteSearchOptions O;
+  O.IgnoreCase = true;
+  O.AbortRequested = &AbortRequested;
+  const int R = FindAnyBytesIn(Runs, Patterns, Cursor.Position, Limit, OtherEnd, O);
+  ResyncCursor(Cursor);
+  return R;
+}
+
+void TVXEditorDataBinary::WriteToXML(TVXXMLWriter&) {
+  throw Exception("Writing data as hexadecimal XML is not available yet");
+}
+
+void TVXEditorDataBinary::SetDataFormat(TVXDataFormat NewFormat) {
+  if (NewFormat != Format) {
+    NotifyResetting();
+    Format = NewFormat;
+    SetupDataFormat();
+    if (FixedCharWidth > 1) TruncatePartialChar();
+    NotifyReset();
+  } else if (MinBytesPerChar == 0) {
+    SetupDataFormat();
+  }
+}
+
+void TVXEditorDataBinary::SaveToStreamWithBOM(TStream& Stream, bool WriteBOM) {
+  const std::string_view Mark = WriteBOM ? ByteOrderMark(Format) : std::string_view();
+  HasByteOrderMark = !Mark.empty();
+  if (HasByteOrderMark) Stream.WriteBuffer(Mark.data(), Mark.size());
+  SaveToStream(Stream);
+}
+
+}  // namespace scandroft
