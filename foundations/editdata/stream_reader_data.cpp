@@ -90,27 +90,12 @@ void TVXEditorDataStreamReader::Retreat(TVXDataCursor& Cursor, std::int32_t Coun
   RetreatWith([this](std::int64_t P) { return ByteAt(P); }, Cursor, Count);
 }
 
+// UTF-8 aligns as in memory, walking back over the continuation bytes:
+// stepping forward over them and then back one character would land past
+// the position in malformed text.
 void TVXEditorDataStreamReader::AlignPosition(TVXDataCursor& Cursor, bool Forward) {
-  auto At = [this](std::int64_t P) { return ByteAt(P); };
-  const TVXCharDecoder& D = Decoder();
-  std::int64_t& P = Cursor.Position;
-  if (D.Kind != TVXDecodeKind::UTF8 || P <= 0 || P >= Size || Size <= 0) {
-    P = D.Align(At, P, Size, Forward);
-    return;
-  }
-  if (!IsContinuationByte(At(P))) return;
-  // Forward over the continuation bytes; backward then one character back,
-  // onto the lead byte of a well-formed sequence (past both halves of a
-  // surrogate pair).
-  while (P < Size && IsContinuationByte(At(P))) ++P;
-  if (!Forward) {
-    const WideChar C = D.Previous(At, P, Size);
-    if (C >= 0xDC00 && C <= 0xDFFF && P > 0) {
-      std::int64_t Q = P;
-      const WideChar H = D.Previous(At, Q, Size);
-      if (H >= 0xD800 && H <= 0xDBFF && Q == P - 2) P = Q;
-    }
-  }
+  Cursor.Position = Decoder().Align([this](std::int64_t P) { return ByteAt(P); },
+                                    Cursor.Position, Size, Forward);
 }
 
 std::unique_ptr<TVXEditorData> TVXEditorDataStreamReader::Copy(TVXDataCursor& Cursor,
