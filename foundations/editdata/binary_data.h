@@ -88,6 +88,12 @@ class TVXEditorDataBinary : public TVXEditorData {
   void AdvanceWith(At&& at, TVXDataCursor& Cursor, std::int32_t Count) {
     const TVXCharDecoder& D = Decoder();
     if (const int W = D.FixedWidth(); W > 0) {
+      // From between the halves of a UTF-32 surrogate pair, first to the
+      // unit's end.
+      if (Count > 0 && Cursor.Position % W != 0 && Cursor.Position < Size) {
+        D.Next(at, Cursor.Position, Size);
+        --Count;
+      }
       const std::int64_t P = Cursor.Position + std::int64_t(Count) * W;
       Cursor.Position = P < Size ? P : Size;
       return;
@@ -98,6 +104,10 @@ class TVXEditorDataBinary : public TVXEditorData {
   void RetreatWith(At&& at, TVXDataCursor& Cursor, std::int32_t Count) {
     const TVXCharDecoder& D = Decoder();
     if (const int W = D.FixedWidth(); W > 0) {
+      if (Count > 0 && Cursor.Position % W != 0 && Cursor.Position > 0) {
+        D.Previous(at, Cursor.Position, Size);
+        --Count;
+      }
       const std::int64_t P = Cursor.Position - std::int64_t(Count) * W;
       Cursor.Position = P > 0 ? P : 0;
       return;

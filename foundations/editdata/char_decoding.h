@@ -11,7 +11,8 @@
 // byte sequence that reading can stand on, and every other reader (searches,
 // text extraction) sees the pair as two code units with no change to cursors.
 // The three-bytes-per-surrogate form decodes to the same pair by the
-// three-byte rule.
+// three-byte rule. UTF-32 likewise: a unit above U+FFFF reads as a pair
+// with a stop two bytes into the unit.
 //
 // Malformed or truncated input never reads outside 0 .. Size - 1: a missing
 // byte counts as 0. Reading at or past Size (or at or before 0 backward) reads
@@ -86,6 +87,17 @@ struct TVXCharDecoder {
                              (std::uint32_t(C2 & 0x3F) << 6) | (C3 & 0x3F);
     return (Cp >= 0x10000 && Cp <= 0x10FFFF) ? Cp : 0;
   }
+  // The code point of the UTF-32 unit at P when it lies outside the Basic
+  // Multilingual Plane (U+10000 .. U+10FFFF), else 0.
+  template <class At>
+  std::uint32_t SupplementaryUnitAt(At&& at, std::int64_t P, std::int64_t Size) const {
+    if (P < 0 || P + 3 >= Size) return 0;
+    const std::uint32_t B0 = at(P), B1 = at(P + 1), B2 = at(P + 2), B3 = at(P + 3);
+    const std::uint32_t Cp = Kind == TVXDecodeKind::UTF32LE
+                                 ? B0 | (B1 << 8) | (B2 << 16) | (B3 << 24)
+                                 : B3 | (B2 << 8) | (B1 << 16) | (B0 << 24);
+    return (Cp >= 0x10000 && Cp <= 0x10FFFF) ? Cp : 0;
+  }
   static char16_t HighSurrogate(std::uint32_t Cp) {
     return char16_t(0xD800 + ((Cp - 0x10000) >> 10));
   }
@@ -120,13 +132,21 @@ struct TVXCharDecoder {
         Pos = Pos + 2 < Size ? Pos + 2 : Size;
         return C;
       }
-      case TVXDecodeKind::UTF32LE: {
-        const char16_t C = char16_t(B | (Byte(Pos + 1) << 8));
-        Pos = Pos + 4 < Size ? Pos + 4 : Size;
-        return C;
-      }
+      case TVXDecodeKind::UTF32LE:
       case TVXDecodeKind::UTF32BE: {
-        const char16_t C = char16_t((Byte(Pos + 2) << 8) | Byte(Pos + 3));
+        if (Pos % 4 == 2) {
+          // Between the two halves of a surrogate pair?
+          if (const std::uint32_t Cp = SupplementaryUnitAt(at, Pos - 2, Size)) {
+            Pos += 2;
+            return LowSurrogate(Cp);
+          }
+        } else if (const std::uint32_t Cp = SupplementaryUnitAt(at, Pos, Size)) {
+          Pos += 2;
+          return HighSurrogate(Cp);
+        }
+        const char16_t C = Kind == TVXDecodeKind::UTF32LE
+                               ? char16_t(B | (Byte(Pos + 1) << 8))
+                               : char16_t((Byte(Pos + 2) << 8) | Byte(Pos + 3));
         Pos = Pos + 4 < Size ? Pos + 4 : Size;
         return C;
       }
@@ -171,13 +191,20 @@ struct TVXCharDecoder {
         Pos = Pos - 2 > 0 ? Pos - 2 : 0;
         return C;
       }
-      case TVXDecodeKind::UTF32LE: {
-        const char16_t C = char16_t((Byte(Pos - 3) << 8) | Byte(Pos - 4));
-        Pos = Pos - 4 > 0 ? Pos - 4 : 0;
-        return C;
-      }
+      case TVXDecodeKind::UTF32LE:
       case TVXDecodeKind::UTF32BE: {
-        const char16_t C = char16_t(B | (Byte(Pos - 2) << 8));
+        if (Pos % 4 == 2) {
+          if (const std::uint32_t Cp = SupplementaryUnitAt(at, Pos - 2, Size)) {
+            Pos -= 2;
+            return HighSurrogate(Cp);
+          }
+        } else if (const std::uint32_t Cp = SupplementaryUnitAt(at, Pos - 4, Size)) {
+          Pos -= 2;
+          return LowSurrogate(Cp);
+        }
+        const char16_t C = Kind == TVXDecodeKind::UTF32LE
+                               ? char16_t((Byte(Pos - 3) << 8) | Byte(Pos - 4))
+                               : char16_t(B | (Byte(Pos - 2) << 8));
         Pos = Pos - 4 > 0 ? Pos - 4 : 0;
         return C;
       }

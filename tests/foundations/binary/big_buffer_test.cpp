@@ -229,4 +229,14 @@ TEST(BigBuffer, AdvanceRetreatAndAlign) {
   EXPECT_EQ(C.Position, 6);
   U16->Retreat(C, 9);
   EXPECT_EQ(C.Position, 0);
+
+  // From between the halves of a UTF-32 pair, a step ends at a unit boundary.
+  auto U32 = TVXEditorDataBigBuffer::CreateFromString(
+      std::string("\x00\xF6\x01\x00\x41\0\0\0", 8), dfUTF32LE);
+  C.Position = 2;
+  U32->Advance(C, 2);
+  EXPECT_EQ(C.Position, 8);
+  C.Position = 2;
+  U32->Retreat(C, 1);
+  EXPECT_EQ(C.Position, 0);
 }

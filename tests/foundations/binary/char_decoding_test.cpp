@@ -78,6 +78,11 @@ TEST(CharDecoding, DecodesEachFormatBothWays) {
       {dfUTF8, {0xF0, 0x9F, 0x98, 0x80}, u"\U0001F600", u"\U0001F600"},
       {dfUTF8, {0x61, 0xF4, 0x8F, 0xBF, 0xBF, 0x62}, u"a\U0010FFFFb", u"a\U0010FFFFb"},
       {dfUTF8, {0xF0, 0x90, 0x80, 0x80}, u"\U00010000", u"\U00010000"},
+      // UTF-32 units above U+FFFF are pairs too; those beyond U+10FFFF keep
+      // their low 16 bits.
+      {dfUTF32LE, {0x00, 0xF6, 0x01, 0x00, 0x41, 0, 0, 0}, u"\U0001F600A", u"\U0001F600A"},
+      {dfUTF32BE, {0x00, 0x10, 0xFF, 0xFF}, u"\U0010FFFF", u"\U0010FFFF"},
+      {dfUTF32BE, {0x00, 0x11, 0x00, 0x41}, u"A", u"A"},
       // The three-bytes-per-surrogate form gives the same pair.
       {dfUTF8, {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, u"\U0001F600", u"\U0001F600"},
   };
@@ -104,6 +109,15 @@ TEST(CharDecoding, SurrogatePairStopsBetweenItsHalves) {
   P = 3;
   EXPECT_EQ(Dec.Previous(CheckedAt{D}, P, 6), u'\xD83D');
   EXPECT_EQ(P, 1);
+}
+
+TEST(CharDecoding, Utf32PairStopsTwoBytesIntoTheUnit) {
+  const Bytes D = {0x41, 0, 0, 0, 0x00, 0xF6, 0x01, 0x00, 0x42, 0, 0, 0};
+  std::vector<std::int64_t> F, R;
+  EXPECT_EQ(Forward(dfUTF32LE, D, &F), u"A\U0001F600B");
+  Backward(dfUTF32LE, D, &R);
+  EXPECT_EQ(F, (std::vector<std::int64_t>{4, 6, 8, 12}));
+  EXPECT_EQ(R, (std::vector<std::int64_t>{0, 4, 6, 8}));
 }
 
 TEST(CharDecoding, MalformedFourByteFormsKeepOneCodeUnit) {
