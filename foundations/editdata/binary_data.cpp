@@ -8,18 +8,6 @@
 namespace scandroft {
 namespace {
 
-// The byte order mark of a Unicode format; empty for any other format.
-std::string_view ByteOrderMark(TVXDataFormat Format) {
-  switch (Format) {
-    case dfUTF8: return "\xEF\xBB\xBF";
-    case dfUTF16LE: return "\xFF\xFE";
-    case dfUTF16BE: return "\xFE\xFF";
-    case dfUTF32LE: return std::string_view("\xFF\xFE\0\0", 4);
-    case dfUTF32BE: return std::string_view("\0\0\xFE\xFF", 4);
-    default: return {};
-  }
-}
-
 // The searches read the data through its byte spans.
 class TSpanRuns final : public TVXByteRunSource {
  public:
@@ -112,7 +100,7 @@ void TVXEditorDataBinary::SetDataFormat(TVXDataFormat NewFormat) {
 }
 
 void TVXEditorDataBinary::SaveToStreamWithBOM(TStream& Stream, bool WriteBOM) {
-  const std::string_view Mark = WriteBOM ? ByteOrderMark(Format) : std::string_view();
+  const std::string_view Mark = WriteBOM ? BOMBytes(Format) : std::string_view();
   HasByteOrderMark = !Mark.empty();
   if (HasByteOrderMark) Stream.WriteBuffer(Mark.data(), Mark.size());
   SaveToStream(Stream);

@@ -1,5 +1,8 @@
 #include "foundations/editdata/char_decoding.h"
 
+#include "foundations/unicode/code_pages.h"
+#include "foundations/unicode/dbcs_tables.h"
+
 namespace scandroft {
 
 TVXCharDecoder CharDecoderFor(TVXDataFormat Format) {
@@ -10,7 +13,25 @@ TVXCharDecoder CharDecoderFor(TVXDataFormat Format) {
     case dfUTF16BE: D.Kind = TVXDecodeKind::UTF16BE; break;
     case dfUTF32LE: D.Kind = TVXDecodeKind::UTF32LE; break;
     case dfUTF32BE: D.Kind = TVXDecodeKind::UTF32BE; break;
-    default: break;
+    case dfWin932:
+    case dfWin936:
+    case dfWin949:
+    case dfWin950: {
+      const TDBCSToUnicode& T = DBCSToUnicode(Format);
+      D.Kind = TVXDecodeKind::Dbcs;
+      D.Lead = T.LeadTable;
+      D.Rows = &T.Rows[0][0];
+      D.Table = T.SingleByteTable;
+      break;
+    }
+    default:
+      // The 8-bit code pages; ISO-8859-1, dfBytes and undefined values have
+      // no table and read each byte as itself.
+      if (const WideChar* Table = CodePageToUnicode(Format)) {
+        D.Kind = TVXDecodeKind::Table8;
+        D.Table = Table;
+      }
+      break;
   }
   return D;
 }

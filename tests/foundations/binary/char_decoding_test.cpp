@@ -83,6 +83,21 @@ TEST(CharDecoding, DecodesEachFormatBothWays) {
       {dfUTF32LE, {0x00, 0xF6, 0x01, 0x00, 0x41, 0, 0, 0}, u"\U0001F600A", u"\U0001F600A"},
       {dfUTF32BE, {0x00, 0x10, 0xFF, 0xFF}, u"\U0010FFFF", u"\U0010FFFF"},
       {dfUTF32BE, {0x00, 0x11, 0x00, 0x41}, u"A", u"A"},
+      // Code pages through their tables.
+      {dfWin1252, {0x80, 0x81, 0x41}, u"\u20AC\u0081A", u"\u20AC\u0081A"},
+      {dfWin1251, {0xE9}, u"\u0439", u"\u0439"},
+      {dfEBCDIC037, {0xC1, 0x6F}, u"A?", u"A?"},
+      {dfWin932, {0x82, 0xA0, 0x41, 0xA1}, u"\u3042A\uFF61", u"\u3042A\uFF61"},
+      // A lone 0x80 is the euro sign in every double-byte code page.
+      {dfWin932, {0x80}, u"\u20AC", u"\u20AC"},
+      {dfWin936, {0x80}, u"\u20AC", u"\u20AC"},
+      {dfWin949, {0x80}, u"\u20AC", u"\u20AC"},
+      {dfWin950, {0x80}, u"\u20AC", u"\u20AC"},
+      // A lead byte with a trail below 0x40 reads as the lead byte (two bytes).
+      {dfWin936, {0x81, 0x30}, u"\u0081", u"\u0081"},
+      // 0x82 0x82 0x82 0xA0: backward, the run of three lead-capable bytes
+      // before A0 is odd, so 82 A0 pairs, as forward.
+      {dfWin932, {0x82, 0x82, 0x82, 0xA0}, u"\uFF42\u3042", u"\uFF42\u3042"},
       // The three-bytes-per-surrogate form gives the same pair.
       {dfUTF8, {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, u"\U0001F600", u"\U0001F600"},
   };
@@ -171,6 +186,12 @@ TEST(CharDecoding, AlignPosition) {
       {dfUTF8, {0x41, 0x80, 0x80, 0x42}, 2, 3, 0},
       {dfUTF8, {0x41, 0xC3, 0xA9}, 1, 1, 1},
       {dfBytes, {1, 2, 3}, 2, 2, 2},
+      // Double-byte: the parity of the lead-capable run before the position.
+      {dfWin932, {0x41, 0x82, 0xA0, 0x41}, 2, 3, 1},
+      {dfWin932, {0x82, 0xA0, 0x41}, 1, 2, 0},
+      {dfWin932, {0x82, 0x82, 0x82, 0xA0}, 2, 2, 2},
+      {dfWin932, {0x82, 0x82, 0x82, 0xA0}, 3, 4, 2},
+      {dfWin932, {0x41, 0x42}, 1, 1, 1},
   };
   for (const AlignCase& C : Cases) {
     SCOPED_TRACE(testing::Message() << "format " << int(C.Format) << " at " << C.Pos);
