@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "platform/exceptions.h"
 
@@ -99,6 +101,47 @@ TEST(DataFormat, LocaleAnsiCodePage) {
       {"POSIX", 1252},      {"C.UTF-8", 1252},    {"", 0},
   };
   for (auto [locale, codePage] : cases) EXPECT_EQ(LocaleAnsiCodePage(locale), codePage) << locale;
+}
+
+// Restores an environment variable when it goes.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) saved_ = old;
+    had_ = old != nullptr;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvVar() {
+    if (had_) {
+      setenv(name_, saved_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
+
+// LC_ALL before LC_CTYPE before LANG; empty values do not count.
+TEST(DataFormat, ThreadLocaleNameFollowsThePosixOrder) {
+  EnvVar all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr), lang("LANG", nullptr);
+  EXPECT_EQ(ThreadLocaleName(), "");
+  setenv("LANG", "ru_RU.UTF-8", 1);
+  EXPECT_EQ(ThreadLocaleName(), "ru_RU.UTF-8");
+  setenv("LC_CTYPE", "ja_JP.UTF-8", 1);
+  EXPECT_EQ(ThreadLocaleName(), "ja_JP.UTF-8");
+  setenv("LC_ALL", "", 1);
+  EXPECT_EQ(ThreadLocaleName(), "ja_JP.UTF-8");
+  setenv("LC_ALL", "el_GR", 1);
+  EXPECT_EQ(ThreadLocaleName(), "el_GR");
 }
 
 TEST(DataFormat, StartUpDefaultsFromTheLocale) {
