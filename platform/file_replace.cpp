@@ -1,0 +1,244 @@
+// Temporary files and the safe replacement of a file's content.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+namespace {
+
+std::string RandomPart() {
+  static const char chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 rng{std::random_device{}() ^ (static_cast<std::uint64_t>(getpid()) << 32)};
+  std::string s(10, 'x');
+  for (char& c : s) c = chars[rng() % (sizeof chars - 1)];
+  return s;
+}
+
+mode_t CurrentUmask() {
+  // Reading it with umask(2) would change it for a moment under other
+  // threads' feet; /proc has it read-only.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;
+}
+
+// The descriptor of a new file "<folder>/<prefix><random><suffix>", or -errno.
+int TryCreateExclusive(const std::string& folder, const std::string& prefix,
+                       const std::string& suffix, std::string& path, mode_t mode) {
+  std::string dir = folder.empty() ? std::string() : IncludeTrailingPathDelimiter(folder);
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    std::string candidate = dir + prefix + RandomPart() + suffix;
+    int fd = open(KernelPath(candidate).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      path = candidate;
+      return fd;
+    }
+    err = errno;
+  }
+  return -err;
+}
+
+[[noreturn]] void WriteFailed(const std::string& target, int err) {
+  throw EWriteError(Format("Cannot write file \"%s\". %s", {target, SysErrorMessage(err)}));
+}
+
+struct WriteOptions {
+  bool keepMode = true;        // take the mode bits of the file replaced
+  mode_t mode = 0;             // else these
+  bool setTimes = false;       // give the new file these times
+  struct timespec times[2]{};  // access, modification
+  bool noReplace = false;      // fail with EEXIST when the target exists
+};
+
+// The common core: write to a temporary file beside the real target, flush,
+// set mode bits (and times), rename. Returns false only for noReplace when
+// the target exists.
+bool WriteReplacing(const std::string& target, const std::function<void(TStream&)>& write,
+                    const WriteOptions& options) {
+  const std::string real = ResolveWriteTarget(target);
+  struct stat old;
+  bool exists = stat(KernelPath(real).c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) WriteFailed(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+  if (exists && options.noReplace) {
+    errno = EEXIST;
+    return false;
+  }
+  std::string name = ExtractFileName(real);
+  if (name.size() > 200) name.resize(200);  // the temporary name must fit NAME_MAX
+  std::string tmp;
+  int fd = TryCreateExclusive(ExtractFilePath(real), "." + name + ".", ".tmp", tmp, 0600);
+  if (fd < 0) WriteFailed(target, -fd);
+  auto fail = [&](int err) {
+    if (fd >= 0) close(fd);
+    unlink(KernelPath(tmp).c_str());
+    WriteFailed(target, err);
+  };
+  try {
+    THandleStream stream(fd);
+    write(stream);
+  } catch (...) {
+    close(fd);
+    unlink(KernelPath(tmp).c_str());
+    throw;
+  }
+  mode_t mode = options.keepMode ? (exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask())
+                                 : options.mode;
+  if (exists) {
+    // Keep owner and group where allowed (only root may give a file away).
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, -1, old.st_gid) != 0) mode &= ~06000;
+  }
+  if (fchmod(fd, mode) != 0) fail(errno);
+  if (options.setTimes && futimens(fd, options.times) != 0) fail(errno);
+  if (fsync(fd) != 0) fail(errno);
+  int closed = close(fd);
+  fd = -1;
+  if (closed != 0) fail(errno);
+  const std::string kernelTmp = KernelPath(tmp), kernelReal = KernelPath(real);
+  if (options.noReplace) {
+    if (renameat2(AT_FDCWD, kernelTmp.c_str(), AT_FDCWD, kernelReal.c_str(), RENAME_NOREPLACE) != 0) {
+      int err = errno;
+      if (err == EINVAL || err == ENOSYS) {  // file system without it: check, then rename
+        struct stat st;
+        if (lstat(kernelReal.c_str(), &st) == 0) {
+          unlink(kernelTmp.c_str());
+          errno = EEXIST;
+          return false;
+        }
+        if (rename(kernelTmp.c_str(), kernelReal.c_str()) != 0) fail(errno);
+      } else if (err == EEXIST) {
+        unlink(kernelTmp.c_str());
+        errno = EEXIST;
+        return false;
+      } else {
+        fail(err);
+      }
+    }
+  } else if (rename(kernelTmp.c_str(), kernelReal.c_str()) != 0) {
+    fail(errno);
+  }
+  // Make the rename itself durable; a failure here loses nothing.
+  std::string folder = ExtractFilePath(real);
+  int dirFd = open(KernelPath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return true;
+}
+
+}  // namespace
+
+int CreateExclusiveFile(const std::string& folder, const std::string& prefix,
+                        const std::string& suffix, std::string& path, mode_t mode) {
+  int fd = TryCreateExclusive(folder, prefix, suffix, path, mode);
+  if (fd >= 0) return fd;
+  int err = -fd;
+  throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s",
+                             {folder.empty() ? std::string(".") : folder, SysErrorMessage(err)}));
+}
+
+std::string CreateTempFile(const std::string& folder, const std::string& prefix) {
+  std::string path;
+  close(CreateExclusiveFile(folder, prefix, ".tmp", path));
+  return path;
+}
+
+std::string GetTempPath() {
+  const char* dir = std::getenv("TMPDIR");
+  return IncludeTrailingPathDelimiter(dir && *dir ? dir : "/tmp");
+}
+
+std::string ResolveWriteTarget(const std::string& path) {
+  std::string p = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (lstat(KernelPath(p).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string link(st.st_size > 0 ? st.st_size + 1 : 256, '\0');
+    ssize_t n;
+    while ((n = readlink(KernelPath(p).c_str(), link.data(), link.size())) == static_cast<ssize_t>(link.size()))
+      link.resize(link.size() * 2);
+    if (n < 0) return p;
+    link.resize(n);
+    p = !link.empty() && link[0] == '/' ? link : ExtractFilePath(p) + link;
+  }
+  RaiseLastOSError(ELOOP, "Cannot write \"" + path + "\"");
+}
+
+void AtomicWriteFile(const std::string& target, const std::function<void(TStream&)>& write) {
+  WriteReplacing(target, write, WriteOptions());
+}
+
+void AtomicWriteFile(const std::string& target, const std::string& content) {
+  AtomicWriteFile(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
+}
+
+void ReplaceFile(const std::string& target, const std::string& replacement) {
+  const std::string real = ResolveWriteTarget(target);
+  struct stat src, old, folder;
+  int srcErr = stat(KernelPath(replacement).c_str(), &src) != 0 ? errno : S_ISREG(src.st_mode) ? 0 : EINVAL;
+  if (srcErr)
+    throw EFOpenError(Format("Cannot open file \"%s\". %s", {replacement, SysErrorMessage(srcErr)}));
+  std::string dir = ExtractFilePath(real);
+  if (stat(KernelPath(dir.empty() ? "." : dir).c_str(), &folder) != 0) WriteFailed(target, errno);
+  bool exists = stat(KernelPath(real).c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) WriteFailed(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+  if (src.st_dev == folder.st_dev) {
+    int fd = open(KernelPath(replacement).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) WriteFailed(target, errno);
+    mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
+    bool ok = fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    int err = errno;
+    close(fd);
+    if (!ok) WriteFailed(target, err);
+    if (rename(KernelPath(replacement).c_str(), KernelPath(real).c_str()) != 0) WriteFailed(target, errno);
+    return;
+  }
+  WriteOptions options;
+  options.setTimes = true;
+  options.times[0] = src.st_atim;
+  options.times[1] = src.st_mtim;
+  {
+    TFileStream in(replacement, fmOpenRead);
+    WriteReplacing(real, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
+  }
+  unlink(KernelPath(replacement).c_str());
+}
+
+bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+  TFileStream in(source, fmOpenRead);
+  struct stat st;
+  if (fstat(in.Handle(), &st) != 0) RaiseLastOSError(errno, "Cannot read \"" + source + "\"");
+  WriteOptions options;
+  options.keepMode = false;
+  options.mode = st.st_mode & 0777;
+  options.setTimes = true;
+  options.times[0] = st.st_atim;
+  options.times[1] = st.st_mtim;
+  options.noReplace = failIfExists;
+  return WriteReplacing(target, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
+}
+
+void MoveFile(const std::string& source, const std::string& target) {
+  if (rename(KernelPath(source).c_str(), KernelPath(target).c_str()) == 0) return;
+  if (errno != EXDEV)
+    RaiseLastOSError(errno, "Cannot move \"" + source + "\" to \"" + target + "\"");
+  CopyFile(source, target, false);
+  if (!DeleteFile(source))
+    RaiseLastOSError(errno, "Copied \"" + source + "\" to \"" + target + "\" but cannot delete it");
+}
+
+}  // namespace scandroft

@@ -1,0 +1,301 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+// ---- names --------------------------------------------------------------
+
+std::string ExtractFilePath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ExtractFileDir(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  std::size_t end = slash;
+  while (end > 0 && path[end - 1] == '/') --end;
+  return end == 0 ? std::string("/") : path.substr(0, end);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
+// Position of the extension's dot in path, npos when it has none.
+std::size_t ExtensionDot(const std::string& path) {
+  std::size_t start = path.rfind('/');
+  start = start == std::string::npos ? 0 : start + 1;
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < start) return std::string::npos;
+  // Dots that lead the name do not start an extension (".bashrc").
+  if (path.find_first_not_of('.', start) >= dot) return std::string::npos;
+  return dot;
+}
+}  // namespace
+
+std::string ExtractFileExt(const std::string& path) {
+  std::size_t dot = ExtensionDot(path);
+  return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+std::string ChangeFileExt(const std::string& path, const std::string& ext) {
+  std::size_t dot = ExtensionDot(path);
+  return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& path) {
+  return !path.empty() && path.back() == '/' ? path : path + '/';
+}
+
+std::string ExcludeTrailingPathDelimiter(const std::string& path) {
+  return path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+}
+
+std::string GetCurrentDir() {
+  std::string buf(PATH_MAX, '\0');
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
+std::string ExpandFileName(const std::string& path) {
+  std::string full = !path.empty() && path[0] == '/' ? path : GetCurrentDir() + "/" + path;
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= full.size()) {
+    std::size_t next = full.find('/', i);
+    if (next == std::string::npos) next = full.size();
+    std::string seg = full.substr(i, next - i);
+    if (seg == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      parts.push_back(std::move(seg));
+    }
+    i = next + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  if (out.empty()) return "/";
+  if (full.back() == '/') out += '/';
+  return out;
+}
+
+// ---- queries --------------------------------------------------------------
+
+namespace {
+
+TDateTime TimeOf(const struct timespec& ts) { return UnixToDateTime(ts.tv_sec, ts.tv_nsec); }
+
+bool IsSpecialMode(mode_t m) { return S_ISFIFO(m) || S_ISSOCK(m) || S_ISCHR(m) || S_ISBLK(m); }
+
+// Fills info from the entry `name` relative to dirFd (AT_FDCWD for a path).
+bool Examine(int dirFd, const char* name, TFileInfo& info) {
+  struct stat st;
+  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    info.IsSymlink = true;
+    struct stat target;
+    if (fstatat(dirFd, name, &target, 0) != 0) {
+      info.IsBrokenLink = true;
+      info.Mode = st.st_mode;
+      info.ModTime = TimeOf(st.st_mtim);
+      return true;
+    }
+    st = target;
+  }
+  info.Size = S_ISREG(st.st_mode) ? st.st_size : 0;
+  info.ModTime = TimeOf(st.st_mtim);
+  info.Mode = st.st_mode;
+  info.IsDirectory = S_ISDIR(st.st_mode);
+  info.IsSpecial = IsSpecialMode(st.st_mode);
+  info.Readable = faccessat(dirFd, name, info.IsDirectory ? R_OK | X_OK : R_OK, 0) == 0;
+  return true;
+}
+
+}  // namespace
+
+bool GetFileInfo(const std::string& path, TFileInfo& info) {
+  info = TFileInfo();
+  info.Name = ExtractFileName(ExcludeTrailingPathDelimiter(path));
+  return Examine(AT_FDCWD, KernelPath(path).c_str(), info);
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(KernelPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st;
+  return stat(KernelPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::int64_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(KernelPath(path).c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+bool FileIsReadOnly(const std::string& path) {
+  std::string p = KernelPath(path);
+  return access(p.c_str(), F_OK) == 0 && access(p.c_str(), W_OK) != 0;
+}
+
+std::int64_t DiskFree(const std::string& path) {
+  struct statvfs vfs;
+  if (statvfs(KernelPath(path).c_str(), &vfs) != 0) return -1;
+  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+TDirectoryReader::~TDirectoryReader() { Close(); }
+
+bool TDirectoryReader::Open(const std::string& folder) {
+  Close();
+  error_ = 0;
+  dir_ = opendir(KernelPath(folder).c_str());
+  if (!dir_) error_ = errno;
+  return dir_ != nullptr;
+}
+
+bool TDirectoryReader::Next(TFileInfo& info) {
+  if (!dir_) return false;
+  DIR* dir = static_cast<DIR*>(dir_);
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (!e) {
+      error_ = errno;
+      return false;
+    }
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    info = TFileInfo();
+    info.Name = e->d_name;
+    if (Examine(dirfd(dir), e->d_name, info)) return true;
+    // Gone since it was listed: skip it.
+  }
+}
+
+void TDirectoryReader::Close() {
+  if (dir_) closedir(static_cast<DIR*>(dir_));
+  dir_ = nullptr;
+}
+
+std::vector<TFileInfo> ListDirectory(const std::string& folder) {
+  TDirectoryReader reader;
+  if (!reader.Open(folder)) RaiseLastOSError(reader.Error(), "Cannot read folder \"" + folder + "\"");
+  std::vector<TFileInfo> out;
+  TFileInfo info;
+  while (reader.Next(info)) out.push_back(std::move(info));
+  if (reader.Error()) RaiseLastOSError(reader.Error(), "Cannot read folder \"" + folder + "\"");
+  return out;
+}
+
+// ---- dates ----------------------------------------------------------------
+
+bool FileAge(const std::string& path, TDateTime& modified) {
+  struct stat st;
+  if (stat(KernelPath(path).c_str(), &st) != 0) return false;
+  modified = TimeOf(st.st_mtim);
+  return true;
+}
+
+TDateTime FileAge(const std::string& path) {
+  TDateTime t;
+  return FileAge(path, t) ? t : -1;
+}
+
+bool GetFileTimes(const std::string& path, TDateTime& modified, TDateTime& accessed,
+                  TDateTime& created) {
+  struct stat st;
+  if (stat(KernelPath(path).c_str(), &st) != 0) return false;
+  modified = TimeOf(st.st_mtim);
+  accessed = TimeOf(st.st_atim);
+  created = TimeOf(st.st_ctim);
+  return true;
+}
+
+namespace {
+struct timespec ToTimespec(TDateTime t) {
+  long ns = 0;
+  struct timespec ts;
+  ts.tv_sec = static_cast<time_t>(DateTimeToUnix(t, &ns));
+  ts.tv_nsec = ns;
+  return ts;
+}
+}  // namespace
+
+bool FileSetDate(const std::string& path, TDateTime modified) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1] = ToTimespec(modified);
+  return utimensat(AT_FDCWD, KernelPath(path).c_str(), times, 0) == 0;
+}
+
+bool SetFileTimes(const std::string& path, TDateTime modified, TDateTime accessed, TDateTime) {
+  struct timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
+  return utimensat(AT_FDCWD, KernelPath(path).c_str(), times, 0) == 0;
+}
+
+// ---- simple changes -------------------------------------------------------
+
+bool DeleteFile(const std::string& path) {
+  std::string p = KernelPath(path);
+  struct stat st;
+  if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  return unlink(p.c_str()) == 0;
+}
+
+bool RemoveDir(const std::string& path) { return rmdir(KernelPath(path).c_str()) == 0; }
+
+bool CreateDir(const std::string& path) { return mkdir(KernelPath(path).c_str(), 0777) == 0; }
+
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  std::string full = ExpandFileName(path);
+  for (std::size_t i = 1; i <= full.size(); ++i) {
+    if (i < full.size() && full[i] != '/') continue;
+    std::string prefix = full.substr(0, i);
+    if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+      if (!DirectoryExists(prefix)) return false;
+    }
+  }
+  if (!DirectoryExists(full)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
+bool RenameFile(const std::string& oldName, const std::string& newName) {
+  return rename(KernelPath(oldName).c_str(), KernelPath(newName).c_str()) == 0;
+}
+
+bool CreateHardLink(const std::string& existing, const std::string& newName) {
+  return link(KernelPath(existing).c_str(), KernelPath(newName).c_str()) == 0;
+}
+
+}  // namespace scandroft

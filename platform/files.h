@@ -1,0 +1,170 @@
+// File-system helpers. Paths are UTF-8 (or any bytes) with "/" separators.
+//
+// Queries (FileExists, GetFileInfo, ...) answer false or -1 when a file
+// cannot be examined; operations that change the disk either return false
+// (the short Delete/Rename/Create forms, errno set) or raise EOSError /
+// EFCreateError / EWriteError naming the file (copying and replacing).
+//
+// Replacing a file's content never loses it: the new content goes to an
+// exclusive temporary file in the target's folder, is flushed to disk, gets
+// the old file's mode bits and then takes the target's place by rename(2).
+// The original is never deleted or moved away first, so a crash or a failed
+// write leaves either the old file or the new one, whole. A symbolic link
+// is written through: the file it names gets the content, the link stays.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+
+namespace scandroft {
+
+class TStream;
+
+// ---- names --------------------------------------------------------------
+
+inline constexpr char PathDelim = '/';
+
+// "/a/b.txt": ExtractFilePath "/a/", ExtractFileDir "/a", ExtractFileName
+// "b.txt", ExtractFileExt ".txt". A leading dot does not start an
+// extension: ".bashrc" has none, ".bashrc.old" has ".old".
+std::string ExtractFilePath(const std::string& path);
+std::string ExtractFileDir(const std::string& path);
+std::string ExtractFileName(const std::string& path);
+std::string ExtractFileExt(const std::string& path);
+// Replaces the extension (adds one when there is none); ext includes its dot.
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+// Removes one trailing "/", except from the root "/".
+std::string ExcludeTrailingPathDelimiter(const std::string& path);
+// An absolute path: relative ones are taken from the current folder; "."
+// and ".." segments and repeated "/" are resolved by the text alone (links
+// are not followed), so the result never starts with "//".
+std::string ExpandFileName(const std::string& path);
+std::string GetCurrentDir();
+
+// ---- queries --------------------------------------------------------------
+
+// What an entry of a folder is. Attributes other than IsSymlink describe
+// what a symbolic link points to; a link that points nowhere has IsSymlink
+// and IsBrokenLink, nothing else.
+struct TFileInfo {
+  std::string Name;       // the entry's name (no folder)
+  std::int64_t Size = 0;
+  TDateTime ModTime = 0;  // modification time, local
+  mode_t Mode = 0;        // type and permission bits (st_mode)
+  bool IsDirectory = false;
+  bool IsSymlink = false;
+  bool IsBrokenLink = false;
+  // A FIFO, socket or device: never opened for reading its content.
+  bool IsSpecial = false;
+  // The process may open it for reading (a folder: list it).
+  bool Readable = false;
+};
+
+// Fills info for path (Name = its last segment); false when it does not exist.
+bool GetFileInfo(const std::string& path, TFileInfo& info);
+// True for any existing entry that is not a folder (links followed).
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// The size of a file, -1 when it cannot be examined.
+std::int64_t FileSize(const std::string& path);
+// True when the file exists but may not be written by this process.
+bool FileIsReadOnly(const std::string& path);
+// Free bytes for this user on the file system holding path, -1 on error.
+std::int64_t DiskFree(const std::string& path);
+
+// Reads a folder entry by entry ("." and ".." left out, no order).
+class TDirectoryReader {
+ public:
+  TDirectoryReader() = default;
+  ~TDirectoryReader();
+  TDirectoryReader(const TDirectoryReader&) = delete;
+  TDirectoryReader& operator=(const TDirectoryReader&) = delete;
+  // False (errno set) when the folder cannot be read.
+  bool Open(const std::string& folder);
+  // The next entry; false at the end or on an error (then Error() != 0).
+  bool Next(TFileInfo& info);
+  int Error() const { return error_; }
+  void Close();
+
+ private:
+  void* dir_ = nullptr;  // DIR*
+  int error_ = 0;
+};
+
+// All entries of a folder; raises EOSError naming it when it cannot be read.
+std::vector<TFileInfo> ListDirectory(const std::string& folder);
+
+// ---- dates ----------------------------------------------------------------
+
+// The modification time of a file (links followed), or -1 when it cannot
+// be read.
+TDateTime FileAge(const std::string& path);
+bool FileAge(const std::string& path, TDateTime& modified);
+// Modification, access and "creation" time: Linux keeps no creation time,
+// so the change time (ctime) stands in for it.
+bool GetFileTimes(const std::string& path, TDateTime& modified, TDateTime& accessed,
+                  TDateTime& created);
+// Sets the modification time (the access time is kept); false on error.
+bool FileSetDate(const std::string& path, TDateTime modified);
+// Sets the given times; `created` cannot be kept on Linux and is ignored.
+bool SetFileTimes(const std::string& path, TDateTime modified, TDateTime accessed,
+                  TDateTime created);
+
+// ---- simple changes (false and errno on failure) --------------------------
+
+bool DeleteFile(const std::string& path);  // not a folder
+bool RemoveDir(const std::string& path);   // an empty folder
+bool CreateDir(const std::string& path);
+// Creates a folder and every missing parent; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+// rename(2): same file system only; an existing target is replaced.
+bool RenameFile(const std::string& oldName, const std::string& newName);
+bool CreateHardLink(const std::string& existing, const std::string& newName);
+
+// ---- temporary files and safe replacement --------------------------------
+
+// Creates a new, empty file with a unique name "<prefix><random><suffix>"
+// in folder (O_EXCL: never an existing file or link) and returns its open
+// descriptor; path receives its name. Raises EFCreateError.
+int CreateExclusiveFile(const std::string& folder, const std::string& prefix,
+                        const std::string& suffix, std::string& path, mode_t mode = 0600);
+// The same, closed at once; returns the name (GetTempFileName).
+std::string CreateTempFile(const std::string& folder, const std::string& prefix);
+// The folder for temporary files ($TMPDIR or /tmp), with a trailing "/".
+std::string GetTempPath();
+
+// Where a write to path really goes: symbolic links followed to the file
+// they name (which need not exist). Raises EOSError on a link loop.
+std::string ResolveWriteTarget(const std::string& path);
+
+// Writes target's new content: write() fills the stream, which is a file
+// in target's folder; the result replaces target as described at the top
+// (mode bits of the old file, or 0666 less the umask for a new one; owner
+// and group kept where allowed). An exception from write() or any failure
+// leaves target untouched, removes the temporary file and propagates
+// (EWriteError / EFCreateError naming the file).
+void AtomicWriteFile(const std::string& target, const std::function<void(TStream&)>& write);
+// The same with the given bytes.
+void AtomicWriteFile(const std::string& target, const std::string& content);
+// Puts the file `replacement` in the place of target (the replacement is
+// gone afterwards): a rename when both lie on the same file system, else a
+// copy through AtomicWriteFile. Mode bits of an existing target are kept.
+void ReplaceFile(const std::string& target, const std::string& replacement);
+
+// Copies a file, with its modification time and mode bits, written
+// atomically. Returns false (errno set) when target exists and
+// failIfExists; raises on every other failure.
+bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// Moves a file: a rename on one file system, else copy (atomically, with
+// its date) and then delete the source. Raises on failure; the source is
+// deleted only once the copy is in place.
+void MoveFile(const std::string& source, const std::string& target);
+
+}  // namespace scandroft

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "tests/platform/temp_dir.h"
+
+using namespace scandroft;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& info : ListDirectory(folder)) names.insert(info.Name);
+  return names;
+}
+
+bool IsRoot() { return geteuid() == 0; }
+
+}  // namespace
+
+TEST(FileNames, Parts) {
+  struct Case {
+    std::string path, filePath, dir, name, ext;
+  } cases[] = {
+      {"/a/b.txt", "/a/", "/a", "b.txt", ".txt"},
+      {"/a/b.tar.gz", "/a/", "/a", "b.tar.gz", ".gz"},
+      {"/a/.bashrc", "/a/", "/a", ".bashrc", ""},
+      {"/a/.bashrc.old", "/a/", "/a", ".bashrc.old", ".old"},
+      {"/a/noext", "/a/", "/a", "noext", ""},
+      {"/a.d/noext", "/a.d/", "/a.d", "noext", ""},
+      {"/a/b.", "/a/", "/a", "b.", "."},
+      {"/file", "/", "/", "file", ""},
+      {"/", "/", "/", "", ""},
+      {"rel.c", "", "", "rel.c", ".c"},
+      {"/a/b/", "/a/b/", "/a/b", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ExtractFilePath(c.path), c.filePath);
+    EXPECT_EQ(ExtractFileDir(c.path), c.dir);
+    EXPECT_EQ(ExtractFileName(c.path), c.name);
+    EXPECT_EQ(ExtractFileExt(c.path), c.ext);
+  }
+  EXPECT_EQ(ChangeFileExt("/a/b.txt", ".bak"), "/a/b.bak");
+  EXPECT_EQ(ChangeFileExt("/a.d/.rc", ".bak"), "/a.d/.rc.bak");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/a/"), "/a/");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("/a/"), "/a");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
+}
+
+TEST(FileNames, ExpandFileName) {
+  const std::string cwd = GetCurrentDir();
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"/a/./b/../c", "/a/c"},
+      {"//a//b", "/a/b"},  // never "//" for the kernel
+      {"/..", "/"},
+      {"/a/b/", "/a/b/"},
+      {"x/y", (cwd == "/" ? "" : cwd) + "/x/y"},
+      {".", cwd},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandFileName(c.in), c.out) << c.in;
+}
+
+TEST(Files, EnumerationFlagsEveryKind) {
+  test::TempDir dir;
+  WriteFile(dir / "file.txt", "12345");
+  ASSERT_TRUE(CreateDir(dir / "sub"));
+  ASSERT_EQ(symlink("file.txt", (dir / "link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir / "broken").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  WriteFile(dir / "\xFF\xFEname", "");  // not UTF-8: listed byte for byte
+
+  std::map<std::string, TFileInfo> got;
+  for (auto& info : ListDirectory(dir.path())) got[info.Name] = info;
+  ASSERT_EQ(got.size(), 6u);
+  const TFileInfo& f = got["file.txt"];
+  EXPECT_EQ(f.Size, 5);
+  EXPECT_TRUE(f.Readable);
+  EXPECT_FALSE(f.IsDirectory || f.IsSymlink || f.IsSpecial);
+  EXPECT_NEAR(f.ModTime, Now(), 1.0 / 24);
+  EXPECT_TRUE(got["sub"].IsDirectory);
+  EXPECT_TRUE(got["link"].IsSymlink);
+  EXPECT_EQ(got["link"].Size, 5);  // what it points to
+  EXPECT_TRUE(got["broken"].IsSymlink && got["broken"].IsBrokenLink && !got["broken"].Readable);
+  EXPECT_TRUE(got["fifo"].IsSpecial);
+  EXPECT_FALSE(got["fifo"].IsDirectory);
+  EXPECT_EQ(got.count("\xFF\xFEname"), 1u);
+
+  TFileInfo info;
+  EXPECT_TRUE(GetFileInfo(dir / "fifo", info));
+  EXPECT_TRUE(info.IsSpecial);
+  EXPECT_EQ(info.Name, "fifo");
+  EXPECT_FALSE(GetFileInfo(dir / "none", info));
+  EXPECT_THROW(ListDirectory(dir / "none"), EOSError);
+  EXPECT_THROW(ListDirectory(dir / "file.txt"), EOSError);
+}
+
+TEST(Files, UnreadableEntriesAreFlagged) {
+  if (IsRoot()) GTEST_SKIP() << "root reads everything";
+  test::TempDir dir;
+  WriteFile(dir / "secret", "x");
+  chmod((dir / "secret").c_str(), 0);
+  TFileInfo info;
+  ASSERT_TRUE(GetFileInfo(dir / "secret", info));
+  EXPECT_FALSE(info.Readable);
+}
+
+TEST(Files, ExistenceQueries) {
+  test::TempDir dir;
+  WriteFile(dir / "f", "abc");
+  ASSERT_EQ(symlink("f", (dir / "l").c_str()), 0);
+  EXPECT_TRUE(FileExists(dir / "f"));
+  EXPECT_TRUE(FileExists(dir / "l"));
+  EXPECT_FALSE(FileExists(dir.path()));
+  EXPECT_FALSE(FileExists(dir / "none"));
+  EXPECT_TRUE(DirectoryExists(dir.path()));
+  EXPECT_FALSE(DirectoryExists(dir / "f"));
+  EXPECT_EQ(FileSize(dir / "f"), 3);
+  EXPECT_EQ(FileSize(dir / "none"), -1);
+  EXPECT_GT(DiskFree(dir.path()), 0);
+  EXPECT_EQ(DiskFree(dir / "none"), -1);
+}
+
+TEST(Files, Dates) {
+  test::TempDir dir;
+  WriteFile(dir / "f", "abc");
+  TDateTime when = EncodeDateTime(2001, 2, 3, 4, 5, 6, 0);
+  ASSERT_TRUE(FileSetDate(dir / "f", when));
+  EXPECT_NEAR(FileAge(dir / "f"), when, 1e-8);
+  EXPECT_EQ(FileAge(dir / "none"), -1);
+  TDateTime m, a, c;
+  ASSERT_TRUE(GetFileTimes(dir / "f", m, a, c));
+  EXPECT_NEAR(m, when, 1e-8);
+  EXPECT_NEAR(c, Now(), 1.0 / 24);  // the change time stands in for creation
+  // Setting a creation time is accepted and has no effect.
+  TDateTime older = EncodeDate(1999, 1, 1);
+  ASSERT_TRUE(SetFileTimes(dir / "f", when, when, older));
+  ASSERT_TRUE(GetFileTimes(dir / "f", m, a, c));
+  EXPECT_NEAR(a, when, 1e-8);
+  EXPECT_GT(c, older + 1);
+  EXPECT_FALSE(FileSetDate(dir / "none", when));
+}
+
+TEST(Files, SimpleChanges) {
+  test::TempDir dir;
+  EXPECT_TRUE(ForceDirectories(dir / "a/b/c"));
+  EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
+  EXPECT_TRUE(ForceDirectories(dir / "a/b/c"));  // already there
+  WriteFile(dir / "a/file", "x");
+  EXPECT_FALSE(ForceDirectories(dir / "a/file/d"));
+  EXPECT_FALSE(DeleteFile(dir / "a/b"));  // a folder
+  EXPECT_TRUE(RenameFile(dir / "a/file", dir / "a/renamed"));
+  EXPECT_TRUE(CreateHardLink(dir / "a/renamed", dir / "a/hard"));
+  EXPECT_TRUE(DeleteFile(dir / "a/renamed"));
+  EXPECT_EQ(ReadFile(dir / "a/hard"), "x");
+  EXPECT_FALSE(DeleteFile(dir / "a/renamed"));
+  EXPECT_TRUE(RemoveDir(dir / "a/b/c"));
+  EXPECT_FALSE(RemoveDir(dir / "a"));  // not empty
+}
+
+TEST(Files, ExclusiveTemporaryFiles) {
+  test::TempDir dir;
+  std::set<std::string> paths;
+  for (int i = 0; i < 50; ++i) {
+    std::string path;
+    int fd = CreateExclusiveFile(dir.path(), "pre", ".tmp", path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(ExtractFilePath(path), dir.path() + "/");
+    EXPECT_EQ(ExtractFileName(path).rfind("pre", 0), 0u);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    paths.insert(path);
+  }
+  EXPECT_EQ(paths.size(), 50u);
+  std::string t = CreateTempFile(dir.path(), "x");
+  EXPECT_TRUE(FileExists(t));
+  EXPECT_EQ(FileSize(t), 0);
+  std::string unused;
+  EXPECT_THROW(CreateExclusiveFile(dir / "none", "p", "", unused), EFCreateError);
+}
+
+TEST(AtomicWrite, ReplacesContentAndKeepsModeBits) {
+  test::TempDir dir;
+  WriteFile(dir / "t", "old content");
+  chmod((dir / "t").c_str(), 0640);
+  AtomicWriteFile(dir / "t", "new");
+  EXPECT_EQ(ReadFile(dir / "t"), "new");
+  EXPECT_EQ(ModeOf(dir / "t"), 0640u);
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"t"});  // no temporary left
+  // A new file gets the usual mode (0666 less the umask).
+  mode_t mask = umask(022);
+  AtomicWriteFile(dir / "new", "n");
+  umask(mask);
+  EXPECT_EQ(ModeOf(dir / "new"), 0644u);
+}
+
+TEST(AtomicWrite, WritesThroughSymlinks) {
+  test::TempDir dir;
+  ASSERT_TRUE(CreateDir(dir / "real"));
+  WriteFile(dir / "real/file", "old");
+  chmod((dir / "real/file").c_str(), 0600);
+  // link2 -> link1 -> real/file, one relative, one absolute
+  ASSERT_EQ(symlink("real/file", (dir / "link1").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "link1").c_str(), (dir / "link2").c_str()), 0);
+  AtomicWriteFile(dir / "link2", "new");
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "link2").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat((dir / "link1").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir / "real/file"), "new");
+  EXPECT_EQ(ModeOf(dir / "real/file"), 0600u);
+  EXPECT_EQ(Names(dir / "real"), std::set<std::string>{"file"});
+  // A dangling link gets its target created.
+  ASSERT_EQ(symlink("real/created", (dir / "dangling").c_str()), 0);
+  AtomicWriteFile(dir / "dangling", "c");
+  EXPECT_EQ(ReadFile(dir / "real/created"), "c");
+  // A loop is an error, not a hang.
+  ASSERT_EQ(symlink("loop2", (dir / "loop1").c_str()), 0);
+  ASSERT_EQ(symlink("loop1", (dir / "loop2").c_str()), 0);
+  EXPECT_THROW(AtomicWriteFile(dir / "loop1", "x"), EOSError);
+}
+
+TEST(AtomicWrite, FailureLeavesTheOldFileWhole) {
+  test::TempDir dir;
+  WriteFile(dir / "t", "precious");
+  // The writer fails halfway.
+  EXPECT_THROW(AtomicWriteFile(dir / "t",
+                               [](TStream& s) {
+                                 s.WriteBuffer("partial", 7);
+                                 throw EWriteError("disk full");
+                               }),
+               EWriteError);
+  EXPECT_EQ(ReadFile(dir / "t"), "precious");
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"t"});
+  // A folder or a FIFO is not replaced by a file.
+  ASSERT_TRUE(CreateDir(dir / "d"));
+  EXPECT_THROW(AtomicWriteFile(dir / "d", "x"), EWriteError);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_THROW(AtomicWriteFile(dir / "fifo", "x"), EWriteError);
+  // A missing folder names the target.
+  try {
+    AtomicWriteFile(dir / "none/t", "x");
+    FAIL();
+  } catch (const EWriteError& e) {
+    EXPECT_NE(e.Message().find("none/t"), std::string::npos) << e.Message();
+  }
+}
+
+TEST(AtomicWrite, ReadOnlyFolderKeepsTheOldFile) {
+  if (IsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+  test::TempDir dir;
+  ASSERT_TRUE(CreateDir(dir / "ro"));
+  WriteFile(dir / "ro/t", "precious");
+  chmod((dir / "ro").c_str(), 0555);
+  EXPECT_THROW(AtomicWriteFile(dir / "ro/t", "new"), EWriteError);
+  EXPECT_EQ(ReadFile(dir / "ro/t"), "precious");
+}
+
+TEST(AtomicWrite, CopyKeepsDateAndMode) {
+  test::TempDir dir;
+  WriteFile(dir / "src", std::string(100000, 'z'));
+  chmod((dir / "src").c_str(), 0754);
+  TDateTime when = EncodeDateTime(2010, 6, 7, 8, 9, 10, 0);
+  ASSERT_TRUE(FileSetDate(dir / "src", when));
+  EXPECT_TRUE(CopyFile(dir / "src", dir / "dst", true));
+  EXPECT_EQ(ReadFile(dir / "dst"), ReadFile(dir / "src"));
+  EXPECT_NEAR(FileAge(dir / "dst"), when, 1e-8);
+  EXPECT_EQ(ModeOf(dir / "dst"), 0754u);
+  // failIfExists refuses an existing target and leaves it alone.
+  WriteFile(dir / "other", "other");
+  errno = 0;
+  EXPECT_FALSE(CopyFile(dir / "src", dir / "other", true));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadFile(dir / "other"), "other");
+  EXPECT_TRUE(CopyFile(dir / "src", dir / "other", false));
+  EXPECT_EQ(FileSize(dir / "other"), 100000);
+  EXPECT_THROW(CopyFile(dir / "none", dir / "x", false), EFOpenError);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"src", "dst", "other"}));
+}
+
+TEST(AtomicWrite, ReplaceAndMoveWithinAndAcrossFileSystems) {
+  test::TempDir dir;
+  WriteFile(dir / "target", "old");
+  chmod((dir / "target").c_str(), 0604);
+  WriteFile(dir / "tmp", "new");
+  ReplaceFile(dir / "target", dir / "tmp");
+  EXPECT_EQ(ReadFile(dir / "target"), "new");
+  EXPECT_EQ(ModeOf(dir / "target"), 0604u);
+  EXPECT_FALSE(FileExists(dir / "tmp"));
+
+  MoveFile(dir / "target", dir / "moved");
+  EXPECT_EQ(ReadFile(dir / "moved"), "new");
+  EXPECT_FALSE(FileExists(dir / "target"));
+  EXPECT_THROW(MoveFile(dir / "none", dir / "x"), EOSError);
+
+  // Across file systems, when /dev/shm is another one.
+  struct stat a, b;
+  if (stat("/dev/shm", &b) != 0 || stat(dir.path().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
+      access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no second file system";
+  std::string shm = "/dev/shm/scandroft-test-" + std::to_string(getpid());
+  WriteFile(shm, "from shm");
+  TDateTime when = EncodeDateTime(2011, 1, 2, 3, 4, 5, 0);
+  FileSetDate(shm, when);
+  ReplaceFile(dir / "moved", shm);
+  EXPECT_EQ(ReadFile(dir / "moved"), "from shm");
+  EXPECT_EQ(ModeOf(dir / "moved"), 0604u);
+  EXPECT_NEAR(FileAge(dir / "moved"), when, 1e-8);
+  EXPECT_FALSE(FileExists(shm));
+  MoveFile(dir / "moved", shm);
+  EXPECT_EQ(ReadFile(shm), "from shm");
+  EXPECT_NEAR(FileAge(shm), when, 1e-8);
+  EXPECT_FALSE(FileExists(dir / "moved"));
+  DeleteFile(shm);
+}
+
+TEST(Files, SixtyFourBitSizesInListings) {
+  test::TempDir dir;
+  {
+    TFileStream f(dir / "big", fmCreate);
+    f.SetSize((std::int64_t{1} << 32) + 10);  // sparse
+  }
+  auto list = ListDirectory(dir.path());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].Size, (std::int64_t{1} << 32) + 10);
+}
