@@ -1,0 +1,204 @@
+#include "foundations/xml/xml_declaration.h"
+
+#include <cstring>
+#include <string>
+
+#include "foundations/xml/xml_codepages.h"
+#include "foundations/xml/xml_reader.h"
+#include "foundations/xml/xml_source.h"
+#include "foundations/xml/xml_text.h"
+
+namespace scandroft::xmlsource {
+
+namespace {
+
+struct NamedFormat {
+  const char* Name;
+  TVXDataFormat Format;
+};
+
+const NamedFormat kNames[] = {
+    {"windows-1250", dfWin1250}, {"windows-1251", dfWin1251}, {"windows-1252", dfWin1252},
+    {"windows-1253", dfWin1253}, {"windows-1254", dfWin1254}, {"windows-1255", dfWin1255},
+    {"windows-1256", dfWin1256}, {"windows-1257", dfWin1257}, {"windows-1258", dfWin1258},
+    {"windows-874", dfWin874},   {"tis-620", dfWin874},       {"windows-932", dfWin932},
+    {"ms_kanji", dfWin932},      {"csshiftjis", dfWin932},    {"windows-936", dfWin936},
+    {"gbk", dfWin936},           {"cp936", dfWin936},         {"ms936", dfWin936},
+    {"windows-949", dfWin949},   {"windows-950", dfWin950},   {"big5", dfWin950},
+    {"csbig5", dfWin950},
+    {"csisolatin1", dfISO8859_1}, {"l1", dfISO8859_1}, {"cp819", dfISO8859_1}, {"ibm819", dfISO8859_1},
+    {"csisolatin2", dfISO8859_2}, {"l2", dfISO8859_2},
+    {"csisolatin3", dfISO8859_3}, {"l3", dfISO8859_3},
+    {"csisolatin4", dfISO8859_4}, {"l4", dfISO8859_4},
+    {"csisolatin5", dfISO8859_9}, {"l5", dfISO8859_9},
+    {"csisolatin6", dfISO8859_10}, {"l6", dfISO8859_10},
+    {"csisolatin7", dfISO8859_13}, {"l7", dfISO8859_13},
+    {"csisolatin8", dfISO8859_14}, {"l8", dfISO8859_14},
+    {"csisolatin9", dfISO8859_15}, {"l9", dfISO8859_15},
+    {"csisolatin10", dfISO8859_16}, {"l10", dfISO8859_16},
+    {"koi8-r", dfKOI8R}, {"cskoi8r", dfKOI8R}, {"koi8-u", dfKOI8U}, {"cskoi8u", dfKOI8U},
+};
+
+const char* const kUnicodeNames[] = {
+    "utf-8",    "csunicode", "unicode", "utf-16", "utf-16le",        "utf-16be",
+    "iso-10646-ucs-2", "ucs-2", "ucs2", "csucs2", "utf-32", "utf-32le", "utf-32be",
+    "iso-10646-ucs-4", "ucs-4", "ucs4", "csucs4",
+};
+
+struct IsoPart {
+  int Number;
+  TVXDataFormat Format;
+};
+const IsoPart kIso[] = {
+    {1, dfISO8859_1},   {2, dfISO8859_2},   {3, dfISO8859_3},   {4, dfISO8859_4},
+    {5, dfISO8859_5},   {6, dfISO8859_6},   {7, dfISO8859_7},   {8, dfISO8859_8},
+    {9, dfISO8859_9},   {10, dfISO8859_10}, {11, dfISO8859_11}, {13, dfISO8859_13},
+    {14, dfISO8859_14}, {15, dfISO8859_15}, {16, dfISO8859_16},
+};
+
+const IsoPart kDos[] = {
+    {437, dfDOS437}, {737, dfDOS737}, {775, dfDOS775}, {850, dfDOS850}, {852, dfDOS852},
+    {855, dfDOS855}, {857, dfDOS857}, {860, dfDOS860}, {861, dfDOS861}, {862, dfDOS862},
+    {863, dfDOS863}, {864, dfDOS864}, {865, dfDOS865}, {866, dfDOS866}, {869, dfDOS869},
+};
+
+bool IsWhite(char16_t C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r'; }
+
+char16_t LowerCase(char16_t C) { return C >= u'A' && C <= u'Z' ? C + 32 : C; }
+
+}  // namespace
+
+bool FormatOfEncodingName(AnsiStringView Name, TVXDataFormat& Format, bool& Keep) {
+  Keep = false;
+  for (const char* n : kUnicodeNames)
+    if (Name == n) {
+      Keep = true;
+      return true;
+    }
+  for (const NamedFormat& n : kNames)
+    if (Name == n.Name) {
+      Format = n.Format;
+      return true;
+    }
+  if (Name == "us-ascii" || Name == "ascii") {
+    Format = Default8BitFormat();
+    return true;
+  }
+  for (const IsoPart& p : kIso) {
+    std::string n = std::to_string(p.Number);
+    if (Name == "iso_8859-" + n || Name == "iso-8859-" + n) {
+      Format = p.Format;
+      return true;
+    }
+  }
+  for (const IsoPart& p : kDos) {
+    std::string n = std::to_string(p.Number);
+    if (Name == n || Name == "cp" + n || Name == "ibm" + n || Name == "csibm" + n) {
+      Format = p.Format;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadDeclaration(XmlSource& S, bool StopAtEncoding) {
+  if (!S.HasBytes(8 * S.MinBytes())) return false;
+  S.Rewind();
+  // Reads one character, or 0xFFFF at the end (never a character the
+  // declaration may hold).
+  auto next = [&S]() -> char16_t { return S.AtEnd() ? char16_t(0xFFFF) : S.ReadNext(); };
+  auto follows = [&](const char16_t* Text) {
+    for (; *Text; ++Text)
+      if (next() != *Text) return false;
+    return true;
+  };
+  auto widened = [&](TVXDataFormat Format) {
+    S.SetFormat(Format);
+    return S.HasBytes(8 * S.MinBytes());
+  };
+
+  char16_t c = next();
+  const bool utf8 = S.Format() == dfUTF8;
+  if (utf8 && c == 0) {
+    c = next();
+    if (c == u'<') {  // 00 3C
+      if (!widened(dfUTF16BE)) return false;
+    } else if (c == 0 && next() == 0 && next() == u'<') {  // 00 00 00 3C
+      if (!widened(dfUTF32BE)) return false;
+    } else {
+      return false;
+    }
+    if (!follows(u"?xml")) return false;
+  } else if (c == u'<' && utf8) {
+    c = next();
+    if (c == 0) {
+      c = next();
+      if (c == u'?') {
+        if (next() != 0) throw EVXXMLReader("<?xml header missing or invalid");
+        if (!widened(dfUTF16LE) || !follows(u"xml")) return false;  // 3C 00 3F 00
+      } else if (c == 0) {
+        if (next() != 0 || next() != u'?' || next() != 0 || next() != 0 || next() != 0) return false;
+        if (!widened(dfUTF32LE) || !follows(u"xml")) return false;  // 3C 00 00 00 3F 00 00 00
+      } else {
+        return false;
+      }
+    } else if (c != u'?' || !follows(u"xml")) {
+      return false;
+    }
+  } else if (c == u'<') {
+    if (!follows(u"?xml")) return false;
+  } else if (utf8 && c == u'L' && next() == u'o') {  // "<?" in EBCDIC
+    S.SetFormat(dfEBCDIC037);
+    if (!follows(u"xml")) {
+      S.SetFormat(dfUTF8);
+      return false;
+    }
+  } else {
+    return false;
+  }
+
+  // The pseudo-attributes.
+  while (true) {
+    do {
+      c = next();
+    } while (IsWhite(c));
+    if (c == u'?') return next() == u'>';
+    if (c == u'e') {
+      xmlsource::Cursor afterE = S.Save();
+      if (!S.HasBytes(afterE.Pos + 8 * S.MinBytes())) return false;
+      if (!follows(u"ncoding=")) return false;
+      char16_t quote = next();
+      if (quote != u'"' && quote != u'\'') return false;
+      AnsiString name;
+      while ((c = next()) != quote) {
+        if (c == 0xFFFF) return false;
+        c = LowerCase(c);
+        if (c < 0x80) {
+          name.push_back(static_cast<char>(c));
+        } else {
+          name += xmltext::CharToAnsi(c);
+        }
+      }
+      TVXDataFormat format;
+      bool keep;
+      if (!FormatOfEncodingName(name, format, keep))
+        throw EVXXMLReader("XML file using unsupported code page " + name);
+      if (!keep) S.SetFormat(format);
+      if (StopAtEncoding) return true;
+      continue;
+    }
+    if (c < u'a' || c > u'z') return false;
+    do {
+      c = next();
+    } while (c >= u'a' && c <= u'z');
+    if (c != u'=') return false;
+    char16_t quote = next();
+    if (quote != u'"' && quote != u'\'') return false;
+    do {
+      c = next();
+      if (c == 0xFFFF) return false;
+    } while (c != quote);
+  }
+}
+
+}  // namespace scandroft::xmlsource

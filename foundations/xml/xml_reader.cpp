@@ -1,0 +1,506 @@
+#include "foundations/xml/xml_reader.h"
+
+#include <string>
+#include <vector>
+
+#include "foundations/xml/xml_declaration.h"
+#include "foundations/xml/xml_messages.h"
+#include "foundations/xml/xml_source.h"
+#include "foundations/xml/xml_text.h"
+
+namespace scandroft {
+
+namespace {
+
+bool IsWhite(char16_t C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r'; }
+bool IsLetter(char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z'); }
+bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+bool IsNameStart(char16_t C) { return IsLetter(C) || C == u'_'; }
+bool IsNameChar(char16_t C) { return IsLetter(C) || IsDigit(C) || C == u'_' || C == u'-' || C == u'.'; }
+int HexValue(char16_t C) {
+  if (C >= u'0' && C <= u'9') return C - u'0';
+  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
+  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+TVXXMLReader::TVXXMLReader(TStream& Stream) : Data(std::make_unique<xmlsource::XmlSource>(Stream)) {
+  Buffer.reserve(65536);
+}
+
+TVXXMLReader::~TVXXMLReader() = default;
+
+TVXDataFormat TVXXMLReader::Format() const { return Data->Format(); }
+
+std::int64_t TVXXMLReader::BytePosition() const { return Data->BytePos(); }
+
+void TVXXMLReader::Fail(const AnsiString& Message) const { throw EVXXMLReader(Message); }
+
+void TVXXMLReader::FailEndOfFile() const { Fail("Unexpected end of file"); }
+
+std::int64_t TVXXMLReader::CharPos() const { return Data->BytePos() - Data->MinBytes(); }
+
+void TVXXMLReader::FailUnexpected(char16_t C) const {
+  Fail("Unexpected character \"" + xmltext::CharToAnsi(C) + "\" at byte position " +
+       std::to_string(CharPos()) + " in the file");
+}
+
+void TVXXMLReader::FailTagMismatch(AnsiStringView Open, AnsiStringView Close) const {
+  RaiseXMLTagMismatch(Open, Close);
+}
+
+bool TVXXMLReader::IsEnd() const { return Data->AtEnd(); }
+
+char16_t TVXXMLReader::Next() {
+  if (Data->AtEnd()) FailEndOfFile();
+  return Data->ReadNext();
+}
+
+void TVXXMLReader::ReadHeader() {
+  if (!xmlsource::ReadDeclaration(*Data, false)) Fail("<?xml header missing or invalid");
+}
+
+bool TVXXMLReader::TryReadHeader() {
+  TVXDataFormat format = Data->Format();
+  if (xmlsource::ReadDeclaration(*Data, false)) return true;
+  // Nothing decided: back to the start, in the format of the byte order mark.
+  Data->SetFormat(format);
+  Data->Rewind();
+  return false;
+}
+
+// Reads a name whose first character is First into Prefix and Name; returns
+// the character after it. Empty: the name (or its part after ":") is empty.
+char16_t TVXXMLReader::ReadName(char16_t First, bool& Empty) {
+  Prefix.clear();
+  Name.clear();
+  char16_t c = First;
+  bool colon = false;
+  while (true) {
+    if (IsNameChar(c)) {
+      Name.push_back(static_cast<char>(c));
+    } else if (c == u':' && !colon) {
+      colon = true;
+      Prefix.swap(Name);
+      Name.clear();
+    } else {
+      break;
+    }
+    c = Next();
+  }
+  Empty = Name.empty();
+  return c;
+}
+
+bool TVXXMLReader::NextElement() {
+  while (true) {
+    char16_t c;
+    do {
+      c = Next();
+    } while (IsWhite(c));
+    if (c != u'<') FailUnexpected(c);
+    c = Next();
+    bool start;
+    if (IsNameStart(c)) {
+      start = true;
+    } else if (c == u'/') {
+      start = false;
+      c = Next();
+    } else if (c == u'!') {
+      c = Next();
+      if (c == u'-') {
+        SkipComment();
+      } else if (c == u'D') {
+        SkipDocType();
+      } else {
+        FailUnexpected(c);
+      }
+      continue;
+    } else if (c == u'?') {
+      SkipProcessingInstruction();
+      continue;
+    } else {
+      Fail("Element name expected at byte position " + std::to_string(CharPos()) + " in the file");
+    }
+    bool empty;
+    c = ReadName(c, empty);
+    if (empty)
+      Fail("Element name expected at byte position " + std::to_string(CharPos()) + " in the file");
+    if (c == u'/' && start) {
+      c = Next();
+      if (c != u'>') FailUnexpected(c);
+      InStartTag = HasContent = false;
+      return true;
+    }
+    if (c == u'>') {
+      InStartTag = false;
+      HasContent = start;
+      return start;
+    }
+    if (IsWhite(c)) {
+      if (start) {
+        InStartTag = true;
+        HasContent = false;
+        return true;
+      }
+      do {
+        c = Next();
+      } while (IsWhite(c));
+      if (c != u'>') FailUnexpected(c);
+      InStartTag = HasContent = false;
+      return false;
+    }
+    FailUnexpected(c);
+  }
+}
+
+bool TVXXMLReader::NextAttribute() {
+  if (!InStartTag) return false;
+  char16_t c;
+  do {
+    c = Next();
+  } while (IsWhite(c));
+  if (c == u'>') {
+    InStartTag = false;
+    HasContent = true;
+    return false;
+  }
+  if (c == u'/') {
+    c = Next();
+    if (c != u'>') FailUnexpected(c);
+    InStartTag = HasContent = false;
+    Prefix.clear();
+    Name.clear();
+    return false;
+  }
+  auto attributeExpected = [this] {
+    Fail("Attribute name expected at byte position " + std::to_string(CharPos()) + " in the file");
+  };
+  if (!IsNameStart(c)) attributeExpected();
+  bool empty;
+  c = ReadName(c, empty);
+  if (empty) attributeExpected();
+  if (c != u'=') FailUnexpected(c);
+  const char16_t quote = Next();
+  if (quote != u'"' && quote != u'\'') FailUnexpected(quote);
+  Buffer.clear();
+  while ((c = Next()) != quote) {
+    if (c == u'&')
+      ReadEntity(Buffer);
+    else
+      Buffer.push_back(c);
+  }
+  Value = Buffer;
+  return true;
+}
+
+// After "&": one of the five entities or a numeric reference, appended to
+// Into. Numbers keep their low 16 bits.
+void TVXXMLReader::ReadEntity(WideString& Into) {
+  auto invalid = [this] {
+    Fail("Invalid character entity at byte position " + std::to_string(CharPos()) + " in the file");
+  };
+  char16_t c = Next();
+  if (c == u'#') {
+    std::uint16_t value = 0;
+    c = Next();
+    if (c == u'x') {
+      int digit;
+      while ((digit = HexValue(c = Next())) >= 0) value = static_cast<std::uint16_t>(value * 16 + digit);
+    } else {
+      if (!IsDigit(c)) invalid();
+      do {
+        value = static_cast<std::uint16_t>(value * 10 + (c - u'0'));
+      } while (IsDigit(c = Next()));
+    }
+    if (c != u';') invalid();
+    Into.push_back(static_cast<char16_t>(value));
+    return;
+  }
+  char name[5];
+  int length = 0;
+  while (IsLetter(c) && length < 4) {
+    name[length++] = static_cast<char>(c);
+    c = Next();
+  }
+  if (c != u';') invalid();
+  std::string_view n(name, static_cast<std::size_t>(length));
+  if (n == "lt") Into.push_back(u'<');
+  else if (n == "gt") Into.push_back(u'>');
+  else if (n == "amp") Into.push_back(u'&');
+  else if (n == "apos") Into.push_back(u'\'');
+  else if (n == "quot") Into.push_back(u'"');
+  else invalid();
+}
+
+// After "&" in skipped content: only the form is checked.
+void TVXXMLReader::SkipEntityForm() {
+  char16_t c = Next();
+  int length = 0;
+  while (IsLetter(c) || IsDigit(c) || c == u'#') {
+    ++length;
+    c = Next();
+  }
+  if (c != u';' || length == 0)
+    Fail("Invalid character entity at byte position " + std::to_string(CharPos()) + " in the file");
+}
+
+// After "<!-".
+void TVXXMLReader::SkipComment() {
+  char16_t c = Next();
+  if (c != u'-') FailUnexpected(c);
+  if (!Data->SkipPast("-->", nullptr)) Fail("Unclosed XML comment in the file");
+}
+
+// After "<?".
+void TVXXMLReader::SkipProcessingInstruction() {
+  if (!Data->SkipPast("?>", nullptr)) Fail("Unclosed XML processing instruction in the file");
+}
+
+// After "<![".
+void TVXXMLReader::ReadCData(WideString* Content) {
+  for (char16_t expected : u"CDATA[") {
+    if (expected == 0) break;
+    char16_t c = Next();
+    if (c != expected) FailUnexpected(c);
+  }
+  if (Content) Content->clear();
+  if (!Data->SkipPast("]]>", Content)) Fail("Unclosed XML CDATA in the file");
+}
+
+// After "<!D".
+void TVXXMLReader::SkipDocType() {
+  for (char16_t expected : u"OCTYPE") {
+    if (expected == 0) break;
+    if (Next() != expected) Fail("Invalid <! tag in the file");
+  }
+  while (true) {
+    char16_t c = Next();
+    if (c == u'"') {
+      while (Next() != u'"') {
+      }
+    } else if (c == u'<') {
+      FailUnexpected(c);
+    } else if (c == u'>') {
+      return;
+    } else if (c == u'[') {
+      // The internal subset: up to "]>", comments and processing
+      // instructions skipped, everything else ignored.
+      while (true) {
+        c = Next();
+        if (c == u'<') {
+          xmlsource::Cursor back = Data->Save();
+          c = Next();
+          if (c == u'?') {
+            SkipProcessingInstruction();
+          } else if (c == u'!') {
+            back = Data->Save();
+            if (Next() == u'-')
+              SkipComment();
+            else
+              Data->Restore(back);
+          } else {
+            Data->Restore(back);
+          }
+        } else if (c == u']') {
+          xmlsource::Cursor back = Data->Save();
+          if (Next() == u'>') return;
+          Data->Restore(back);
+        }
+      }
+    }
+  }
+}
+
+void TVXXMLReader::ReadText(WideString& Text) {
+  Buffer.clear();
+  while (true) {
+    xmlsource::Cursor before = Data->Save();
+    char16_t c = Next();
+    if (c == u'&') {
+      ReadEntity(Buffer);
+    } else if (c == u'<') {
+      c = Next();
+      if (c == u'?') {
+        SkipProcessingInstruction();
+        continue;
+      }
+      if (c == u'!') {
+        c = Next();
+        if (c == u'-') {
+          SkipComment();
+          continue;
+        }
+        if (c == u'[') {
+          ReadCData(&Text);
+          return;
+        }
+      }
+      Data->Restore(before);
+      Text = Buffer;
+      return;
+    } else {
+      Buffer.push_back(c);
+    }
+  }
+}
+
+// Character content of an element being skipped, up to the next tag.
+void TVXXMLReader::SkipContent() {
+  while (true) {
+    xmlsource::Cursor before = Data->Save();
+    char16_t c = Next();
+    if (c == u'&') {
+      SkipEntityForm();
+    } else if (c == u'<') {
+      c = Next();
+      if (c == u'?') {
+        SkipProcessingInstruction();
+        continue;
+      }
+      if (c == u'!') {
+        c = Next();
+        if (c == u'-') {
+          SkipComment();
+          continue;
+        }
+        if (c == u'[') {
+          ReadCData(nullptr);
+          continue;
+        }
+      }
+      Data->Restore(before);
+      return;
+    }
+  }
+}
+
+void TVXXMLReader::SkipElement(AnsiStringView ElementName) {
+  // The names of the open elements, one after another, with their lengths:
+  // no recursion, so any depth of nesting is safe.
+  AnsiString names(ElementName.empty() ? AnsiStringView(Name) : ElementName);
+  std::vector<std::size_t> lengths{names.size()};
+  while (NextAttribute()) {
+  }
+  if (!HasContent) return;
+  while (true) {
+    SkipContent();
+    if (NextElement()) {
+      AnsiString child = Name;
+      while (NextAttribute()) {
+      }
+      if (HasContent) {
+        names += child;
+        lengths.push_back(child.size());
+      }
+    } else {
+      std::size_t length = lengths.back();
+      AnsiStringView open(names.data() + names.size() - length, length);
+      if (open != Name) FailTagMismatch(open, Name);
+      names.resize(names.size() - length);
+      lengths.pop_back();
+      if (lengths.empty()) return;
+    }
+  }
+}
+
+void TVXXMLReader::EndLeafElement(AnsiStringView ElementName) {
+  AnsiString element(ElementName);
+  if (NextElement()) RaiseXMLNoChildElements(element);
+  if (Name != element) FailTagMismatch(element, Name);
+}
+
+void TVXXMLReader::ReadElementText(AnsiStringView ElementName, WideString& Text) {
+  AnsiString element(ElementName.empty() ? AnsiStringView(Name) : ElementName);
+  if (InStartTag) RaiseXMLNoAttributes(element);
+  if (!HasContent) {
+    Text.clear();
+    return;
+  }
+  ReadText(Text);
+  EndLeafElement(element);
+}
+
+void TVXXMLReader::ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes) {
+  AnsiString element(ElementName.empty() ? AnsiStringView(Name) : ElementName);
+  if (InStartTag) RaiseXMLNoAttributes(element);
+  Bytes.clear();
+  if (!HasContent) return;
+  int high = -1;
+  while (true) {
+    xmlsource::Cursor before = Data->Save();
+    char16_t c = Next();
+    if (IsWhite(c)) continue;
+    int digit = HexValue(c);
+    if (digit >= 0) {
+      if (high < 0) {
+        high = digit;
+      } else {
+        Bytes.push_back(static_cast<char>(high << 4 | digit));
+        high = -1;
+      }
+      continue;
+    }
+    if (c == u'<') {
+      c = Next();
+      if (c == u'?') {
+        SkipProcessingInstruction();
+        continue;
+      }
+      if (c == u'!') {
+        xmlsource::Cursor bang = Data->Save();
+        if (Next() == u'-') {
+          SkipComment();
+          continue;
+        }
+        Data->Restore(bang);
+      }
+      Data->Restore(before);
+      break;
+    }
+    Fail("Character \"" + xmltext::CharToAnsi(c) + "\" at byte position " +
+         std::to_string(CharPos()) + " is not a valid hexadecimal character");
+  }
+  if (high >= 0)
+    Fail("Missing one hexadecimal half-byte at byte position " + std::to_string(Data->BytePos()) +
+         " in the file");
+  EndLeafElement(element);
+}
+
+TVXXMLDataElement TVXXMLReader::ReadDataElement() {
+  TVXXMLDataElement result;
+  if (!NextAttribute()) RaiseXMLMissingAttribute("format", "Data");
+  if (Name != "format") RaiseXMLInvalidAttribute(Name, "Data");
+  AnsiString format = ValueAsAnsi();
+  if (NextAttribute()) RaiseXMLInvalidAttribute(Name, "Data");
+  result.Format = ValueAsDataFormat(format);
+  if (!HasContent) {
+    Name.clear();
+    return result;
+  }
+  // Pairs of digits with white space between them, up to the first other
+  // character; a lone last digit is dropped.
+  int high = -1;
+  while (!IsEnd()) {
+    xmlsource::Cursor before = Data->Save();
+    char16_t c = Data->ReadNext();
+    if (IsWhite(c)) continue;
+    int digit = HexValue(c);
+    if (digit < 0) {
+      Data->Restore(before);
+      break;
+    }
+    if (high < 0) {
+      high = digit;
+    } else {
+      result.Bytes.push_back(static_cast<char>(high << 4 | digit));
+      high = -1;
+    }
+  }
+  if (NextElement()) RaiseXMLNoChildElements("Data");
+  return result;
+}
+
+}  // namespace scandroft

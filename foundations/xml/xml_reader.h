@@ -1,0 +1,125 @@
+// TVXXMLReader: the pull reader of every XML document the program stores
+// (actions, file selections, results, libraries, undo histories, settings
+// entries, clip XML).
+//
+// The caller asks for the next element, the next attribute or the text of
+// the current element and builds its objects as it goes; the reader knows no
+// vocabulary. Its dialect is the one TVXXMLWriter writes plus comments,
+// processing instructions, a document type declaration (skipped), CDATA
+// sections, either quote, numeric character references and the five
+// predefined entities. It never holds the document: memory and stack use do
+// not grow with the size or the nesting depth of the input (apart from the
+// names of the open elements while SkipElement runs).
+//
+// Every error is an EVXXMLReader; byte positions in messages count from the
+// first byte after any byte order mark.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "foundations/editdata/data_format.h"
+#include "platform/exceptions.h"
+#include "platform/stream.h"
+#include "platform/strings.h"
+
+namespace scandroft {
+
+class EVXXMLReader : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+namespace xmlsource {
+class XmlSource;
+}
+
+// The data element written by the data classes: its format and its bytes.
+struct TVXXMLDataElement {
+  TVXDataFormat Format = dfUTF8;
+  AnsiString Bytes;
+};
+
+class TVXXMLReader {
+ public:
+  // Reads the stream from its current position to its end; the stream stays
+  // the caller's and must stay open until the reader is gone.
+  explicit TVXXMLReader(TStream& Stream);
+  ~TVXXMLReader();
+  TVXXMLReader(const TVXXMLReader&) = delete;
+  TVXXMLReader& operator=(const TVXXMLReader&) = delete;
+
+  // The XML declaration at the very start (raises when it is missing).
+  void ReadHeader();
+  // The same without raising for a missing declaration; when there is none
+  // the reader stays at the start of the input.
+  bool TryReadHeader();
+
+  // Next tag after white space, comments, processing instructions and a
+  // document type declaration: true for a start tag, false for an end tag.
+  bool NextElement();
+  // Next attribute of the current start tag in Prefix, Name and Value;
+  // false when the start tag ends.
+  bool NextAttribute();
+  // Character content up to the next tag, entities resolved; a CDATA
+  // section ends it and gives its content alone.
+  void ReadText(WideString& Text);
+  // The content of a leaf element and its end tag (Name empty: the
+  // current name).
+  void ReadElementText(AnsiStringView ElementName, WideString& Text);
+  void ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes);
+  // The element written by the data classes ("format" attribute and
+  // hexadecimal content). Without content Name is emptied: there is no end
+  // tag to compare.
+  TVXXMLDataElement ReadDataElement();
+  // Skips the rest of the current element with its children and end tag.
+  void SkipElement(AnsiStringView ElementName = {});
+
+  // Typed views of Value.
+  void ValueAsAnsi(AnsiString& S) const;
+  AnsiString ValueAsAnsi() const;
+  bool ValueAsBoolean();
+  TDateTime ValueAsDate() const;
+  TDateTime ValueAsDateTime() const;
+
+  TVXDataFormat Format() const;
+  // Position of the next byte to read, after any byte order mark.
+  std::int64_t BytePosition() const;
+
+  // Replaces the local UTC offset (minutes east) used to convert date-times
+  // that carry an offset; nullopt restores the system's time zone.
+  static void SetLocalOffsetForTesting(std::optional<int> Minutes);
+
+  AnsiString Prefix;  // namespace prefix of the last name read
+  AnsiString Name;    // local name of the last tag or attribute read
+  WideString Value;   // value of the last attribute read
+  bool InStartTag = false;
+  bool HasContent = false;
+
+ private:
+  [[noreturn]] void Fail(const AnsiString& Message) const;
+  [[noreturn]] void FailEndOfFile() const;
+  [[noreturn]] void FailUnexpected(char16_t C) const;
+  std::int64_t CharPos() const;
+  char16_t Next();
+  bool IsEnd() const;
+  char16_t ReadName(char16_t First, bool& Empty);
+  void ReadEntity(WideString& Into);
+  void SkipEntityForm();
+  void SkipComment();
+  void SkipProcessingInstruction();
+  void ReadCData(WideString* Content);
+  void SkipDocType();
+  void SkipContent();
+  [[noreturn]] void FailTagMismatch(AnsiStringView Open, AnsiStringView Close) const;
+  void EndLeafElement(AnsiStringView ElementName);
+
+  std::unique_ptr<xmlsource::XmlSource> Data;
+  WideString Buffer;
+};
+
+// The data format whose short name is S (case matters).
+TVXDataFormat ValueAsDataFormat(AnsiStringView S);
+
+}  // namespace scandroft

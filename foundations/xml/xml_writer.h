@@ -1,0 +1,89 @@
+// TVXXMLWriter: the forward-only writer of every XML document the program
+// produces (stored files, settings entries, the undo history sent to the
+// undo manager, clip XML).
+//
+// The caller emits the document piece by piece: WriteHeader, then for each
+// element OpenElement, its attributes, its content (text, hexadecimal bytes
+// or child elements) and CloseElement; finally Flush. Output is UTF-8
+// without a byte order mark, gathered in a 65,536-byte buffer that is handed
+// to the caller's stream whole; no piece (an escape, a multi-byte character)
+// is ever split between two writes. The writer checks nothing: names are
+// copied as given and CloseElement does not match names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/stream.h"
+#include "platform/strings.h"
+
+namespace scandroft {
+
+class TVXXMLWriter {
+ public:
+  static constexpr int kBufferSize = 65536;
+
+  // Indent: one start tag per line, indented by tabs, lines ended by LF.
+  // The stream stays the caller's.
+  TVXXMLWriter(TStream& Stream, bool Indent);
+  TVXXMLWriter(const TVXXMLWriter&) = delete;
+  TVXXMLWriter& operator=(const TVXXMLWriter&) = delete;
+
+  // The XML declaration. With Ascii the declaration names US-ASCII and every
+  // character above U+007F in attribute values and text is written as a
+  // decimal character reference (a surrogate pair as two references, which
+  // the reader joins back).
+  void WriteHeader(bool Ascii = false);
+
+  void OpenElement(AnsiStringView Name);
+  // Attributes, valid while the start tag is open.
+  void WriteAttribute(AnsiStringView Name, WideStringView Value);
+  void WriteBoolAttribute(AnsiStringView Name, bool Value);  // "1" / "0"
+  void WriteDateAttribute(AnsiStringView Name, TDateTime Date);  // yyyy-mm-dd
+  // yyyy-mm-ddThh:nn:ss+hh:mm: local time with the UTC offset in force then.
+  void WriteDateTimeAttribute(AnsiStringView Name, TDateTime DateTime);
+  void WriteRawAttribute(AnsiStringView Name, AnsiStringView Value);  // unescaped
+
+  void WriteText(WideStringView Text);
+  // Two upper-case hexadecimal digits per byte.
+  void WriteHexText(std::string_view Bytes);
+  // Passes bytes straight to the stream after the buffered output.
+  void WriteRaw(const void* Bytes, std::size_t Count);
+  void WriteRaw(std::string_view Bytes) { WriteRaw(Bytes.data(), Bytes.size()); }
+
+  // An empty Text or Bytes gives an empty-element tag.
+  void WriteElement(AnsiStringView Name, WideStringView Text);
+  void WriteHexElement(AnsiStringView Name, std::string_view Bytes);
+
+  void CloseElement(AnsiStringView Name);
+  void CloseEmptyElement();
+
+  // Hands the buffered bytes to the stream. Not called by the destructor:
+  // callers flush when the document is complete.
+  void Flush();
+
+ private:
+  void CloseStartTag();
+  void WriteThrough(const void* Bytes, std::size_t Size);
+  void WriteTabs();
+  void WriteLineFeed();
+  void Append(std::string_view Piece);
+  void AppendEscaped(WideStringView Value);
+  void BeginAttribute(AnsiStringView Name);
+  void EndAttribute() { Append("\""); }
+  void Reserve(int Bytes) {
+    if (Count + Bytes > kBufferSize) Flush();
+  }
+
+  TStream& Stream;
+  bool Indent;
+  bool Ascii = false;
+  int Count = 0;
+  int Depth = 0;
+  bool StartTagOpen = false;
+  bool Leaf = false;
+  std::uint8_t Buffer[kBufferSize];
+};
+
+}  // namespace scandroft
