@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundations/xml/xml_codepages.h"
+#include "foundations/unicode/unicode_tables.h"
 #include "foundations/xml/xml_reader.h"
 #include "foundations/xml/xml_source.h"
 #include "foundations/xml/xml_text.h"
@@ -64,7 +64,7 @@ const IsoPart kDos[] = {
 
 bool IsWhite(char16_t C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r'; }
 
-char16_t LowerCase(char16_t C) { return C >= u'A' && C <= u'Z' ? C + 32 : C; }
+char16_t LowerCase(char16_t C) { return UnicodeLowerTable[C]; }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ bool FormatOfEncodingName(AnsiStringView Name, TVXDataFormat& Format, bool& Keep
       return true;
     }
   if (Name == "us-ascii" || Name == "ascii") {
-    Format = Default8BitFormat();
+    Format = Default8BitDataFormat;
     return true;
   }
   for (const IsoPart& p : kIso) {
@@ -164,8 +164,7 @@ bool ReadDeclaration(XmlSource& S, bool StopAtEncoding) {
     } while (IsWhite(c));
     if (c == u'?') return next() == u'>';
     if (c == u'e') {
-      xmlsource::Cursor afterE = S.Save();
-      if (!S.HasBytes(afterE.Pos + 8 * S.MinBytes())) return false;
+      if (!S.HasBytes(S.Save() + 8 * S.MinBytes())) return false;
       if (!follows(u"ncoding=")) return false;
       char16_t quote = next();
       if (quote != u'"' && quote != u'\'') return false;

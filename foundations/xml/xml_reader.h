@@ -21,10 +21,13 @@
 
 #include "foundations/editdata/data_format.h"
 #include "platform/exceptions.h"
-#include "platform/stream.h"
 #include "platform/strings.h"
 
 namespace scandroft {
+
+class TStream;
+// Days since 1899-12-30, the time of day as the fraction, local time.
+using TDateTime = double;
 
 class EVXXMLReader : public Exception {
  public:

@@ -1,26 +1,27 @@
 // The reader's view of its input: the bytes of a stream from its position
-// at creation to its end, held in a sliding window, decoded character by
-// character in the data format found by the byte order mark or the XML
-// declaration. Positions count from the first byte after the mark.
+// at creation to its end, held in a sliding window of 262,144 bytes and
+// decoded character by character (by the data layer's decoding rules) in
+// the format found by the byte order mark or the XML declaration.
+// Positions count from the first byte after the mark.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "foundations/editdata/char_decoding.h"
 #include "foundations/editdata/data_format.h"
-#include "platform/stream.h"
+
+namespace scandroft {
+class TStream;
+}
 
 namespace scandroft::xmlsource {
 
 int MinBytesPerChar(TVXDataFormat Format);
 
-// Where the next character starts. Low: Pos starts a four-byte character
-// whose high surrogate was delivered and whose low surrogate comes next.
-struct Cursor {
-  std::int64_t Pos = 0;
-  bool Low = false;
-};
+// A cursor is a byte position.
+using Cursor = std::int64_t;
 
 class XmlSource {
  public:
@@ -32,53 +33,50 @@ class XmlSource {
   TVXDataFormat Format() const { return Format_; }
   int MinBytes() const { return MinBytes_; }
   bool HasByteOrderMark() const { return BomLength_ > 0; }
+  // Switches the decoding; a fixed-width format drops a trailing partial
+  // character from the size.
   void SetFormat(TVXDataFormat Format);
+  std::int64_t Size() const { return Size_; }
 
   // True when at least Count bytes exist from position 0.
-  bool HasBytes(std::int64_t Count) { return Available(Count); }
+  bool HasBytes(std::int64_t Count) const { return Count <= Size_; }
 
-  bool AtEnd() {
-    if (Cur.Low) return false;
-    return !Available(Cur.Pos + Width_);
-  }
+  bool AtEnd() const { return Pos >= Size_; }
   // The next character; the caller checks AtEnd first.
-  char16_t ReadNext();
+  char16_t ReadNext() {
+    if (Pos + 4 > WindowEnd() && WindowEnd() < Size_) Load();
+    return Decoder.Next([this](std::int64_t P) { return Window[static_cast<std::size_t>(P - WindowStart)]; },
+                        Pos, Size_);
+  }
 
-  Cursor Save() const { return Cur; }
+  Cursor Save() const { return Pos; }
   // Back to a cursor saved a few characters ago.
-  void Restore(const Cursor& C) { Cur = C; }
-  void Rewind() { Cur = Cursor{}; }
+  void Restore(Cursor C) { Pos = C; }
+  void Rewind();
 
-  // Byte position for messages: the cursor, past a whole four-byte character
-  // while its low surrogate is pending.
-  std::int64_t BytePos() const { return Cur.Low ? Cur.Pos + 4 : Cur.Pos; }
+  std::int64_t BytePos() const { return Pos; }
 
-  // Scans characters up to and including an ASCII terminator of two or
+  // Reads characters up to and including an ASCII terminator of up to
   // three characters; with Collect the characters before it are appended.
   // False at the end of the data.
   bool SkipPast(const char* Terminator, std::u16string* Collect);
 
  private:
-  bool Available(std::int64_t End) {
-    return End <= WindowStart + static_cast<std::int64_t>(Window.size()) || Fill(End);
-  }
-  bool Fill(std::int64_t End);
-  std::uint8_t Byte(std::int64_t Pos) const {
-    return Window[static_cast<std::size_t>(Pos - WindowStart)];
-  }
-  char16_t DecodeUtf8();
-  char16_t DecodeDoubleByte();
+  std::int64_t WindowEnd() const { return WindowStart + static_cast<std::int64_t>(Window.size()); }
+  // Moves the window to start a little before the cursor.
+  void Load();
 
   TStream& Stream;
+  std::int64_t StreamStart = 0;  // stream offset of position 0
+  std::int64_t StreamSize = 0;   // bytes from position 0 to the stream's end
   std::vector<std::uint8_t> Window;
-  std::int64_t WindowStart = 0;  // data position of Window[0]
-  bool StreamEnded = false;
+  std::int64_t WindowStart = 0;
   int BomLength_ = 0;
-  Cursor Cur;
+  std::int64_t Pos = 0;
+  std::int64_t Size_ = 0;
   TVXDataFormat Format_ = dfUTF8;
   int MinBytes_ = 1;
-  int Width_ = 1;  // bytes per character for the end test: fixed width, else 1
-  const char16_t* SingleByte = nullptr;
+  TVXCharDecoder Decoder;
 };
 
 }  // namespace scandroft::xmlsource

@@ -45,22 +45,6 @@ bool IsNumberAt(const AnsiString& S, std::size_t From, std::size_t To) {
   return true;
 }
 
-const char* const kShortNames[kDataFormatCount] = {
-    "bytes",   "utf8",    nullptr,   nullptr,   "utf32le",   "utf32be",  "utf16le",  "utf16be",
-    "win1250", "win1251", "win1252", "win1253", "win1254",   "win1255",  "win1256",  "win1257",
-    "win1258", "win874",  "8859-1",  "8859-2",  "8859-3",    "8859-4",   "8859-5",   "8859-6",
-    "8859-7",  "8859-8",  "8859-9",  "8859-10", "8859-11",   "8859-13",  "8859-14",  "8859-15",
-    "8859-16", "dos437",  "dos737",  "dos775",  "dos850",    "dos852",   "dos855",   "dos857",
-    "dos860",  "dos861",  "dos862",  "dos863",  "dos864",    "dos865",   "dos866",   "dos869",
-    "koi8r",   "koi8u",   "ebcdic037", "ebcdic424", "ebcdic500", "ebcdic875", nullptr, "ebcdic1026",
-    nullptr,   nullptr,   nullptr,   nullptr,   nullptr,     nullptr,    nullptr,    nullptr,
-    nullptr,   nullptr,   nullptr,   nullptr,   nullptr,     nullptr,    nullptr,    nullptr,
-    nullptr,   nullptr,   nullptr,   nullptr,   nullptr,     nullptr,    nullptr,    nullptr,
-    nullptr,   nullptr,   nullptr,   nullptr,   nullptr,     nullptr,    nullptr,    nullptr,
-    nullptr,   nullptr,   nullptr,   nullptr,   nullptr,     nullptr,    nullptr,    nullptr,
-    nullptr,   nullptr,   nullptr,   nullptr,   "win932",    "win949",   "win936",   "win950",
-};
-
 }  // namespace
 
 void RaiseXMLInvalidAttribute(AnsiStringView Attribute, AnsiStringView ElementType) {
@@ -95,7 +79,7 @@ void RaiseXMLInvalidValue(AnsiStringView Value, AnsiStringView TypeName) {
 
 TVXDataFormat ValueAsDataFormat(AnsiStringView S) {
   for (int f = 0; f < kDataFormatCount; ++f)
-    if (kShortNames[f] && S == kShortNames[f]) return static_cast<TVXDataFormat>(f);
+    if (!S.empty() && S == DataFormatNames[f]) return static_cast<TVXDataFormat>(f);
   RaiseXMLInvalidValue(S, "DataFormat");
 }
 

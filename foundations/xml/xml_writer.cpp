@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundations/xml/xml_dates.h"
+#include "platform/streams.h"
 
 namespace scandroft {
 
@@ -11,7 +12,7 @@ TVXXMLWriter::TVXXMLWriter(TStream& Stream, bool Indent) : Stream(Stream), Inden
 
 void TVXXMLWriter::Flush() {
   if (Count > 0) {
-    Stream.Write(Buffer, Count);
+    Stream.WriteBuffer(Buffer, static_cast<std::size_t>(Count));
     Count = 0;
   }
 }
@@ -154,14 +155,7 @@ void TVXXMLWriter::WriteRaw(const void* Bytes, std::size_t Size) {
 }
 
 void TVXXMLWriter::WriteThrough(const void* Bytes, std::size_t Count_) {
-  const auto* p = static_cast<const std::uint8_t*>(Bytes);
-  // The stream takes 32-bit counts.
-  while (Count_ > 0) {
-    std::size_t piece = Count_ > 0x40000000u ? 0x40000000u : Count_;
-    Stream.Write(p, static_cast<std::int32_t>(piece));
-    p += piece;
-    Count_ -= piece;
-  }
+  if (Count_ > 0) Stream.WriteBuffer(Bytes, Count_);
 }
 
 void TVXXMLWriter::WriteElement(AnsiStringView Name, WideStringView Text) {

@@ -15,10 +15,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/stream.h"
 #include "platform/strings.h"
 
 namespace scandroft {
+
+class TStream;
+// Days since 1899-12-30, the time of day as the fraction, local time.
+using TDateTime = double;
 
 class TVXXMLWriter {
  public:

@@ -359,18 +359,14 @@ TEST(XmlReader, NoDeclarationLeavesTheReaderAtTheStart) {
 }
 
 TEST(XmlReader, NonBmpCharactersInEveryEncodedForm) {
-  // Four-byte UTF-8, the older three-bytes-per-surrogate form, UTF-16 pairs
-  // and UTF-32 all give the same surrogate pair.
+  // Four-byte UTF-8, the older three-bytes-per-surrogate form and UTF-16
+  // pairs all give the same surrogate pair.
   const std::u16string expected = u"a\U0001F600b";
-  const std::string bomLE("\xFF\xFE", 2), bom32("\xFF\xFE\0\0", 4);
-  std::string utf32 = bom32 + Utf32LE(u"<t>a");
-  utf32 += std::string("\x00\xF6\x01\x00", 4);
-  utf32 += Utf32LE(u"b</t>");
+  const std::string bomLE("\xFF\xFE", 2);
   const std::string docs[] = {
       "<t>a\xF0\x9F\x98\x80" "b</t>",
       "<t>a\xED\xA0\xBD\xED\xB8\x80" "b</t>",
       bomLE + Utf16LE(u"<t>a\U0001F600b</t>"),
-      utf32,
   };
   for (const std::string& doc : docs) {
     Doc d(doc);

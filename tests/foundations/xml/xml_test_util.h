@@ -6,27 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/stream.h"
+#include <string_view>
+
+#include "platform/streams.h"
 
 namespace scandroft::xmltest {
 
-// Reads from a byte string; records each write separately.
-class BytesStream : public TStream {
+// A memory stream over a byte string that records each write separately.
+class BytesStream : public TMemoryStream {
  public:
-  explicit BytesStream(std::string Bytes = {}) : Bytes(std::move(Bytes)) {}
-  std::int32_t Read(void* Buffer, std::int32_t Count) override {
-    std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(Count), Bytes.size() - Pos);
-    std::memcpy(Buffer, Bytes.data() + Pos, n);
-    Pos += n;
-    return static_cast<std::int32_t>(n);
+  explicit BytesStream(std::string_view Initial = {}) {
+    if (!Initial.empty()) TMemoryStream::Write(Initial.data(), Initial.size());
+    SetPosition(0);
   }
-  std::int32_t Write(const void* Buffer, std::int32_t Count) override {
-    Writes.emplace_back(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count));
-    Bytes.append(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count));
-    return Count;
+  std::size_t Write(const void* Buffer, std::size_t Count) override {
+    Writes.emplace_back(static_cast<const char*>(Buffer), Count);
+    return TMemoryStream::Write(Buffer, Count);
   }
-  std::string Bytes;
-  std::size_t Pos = 0;
+  std::string Bytes() {
+    return std::string(reinterpret_cast<const char*>(Memory()), static_cast<std::size_t>(Size()));
+  }
   std::vector<std::string> Writes;
 };
 

@@ -19,7 +19,7 @@ std::string Written(bool Indent, const std::function<void(TVXXMLWriter&)>& Body)
   TVXXMLWriter w(s, Indent);
   Body(w);
   w.Flush();
-  return s.Bytes;
+  return s.Bytes();
 }
 
 struct GoldenCase {
@@ -262,7 +262,7 @@ TEST(XmlWriter, RawBytesFollowTheBufferedOutput) {
   w.CloseElement("Data");
   EXPECT_EQ(s.Writes.size(), 2u);  // no flush of its own
   w.Flush();
-  EXPECT_EQ(s.Bytes, "<Data format=\"utf8\">00FF</Data>");
+  EXPECT_EQ(s.Bytes(), "<Data format=\"utf8\">00FF</Data>");
 }
 
 TEST(XmlWriter, RawAttributeLongerThanTheBufferGoesStraightThrough) {
