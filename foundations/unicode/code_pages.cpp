@@ -57,7 +57,10 @@ int Slot(TVXDataFormat format) { return SlotOf(format); }
 std::uint8_t Encode(int slot, WideChar c) {
   std::uint16_t b = gReverse[slot].Get(c);
   if (b != kNoByte) return static_cast<std::uint8_t>(b);
-  ConversionLostCharacters.store(true, std::memory_order_relaxed);
+  // Read first: threads that keep meeting such characters do not keep
+  // writing the shared flag.
+  if (!ConversionLostCharacters.load(std::memory_order_relaxed))
+    ConversionLostCharacters.store(true, std::memory_order_relaxed);
   return 0x3F;
 }
 
@@ -97,112 +100,67 @@ bool TryEncodeCodePage(TVXDataFormat format, WideChar c, std::uint8_t& byte) {
   return true;
 }
 
-#define SCANDROFT_ENCODER(Name)                            \
-  std::uint8_t Encode##Name(WideChar c) {                  \
-    return Encode(SlotOf(df##Name), c);                    \
-  }
-#define X(Name) SCANDROFT_ENCODER(Name)
-X(Win1250)
-X(Win1251)
-X(Win1252)
-X(Win1253)
-X(Win1254)
-X(Win1255)
-X(Win1256)
-X(Win1257)
-X(Win1258)
-X(Win874)
-X(ISO8859_2)
-X(ISO8859_3)
-X(ISO8859_4)
-X(ISO8859_5)
-X(ISO8859_6)
-X(ISO8859_7)
-X(ISO8859_8)
-X(ISO8859_9)
-X(ISO8859_10)
-X(ISO8859_11)
-X(ISO8859_13)
-X(ISO8859_14)
-X(ISO8859_15)
-X(ISO8859_16)
-X(DOS437)
-X(DOS737)
-X(DOS775)
-X(DOS850)
-X(DOS852)
-X(DOS855)
-X(DOS857)
-X(DOS860)
-X(DOS861)
-X(DOS862)
-X(DOS863)
-X(DOS864)
-X(DOS865)
-X(DOS866)
-X(DOS869)
-X(KOI8R)
-X(KOI8U)
-X(EBCDIC037)
-X(EBCDIC424)
-X(EBCDIC500)
-X(EBCDIC875)
-X(EBCDIC1026)
-#undef X
+// Every format with an encoder, for the definitions and the lookup below.
+#define SCANDROFT_CODE_PAGES(X) \
+  X(Win1250) \
+  X(Win1251) \
+  X(Win1252) \
+  X(Win1253) \
+  X(Win1254) \
+  X(Win1255) \
+  X(Win1256) \
+  X(Win1257) \
+  X(Win1258) \
+  X(Win874) \
+  X(ISO8859_2) \
+  X(ISO8859_3) \
+  X(ISO8859_4) \
+  X(ISO8859_5) \
+  X(ISO8859_6) \
+  X(ISO8859_7) \
+  X(ISO8859_8) \
+  X(ISO8859_9) \
+  X(ISO8859_10) \
+  X(ISO8859_11) \
+  X(ISO8859_13) \
+  X(ISO8859_14) \
+  X(ISO8859_15) \
+  X(ISO8859_16) \
+  X(DOS437) \
+  X(DOS737) \
+  X(DOS775) \
+  X(DOS850) \
+  X(DOS852) \
+  X(DOS855) \
+  X(DOS857) \
+  X(DOS860) \
+  X(DOS861) \
+  X(DOS862) \
+  X(DOS863) \
+  X(DOS864) \
+  X(DOS865) \
+  X(DOS866) \
+  X(DOS869) \
+  X(KOI8R) \
+  X(KOI8U) \
+  X(EBCDIC037) \
+  X(EBCDIC424) \
+  X(EBCDIC500) \
+  X(EBCDIC875) \
+  X(EBCDIC1026)
+
+#define SCANDROFT_ENCODER(Name) \
+  std::uint8_t Encode##Name(WideChar c) { return Encode(SlotOf(df##Name), c); }
+SCANDROFT_CODE_PAGES(SCANDROFT_ENCODER)
 #undef SCANDROFT_ENCODER
 
 TCodePageEncoder CodePageEncoder(TVXDataFormat format) {
   switch (format) {
-#define X(Name) \
-  case df##Name: \
+#define SCANDROFT_ENCODER_CASE(Name) \
+  case df##Name:                     \
     return Encode##Name;
-    X(Win1250)
-    X(Win1251)
-    X(Win1252)
-    X(Win1253)
-    X(Win1254)
-    X(Win1255)
-    X(Win1256)
-    X(Win1257)
-    X(Win1258)
-    X(Win874)
-    X(ISO8859_2)
-    X(ISO8859_3)
-    X(ISO8859_4)
-    X(ISO8859_5)
-    X(ISO8859_6)
-    X(ISO8859_7)
-    X(ISO8859_8)
-    X(ISO8859_9)
-    X(ISO8859_10)
-    X(ISO8859_11)
-    X(ISO8859_13)
-    X(ISO8859_14)
-    X(ISO8859_15)
-    X(ISO8859_16)
-    X(DOS437)
-    X(DOS737)
-    X(DOS775)
-    X(DOS850)
-    X(DOS852)
-    X(DOS855)
-    X(DOS857)
-    X(DOS860)
-    X(DOS861)
-    X(DOS862)
-    X(DOS863)
-    X(DOS864)
-    X(DOS865)
-    X(DOS866)
-    X(DOS869)
-    X(KOI8R)
-    X(KOI8U)
-    X(EBCDIC037)
-    X(EBCDIC424)
-    X(EBCDIC500)
-    X(EBCDIC875)
-    X(EBCDIC1026)
-#undef X
+    SCANDROFT_CODE_PAGES(SCANDROFT_ENCODER_CASE)
+#undef SCANDROFT_ENCODER_CASE
     default:
       return nullptr;
   }
