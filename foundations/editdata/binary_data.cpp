@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/exceptions.h"
+#include "foundations/xml/xml_writer.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -83,8 +83,14 @@ std::int32_t TVXEditorDataBinary::FindAnyBytesIgnoreCase(std::span<const TBytes>
   return R;
 }
 
-void TVXEditorDataBinary::WriteToXML(TVXXMLWriter&) {
-  throw Exception("Writing data as hexadecimal XML is not available yet");
+void TVXEditorDataBinary::WriteToXML(TVXXMLWriter& Writer) {
+  Writer.WriteRawAttribute("format", DataFormatNames[Format]);
+  for (std::int64_t Pos = 0; Pos < Size;) {
+    const TVXByteSpan S = GetByteSpan(Pos, Size);
+    if (S.Size <= 0) break;
+    Writer.WriteHexText(std::string_view(reinterpret_cast<const char*>(S.Data), S.Size));
+    Pos += S.Size;
+  }
 }
 
 void TVXEditorDataBinary::SetDataFormat(TVXDataFormat NewFormat) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundations/editdata/big_buffer.h"
+#include "foundations/xml/xml_writer.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "recording_listener.h"
@@ -239,4 +240,25 @@ TEST(BigBuffer, AdvanceRetreatAndAlign) {
   C.Position = 2;
   U32->Retreat(C, 1);
   EXPECT_EQ(C.Position, 0);
+}
+
+// The hexadecimal data element: the format's short name, then two upper-case
+// digits per content byte (a skipped byte order mark is not content); the
+// digits read back with CreateFromHex.
+TEST(BigBuffer, WriteToXMLWritesTheContentAsHexadecimalDigits) {
+  TBytes Content = B({0xEF, 0xBB, 0xBF, 0x00, 0x7F, 0xAB, 0x41});
+  auto D = FromStream(Content, dfBytes, true);
+  TMemoryStream Out;
+  TVXXMLWriter W(Out, false);
+  W.OpenElement("data");
+  D->WriteToXML(W);
+  W.CloseElement("data");
+  W.Flush();
+  EXPECT_EQ(Out.ToString(), "<data format=\"utf8\">007FAB41</data>");
+
+  auto Source = TVXEditorDataBigBuffer::CreateFromString(Out.ToString(), dfUTF8);
+  TVXDataCursor C(20);
+  auto Back = TVXEditorDataBigBuffer::CreateFromHex(C, *Source, dfUTF8);
+  EXPECT_EQ(TBytes(Back->Bytes().begin(), Back->Bytes().end()), B({0x00, 0x7F, 0xAB, 0x41}));
+  EXPECT_EQ(C.Position, 28);  // on the "<" of the end tag
 }
