@@ -2,17 +2,16 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
+#include "platform/exceptions.h"
 
 namespace scandroft {
 
 // Raised when a source no longer holds the bytes a block was bound to (the
 // file shrank or could not be read). A block never fills missing bytes with
 // zeros: a later save would write them over the user's file.
-class EVXSourceRead : public std::runtime_error {
+class EVXSourceRead : public EReadError {
  public:
-  using std::runtime_error::runtime_error;
+  using EReadError::EReadError;
 };
 
 // The byte source behind bound blocks. Seekable sources are read at any

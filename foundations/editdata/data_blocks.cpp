@@ -383,16 +383,19 @@ std::uint8_t* TVXDataBuffer::Acquire(TVXBlockSource* source) {
 }
 
 void TVXBlockPin::Pin(TVXDataBuffer* block) {
+  if (block == block_ && (pinned_ || !block || !block->Bound())) return;
   Release();
+  block_ = block;
   if (block && block->Bound()) {
     block->pins_.fetch_add(1);
-    block_ = block;
+    pinned_ = true;
   }
 }
 
 void TVXBlockPin::Release() {
-  if (block_) block_->pins_.fetch_sub(1);
+  if (pinned_) block_->pins_.fetch_sub(1);
   block_ = nullptr;
+  pinned_ = false;
 }
 
 TVXBlockCacheStats BlockCacheStats() {

@@ -121,11 +121,14 @@ class TVXBlockPin {
   ~TVXBlockPin() { Release(); }
   TVXBlockPin(const TVXBlockPin&) = delete;
   TVXBlockPin& operator=(const TVXBlockPin&) = delete;
+  // Remembers Block; counts a pin only for a bound block.
   void Pin(TVXDataBuffer* Block);
   void Release();
+  TVXDataBuffer* Block() const { return block_; }
 
  private:
   TVXDataBuffer* block_ = nullptr;
+  bool pinned_ = false;
 };
 
 // Process-wide cache figures, for tests and benchmarks.

@@ -1,0 +1,169 @@
+#include "foundations/editdata/file_replace.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+#include "tests/foundations/buffered/temp_dir.h"
+
+namespace scandroft {
+namespace {
+
+using namespace testing_support;
+
+struct timespec MTime(const std::string& name) {
+  struct stat st;
+  ::stat(name.c_str(), &st);
+  return st.st_mtim;
+}
+
+mode_t Mode(const std::string& name) {
+  struct stat st;
+  ::stat(name.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+void SetMTime(const std::string& name, time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ::utimensat(AT_FDCWD, name.c_str(), times, 0);
+}
+
+TEST(ReplaceFileTest, MoveReplacesAnExistingFile) {
+  TempDir dir;
+  WriteFile(dir / "a", "new");
+  WriteFile(dir / "b", "old content");
+  EXPECT_TRUE(ReplaceFile(dir / "a", dir / "b", true));
+  EXPECT_FALSE(Exists(dir / "a"));
+  EXPECT_EQ(ReadFile(dir / "b"), "new");
+  EXPECT_EQ(dir.Count(), 1);
+}
+
+TEST(ReplaceFileTest, AFailedMoveReportsFalseAndTouchesNothing) {
+  TempDir dir;
+  WriteFile(dir / "b", "old");
+  EXPECT_FALSE(ReplaceFile(dir / "missing", dir / "b", true));
+  EXPECT_EQ(ReadFile(dir / "b"), "old");
+  WriteFile(dir / "a", "new");
+  EXPECT_FALSE(ReplaceFile(dir / "a", dir / "no-such-folder/b", true));
+  EXPECT_EQ(ReadFile(dir / "a"), "new");
+}
+
+TEST(ReplaceFileTest, CopyKeepsSourceItsDateAndMode) {
+  TempDir dir;
+  WriteFile(dir / "a", "content");
+  ::chmod((dir / "a").c_str(), 0640);
+  SetMTime(dir / "a", 1000000000);
+  WriteFile(dir / "b", "old");
+  EXPECT_TRUE(ReplaceFile(dir / "a", dir / "b", false));
+  EXPECT_EQ(ReadFile(dir / "a"), "content");
+  EXPECT_EQ(ReadFile(dir / "b"), "content");
+  EXPECT_EQ(MTime(dir / "b").tv_sec, 1000000000);
+  EXPECT_EQ(Mode(dir / "b"), 0640u);
+  EXPECT_EQ(dir.Count(), 2);  // no temporary file left behind
+}
+
+TEST(ReplaceFileTest, CopyFromAMissingSourceRaisesAndCreatesNothing) {
+  TempDir dir;
+  EXPECT_THROW(ReplaceFile(dir / "missing", dir / "b", false), EFOpenError);
+  EXPECT_FALSE(Exists(dir / "b"));
+  WriteFile(dir / "c", "old");
+  EXPECT_THROW(ReplaceFile(dir / "missing", dir / "c", false), EFOpenError);
+  EXPECT_EQ(ReadFile(dir / "c"), "old");
+  EXPECT_EQ(dir.Count(), 1);
+}
+
+TEST(ReplaceFileTest, MoveAcrossFileSystemsCopies) {
+  TempDir a("/dev/shm");
+  TempDir b;
+  struct stat sa, sb;
+  if (!a.ok() || ::stat(a.path().c_str(), &sa) != 0 || ::stat(b.path().c_str(), &sb) != 0 ||
+      sa.st_dev == sb.st_dev)
+    GTEST_SKIP() << "no second file system";
+  WriteFile(a / "f", "across");
+  SetMTime(a / "f", 1200000000);
+  WriteFile(b / "f", "old");
+  EXPECT_TRUE(ReplaceFile(a / "f", b / "f", true));
+  EXPECT_FALSE(Exists(a / "f"));
+  EXPECT_EQ(ReadFile(b / "f"), "across");
+  EXPECT_EQ(MTime(b / "f").tv_sec, 1200000000);
+  EXPECT_EQ(b.Count(), 1);
+}
+
+TEST(ReplaceFileTest, ALinkAsDestinationStaysALink) {
+  TempDir dir;
+  WriteFile(dir / "target", "old");
+  ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
+  WriteFile(dir / "a", "new");
+  EXPECT_TRUE(ReplaceFile(dir / "a", dir / "link", false));
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir / "target"), "new");
+}
+
+void WriteText(THandleStream& s, const std::string& text) { s.WriteBuffer(text.data(), text.size()); }
+
+TEST(WriteFileAtomicallyTest, ReplacesTheFileAndKeepsItsMode) {
+  TempDir dir;
+  WriteFile(dir / "f", "old");
+  ::chmod((dir / "f").c_str(), 0604);
+  WriteFileAtomically(dir / "f", "", [](THandleStream& s) { WriteText(s, "new content"); });
+  EXPECT_EQ(ReadFile(dir / "f"), "new content");
+  EXPECT_EQ(Mode(dir / "f"), 0604u);
+  EXPECT_EQ(dir.Count(), 1);
+}
+
+TEST(WriteFileAtomicallyTest, AFailedWriteLeavesTheOriginalWhole) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  EXPECT_THROW(WriteFileAtomically(dir / "f", dir / "f.bak",
+                                   [](THandleStream& s) {
+                                     WriteText(s, "half");
+                                     throw EWriteError("disk full");
+                                   }),
+               EWriteError);
+  EXPECT_EQ(ReadFile(dir / "f"), "original");
+  EXPECT_EQ(ReadFile(dir / "f.bak"), "original");  // the backup was made first
+  EXPECT_EQ(dir.Count(), 2);
+}
+
+TEST(WriteFileAtomicallyTest, KeepsTheOldVersionAsBackup) {
+  TempDir dir;
+  WriteFile(dir / "f", "one");
+  WriteFile(dir / "f.bak", "older backup");
+  WriteFileAtomically(dir / "f", dir / "f.bak", [](THandleStream& s) { WriteText(s, "two"); });
+  EXPECT_EQ(ReadFile(dir / "f"), "two");
+  EXPECT_EQ(ReadFile(dir / "f.bak"), "one");
+  EXPECT_EQ(dir.Count(), 2);
+}
+
+TEST(WriteFileAtomicallyTest, AFailedBackupStopsTheSave) {
+  TempDir dir;
+  WriteFile(dir / "f", "original");
+  bool written = false;
+  EXPECT_THROW(WriteFileAtomically(dir / "f", dir / "missing-folder/f.bak",
+                                   [&](THandleStream& s) {
+                                     written = true;
+                                     WriteText(s, "new");
+                                   }),
+               EFileStreamError);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadFile(dir / "f"), "original");
+  EXPECT_EQ(dir.Count(), 1);
+}
+
+TEST(WriteFileAtomicallyTest, CreatesANewFile) {
+  TempDir dir;
+  WriteFileAtomically(dir / "new", dir / "new.bak", [](THandleStream& s) { WriteText(s, "x"); });
+  EXPECT_EQ(ReadFile(dir / "new"), "x");
+  EXPECT_FALSE(Exists(dir / "new.bak"));
+  EXPECT_EQ(Mode(dir / "new") & 0600, 0600u);
+}
+
+}  // namespace
+}  // namespace scandroft
