@@ -1,0 +1,136 @@
+// The backtracking matcher: runs one TPattern over editor data between two
+// positions.  It never recurses: choice points, group frames and capture
+// undo entries live in explicit lists that are reused by every attempt, and
+// a search gives up ("too complex") when those lists reach
+// MaxBackTrackRecords entries or one attempt resumes MaxBackTrackSteps
+// choice points.
+//
+// A matcher, its pattern and its groups belong to one thread.  The one call
+// allowed from another thread is Abort, which only sets an atomic flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundations/editdata/editor_data.h"
+#include "pattern/engine/pattern_graph.h"
+
+namespace scandroft {
+
+class TReplaceToken;
+class TPatternReplacement;
+
+class TPatternMatcher {
+ public:
+  static constexpr std::int32_t MaxBackTrackRecords = 1000000;
+  static constexpr std::int32_t MaxBackTrackSteps = 1000000;
+
+  TVXEditorData* FData = nullptr;       // nil between searches that found nothing
+  TVXDataCursor FRangeStart, FRangeEnd;  // first and last position a match may start at
+  std::int64_t FStartLimit = 0;          // the text visible to the pattern
+  std::int64_t FEndLimit = 0;
+  TVXDataCursor FMatchStart, FMatchEnd;
+  bool FContinue = false;  // the search starts where a non-empty match ended
+  bool FFound = false;
+  bool FTooComplex = false;
+  TPattern* FPattern = nullptr;  // owned
+
+  TPatternMatcher();
+  explicit TPatternMatcher(TPattern* Pattern);
+  TPatternMatcher(const TPatternMatcher&) = delete;
+  TPatternMatcher& operator=(const TPatternMatcher&) = delete;
+  ~TPatternMatcher();
+
+  // The whole data: limits 0 and Size, start positions 0 to Size.
+  bool FindFirst(TVXEditorData* Data);
+  // Start positions RangeStart..RangeEnd; nothing outside StartLimit..EndLimit
+  // is read, and anchors treat the limits as the edges of the text.
+  bool FindInRange(const TVXDataCursor& RangeStart, const TVXDataCursor& RangeEnd, std::int64_t StartLimit,
+                   std::int64_t EndLimit, TVXEditorData* Data, bool Continue);
+  // The next match after the current one.  Matches never overlap; an empty
+  // match right at the end of a non-empty one is not reported.
+  bool FindNext();
+
+  // Callable from any thread: the running search returns false soon.
+  void Abort() { FAborted.store(true, std::memory_order_relaxed); }
+  bool Aborted() const { return FAborted.load(std::memory_order_relaxed); }
+  void DetachData() { FData = nullptr; }
+  void ClearGroups();
+
+  std::int64_t MatchStart() const { return FMatchStart.Position; }
+  std::int64_t MatchEnd() const { return FMatchEnd.Position; }
+
+  // Text of the group's last capture (group 0 when nil), cached in the group.
+  void GetGroupText(TPatternGroup* Group, WideString& Text);
+  WideString GetGroupText(TPatternGroup* Group = nullptr);
+  // Copy of the last capture's data, owned by the group; nil when empty.
+  TVXEditorData* GetGroupCopy(TPatternGroup* Group);
+  void CacheGroupCopies();
+  void CacheNamedGroupCopies();
+  void CacheGroupTexts();
+  void CacheNamedGroupTexts();
+
+  // Replacement of the current match (replacement.cpp).
+  void BuildReplacement(const TReplaceToken* First, WideString& Text);
+  WideString BuildReplacement(const TPatternReplacement& Replacement);
+  void AppendReplacement(const TReplaceToken* First, TVXEditorData* Target);
+  // Replaces the match in the searched data; FMatchEnd moves behind the
+  // replacement and the range end and end limit move with it.
+  void ReplaceMatch(const TReplaceToken* First);
+  void DeleteMatch();
+
+  // Entries in the matcher's lists at their deepest (for tests and tuning).
+  std::size_t PeakRecords() const { return FPeakRecords; }
+
+ private:
+  struct TFrame;
+  struct TChoice;
+  enum class TStep : std::uint8_t;
+
+  bool Search();
+  bool Attempt(TPatternToken* Chain, const TVXDataCursor& Start, bool RejectEmpty, TVXDataCursor& End);
+  bool ScanStart(TVXDataCursor& Pos);
+  bool ScanFirstChars(TVXDataCursor& Pos);
+  bool ScanToken(const TPatternToken* T, TVXDataCursor& Pos);
+  bool ScanText(const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos);
+  void EndSearch(bool Found);
+  void AfterEdit();
+
+  // Character access within the limits.
+  bool ReadFwd(TVXDataCursor& P, WideChar& C);
+  bool ReadBack(TVXDataCursor& P, WideChar& C);
+  bool Step(TVXDataCursor& P, bool Backward, WideChar& C) { return Backward ? ReadBack(P, C) : ReadFwd(P, C); }
+
+  // Token tests (matcher_tokens.cpp).
+  bool TestZeroWidth(const TPatternToken* T, const TVXDataCursor& P);
+  bool MatchOne(const TPatternToken* T, TVXDataCursor& P);
+  bool MatchTextAt(const WideString& Text, bool IgnoreCase, bool Backward, TVXDataCursor& P);
+  bool IsLineStart(const TVXDataCursor& P);
+  bool IsLineEnd(const TVXDataCursor& P);
+  bool IsTextEndZ(const TVXDataCursor& P);
+  bool IsWordBoundary(const TVXDataCursor& P);
+  // The value a backreference or placeholder token matches; false when a
+  // backreference's group has no capture.
+  bool TokenValue(const TPatternToken* T, WideString& Value);
+
+  bool PushChoice(const TChoice& C);
+  bool PushFrame(const TFrame& F);
+  bool PushCapture(TPatternGroup* G, const TVXDataCursor& Start, const TVXDataCursor& End);
+  bool PushNoCapture(TPatternGroup* G);
+  void UndoTrail(std::size_t Size);
+  TFrame& MutableFrame();
+  bool Full();
+
+  std::atomic<bool> FAborted{false};
+  bool FLastMatchEmpty = false;
+  std::vector<TFrame> FFrames;
+  std::vector<TChoice> FChoices;
+  std::vector<TPatternGroup*> FTrail;
+  std::int32_t FCurFrame = -1;
+  std::size_t FPeakRecords = 0;
+  TPatternToken* FPrevToken = nullptr;
+};
+
+}  // namespace scandroft

@@ -1,0 +1,229 @@
+// The pattern graph: tokens linked into chains, the capture groups they fill
+// and the pattern that owns them.  Builders (the regex and replacement
+// compilers, file masks) put graphs together; the matcher walks them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundations/editdata/editor_data.h"
+#include "platform/strings.h"
+
+namespace scandroft {
+
+class TPatternChar;
+class TPatternGroup;
+class TPatternPlaceholder;
+class TPatternToken;
+struct TBackTrackInfo;
+
+// Result codes of the event hooks.
+enum TPatternEventResult : std::uint8_t {
+  perContinue = 0,
+  perNotImplemented = 1,
+  perAccept = 2,
+  perReject = 3,
+  perAbandon = 4,
+};
+
+// A method reference: code plus the object it runs on.  Two events are the
+// same handler when their code is the same.
+struct TPatternEvent {
+  using Code = TPatternEventResult (*)(void* Self, TPatternToken& Token, TBackTrackInfo& Record);
+  Code FCode = nullptr;
+  void* FSelf = nullptr;
+
+  explicit operator bool() const { return FCode != nullptr; }
+  TPatternEventResult operator()(TPatternToken& Token, TBackTrackInfo& Record) const {
+    return FCode(FSelf, Token, Record);
+  }
+  // TPatternEvent::Of<&TMyClass::OnToken>(this); virtual methods dispatch.
+  template <auto Method, class C>
+  static TPatternEvent Of(C* Self) {
+    return {[](void* S, TPatternToken& T, TBackTrackInfo& R) -> TPatternEventResult {
+              return static_cast<TPatternEventResult>((static_cast<C*>(S)->*Method)(T, R));
+            },
+            Self};
+  }
+};
+
+// What an event sees of the token that matched (or failed): where it
+// started and ended and how many repetitions it took.
+struct TBackTrackInfo {
+  TPatternToken* FToken = nullptr;
+  TVXDataCursor FEntryPos;
+  TVXDataCursor FEndPos;
+  TVXDataCursor FIterStart;
+  TVXDataCursor FLastIterStart;
+  std::int32_t FCount = 0;
+};
+
+constexpr std::int32_t MaxRepeat = 2147483647;  // FMax value meaning "unbounded"
+
+class TPatternToken {
+ public:
+  bool FSingleChar = false;
+  bool FZeroWidth = false;
+  bool FAnchor = false;
+  TPatternToken* FSubPattern = nullptr;  // group body (owned)
+  bool FNegative = false;
+  bool FAnyChar = false;
+  WideChar FChar = 0;
+  WideString FText;
+  TPatternPlaceholder* FPlaceholder = nullptr;  // not owned
+  TPatternChar* FCharClass = nullptr;           // owned unless Shared
+  bool FNegated = false;
+  bool FLineStart = false;
+  bool FLineEnd = false;
+  bool FTextEndZ = false;
+  bool FMatchStartAnchor = false;
+  bool FWordBoundary = false;
+  bool FNotWordBoundary = false;
+  std::uint32_t FCategories = 0;
+  bool FCombiningSequence = false;
+  TPatternGroup* FBackrefGroup = nullptr;
+  TPatternGroup* FConditionGroup = nullptr;
+  bool FCaseInsensitive = false;
+  bool FBackward = false;
+  std::int32_t FMin = 0;
+  std::int32_t FMax = 0;
+  bool FLazy = false;
+  bool FPossessive = false;
+  bool FAtomic = false;
+  TPatternToken* FParent = nullptr;  // group token a body's last token returns to
+  TPatternToken* FNext = nullptr;
+  bool FNextIsLink = false;          // FNext is not owned
+  TPatternToken* FAlternative = nullptr;  // owned
+  bool FIsCondition = false;
+  TPatternGroup* FCaptureGroup = nullptr;
+  bool FCaptureAll = false;
+  bool FEmpty = false;
+  bool FFail = false;
+  TPatternEvent FOnMatch;
+  TPatternEvent FOnFail;
+  TPatternEvent FOnEnter;
+  void* FItem = nullptr;  // free tag for the builder
+
+  // The plain constructor (group tokens): every field zero, FMin/FMax too.
+  TPatternToken() = default;
+  TPatternToken(const TPatternToken&) = delete;
+  TPatternToken& operator=(const TPatternToken&) = delete;
+  // Frees the class unless it is shared; nothing else.
+  ~TPatternToken();
+
+  // Kind constructors: each gives FMin = FMax = 1.
+  static TPatternToken* CreateFail();
+  static TPatternToken* CreateEmpty();
+  static TPatternToken* CreateMatchStart();
+  static TPatternToken* CreateAnyChar();
+  static TPatternToken* CreateCombiningSequence();
+  static TPatternToken* CreateBackreference(TPatternGroup* Group, bool CaseInsensitive);
+  static TPatternToken* CreateConditional(TPatternGroup* Group);
+  static TPatternToken* CreateCharClass(TPatternChar* Class, bool Negated);
+  static TPatternToken* CreateLineEnd();
+  static TPatternToken* CreateTextEnd();
+  static TPatternToken* CreateLiteralString(const WideString& Text, bool CaseInsensitive);
+  static TPatternToken* CreateLiteralChar(WideChar Char, bool Negated, bool CaseInsensitive);
+  static TPatternToken* CreateNotWordBoundary();
+  static TPatternToken* CreatePlaceholder(TPatternPlaceholder* Placeholder, bool CaseInsensitive);
+  static TPatternToken* CreateCategorySet(std::uint32_t Categories);
+  static TPatternToken* CreateLineStart();
+  static TPatternToken* CreateTextAnchor(bool AtStart);
+  static TPatternToken* CreateWordBoundary();
+
+  void SetRepeat(std::int32_t Min, std::int32_t Max, bool Lazy, bool Possessive);
+
+  // The walks below never recurse along FNext or FAlternative, so chains of
+  // any length are safe; they recurse only as deep as groups nest.
+  static void FreeChain(TPatternToken* Token);
+  static bool ContainsCapture(const TPatternToken* Token);
+  static bool HasEventsOrCapture(const TPatternToken* Token);
+  static bool CanRunBackward(const TPatternToken* Token);
+  static bool CanMatchLineBreak(const TPatternToken* Token);
+  static bool SameToken(const TPatternToken* A, const TPatternToken* B);
+  static bool SameChain(const TPatternToken* A, const TPatternToken* B);
+};
+
+class TPatternGroup {
+ public:
+  std::vector<TVXDataCursor> FStarts;
+  std::vector<TVXDataCursor> FEnds;
+  std::vector<std::int64_t> FLengths;
+  std::int32_t FCount = 0;
+  WideString FCachedText;
+  bool FHasCachedText = false;
+  TVXEditorData* FCachedCopy = nullptr;  // owned
+  TPatternGroup* FNext = nullptr;
+  bool FUsed = false;
+  AnsiString FName;  // UTF-8; empty for numbered groups
+  std::int32_t FNumber = 0;
+
+  TPatternGroup(const AnsiString& Name, std::int32_t Number);
+  TPatternGroup(const TPatternGroup&) = delete;
+  TPatternGroup& operator=(const TPatternGroup&) = delete;
+  ~TPatternGroup();
+
+  static void Append(TPatternGroup*& Chain, TPatternGroup* Group);
+  static TPatternGroup* FindByNumber(TPatternGroup* Chain, std::int32_t Number);
+  // Names compare without regard to case.
+  static TPatternGroup* FindByName(TPatternGroup* Chain, const AnsiString& Name);
+  static void FreeChain(TPatternGroup* Chain);
+
+  void PushCapture(const TVXDataCursor& Start, const TVXDataCursor& End);
+  void PushNoCapture();
+  void PopCapture();
+  void ClearCaptures();
+  // Capacity of the capture arrays: 0, then 16, then doubling.
+  std::size_t Capacity() const { return FStarts.size(); }
+
+  std::int64_t GetLastStart() const { return FCount ? FStarts[FCount - 1].Position : -1; }
+  std::int64_t GetLastEnd() const { return FCount ? FEnds[FCount - 1].Position : -1; }
+  std::int64_t GetLastLength() const { return FCount ? FLengths[FCount - 1] : 0; }
+  const TVXDataCursor* LastStartCursor() const { return FCount ? &FStarts[FCount - 1] : nullptr; }
+  const TVXDataCursor* LastEndCursor() const { return FCount ? &FEnds[FCount - 1] : nullptr; }
+
+  static struct TPatternGroupSaved* SaveAll(TPatternGroup* Chain);
+  static void RestoreAll(TPatternGroup* Chain, TVXEditorData* Data, const struct TPatternGroupSaved* Saved);
+
+  void DropCache();
+};
+
+// Snapshot of one group's last capture (kept by the colouring across runs).
+struct TPatternGroupSaved {
+  std::int64_t FStart = -1;
+  std::int64_t FEnd = -1;
+  std::int64_t FLength = 0;
+  AnsiString FName;
+  std::int32_t FNumber = 0;
+  WideString FText;
+  TPatternGroupSaved* FNext = nullptr;
+
+  static void FreeChain(TPatternGroupSaved* Chain);
+};
+
+class TPattern {
+ public:
+  TPatternGroup* FGroups = nullptr;              // group 0 first
+  std::vector<TPatternGroup*> FGroupNames;       // named groups, not owned
+  TPatternToken* FMainChain = nullptr;
+  TPatternToken* FLookbehindChain = nullptr;
+  TPatternChar* FFirstChars = nullptr;           // owned
+  bool FFirstCharsNegated = false;
+  bool FAnchored = false;
+
+  TPattern();
+  TPattern(const TPattern&) = delete;
+  TPattern& operator=(const TPattern&) = delete;
+  ~TPattern();
+
+  void AddGroup(TPatternGroup* Group);
+  std::int32_t IndexOfGroupName(TPatternGroup* Group);
+  std::int32_t GroupCount() const { return static_cast<std::int32_t>(FGroupNames.size()); }
+  TPatternGroup* GetGroup(std::int32_t Index) const { return FGroupNames[Index]; }
+  // Appends \z after the last token of every top-level path.
+  void AnchorAtEnd();
+  WideString GetLiteralText() const;
+  bool IsLiteral() const;
+};
+
+}  // namespace scandroft
