@@ -153,13 +153,13 @@ void Pad(S& Value, const TPlaceholderOptions& O) {
 
 void TPatternPlaceholder::ApplyOptions() {
   if (!FOptions) return;
-  if (FOptions->Case) FValue = ConvertCase(FValue, FOptions->Case);
+  if (FOptions->Case) FValue = pattern_detail::ConvertCase(FValue, FOptions->Case);
   Pad(FValue, *FOptions);
 }
 
 void TPatternPlaceholder::ApplyOptionsAnsi() {
   if (!FOptions) return;
-  if (FOptions->Case) FValueAnsi = ConvertCaseAnsi(FValueAnsi, FOptions->Case);
+  if (FOptions->Case) FValueAnsi = pattern_detail::ConvertCaseAnsi(FValueAnsi, FOptions->Case);
   Pad(FValueAnsi, *FOptions);
 }
 
