@@ -11,7 +11,7 @@
 // stack; the three lists together are bounded by MaxBackTrackRecords.
 #include "pattern/engine/matcher.h"
 
-#include <stdexcept>
+#include "platform/exceptions.h"
 
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/unicode_access.h"
@@ -582,7 +582,7 @@ bool TPatternMatcher::Attempt(TPatternToken* Chain, const TVXDataCursor& Start, 
         S = TStep::Fail;
         if (T->FOnFail) {
           switch (T->FOnFail(*T, Report(T, MEntry, Pos, 0, MEntry))) {
-            case perNotImplemented: throw std::runtime_error("not yet implemented");
+            case perNotImplemented: throw Exception("not yet implemented");
             case perAccept:
               if (T->FOnMatch) T->FOnMatch(*T, Report(T, MEntry, Pos, 0, MEntry));
               return Succeed(Pos);

@@ -105,7 +105,7 @@ class TPatternMatcher {
 
   // Token tests (matcher_tokens.cpp).
   bool TestZeroWidth(const TPatternToken* T, const TVXDataCursor& P);
-  bool MatchOne(const TPatternToken* T, TVXDataCursor& P);
+  bool MatchOne(const TPatternToken* T, TVXDataCursor& P, const WideString* Value);
   bool MatchTextAt(const WideString& Text, bool IgnoreCase, bool Backward, TVXDataCursor& P);
   bool IsLineStart(const TVXDataCursor& P);
   bool IsLineEnd(const TVXDataCursor& P);

@@ -68,7 +68,7 @@ bool HasCapture(const TPatternGroup* G) { return G && G->FCount > 0 && G->GetLas
 
 // The token's value.  GroupData: a group reference without case conversion,
 // which the data-writing builders insert as a copy of the captured data.
-TValueKind TokenValue(TPatternMatcher& M, const TReplaceToken* T, WideString& Value) {
+TValueKind ReplaceValue(TPatternMatcher& M, const TReplaceToken* T, WideString& Value) {
   Value.clear();
   if (!T->FLiteral.empty()) {
     if (T->FAdaptCase && HasCapture(T->FGroup)) Value = pattern_detail::AdaptCaseTo(M.GetGroupText(T->FGroup), T->FLiteral);
@@ -99,7 +99,7 @@ void TPatternMatcher::BuildReplacement(const TReplaceToken* First, WideString& T
   Text.clear();
   WideString Value;
   for (const TReplaceToken* T = First; T; T = T->FNext) {
-    TokenValue(*this, T, Value);
+    ReplaceValue(*this, T, Value);
     Text += Value;
   }
 }
@@ -115,7 +115,7 @@ void TPatternMatcher::AppendReplacement(const TReplaceToken* First, TVXEditorDat
   Target->LocateCursor(Cursor);
   WideString Value;
   for (const TReplaceToken* T = First; T; T = T->FNext) {
-    if (TokenValue(*this, T, Value) == TValueKind::GroupData) {
+    if (ReplaceValue(*this, T, Value) == TValueKind::GroupData) {
       if (TVXEditorData* Copy = GetGroupCopy(T->FGroup)) Target->InsertDataCopy(Cursor, *Copy);
     } else if (!Value.empty()) {
       Target->InsertText(Cursor, Value);
@@ -136,7 +136,7 @@ void TPatternMatcher::ReplaceMatch(const TReplaceToken* First) {
   bool Kept = false;
   WideString Value;
   for (const TReplaceToken* T = First; T; T = T->FNext) {
-    const TValueKind Kind = TokenValue(*this, T, Value);
+    const TValueKind Kind = ReplaceValue(*this, T, Value);
     if (!Kept && Kind == TValueKind::GroupData && T->FGroup->GetLastStart() == FMatchStart.Position &&
         T->FGroup->GetLastEnd() == FMatchEnd.Position) {
       // The match itself stands for this reference: step over it.

@@ -1,0 +1,45 @@
+// Shared helpers of the engine tests: data of every available kind holding a
+// text, and a compact text form of all matches of a pattern, in UTF-16
+// code-unit indices so that results over different data kinds compare.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundations/editdata/editor_data.h"
+#include "pattern/engine/matcher.h"
+#include "tests/pattern/engine/pattern_builder.h"
+
+namespace scandroft::test {
+
+enum class TDataKind { Wide };
+
+std::vector<TDataKind> AllDataKinds();
+const char* KindName(TDataKind Kind);
+std::unique_ptr<TVXEditorData> MakeData(TDataKind Kind, WideStringView Text);
+WideString DataText(TVXEditorData& Data);
+
+// Byte position <-> code-unit index of a data object.
+class TIndexMap {
+ public:
+  explicit TIndexMap(TVXEditorData& Data);
+  std::int64_t Index(std::int64_t Position) const;
+  TVXDataCursor Cursor(std::int64_t Index) const;
+
+ private:
+  TVXEditorData& FData;
+  std::vector<std::int64_t> FPositions;  // FPositions[i] = byte position of unit i
+};
+
+// "s-e" per match, comma-separated, each followed by "[g1|g2|...]" when the
+// pattern has groups ("-" for a group that did not take part).
+std::string Describe(TPatternMatcher& Matcher, TVXEditorData& Data, const TIndexMap& Map);
+// All matches through FindFirst and FindNext.
+std::string AllMatches(TPattern* Pattern, TVXEditorData& Data);
+std::string AllMatches(WideStringView Regex, WideStringView Text, TDataKind Kind = TDataKind::Wide,
+                       const TBuildOptions& Options = {});
+
+std::string Utf8(WideStringView Text);
+
+}  // namespace scandroft::test

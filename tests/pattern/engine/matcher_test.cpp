@@ -1,0 +1,237 @@
+// The matcher over hand-built graphs: every case runs over every data kind,
+// with literal runs kept as single characters and joined into texts (the
+// two must agree).
+#include <gtest/gtest.h>
+
+#include "pattern/engine/placeholder.h"
+#include "tests/pattern/engine/engine_test_support.h"
+
+namespace scandroft::test {
+namespace {
+
+struct TMatchCase {
+  const char16_t* Regex;
+  const char16_t* Text;
+  const char* Expected;  // all matches, see Describe
+};
+
+const TMatchCase kCases[] = {
+    // Iteration: one empty match per position; none right after a match.
+    {u"a*", u"bbb", "0-0,1-1,2-2,3-3"},
+    {u"a+", u"aaa", "0-3"},
+    {u"x*", u"axb", "0-0,1-2,3-3"},
+    {u"(a*)*", u"b", "0-0[0-0],1-1[1-1]"},
+    {u"(a?)*b", u"aab", "0-3[2-2]"},
+    // An empty match right after a non-empty one backtracks into the
+    // attempt's other choices instead of dropping them.
+    {u"x*|b", u"axb", "0-0,1-2,2-3"},
+    // Groups and alternatives.
+    {u"(a)|b", u"b", "0-1[-]"},
+    {u"(a|ab)(c|bcd)(d*)", u"abcd", "0-4[0-1|1-4|4-4]"},
+    {u"(a|b)*", u"ab", "0-2[1-2]"},
+    {u"(a|b)*?c", u"abc", "0-3[1-2]"},
+    {u"a{2,3}", u"aaaaa", "0-3,3-5"},
+    {u"(ab){2}", u"abababx", "0-4[2-4]"},
+    // The first-token scan never runs ahead inside an optional group.
+    {u"(ab)?c", u"cab", "0-1[-]"},
+    {u"(ab)*c", u"xcababc", "1-2[-],2-7[4-6]"},
+    {u"(https?://)?example\\.com", u"see example.com", "4-15[-]"},
+    {u"(https?://)?example\\.com", u"at https://example.com!", "3-22[3-11]"},
+    // Captures move with the match start.
+    {u"(cat|dog)s", u"my dogs", "3-7[3-6]"},
+    {u"(c|d)(a|o)", u"xx do", "3-5[3-4|4-5]"},
+    // Lazy, possessive, atomic.
+    {u"a+?", u"aaa", "0-1,1-2,2-3"},
+    {u"<.+?>", u"<a><b>", "0-3,3-6"},
+    {u"<.+>", u"<a><b>", "0-6"},
+    {u"a+a", u"aaa", "0-3"},
+    {u"a++a", u"aaa", ""},
+    {u"(?>a+)a", u"aaa", ""},
+    {u"(?>a|ab)c", u"abc", ""},
+    {u"(?>a|ab)c", u"ac", "0-2"},
+    {u"(ab)++b", u"ababb", "0-5[2-4]"},
+    {u"(?:ab)*+ab", u"abab", ""},
+    {u"[ab]*?b", u"aab", "0-3"},
+    {u"(?:ab|a)*?c", u"ababac", "0-6"},
+    // Backreferences.
+    {u"(\\w)\\1", u"abccd", "2-4[2-3]"},
+    {u"(a*)x\\1", u"x", "0-1[0-0]"},
+    {u"(a*)b?\\1$", u"aab", "2-3[2-2]"},
+    {u"(a)?b\\1", u"b", ""},
+    {u"(a)?b\\1?", u"b", "0-1[-]"},
+    {u"(ab)\\1+", u"abababx", "0-6[0-2]"},
+    // Conditionals.
+    {u"(a)?(?(1)b|c)", u"ab c", "0-2[0-1],3-4[-]"},
+    {u"(a)?(?(1)b)", u"ab x", "0-2[0-1],3-3[-],4-4[-]"},
+    // Lookaround.
+    {u"a(?=b)", u"ab ac", "0-1"},
+    {u"a(?!b)", u"ab ac", "3-4"},
+    {u"(?<=a)b", u"abcb", "1-2"},
+    {u"(?<!a)b", u"abcb", "3-4"},
+    {u"(?<=ab|x)c", u"abc xc", "2-3,5-6"},
+    {u"(?<=(a)b)c", u"abc", "2-3[0-1]"},
+    {u"(?<=\\d{3})x", u"12x 123x", "7-8"},
+    {u"(?=(a+))a", u"aaa", "0-1[0-3],1-2[1-3],2-3[2-3]"},
+    {u"(?!a)", u"ab", "1-1,2-2"},
+    // Anchors and boundaries.
+    {u"^a", u"a\na\r\na\ra", "0-1,2-3,5-6,7-8"},
+    {u"a$", u"a\na\r\na\ra", "0-1,2-3,5-6,7-8"},
+    {u"$", u"a\r\nb", "1-1,4-4"},
+    {u"\\Z", u"abc\r\n", "3-3,5-5"},
+    {u"\\Z", u"abc\n", "3-3,4-4"},
+    {u"\\Z", u"ab\nc", "4-4"},
+    {u"\\A.", u"ab", "0-1"},
+    {u".\\z", u"ab", "1-2"},
+    {u"\\bfoo\\b", u"foo foobar barfoo foo", "0-3,18-21"},
+    {u"\\Boo", u"foo oo", "1-3"},
+    {u"\\b", u"", "0-0"},
+    {u"\\B", u"", ""},
+    {u"\\Gab", u"ababxab", "0-2,2-4"},
+    // Classes, categories, \X.
+    {u"[a-c]+", u"xabcay", "1-5"},
+    {u"[^a-c]+", u"xabcay", "0-1,5-6"},
+    {u"\\d+", u"a12b345", "1-3,4-7"},
+    {u"\\s", u"a b\u00A0c\u2028", "1-2,3-4,5-6"},
+    {u"\\X", u"e\u0301a", "0-2,2-3"},
+    {u"\\X\\X", u"\u0301ab", "1-3"},
+    {u"(?<=\\X)b", u"e\u0301b", "2-3"},
+};
+
+struct TMatchParam {
+  TMatchCase Case;
+  TDataKind Kind;
+  bool Join;
+};
+
+class MatcherCases : public testing::TestWithParam<TMatchParam> {};
+
+TEST_P(MatcherCases, FindsAllMatches) {
+  const TMatchParam& P = GetParam();
+  TBuildOptions Options;
+  Options.JoinLiterals = P.Join;
+  EXPECT_EQ(AllMatches(P.Case.Regex, P.Case.Text, P.Kind, Options), P.Case.Expected)
+      << Utf8(P.Case.Regex) << " over \"" << Utf8(P.Case.Text) << "\" (" << KindName(P.Kind)
+      << (P.Join ? ", joined" : "") << ")";
+}
+
+std::vector<TMatchParam> AllParams() {
+  std::vector<TMatchParam> R;
+  for (const TMatchCase& C : kCases)
+    for (TDataKind K : AllDataKinds())
+      for (bool Join : {false, true}) R.push_back({C, K, Join});
+  return R;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MatcherCases, testing::ValuesIn(AllParams()));
+
+// ---------------------------------------------------------------- ranges and limits
+
+struct TRangeResult {
+  bool Found;
+  std::int64_t Start, End;
+};
+
+TRangeResult FindIn(WideStringView Regex, WideStringView Text, std::int64_t RangeStart, std::int64_t RangeEnd,
+                    std::int64_t StartLimit, std::int64_t EndLimit, TDataKind Kind, bool Join = true) {
+  auto Data = MakeData(Kind, Text);
+  TIndexMap Map(*Data);
+  TBuildOptions Options;
+  Options.JoinLiterals = Join;
+  TPatternMatcher M(BuildPattern(Regex, Options));
+  const bool Found = M.FindInRange(Map.Cursor(RangeStart), Map.Cursor(RangeEnd), Map.Cursor(StartLimit).Position,
+                                   Map.Cursor(EndLimit).Position, Data.get(), false);
+  if (!Found) return {false, -1, -1};
+  return {true, Map.Index(M.MatchStart()), Map.Index(M.MatchEnd())};
+}
+
+TEST(MatcherRange, LiteralStartingInsideTheRangeIsFoundPastItsEnd) {
+  for (TDataKind K : AllDataKinds())
+    for (bool Join : {false, true}) {
+      auto R = FindIn(u"cde", u"abcdef", 0, 2, 0, 6, K, Join);
+      EXPECT_TRUE(R.Found) << KindName(K);
+      EXPECT_EQ(R.Start, 2);
+      EXPECT_EQ(R.End, 5);
+      EXPECT_FALSE(FindIn(u"def", u"abcdef", 0, 2, 0, 6, K, Join).Found) << KindName(K);
+    }
+}
+
+TEST(MatcherRange, NothingIsReadPastTheLimits) {
+  for (TDataKind K : AllDataKinds()) {
+    EXPECT_FALSE(FindIn(u"cde", u"abcdef", 0, 3, 0, 4, K).Found);
+    EXPECT_FALSE(FindIn(u"(?<=a)b", u"ab", 1, 1, 1, 2, K).Found);
+    auto R = FindIn(u"b\\z", u"abc", 0, 2, 0, 2, K);
+    EXPECT_TRUE(R.Found);
+    EXPECT_EQ(R.Start, 1);
+  }
+}
+
+TEST(MatcherRange, WordBoundaryAtTheStartLimitInsideAWord) {
+  for (TDataKind K : AllDataKinds()) {
+    auto R = FindIn(u"\\bfoo", u"xxfoo", 2, 5, 2, 5, K);
+    EXPECT_TRUE(R.Found);
+    EXPECT_EQ(R.Start, 2);
+    EXPECT_FALSE(FindIn(u"\\bfoo", u"xxfoo", 2, 5, 0, 5, K).Found);
+  }
+}
+
+TEST(MatcherRange, LineAnchorsTreatTheLimitsAsEdges) {
+  for (TDataKind K : AllDataKinds()) {
+    auto Data = MakeData(K, u"abcdefgh\nijklmn");
+    TIndexMap Map(*Data);
+    TPatternMatcher M(BuildPattern(u"^"));
+    std::string Starts;
+    for (bool F = M.FindInRange(Map.Cursor(5), Map.Cursor(12), Map.Cursor(5).Position, Map.Cursor(12).Position,
+                                Data.get(), false);
+         F; F = M.FindNext())
+      Starts += std::to_string(Map.Index(M.MatchStart())) + " ";
+    EXPECT_EQ(Starts, "5 9 ");
+    TPatternMatcher E(BuildPattern(u"$"));
+    ASSERT_TRUE(E.FindInRange(Map.Cursor(9), Map.Cursor(12), Map.Cursor(5).Position, Map.Cursor(12).Position,
+                              Data.get(), false));
+    EXPECT_EQ(Map.Index(E.MatchStart()), 12);
+  }
+}
+
+TEST(MatcherRange, ContinueRejectsAnEmptyMatchAtTheStartOnly) {
+  for (TDataKind K : AllDataKinds()) {
+    auto Data = MakeData(K, u"ab");
+    TIndexMap Map(*Data);
+    TPatternMatcher M(BuildPattern(u"x*"));
+    ASSERT_TRUE(M.FindInRange(Map.Cursor(1), Map.Cursor(2), 0, Data->Size, Data.get(), true));
+    EXPECT_EQ(Map.Index(M.MatchStart()), 2);
+  }
+}
+
+// ---------------------------------------------------------------- placeholders
+
+TEST(MatcherPlaceholder, MatchesTheCurrentValue) {
+  TPatternPlaceholder P;
+  TBuildOptions Options;
+  Options.Placeholders[u"%P%"] = &P;
+  P.SetValue(u"cd");
+  EXPECT_EQ(AllMatches(u"%P%+", u"abcdcdx", TDataKind::Wide, Options), "2-6");
+  P.SetValue(u"");
+  // An empty value matches empty, also at the very end of the text.
+  EXPECT_EQ(AllMatches(u"x%P%", u"ax", TDataKind::Wide, Options), "1-2");
+  Options.CaseInsensitive = true;
+  P.SetValue(u"Cd");
+  EXPECT_EQ(AllMatches(u"%P%", u"abCDx", TDataKind::Wide, Options), "2-4");
+}
+
+// ---------------------------------------------------------------- case
+
+TEST(MatcherCase, CaseInsensitiveLiteralsClassesAndBackreferences) {
+  TBuildOptions Options;
+  Options.CaseInsensitive = true;
+  for (bool Join : {false, true}) {
+    Options.JoinLiterals = Join;
+    EXPECT_EQ(AllMatches(u"abc", u"xABC aBc", TDataKind::Wide, Options), "1-4,5-8");
+    EXPECT_EQ(AllMatches(u"[k-m]+", u"xKLm", TDataKind::Wide, Options), "1-4");
+    EXPECT_EQ(AllMatches(u"(a)\\1", u"aA", TDataKind::Wide, Options), "0-2[0-1]");
+    EXPECT_EQ(AllMatches(u"\u01C5", u"\u01C4\u01C5\u01C6", TDataKind::Wide, Options), "0-1,1-2,2-3");
+    EXPECT_EQ(AllMatches(u"[\u01C5x]", u"\u01C5", TDataKind::Wide, Options), "0-1");
+  }
+}
+
+}  // namespace
+}  // namespace scandroft::test
