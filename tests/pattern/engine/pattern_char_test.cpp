@@ -11,6 +11,7 @@ namespace {
 using Char = std::unique_ptr<TPatternChar>;
 
 TEST(PatternChar, ConstructorsAndMembership) {
+  InitSharedCharSets();
   Char Az(TPatternChar::CreateRange(u'a', u'z')), Za(TPatternChar::CreateRange(u'z', u'a'));
   EXPECT_TRUE(TPatternChar::Equals(Az.get(), Za.get()));
   EXPECT_EQ(Za->Lo, u'a');
@@ -30,6 +31,7 @@ TEST(PatternChar, ConstructorsAndMembership) {
 }
 
 TEST(PatternChar, SharedSets) {
+  InitSharedCharSets();
   EXPECT_TRUE(DigitChars->Shared);
   EXPECT_TRUE(DigitChars->Contains(u'0'));
   EXPECT_EQ(DigitChars->Members.size(), 10u);

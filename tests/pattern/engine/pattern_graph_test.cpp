@@ -35,6 +35,7 @@ TEST(PatternGraph, CaseInsensitiveLiteralsOnlyWhereCaseExists) {
 }
 
 TEST(PatternGraph, FreeingATokenKeepsASharedClass) {
+  InitSharedCharSets();
   delete TPatternToken::CreateCharClass(DigitChars, false);
   EXPECT_TRUE(DigitChars->Contains(u'5'));
 }
