@@ -227,13 +227,19 @@ TEST(Events, AutoResetLetsOneWaiterThroughPerSet) {
   std::vector<std::unique_ptr<FnThread>> waiters;
   for (int i = 0; i < 3; ++i) {
     waiters.push_back(std::make_unique<FnThread>([&](FnThread&) {
-      if (e.WaitFor(5000) == TWaitResult::wrSignaled) ++through;
+      if (e.WaitFor(INFINITE) == TWaitResult::wrSignaled) ++through;
     }));
     waiters.back()->Start();
   }
-  for (int i = 0; i < 3; ++i) e.SetEvent(), TThread::Sleep(5);
+  // Each SetEvent lets exactly one waiter through (a set with nobody
+  // waiting yet stays pending for the next one).
+  for (int k = 1; k <= 3; ++k) {
+    e.SetEvent();
+    while (through < k) TThread::Sleep(1);
+    TThread::Sleep(10);
+    EXPECT_EQ(through, k);
+  }
   for (auto& w : waiters) w->WaitFor();
-  EXPECT_EQ(through, 3);
   EXPECT_EQ(e.WaitFor(0), TWaitResult::wrTimeout);
 }
 
