@@ -186,7 +186,7 @@ void AtomicWriteFile(const std::string& target, const std::string& content) {
   AtomicWriteFile(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
 }
 
-void ReplaceFile(const std::string& target, const std::string& replacement) {
+void MoveFileReplacing(const std::string& replacement, const std::string& target) {
   const std::string real = ResolveWriteTarget(target);
   struct stat src, old, folder;
   int srcErr = stat(KernelPath(replacement).c_str(), &src) != 0 ? errno : S_ISREG(src.st_mode) ? 0 : EINVAL;

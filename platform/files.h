@@ -153,10 +153,11 @@ std::string ResolveWriteTarget(const std::string& path);
 void AtomicWriteFile(const std::string& target, const std::function<void(TStream&)>& write);
 // The same with the given bytes.
 void AtomicWriteFile(const std::string& target, const std::string& content);
-// Puts the file `replacement` in the place of target (the replacement is
-// gone afterwards): a rename when both lie on the same file system, else a
-// copy through AtomicWriteFile. Mode bits of an existing target are kept.
-void ReplaceFile(const std::string& target, const std::string& replacement);
+// Moves the file source into target's place, keeping the mode bits of an
+// existing target (a new target gets 0666 less the umask): a rename when
+// both lie on one file system, else a copy through AtomicWriteFile (with
+// source's date) and then source is deleted. Source first, like MoveFile.
+void MoveFileReplacing(const std::string& source, const std::string& target);
 
 // Copies a file, with its modification time and mode bits, written
 // atomically. Returns false (errno set) when target exists and

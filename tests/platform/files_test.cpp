@@ -311,7 +311,7 @@ TEST(AtomicWrite, ReplaceAndMoveWithinAndAcrossFileSystems) {
   WriteFile(dir / "target", "old");
   chmod((dir / "target").c_str(), 0604);
   WriteFile(dir / "tmp", "new");
-  ReplaceFile(dir / "target", dir / "tmp");
+  MoveFileReplacing(dir / "tmp", dir / "target");
   EXPECT_EQ(ReadFile(dir / "target"), "new");
   EXPECT_EQ(ModeOf(dir / "target"), 0604u);
   EXPECT_FALSE(FileExists(dir / "tmp"));
@@ -330,7 +330,7 @@ TEST(AtomicWrite, ReplaceAndMoveWithinAndAcrossFileSystems) {
   WriteFile(shm, "from shm");
   TDateTime when = EncodeDateTime(2011, 1, 2, 3, 4, 5, 0);
   FileSetDate(shm, when);
-  ReplaceFile(dir / "moved", shm);
+  MoveFileReplacing(shm, dir / "moved");
   EXPECT_EQ(ReadFile(dir / "moved"), "from shm");
   EXPECT_EQ(ModeOf(dir / "moved"), 0604u);
   EXPECT_NEAR(FileAge(dir / "moved"), when, 1e-8);
