@@ -1,5 +1,6 @@
 #include "foundations/foundations.h"
 
+#include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/data_blocks.h"
 #include "foundations/editdata/data_format.h"
 #include "foundations/unicode/code_pages.h"
@@ -14,6 +15,7 @@ void InitFoundations() {
   BuildCodePageEncoders();
   InitDataFormats(ThreadLocaleName());
   InitBlockCache();
+  InstallBufferedDataServices();
 }
 
 }  // namespace scandroft

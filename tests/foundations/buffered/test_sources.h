@@ -1,6 +1,8 @@
 // Byte sources for block tests: memory with read counting and failures.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -37,6 +39,15 @@ inline std::string PatternBytes(std::size_t n, unsigned seed = 7) {
     c = static_cast<char>(x >> 24);
   }
   return s;
+}
+
+// Equal byte strings; on a difference, where it starts and the sizes.
+inline ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                       << ", first difference at " << i;
 }
 
 }  // namespace scandroft::testing_support

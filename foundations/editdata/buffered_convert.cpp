@@ -1,0 +1,179 @@
+// Re-encoding editor data into another data format.
+#include <algorithm>
+#include <cstring>
+
+#include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/encoding.h"
+#include "foundations/unicode/code_pages.h"
+
+namespace scandroft {
+
+namespace {
+
+bool IsSingleByteCodePage(int format) { return format >= dfWin1250 && format <= dfEBCDIC1026; }
+
+// Appends encoded characters to a chain of new memory-only blocks, each
+// sized for the most bytes the rest of the source can need.
+class ChainWriter {
+ public:
+  ChainWriter(const TVXCharEncoder& encoder, std::int32_t sourceMinBytes, std::int32_t maxBytes)
+      : encoder_(encoder), sourceMin_(sourceMinBytes), maxBytes_(maxBytes) {}
+  ~ChainWriter() {
+    while (first_) {
+      TVXDataBuffer* next = first_->Next;
+      first_->FreeUnlinked();
+      first_ = next;
+    }
+  }
+
+  // Reads one character at c (below endPos) and writes it; a surrogate
+  // pair becomes one character where the target has a form for it.
+  // Returns true when a new block was started.
+  bool Put(TVXEditorData& source, TVXDataCursor& c, std::int64_t endPos) {
+    std::uint8_t bytes[2 * kMaxEncodedChar];
+    const WideChar ch = source.ReadNext(c);
+    int n;
+    if (encoder_.Format() == dfUTF8 && IsHighSurrogate(ch) && c.Position < endPos) {
+      TVXDataCursor ahead = c;
+      const WideChar low = source.ReadNext(ahead);
+      if (IsLowSurrogate(low)) {
+        c = ahead;
+        n = encoder_.EncodePair(ch, low, bytes);
+      } else {
+        n = encoder_.Encode(ch, bytes);
+      }
+    } else {
+      n = encoder_.Encode(ch, bytes);
+    }
+    bool started = false;
+    if (!last_ || last_->Count >= encoder_.FillLimit() || last_->Count + n > last_->Capacity()) {
+      const std::int64_t rest = std::max<std::int64_t>(endPos - c.Position, 0);
+      const std::int64_t need = (rest / sourceMin_) * maxBytes_ + n;
+      const auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(kBlockSize, need));
+      last_ = new TVXDataBuffer(last_, -1, capacity);
+      if (!first_) first_ = last_;
+      started = true;
+    }
+    std::memcpy(last_->Bytes() + last_->Count, bytes, n);
+    last_->Count += n;
+    return started;
+  }
+
+  // Hands the chain over.
+  std::pair<TVXDataBuffer*, TVXDataBuffer*> Release() {
+    auto chain = std::make_pair(first_, last_);
+    first_ = last_ = nullptr;
+    return chain;
+  }
+
+ private:
+  const TVXCharEncoder& encoder_;
+  std::int32_t sourceMin_, maxBytes_;
+  TVXDataBuffer* first_ = nullptr;
+  TVXDataBuffer* last_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateConverted(
+    TVXEditorData& source, const TVXDataCursor& startCursor, std::int64_t endPos,
+    TVXDataFormat format) {
+  const TVXCharEncoder encoder(format);
+  auto data = std::make_unique<TVXEditorDataBuffered>();
+  data->Format = format;
+  data->SetupDataFormat();
+  TVXDataCursor c = startCursor;
+  source.ResyncCursor(c);
+  {
+    ChainWriter writer(encoder, std::max(source.MinBytesPerChar, 1), data->MaxBytesPerChar);
+    while (c.Position < endPos) writer.Put(source, c, endPos);
+    auto [first, last] = writer.Release();
+    data->first_ = first;
+    data->last_ = last;
+  }
+  data->RecountSize();
+  if (data->FixedCharWidth > 1) data->TruncatePartialChar();
+  return data;
+}
+
+void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
+  if (format == Format) return;
+  const TVXCharEncoder encoder(format);
+  if (Size == 0) {
+    SetDataFormat(format);
+    return;
+  }
+  // Every block in memory first, so a read error leaves the data as it was.
+  if (LoadAllBlocks(false)) LoadAllBlocks(true);
+  NotifyResetting();
+  ReleaseSpanPins();
+  const int oldFormat = Format;
+  if (IsSingleByteCodePage(format) && IsSingleByteCodePage(oldFormat)) {
+    // Byte for byte.
+    const WideChar* table = CodePageToUnicode(static_cast<TVXDataFormat>(oldFormat));
+    for (TVXDataBuffer* b = first_; b; b = b->Next) {
+      b->MakeMemoryOnly(source_.get());
+      std::uint8_t* d = b->Bytes();
+      for (std::int32_t i = 0; i < b->Count; ++i) {
+        std::uint8_t out;
+        encoder.Encode(table ? table[d[i]] : WideChar(d[i]), &out);
+        d[i] = out;
+      }
+    }
+  } else if (IsSingleByteCodePage(format)) {
+    // In place: one byte per character, so the writer never overtakes the
+    // reader.
+    TVXDataCursor reader(0);
+    LocateCursor(reader);
+    TVXDataBuffer* w = first_;
+    w->MakeMemoryOnly(source_.get());
+    std::int32_t wo = 0;
+    while (reader.Position < Size) {
+      const WideChar ch = ReadNext(reader);
+      if (wo == w->Count) {
+        w = w->Next;
+        w->MakeMemoryOnly(source_.get());
+        wo = 0;
+      }
+      encoder.Encode(ch, w->Bytes() + wo);
+      ++wo;
+    }
+    w->Count = wo;
+    while (w->Next) delete w->Next;
+    last_ = w;
+    // Blocks emptied at the front are impossible: the writer starts in the
+    // first block and every character gives one byte.
+    for (TVXDataBuffer* b = first_; b && b->Next; b = b->Next) b->Next->Position = b->Position + b->Count;
+    RecountSize();
+  } else {
+    // Rebuild, releasing old blocks once the reader is past them.
+    ChainWriter writer(encoder, MinBytesPerChar, std::max(encoder.Format() == dfUTF8 ? 3 : 0,
+                                                          format == dfUTF32LE || format == dfUTF32BE ? 4
+                                                          : format == dfUTF16LE || format == dfUTF16BE ? 2
+                                                          : IsSingleByteCodePage(format) ? 1 : 2));
+    TVXDataCursor reader(0);
+    LocateCursor(reader);
+    while (reader.Position < Size) {
+      if (writer.Put(*this, reader, Size)) {
+        // The decoder may look a few bytes back; keep a margin.
+        while (first_ != reader.Block && first_->Next != reader.Block &&
+               first_->Position + first_->Count + 8 <= reader.Position) {
+          TVXDataBuffer* next = first_->Next;
+          delete first_;
+          first_ = next;
+        }
+      }
+    }
+    FreeBlocks();
+    auto [first, last] = writer.Release();
+    first_ = first;
+    last_ = last;
+    RecountSize();
+  }
+  Format = format;
+  SetupDataFormat();
+  if (FixedCharWidth > 1) TruncatePartialChar();
+  NotifyReset();
+}
+
+}  // namespace scandroft

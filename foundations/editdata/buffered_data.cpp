@@ -1,0 +1,762 @@
+#include "foundations/editdata/buffered_data.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "foundations/editdata/data_services.h"
+#include "foundations/editdata/encoding.h"
+#include "platform/exceptions.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+// ---- TVXStreamSource ----
+
+TVXStreamSource::TVXStreamSource(std::unique_ptr<TStream> stream, bool seekable)
+    : stream_(std::move(stream)), seekable_(seekable) {
+  if (auto* h = dynamic_cast<THandleStream*>(stream_.get())) handle_ = h->Handle();
+  if (!seekable_) readPosition_ = stream_->Position();
+}
+
+TVXStreamSource::~TVXStreamSource() = default;
+
+void TVXStreamSource::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::int32_t count) {
+  std::int32_t done = 0;
+  if (handle_ >= 0) {
+    while (done < count) {
+      const ssize_t n = ::pread(handle_, buffer + done, count - done, offset + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw EVXSourceRead(Format("Cannot read the file: %s", {SysErrorMessage(errno)}));
+      }
+      if (n == 0) break;
+      done += static_cast<std::int32_t>(n);
+    }
+  } else {
+    std::lock_guard<std::mutex> lock(lock_);
+    stream_->SetPosition(offset);
+    while (done < count) {
+      const std::size_t n = stream_->Read(buffer + done, count - done);
+      if (n == 0) break;
+      done += static_cast<std::int32_t>(n);
+    }
+  }
+  if (done < count)
+    throw EVXSourceRead(
+        "The file has changed on disk: it is shorter than when it was opened");
+}
+
+std::int64_t TVXStreamSource::ReadPosition() const { return readPosition_; }
+
+void TVXStreamSource::ReadForward(std::uint8_t* buffer, std::int32_t count) {
+  std::lock_guard<std::mutex> lock(lock_);
+  std::int32_t done = 0;
+  while (done < count) {
+    const std::size_t n = stream_->Read(buffer + done, count - done);
+    if (n == 0) break;
+    done += static_cast<std::int32_t>(n);
+  }
+  readPosition_ += done;
+  if (done < count) throw EVXSourceRead("The data source ended early");
+}
+
+// ---- Construction ----
+
+TVXEditorDataBuffered::TVXEditorDataBuffered() {
+  Format = dfUTF16LE;
+  SetupDataFormat();
+}
+
+TVXEditorDataBuffered::~TVXEditorDataBuffered() {
+  TVXEditorDataBuffered::Clear();
+}
+
+TVXDataBuffer* TVXEditorDataBuffered::AppendBlock(std::int32_t capacity) {
+  auto* b = new TVXDataBuffer(last_, -1, capacity);
+  if (!first_) first_ = b;
+  last_ = b;
+  return b;
+}
+
+std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateFromBytes(
+    const AnsiString& bytes, TVXDataFormat format) {
+  auto data = std::make_unique<TVXEditorDataBuffered>();
+  data->Format = format;
+  data->SetupDataFormat();
+  for (std::size_t at = 0; at < bytes.size(); at += kBlockSize) {
+    const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlockSize, bytes.size() - at));
+    TVXDataBuffer* b = data->AppendBlock(n);
+    std::memcpy(b->Bytes(), bytes.data() + at, n);
+    b->Count = n;
+  }
+  data->Size = static_cast<std::int64_t>(bytes.size());
+  return data;
+}
+
+std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateFromText(WideStringView text,
+                                                                             TVXDataFormat format) {
+  if (format == dfUTF16LE || format == dfBytes) {
+    AnsiString bytes(text.size() * 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    return CreateFromBytes(bytes, format);
+  }
+  if (text.empty()) {
+    auto data = std::make_unique<TVXEditorDataBuffered>();
+    data->Format = format;
+    data->SetupDataFormat();
+    return data;
+  }
+  // Through UTF-16 LE data, so that one encoder serves every source.
+  auto wide = CreateFromText(text, dfUTF16LE);
+  TVXDataCursor start(0);
+  wide->LocateCursor(start);
+  return CreateConverted(*wide, start, wide->Size, format);
+}
+
+std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateFromClipboardData(
+    const std::vector<std::uint8_t>& block, std::uint8_t& flag1, std::uint8_t& flag2) {
+  flag1 = flag2 = 0;
+  if (block.size() < 2) return nullptr;
+  const std::size_t n = block[0];
+  const int format = block[1];
+  // Input from another process: a header as long as the block, or a format
+  // this program does not know, is not ours.
+  if (n == 0 || !IsDefinedFormat(format) || block.size() <= n + 1) return nullptr;
+  if (n >= 2) flag1 = block[2];
+  if (n >= 3) flag2 = block[3];
+  AnsiString bytes(block.begin() + static_cast<std::ptrdiff_t>(n + 1), block.end());
+  auto data = CreateFromBytes(bytes, static_cast<TVXDataFormat>(format));
+  if (data->FixedCharWidth > 1) data->TruncatePartialChar();
+  return data;
+}
+
+// ---- Source stream ----
+
+void TVXEditorDataBuffered::FreeBlocks() {
+  ReleaseSpanPins();
+  TVXDataBuffer* b = first_;
+  while (b) {
+    TVXDataBuffer* next = b->Next;
+    b->FreeUnlinked();
+    b = next;
+  }
+  first_ = last_ = nullptr;
+}
+
+bool TVXEditorDataBuffered::LoadAllBlocks(bool load) {
+  bool unloaded = false;
+  for (TVXDataBuffer* b = first_; b; b = b->Next) {
+    if (load) {
+      b->MakeMemoryOnly(source_.get());
+    } else if (b->Bound() && !b->Loaded()) {
+      unloaded = true;
+    }
+  }
+  // Blocks still bound keep the source open through their data object; the
+  // object itself gives it up only when nothing refers to it any more.
+  if (load || !unloaded) {
+    bool stillBound = false;
+    for (TVXDataBuffer* b = first_; b && !stillBound; b = b->Next) stillBound = b->Bound();
+    if (!stillBound) source_.reset();
+  }
+  return load ? false : unloaded;
+}
+
+void TVXEditorDataBuffered::AttachStream(std::shared_ptr<TVXBlockSource> source, bool doRegister,
+                                         std::int64_t offset) {
+  for (TVXDataBuffer* b = first_; b; b = b->Next) {
+    if (b->Loaded()) {
+      if (b->Bound()) b->BindSource(false, b->Position + offset);
+      else b->BindSource(doRegister, b->Position + offset);
+    } else {
+      b->SourceOffset = b->Position + offset;
+    }
+  }
+  source_ = std::move(source);
+}
+
+void TVXEditorDataBuffered::ClearToFirstBlock() {
+  ReleaseSpanPins();
+  if (!first_) {
+    Size = 0;
+    source_.reset();
+    return;
+  }
+  while (last_ != first_) {
+    TVXDataBuffer* prev = last_->Prev;
+    delete last_;
+    last_ = prev;
+  }
+  if (first_->Bound()) {
+    if (first_->Loaded()) first_->Unbind();
+    else first_->SourceOffset = -1;
+  }
+  first_->Count = 0;
+  Size = 0;
+  source_.reset();
+}
+
+void TVXEditorDataBuffered::CompactBlocks() {
+  for (TVXDataBuffer* b = first_; b; b = b->Next)
+    if (!b->Bound() && b->Capacity() - b->Count > 32) b->SetCapacity(std::max(b->Count, 1));
+}
+
+// ---- Cursors ----
+
+void TVXEditorDataBuffered::Clear() {
+  TVXEditorData::Clear();
+  FreeBlocks();
+  Size = 0;
+  source_.reset();
+  HasByteOrderMark = false;
+}
+
+bool TVXEditorDataBuffered::IsValidPosition(const TVXDataCursor& c) {
+  if (c.Position < 0 || c.Position > Size) return false;
+  if (Size == 0) return c.Block == first_ && c.BlockOffset == 0;
+  if (!c.Block || c.BlockOffset < 0 || c.BlockOffset > c.Block->Count) return false;
+  if (c.BlockOffset == c.Block->Count && c.Block != last_) return false;
+  if (c.Block->Position + c.BlockOffset != c.Position) return false;
+  return TVXEditorData::IsValidPosition(c);
+}
+
+void TVXEditorDataBuffered::EnterBlock(TVXDataBuffer* b) {
+  if (b && b->Bound() && source_) b->Load(*source_);
+}
+
+void TVXEditorDataBuffered::LocateCursor(TVXDataCursor& c) {
+  TVXDataBuffer* b;
+  if (c.Position <= 0 || !first_) {
+    b = first_;
+  } else if (Size / 2 < c.Position) {
+    b = last_;
+    while (b->Prev && b->Position > c.Position) b = b->Prev;
+  } else {
+    b = first_;
+    while (b->Next && b->Next->Position <= c.Position) b = b->Next;
+  }
+  c.Block = b;
+  c.BlockOffset = b ? static_cast<std::int32_t>(c.Position - b->Position) : 0;
+  EnterBlock(b);
+}
+
+void TVXEditorDataBuffered::ResyncCursor(TVXDataCursor& c) {
+  if (!c.Block) {
+    LocateCursor(c);
+    return;
+  }
+  PlaceCursor(c, c.Block);
+}
+
+void TVXEditorDataBuffered::PlaceCursor(TVXDataCursor& c, TVXDataBuffer* b) {
+  TVXDataBuffer* const start = b;
+  while (b->Next && b->Next->Position <= c.Position) b = b->Next;
+  while (b->Prev && b->Position > c.Position) b = b->Prev;
+  c.Block = b;
+  c.BlockOffset = static_cast<std::int32_t>(c.Position - b->Position);
+  if (b != start) EnterBlock(b);
+}
+
+// ---- Byte fetch ----
+
+std::uint8_t TVXEditorDataBuffered::NextByte(TVXDataCursor& c) {
+  TVXDataBuffer* b = c.Block;
+  std::uint8_t byte;
+  {
+    TVXBlockPin pin(b);
+    byte = b->Acquire(source_.get())[c.BlockOffset];
+  }
+  ++c.Position;
+  if (++c.BlockOffset >= b->Count && c.Position < Size && b->Next) {
+    c.Block = b->Next;
+    c.BlockOffset = 0;
+    EnterBlock(c.Block);
+  }
+  return byte;
+}
+
+std::uint8_t TVXEditorDataBuffered::PrevByte(TVXDataCursor& c) {
+  if (--c.BlockOffset < 0) {
+    c.Block = c.Block->Prev;
+    c.BlockOffset = c.Block->Count - 1;
+    EnterBlock(c.Block);
+  }
+  --c.Position;
+  TVXBlockPin pin(c.Block);
+  return c.Block->Acquire(source_.get())[c.BlockOffset];
+}
+
+std::uint8_t TVXEditorDataBuffered::NextContinuationByte(TVXDataCursor& c) {
+  if (c.Position >= Size) return 0;
+  TVXDataCursor probe = c;
+  const std::uint8_t byte = NextByte(probe);
+  if (!IsContinuationByte(byte)) return 0;
+  c = probe;
+  return byte;
+}
+
+namespace {
+
+// Bytes by position for the decoder: in the cursor's block directly, in the
+// neighbouring blocks through a second pin.
+class ChainBytes {
+ public:
+  ChainBytes(TVXDataBuffer* block, TVXBlockSource* source)
+      : source_(source), home_(block), pin_(block) {
+    base_ = block->Position;
+    end_ = base_ + block->Count;
+    bytes_ = block->Acquire(source);
+  }
+  std::uint8_t operator()(std::int64_t p) {
+    if (p >= base_ && p < end_) return bytes_[p - base_];
+    return Far(p);
+  }
+
+ private:
+  std::uint8_t Far(std::int64_t p) {
+    if (!other_ || p < other_->Position || p >= other_->Position + other_->Count) {
+      TVXDataBuffer* b = other_ ? other_ : home_;
+      while (b->Next && b->Position + b->Count <= p) b = b->Next;
+      while (b->Prev && b->Position > p) b = b->Prev;
+      otherPin_.Pin(b);
+      other_ = b;
+      otherBytes_ = b->Acquire(source_);
+    }
+    return otherBytes_[p - other_->Position];
+  }
+
+  TVXBlockSource* source_;
+  TVXDataBuffer* home_;
+  TVXBlockPin pin_;
+  std::int64_t base_, end_;
+  const std::uint8_t* bytes_;
+  TVXDataBuffer* other_ = nullptr;
+  TVXBlockPin otherPin_;
+  const std::uint8_t* otherBytes_ = nullptr;
+};
+
+}  // namespace
+
+template <bool Forward>
+WideChar TVXEditorDataBuffered::Decode(TVXDataCursor& c) {
+  if (!c.Block) LocateCursor(c);
+  if (!c.Block) return 0;
+  const TVXCharDecoder& decoder = Decoder();
+  std::int64_t pos = c.Position;
+  WideChar ch;
+  {
+    ChainBytes at(c.Block, source_.get());
+    ch = Forward ? decoder.Next(at, pos, Size) : decoder.Previous(at, pos, Size);
+  }
+  if (pos < 0) pos = 0;
+  if (pos > Size) pos = Size;
+  c.Position = pos;
+  PlaceCursor(c, c.Block);
+  return ch;
+}
+
+WideChar TVXEditorDataBuffered::ReadNext(TVXDataCursor& c) { return Decode<true>(c); }
+
+WideChar TVXEditorDataBuffered::ReadPrevious(TVXDataCursor& c) { return Decode<false>(c); }
+
+void TVXEditorDataBuffered::Advance(TVXDataCursor& c, std::int32_t count) {
+  if (FixedCharWidth == 0) {
+    for (std::int32_t i = 0; i < count && c.Position < Size; ++i) ReadNext(c);
+    return;
+  }
+  const std::int64_t target = std::min(c.Position + std::int64_t{count} * FixedCharWidth, Size);
+  if (!c.Block) {
+    c.Position = target;
+    LocateCursor(c);
+    return;
+  }
+  c.Position = target;
+  if (target == Size) {
+    const bool moved = c.Block != last_;
+    c.Block = last_;
+    c.BlockOffset = last_ ? last_->Count : 0;
+    if (moved) EnterBlock(last_);
+    return;
+  }
+  PlaceCursor(c, c.Block);
+}
+
+void TVXEditorDataBuffered::Retreat(TVXDataCursor& c, std::int32_t count) {
+  if (FixedCharWidth == 0) {
+    for (std::int32_t i = 0; i < count && c.Position > 0; ++i) ReadPrevious(c);
+    return;
+  }
+  const std::int64_t target = std::max<std::int64_t>(c.Position - std::int64_t{count} * FixedCharWidth, 0);
+  c.Position = target;
+  if (!c.Block) {
+    LocateCursor(c);
+    return;
+  }
+  PlaceCursor(c, c.Block);
+}
+
+void TVXEditorDataBuffered::AlignPosition(TVXDataCursor& c, bool forward) {
+  if (c.Position <= 0 || Size == 0) {
+    c.Position = 0;
+    c.Block = first_;
+    c.BlockOffset = 0;
+    EnterBlock(first_);
+    return;
+  }
+  if (c.Position >= Size) {
+    c.Position = Size;
+    c.Block = last_;
+    c.BlockOffset = last_->Count;
+    EnterBlock(last_);
+    return;
+  }
+  if (FixedCharWidth > 0) {
+    const std::int64_t r = c.Position % FixedCharWidth;
+    if (r > 0) c.Position = forward ? c.Position - r + FixedCharWidth : c.Position - r;
+    if (c.Position > Size) c.Position = Size;
+    LocateCursor(c);
+    return;
+  }
+  LocateCursor(c);
+  if (Format == dfUTF8) {
+    TVXDataCursor probe = c;
+    if (!IsContinuationByte(NextByte(probe))) return;
+    c = probe;
+    while (c.Position < Size) {
+      probe = c;
+      if (!IsContinuationByte(NextByte(probe))) break;
+      c = probe;
+    }
+    if (!forward) {
+      ReadPrevious(c);
+      // The middle of a four-byte sequence is where its low surrogate starts;
+      // the character starts two bytes earlier.
+      if (c.Position >= 2 && c.Position < Size) {
+        bool middle;
+        {
+          ChainBytes at(c.Block, source_.get());
+          middle = TVXCharDecoder::FourByteAt(at, c.Position - 2, Size) != 0;
+        }
+        if (middle) ReadPrevious(c);
+      }
+    }
+    return;
+  }
+  // Double-byte: count the lead-capable bytes right before the position.
+  const TVXCharDecoder& decoder = Decoder();
+  if (decoder.Kind != TVXDecodeKind::Dbcs) return;
+  TVXDataCursor walk = c;
+  std::int64_t k = 0;
+  bool reachedStart = true;
+  while (walk.Position > 0) {
+    if (!decoder.CanLead(PrevByte(walk))) {
+      reachedStart = false;
+      break;
+    }
+    ++k;
+  }
+  if (k % 2 == 0) return;
+  if (reachedStart && forward) ++c.Position;
+  else --c.Position;
+  ResyncCursor(c);
+}
+
+// ---- Loading and saving ----
+
+void TVXEditorDataBuffered::RecountSize() {
+  Size = last_ ? last_->Position + last_->Count : 0;
+}
+
+void TVXEditorDataBuffered::DetectByteOrderMark(TVXDataFormat defaultFormat) {
+  TVXByteOrderMark mark;
+  if (first_ && Size > 0) {
+    std::uint8_t head[4] = {0, 0, 0, 0};
+    TVXBlockPin pin(first_);
+    const std::uint8_t* d = first_->Acquire(source_.get());
+    std::memcpy(head, d, std::min<std::int32_t>(4, first_->Count));
+    mark = RecogniseByteOrderMark(head, Size);
+  }
+  if (mark.Length == 0) {
+    Format = defaultFormat;
+    HasByteOrderMark = false;
+  } else {
+    Format = mark.Format;
+    HasByteOrderMark = true;
+    if (mark.Length >= Size) {
+      FreeBlocks();
+      source_.reset();
+    } else {
+      first_->DeleteBytes(0, mark.Length);
+      if (first_->Next) first_->Next->ShiftPositions(-mark.Length);
+    }
+    RecountSize();
+  }
+  SetupDataFormat();
+  if (FixedCharWidth > 1) TruncatePartialChar();
+}
+
+void TVXEditorDataBuffered::LoadFromStream(std::unique_ptr<TStream> stream, bool lazy,
+                                           bool seekable, TVXDataFormat format) {
+  NotifyResetting();
+  struct ResetOnExit {
+    TVXEditorDataBuffered* data;
+    ~ResetOnExit() { data->NotifyReset(); }
+  } resetOnExit{this};
+  Clear();
+  try {
+    const std::int64_t start = stream->Position();
+    const std::int64_t size = stream->Size() - start;
+    TStream* raw = stream.get();
+    if (lazy) source_ = std::make_shared<TVXStreamSource>(std::move(stream), seekable);
+    for (std::int64_t r = 0; r < size; r += kBlockSize) {
+      const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(kBlockSize, size - r));
+      TVXDataBuffer* b;
+      if (lazy) {
+        b = new TVXDataBuffer(last_, start + r, 0);
+        if (!first_) first_ = b;
+        last_ = b;
+      } else {
+        b = AppendBlock(kBlockSize);
+        raw->ReadBuffer(b->Bytes(), n);
+      }
+      b->Count = n;
+    }
+    Size = size;
+    if (size == 0 || format == dfBytes) {
+      Format = format;
+      SetupDataFormat();
+    } else {
+      DetectByteOrderMark(format);
+    }
+  } catch (...) {
+    Clear();
+    Format = format;
+    SetupDataFormat();
+    throw;
+  }
+}
+
+void TVXEditorDataBuffered::LoadFromStream(TStream& stream, TVXDataFormat format) {
+  struct NotOwned : TStream {
+    explicit NotOwned(TStream& s) : s_(s) {}
+    std::size_t Read(void* b, std::size_t n) override { return s_.Read(b, n); }
+    std::size_t Write(const void* b, std::size_t n) override { return s_.Write(b, n); }
+    std::int64_t Seek(std::int64_t o, TSeekOrigin origin) override { return s_.Seek(o, origin); }
+    std::int64_t Size() override { return s_.Size(); }
+    void SetSize(std::int64_t size) override { s_.SetSize(size); }
+    TStream& s_;
+  };
+  LoadFromStream(std::make_unique<NotOwned>(stream), false, true, format);
+}
+
+void TVXEditorDataBuffered::SaveToStream(TStream& stream) {
+  if (Size == 0) return;
+  TVXDataCursor c(0);
+  c.Block = first_;
+  SaveRangeToStream(stream, c, Size);
+}
+
+void TVXEditorDataBuffered::SaveRangeToStream(TStream& stream, const TVXDataCursor& cursor,
+                                              std::int64_t endPos) {
+  std::int64_t pos = cursor.Position;
+  TVXDataBuffer* b = cursor.Block;
+  if (!b) {
+    TVXDataCursor c(pos);
+    LocateCursor(c);
+    b = c.Block;
+  }
+  std::vector<std::uint8_t> buffer;
+  for (; b && pos < endPos; b = b->Next) {
+    const std::int64_t from = pos - b->Position;
+    const std::int64_t n = std::min<std::int64_t>(b->Count - from, endPos - pos);
+    if (n <= 0) continue;
+    TVXBlockPin pin(b);
+    const std::uint8_t* d = b->Bytes();
+    if (!d && b->Bound() && !SourceSeekable()) d = b->Acquire(source_.get());
+    if (d) {
+      stream.WriteBuffer(d + from, static_cast<std::size_t>(n));
+    } else {
+      // Straight from the source, leaving the cache alone.
+      buffer.resize(static_cast<std::size_t>(n));
+      source_->ReadAt(b->SourceOffset + from, buffer.data(), static_cast<std::int32_t>(n));
+      stream.WriteBuffer(buffer.data(), buffer.size());
+    }
+    pos += n;
+  }
+}
+
+std::vector<std::uint8_t> TVXEditorDataBuffered::CreateClipboardData(bool withHeader,
+                                                                     std::uint8_t flag1,
+                                                                     std::uint8_t flag2) {
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(Size) + 4);
+  if (withHeader) out = {3, static_cast<std::uint8_t>(Format), flag1, flag2};
+  for (TVXDataBuffer* b = first_; b; b = b->Next) {
+    EnterBlock(b);
+    TVXBlockPin pin(b);
+    const std::uint8_t* d = b->Acquire(source_.get());
+    if (b->Count > 0) out.insert(out.end(), d, d + b->Count);
+  }
+  if (!withHeader) out.insert(out.end(), static_cast<std::size_t>(MinBytesPerChar), 0);
+  return out;
+}
+
+// ---- Ranges ----
+
+void TVXEditorDataBuffered::GetBytesInFormat(TVXDataCursor& cursor, TVXDataFormat format,
+                                             std::int64_t endPos, AnsiString& bytes) {
+  if (format != Format && format != dfBytes && Format != dfBytes) {
+    auto converted = CreateConverted(*this, cursor, endPos, format);
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(converted->Size));
+    for (TVXDataBuffer* b = converted->first_; b; b = b->Next)
+      bytes.append(reinterpret_cast<const char*>(b->Bytes()), b->Count);
+    return;
+  }
+  TBytes raw;
+  GetBytes(cursor, raw, endPos);
+  bytes.assign(raw.begin(), raw.end());
+}
+
+void TVXEditorDataBuffered::GetBytes(TVXDataCursor& cursor, TBytes& bytes, std::int64_t endPos) {
+  bytes.clear();
+  if (endPos <= cursor.Position) return;
+  bytes.reserve(static_cast<std::size_t>(endPos - cursor.Position));
+  TVXDataCursor c = cursor;
+  if (!c.Block) LocateCursor(c);
+  std::int64_t pos = c.Position;
+  for (TVXDataBuffer* b = c.Block; b && pos < endPos; b = b->Next) {
+    const std::int64_t from = pos - b->Position;
+    const std::int64_t n = std::min<std::int64_t>(b->Count - from, endPos - pos);
+    if (n <= 0) continue;
+    if (b != c.Block) EnterBlock(b);
+    TVXBlockPin pin(b);
+    const std::uint8_t* d = b->Acquire(source_.get());
+    bytes.insert(bytes.end(), d + from, d + from + n);
+    pos += n;
+  }
+}
+
+bool TVXEditorDataBuffered::SameText(const TVXDataCursor& cursorA, const TVXDataCursor& cursorB,
+                                     std::int64_t endA, std::int64_t endB) {
+  TVXDataCursor a = cursorA, b = cursorB;
+  if (!a.Block) LocateCursor(a);
+  if (!b.Block) LocateCursor(b);
+  if (a.Position >= endA) return true;
+  if (b.Position >= endB) return false;
+  for (;;) {
+    if (NextByte(a) != NextByte(b)) return false;
+    if (a.Position >= endA) return true;
+    if (b.Position >= endB) return false;
+  }
+}
+
+void TVXEditorDataBuffered::TruncatePartialChar() {
+  if (FixedCharWidth <= 1) return;
+  std::int64_t r = Size % FixedCharWidth;
+  if (r == 0) return;
+  ReleaseSpanPins();
+  Size -= r;
+  while (last_ && last_->Count <= r) {
+    r -= last_->Count;
+    TVXDataBuffer* prev = last_->Prev;
+    delete last_;
+    last_ = prev;
+  }
+  if (!last_) first_ = nullptr;
+  else if (r > 0) last_->DeleteBytes(last_->Count - static_cast<std::int32_t>(r), last_->Count);
+}
+
+// ---- Byte spans for the searches ----
+
+void TVXEditorDataBuffered::ReleaseSpanPins() {
+  std::lock_guard<std::mutex> lock(spanPinsLock_);
+  spanPins_.clear();
+}
+
+TVXByteSpan TVXEditorDataBuffered::GetByteSpan(std::int64_t position, std::int64_t limit) {
+  if (position == limit || !first_) return {};
+  const bool forward = position < limit;
+  const std::int64_t probe = forward ? position : position - 1;
+  std::lock_guard<std::mutex> lock(spanPinsLock_);
+  const auto me = std::this_thread::get_id();
+  auto it = std::find_if(spanPins_.begin(), spanPins_.end(),
+                         [&](const auto& e) { return e.first == me; });
+  if (it == spanPins_.end()) {
+    spanPins_.emplace_back(me, std::make_unique<TVXBlockPin>());
+    it = spanPins_.end() - 1;
+  }
+  TVXDataBuffer* b = it->second->Block();
+  if (!b) {
+    TVXDataCursor c(probe);
+    LocateCursor(c);
+    b = c.Block;
+  }
+  while (b->Next && b->Position + b->Count <= probe) b = b->Next;
+  while (b->Prev && b->Position > probe) b = b->Prev;
+  if (b != it->second->Block()) EnterBlock(b);
+  it->second->Pin(b);
+  const std::uint8_t* d = b->Acquire(source_.get());
+  if (forward) {
+    const std::int64_t end = std::min(b->Position + b->Count, limit);
+    return {d + (position - b->Position), position, end - position};
+  }
+  const std::int64_t start = std::max(b->Position, limit);
+  return {d + (start - b->Position), start, position - start};
+}
+
+// ---- Invariants ----
+
+void TVXEditorDataBuffered::CheckInvariants() const {
+  auto fail = [](const std::string& what) { throw std::logic_error("buffered data: " + what); };
+  if (!first_ != !last_) fail("first and last block disagree");
+  std::int64_t pos = 0;
+  const TVXDataBuffer* prev = nullptr;
+  int blocks = 0;
+  for (const TVXDataBuffer* b = first_; b; prev = b, b = b->Next) {
+    ++blocks;
+    if (b->Prev != prev) fail("broken back link at " + std::to_string(pos));
+    if (b->Position != pos) fail("block at " + std::to_string(pos) + " says " + std::to_string(b->Position));
+    if (b->Count < 0 || b->Count > kBlockSize) fail("block size " + std::to_string(b->Count));
+    if (!b->Bound() && b->Count > b->Capacity()) fail("memory block count above capacity");
+    if (b->Count == 0 && (b != first_ || b->Next)) fail("empty block in a chain");
+    if (b->Bound() && !source_) fail("bound block without a source");
+    pos += b->Count;
+  }
+  if (prev != last_) fail("last block is not the chain's end");
+  if (pos != Size) fail("size " + std::to_string(Size) + " but blocks hold " + std::to_string(pos));
+}
+
+// ---- Services of the base ----
+
+namespace {
+
+AnsiString EncodeText(WideStringView text, TVXDataFormat format) {
+  if (text.empty()) return {};
+  auto data = TVXEditorDataBuffered::CreateFromText(text, format);
+  AnsiString bytes;
+  TVXDataCursor c(0);
+  data->LocateCursor(c);
+  data->GetBytesInFormat(c, dfBytes, data->Size, bytes);
+  return bytes;
+}
+
+std::unique_ptr<TVXEditorData> FromBytes(const AnsiString& bytes, TVXDataFormat format) {
+  return TVXEditorDataBuffered::CreateFromBytes(bytes, format);
+}
+
+}  // namespace
+
+void InstallBufferedDataServices() {
+  DataServices().EncodeText = &EncodeText;
+  DataServices().CreateFromBytes = &FromBytes;
+}
+
+}  // namespace scandroft

@@ -1,0 +1,447 @@
+// Editing buffered data: removing, inserting and copying ranges.
+//
+// An edit touches only the blocks at its ends. Data from another buffered
+// object is linked in as cloned blocks; blocks that still mirror a source
+// are split, never written into, so they stay reloadable; copies of ranges
+// keep unloaded blocks bound to the shared source instead of reading them.
+#include <algorithm>
+#include <cstring>
+
+#include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/buffered_data.h"
+
+namespace scandroft {
+
+namespace {
+
+// Free room of a block that may be written into; a block that mirrors its
+// source takes no bytes.
+std::int32_t Room(const TVXDataBuffer* b) {
+  return b->Bound() ? 0 : b->Capacity() - b->Count;
+}
+
+// Positions of every block after `from` follow from their predecessors.
+void FixPositions(TVXDataBuffer* from) {
+  for (TVXDataBuffer* b = from; b && b->Next; b = b->Next)
+    b->Next->Position = b->Position + b->Count;
+}
+
+}  // namespace
+
+// Helpers with access to the chain.
+class TVXBufferedEditor {
+ public:
+  explicit TVXBufferedEditor(TVXEditorDataBuffered& d) : d_(d) {}
+
+  void Unlink(TVXDataBuffer* b) {
+    if (d_.first_ == b) d_.first_ = b->Next;
+    if (d_.last_ == b) d_.last_ = b->Prev;
+    b->MoveAfter(nullptr);
+  }
+
+  // Links b between prev and prev's successor (prev null: at the front).
+  void LinkAfter(TVXDataBuffer* b, TVXDataBuffer* prev) {
+    if (prev) {
+      b->MoveAfter(prev);
+    } else {
+      b->Next = d_.first_;
+      if (d_.first_) d_.first_->Prev = b;
+      d_.first_ = b;
+    }
+    if (!b->Next) d_.last_ = b;
+  }
+
+  // Splits the cursor's block at its offset so that the cursor lies on a
+  // block boundary; returns the blocks before and after that boundary.
+  std::pair<TVXDataBuffer*, TVXDataBuffer*> Gap(TVXDataCursor& c) {
+    TVXDataBuffer* b = c.Block;
+    if (!b) {
+      if (!d_.first_) return {nullptr, nullptr};
+      d_.LocateCursor(c);
+      b = c.Block;
+    }
+    const std::int32_t o = c.BlockOffset;
+    if (o == 0) return {b->Prev, b};
+    if (o >= b->Count) return {b, b->Next};
+    if (!b->Bound()) {
+      TVXBlockPin pin(b);
+      b->Acquire(d_.source_.get());
+    }
+    TVXDataBuffer* second = b->Split(o, kBlockSize);
+    if (d_.last_ == b) d_.last_ = second;
+    return {b, second};
+  }
+
+  // Places a cursor at pos after an edit, next to a block that survived.
+  void PlaceAfterEdit(TVXDataCursor& c, std::int64_t pos, TVXDataBuffer* near) {
+    c.Position = pos;
+    if (!d_.first_) {
+      c.Block = nullptr;
+      c.BlockOffset = 0;
+      return;
+    }
+    if (!near) near = d_.first_;
+    d_.PlaceCursor(c, near);
+    if (c.BlockOffset == c.Block->Count && c.Block->Next) {
+      c.Block = c.Block->Next;
+      c.BlockOffset = 0;
+    }
+    d_.EnterBlock(c.Block);
+  }
+
+  // Removes pos .. pos + n. With `into`, the removed bytes go there: whole
+  // blocks are moved, parts copied.
+  void Remove(TVXDataCursor& c, std::int64_t n, TVXEditorDataBuffered* into) {
+    const std::int64_t pos = c.Position;
+    if (!c.Block) d_.LocateCursor(c);
+    TVXDataBuffer* b = c.Block;
+    std::int32_t o = c.BlockOffset;
+    if (b && o == b->Count && b->Next) {
+      b = b->Next;
+      o = 0;
+    }
+    TVXDataBuffer* before = o > 0 ? b : (b ? b->Prev : nullptr);
+    while (n > 0 && b) {
+      const std::int32_t a = b->Count - o;
+      TVXDataBuffer* next = b->Next;
+      if (a <= n && o == 0) {
+        Unlink(b);
+        if (into) {
+          into->AppendMoved(b, d_.source_);
+        } else {
+          b->FreeUnlinked();
+        }
+        n -= a;
+        b = next;
+        continue;
+      }
+      const std::int32_t to = a <= n ? b->Count : o + static_cast<std::int32_t>(n);
+      if (into) into->AppendCopy(b, o, to, d_.source_.get(), n);
+      if (b->Bound() && o > 0 && to < b->Count) b->MakeMemoryOnly(d_.source_.get());
+      b->DeleteBytes(o, to);
+      n -= to - o;
+      b = next;
+      o = 0;
+    }
+    if (!before && d_.first_) d_.first_->Position = 0;
+    FixPositions(before ? before : d_.first_);
+    d_.RecountSize();
+    PlaceAfterEdit(c, pos, before);
+  }
+
+  TVXEditorDataBuffered& d_;
+};
+
+// ---- Pieces of a new data object built by Extract and Copy ----
+
+void TVXEditorDataBuffered::AppendMoved(TVXDataBuffer* b,
+                                        const std::shared_ptr<TVXBlockSource>& source) {
+  b->Position = last_ ? last_->Position + last_->Count : 0;
+  b->MoveAfter(last_);
+  if (!first_) first_ = b;
+  last_ = b;
+  if (b->Bound()) source_ = source;
+  Size += b->Count;
+}
+
+void TVXEditorDataBuffered::AppendCopy(TVXDataBuffer* from, std::int32_t begin, std::int32_t end,
+                                       TVXBlockSource* source, std::int64_t expected) {
+  TVXBlockPin pin(from);
+  const std::uint8_t* bytes = from->Acquire(source) + begin;
+  std::int32_t n = end - begin;
+  while (n > 0) {
+    if (!last_ || Room(last_) == 0)
+      AppendBlock(static_cast<std::int32_t>(std::clamp<std::int64_t>(expected, n, kBlockSize)));
+    const std::int32_t k = std::min(n, Room(last_));
+    last_->InsertBytes(last_->Count, bytes, k, 0);
+    bytes += k;
+    n -= k;
+    Size += k;
+    expected -= k;
+  }
+}
+
+void TVXEditorDataBuffered::AppendBound(std::int64_t sourceOffset, std::int32_t count) {
+  auto* b = new TVXDataBuffer(last_, sourceOffset, 0);
+  b->Count = count;
+  if (!first_) first_ = b;
+  last_ = b;
+  Size += count;
+}
+
+// ---- Removing ----
+
+void TVXEditorDataBuffered::Delete(TVXDataCursor& cursor, std::int64_t endPos) {
+  if (Listener) {
+    Extract(cursor, endPos);
+    return;
+  }
+  if (endPos < cursor.Position) {
+    const std::int64_t start = endPos;
+    endPos = cursor.Position;
+    cursor.Position = start;
+    ResyncCursor(cursor);
+  }
+  ReleaseSpanPins();
+  TVXUpdateGuard update(*this, cursor.Position);
+  const std::int64_t n = endPos - cursor.Position;
+  if (n > 0) TVXBufferedEditor(*this).Remove(cursor, n, nullptr);
+  Modified = true;
+  update.delta = -n;
+}
+
+std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Extract(TVXDataCursor& cursor,
+                                                              std::int64_t endPos) {
+  if (endPos < cursor.Position) {
+    const std::int64_t start = endPos;
+    endPos = cursor.Position;
+    cursor.Position = start;
+    ResyncCursor(cursor);
+  }
+  ReleaseSpanPins();
+  TVXUpdateGuard update(*this, cursor.Position);
+  const std::int64_t pos = cursor.Position;
+  const std::int64_t n = endPos - pos;
+  auto removed = std::make_unique<TVXEditorDataBuffered>();
+  removed->Format = Format;
+  removed->SetupDataFormat();
+  if (n > 0) TVXBufferedEditor(*this).Remove(cursor, n, removed.get());
+  update.delta = -n;
+  return NotifyDeleted(std::move(removed), pos);
+}
+
+// ---- Inserting ----
+
+void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t* buffer,
+                                           std::int64_t count) {
+  if (count <= 0) return;
+  const std::int64_t pos = c.Position;
+  TVXBufferedEditor edit(*this);
+  TVXDataBuffer* b = c.Block;
+  if (!b && first_) {
+    LocateCursor(c);
+    b = c.Block;
+  }
+  std::int32_t o = b ? c.BlockOffset : 0;
+  if (b && o == 0 && b->Prev && Room(b->Prev) > 0) {
+    b = b->Prev;
+    o = b->Count;
+  }
+  TVXDataBuffer* touched = b ? b->Prev : nullptr;
+  std::int64_t r = count;
+  while (r > 0) {
+    if (!b) {
+      b = AppendBlock(kBlockSize);
+      const auto k = static_cast<std::int32_t>(std::min<std::int64_t>(r, kBlockSize));
+      b->InsertBytes(0, buffer, k, 0);
+      buffer += k;
+      r -= k;
+      o = k;
+      continue;
+    }
+    if (Room(b) >= r) {
+      b->InsertBytes(o, buffer, static_cast<std::int32_t>(r), 0);
+      o += static_cast<std::int32_t>(r);
+      r = 0;
+      break;
+    }
+    if (o == b->Count) {
+      const auto k = static_cast<std::int32_t>(std::min<std::int64_t>(r, Room(b)));
+      if (k > 0) {
+        b->InsertBytes(o, buffer, k, 0);
+        buffer += k;
+        r -= k;
+        o += k;
+      }
+      if (r > 0) {
+        b = b->Next;
+        o = 0;
+        if (b) b->Position = b->Prev->Position + b->Prev->Count;
+      }
+      continue;
+    }
+    if (o > 0) {
+      if (!b->Bound()) {
+        TVXBlockPin pin(b);
+        b->Acquire(source_.get());
+      }
+      TVXDataBuffer* second = b->Split(o, kBlockSize);
+      if (last_ == b) last_ = second;
+      continue;
+    }
+    // At the start of a full (or bound) block: a new block before it.
+    auto* fresh = new TVXDataBuffer(nullptr, -1, kBlockSize);
+    edit.LinkAfter(fresh, b->Prev);
+    const auto k = static_cast<std::int32_t>(std::min<std::int64_t>(r, kBlockSize));
+    fresh->InsertBytes(0, buffer, k, 0);
+    buffer += k;
+    r -= k;
+  }
+  if (first_ && !touched) first_->Position = 0;
+  FixPositions(touched ? touched : first_);
+  RecountSize();
+  c.Position = pos + count;
+  c.Block = b;
+  c.BlockOffset = o;
+  if (c.BlockOffset == b->Count && b->Next) {
+    c.Block = b->Next;
+    c.BlockOffset = 0;
+  }
+}
+
+void TVXEditorDataBuffered::InsertBytes(TVXDataCursor& cursor, const TBytes& bytes) {
+  ReleaseSpanPins();
+  const std::int64_t pos = cursor.Position;
+  TVXUpdateGuard update(*this, pos);
+  InsertRawBytes(cursor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  update.delta = static_cast<std::int64_t>(bytes.size());
+  if (Listener) {
+    NotifyInserted(TVXEditorDataBigBuffer::Create(TBytes(bytes), Format), pos, false);
+  } else {
+    Modified = true;
+  }
+}
+
+void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered& s) {
+  TVXBufferedEditor edit(*this);
+  const std::int64_t pos = c.Position;
+  if (!source_ && s.source_) source_ = s.source_;
+  const bool shared = source_ && s.source_ == source_;
+  auto [prev, next] = edit.Gap(c);
+  TVXDataBuffer* firstChanged = prev;
+  for (TVXDataBuffer* sb = s.first_; sb; sb = sb->Next) {
+    if (sb->Count == 0) continue;
+    const bool keepBound = shared && sb->Bound();
+    if (!keepBound && prev && !prev->Bound() && prev->Count + sb->Count <= kBlockSize) {
+      if (Room(prev) < sb->Count) {
+        const std::int32_t grown = prev->Capacity() + prev->Capacity() / 2 + 64;
+        prev->SetCapacity(std::min(kBlockSize, std::max(prev->Count + sb->Count, grown)));
+      }
+      TVXBlockPin pin(sb);
+      sb->Acquire(s.source_.get());
+      sb->CopyRangeTo(0, sb->Count, prev->Count, prev);
+      continue;
+    }
+    TVXDataBuffer* clone;
+    if (keepBound) {
+      clone = sb->Clone(nullptr, 0, true);
+    } else {
+      TVXBlockPin pin(sb);
+      sb->Acquire(s.source_.get());
+      clone = new TVXDataBuffer(nullptr, -1, kBlockSize);
+      sb->CopyRangeTo(0, sb->Count, 0, clone);
+    }
+    edit.LinkAfter(clone, prev);
+    if (!firstChanged) firstChanged = clone;
+    prev = clone;
+  }
+  if (first_) first_->Position = 0;
+  FixPositions(firstChanged ? firstChanged : first_);
+  RecountSize();
+  c.Position = pos + s.Size;
+  if (next) {
+    c.Block = next;
+    c.BlockOffset = 0;
+  } else {
+    c.Block = last_;
+    c.BlockOffset = last_ ? last_->Count : 0;
+  }
+  EnterBlock(c.Block);
+}
+
+void TVXEditorDataBuffered::InsertWhole(TVXDataCursor& cursor, TVXEditorData& source,
+                                        std::unique_ptr<TVXEditorData>* handOver,
+                                        bool copyForListener) {
+  ReleaseSpanPins();
+  const std::int64_t pos = cursor.Position;
+  std::unique_ptr<TVXEditorData> converted;
+  auto* binary = dynamic_cast<TVXEditorDataBinary*>(&source);
+  if (!binary || (source.Format != Format && source.Format != dfBytes && Format != dfBytes)) {
+    TVXDataCursor start(0);
+    source.LocateCursor(start);
+    converted = CreateConverted(source, start, source.Size, Format);
+  }
+  TVXEditorData& s = converted ? *converted : source;
+  TVXUpdateGuard update(*this, pos);
+  if (auto* chain = dynamic_cast<TVXEditorDataBuffered*>(&s)) {
+    if (s.Size > 0) InsertChain(cursor, *chain);
+  } else {
+    // A read-only byte source: its bytes, in this data's format.
+    if (s.Format != Format) binary->SetDataFormat(Format);
+    TBytes bytes;
+    TVXDataCursor start(0);
+    s.LocateCursor(start);
+    s.GetBytes(start, bytes, s.Size);
+    InsertRawBytes(cursor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  }
+  update.delta = s.Size;
+  if (!Listener) {
+    if (!AppendMode) Modified = true;
+    return;
+  }
+  std::unique_ptr<TVXEditorData> given;
+  if (converted) {
+    given = std::move(converted);
+  } else if (handOver && !copyForListener) {
+    given = std::move(*handOver);
+  } else {
+    TVXDataCursor start(0);
+    source.LocateCursor(start);
+    given = source.Copy(start, source.Size);
+  }
+  NotifyInserted(std::move(given), pos, AppendMode);
+}
+
+void TVXEditorDataBuffered::InsertData(TVXDataCursor& cursor,
+                                       std::unique_ptr<TVXEditorData>& source) {
+  InsertWhole(cursor, *source, &source, false);
+}
+
+void TVXEditorDataBuffered::InsertDataCopy(TVXDataCursor& cursor, TVXEditorData& source) {
+  InsertWhole(cursor, source, nullptr, true);
+}
+
+void TVXEditorDataBuffered::InsertRange(TVXDataCursor& cursor, TVXEditorData& source,
+                                        TVXDataCursor& sourceCursor, std::int64_t sourceEnd) {
+  std::unique_ptr<TVXEditorData> piece;
+  auto* binary = dynamic_cast<TVXEditorDataBinary*>(&source);
+  if (binary && (source.Format == Format || source.Format == dfBytes || Format == dfBytes))
+    piece = source.Copy(sourceCursor, sourceEnd);
+  else
+    piece = CreateConverted(source, sourceCursor, sourceEnd, Format);
+  InsertData(cursor, piece);
+}
+
+void TVXEditorDataBuffered::InsertText(TVXDataCursor& cursor, WideStringView text) {
+  std::unique_ptr<TVXEditorData> piece = CreateFromText(text, Format);
+  InsertData(cursor, piece);
+}
+
+// ---- Copying ----
+
+std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Copy(TVXDataCursor& cursor,
+                                                           std::int64_t endPos) {
+  auto x = std::make_unique<TVXEditorDataBuffered>();
+  x->Format = Format;
+  x->SetupDataFormat();
+  if (endPos <= cursor.Position) return x;
+  TVXDataCursor c = cursor;
+  if (!c.Block) LocateCursor(c);
+  const bool lazy = SourceSeekable() && endPos - c.Position > kBlockSize;
+  std::int64_t pos = c.Position;
+  for (TVXDataBuffer* b = c.Block; b && pos < endPos; b = b->Next) {
+    const auto from = static_cast<std::int32_t>(pos - b->Position);
+    const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(b->Count, endPos - b->Position));
+    if (to <= from) continue;
+    if (lazy && b->Bound()) {
+      x->AppendBound(b->SourceOffset + from, to - from);
+      x->source_ = source_;
+    } else {
+      x->AppendCopy(b, from, to, source_.get(), endPos - pos);
+    }
+    pos += to - from;
+  }
+  return x;
+}
+
+}  // namespace scandroft

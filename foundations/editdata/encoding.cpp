@@ -1,0 +1,113 @@
+#include "foundations/editdata/encoding.h"
+
+#include "foundations/unicode/conversion_flag.h"
+#include "platform/exceptions.h"
+
+namespace scandroft {
+
+namespace {
+
+std::uint8_t Lost() {
+  ConversionLostCharacters.store(true, std::memory_order_relaxed);
+  return 0x3F;
+}
+
+}  // namespace
+
+bool IsCharacterFormat(int format) {
+  return format == dfUTF8 || (format >= dfUTF32LE && format <= dfEBCDIC875) ||
+         format == dfEBCDIC1026 || IsDBCSFormat(format);
+}
+
+TVXCharEncoder::TVXCharEncoder(TVXDataFormat format) : format_(format) {
+  if (!IsCharacterFormat(format))
+    throw EConvertError("Cannot encode text in data format %d", {int(format)});
+  switch (format) {
+    case dfUTF8: fillLimit_ = 65534; break;
+    case dfUTF32LE:
+    case dfUTF32BE: fillLimit_ = 65533; break;
+    case dfUTF16LE:
+    case dfUTF16BE: fillLimit_ = 65535; break;
+    default:
+      if (IsDBCSFormat(format)) {
+        fillLimit_ = 65535;
+        dbcs_ = &UnicodeToDBCS(format);
+      } else {
+        fillLimit_ = 65536;
+        codePage_ = CodePageEncoder(format);  // nullptr for ISO-8859-1
+      }
+  }
+}
+
+int TVXCharEncoder::Encode(char16_t c, std::uint8_t* out) const {
+  switch (format_) {
+    case dfUTF8:
+      if (c < 0x80) {
+        out[0] = std::uint8_t(c);
+        return 1;
+      }
+      if (c < 0x800) {
+        out[0] = std::uint8_t(0xC0 | (c >> 6));
+        out[1] = std::uint8_t(0x80 | (c & 0x3F));
+        return 2;
+      }
+      out[0] = std::uint8_t(0xE0 | (c >> 12));
+      out[1] = std::uint8_t(0x80 | ((c & 0xFC0) >> 6));
+      out[2] = std::uint8_t(0x80 | (c & 0x3F));
+      return 3;
+    case dfUTF32LE:
+      out[0] = std::uint8_t(c & 0xFF);
+      out[1] = std::uint8_t(c >> 8);
+      out[2] = out[3] = 0;
+      return 4;
+    case dfUTF32BE:
+      out[0] = out[1] = 0;
+      out[2] = std::uint8_t(c >> 8);
+      out[3] = std::uint8_t(c & 0xFF);
+      return 4;
+    case dfUTF16LE:
+      out[0] = std::uint8_t(c & 0xFF);
+      out[1] = std::uint8_t(c >> 8);
+      return 2;
+    case dfUTF16BE:
+      out[0] = std::uint8_t(c >> 8);
+      out[1] = std::uint8_t(c & 0xFF);
+      return 2;
+    case dfISO8859_1:
+      out[0] = c <= 0xFF ? std::uint8_t(c) : Lost();
+      return 1;
+    default:
+      break;
+  }
+  if (dbcs_) {
+    const std::uint16_t v = (*dbcs_)[c];
+    if (v == kNoDBCSCode) {
+      out[0] = Lost();
+      return 1;
+    }
+    if (v > 0xFF) {
+      out[0] = std::uint8_t(v >> 8);
+      out[1] = std::uint8_t(v & 0xFF);
+      return 2;
+    }
+    out[0] = std::uint8_t(v);
+    return 1;
+  }
+  out[0] = codePage_(c);
+  return 1;
+}
+
+int TVXCharEncoder::EncodePair(char16_t high, char16_t low, std::uint8_t* out) const {
+  if (format_ != dfUTF8) {
+    const int n = Encode(high, out);
+    return n + Encode(low, out + n);
+  }
+  const std::uint32_t cp = 0x10000 + ((std::uint32_t(high) - 0xD800) << 10) + (low - 0xDC00);
+  out[0] = std::uint8_t(0xF0 | (cp >> 18));
+  out[1] = std::uint8_t(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = std::uint8_t(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+}  // namespace scandroft

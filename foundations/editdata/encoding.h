@@ -1,0 +1,49 @@
+// Encoding UTF-16 code units into the bytes of a data format.
+//
+// Characters come as UTF-16 code units. A surrogate pair is one character:
+// UTF-8 writes it as one four-byte sequence (never as two three-byte ones),
+// the other formats encode each unit by itself. A lone surrogate keeps the
+// three-byte form in UTF-8. A character the format cannot hold becomes the
+// byte 0x3F and sets ConversionLostCharacters.
+#pragma once
+
+#include <cstdint>
+
+#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/dbcs_tables.h"
+#include "foundations/unicode/code_pages.h"
+
+namespace scandroft {
+
+// The most bytes one call of Encode or EncodePair writes.
+constexpr int kMaxEncodedChar = 4;
+
+inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// True for the formats text can be encoded into: 1, 4 to 53, 55, 100 to 103.
+bool IsCharacterFormat(int Format);
+
+class TVXCharEncoder {
+ public:
+  // Raises EConvertError for dfBytes and undefined values.
+  explicit TVXCharEncoder(TVXDataFormat Format);
+
+  TVXDataFormat Format() const { return format_; }
+  // A character is encoded only while its block holds fewer bytes than
+  // this, so no block exceeds 65,536 bytes.
+  std::int32_t FillLimit() const { return fillLimit_; }
+
+  // The bytes of one code unit at Out; returns their number.
+  int Encode(char16_t C, std::uint8_t* Out) const;
+  // The bytes of a surrogate pair (High, Low) at Out.
+  int EncodePair(char16_t High, char16_t Low, std::uint8_t* Out) const;
+
+ private:
+  TVXDataFormat format_;
+  std::int32_t fillLimit_;
+  TCodePageEncoder codePage_ = nullptr;
+  const TUnicodeToDBCS* dbcs_ = nullptr;
+};
+
+}  // namespace scandroft

@@ -1,0 +1,224 @@
+// Random edits on lazily loaded buffered data, compared after every step
+// with a plain byte string.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/buffered_data.h"
+#include "foundations/unicode/code_pages.h"
+#include "platform/streams.h"
+#include "tests/foundations/buffered/temp_dir.h"
+#include "tests/foundations/buffered/test_sources.h"
+
+namespace scandroft {
+namespace {
+
+using namespace testing_support;
+
+std::string Content(TVXEditorData& d) {
+  AnsiString bytes;
+  d.GetAllBytes(dfBytes, bytes);
+  return bytes;
+}
+
+// Keeps what the data hands over, as an editor's undo would.
+class KeepingListener : public IVXLinearEditor {
+ public:
+  bool CanModify() override { return true; }
+  void NotifyDataChanged() override { ++changes; }
+  void DataReset() override {}
+  void DataResetting() override {}
+  void DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t) override {
+    kept.push_back(std::move(removed));
+  }
+  void DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t) override {
+    kept.push_back(std::move(inserted));
+  }
+  void DataAppended(std::unique_ptr<TVXEditorData> inserted) override {
+    kept.push_back(std::move(inserted));
+  }
+  std::vector<std::unique_ptr<TVXEditorData>> kept;
+  int changes = 0;
+};
+
+class BufferedModelTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { SetMaxLoadedBlocks(4); }
+  void TearDown() override { SetMaxLoadedBlocks(1000); }
+};
+
+TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
+  const bool withListener = GetParam();
+  TempDir dir;
+  std::string model = PatternBytes(9 * kBlockSize + 1234, 3);
+  model[0] = 'A';  // no byte order mark
+  WriteFile(dir / "data", model);
+  TVXEditorDataBuffered data;
+  data.LoadFromStream(std::make_unique<TFileStream>(dir / "data", fmOpenRead), true, true,
+                      dfWin1252);
+  ASSERT_EQ(data.Format, dfWin1252);
+  ASSERT_TRUE(data.SourceStream());
+  KeepingListener listener;
+  if (withListener) data.Listener = &listener;
+
+  const WideChar* table = CodePageToUnicode(dfWin1252);
+  std::mt19937 rng(withListener ? 11 : 7);
+  auto pick = [&](std::int64_t n) { return static_cast<std::int64_t>(rng() % (n + 1)); };
+  // Lengths from one byte to a few blocks, mostly small.
+  auto length = [&]() -> std::int64_t {
+    switch (rng() % 4) {
+      case 0: return 1 + rng() % 8;
+      case 1: return 1 + rng() % 500;
+      case 2: return 1 + rng() % kBlockSize;
+      default: return 1 + rng() % (3 * kBlockSize);
+    }
+  };
+  // Copies made along the way; they share the file with the data.
+  std::vector<std::pair<std::unique_ptr<TVXEditorData>, std::string>> pool;
+
+  for (int step = 0; step < 1500; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const std::int64_t size = static_cast<std::int64_t>(model.size());
+    const std::int64_t at = pick(size);
+    TVXDataCursor c(at);
+    data.LocateCursor(c);
+    // Removals win while the data is large, so it stays near a dozen blocks.
+    const int op = size > 12 * kBlockSize ? static_cast<int>(rng() % 2) : static_cast<int>(rng() % 11);
+    std::int64_t expectCursor = at;
+    switch (op) {
+      case 0: {  // delete
+        const std::int64_t end = std::min(size, at + length());
+        data.Delete(c, end);
+        model.erase(at, end - at);
+        break;
+      }
+      case 1: {  // extract, sometimes put back elsewhere (undo of a move)
+        const std::int64_t end = std::min(size, at + length());
+        auto removed = data.Extract(c, end);
+        const std::string bytes = model.substr(at, end - at);
+        model.erase(at, end - at);
+        if (!withListener) {
+          ASSERT_TRUE(removed);
+          ASSERT_TRUE(SameBytes(Content(*removed), bytes));
+          if (rng() % 2) pool.emplace_back(std::move(removed), bytes);
+        } else {
+          ASSERT_FALSE(removed);
+          ASSERT_TRUE(SameBytes(Content(*listener.kept.back()), bytes));
+        }
+        break;
+      }
+      case 2: {  // typed text
+        std::u16string text;
+        const auto n = 1 + rng() % 20;
+        for (unsigned i = 0; i < n; ++i) text.push_back(char16_t('a' + rng() % 26));
+        data.InsertText(c, text);
+        model.insert(at, std::string(text.begin(), text.end()));
+        expectCursor = at + n;
+        break;
+      }
+      case 3: {  // bytes
+        const std::string bytes = PatternBytes(length(), step);
+        data.InsertBytes(c, TBytes(bytes.begin(), bytes.end()));
+        model.insert(at, bytes);
+        expectCursor = at + bytes.size();
+        break;
+      }
+      case 4: {  // another chain
+        const std::string bytes = PatternBytes(length(), step + 100);
+        std::unique_ptr<TVXEditorData> s = TVXEditorDataBuffered::CreateFromBytes(bytes, dfWin1252);
+        data.InsertData(c, s);
+        EXPECT_EQ(s == nullptr, withListener);
+        model.insert(at, bytes);
+        expectCursor = at + bytes.size();
+        break;
+      }
+      case 5: {  // a big buffer
+        const std::string bytes = PatternBytes(length(), step + 200);
+        std::unique_ptr<TVXEditorData> s =
+            TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfWin1252);
+        data.InsertData(c, s);
+        model.insert(at, bytes);
+        expectCursor = at + bytes.size();
+        break;
+      }
+      case 6: {  // copy, kept for later
+        const std::int64_t end = std::min(size, at + length());
+        auto copy = data.Copy(c, end);
+        ASSERT_EQ(c.Position, at);
+        ASSERT_TRUE(SameBytes(Content(*copy), model.substr(at, end - at)));
+        pool.emplace_back(std::move(copy), model.substr(at, end - at));
+        break;
+      }
+      case 7:
+      case 8: {  // a kept piece inserted (shares the file when it came from it)
+        if (pool.empty()) break;
+        const std::size_t k = rng() % pool.size();
+        const std::string bytes = pool[k].second;
+        if (op == 7) {
+          data.InsertDataCopy(c, *pool[k].first);
+        } else {
+          std::unique_ptr<TVXEditorData> piece = std::move(pool[k].first);
+          data.InsertData(c, piece);
+          if (piece) pool[k].first = std::move(piece);
+          else pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        model.insert(at, bytes);
+        expectCursor = at + bytes.size();
+        break;
+      }
+      case 9: {  // a range of a kept piece
+        if (pool.empty()) break;
+        auto& [piece, bytes] = pool[rng() % pool.size()];
+        const std::int64_t from = pick(bytes.size());
+        const std::int64_t to = from + pick(bytes.size() - from);
+        TVXDataCursor sc(from);
+        piece->LocateCursor(sc);
+        data.InsertRange(c, *piece, sc, to);
+        model.insert(at, bytes.substr(from, to - from));
+        expectCursor = at + (to - from);
+        break;
+      }
+      case 10: {  // save to a stream
+        TMemoryStream out;
+        const auto loads = BlockCacheStats().Loads;
+        data.SaveToStream(out);
+        ASSERT_TRUE(SameBytes(out.ToString(), model));
+        ASSERT_EQ(BlockCacheStats().Loads, loads) << "saving read blocks into the cache";
+        break;
+      }
+    }
+    ASSERT_NO_THROW(data.CheckInvariants());
+    ASSERT_EQ(data.Size, static_cast<std::int64_t>(model.size()));
+    ASSERT_EQ(c.Position, expectCursor) << "operation " << op;
+    ASSERT_TRUE(data.IsValidPosition(c)) << "operation " << op;
+    // Random positions read the right byte forward and backward.
+    for (int probe = 0; probe < 4 && !model.empty(); ++probe) {
+      const std::int64_t p = rng() % model.size();
+      TVXDataCursor pc(p);
+      data.LocateCursor(pc);
+      ASSERT_EQ(data.NextByte(pc), static_cast<std::uint8_t>(model[p]));
+      TVXDataCursor qc(p + 1);
+      data.LocateCursor(qc);
+      ASSERT_EQ(data.ReadPrevious(qc), table[static_cast<std::uint8_t>(model[p])]);
+      ASSERT_EQ(qc.Position, p);
+    }
+    if (step % 25 == 0) {
+      ASSERT_TRUE(SameBytes(Content(data), model));
+    }
+  }
+  ASSERT_TRUE(SameBytes(Content(data), model));
+  for (auto& [piece, bytes] : pool)
+    if (piece) {
+      ASSERT_TRUE(SameBytes(Content(*piece), bytes));
+    }
+  data.Listener = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Listener, BufferedModelTest, ::testing::Bool());
+
+}  // namespace
+}  // namespace scandroft
