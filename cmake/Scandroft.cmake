@@ -40,3 +40,10 @@ function(scandroft_test NAME)
     PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 120)
 endfunction()
+
+# libFuzzer builds: coverage and AddressSanitizer in every library; the
+# targets in fuzz/ link the fuzzer's main.
+if(SCANDROFT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
