@@ -1,6 +1,9 @@
 #include "foundations/editdata/byte_search.h"
 
+#include <string.h>  // memrchr
+
 #include <algorithm>
+#include <cstring>
 
 namespace scandroft {
 namespace {
@@ -32,7 +35,10 @@ class TKmpState {
   }
 
   std::int32_t Length() const { return N_; }
-  bool Done() const { return K_ > N_; }
+  // The byte a match starts with (in scan order), and whether no partial
+  // match is under way.
+  std::uint8_t First() const { return N_ > 0 ? P_[1] : 0; }
+  bool AtStart() const { return K_ == 1; }
 
   // Feeds one byte; true when the pattern is now complete.
   bool Step(std::uint8_t C) {
@@ -52,12 +58,21 @@ inline bool Aborted(const TVXByteSearchOptions& O) {
   return O.AbortRequested && O.AbortRequested->load(std::memory_order_relaxed);
 }
 
+// Passes no byte over.
+struct TNoSkip {
+  const std::uint8_t* Forward(const std::uint8_t* P, const std::uint8_t*) const { return P; }
+  const std::uint8_t* Backward(const std::uint8_t*, const std::uint8_t* P) const { return P; }
+};
+
 // Feeds the bytes from Pos towards Limit to Step until it returns true, the
-// limit is reached or an abort is seen; Pos follows every byte fed. Returns
-// whether Step returned true.
-template <bool kFold, class StepFn>
+// limit is reached or an abort is seen; Pos follows every byte fed. Skip may
+// pass over bytes that would not change Step's state: Skip.Forward(P, End)
+// gives the first byte in P .. End that matters (End for none),
+// Skip.Backward(Begin, P) the end of the last one in Begin .. P (Begin for
+// none). Returns whether Step returned true.
+template <bool kFold, class StepFn, class SkipT>
 bool Scan(TVXByteRunSource& Source, std::int64_t& Pos, std::int64_t Limit,
-          const TVXByteSearchOptions& Options, StepFn&& Step) {
+          const TVXByteSearchOptions& Options, StepFn&& Step, const SkipT& Skip) {
   const bool Forward = Pos < Limit;
   while (Forward ? Pos < Limit : Pos > Limit) {
     const TVXByteRun S = Source.GetRun(Pos, Limit);
@@ -66,20 +81,29 @@ bool Scan(TVXByteRunSource& Source, std::int64_t& Pos, std::int64_t Limit,
     while (Left > 0) {
       if (Aborted(Options)) return false;
       const std::int64_t Chunk = std::min(Left, kAbortPollBytes);
+      const std::uint8_t* const P = S.Data + (Pos - S.Position);  // forward: at Pos; backward: one past
       if (Forward) {
-        const std::uint8_t* P = S.Data + (Pos - S.Position);
-        for (std::int64_t i = 0; i < Chunk; ++i) {
-          const std::uint8_t C = kFold ? Fold(P[i]) : P[i];
-          ++Pos;
-          if (Step(C)) return true;
+        const std::uint8_t* const End = P + Chunk;
+        for (const std::uint8_t* Q = Skip.Forward(P, End); Q < End; Q = Skip.Forward(Q, End)) {
+          const std::uint8_t C = kFold ? Fold(*Q) : *Q;
+          ++Q;
+          if (Step(C)) {
+            Pos += Q - P;
+            return true;
+          }
         }
+        Pos += Chunk;
       } else {
-        const std::uint8_t* P = S.Data + (Pos - S.Position);  // one past the byte
-        for (std::int64_t i = 1; i <= Chunk; ++i) {
-          const std::uint8_t C = kFold ? Fold(P[-i]) : P[-i];
-          --Pos;
-          if (Step(C)) return true;
+        const std::uint8_t* const Begin = P - Chunk;
+        for (const std::uint8_t* Q = Skip.Backward(Begin, P); Q > Begin; Q = Skip.Backward(Begin, Q)) {
+          --Q;
+          const std::uint8_t C = kFold ? Fold(*Q) : *Q;
+          if (Step(C)) {
+            Pos -= P - Q;
+            return true;
+          }
         }
+        Pos -= Chunk;
       }
       Left -= Chunk;
     }
@@ -87,14 +111,42 @@ bool Scan(TVXByteRunSource& Source, std::int64_t& Pos, std::int64_t Limit,
   return false;
 }
 
+// While a single pattern has no partial match, only its first byte can
+// start one: the scan jumps to that byte's next occurrence. With case
+// folding the jump is taken only when that byte is no letter (a letter
+// matches two data bytes).
+class TFirstByteSkip {
+ public:
+  TFirstByteSkip(const TKmpState& State, bool Fold) : State_(State) {
+    const std::uint8_t B = State.First();
+    Enabled_ = State.Length() > 0 && !(Fold && B >= 'A' && B <= 'Z');
+    First_ = B;
+  }
+  const std::uint8_t* Forward(const std::uint8_t* P, const std::uint8_t* End) const {
+    if (!Enabled_ || !State_.AtStart() || P >= End) return P;
+    const void* Hit = std::memchr(P, First_, End - P);
+    return Hit ? static_cast<const std::uint8_t*>(Hit) : End;
+  }
+  const std::uint8_t* Backward(const std::uint8_t* Begin, const std::uint8_t* P) const {
+    if (!Enabled_ || !State_.AtStart() || P <= Begin) return P;
+    const void* Hit = memrchr(Begin, First_, P - Begin);
+    return Hit ? static_cast<const std::uint8_t*>(Hit) + 1 : Begin;
+  }
+
+ private:
+  const TKmpState& State_;
+  bool Enabled_;
+  std::uint8_t First_;
+};
+
 template <bool kFold>
 std::int64_t FindOne(TVXByteRunSource& Source, TByteView Pattern,
                      std::int64_t& Pos, std::int64_t Limit,
                      const TVXByteSearchOptions& Options) {
   const bool Forward = Pos < Limit;
   TKmpState State(Pattern, !Forward);
-  if (!Scan<kFold>(Source, Pos, Limit, Options,
-                   [&](std::uint8_t C) { return State.Step(C); }))
+  if (!Scan<kFold>(Source, Pos, Limit, Options, [&](std::uint8_t C) { return State.Step(C); },
+                   TFirstByteSkip(State, kFold)))
     return -1;
   return Forward ? Pos - State.Length() : Pos + State.Length();
 }
@@ -117,7 +169,7 @@ int FindAny(TVXByteRunSource& Source, std::span<const TBytes> Patterns,
     }
     return false;
   };
-  if (!Scan<kFold>(Source, Pos, Limit, Options, Step)) {
+  if (!Scan<kFold>(Source, Pos, Limit, Options, Step, TNoSkip())) {
     OtherEnd = -1;
     return -1;
   }
@@ -148,8 +200,8 @@ bool MatchBytesIn(TVXByteRunSource& Source, TByteView Pattern,
     I += Forward ? 1 : -1;
     return Forward ? I == N : I < 0;
   };
-  const bool Stopped = IgnoreCase ? Scan<true>(Source, Pos, Limit, NoAbort, Step)
-                                  : Scan<false>(Source, Pos, Limit, NoAbort, Step);
+  const bool Stopped = IgnoreCase ? Scan<true>(Source, Pos, Limit, NoAbort, Step, TNoSkip())
+                                  : Scan<false>(Source, Pos, Limit, NoAbort, Step, TNoSkip());
   return Stopped && !Differs;
 }
 
