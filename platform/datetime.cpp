@@ -174,6 +174,12 @@ TDateTime Now() {
   return UnixToDateTime(ts.tv_sec, ts.tv_nsec);
 }
 
+std::uint64_t GetTickCount64() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
+}
+
 TDateTime Date() { return std::trunc(Now()); }
 
 TDateTime Time() {

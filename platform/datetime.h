@@ -47,6 +47,12 @@ TDateTime Time();
 // restores the system clock.
 void SetClockHook(std::function<TDateTime()> hook);
 
+// Milliseconds since an arbitrary fixed point (system start), from the
+// monotonic clock: never jumps with the wall clock. The 32-bit form wraps
+// after 49.7 days; compare such ticks by unsigned difference.
+std::uint64_t GetTickCount64();
+inline std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(GetTickCount64()); }
+
 // Seconds (and nanoseconds) since 1970-01-01 UTC <-> local TDateTime.
 TDateTime UnixToDateTime(std::int64_t seconds, long nanoseconds = 0);
 std::int64_t DateTimeToUnix(TDateTime value, long* nanoseconds = nullptr);

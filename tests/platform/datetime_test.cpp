@@ -152,3 +152,15 @@ TEST_F(DateTimeTest, Formatting) {
   EXPECT_EQ(FormatDateTime("ddd dd mmm yyyy hh:nn:ss.zzz", v), "Tue 05 Mar 2024 07:08:09.012");
   EXPECT_EQ(FormatDateTime("yyyy'y' \"mm\" mm", v), "2024y mm 03");
 }
+
+TEST(TickCount, MonotonicMilliseconds) {
+  std::uint64_t a = GetTickCount64();
+  timespec pause{0, 20 * 1000000};
+  nanosleep(&pause, nullptr);
+  std::uint64_t b = GetTickCount64();
+  EXPECT_GE(b - a, 20u);
+  // The 32-bit form is the low half of the 64-bit one.
+  std::uint32_t t32 = GetTickCount();
+  std::uint64_t t64 = GetTickCount64();
+  EXPECT_LE(static_cast<std::uint32_t>(t64) - t32, 1000u);
+}
