@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/trash.h"
+#include "tests/platform/temp_dir.h"
+
+using namespace scandroft;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Points $XDG_DATA_HOME into a temporary folder for one test.
+class TrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    if (old) old_ = old, hadOld_ = true;
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadOld_) setenv("XDG_DATA_HOME", old_.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+  }
+  test::TempDir dir_;
+
+ private:
+  std::string old_;
+  bool hadOld_ = false;
+};
+
+}  // namespace
+
+TEST_F(TrashTest, FilesGoToTheHomeTrashWithInfo) {
+  const std::string trash = dir_ / "data/Trash";
+  EXPECT_EQ(HomeTrashFolder(), trash);
+  ASSERT_TRUE(CreateDir(dir_ / "work"));
+  std::ofstream(dir_ / "work/a file%.txt") << "one";
+  std::string where;
+  ASSERT_TRUE(MoveToTrash(dir_ / "work/a file%.txt", &where));
+  EXPECT_EQ(where, trash + "/files/a file%.txt");
+  EXPECT_FALSE(FileExists(dir_ / "work/a file%.txt"));
+  EXPECT_EQ(ReadFile(where), "one");
+  std::string info = ReadFile(trash + "/info/a file%.txt.trashinfo");
+  std::string real = std::filesystem::canonical(dir_.path()).string();
+  EXPECT_NE(info.find("[Trash Info]\nPath=" + real + "/work/a%20file%25.txt\nDeletionDate=20"),
+            std::string::npos)
+      << info;
+  // The same name again takes a new slot; the first stays.
+  std::ofstream(dir_ / "work/a file%.txt") << "two";
+  ASSERT_TRUE(MoveToTrash(dir_ / "work/a file%.txt", &where));
+  EXPECT_EQ(where, trash + "/files/a file%.txt.2");
+  EXPECT_EQ(ReadFile(trash + "/files/a file%.txt"), "one");
+  EXPECT_TRUE(FileExists(trash + "/info/a file%.txt.2.trashinfo"));
+}
+
+TEST_F(TrashTest, FoldersAndLinks) {
+  ASSERT_TRUE(ForceDirectories(dir_ / "work/sub/deeper"));
+  std::ofstream(dir_ / "target") << "kept";
+  ASSERT_EQ(symlink((dir_ / "target").c_str(), (dir_ / "work/link").c_str()), 0);
+  ASSERT_TRUE(MoveToTrash(dir_ / "work/sub/"));
+  EXPECT_TRUE(DirectoryExists(dir_ / "data/Trash/files/sub/deeper"));
+  std::string where;
+  ASSERT_TRUE(MoveToTrash(dir_ / "work/link", &where));
+  struct stat st;
+  ASSERT_EQ(lstat(where.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));  // the link itself, not what it names
+  EXPECT_EQ(ReadFile(dir_ / "target"), "kept");
+}
+
+TEST_F(TrashTest, FailuresLeaveTheFileAlone) {
+  errno = 0;
+  EXPECT_FALSE(MoveToTrash(dir_ / "missing"));
+  EXPECT_EQ(errno, ENOENT);
+  // The home trash's place is taken by a file: no trash, file untouched.
+  ASSERT_TRUE(CreateDir(dir_ / "data"));
+  std::ofstream(dir_ / "data/Trash") << "not a folder";
+  std::ofstream(dir_ / "f") << "f";
+  EXPECT_FALSE(MoveToTrash(dir_ / "f"));
+  EXPECT_EQ(ReadFile(dir_ / "f"), "f");
+}
+
+TEST_F(TrashTest, OtherFileSystemsUseTheirOwnTrash) {
+  struct stat a, b;
+  if (stat("/dev/shm", &b) != 0 || stat(dir_.path().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
+      access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no second file system";
+  const std::string trash = "/dev/shm/.Trash-" + std::to_string(getuid());
+  const bool existed = DirectoryExists(trash);
+  const std::string name = "scandroft-trash-test-" + std::to_string(getpid());
+  std::ofstream("/dev/shm/" + name) << "shm";
+  std::string where;
+  ASSERT_TRUE(MoveToTrash("/dev/shm/" + name, &where));
+  EXPECT_EQ(where, trash + "/files/" + name);
+  // Paths in a file system's own trash are relative to its top.
+  EXPECT_NE(ReadFile(trash + "/info/" + name + ".trashinfo").find("\nPath=" + name + "\n"), std::string::npos);
+  DeleteFile(where);
+  DeleteFile(trash + "/info/" + name + ".trashinfo");
+  if (!existed) std::filesystem::remove_all(trash);
+}
