@@ -158,6 +158,12 @@ bool FileIsReadOnly(const std::string& path) {
   return access(p.c_str(), F_OK) == 0 && access(p.c_str(), W_OK) != 0;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(KernelPath(a).c_str(), &sa) == 0 && stat(KernelPath(b).c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::int64_t DiskFree(const std::string& path) {
   struct statvfs vfs;
   if (statvfs(KernelPath(path).c_str(), &vfs) != 0) return -1;

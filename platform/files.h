@@ -76,6 +76,9 @@ bool DirectoryExists(const std::string& path);
 std::int64_t FileSize(const std::string& path);
 // True when the file exists but may not be written by this process.
 bool FileIsReadOnly(const std::string& path);
+// True when both paths name one file (same device and inode, links
+// followed): catches another spelling, a symbolic or a hard link.
+bool SameFile(const std::string& a, const std::string& b);
 // Free bytes for this user on the file system holding path, -1 on error.
 std::int64_t DiskFree(const std::string& path);
 

@@ -144,6 +144,13 @@ TEST(Files, ExistenceQueries) {
   EXPECT_FALSE(DirectoryExists(dir / "f"));
   EXPECT_EQ(FileSize(dir / "f"), 3);
   EXPECT_EQ(FileSize(dir / "none"), -1);
+  ASSERT_TRUE(CreateHardLink(dir / "f", dir / "hard"));
+  WriteFile(dir / "g", "abc");
+  EXPECT_TRUE(SameFile(dir / "f", dir / "l"));
+  EXPECT_TRUE(SameFile(dir / "f", dir / "hard"));
+  EXPECT_TRUE(SameFile(dir / "f", dir.path() + "/./f"));
+  EXPECT_FALSE(SameFile(dir / "f", dir / "g"));
+  EXPECT_FALSE(SameFile(dir / "none", dir / "none"));
   EXPECT_GT(DiskFree(dir.path()), 0);
   EXPECT_EQ(DiskFree(dir / "none"), -1);
 }
