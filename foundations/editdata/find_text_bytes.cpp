@@ -1,0 +1,345 @@
+// The byte path of FindText: where the data hands out its stored bytes
+// (GetByteSpan) and every character of the text is one byte or one UTF-16
+// unit of the data, the search runs over the bytes, with memmem for exact
+// byte strings and Knuth-Morris-Pratt over mapped bytes otherwise. The
+// results and the final cursor equal those of the character path:
+//   - single-byte formats: each byte is one character (its table entry);
+//   - UTF-8 with a text below U+0080: the decoders never join such a byte
+//     with its neighbours, so a match is a run of equal bytes; the only
+//     other characters below U+0080 come from over-long forms, and a span
+//     that may hold one is left to the character path;
+//   - UTF-16: the units, at even distances from the start.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "foundations/editdata/char_decoding.h"
+#include "foundations/editdata/find_text_internal.h"
+#include "foundations/unicode/unicode_tables.h"
+
+namespace scandroft::findtext {
+
+namespace {
+
+constexpr std::int64_t kChunk = 1 << 20;      // abort is polled between chunks
+constexpr std::uint32_t kNoChar = 0x10000;   // a byte that is no whole character
+
+enum class TUnits { Bytes, U16LE, U16BE };
+
+struct TPlan {
+  TUnits units = TUnits::Bytes;
+  bool ignoreCase = false;
+  bool utf8 = false;  // spans must be checked for over-long forms
+  // Bytes: the (folded) character each byte stands for.
+  std::array<std::uint32_t, 256> map{};
+  // The text as stored bytes, when they are one fixed byte string.
+  bool exact = false;
+  std::string bytes;
+};
+
+WideChar FoldUnit(WideChar c, bool ignoreCase) { return ignoreCase ? UnicodeLowerTable[c] : c; }
+
+// Characters below U+0080 that the lower-case table gives for a character
+// at or above it (so a case-insensitive UTF-8 search for them must decode).
+const std::array<bool, 128>& AsciiLowerOfOthers() {
+  static const std::array<bool, 128> table = [] {
+    std::array<bool, 128> t{};
+    for (std::uint32_t c = 0x80; c < 0x10000; ++c) {
+      const WideChar l = UnicodeLowerTable[c];
+      if (l < 0x80) t[l] = true;
+    }
+    return t;
+  }();
+  return table;
+}
+
+bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& plan) {
+  plan.ignoreCase = ignoreCase;
+  const TVXCharDecoder dec = CharDecoderFor(d.Format);
+  switch (dec.Kind) {
+    case TVXDecodeKind::Latin1:
+    case TVXDecodeKind::Table8:
+      for (int b = 0; b < 256; ++b) {
+        const WideChar c = dec.Kind == TVXDecodeKind::Latin1 ? WideChar(b) : dec.Table[b];
+        plan.map[b] = FoldUnit(c, ignoreCase);
+      }
+      break;
+    case TVXDecodeKind::UTF8:
+      for (WideChar c : text) {
+        if (c >= 0x80) return false;
+        if (ignoreCase && AsciiLowerOfOthers()[c]) return false;
+      }
+      for (int b = 0; b < 256; ++b)
+        plan.map[b] = b < 0x80 ? FoldUnit(WideChar(b), ignoreCase) : kNoChar;
+      plan.utf8 = true;
+      break;
+    case TVXDecodeKind::UTF16LE:
+    case TVXDecodeKind::UTF16BE:
+      plan.units = dec.Kind == TVXDecodeKind::UTF16LE ? TUnits::U16LE : TUnits::U16BE;
+      if (!ignoreCase) {
+        plan.exact = true;
+        for (WideChar c : text) {
+          const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+          plan.bytes += plan.units == TUnits::U16LE ? lo : hi;
+          plan.bytes += plan.units == TUnits::U16LE ? hi : lo;
+        }
+      }
+      return true;
+    default:
+      return false;
+  }
+  // One byte string when each character has exactly one byte.
+  plan.exact = true;
+  for (WideChar c : text) {
+    int found = -1, count = 0;
+    for (int b = 0; b < 256; ++b)
+      if (plan.map[b] == c) found = b, ++count;
+    if (count != 1) {
+      plan.exact = false;
+      break;
+    }
+    plan.bytes += static_cast<char>(found);
+  }
+  if (!plan.exact) plan.bytes.clear();
+  return true;
+}
+
+inline bool HasHighPair(std::uint64_t w) { return (w & (w << 1) & 0x8080808080808080ULL) != 0; }
+
+// Whether the bytes may hold a sequence that a UTF-8 decoder reads as a
+// character below U+0080: C0 or C1, or E0 / F0..F7 not followed by what a
+// shortest form needs. Errs on the safe side at the end of the bytes.
+bool MayDecodeToAscii(const std::uint8_t* p, std::int64_t n) {
+  std::int64_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (!HasHighPair(w)) {  // no byte at or above 0xC0 in these eight
+        i += 8;
+        continue;
+      }
+    }
+    const std::int64_t end = std::min(n, i + 8);
+    for (; i < end; ++i) {
+      const std::uint8_t b = p[i];
+      if (b < 0xC0) continue;
+      if (b <= 0xC1) return true;
+      if (b != 0xE0 && (b < 0xF0 || b > 0xF7)) continue;
+      if (i + 1 >= n) return true;
+      const std::uint8_t b2 = p[i + 1];
+      if (b2 < 0x82 || b2 > 0xBF) return true;
+      if (b >= 0xF0 && (b2 & 0x0F) == 0) {
+        if (i + 2 >= n) return true;
+        if (p[i + 2] == 0x80 || p[i + 2] == 0x81) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The character path reads whole characters, so near the limit it may look
+// a few bytes past it; those bytes need the same check, and a limit inside a
+// character (on a continuation byte) would let it stop elsewhere than the
+// limit.
+bool LimitNeighbourhoodIsSafe(TVXEditorData& d, std::int64_t limit) {
+  const std::int64_t lo = std::max<std::int64_t>(0, limit - 3);
+  const std::int64_t hi = std::min(d.Size, limit + 3);
+  if (hi <= lo) return true;
+  std::uint8_t bytes[6];
+  for (std::int64_t p = lo; p < hi;) {
+    const TVXByteSpan s = d.GetByteSpan(p, hi);
+    if (s.Size <= 0 || s.Position != p || !s.Data) return false;
+    const std::int64_t n = std::min(s.Size, hi - p);
+    std::memcpy(bytes + (p - lo), s.Data, static_cast<std::size_t>(n));
+    p += n;
+  }
+  if (limit < d.Size && IsContinuationByte(bytes[limit - lo])) return false;
+  return !MayDecodeToAscii(bytes, hi - lo);
+}
+
+// The span at pos towards limit, at most kChunk bytes; false when the data
+// gives none.
+bool NextSpan(TVXEditorData& d, std::int64_t pos, std::int64_t limit, TVXByteSpan& s) {
+  s = d.GetByteSpan(pos, limit);
+  if (s.Size <= 0 || !s.Data) return false;
+  if (pos < limit) {
+    if (s.Position != pos) return false;
+    s.Size = std::min({s.Size, limit - pos, kChunk});
+  } else {
+    if (s.Position + s.Size != pos) return false;
+    const std::int64_t n = std::min({s.Size, pos - limit, kChunk});
+    s.Data += s.Size - n;
+    s.Position = pos - n;
+    s.Size = n;
+  }
+  return true;
+}
+
+enum class TOutcome { Found, NotFound, Aborted, Declined };
+
+// Forward search for an exact byte string; `step` is the alignment of a
+// match relative to start (1 or 2).
+TOutcome ForwardExact(TVXEditorData& d, const TPlan& plan, std::int64_t start, std::int64_t limit,
+                      std::int64_t& matchStart, std::int64_t& stopped) {
+  const std::string& pat = plan.bytes;
+  const std::size_t m = pat.size();
+  const std::int64_t step = plan.units == TUnits::Bytes ? 1 : 2;
+  std::string carry;  // the last m - 1 bytes before pos
+  std::int64_t pos = start;
+  auto aligned = [&](std::int64_t at) { return (at - start) % step == 0; };
+  while (pos < limit) {
+    if (d.AbortRequested.load(std::memory_order_relaxed)) {
+      stopped = pos;
+      return TOutcome::Aborted;
+    }
+    TVXByteSpan s;
+    if (!NextSpan(d, pos, limit, s)) return TOutcome::Declined;
+    if (plan.utf8 && MayDecodeToAscii(s.Data, s.Size)) return TOutcome::Declined;
+    // A match that begins in the carried bytes and ends in this span.
+    if (!carry.empty()) {
+      std::string joined = carry;
+      joined.append(reinterpret_cast<const char*>(s.Data),
+                    static_cast<std::size_t>(std::min<std::int64_t>(s.Size, static_cast<std::int64_t>(m) - 1)));
+      const std::int64_t joinedStart = pos - static_cast<std::int64_t>(carry.size());
+      for (std::size_t at = joined.find(pat); at != std::string::npos && at < carry.size();
+           at = joined.find(pat, at + 1)) {
+        if (aligned(joinedStart + static_cast<std::int64_t>(at))) {
+          matchStart = joinedStart + static_cast<std::int64_t>(at);
+          return TOutcome::Found;
+        }
+      }
+    }
+    const std::uint8_t* from = s.Data;
+    std::size_t rest = static_cast<std::size_t>(s.Size);
+    while (rest >= m) {
+      const void* hit = memmem(from, rest, pat.data(), m);
+      if (!hit) break;
+      const std::int64_t off = static_cast<const std::uint8_t*>(hit) - s.Data;
+      if (aligned(s.Position + off)) {
+        matchStart = s.Position + off;
+        return TOutcome::Found;
+      }
+      from = static_cast<const std::uint8_t*>(hit) + 1;
+      rest = static_cast<std::size_t>(s.Size - off - 1);
+    }
+    // Keep the last m - 1 bytes seen for the next span.
+    carry.append(reinterpret_cast<const char*>(s.Data), static_cast<std::size_t>(s.Size));
+    if (carry.size() > m - 1) carry.erase(0, carry.size() - (m - 1));
+    pos += s.Size;
+  }
+  stopped = limit;
+  return TOutcome::NotFound;
+}
+
+// Knuth-Morris-Pratt over mapped bytes or UTF-16 units in either direction.
+// farEnd gets the match's end away from the scan (forward its start,
+// backward its end) and stopped the position where the scan stopped.
+TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::int64_t start,
+                 std::int64_t limit, std::int64_t& farEnd, std::int64_t& stopped) {
+  const bool forward = start < limit;
+  const TKmp kmp(text, !forward);
+  const int n = static_cast<int>(kmp.pattern.size());
+  const bool units = plan.units != TUnits::Bytes;
+  const std::int64_t charBytes = units ? 2 : 1;
+  // Bytes that can start a match (a quick skip while nothing is matched).
+  std::array<bool, 256> first{};
+  if (!units)
+    for (int b = 0; b < 256; ++b) first[b] = plan.map[b] == kmp.pattern[0];
+  int j = 0;
+  int half = -1;  // the first byte of a unit read so far
+  std::int64_t pos = start;
+  while (forward ? pos < limit : pos > limit) {
+    if (d.AbortRequested.load(std::memory_order_relaxed)) {
+      stopped = pos;
+      return TOutcome::Aborted;
+    }
+    TVXByteSpan s;
+    if (!NextSpan(d, pos, limit, s)) return TOutcome::Declined;
+    if (plan.utf8 && MayDecodeToAscii(s.Data, s.Size)) return TOutcome::Declined;
+    const std::int64_t len = s.Size;
+    for (std::int64_t k = 0; k < len; ++k) {
+      const std::int64_t i = forward ? k : len - 1 - k;
+      const std::uint8_t b = s.Data[i];
+      std::uint32_t c;
+      if (!units) {
+        if (j == 0 && !first[b]) {
+          // Skip to the next byte that can start a match.
+          if (forward) {
+            while (k + 1 < len && !first[s.Data[k + 1]]) ++k;
+          } else {
+            while (k + 1 < len && !first[s.Data[len - 2 - k]]) ++k;
+          }
+          continue;
+        }
+        c = plan.map[b];
+      } else {
+        if (half < 0) {
+          half = b;
+          continue;
+        }
+        // Forward reads the lower address first, backward the higher one.
+        const bool lowFirst = forward;
+        const std::uint8_t lo = lowFirst ? std::uint8_t(half) : b;
+        const std::uint8_t hi = lowFirst ? b : std::uint8_t(half);
+        const WideChar unit = plan.units == TUnits::U16LE ? WideChar(lo | (hi << 8))
+                                                           : WideChar((lo << 8) | hi);
+        half = -1;
+        c = FoldUnit(unit, plan.ignoreCase);
+      }
+      if (c == kNoChar) {
+        j = 0;
+        continue;
+      }
+      j = kmp.Step(j, static_cast<WideChar>(c));
+      if (j == n) {
+        const std::int64_t at = forward ? s.Position + i + 1 : s.Position + i;
+        stopped = at;
+        farEnd = forward ? at - n * charBytes : at + n * charBytes;
+        return TOutcome::Found;
+      }
+    }
+    pos = forward ? pos + len : pos - len;
+  }
+  stopped = limit;
+  return TOutcome::NotFound;
+}
+
+}  // namespace
+
+bool FindInBytes(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor, std::int64_t limit,
+                 bool ignoreCase, std::int64_t& found) {
+  const std::int64_t start = cursor.Position;
+  if (start == limit || start < 0 || limit < 0 || start > d.Size || limit > d.Size) return false;
+  TPlan plan;
+  if (!MakePlan(d, text, ignoreCase, plan)) return false;
+  if (plan.units != TUnits::Bytes && ((start % 2) != 0 || ((limit - start) % 2) != 0)) return false;
+  // Does the data give bytes here at all?
+  {
+    TVXByteSpan probe;
+    if (!NextSpan(d, start, limit, probe)) return false;
+  }
+  if (plan.utf8 && !LimitNeighbourhoodIsSafe(d, limit)) return false;
+
+  const bool forward = start < limit;
+  std::int64_t farEnd = -1, stopped = limit;
+  TOutcome outcome;
+  if (forward && plan.exact) {
+    std::int64_t matchStart = -1;
+    outcome = ForwardExact(d, plan, start, limit, matchStart, stopped);
+    if (outcome == TOutcome::Found) {
+      farEnd = matchStart;
+      stopped = matchStart + static_cast<std::int64_t>(plan.bytes.size());
+    }
+  } else {
+    outcome = ScanKmp(d, plan, text, start, limit, farEnd, stopped);
+  }
+  if (outcome == TOutcome::Declined) return false;
+  cursor.Position = stopped;
+  d.ResyncCursor(cursor);
+  found = outcome == TOutcome::Found ? farEnd : -1;
+  return true;
+}
+
+}  // namespace scandroft::findtext
