@@ -4,6 +4,7 @@
 #include <random>
 
 #include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/stream_reader_data.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -200,7 +201,9 @@ TEST(StreamReaderData, AbortDuringASearchStopsItWhereTheScanStood) {
 }
 
 // Every read operation of the stream reader gives what a big buffer over the
-// same bytes gives, at random places, many of them near window edges.
+// same bytes gives, at random places, many of them near window edges; the
+// buffered block chain (which shares the decoders and searches) reads and
+// searches alike across its block edges.
 TEST(StreamReaderData, AgreesWithTheBigBufferEverywhere) {
   std::mt19937 Rng(99);
   const std::int64_t N = 2 * kWin + 5000;
@@ -221,9 +224,12 @@ TEST(StreamReaderData, AgreesWithTheBigBufferEverywhere) {
     auto M = TVXEditorDataBigBuffer::Create(TBytes(Data), F);
     M->TruncatePartialChar();
     ASSERT_EQ(R.Size, M->Size);
+    auto Chain = TVXEditorDataBuffered::CreateFromBytes(
+        AnsiString(Data.begin(), Data.begin() + M->Size), F);
+    ASSERT_EQ(Chain->Size, M->Size);
     auto Place = [&]() -> std::int64_t {
-      const std::int64_t Edges[] = {kWin, 2 * kWin, R.Size / 2};
-      return std::clamp<std::int64_t>(Edges[Rng() % 3] + std::int64_t(Rng() % 16) - 8, 0, R.Size);
+      const std::int64_t Edges[] = {kWin, 2 * kWin, R.Size / 2, 65536, 3 * 65536};
+      return std::clamp<std::int64_t>(Edges[Rng() % 5] + std::int64_t(Rng() % 16) - 8, 0, R.Size);
     };
     for (int K = 0; K < 400; ++K) {
       const std::int64_t P = Rng() % 2 ? Place() : std::int64_t(Rng() % (R.Size + 1));
@@ -231,12 +237,22 @@ TEST(StreamReaderData, AgreesWithTheBigBufferEverywhere) {
       switch (K % 6) {
         case 0:
           if (P < R.Size) {
-            EXPECT_EQ(R.ReadNext(A), M->ReadNext(Bm));
+            TVXDataCursor Cc(P);
+            Chain->LocateCursor(Cc);
+            const WideChar Want = M->ReadNext(Bm);
+            EXPECT_EQ(R.ReadNext(A), Want);
+            EXPECT_EQ(Chain->ReadNext(Cc), Want);
+            EXPECT_EQ(Cc.Position, Bm.Position);
           }
           break;
         case 1:
           if (P > 0) {
-            EXPECT_EQ(R.ReadPrevious(A), M->ReadPrevious(Bm));
+            TVXDataCursor Cc(P);
+            Chain->LocateCursor(Cc);
+            const WideChar Want = M->ReadPrevious(Bm);
+            EXPECT_EQ(R.ReadPrevious(A), Want);
+            EXPECT_EQ(Chain->ReadPrevious(Cc), Want);
+            EXPECT_EQ(Cc.Position, Bm.Position);
           }
           break;
         case 2: {
@@ -273,10 +289,14 @@ TEST(StreamReaderData, AgreesWithTheBigBufferEverywhere) {
           const std::int64_t From = std::clamp<std::int64_t>(At - std::int64_t(Rng() % 70000), 0, R.Size);
           const std::int64_t To = std::clamp<std::int64_t>(At + L + std::int64_t(Rng() % 70000), 0, R.Size);
           for (bool Fwd : {true, false}) {
-            TVXDataCursor CA(Fwd ? From : To), CB(Fwd ? From : To);
+            TVXDataCursor CA(Fwd ? From : To), CB(Fwd ? From : To), CC(Fwd ? From : To);
+            Chain->LocateCursor(CC);
             const std::int64_t Lim = Fwd ? To : From;
-            EXPECT_EQ(R.FindBytes(Needle, CA, Lim), M->FindBytes(Needle, CB, Lim));
+            const std::int64_t Want = M->FindBytes(Needle, CB, Lim);
+            EXPECT_EQ(R.FindBytes(Needle, CA, Lim), Want);
+            EXPECT_EQ(Chain->FindBytes(Needle, CC, Lim), Want);
             EXPECT_EQ(CA.Position, CB.Position);
+            EXPECT_EQ(CC.Position, CB.Position);
             EXPECT_NE(CA.Position, Lim);  // the needle is there
           }
           break;
