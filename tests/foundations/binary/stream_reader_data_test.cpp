@@ -6,6 +6,7 @@
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/stream_reader_data.h"
+#include "foundations/xml/xml_writer.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 
@@ -164,12 +165,16 @@ TEST(StreamReaderData, CopyIsABigBufferAndEditsHaveNoEffect) {
 TEST(StreamReaderData, WriteToXMLIsRefused) {
   RecordingStream S(B({1}));
   TVXEditorDataStreamReader D(S, 0, 1, dfBytes, false);
+  TMemoryStream Out;
+  TVXXMLWriter W(Out, false);
   try {
-    D.WriteToXML(*static_cast<TVXXMLWriter*>(nullptr));
+    D.WriteToXML(W);
     FAIL() << "no error";
   } catch (const Exception& E) {
     EXPECT_STREQ(E.what(), "TVXEditorDataStreamReader.WriteToXML not yet implemented");
   }
+  W.Flush();
+  EXPECT_EQ(Out.Size(), 0);
 }
 
 // A file that shrank behind the reader's back raises instead of showing
