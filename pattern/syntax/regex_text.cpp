@@ -1,5 +1,9 @@
 #include "pattern/syntax/regex_text.h"
 
+#include <algorithm>
+
+#include "foundations/editdata/editor_data.h"
+
 namespace scandroft {
 
 TRegexText::TRegexText(WideStringView Text, std::int64_t StartPos, int BytesPerUnit)
@@ -52,6 +56,24 @@ TRegexText TRegexText::FromUtf8(std::string_view Bytes, std::int64_t StartPos) {
     I += Len;
   }
   T.FPositions.push_back(StartPos + std::int64_t(Bytes.size()));
+  return T;
+}
+
+TRegexText TRegexText::FromData(TVXEditorData& Data, std::int64_t StartPos, std::int64_t EndPos) {
+  TRegexText T;
+  T.FMinBytes = Data.MinBytesPerChar > 0 ? Data.MinBytesPerChar : 1;
+  T.FPositions.clear();
+  TVXDataCursor Cursor(StartPos);
+  Data.LocateCursor(Cursor);
+  int Stalled = 0;  // the second half of a surrogate pair may come without a move
+  while (Cursor.Position < EndPos && Stalled < 2) {
+    const std::int64_t P = Cursor.Position;
+    const WideChar C = Data.ReadNext(Cursor);
+    Stalled = Cursor.Position <= P ? Stalled + 1 : 0;
+    T.FUnits.push_back(C);
+    T.FPositions.push_back(P);
+  }
+  T.FPositions.push_back(std::max(EndPos, StartPos));
   return T;
 }
 

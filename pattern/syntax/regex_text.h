@@ -11,6 +11,8 @@
 
 namespace scandroft {
 
+class TVXEditorData;
+
 class TRegexText {
  public:
   TRegexText() : FPositions{0} {}
@@ -21,6 +23,8 @@ class TRegexText {
   // gives a surrogate pair; the boundary between its halves lies two bytes in.
   // Invalid bytes decode one by one as U+FFFD.
   static TRegexText FromUtf8(std::string_view Bytes, std::int64_t StartPos = 0);
+  // The characters of Data between two byte positions, as its cursor reads them.
+  static TRegexText FromData(TVXEditorData& Data, std::int64_t StartPos, std::int64_t EndPos);
 
   std::size_t Length() const { return FUnits.size(); }
   // The code unit at I, or 0 past the end (grammars test the length first).

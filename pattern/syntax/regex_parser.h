@@ -1,0 +1,184 @@
+// The regular-expression compiler: turns regex text into a TPattern for the
+// matcher, raising ERegexParser with message, help topic and byte range for
+// a faulty regex.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pattern/engine/pattern_graph.h"
+#include "platform/exceptions.h"
+#include "pattern/syntax/regex_grammar.h"
+
+namespace scandroft {
+
+class TPatternPlaceholder;
+class TVXEditorData;
+
+struct TRegexOptions {
+  bool DotAll = false;           // "s": "." also matches line breaks
+  bool CaseInsensitive = false;  // "i"
+  bool MultiLine = false;        // "m": "^" and "$" match at line breaks
+  TRegexOptions Clone() const { return *this; }
+};
+
+// A regex (or mask) that does not compile: message, help page and the byte
+// range of the faulty text.
+class ERegexParser : public Exception {
+ public:
+  ERegexParser(std::string Message, std::string HelpTopic, std::int32_t ErrorStart,
+               std::int32_t ErrorEnd)
+      : Exception(std::move(Message)), HelpTopic(std::move(HelpTopic)),
+        ErrorStart(ErrorStart), ErrorEnd(ErrorEnd) {}
+
+  std::string HelpTopic;  // empty when none
+  std::int32_t ErrorStart, ErrorEnd;
+  std::int32_t StartPos() const { return ErrorStart; }
+  std::int32_t EndPos() const { return ErrorEnd; }
+};
+
+// Named groups shared by every pattern compiled with them, so that the
+// patterns of several search items refer to one group per name. The owner
+// creates the set, hands it to the parser, and frees it after the last
+// pattern compiled with it (the patterns point into it).
+class TSharedNamedGroups {
+ public:
+  TSharedNamedGroups() = default;
+  ~TSharedNamedGroups() { TPatternGroup::FreeChain(FChain); }
+  TSharedNamedGroups(const TSharedNamedGroups&) = delete;
+  TSharedNamedGroups& operator=(const TSharedNamedGroups&) = delete;
+
+  TPatternGroup* Chain() const { return FChain; }
+  TPatternGroup* Find(const AnsiString& Name) const { return TPatternGroup::FindByName(FChain, Name); }
+  void Add(TPatternGroup* Group) { TPatternGroup::Append(FChain, Group); }
+
+ private:
+  TPatternGroup* FChain = nullptr;
+};
+
+// Which rewrites the optimiser runs (all by default).
+struct TOptimizeSwitches {
+  bool FactorAlternatives = true;
+  bool FlattenGroups = true;
+  bool MoveLookbehinds = true;
+  bool JoinLiterals = true;
+  bool AnchorDotStar = true;
+  bool AnchorStart = true;
+  bool MakePossessive = true;
+  bool FirstChars = true;
+  bool ZeroWidthRepeats = true;
+  static TOptimizeSwitches None() {
+    return {false, false, false, false, false, false, false, false, false};
+  }
+};
+
+class TRegexParser : public TRegexParserBase {
+ public:
+  // SharedNamedGroups: named groups live in a TSharedNamedGroups set (see
+  // SetSharedGroups); the parser makes its own set when none is given.
+  TRegexParser(bool AllowPlaceholders, bool SharedNamedGroups);
+  ~TRegexParser() override;
+
+  // Compiles the regex; the caller owns the result. Raises ERegexParser.
+  TPattern* Parse(bool DotAll, bool CaseInsensitive, bool MultiLine, const TRegexText& Source);
+  TPattern* Parse(bool DotAll, bool CaseInsensitive, bool MultiLine, TVXEditorData& Source,
+                  std::int64_t StartPos, std::int64_t EndPos);
+  TPattern* Parse(const TRegexOptions& Options, WideStringView Regex) {
+    return Parse(Options.DotAll, Options.CaseInsensitive, Options.MultiLine, TRegexText(Regex));
+  }
+
+  bool SharedNamedGroups() const { return FSharedMode; }
+  // The shared set in use (shared mode); the owner may swap in its own set
+  // between compiles and keeps ownership of it.
+  TSharedNamedGroups* SharedGroups() const { return FShared; }
+  void SetSharedGroups(TSharedNamedGroups* Groups);
+
+  // Optimiser switches for the patterns compiled from now on.
+  TOptimizeSwitches Optimize;
+
+  // Resolves "%" name "%"; nil keeps the text literal. Overridden by the
+  // action engine.
+  virtual TPatternPlaceholder* GetPlaceholder(const WideString& Text);
+
+#define SCANDROFT_OVERRIDE_CALLBACK(Name) TGrammarResult Do##Name(const TRegexElement& E) override;
+  SCANDROFT_REGEX_CALLBACKS(SCANDROFT_OVERRIDE_CALLBACK)
+#undef SCANDROFT_OVERRIDE_CALLBACK
+
+ protected:
+  // What placeholder overrides may read: the byte position of the element
+  // being handled and the source's character width.
+  std::int64_t LastPos() const { return Text().Pos(FLastPos); }
+  int SourceCharWidth() const { return Text().MinBytesPerChar(); }
+
+  virtual void AddToken(TPatternToken* Token);
+  const TRegexOptions& CurrentOptions() const;
+  void OpenGroup(bool ForwardBody = false);
+  void CloseGroup();
+  bool CanRepeat() const;
+  void Reset();
+  // Runs the grammar over Source into FResult (which must exist).
+  void RunInto(const TRegexText& Source);
+  [[noreturn]] void Fail(const std::string& Message, const std::string& Help,
+                         std::size_t First, std::size_t Last) const;
+  TPatternGroup* FindNumbered(std::int32_t Number) const;
+  TPatternGroup* FindNamed(const AnsiString& Name) const;
+  TGrammarResult Accept(const TRegexElement& E) {
+    FLastPos = E.Last;
+    return grContinue;
+  }
+
+  struct TOpenGroup {
+    TPatternToken* Group = nullptr;
+    TRegexOptions Options;
+    TPatternToken* Alternative = nullptr;          // first token of the current branch
+    TPatternToken* Backward = nullptr;             // branch start in a lookbehind
+    TPatternToken* PreviousAlternative = nullptr;  // previous branch start (lookbehind)
+  };
+
+  bool FSharedMode;
+  TSharedNamedGroups* FShared = nullptr;
+  std::unique_ptr<TSharedNamedGroups> FOwnShared;
+  TRegexOptions FOptions;
+  TPattern* FResult = nullptr;
+  TPatternToken* FCurrentToken = nullptr;
+  TPatternToken* FTopAlternative = nullptr;
+  std::vector<TOpenGroup> FGroupStack;
+  bool FAlternationPending = false;
+  std::size_t FAlternationAt = 0;  // the pending "|"
+  bool FConditionPending = false;
+  std::int32_t FGroupCounter = 0;
+  std::vector<TPatternGroup*> FNamedGroups;
+  // Groups by number in this regex (index = number), shared ones included.
+  std::vector<TPatternGroup*> FNumbered;
+  std::size_t FLastPos = 0;  // code-unit index: end of the previous element
+
+ private:
+  void ApplyModifiers(TRegexOptions& Options, std::size_t First, std::size_t Last);
+  TGrammarResult Quantifier(const TRegexElement& E, const std::string& Text, bool Interval);
+  TGrammarResult NamedGroup(const TRegexElement& E, bool Numbered);
+  TPatternToken* EscapeToken(char16_t C, bool& Known);
+  void ClassAddSet(TPatternChar* Set);
+  void ClassFlush();
+  void ClassFlushRangeStart();
+  void ClassCharacter(char16_t C);
+  void ClassClear();
+  std::uint32_t PropertyMask(const TRegexElement& E);
+
+  TPatternChar* FClassSet = nullptr;
+  bool FClassNegated = false;
+  bool FClassCharPending = false;
+  char16_t FClassChar = 0;
+  bool FClassRangePending = false;
+  char16_t FClassRangeStart = 0;
+  std::size_t FClassStart = 0;
+};
+
+// Runs the optimiser's rewrites that Switches allow.
+void OptimizePattern(TPattern& Pattern, const TOptimizeSwitches& Switches = {});
+
+// UTF-8 of a UTF-16 string (group names are UTF-8).
+AnsiString RegexUtf8(WideStringView Text);
+
+}  // namespace scandroft
