@@ -79,6 +79,10 @@ class TRegexParser : public TRegexParserBase {
   // SharedNamedGroups: named groups live in a TSharedNamedGroups set (see
   // SetSharedGroups); the parser makes its own set when none is given.
   TRegexParser(bool AllowPlaceholders, bool SharedNamedGroups);
+  TRegexParser(bool AllowPlaceholders, bool SharedNamedGroups, TSharedNamedGroups* Shared)
+      : TRegexParser(AllowPlaceholders, SharedNamedGroups) {
+    SetSharedGroups(Shared);
+  }
   ~TRegexParser() override;
 
   // Compiles the regex; the caller owns the result. Raises ERegexParser.
@@ -122,7 +126,7 @@ class TRegexParser : public TRegexParserBase {
   void RunInto(const TRegexText& Source);
   [[noreturn]] void Fail(const std::string& Message, const std::string& Help,
                          std::size_t First, std::size_t Last) const;
-  TPatternGroup* FindNumbered(std::int32_t Number) const;
+  virtual TPatternGroup* FindNumbered(std::int32_t Number) const;
   TPatternGroup* FindNamed(const AnsiString& Name) const;
   TGrammarResult Accept(const TRegexElement& E) {
     FLastPos = E.Last;

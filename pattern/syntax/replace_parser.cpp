@@ -43,6 +43,7 @@ TPatternReplacement* TRegexReplaceParser::Parse(TPatternGroup* Group0, TPatternG
       P->FReplacement.reset();  // freed when an override raised
       P->FGroup0 = P->FGroupChain = P->FNameChain = nullptr;
       P->FExtraGroups.clear();
+      P->FNumbered = nullptr;
       P->FLastToken = nullptr;
     }
   } Cleanup{this};
@@ -61,9 +62,16 @@ TPatternReplacement* TRegexReplaceParser::Parse(TPattern& Pattern, const TRegexT
   return Parse(Pattern.FGroups, Pattern.FGroups, Pattern.FGroups, Source);
 }
 
+TPatternReplacement* TRegexReplaceParser::Parse(const std::vector<TPatternGroup*>& Groups,
+                                                TPatternGroup* NameChain, const TRegexText& Source) {
+  FNumbered = &Groups;
+  return Parse(Groups.empty() ? nullptr : Groups[0], nullptr, NameChain, Source);
+}
+
 TPatternGroup* TRegexReplaceParser::FindNumber(std::int32_t Number) const {
   if (Number == 0) return FGroup0;
   if (Number < 0) return nullptr;
+  if (FNumbered) return std::size_t(Number) < FNumbered->size() ? (*FNumbered)[Number] : nullptr;
   if (TPatternGroup* G = TPatternGroup::FindByNumber(FGroupChain, Number)) return G;
   for (TPatternGroup* G : FExtraGroups)
     if (G->FNumber == Number) return G;

@@ -32,6 +32,10 @@ class TRegexReplaceParser : public TRegexReplaceParserBase {
   // References resolved against a compiled pattern: its own groups, then the
   // shared named groups it uses.
   TPatternReplacement* Parse(TPattern& Pattern, const TRegexText& Source);
+  // Numbers looked up in Groups (index = number, [0] the whole match), names
+  // in NameChain: the replacement of one item of a list of regexes.
+  TPatternReplacement* Parse(const std::vector<TPatternGroup*>& Groups, TPatternGroup* NameChain,
+                             const TRegexText& Source);
 
   virtual TPatternPlaceholder* GetPlaceholder(const WideString& Text);
   // Adds the token of a "%group...%" reference; the base takes the case
@@ -62,6 +66,7 @@ class TRegexReplaceParser : public TRegexReplaceParserBase {
   TPatternGroup* FGroupChain = nullptr;
   TPatternGroup* FNameChain = nullptr;
   std::vector<TPatternGroup*> FExtraGroups;  // shared named groups of the pattern
+  const std::vector<TPatternGroup*>* FNumbered = nullptr;  // replaces GroupChain when set
   std::unique_ptr<TPatternReplacement> FReplacement;
   TReplaceToken* FLastToken = nullptr;
   std::uint8_t FPendingCase = rcNone;
