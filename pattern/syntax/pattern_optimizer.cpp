@@ -1,7 +1,315 @@
+// The optimiser: rewrites a compiled pattern so that the matcher does less
+// work, without changing which matches (and captures) are found. Every
+// rewrite is limited to the shapes where that holds.
+#include <memory>
+#include <vector>
+
+#include "foundations/unicode/unicode_tables.h"
+#include "pattern/engine/pattern_char.h"
 #include "pattern/syntax/regex_parser.h"
 
 namespace scandroft {
 
-void OptimizePattern(TPattern&, const TOptimizeSwitches&) {}
+namespace {
+
+using TCharSet = std::vector<std::uint8_t>;  // one entry per code unit
+
+bool HasEvents(const TPatternToken* T) { return T->FOnMatch || T->FOnFail || T->FOnEnter || T->FItem; }
+
+void FreeToken(TPatternToken* T) {
+  T->FNext = T->FAlternative = T->FSubPattern = nullptr;
+  delete T;
+}
+
+// Tokens that consume exactly one character per repetition and whose test
+// depends only on that character (a literal text: its first character).
+bool IsCharTest(const TPatternToken* T) {
+  if (T->FSubPattern || T->FZeroWidth || T->FAnchor || T->FBackrefGroup || T->FPlaceholder ||
+      T->FCombiningSequence || T->FConditionGroup || T->FEmpty || T->FFail)
+    return false;
+  return T->FAnyChar || T->FCharClass || T->FCategories || T->FChar || !T->FText.empty();
+}
+
+bool CharMatches(const TPatternToken* T, WideChar D) {
+  if (T->FAnyChar) return true;
+  if (!T->FText.empty()) {
+    const WideChar C = T->FText[0];
+    return (T->FCaseInsensitive ? UnicodeLowerTable[D] : D) == C;
+  }
+  if (T->FCharClass) return T->FCharClass->Contains(D) != T->FNegated;
+  if (T->FCategories) return (((T->FCategories >> UnicodeCategories[D]) & 1u) != 0) != T->FNegated;
+  if (T->FChar) return ((T->FCaseInsensitive ? UnicodeLowerTable[D] : D) == T->FChar) != T->FNegated;
+  return true;
+}
+
+// Every code unit a character test accepts.
+TCharSet CharsOf(const TPatternToken* T) {
+  TCharSet S(0x10000, 0);
+  for (unsigned D = 0; D < 0x10000; ++D) S[D] = CharMatches(T, WideChar(D));
+  return S;
+}
+
+// The two tests never accept the same character.
+bool Disjoint(const TPatternToken* A, const TPatternToken* B) {
+  if (!IsCharTest(A) || !IsCharTest(B) || A->FBackward != B->FBackward) return false;
+  for (unsigned D = 0; D < 0x10000; ++D)
+    if (CharMatches(A, WideChar(D)) && CharMatches(B, WideChar(D))) return false;
+  return true;
+}
+
+TPatternChar* ClassOf(const TCharSet& S) {
+  unsigned Lo = 0, Hi = 0xFFFF;
+  while (Lo < 0x10000 && !S[Lo]) ++Lo;
+  if (Lo == 0x10000) return nullptr;
+  while (!S[Hi]) --Hi;
+  auto* C = TPatternChar::CreateRange(WideChar(Lo), WideChar(Hi));
+  for (unsigned D = Lo; D <= Hi; ++D) C->Members[D - Lo] = S[D];
+  return C;
+}
+
+// Visits every chain of the graph once: Fn(Slot) for each place that holds
+// a token (the chain start, FNext, FAlternative, FSubPattern); Fn may
+// replace *Slot and returns the token to descend into.
+template <class Fn>
+void ForEachSlot(TPatternToken** Root, Fn&& Visit) {
+  std::vector<TPatternToken**> Work{Root};
+  while (!Work.empty()) {
+    TPatternToken** Slot = Work.back();
+    Work.pop_back();
+    if (!*Slot) continue;
+    TPatternToken* T = Visit(Slot);
+    if (!T) continue;
+    if (T->FAlternative) Work.push_back(&T->FAlternative);
+    if (T->FSubPattern) Work.push_back(&T->FSubPattern);
+    if (T->FNext && !T->FNextIsLink) Work.push_back(&T->FNext);
+  }
+}
+
+// ---- 1. Factor alternatives: a|b where both start with the same fixed token.
+
+bool ListHasCondition(const TPatternToken* T) {
+  for (; T; T = T->FAlternative)
+    if (T->FIsCondition) return true;
+  return false;
+}
+
+bool Factorable(const TPatternToken* T) {
+  return !T->FSubPattern && T->FMin == T->FMax && !T->FCaptureGroup && !HasEvents(T) &&
+         !T->FIsCondition && !T->FNextIsLink && T->FNext && !ListHasCondition(T->FNext);
+}
+
+void FactorAlternatives(TPatternToken** Root) {
+  ForEachSlot(Root, [](TPatternToken** Slot) {
+    TPatternToken* A = *Slot;
+    if (!ListHasCondition(A))
+      for (TPatternToken* X = A; X; X = X->FAlternative) {
+        while (X->FAlternative && Factorable(X) && Factorable(X->FAlternative) &&
+               TPatternToken::SameToken(X, X->FAlternative)) {
+          TPatternToken* B = X->FAlternative;
+          TPatternToken* Last = X->FNext;
+          while (Last->FAlternative) Last = Last->FAlternative;
+          Last->FAlternative = B->FNext;  // B's continuation after X's
+          X->FAlternative = B->FAlternative;
+          B->FNext = nullptr;
+          FreeToken(B);
+        }
+      }
+    return A;
+  });
+}
+
+// ---- 2. Flatten groups.
+
+bool PlainGroup(const TPatternToken* T) {
+  return T->FSubPattern && T->FMin == 1 && T->FMax == 1 && !T->FAtomic && !T->FNegative &&
+         !T->FZeroWidth && !T->FAnchor && !HasEvents(T) && !T->FIsCondition && !T->FBackward &&
+         !T->FSubPattern->FIsCondition;
+}
+
+// The body of T when it is one chain without alternatives; nil otherwise.
+TPatternToken* SimpleBodyEnd(const TPatternToken* T) {
+  TPatternToken* B = T->FSubPattern;
+  for (;; B = B->FNext) {
+    if (B->FAlternative) return nullptr;
+    if (!B->FNext) return B->FParent == T ? B : nullptr;
+    if (B->FNextIsLink) return nullptr;
+  }
+}
+
+void FlattenGroups(TPatternToken** Root) {
+  ForEachSlot(Root, [](TPatternToken** Slot) {
+    for (;;) {
+      TPatternToken* T = *Slot;
+      if (!PlainGroup(T)) return T;
+      TPatternToken* First = T->FSubPattern;
+      TPatternToken* Last = SimpleBodyEnd(T);
+      if (!Last) return T;
+      if (T->FCaptureGroup) {
+        // (a+) is a+ capturing all its repetitions; only for a body of one
+        // token that takes part whenever the group does.
+        if (First != Last || First->FSubPattern || First->FCaptureGroup || HasEvents(First) ||
+            First->FZeroWidth || First->FMin < 1 || First->FBackward)
+          return T;
+        First->FCaptureGroup = T->FCaptureGroup;
+        First->FCaptureAll = true;
+      }
+      Last->FNext = T->FNext;
+      Last->FNextIsLink = T->FNextIsLink;
+      Last->FParent = T->FParent;
+      First->FAlternative = T->FAlternative;
+      *Slot = First;
+      T->FSubPattern = T->FNext = T->FAlternative = nullptr;
+      delete T;
+    }
+  });
+}
+
+// ---- 3. Lookbehinds and word boundaries at the start are tested after the
+// main chain matched (they depend only on the start position).
+
+bool MovableLookbehind(const TPatternToken* T) {
+  return T->FSubPattern && T->FZeroWidth && T->FBackward && !T->FAlternative && !T->FCaptureGroup &&
+         !TPatternToken::ContainsCapture(T->FSubPattern) && !HasEvents(T) && !T->FIsCondition &&
+         T->FMin == 1 && T->FMax == 1 && T->FNext && !T->FNextIsLink && !T->FParent;
+}
+
+void MoveLookbehinds(TPattern& P) {
+  while (P.FMainChain && MovableLookbehind(P.FMainChain)) {
+    TPatternToken* T = P.FMainChain;
+    P.FMainChain = T->FNext;
+    T->FNext = nullptr;
+    TPatternToken** End = &P.FLookbehindChain;
+    while (*End) End = &(*End)->FNext;
+    *End = T;
+  }
+  TPatternToken* T = P.FMainChain;
+  if (T && T->FWordBoundary && !T->FAlternative && !HasEvents(T) && !T->FIsCondition && T->FNext &&
+      !T->FNextIsLink && !T->FNext->FAlternative && (T->FNext->FChar || !T->FNext->FText.empty()) &&
+      !T->FNext->FNegated && T->FNext->FMin >= 1) {
+    P.FMainChain = T->FNext;
+    T->FNext = P.FLookbehindChain;
+    P.FLookbehindChain = T;
+  }
+}
+
+// ---- 4. Leading literal characters become one text for the text search.
+
+bool JoinableChar(const TPatternToken* T) {
+  return T->FChar && !T->FNegated && T->FMin == T->FMax && !T->FAlternative && !T->FZeroWidth &&
+         !T->FBackward && !HasEvents(T) && !T->FCaptureGroup && !T->FSubPattern && !T->FIsCondition &&
+         !T->FParent;
+}
+
+void JoinLiterals(TPattern& P) {
+  TPatternToken* First = P.FMainChain;
+  if (!First || !JoinableChar(First) || First->FMin < 1) return;
+  WideString Text(std::size_t(First->FMin), First->FChar);
+  while (First->FNext && !First->FNextIsLink && JoinableChar(First->FNext) &&
+         First->FNext->FCaseInsensitive == First->FCaseInsensitive) {
+    TPatternToken* N = First->FNext;
+    Text.append(std::size_t(N->FMin), N->FChar);
+    First->FNext = N->FNext;
+    First->FNextIsLink = N->FNextIsLink;
+    First->FParent = N->FParent;
+    N->FNext = nullptr;
+    FreeToken(N);
+  }
+  if (Text.size() < 2 && First->FMin == 1) return;
+  First->FText = Text;
+  First->FChar = 0;
+  First->FSingleChar = false;
+  First->FMin = First->FMax = 1;
+}
+
+// ---- 5, 6. Patterns that can only match at the first start position.
+
+void Anchor(TPattern& P, const TOptimizeSwitches& S) {
+  const TPatternToken* T = P.FMainChain;
+  if (!T) return;
+  if (S.AnchorDotStar && !P.FLookbehindChain && T->FAnyChar && T->FMax == MaxRepeat &&
+      !T->FAlternative && !T->FCaptureGroup && !HasEvents(T) && !T->FBackward &&
+      (!T->FLazy || T->FMin >= 1))
+    P.FAnchored = true;  // a later start reaches nothing that this one does not
+  if (S.AnchorStart) {
+    bool All = true;
+    for (const TPatternToken* A = T; A && All; A = A->FAlternative)
+      All = A->FAnchor && (A->FMatchStartAnchor || (A->FBackward && !A->FLineStart)) &&
+            !A->FSubPattern;
+    if (All) P.FAnchored = true;
+  }
+}
+
+// ---- 7. Repetitions that can never give back usefully become possessive.
+
+void MakePossessive(TPatternToken** Root) {
+  ForEachSlot(Root, [](TPatternToken** Slot) {
+    TPatternToken* T = *Slot;
+    const TPatternToken* N = T->FNext;
+    if (N && IsCharTest(T) && !T->FLazy && !T->FPossessive && T->FMin < T->FMax && !HasEvents(T) &&
+        !T->FBackward && !N->FAlternative && N->FMin >= 1 && !HasEvents(N) && !N->FIsCondition &&
+        !N->FBackward && IsCharTest(N) && Disjoint(T, N))
+      T->FPossessive = true;
+    return T;
+  });
+}
+
+// ---- 8. The characters a match can start with.
+
+bool AddFirstChars(const TPatternToken* T, TCharSet& Set) {
+  for (; T; T = T->FAlternative) {
+    if (T->FMin < 1 || T->FBackward || T->FZeroWidth || T->FIsCondition) return false;
+    if (T->FSubPattern) {
+      if (T->FNegative || !AddFirstChars(T->FSubPattern, Set)) return false;
+      continue;
+    }
+    if (!IsCharTest(T) || T->FAnyChar) return false;
+    const TCharSet S = CharsOf(T);
+    for (unsigned D = 0; D < 0x10000; ++D) Set[D] |= S[D];
+  }
+  return true;
+}
+
+void FirstChars(TPattern& P) {
+  const TPatternToken* T = P.FMainChain;
+  if (P.FAnchored || !T || (!T->FAlternative && !T->FSubPattern)) return;
+  TCharSet Set(0x10000, 0);
+  if (!AddFirstChars(T, Set)) return;
+  TPatternChar* C = ClassOf(Set);
+  if (!C) return;
+  delete P.FFirstChars;
+  P.FFirstChars = C;
+  P.FFirstCharsNegated = false;
+}
+
+// ---- 9. A zero-width test repeated is the test once.
+
+void ZeroWidthRepeats(TPatternToken** Root) {
+  ForEachSlot(Root, [](TPatternToken** Slot) {
+    TPatternToken* T = *Slot;
+    if (T->FZeroWidth && !T->FCaptureGroup && T->FMin >= 1 &&
+        !(T->FSubPattern && TPatternToken::ContainsCapture(T->FSubPattern)))
+      T->FMax = T->FMin;
+    return T;
+  });
+}
+
+}  // namespace
+
+void OptimizePattern(TPattern& P, const TOptimizeSwitches& S) {
+  if (S.FactorAlternatives) FactorAlternatives(&P.FMainChain);
+  if (S.FlattenGroups) FlattenGroups(&P.FMainChain);
+  if (S.MoveLookbehinds) MoveLookbehinds(P);
+  if (S.JoinLiterals) JoinLiterals(P);
+  Anchor(P, S);
+  if (S.MakePossessive) {
+    MakePossessive(&P.FMainChain);
+    MakePossessive(&P.FLookbehindChain);
+  }
+  if (S.FirstChars) FirstChars(P);
+  if (S.ZeroWidthRepeats) {
+    ZeroWidthRepeats(&P.FMainChain);
+    ZeroWidthRepeats(&P.FLookbehindChain);
+  }
+}
 
 }  // namespace scandroft

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pattern/engine/pattern_char.h"
+#include "tests/pattern/syntax/match_helpers.h"
+
+namespace scandroft {
+namespace {
+
+std::unique_ptr<TPattern> Compile(std::string_view Regex, const TOptimizeSwitches& Switches = {}) {
+  TRegexParser Parser(false, false);
+  Parser.Optimize = Switches;
+  return std::unique_ptr<TPattern>(Parser.Parse(false, false, false, TRegexText::FromUtf8(Regex)));
+}
+
+TEST(Optimizer, Rewrites) {
+  auto P = Compile("cat|car|dog");
+  ASSERT_EQ(P->FMainChain->FChar, u'c');
+  EXPECT_EQ(P->FMainChain->FNext->FChar, u'a');
+  EXPECT_EQ(P->FMainChain->FAlternative->FChar, u'd');
+  ASSERT_NE(P->FFirstChars, nullptr);
+  EXPECT_TRUE(P->FFirstChars->Contains(u'c') && P->FFirstChars->Contains(u'd'));
+  EXPECT_FALSE(P->FFirstChars->Contains(u'a'));
+
+  P = Compile("(?:abc)d");
+  EXPECT_EQ(P->FMainChain->FText, u"abcd");
+  P = Compile("(a+)b");
+  EXPECT_TRUE(P->FMainChain->FCaptureGroup && P->FMainChain->FCaptureAll);
+  EXPECT_EQ(P->FMainChain->FSubPattern, nullptr);
+  P = Compile("(a)+");
+  EXPECT_NE(P->FMainChain->FSubPattern, nullptr);
+
+  P = Compile("a+b");
+  EXPECT_TRUE(P->FMainChain->FPossessive);
+  P = Compile("a+a");
+  EXPECT_FALSE(P->FMainChain->FPossessive);
+  P = Compile("a+(?=a)");
+  EXPECT_FALSE(P->FMainChain->FPossessive);
+  P = Compile("[^\"]*\"");
+  EXPECT_TRUE(P->FMainChain->FPossessive);
+
+  EXPECT_TRUE(Compile("\\Afoo")->FAnchored);
+  EXPECT_TRUE(Compile("\\Gfoo")->FAnchored);
+  EXPECT_TRUE(Compile("(?s).*foo")->FAnchored);
+  EXPECT_FALSE(Compile("(?s).*?foo")->FAnchored);
+  EXPECT_FALSE(Compile("(?s)(?<=x).*foo")->FAnchored);
+  EXPECT_FALSE(Compile("(?m)^foo")->FAnchored);
+
+  P = Compile("(?<=x)foo");
+  ASSERT_NE(P->FLookbehindChain, nullptr);
+  EXPECT_EQ(P->FMainChain->FText, u"foo");
+  P = Compile("(?<=a)x|(?<=b)y");
+  EXPECT_EQ(P->FLookbehindChain, nullptr);
+
+  P = Compile("[ab]x|cy");
+  ASSERT_NE(P->FFirstChars, nullptr);
+  for (char16_t C : std::u16string(u"abc")) EXPECT_TRUE(P->FFirstChars->Contains(C));
+  EXPECT_FALSE(P->FFirstChars->Contains(u'x'));
+  EXPECT_EQ(Compile("(?s).x|y")->FFirstChars, nullptr);
+  EXPECT_EQ(Compile("x|a*")->FFirstChars, nullptr);
+  EXPECT_EQ(Compile("\\Bing|foo")->FFirstChars, nullptr);
+}
+
+// Regexes whose shapes the rewrites touch, the faulty ones among them.
+const char* const kCorpus[] = {
+    "cat|car|dog", "ab|xy|ac", "x*xy|x*", "(?:a+?)+", "(?:a?)+?", "(?>a+?)b", "(a+)", "(a)+",
+    "(a+){2}", "(?:ab)+c", "a+b", "a+a", "a+(?=a)", "(?<=a)x|(?<=b)y", "(?s)(?<=x).*foo",
+    "(?s).*?b", "(?s).*b", ".*b", "\\Bab|ba", "\\bab", "$|a", "x|a*", "(?i)kab|c", "(ab)?c",
+    "(ab|a)(bc|c)", "(a|ab)(c|bcd)(d*)", "a(?:b|c)d|ab", "(?:(a)|b)+", "(a|b)*?b", "(?>a|ab)c",
+    "a{2,3}a", "a{2}b{1,2}", "[ab]+[bc]", "\\w+\\s", "[^\"]*\"", "(?:a|b)(?:c|d)", "a|ab|abc",
+    "(?<=ab|b)c", "(?<!a)b+", "(a)\\1|b", "(c)?(?(1)a|b)", "(a)?(?(1)b|c)", "\\Gab", "\\Aa|b",
+    "(?m)^a|b$", "(?:)a", "(|a)b", "a??b", "(?:a*)*b", "ba|bb|bc|c", "(?i)aB|Ac", "aa*?a",
+    "(?:ab){0,2}a", "(?=a)ab|b", "a\\b|ab", "(?:a|b)+?c", "[a-c]*c", "(?:x(a)|x(b))c",
+};
+
+std::string Run(TPattern* P, const std::string& Subject) { return test::MatchAll(P, Subject); }
+
+std::string Release(std::unique_ptr<TPattern> P, const std::string& Subject) {
+  return Run(P.release(), Subject);
+}
+
+// The strongest check of the optimiser: every rewrite, alone and together,
+// finds exactly the matches and captures of the unoptimised pattern.
+TEST(Optimizer, SameMatchesAsUnoptimised) {
+  std::mt19937 Random(12345);
+  std::vector<std::string> Subjects = {"", "a", "ab", "abc", "xxy", "aab", "cab", "abx by ax",
+                                       "ab ac cat car dog", "\"q\"r", "baab\nab", "ing singing"};
+  for (int I = 0; I < 60; ++I) {
+    std::string S;
+    const int Length = int(Random() % 12);
+    for (int K = 0; K < Length; ++K) S += "abcxy \n"[Random() % 7];
+    Subjects.push_back(S);
+  }
+  TOptimizeSwitches Only[10];
+  for (int K = 0; K < 9; ++K) {
+    Only[K] = TOptimizeSwitches::None();
+    bool* Flags[] = {&Only[K].FactorAlternatives, &Only[K].FlattenGroups, &Only[K].MoveLookbehinds,
+                     &Only[K].JoinLiterals,       &Only[K].AnchorDotStar, &Only[K].AnchorStart,
+                     &Only[K].MakePossessive,     &Only[K].FirstChars,    &Only[K].ZeroWidthRepeats};
+    *Flags[K] = true;
+  }
+  Only[9] = TOptimizeSwitches{};
+  for (const char* Regex : kCorpus)
+    for (const std::string& Subject : Subjects) {
+      const std::string Expected = Release(Compile(Regex, TOptimizeSwitches::None()), Subject);
+      for (const TOptimizeSwitches& S : Only)
+        ASSERT_EQ(Release(Compile(Regex, S), Subject), Expected) << Regex << " over \"" << Subject << '"';
+    }
+}
+
+}  // namespace
+}  // namespace scandroft
