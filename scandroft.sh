@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 # What building needs, and what the tests need on top.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src)
 
 install_missing() {
   local missing=() p

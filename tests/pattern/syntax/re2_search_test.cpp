@@ -70,11 +70,22 @@ std::string Unquote(const std::string& Q) {
   return Out;
 }
 
+// The form the data file writes a subject in, for the skip list.
+std::string Quote(const std::string& S) {
+  std::string Q = "\"";
+  for (char C : S) {
+    if (C == '\n') Q += "\\n";
+    else if (C == '"' || C == '\\') Q += std::string("\\") + C;
+    else Q += C;
+  }
+  return Q + '"';
+}
+
 std::set<std::string> LoadSkipList() {
   std::set<std::string> Skip;
   std::ifstream In(SCANDROFT_SOURCE_DIR "/tests/pattern/syntax/re2_search_skip.txt");
   for (std::string Line; std::getline(In, Line);)
-    if (!Line.empty() && Line[0] == '"') Skip.insert(Line.substr(0, Line.rfind('"') + 1));
+    if (!Line.empty() && Line[0] == '"') Skip.insert(Line);
   return Skip;
 }
 
@@ -143,14 +154,14 @@ TEST(Re2Search, GoTestData) {
         TPatternMatcher M(Copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(Line))));
         Actual = Result(M, *M.FPattern, *Data);
       }
-      if (Skipped1) {
+      if (Skipped1 || Skip.count(Line + " over " + Quote(Subject))) {
         ++Skipped;
       } else if (Actual == Columns[1]) {
         ++Passed;
       } else {
         ++Failed;
-        ADD_FAILURE() << Line << " over " << Subject << ": expected " << Columns[1] << ", got "
-                      << Actual;
+        ADD_FAILURE() << Line << " over " << Quote(Subject) << ": expected " << Columns[1]
+                      << ", got " << Actual;
       }
     }
   }
