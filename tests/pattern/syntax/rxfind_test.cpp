@@ -1,0 +1,55 @@
+// The rxfind tool: output form and exit status.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct TRun {
+  std::string Out;
+  int Status = -1;
+};
+
+TRun RxFind(const std::string& Args) {
+  TRun R;
+  FILE* P = popen((std::string(RXFIND_PATH) + ' ' + Args + " 2>/dev/null").c_str(), "r");
+  char Buffer[4096];
+  for (std::size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, P)) > 0;) R.Out.append(Buffer, N);
+  const int Status = pclose(P);
+  R.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return R;
+}
+
+std::string Write(const std::string& Name, const std::string& Text) {
+  const std::string Path = testing::TempDir() + Name;
+  std::ofstream(Path, std::ios::binary) << Text;
+  return Path;
+}
+
+TEST(RxFind, MatchesGroupsAndExitStatus) {
+  const std::string File = Write("rxfind.txt", "h\xC3\xA9llo world\nfoo bar foo\n");
+  TRun R = RxFind("'f(o)(x)?o' " + File);
+  EXPECT_EQ(R.Status, 0);
+  EXPECT_EQ(R.Out, "13 16 14 15 -1 -1\n21 24 22 23 -1 -1\n");
+  R = RxFind("-i --literal 'O B' " + File);
+  EXPECT_EQ(R.Out, "15 18\n");
+  EXPECT_EQ(RxFind("zzz " + File).Status, 1);
+  EXPECT_EQ(RxFind("'a(' " + File).Status, 2);
+  R = RxFind("--replace '[$1]' '(o+)' " + File);
+  EXPECT_EQ(R.Out, "h\xC3\xA9ll[o] w[o]rld\nf[oo] bar f[oo]\n");
+}
+
+TEST(RxFind, ListsAndFormats) {
+  const std::string File = Write("rxfind2.txt", "hello world\nfoo bar foo\n");
+  const std::string List = Write("rxfind2.list", "w(o)\nb(a)r\n");
+  EXPECT_EQ(RxFind("--list --replace '<$1>' " + List + ' ' + File).Out, "hello <o>rld\nfoo <a> foo\n");
+  EXPECT_EQ(RxFind("--list " + List + ' ' + File).Out, "6 8 7 8 -1 -1\n16 19 -1 -1 17 18\n");
+  const std::string Wide = Write("rxfind.u16", std::string("\xFF\xFEh\0i\0", 6));
+  EXPECT_EQ(RxFind("i " + Wide).Out, "2 4\n");
+}
+
+}  // namespace
