@@ -128,6 +128,7 @@ bool TVXXMLReader::NextElement() {
     c = ReadName(c, empty);
     if (empty)
       Fail("Element name expected at byte position " + std::to_string(CharPos()) + " in the file");
+    if (start) CurrentElement = Name;
     if (c == u'/' && start) {
       c = Next();
       if (c != u'>') FailUnexpected(c);
@@ -380,7 +381,7 @@ void TVXXMLReader::SkipContent() {
 void TVXXMLReader::SkipElement(AnsiStringView ElementName) {
   // The names of the open elements, one after another, with their lengths:
   // no recursion, so any depth of nesting is safe.
-  AnsiString names(ElementName.empty() ? AnsiStringView(Name) : ElementName);
+  AnsiString names(ElementName.empty() ? AnsiStringView(CurrentElement) : ElementName);
   std::vector<std::size_t> lengths{names.size()};
   while (NextAttribute()) {
   }
@@ -413,7 +414,7 @@ void TVXXMLReader::EndLeafElement(AnsiStringView ElementName) {
 }
 
 void TVXXMLReader::ReadElementText(AnsiStringView ElementName, WideString& Text) {
-  AnsiString element(ElementName.empty() ? AnsiStringView(Name) : ElementName);
+  AnsiString element(ElementName.empty() ? AnsiStringView(CurrentElement) : ElementName);
   if (InStartTag) RaiseXMLNoAttributes(element);
   if (!HasContent) {
     Text.clear();
@@ -424,7 +425,7 @@ void TVXXMLReader::ReadElementText(AnsiStringView ElementName, WideString& Text)
 }
 
 void TVXXMLReader::ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes) {
-  AnsiString element(ElementName.empty() ? AnsiStringView(Name) : ElementName);
+  AnsiString element(ElementName.empty() ? AnsiStringView(CurrentElement) : ElementName);
   if (InStartTag) RaiseXMLNoAttributes(element);
   Bytes.clear();
   if (!HasContent) return;

@@ -68,15 +68,16 @@ class TVXXMLReader {
   // Character content up to the next tag, entities resolved; a CDATA
   // section ends it and gives its content alone.
   void ReadText(WideString& Text);
-  // The content of a leaf element and its end tag (Name empty: the
-  // current name).
+  // The content of a leaf element and its end tag (ElementName empty: the
+  // element of the last start tag).
   void ReadElementText(AnsiStringView ElementName, WideString& Text);
   void ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes);
   // The element written by the data classes ("format" attribute and
   // hexadecimal content). Without content Name is emptied: there is no end
   // tag to compare.
   TVXXMLDataElement ReadDataElement();
-  // Skips the rest of the current element with its children and end tag.
+  // Skips the rest of the current element with its children and end tag
+  // (ElementName empty: the element of the last start tag).
   void SkipElement(AnsiStringView ElementName = {});
 
   // Typed views of Value.
@@ -120,6 +121,9 @@ class TVXXMLReader {
 
   std::unique_ptr<xmlsource::XmlSource> Data;
   WideString Buffer;
+  // Local name of the last start tag: what an empty element name stands
+  // for (Name may hold an attribute's name by then).
+  AnsiString CurrentElement;
 };
 
 // The data format whose short name is S (case matters).

@@ -185,6 +185,32 @@ TEST(XmlReader, SkipElementPassesOverEverythingInside) {
   EXPECT_FALSE(r.NextElement());
 }
 
+// An empty element name means the element of the last start tag, also
+// after its attributes were read (Name then holds an attribute's name).
+TEST(XmlReader, EmptyElementNameMeansTheLastStartTag) {
+  Doc d("<r><t a=\"1\">x</t><s b=\"2\"><c/></s><h c=\"3\">41</h><n/></r>");
+  TVXXMLReader& r = d.Reader;
+  ASSERT_TRUE(r.NextElement());
+  ASSERT_TRUE(r.NextElement());
+  while (r.NextAttribute()) {
+  }
+  WideString text;
+  r.ReadElementText("", text);
+  EXPECT_EQ(text, u"x");
+  ASSERT_TRUE(r.NextElement());
+  while (r.NextAttribute()) {
+  }
+  r.SkipElement();
+  ASSERT_TRUE(r.NextElement());
+  while (r.NextAttribute()) {
+  }
+  AnsiString bytes;
+  r.ReadElementHex("", bytes);
+  EXPECT_EQ(bytes, "A");
+  ASSERT_TRUE(r.NextElement());
+  EXPECT_EQ(r.Name, "n");
+}
+
 TEST(XmlReader, SkipElementHandlesDeepNestingWithoutRecursion) {
   const int depth = 1000000;
   std::string doc = "<r>";
@@ -359,14 +385,18 @@ TEST(XmlReader, NoDeclarationLeavesTheReaderAtTheStart) {
 }
 
 TEST(XmlReader, NonBmpCharactersInEveryEncodedForm) {
-  // Four-byte UTF-8, the older three-bytes-per-surrogate form and UTF-16
-  // pairs all give the same surrogate pair.
+  // Four-byte UTF-8, the older three-bytes-per-surrogate form, UTF-16 pairs
+  // and UTF-32 all give the same surrogate pair.
   const std::u16string expected = u"a\U0001F600b";
-  const std::string bomLE("\xFF\xFE", 2);
+  const std::string bomLE("\xFF\xFE", 2), bom32("\xFF\xFE\0\0", 4);
+  std::string utf32 = bom32 + Utf32LE(u"<t>a");
+  utf32 += std::string("\x00\xF6\x01\x00", 4);
+  utf32 += Utf32LE(u"b</t>");
   const std::string docs[] = {
       "<t>a\xF0\x9F\x98\x80" "b</t>",
       "<t>a\xED\xA0\xBD\xED\xB8\x80" "b</t>",
       bomLE + Utf16LE(u"<t>a\U0001F600b</t>"),
+      utf32,
   };
   for (const std::string& doc : docs) {
     Doc d(doc);
