@@ -9,6 +9,7 @@
 
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/editor_file.h"
 #include "foundations/unicode/code_pages.h"
 #include "platform/streams.h"
 #include "tests/foundations/buffered/temp_dir.h"
@@ -57,9 +58,10 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
   std::string model = PatternBytes(9 * kBlockSize + 1234, 3);
   model[0] = 'A';  // no byte order mark
   WriteFile(dir / "data", model);
-  TVXEditorDataBuffered data;
-  data.LoadFromStream(std::make_unique<TFileStream>(dir / "data", fmOpenRead), true, true,
-                      dfWin1252);
+  TVXEditorFile data;
+  TVXFileOpenOptions lazy;
+  lazy.Lazy = lazy.LockFile = true;  // lazily, whatever the size
+  data.LoadFromFile(dir / "data", lazy, dfWin1252);
   ASSERT_EQ(data.Format, dfWin1252);
   ASSERT_TRUE(data.SourceStream());
   KeepingListener listener;
@@ -80,14 +82,14 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
   // Copies made along the way; they share the file with the data.
   std::vector<std::pair<std::unique_ptr<TVXEditorData>, std::string>> pool;
 
-  for (int step = 0; step < 1500; ++step) {
+  for (int step = 0; step < 3000; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     const std::int64_t size = static_cast<std::int64_t>(model.size());
     const std::int64_t at = pick(size);
     TVXDataCursor c(at);
     data.LocateCursor(c);
     // Removals win while the data is large, so it stays near a dozen blocks.
-    const int op = size > 12 * kBlockSize ? static_cast<int>(rng() % 2) : static_cast<int>(rng() % 11);
+    const int op = size > 12 * kBlockSize ? static_cast<int>(rng() % 2) : static_cast<int>(rng() % 12);
     std::int64_t expectCursor = at;
     switch (op) {
       case 0: {  // delete
@@ -180,6 +182,18 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
         data.InsertRange(c, *piece, sc, to);
         model.insert(at, bytes.substr(from, to - from));
         expectCursor = at + (to - from);
+        break;
+      }
+      case 11: {  // save the file over itself, sometimes keeping a backup
+        if (rng() % 4) break;  // saves flush to the disk: keep them fewer
+        const std::string before = ReadFile(dir / "data");
+        const bool backup = rng() % 2;
+        data.Save(backup ? dir / "data.bak" : std::string(), false);
+        ASSERT_TRUE(SameBytes(ReadFile(dir / "data"), model));
+        if (backup) {
+          ASSERT_TRUE(SameBytes(ReadFile(dir / "data.bak"), before));
+        }
+        ASSERT_FALSE(data.Modified);
         break;
       }
       case 10: {  // save to a stream

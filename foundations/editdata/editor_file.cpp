@@ -1,0 +1,181 @@
+#include "foundations/editdata/editor_file.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "foundations/editdata/data_format.h"
+#include "foundations/editdata/file_replace.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+namespace {
+
+// The modification time of a regular file; false when there is none.
+bool FileDateOf(const std::string& name, TDateTime& date) {
+  struct stat st;
+  if (::stat(KernelPath(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  date = UnixToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  return true;
+}
+
+// Detaches the listener for a silent rebuild and tells it the reset.
+class SilentReset {
+ public:
+  explicit SilentReset(TVXEditorFile& data) : data_(data), listener_(data.Listener) {
+    if (listener_) listener_->DataResetting();
+    data_.Listener = nullptr;
+  }
+  ~SilentReset() {
+    data_.Listener = listener_;
+    if (listener_) listener_->DataReset();
+  }
+
+ private:
+  TVXEditorFile& data_;
+  IVXLinearEditor* listener_;
+};
+
+}  // namespace
+
+TVXEditorFile::~TVXEditorFile() = default;
+
+bool TVXEditorFile::HasChangedOnDisk() {
+  TDateTime now;
+  if (FileName.empty() || !FileDateOf(FileName, now)) return false;
+  return std::fabs(now - FileDate) > 1.0 / 86400000.0;
+}
+
+void TVXEditorFile::UpdateFileDate() { FileDateOf(FileName, FileDate); }
+
+void TVXEditorFile::NewFile(TVXDataFormat format) {
+  NotifyResetting();
+  Clear();
+  FileName.clear();
+  Modified = false;
+  ReadOnly = false;
+  FileDate = -1.0;
+  Format = format;
+  SetupDataFormat();
+  NotifyReset();
+}
+
+void TVXEditorFile::LoadFromFile(const std::string& fileName, const TVXFileOpenOptions& options,
+                                 TVXDataFormat format) {
+  std::unique_ptr<TFileStream> stream;
+  bool readOnly = false;
+  if (options.LockFile || options.OpenWritable) {
+    try {
+      stream = std::make_unique<TFileStream>(fileName, fmOpenReadWrite);
+    } catch (const EFOpenError&) {
+      readOnly = true;
+    }
+  }
+  if (!stream) stream = std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyNone);
+  const bool lazy = options.Lazy && (options.LockFile || stream->Size() >= kLazyThreshold);
+  if (lazy) {
+    LoadFromStream(std::move(stream), true, true, format);
+  } else {
+    LoadFromStream(*stream, format);
+  }
+  ReadOnly = readOnly;
+  FileName = fileName;
+  Modified = false;
+  FileDateOf(fileName, FileDate);
+}
+
+void TVXEditorFile::SetBytes(const AnsiString& bytes, TVXDataFormat format) {
+  if (bytes.empty()) {
+    NewFile(format);
+    return;
+  }
+  SilentReset reset(*this);
+  NewFile(format);
+  TVXDataCursor c(0);
+  LocateCursor(c);
+  InsertBytesAs(c, bytes, format);
+}
+
+void TVXEditorFile::SetText(WideStringView text) {
+  if (text.empty()) {
+    NewFile(dfUTF16LE);
+    return;
+  }
+  SilentReset reset(*this);
+  NewFile(dfUTF16LE);
+  TVXDataCursor c(0);
+  LocateCursor(c);
+  InsertText(c, text);
+  Modified = false;
+}
+
+void TVXEditorFile::SaveToFile(const std::string& fileName, const std::string& backupName,
+                               bool writeBOM) {
+  // Names on disk compare exactly: "a.txt" and "A.txt" are two files.
+  const bool ownFile = !FileName.empty() && fileName == FileName;
+  // Readers on other threads are paused while the source is swapped.
+  ReleaseSpanPins();
+  TVXUpdateGuard pause(*this, 0);
+  const bool wasBOM = HasByteOrderMark;
+  try {
+    WriteFileAtomically(fileName, ownFile ? backupName : std::string(),
+                        [&](THandleStream& stream) { SaveToStreamWithBOM(stream, writeBOM); });
+  } catch (...) {
+    HasByteOrderMark = wasBOM;
+    throw;
+  }
+  if (!ownFile || !source_) return;
+  const std::int64_t markLength = HasByteOrderMark ? BOMLength(Format) : 0;
+  if (LoadAllBlocks(false)) {
+    // Unloaded blocks now read from the new file, which holds exactly the
+    // data's bytes after the mark. Should it not open, the old version
+    // (still open) serves them as before.
+    std::shared_ptr<TVXBlockSource> fresh;
+    try {
+      fresh = std::make_shared<TVXStreamSource>(
+          std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite), true);
+    } catch (const EFOpenError&) {
+      return;
+    }
+    AttachStream(std::move(fresh), true, markLength);
+  } else {
+    // Everything is in memory: nothing refers to the old file any more.
+    for (TVXDataBuffer* b = first_; b; b = b->Next) b->MakeMemoryOnly(source_.get());
+    source_.reset();
+  }
+}
+
+void TVXEditorFile::Save(const std::string& backupName, bool writeBOM) {
+  SaveToFile(FileName, backupName, writeBOM);
+  Modified = false;
+  FileDateOf(FileName, FileDate);
+  ReadOnly = false;
+}
+
+void TVXEditorFile::SaveAs(const std::string& fileName, const std::string& backupName,
+                           bool writeBOM) {
+  if (fileName == FileName) {
+    Save(backupName, writeBOM);
+    return;
+  }
+  const std::string oldName = FileName;
+  FileName = fileName;
+  try {
+    SaveToFile(fileName, backupName, writeBOM);
+  } catch (...) {
+    FileName = oldName;
+    throw;
+  }
+  Modified = false;
+  FileDateOf(fileName, FileDate);
+  ReadOnly = false;
+}
+
+void TVXEditorFile::SetFileName(const std::string& fileName) {
+  FileName = fileName;
+  Modified = false;
+  FileDateOf(fileName, FileDate);
+}
+
+}  // namespace scandroft

@@ -1,0 +1,234 @@
+#include "foundations/editdata/editor_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/exceptions.h"
+#include "tests/foundations/buffered/temp_dir.h"
+#include "tests/foundations/buffered/test_sources.h"
+
+namespace scandroft {
+namespace {
+
+using namespace testing_support;
+
+std::string Content(TVXEditorData& d) {
+  AnsiString bytes;
+  d.GetAllBytes(dfBytes, bytes);
+  return bytes;
+}
+
+TVXFileOpenOptions Lazily() {
+  TVXFileOpenOptions o;
+  o.Lazy = o.LockFile = true;
+  return o;
+}
+
+int UnloadedBlocks(const TVXEditorDataBuffered& d) {
+  int n = 0;
+  for (TVXDataBuffer* b = d.FirstBlock(); b; b = b->Next) n += b->Bound() && !b->Loaded();
+  return n;
+}
+
+// Opening and saving without a change writes the very bytes that were read.
+struct RoundTrip {
+  const char* name;
+  std::string bytes;
+  TVXDataFormat format;
+  bool lazy;
+};
+
+class UntouchedSaveTest : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(UntouchedSaveTest, WritesIdenticalBytes) {
+  const RoundTrip& t = GetParam();
+  TempDir dir;
+  WriteFile(dir / "f", t.bytes);
+  TVXEditorFile file;
+  file.LoadFromFile(dir / "f", t.lazy ? Lazily() : TVXFileOpenOptions{}, t.format);
+  file.Save("", file.HasByteOrderMark);
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "f"), t.bytes));
+  EXPECT_FALSE(file.Modified);
+  EXPECT_FALSE(file.HasChangedOnDisk());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UntouchedSaveTest,
+    ::testing::Values(
+        RoundTrip{"Empty", "", dfWin1252, false},
+        RoundTrip{"Latin", PatternBytes(3 * kBlockSize + 17), dfBytes, false},
+        RoundTrip{"LatinLazy", PatternBytes(3 * kBlockSize + 17), dfBytes, true},
+        RoundTrip{"Utf8Mark", "\xEF\xBB\xBF" + std::string(70000, 'x') + "\xC3\xA9", dfWin1252, true},
+        RoundTrip{"Utf16Mark", std::string("\xFF\xFE" "A\0B\0", 6), dfWin1252, false},
+        RoundTrip{"MarkOnly", "\xFE\xFF", dfWin1252, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditorFileTest, SavingALazyFileOverItselfRebindsToTheNewFile) {
+  TempDir dir;
+  std::string content = "\xEF\xBB\xBF" + PatternBytes(5 * kBlockSize + 99);
+  WriteFile(dir / "f", content);
+  TVXEditorFile file;
+  file.LoadFromFile(dir / "f", Lazily(), dfWin1252);
+  ASSERT_EQ(file.Format, dfUTF8);
+  ASSERT_TRUE(file.HasByteOrderMark);
+  TVXDataCursor c(10);
+  file.LocateCursor(c);
+  file.InsertText(c, u"Z");
+  const int unloadedBefore = UnloadedBlocks(file);
+  EXPECT_GE(unloadedBefore, 4);  // typing read one block at most
+  std::string expected = content.substr(3);
+  expected.insert(10, "Z");
+
+  file.Save(dir / "f.bak", false);  // no mark this time
+  EXPECT_FALSE(file.HasByteOrderMark);
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "f"), expected));
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "f.bak"), content));
+  EXPECT_EQ(UnloadedBlocks(file), unloadedBefore);
+  for (TVXDataBuffer* b = file.FirstBlock(); b; b = b->Next)
+    if (b->Bound()) {
+      EXPECT_EQ(b->SourceOffset, b->Position);
+    }
+  // The unloaded blocks read the new file: change the backup to be sure.
+  WriteFile(dir / "f.bak", std::string(content.size(), '?'));
+  EXPECT_TRUE(SameBytes(Content(file), expected));
+  EXPECT_EQ(dir.Count(), 2);
+}
+
+TEST(EditorFileTest, AFailedWriteLeavesTheFileAndTheDataWhole) {
+  TempDir dir;
+  const std::string content = PatternBytes(6 * kBlockSize);
+  WriteFile(dir / "f", content);
+  TVXEditorFile file;
+  file.LoadFromFile(dir / "f", Lazily(), dfBytes);
+  TVXDataCursor c(3 * kBlockSize + 5);
+  file.LocateCursor(c);
+  file.InsertBytes(c, TBytes{'x'});
+  // Writes past 100,000 bytes fail as on a full disk.
+  struct rlimit old;
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(file.Save(dir / "f.bak", false), EWriteError);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "f"), content));
+  EXPECT_TRUE(file.Modified);
+  std::string expected = content;
+  expected.insert(3 * kBlockSize + 5, "x");
+  EXPECT_TRUE(SameBytes(Content(file), expected));
+  // Only the backup (a link to the old file) remains besides it.
+  EXPECT_EQ(dir.Count(), 2);
+  file.Save("", false);
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "f"), expected));
+}
+
+TEST(EditorFileTest, AFailedBackupStopsTheSave) {
+  TempDir dir;
+  WriteFile(dir / "f", "old");
+  TVXEditorFile file;
+  file.LoadFromFile(dir / "f", {}, dfWin1252);
+  file.AppendText(u"er");
+  EXPECT_THROW(file.Save(dir / "no-folder/f.bak", false), EFileStreamError);
+  EXPECT_EQ(ReadFile(dir / "f"), "old");
+  EXPECT_TRUE(file.Modified);
+}
+
+TEST(EditorFileTest, ChangesOnDiskAreNoticed) {
+  TempDir dir;
+  WriteFile(dir / "f", "one");
+  TVXEditorFile file;
+  EXPECT_FALSE(file.HasChangedOnDisk());  // unnamed
+  file.LoadFromFile(dir / "f", {}, dfWin1252);
+  EXPECT_FALSE(file.HasChangedOnDisk());
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 5, 0}};
+  ::utimensat(AT_FDCWD, (dir / "f").c_str(), later, 0);
+  EXPECT_TRUE(file.HasChangedOnDisk());
+  file.UpdateFileDate();
+  EXPECT_FALSE(file.HasChangedOnDisk());
+  file.SetFileName(dir / "missing");
+  EXPECT_FALSE(file.HasChangedOnDisk());
+}
+
+TEST(EditorFileTest, LargeFilesAreReadLazily) {
+  TempDir dir;
+  for (const std::int64_t size : {TVXEditorFile::kLazyThreshold - 1, TVXEditorFile::kLazyThreshold}) {
+    {
+      std::ofstream out(dir / "big", std::ios::binary | std::ios::trunc);
+      out.seekp(size - 1);
+      out.put('z');
+    }
+    TVXFileOpenOptions options;
+    options.Lazy = true;
+    TVXEditorFile file;
+    file.LoadFromFile(dir / "big", options, dfBytes);
+    EXPECT_EQ(file.Size, size);
+    EXPECT_EQ(file.SourceStream() != nullptr, size >= TVXEditorFile::kLazyThreshold) << size;
+  }
+}
+
+TEST(EditorFileTest, SettersLeaveAnUnnamedFile) {
+  TVXEditorFile file;
+  file.SetText(u"");
+  EXPECT_EQ(file.Format, dfUTF16LE);
+  EXPECT_EQ(file.Size, 0);
+  EXPECT_FALSE(file.Modified);
+  EXPECT_TRUE(file.FileName.empty());
+  file.SetText(u"hi");
+  EXPECT_EQ(Content(file), std::string("h\0i\0", 4));
+  EXPECT_FALSE(file.Modified);
+  file.SetBytes("abc", dfWin1252);
+  EXPECT_EQ(file.Format, dfWin1252);
+  EXPECT_EQ(Content(file), "abc");
+  EXPECT_TRUE(file.Modified);
+  EXPECT_EQ(file.FileDate, -1.0);
+}
+
+TEST(EditorFileTest, SaveAsTakesTheNameAndNamesDifferingInCaseAreTwoFiles) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "content");
+  TVXEditorFile file;
+  file.LoadFromFile(dir / "a.txt", Lazily(), dfWin1252);
+  file.SaveAs(dir / "A.txt", "", false);
+  EXPECT_EQ(file.FileName, dir / "A.txt");
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "content");
+  EXPECT_EQ(ReadFile(dir / "A.txt"), "content");
+  file.AppendText(u"!");
+  file.Save("", false);
+  EXPECT_EQ(ReadFile(dir / "A.txt"), "content!");
+  EXPECT_EQ(ReadFile(dir / "a.txt"), "content");
+}
+
+TEST(EditorFileTest, SavingThroughALinkKeepsTheLink) {
+  TempDir dir;
+  WriteFile(dir / "target", "old");
+  ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
+  TVXEditorFile file;
+  file.LoadFromFile(dir / "link", {}, dfWin1252);
+  file.AppendText(u"er");
+  file.Save("", false);
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir / "target"), "older");
+}
+
+TEST(EditorFileTest, AFileThatShrankIsAnErrorNotZeros) {
+  TempDir dir;
+  WriteFile(dir / "f", PatternBytes(4 * kBlockSize));
+  TVXEditorFile file;
+  file.LoadFromFile(dir / "f", Lazily(), dfBytes);
+  ::truncate((dir / "f").c_str(), kBlockSize);
+  TVXDataCursor c(3 * kBlockSize);
+  EXPECT_THROW(file.LocateCursor(c), EReadError);
+  // Saving cannot copy what is gone: the file is left as it is.
+  EXPECT_THROW(file.Save("", false), EReadError);
+  EXPECT_EQ(ReadFile(dir / "f").size(), static_cast<std::size_t>(kBlockSize));
+}
+
+}  // namespace
+}  // namespace scandroft
