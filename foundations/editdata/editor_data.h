@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "foundations/editdata/data_format.h"
+#include "foundations/unicode/string_tools.h"
 #include "platform/strings.h"
 
 namespace scandroft {
@@ -219,6 +220,20 @@ class TVXEditorData {
   // Inserts bytes given in another format, converted to this data's format.
   void InsertBytesAs(TVXDataCursor& cursor, const AnsiString& bytes, TVXDataFormat format);
   void InsertBytesAsAt(std::int64_t pos, const AnsiString& bytes, TVXDataFormat format);
+
+  // The case pattern of the range's letters (cmUpper, cmLower, cmTitle,
+  // cmSentence or cmNone); the cursor does not move (editor_data_text.cpp).
+  TCaseMode DetectCase(const TVXDataCursor& cursor, std::int64_t endPos);
+  // Rewrites the CR and LF breaks in place in style (lbsCRLF, lbsLF, lbsCR),
+  // each change a single Delete or InsertText; FF, NEL, LS and PS stay.
+  void ConvertLineBreaks(int style);
+  // Looks at the first 65,536 bytes and switches the format (through
+  // SetDataFormat, so a listener sees each switch) to UTF-8 or UTF-16 by
+  // their byte patterns (detectUnicode), or to dfBytes for binary data.
+  // True only when the data was judged binary. Data whose format carries a
+  // byte order mark, and data outside the binary family, stay as they are
+  // (detect_format.cpp).
+  bool DetectDataFormat(bool reportBinary, bool detectUnicode);
 
   // Pause the workers before an edit at `position` / let them run on after
   // the size changed by `delta` (editdata/worker_thread.cpp). Every edit runs
