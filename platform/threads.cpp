@@ -48,6 +48,7 @@ void TThread::Run() {
       fatal = std::current_exception();
     }
   }
+  executeDone_.store(true, std::memory_order_release);
   try {
     DoTerminate();
   } catch (...) {
@@ -73,13 +74,19 @@ void TThread::DoTerminate() {
 }
 
 int TThread::WaitFor() {
-  if (FreeOnTerminate()) throw EThread("Cannot wait for a thread that frees itself");
   if (!Started()) return ReturnValue();
+  bool self;
   {
     std::lock_guard l(mutex_);
-    if (thread_.get_id() == std::this_thread::get_id())
-      throw EThread("A thread cannot wait for itself");
+    self = thread_.get_id() == std::this_thread::get_id();
   }
+  if (self) {
+    // From its own DoTerminate or destructor (a self-freeing thread
+    // deleting itself): it is finishing, there is nothing to wait for.
+    if (executeDone_.load(std::memory_order_acquire)) return ReturnValue();
+    throw EThread("A thread cannot wait for itself");
+  }
+  if (FreeOnTerminate()) throw EThread("Cannot wait for a thread that frees itself");
   IMainThreadDispatcher& dispatcher = MainThreadDispatcher();
   if (dispatcher.IsMainThread()) {
     for (;;) {

@@ -54,8 +54,10 @@ class TThread {
   std::function<void(TThread&)> OnTerminate;
 
   // Waits until the thread has finished and returns ReturnValue. Returns at
-  // once when it never started. Raises EThread on the thread itself or with
-  // FreeOnTerminate.
+  // once when it never started, and on the thread itself once Execute is
+  // over (a destructor that waits, run by a self-freeing thread). Raises
+  // EThread on the thread itself during Execute, and from other threads
+  // with FreeOnTerminate.
   int WaitFor();
   int ReturnValue() const { return returnValue_.load(std::memory_order_acquire); }
   std::exception_ptr FatalException() const;
@@ -81,6 +83,7 @@ class TThread {
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> started_{false};
+  std::atomic<bool> executeDone_{false};
   std::atomic<bool> freeOnTerminate_{false};
   std::atomic<int> returnValue_{0};
   std::exception_ptr fatalException_;  // written by the thread before finished_

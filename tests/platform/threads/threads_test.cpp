@@ -136,12 +136,18 @@ TEST(Threads, CheckSynchronizeOffTheMainThreadRaises) {
 TEST(Threads, FreeOnTerminateDeletesTheObject) {
   static std::atomic<int> destroyed;
   destroyed = 0;
-  struct Counted : FnThread {
-    using FnThread::FnThread;
-    ~Counted() override { ++destroyed; }
+  // Its destructor stops and waits, as thread classes do; run by the thread
+  // deleting itself, that wait must return at once.
+  struct SelfWaiting : TThread {
+    ~SelfWaiting() override {
+      Terminate();
+      WaitFor();
+      ++destroyed;
+    }
+    void Execute() override {}
   };
   TEvent done;
-  auto* t = new Counted([&](FnThread&) {});
+  auto* t = new SelfWaiting;
   t->SetFreeOnTerminate(true);
   t->OnTerminate = [&](TThread&) { done.SetEvent(); };
   t->Start();
