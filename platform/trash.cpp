@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/datetime.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 
@@ -69,12 +70,7 @@ std::string RealFolder(const std::string& folder) {
 
 }  // namespace
 
-std::string HomeTrashFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return ExcludeTrailingPathDelimiter(data) + "/Trash";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? ExcludeTrailingPathDelimiter(home) : "") + "/.local/share/Trash";
-}
+std::string HomeTrashFolder() { return UserDataFolder() + "/Trash"; }
 
 bool MoveToTrash(const std::string& path, std::string* trashedAs) {
   std::string name = ExtractFileName(ExcludeTrailingPathDelimiter(path));
