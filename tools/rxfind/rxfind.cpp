@@ -10,8 +10,7 @@
 // something matched, 1 when nothing did, 2 for a pattern that does not
 // compile (message and byte range on standard error) or bad arguments.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <string>
@@ -36,18 +35,32 @@ int Usage() {
   return 2;
 }
 
-bool ReadFile(const std::string& Path, std::string& Bytes) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) return false;
-  Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-  return true;
+template <class Buffer>
+bool ReadFile(const std::string& Path, Buffer& Bytes) {
+  FILE* F = std::fopen(Path.c_str(), "rb");
+  if (!F) return false;
+  Bytes.clear();
+  if (std::fseek(F, 0, SEEK_END) == 0) {
+    const long Size = std::ftell(F);
+    std::rewind(F);
+    if (Size > 0) Bytes.resize(std::size_t(Size));
+    Bytes.resize(std::fread(Bytes.data(), 1, Bytes.size(), F));
+  }
+  char Chunk[1 << 16];  // what a pipe or a growing file delivers beyond that
+  for (std::size_t N; (N = std::fread(Chunk, 1, sizeof Chunk, F)) > 0;)
+    Bytes.insert(Bytes.end(), Chunk, Chunk + N);
+  const bool Ok = !std::ferror(F);
+  std::fclose(F);
+  return Ok;
 }
 
 // The format named by a byte order mark (longest mark first), else UTF-8.
-TVXDataFormat Detect(const std::string& Bytes, std::size_t& MarkLength) {
+TVXDataFormat Detect(const TBytes& Bytes, std::size_t& MarkLength) {
   for (TVXDataFormat F : {dfUTF32LE, dfUTF32BE, dfUTF8, dfUTF16LE, dfUTF16BE}) {
     const std::string_view Mark = BOMBytes(F);
-    if (!Mark.empty() && Bytes.compare(0, Mark.size(), Mark) == 0) {
+    if (!Mark.empty() && Bytes.size() >= Mark.size() &&
+        std::equal(Mark.begin(), Mark.end(), Bytes.begin(),
+                   [](char A, std::uint8_t B) { return std::uint8_t(A) == B; })) {
       MarkLength = Mark.size();
       return F;
     }
@@ -86,7 +99,7 @@ int main(int argc, char** argv) {
   if (Args.size() != 2) return Usage();
   InitFoundations();
 
-  std::string Bytes;
+  TBytes Bytes;
   if (!ReadFile(Args[1], Bytes)) {
     std::fprintf(stderr, "rxfind: cannot read %s\n", Args[1].c_str());
     return 2;
@@ -99,7 +112,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rxfind: %s\n", E.what());
     return 2;
   }
-  auto Data = TVXEditorDataBigBuffer::CreateFromString(std::string_view(Bytes).substr(Mark), Format);
+  Bytes.erase(Bytes.begin(), Bytes.begin() + std::ptrdiff_t(Mark));
+  auto Data = TVXEditorDataBigBuffer::Create(std::move(Bytes), Format);
 
   std::vector<std::string> Items;
   if (List) {
