@@ -71,6 +71,28 @@ void BM_ReadNext(benchmark::State& State) {
 }
 BENCHMARK(BM_ReadNext)->Arg(dfUTF8)->Arg(dfUTF16LE)->Arg(dfWin932);
 
+// Reading code page 932 backward: each step walks back over the run of
+// lead-capable bytes before it, so text made only of characters whose
+// trail byte can also lead (0x88 0x9F, 0x88 0x88 ...) costs quadratic time
+// in the run's length. Normal text breaks the runs at every ASCII byte.
+void BM_ReadPreviousWin932(benchmark::State& State) {
+  const std::int64_t RunLength = State.range(0);
+  TBytes D;
+  while (static_cast<std::int64_t>(D.size()) < (1 << 20)) {
+    for (std::int64_t i = 0; i < RunLength; i += 2) D.insert(D.end(), {0x88, 0x9F});
+    D.push_back('\n');
+  }
+  auto Data = TVXEditorDataBigBuffer::Create(std::move(D), dfWin932);
+  for (auto _ : State) {
+    TVXDataCursor C(Data->Size);
+    std::uint32_t Sum = 0;
+    while (C.Position > 0) Sum += Data->ReadPrevious(C);
+    benchmark::DoNotOptimize(Sum);
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations()) * Data->Size);
+}
+BENCHMARK(BM_ReadPreviousWin932)->Arg(64)->Arg(1024)->Arg(16384);
+
 }  // namespace
 }  // namespace scandroft
 
