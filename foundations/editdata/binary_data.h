@@ -71,15 +71,8 @@ class TVXEditorDataBinary : public TVXEditorData {
   void SaveToStreamWithBOM(TStream& Stream, bool WriteBOM);
 
  protected:
-  // The decoder of the current format (re-made when Format changed).
-  const TVXCharDecoder& Decoder() {
-    if (DecoderFormat_ != Format || !DecoderReady_) {
-      Decoder_ = CharDecoderFor(Format);
-      DecoderFormat_ = Format;
-      DecoderReady_ = true;
-    }
-    return Decoder_;
-  }
+  // The decoder of the current format; reading threads share it.
+  const TVXCharDecoder& Decoder() const { return CharDecoderOf(Format); }
 
   // Advance and Retreat of the variants, over their byte fetch At: fixed
   // widths by arithmetic, variable widths character by character; never
@@ -115,10 +108,6 @@ class TVXEditorDataBinary : public TVXEditorData {
     for (; Count > 0 && Cursor.Position > 0; --Count) D.Previous(at, Cursor.Position, Size);
   }
 
- private:
-  TVXCharDecoder Decoder_;
-  TVXDataFormat DecoderFormat_ = dfBytes;
-  bool DecoderReady_ = false;
 };
 
 // Base of the read-only variants: every editing operation changes nothing,

@@ -1,5 +1,7 @@
 #include "foundations/editdata/char_decoding.h"
 
+#include <array>
+
 #include "foundations/unicode/code_pages.h"
 #include "foundations/unicode/dbcs_tables.h"
 
@@ -34,6 +36,17 @@ TVXCharDecoder CharDecoderFor(TVXDataFormat Format) {
       break;
   }
   return D;
+}
+
+const TVXCharDecoder& CharDecoderOf(TVXDataFormat Format) {
+  // The tables' addresses are fixed before they are filled, so the
+  // decoders can be made at any time.
+  static const auto kDecoders = [] {
+    std::array<TVXCharDecoder, 256> All;
+    for (int V = 0; V < 256; ++V) All[V] = CharDecoderFor(static_cast<TVXDataFormat>(V));
+    return All;
+  }();
+  return kDecoders[Format];
 }
 
 TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* B, std::int64_t N) {

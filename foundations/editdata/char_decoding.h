@@ -369,6 +369,9 @@ struct TVXCharDecoder {
 // The decoder of a data format, with its tables. Formats without a meaning
 // (values the enumeration leaves undefined) decode every byte as itself.
 TVXCharDecoder CharDecoderFor(TVXDataFormat Format);
+// The same, from a table made once for all 256 values: safe to call from any
+// thread.
+const TVXCharDecoder& CharDecoderOf(TVXDataFormat Format);
 
 // A byte order mark at the start of a source. N is the number of bytes the
 // source has; Bytes holds its first min(N, 4).
