@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/data_format.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 
@@ -200,6 +201,16 @@ void TVXEditorDataStreamReader::TruncatePartialChar() {
 
 void TVXEditorDataStreamReader::WriteToXML(TVXXMLWriter&) {
   throw Exception("TVXEditorDataStreamReader.WriteToXML not yet implemented");
+}
+
+std::unique_ptr<TVXEditorDataBinary> CreateReadOnlyData(TStream& Stream, std::int64_t Size,
+                                                        TVXDataFormat Format, std::int64_t Limit) {
+  if (Limit < 0) Limit = InMemoryLimit(3);
+  const bool DetectBOM = Format != dfBytes;
+  if (Size <= Limit)
+    return TVXEditorDataBigBuffer::CreateFromStream(Stream, Size, Format, DetectBOM);
+  return std::make_unique<TVXEditorDataStreamReader>(Stream, Stream.Position(), Size, Format,
+                                                     DetectBOM);
 }
 
 }  // namespace scandroft

@@ -91,4 +91,13 @@ class TVXEditorDataStreamReader : public TVXEditorDataBinaryReadOnly {
   std::array<std::uint8_t, kWindowSize> Window_;
 };
 
+// Read-only data over the Size bytes of Stream from its position, as the
+// action engine reads a file: held whole in a big buffer up to Limit bytes
+// (by default InMemoryLimit(3)), through a stream reader above it. A byte
+// order mark is looked for unless Format is dfBytes. The stream must outlive
+// a stream reader.
+std::unique_ptr<TVXEditorDataBinary> CreateReadOnlyData(TStream& Stream, std::int64_t Size,
+                                                        TVXDataFormat Format,
+                                                        std::int64_t Limit = -1);
+
 }  // namespace scandroft

@@ -262,3 +262,18 @@ TEST(BigBuffer, WriteToXMLWritesTheContentAsHexadecimalDigits) {
   EXPECT_EQ(TBytes(Back->Bytes().begin(), Back->Bytes().end()), B({0x00, 0x7F, 0xAB, 0x41}));
   EXPECT_EQ(C.Position, 28);  // on the "<" of the end tag
 }
+
+// Another character format is a conversion (a supplementary character
+// survives it byte-exact); dfBytes on either side gives the stored bytes.
+TEST(BigBuffer, GetBytesInFormatConvertsOnlyBetweenCharacterFormats) {
+  auto D = TVXEditorDataBigBuffer::CreateFromString("a\xC3\xA9\xF0\x9F\x98\x80", dfUTF8);
+  AnsiString Out;
+  D->GetAllBytes(dfUTF16LE, Out);
+  EXPECT_EQ(Out, std::string("a\0\xE9\0\x3D\xD8\x00\xDE", 8));
+  D->GetAllBytes(dfBytes, Out);
+  EXPECT_EQ(Out, "a\xC3\xA9\xF0\x9F\x98\x80");
+
+  auto Raw = TVXEditorDataBigBuffer::CreateFromString("\xE9", dfBytes);
+  Raw->GetAllBytes(dfUTF8, Out);
+  EXPECT_EQ(Out, "\xE9");
+}

@@ -311,3 +311,28 @@ TEST(StreamReaderData, AgreesWithTheBigBufferEverywhere) {
     }
   }
 }
+
+TEST(StreamReaderData, ReadOnlyDataIsWholeUpToTheLimitAndWindowedAbove) {
+  const TBytes Data = B({'x', 0xEF, 0xBB, 0xBF, 'a', 'b', 'c'});
+  RecordingStream S(Data);
+  S.SetPosition(1);
+  auto Small = CreateReadOnlyData(S, 6, dfWin1252, 6);
+  EXPECT_NE(dynamic_cast<TVXEditorDataBigBuffer*>(Small.get()), nullptr);
+  EXPECT_EQ(Small->Format, dfUTF8);
+  EXPECT_EQ(Small->Size, 3);
+
+  S.SetPosition(1);
+  auto Large = CreateReadOnlyData(S, 6, dfWin1252, 5);
+  auto* Reader = dynamic_cast<TVXEditorDataStreamReader*>(Large.get());
+  ASSERT_NE(Reader, nullptr);
+  EXPECT_EQ(Reader->StreamStart(), 4);
+  EXPECT_EQ(Reader->Format, dfUTF8);
+  WideString T;
+  Large->GetAllText(T);
+  EXPECT_EQ(T, u"abc");
+
+  S.SetPosition(1);
+  auto Raw = CreateReadOnlyData(S, 6, dfBytes);  // no mark looked for
+  EXPECT_EQ(Raw->Format, dfBytes);
+  EXPECT_EQ(Raw->Size, 6);
+}
