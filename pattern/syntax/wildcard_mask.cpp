@@ -1,0 +1,120 @@
+#include "pattern/syntax/wildcard_mask.h"
+
+#include "foundations/unicode/unicode_tables.h"
+#include "pattern/syntax/mask_errors.h"
+
+namespace scandroft {
+
+namespace {
+
+// Code points of a UTF-8 text; surrogate pairs joined, invalid bytes kept
+// as their U+DCxx stand-ins so that every name can be matched.
+std::u32string CodePoints(std::string_view utf8) {
+  const WideString wide = Utf8ToWide(utf8);
+  std::u32string out;
+  out.reserve(wide.size());
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const char16_t c = wide[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
+      out += static_cast<char32_t>(0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+char32_t Fold(char32_t c) { return c < 0x10000 ? UnicodeLowerTable[c] : c; }
+
+}  // namespace
+
+TMask::TMask(std::string_view Mask) {
+  const std::u32string m = CodePoints(Mask);
+  for (size_t i = 0; i < m.size(); ++i) {
+    const char32_t c = m[i];
+    if (c == '*') {
+      if (FElements.empty() || FElements.back().kind != Kind::AnyRun) FElements.push_back({Kind::AnyRun});
+    } else if (c == '?') {
+      FElements.push_back({Kind::AnyOne});
+    } else if (c == '[') {
+      Element e{Kind::Set};
+      size_t j = i + 1;
+      if (j < m.size() && m[j] == '!') {
+        e.negated = true;
+        ++j;
+      }
+      bool closed = false;
+      for (; j < m.size(); ++j) {
+        if (m[j] == ']' && !e.ranges.empty()) {
+          closed = true;
+          break;
+        }
+        char32_t lo = m[j];
+        char32_t hi = lo;
+        if (j + 2 < m.size() && m[j + 1] == '-' && m[j + 2] != ']') {
+          hi = m[j + 2];
+          j += 2;
+          if (hi < lo) throw EMaskException(Mask, static_cast<int>(j + 1));
+        }
+        e.ranges.emplace_back(lo, hi);
+      }
+      if (!closed) throw EMaskException(Mask, static_cast<int>(m.size() + 1));
+      FElements.push_back(std::move(e));
+      i = j;
+    } else {
+      FElements.push_back({Kind::Literal, Fold(c)});
+    }
+  }
+  // "*.*" means every name, with or without a dot.
+  if (FElements.size() == 3 && FElements[0].kind == Kind::AnyRun && FElements[1].kind == Kind::Literal &&
+      FElements[1].ch == '.' && FElements[2].kind == Kind::AnyRun)
+    FElements.resize(1);
+}
+
+bool TMask::ElementMatches(const Element& e, char32_t c) const {
+  switch (e.kind) {
+    case Kind::Literal: return Fold(c) == e.ch;
+    case Kind::AnyOne: return true;
+    case Kind::Set: {
+      // A range matches in either case: [a-z] takes "Q".
+      const char32_t folded = Fold(c);
+      const char32_t upper = c < 0x10000 ? UnicodeUpperTable[c] : c;
+      bool in = false;
+      for (const auto& [lo, hi] : e.ranges)
+        if ((c >= lo && c <= hi) || (folded >= lo && folded <= hi) || (upper >= lo && upper <= hi)) {
+          in = true;
+          break;
+        }
+      return in != e.negated;
+    }
+    case Kind::AnyRun: return true;
+  }
+  return false;
+}
+
+bool TMask::Matches(std::string_view Name) const {
+  const std::u32string s = CodePoints(Name);
+  // Greedy matching that backtracks only to the last "*": linear in practice,
+  // O(mask x name) at worst, never exponential.
+  size_t si = 0, ei = 0;
+  size_t starElement = std::string::npos, starText = 0;
+  while (si < s.size()) {
+    if (ei < FElements.size() && FElements[ei].kind == Kind::AnyRun) {
+      starElement = ei++;
+      starText = si;
+    } else if (ei < FElements.size() && ElementMatches(FElements[ei], s[si])) {
+      ++ei;
+      ++si;
+    } else if (starElement != std::string::npos) {
+      ei = starElement + 1;
+      si = ++starText;
+    } else {
+      return false;
+    }
+  }
+  while (ei < FElements.size() && FElements[ei].kind == Kind::AnyRun) ++ei;
+  return ei == FElements.size();
+}
+
+}  // namespace scandroft
