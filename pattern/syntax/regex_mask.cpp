@@ -1,4 +1,68 @@
 #include "pattern/syntax/regex_mask.h"
+
+#include <mutex>
+
+#include "foundations/editdata/wide_string_data.h"
+#include "pattern/engine/matcher.h"
+#include "pattern/syntax/regex_parser.h"
+
 namespace scandroft {
-std::unique_ptr<TMaskItem> CreateRegexMask(std::string_view) { throw ERegexMask("stub", 0, 0); }
+
+namespace {
+
+// The process-wide compiler of regex masks.  A mask that mentions a literal
+// "/" outside a class (plain or escaped) tests the whole path.
+class TRegexParserMask : public TRegexParser {
+ public:
+  TRegexParserMask() : TRegexParser(/*AllowPlaceholders=*/false, /*SharedNamedGroups=*/false) {}
+  bool PathMode = false;
+
+  TGrammarResult DoEscape(const TRegexElement& E) override {
+    const TGrammarResult r = TRegexParser::DoEscape(E);
+    if (ElementText(E) == u"\\/") PathMode = true;
+    return r;
+  }
+  TGrammarResult DoLiteral(const TRegexElement& E) override {
+    const TGrammarResult r = TRegexParser::DoLiteral(E);
+    if (ElementText(E).find(u'/') != WideString::npos) PathMode = true;
+    return r;
+  }
+};
+
+std::mutex MaskParserLock;
+
+TRegexParserMask& MaskParser() {
+  // Lives until the program ends; created by the first regex mask.
+  static TRegexParserMask* parser = new TRegexParserMask;
+  return *parser;
 }
+
+class TRegexMask : public TMaskItem {
+ public:
+  explicit TRegexMask(std::string_view Mask) {
+    std::lock_guard<std::mutex> lock(MaskParserLock);
+    TRegexParserMask& parser = MaskParser();
+    parser.PathMode = false;
+    try {
+      FMatcher.FPattern = parser.Parse(TRegexOptions{.DotAll = true, .CaseInsensitive = true, .MultiLine = false},
+                                       Utf8ToWide(Mask));
+    } catch (const ERegexParser& e) {
+      throw ERegexMask(e.Message(), e.ErrorStart, e.ErrorEnd);
+    }
+    FPathMode = parser.PathMode;
+  }
+
+  bool Matches(std::string_view Path, std::string_view FileName) override {
+    TVXEditorDataWideString data(Utf8ToWide(FPathMode ? Path : FileName));
+    return FMatcher.FindFirst(&data);
+  }
+
+ private:
+  TPatternMatcher FMatcher;
+};
+
+}  // namespace
+
+std::unique_ptr<TMaskItem> CreateRegexMask(std::string_view Mask) { return std::make_unique<TRegexMask>(Mask); }
+
+}  // namespace scandroft

@@ -92,3 +92,41 @@ TEST(FileMasks, OneBadMaskInvalidatesTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegexMasks, MatchAnywhereWithoutCase) {
+  TFileMasks m(u"\\.txt$", {.RegexMode = true});
+  ASSERT_TRUE(m.Valid()) << m.ErrorMessage();
+  EXPECT_TRUE(m.Matches("/x/report.TXT", "report.TXT"));
+  EXPECT_FALSE(m.Matches("/x/report.txt.bak", "report.txt.bak"));
+  EXPECT_TRUE(m.RegexMode());
+}
+
+TEST(RegexMasks, SlashSwitchesToPathMode) {
+  for (const char16_t* text : {u"/backup/", u"\\/backup\\/"}) {
+    TFileMasks m(text, {.RegexMode = true});
+    ASSERT_TRUE(m.Valid()) << m.ErrorMessage();
+    EXPECT_TRUE(m.Matches("/home/backup/a.txt", "a.txt"));
+    EXPECT_FALSE(m.Matches("/home/src/backup", "backup"));
+  }
+  // A slash inside a class does not.
+  TFileMasks inClass(u"[/]x", {.RegexMode = true});
+  EXPECT_FALSE(inClass.Matches("/a/x", "x"));
+}
+
+TEST(RegexMasks, BadRegexInvalidatesTheListWithItsRange) {
+  TFileMasks m(u"\\.txt$; (", {.RegexMode = true});
+  EXPECT_FALSE(m.Valid());
+  EXPECT_EQ(m.Count(), 0);
+  EXPECT_EQ(m.ErrorMessage(), "The regex has 1 more opening round brackets than closing round brackets");
+  EXPECT_EQ(m.ErrorMask(), "(");
+  EXPECT_EQ(m.ErrorStart(), 0);
+}
+
+TEST(RegexMasks, EmptyTextInRegexModeIsStillEverything) {
+  TFileMasks m(u"", {.RegexMode = true});
+  EXPECT_TRUE(m.Matches("/x/Makefile", "Makefile"));
+}
+
+}  // namespace
