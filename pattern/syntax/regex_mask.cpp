@@ -19,7 +19,7 @@ class TRegexParserMask : public TRegexParser {
 
   TGrammarResult DoEscape(const TRegexElement& E) override {
     const TGrammarResult r = TRegexParser::DoEscape(E);
-    if (ElementText(E) == u"\\/") PathMode = true;
+    if (ElementText(E) == u"/") PathMode = true;  // the element is what follows the backslash
     return r;
   }
   TGrammarResult DoLiteral(const TRegexElement& E) override {
