@@ -1,14 +1,17 @@
 #include "tests/pattern/engine/engine_test_support.h"
 
+#include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/wide_string_data.h"
 
 namespace scandroft::test {
 
-std::vector<TDataKind> AllDataKinds() { return {TDataKind::Wide}; }
+std::vector<TDataKind> AllDataKinds() { return {TDataKind::Wide, TDataKind::Utf8, TDataKind::Utf16}; }
 
 const char* KindName(TDataKind Kind) {
   switch (Kind) {
     case TDataKind::Wide: return "wide";
+    case TDataKind::Utf8: return "UTF-8";
+    case TDataKind::Utf16: return "UTF-16 buffer";
   }
   return "?";
 }
@@ -16,6 +19,8 @@ const char* KindName(TDataKind Kind) {
 std::unique_ptr<TVXEditorData> MakeData(TDataKind Kind, WideStringView Text) {
   switch (Kind) {
     case TDataKind::Wide: return std::make_unique<TVXEditorDataWideString>(Text);
+    case TDataKind::Utf8: return TVXEditorDataBigBuffer::CreateFromString(Utf8(Text), dfUTF8);
+    case TDataKind::Utf16: return TVXEditorDataBigBuffer::CreateFromText(Text);
   }
   return nullptr;
 }

@@ -13,7 +13,8 @@
 
 namespace scandroft::test {
 
-enum class TDataKind { Wide };
+// Wide: UTF-16 string data; Utf8 and Utf16: read-only big buffers.
+enum class TDataKind { Wide, Utf8, Utf16 };
 
 std::vector<TDataKind> AllDataKinds();
 const char* KindName(TDataKind Kind);
