@@ -309,7 +309,9 @@ void TPatternMatcher::UndoTrail(std::size_t Size) {
 TPatternMatcher::TFrame& TPatternMatcher::MutableFrame() {
   // A frame that a choice point may restore is copied before it changes.
   const std::size_t Floor = FChoices.empty() ? 0 : FChoices.back().FrameSize;
-  if (static_cast<std::size_t>(FCurFrame) < Floor) {
+  // At the record limit the attempt is given up (the driver sees
+  // FTooComplex), so changing the frame in place does no harm.
+  if (static_cast<std::size_t>(FCurFrame) < Floor && !Full()) {
     FFrames.push_back(FFrames[FCurFrame]);
     FCurFrame = static_cast<std::int32_t>(FFrames.size() - 1);
   }
@@ -381,6 +383,7 @@ bool TPatternMatcher::Attempt(TPatternToken* Chain, const TVXDataCursor& Start, 
   }
 
   for (;;) {
+    if (FTooComplex) return Failed();
     switch (S) {
       case TStep::Enter: {
         if ((++Ticks & 0x3FF) == 0 && Aborted()) return Failed();
