@@ -12,6 +12,18 @@ namespace {
 
 bool IsSingleByteCodePage(int format) { return format >= dfWin1250 && format <= dfEBCDIC1026; }
 
+// The most bytes one code unit takes in a format.
+std::int32_t MaxBytesOf(TVXDataFormat format) {
+  switch (format) {
+    case dfUTF8: return 3;
+    case dfUTF32LE:
+    case dfUTF32BE: return 4;
+    case dfUTF16LE:
+    case dfUTF16BE: return 2;
+    default: return IsDBCSFormat(format) ? 2 : 1;
+  }
+}
+
 // Appends encoded characters to a chain of new memory-only blocks, each
 // sized for the most bytes the rest of the source can need.
 class ChainWriter {
@@ -120,9 +132,10 @@ void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
         d[i] = out;
       }
     }
-  } else if (IsSingleByteCodePage(format)) {
+  } else if (IsSingleByteCodePage(format) && oldFormat != dfUTF8) {
     // In place: one byte per character, so the writer never overtakes the
-    // reader.
+    // reader. (UTF-8 is rebuilt: its decoder looks back into bytes the
+    // writer may have replaced.)
     TVXDataCursor reader(0);
     LocateCursor(reader);
     TVXDataBuffer* w = first_;
@@ -147,10 +160,7 @@ void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
     RecountSize();
   } else {
     // Rebuild, releasing old blocks once the reader is past them.
-    ChainWriter writer(encoder, MinBytesPerChar, std::max(encoder.Format() == dfUTF8 ? 3 : 0,
-                                                          format == dfUTF32LE || format == dfUTF32BE ? 4
-                                                          : format == dfUTF16LE || format == dfUTF16BE ? 2
-                                                          : IsSingleByteCodePage(format) ? 1 : 2));
+    ChainWriter writer(encoder, MinBytesPerChar, MaxBytesOf(format));
     TVXDataCursor reader(0);
     LocateCursor(reader);
     while (reader.Position < Size) {

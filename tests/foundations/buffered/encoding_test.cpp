@@ -1,0 +1,186 @@
+// Re-encoding against Python's codecs (fixtures from
+// tools/gen/make_encoding_fixtures.py) and the encoder's own rules.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/encoding.h"
+#include "foundations/editdata/wide_string_data.h"
+#include "foundations/unicode/conversion_flag.h"
+#include "tests/foundations/buffered/test_sources.h"
+
+namespace scandroft {
+namespace {
+
+using testing_support::SameBytes;
+
+struct Encoded {
+  bool lost;
+  std::string bytes;
+};
+struct Sample {
+  std::string utf8;
+  std::map<int, Encoded> formats;
+};
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  if (hex == "-") return out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+std::vector<Sample> LoadFixtures() {
+  std::ifstream in(SCANDROFT_BUFFERED_TEST_DATA "/encoding_fixtures.txt");
+  std::vector<Sample> samples;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    if (first == "sample") {
+      int index;
+      std::string hex;
+      fields >> index >> hex;
+      samples.push_back({FromHex(hex), {}});
+    } else {
+      int lost;
+      std::string hex;
+      fields >> lost >> hex;
+      samples.back().formats[std::stoi(first)] = {lost != 0, FromHex(hex)};
+    }
+  }
+  return samples;
+}
+
+std::string AllBytes(TVXEditorData& d) {
+  AnsiString bytes;
+  d.GetAllBytes(dfBytes, bytes);
+  return bytes;
+}
+
+TEST(EncodingFixtureTest, EveryPairOfFormatsMatchesPythonsCodecs) {
+  const auto samples = LoadFixtures();
+  ASSERT_EQ(samples.size(), 10u);
+  int checked = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    for (const auto& [from, source] : samples[i].formats) {
+      if (source.lost) continue;  // the sample does not fit this format
+      for (const auto& [to, target] : samples[i].formats) {
+        SCOPED_TRACE("sample " + std::to_string(i) + " from " + std::to_string(from) + " to " +
+                     std::to_string(to));
+        // Through a new object...
+        auto data = TVXEditorDataBuffered::CreateFromBytes(source.bytes, TVXDataFormat(from));
+        ConversionLostCharacters = false;
+        TVXDataCursor start(0);
+        data->LocateCursor(start);
+        auto converted = TVXEditorDataBuffered::CreateConverted(*data, start, data->Size,
+                                                                TVXDataFormat(to));
+        EXPECT_TRUE(SameBytes(AllBytes(*converted), target.bytes));
+        EXPECT_EQ(ConversionLostCharacters.load(), target.lost);
+        // ... and in place.
+        ConversionLostCharacters = false;
+        data->ConvertDataFormat(TVXDataFormat(to));
+        EXPECT_EQ(data->Format, to);
+        EXPECT_TRUE(SameBytes(AllBytes(*data), target.bytes));
+        EXPECT_EQ(ConversionLostCharacters.load(), target.lost && from != to);
+        EXPECT_NO_THROW(data->CheckInvariants());
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 150);
+}
+
+struct UnitCase {
+  TVXDataFormat format;
+  std::u16string text;
+  std::string bytes;
+  bool lost;
+};
+
+class EncodeTextTest : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(EncodeTextTest, GivesTheBytesAndTheFlag) {
+  const UnitCase& t = GetParam();
+  ConversionLostCharacters = false;
+  auto data = TVXEditorDataBuffered::CreateFromText(t.text, t.format);
+  EXPECT_TRUE(SameBytes(AllBytes(*data), t.bytes));
+  EXPECT_EQ(ConversionLostCharacters.load(), t.lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, EncodeTextTest,
+    ::testing::Values(
+        UnitCase{dfUTF8, u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC", false},
+        // A pair is one four-byte character; a lone surrogate keeps three.
+        UnitCase{dfUTF8, u"\U0001F600", "\xF0\x9F\x98\x80", false},
+        UnitCase{dfUTF8, std::u16string(1, char16_t(0xD83D)) + u"x", "\xED\xA0\xBDx", false},
+        UnitCase{dfUTF32LE, u"A\u20AC", std::string("A\0\0\0\xAC\x20\0\0", 8), false},
+        UnitCase{dfUTF32BE, u"A", std::string("\0\0\0A", 4), false},
+        UnitCase{dfUTF16BE, u"\u20AC", "\x20\xAC", false},
+        UnitCase{dfISO8859_1, u"\u00FF\u0141", "\xFF?", true},
+        UnitCase{dfWin936, u"\u4E00", "\xD2\xBB", false},
+        UnitCase{dfWin936, u"\uE000", "?", true},
+        UnitCase{dfEBCDIC037, u"A\u4E00", "\xC1\x3F", true},
+        UnitCase{dfBytes, u"AB", std::string("A\0B\0", 4), false}));
+
+TEST(EncoderTest, RefusesFormatsWithoutCharacters) {
+  EXPECT_THROW(TVXCharEncoder{dfBytes}, EConvertError);
+  EXPECT_THROW(TVXCharEncoder{TVXDataFormat(54)}, EConvertError);
+  EXPECT_NO_THROW(TVXCharEncoder{dfEBCDIC1026});
+}
+
+// A source of another kind (wide-string data) is read through its ReadNext.
+TEST(CreateConvertedTest, ReadsAnyEditorData) {
+  TVXEditorDataWideString wide;
+  wide.SetText(u"a\U0001F600b");
+  TVXDataCursor start(2);  // from the pair on
+  auto utf8 = TVXEditorDataBuffered::CreateConverted(wide, start, wide.Size, dfUTF8);
+  EXPECT_EQ(AllBytes(*utf8), "\xF0\x9F\x98\x80" "b");
+  TVXDataCursor end(wide.Size);
+  auto empty = TVXEditorDataBuffered::CreateConverted(wide, end, wide.Size, dfUTF16BE);
+  EXPECT_EQ(empty->Size, 0);
+  EXPECT_EQ(empty->Format, dfUTF16BE);
+}
+
+std::vector<std::int32_t> BlockCounts(const TVXEditorDataBuffered& d) {
+  std::vector<std::int32_t> counts;
+  for (TVXDataBuffer* b = d.FirstBlock(); b; b = b->Next) counts.push_back(b->Count);
+  return counts;
+}
+
+TEST(ConvertDataFormatTest, InPlaceToOneByteKeepsTheBlocksItNeeds) {
+  std::u16string text(100000, u'x');
+  auto data = TVXEditorDataBuffered::CreateFromText(text, dfUTF16LE);
+  ASSERT_EQ(BlockCounts(*data), (std::vector<std::int32_t>{65536, 65536, 65536, 3392}));
+  data->ConvertDataFormat(dfWin1252);
+  EXPECT_EQ(BlockCounts(*data), (std::vector<std::int32_t>{65536, 34464}));
+  EXPECT_EQ(data->Size, 100000);
+  EXPECT_EQ(AllBytes(*data), std::string(100000, 'x'));
+}
+
+TEST(ConvertDataFormatTest, RebuildingKeepsBlocksWithinTheirSize) {
+  auto data = TVXEditorDataBuffered::CreateFromBytes(std::string(200000, 'a'), dfUTF8);
+  data->ConvertDataFormat(dfUTF16LE);
+  EXPECT_EQ(data->Size, 400000);
+  for (std::int32_t n : BlockCounts(*data)) EXPECT_LE(n, kBlockSize);
+  EXPECT_NO_THROW(data->CheckInvariants());
+}
+
+TEST(ConvertDataFormatTest, BetweenCodePagesByteForByte) {
+  auto data = TVXEditorDataBuffered::CreateFromBytes("caf\xE9 \x80", dfWin1252);
+  ConversionLostCharacters = false;
+  data->ConvertDataFormat(dfISO8859_15);
+  EXPECT_EQ(AllBytes(*data), "caf\xE9 \xA4");  // the euro sign moves
+  EXPECT_FALSE(ConversionLostCharacters.load());
+}
+
+}  // namespace
+}  // namespace scandroft
