@@ -308,6 +308,11 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
   if (!source_ && s.source_) source_ = s.source_;
   const bool shared = source_ && s.source_ == source_;
   auto [prev, next] = edit.Gap(c);
+  if (first_ && first_->Count == 0) {
+    // The one empty block of empty data takes the bytes (or goes below).
+    prev = first_;
+    next = nullptr;
+  }
   TVXDataBuffer* firstChanged = prev;
   for (TVXDataBuffer* sb = s.first_; sb; sb = sb->Next) {
     if (sb->Count == 0) continue;
@@ -334,6 +339,12 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
     edit.LinkAfter(clone, prev);
     if (!firstChanged) firstChanged = clone;
     prev = clone;
+  }
+  if (first_ && first_->Count == 0 && first_->Next) {
+    TVXDataBuffer* empty = first_;
+    edit.Unlink(empty);
+    empty->FreeUnlinked();
+    if (firstChanged == empty) firstChanged = nullptr;
   }
   if (first_) first_->Position = 0;
   FixPositions(firstChanged ? firstChanged : first_);
