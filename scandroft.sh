@@ -5,6 +5,8 @@
 #   ./scandroft.sh sanitize KIND    runs the Qt-free tests built with a
 #                                   sanitizer: address (with undefined
 #                                   behaviour) or thread (the thread tests)
+#   ./scandroft.sh fuzz [SECONDS]   builds the libFuzzer targets with clang and
+#                                   runs each over its seed corpus (default 30 s)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -63,8 +65,25 @@ case "${1:-}" in
       ctest --test-dir "build-$kind" -j "$jobs" -LE gui --output-on-failure --timeout 900
     fi
     ;;
+  fuzz)
+    seconds=${2:-30}
+    install_missing "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
+    build build-fuzz -DSCANDROFT_FUZZ=ON -DSCANDROFT_TESTS=OFF -DSCANDROFT_BENCH=OFF \
+      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    for fuzzer in build-fuzz/fuzz/*_fuzzer; do
+      name=$(basename "$fuzzer")
+      seeds=fuzz/corpus/$name
+      [ -d "$seeds" ] || seeds=fuzz/corpus/${name%_fuzzer}
+      work=$(mktemp -d)
+      cp -r "$seeds"/. "$work"/ 2>/dev/null || true
+      echo "Fuzzing $name for $seconds s"
+      "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="build-fuzz/$name-" "$work" \
+        > "build-fuzz/$name.log" 2>&1 || { tail -40 "build-fuzz/$name.log"; exit 1; }
+      rm -rf "$work"
+    done
+    ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
