@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "platform/strings.h"
 #include "tests/foundations/editdata/data_wrappers.h"
@@ -34,9 +35,21 @@ std::unique_ptr<TVXEditorData> MakeWide(const AnsiString& bytes, TVXDataFormat) 
   return std::make_unique<TVXEditorDataWideString>(s);
 }
 
+// Buffered data built by insertions of a few bytes each, front to back, so
+// its content lies in several blocks.
+std::unique_ptr<TVXEditorData> MakeBuffered(const AnsiString& bytes, TVXDataFormat f) {
+  auto d = TVXEditorDataBuffered::CreateFromBytes("", f);
+  for (std::size_t at = 0; at < bytes.size(); at += 5) {
+    const AnsiString part = bytes.substr(at, 5);
+    d->InsertBytesAt(static_cast<std::int64_t>(at), TBytes(part.begin(), part.end()));
+  }
+  return d;
+}
+
 std::vector<Variant> Variants() {
   return {
       {"in place", MakeBytes},
+      {"buffered", MakeBuffered},
       {"short runs",
        [](const AnsiString& b, TVXDataFormat f) -> std::unique_ptr<TVXEditorData> {
          return std::make_unique<SpanWrapper>(MakeBytes(b, f), SpanMode::Chopped, 99);

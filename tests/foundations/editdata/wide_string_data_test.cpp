@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundations/editdata/big_buffer.h"
+#include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "tests/foundations/editdata/recording_listener.h"
 
@@ -271,6 +273,44 @@ TEST(WideStringData, SavesStoredBytes) {
   TMemoryStream none;
   TVXEditorDataWideString().SaveToStream(none);
   EXPECT_EQ(none.Size(), 0);
+}
+
+TEST(WideStringData, BytesInOtherFormats) {
+  TVXEditorDataWideString d(u"a\u00e9\u20ac");
+  AnsiString bytes;
+  d.GetAllBytes(dfUTF8, bytes);
+  EXPECT_EQ(bytes, "a\xC3\xA9\xE2\x82\xAC");
+  d.GetRangeBytesInFormat(dfWin1252, bytes, 6, 2);
+  EXPECT_EQ(bytes, "\xE9\x80");
+  d.GetAllBytes(dfBytes, bytes);
+  EXPECT_EQ(bytes, AnsiString("a\0\xE9\0\xAC\x20", 6));
+}
+
+TEST(WideStringData, InsertBytesAsConvertsAndKeepsOwnershipClear) {
+  // Without a listener the temporary object is freed here (ASan checks).
+  TVXEditorDataWideString d(u"ab");
+  TVXDataCursor c(2);
+  d.InsertBytesAs(c, "\xC3\xA9!", dfUTF8);
+  EXPECT_EQ(AllText(d), u"a\u00e9!b");
+  EXPECT_EQ(c.Position, 6);
+  // With a listener the listener gets an object holding the inserted text.
+  RecordingListener l;
+  d.Listener = &l;
+  d.InsertBytesAsAt(0, "\xE9", dfWin1252);
+  EXPECT_EQ(AllText(d), u"\u00e9a\u00e9!b");
+  ASSERT_EQ(l.owned.size(), 1u);
+  EXPECT_EQ(AllText(*l.owned[0]), u"\u00e9");
+}
+
+TEST(EditorData, UndefinedFormatIsRefusedNotDividedBy) {
+  // A format byte from outside that names no format leaves the widths unset.
+  auto d = TVXEditorDataBigBuffer::CreateFromString("abc", static_cast<TVXDataFormat>(2));
+  EXPECT_EQ(d->MinBytesPerChar, 0);
+  WideString s;
+  EXPECT_THROW(d->GetText(TVXDataCursor(0), s, 3), EInvalidOperation);
+  TVXDataCursor c(0);
+  EXPECT_FALSE(d->MatchTextAt(u"abcd", c, 3));
+  EXPECT_FALSE(d->EqualsText(u"abcd"));
 }
 
 TEST(WideStringData, CopyRangeIsOwnedByTheCaller) {
