@@ -29,6 +29,11 @@ class TRegexReplaceParser : public TRegexReplaceParserBase {
   TPatternReplacement* Parse(TPatternGroup* Group0, TPatternGroup* GroupChain,
                              TPatternGroup* NameChain, TVXEditorData& Source,
                              std::int64_t StartPos, std::int64_t EndPos);
+  // One chain for numbers and names (the form the scheme loader uses).
+  TPatternReplacement* Parse(TPatternGroup* Group0, TPatternGroup* Groups, TVXEditorData& Source,
+                             std::int64_t StartPos, std::int64_t EndPos) {
+    return Parse(Group0, Groups, Groups, Source, StartPos, EndPos);
+  }
   // References resolved against a compiled pattern: its own groups, then the
   // shared named groups it uses.
   TPatternReplacement* Parse(TPattern& Pattern, const TRegexText& Source);
@@ -52,6 +57,11 @@ class TRegexReplaceParser : public TRegexReplaceParserBase {
  protected:
   void AddReplaceToken(const WideString& Literal, TPatternPlaceholder* Placeholder,
                        TPatternGroup* Group);
+  // The same with an explicit case mode (the action engine's form).
+  void AddReplaceToken(TPatternGroup* Group, TPatternPlaceholder* Placeholder, std::uint8_t CaseMode) {
+    FPendingCase = CaseMode;
+    AddReplaceToken(WideString(), Placeholder, Group);
+  }
   void AddLiteral(const WideString& Text);
   TPatternGroup* FindNumber(std::int32_t Number) const;
   TPatternGroup* FindName(const WideString& Name) const;
