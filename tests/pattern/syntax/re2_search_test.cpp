@@ -153,6 +153,10 @@ TEST(Re2Search, GoTestData) {
         TRegexParser Copy(false, false);
         TPatternMatcher M(Copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(Line))));
         Actual = Result(M, *M.FPattern, *Data);
+        // The optimiser must not change any result, skipped cases included.
+        Copy.Optimize = TOptimizeSwitches::None();
+        TPatternMatcher Plain(Copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(Line))));
+        EXPECT_EQ(Result(Plain, *Plain.FPattern, *Data), Actual) << "unoptimised " << Line;
       }
       if (Skipped1 || Skip.count(Line + " over " + Quote(Subject))) {
         ++Skipped;
