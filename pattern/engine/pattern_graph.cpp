@@ -549,4 +549,13 @@ bool TPattern::IsLiteral() const {
   return true;
 }
 
+bool TPattern::IsLiteral(bool CaseInsensitive) const {
+  if (!IsLiteral()) return false;
+  for (const TPatternToken* T = FMainChain; T; T = T->FNext) {
+    const WideString Text = T->FChar ? WideString(1, T->FChar) : T->FText;
+    if (HasCaseVariants(Text) && T->FCaseInsensitive != CaseInsensitive) return false;
+  }
+  return true;
+}
+
 }  // namespace scandroft

@@ -224,6 +224,9 @@ class TPattern {
   void AnchorAtEnd();
   WideString GetLiteralText() const;
   bool IsLiteral() const;
+  // IsLiteral, and a plain text search in the given case mode finds the same
+  // matches: every token with case variants compares in that mode.
+  bool IsLiteral(bool CaseInsensitive) const;
 };
 
 }  // namespace scandroft

@@ -1,17 +1,24 @@
 #include "tests/pattern/engine/engine_test_support.h"
 
 #include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/wide_string_data.h"
 
 namespace scandroft::test {
 
-std::vector<TDataKind> AllDataKinds() { return {TDataKind::Wide, TDataKind::Utf8, TDataKind::Utf16}; }
+std::vector<TDataKind> AllDataKinds() {
+  return {TDataKind::Wide, TDataKind::Utf8, TDataKind::Utf16, TDataKind::Chain, TDataKind::Pieces};
+}
+
+std::vector<TDataKind> EditableDataKinds() { return {TDataKind::Wide, TDataKind::Chain, TDataKind::Pieces}; }
 
 const char* KindName(TDataKind Kind) {
   switch (Kind) {
     case TDataKind::Wide: return "wide";
     case TDataKind::Utf8: return "UTF-8";
     case TDataKind::Utf16: return "UTF-16 buffer";
+    case TDataKind::Chain: return "block chain";
+    case TDataKind::Pieces: return "block chain in pieces";
   }
   return "?";
 }
@@ -21,6 +28,17 @@ std::unique_ptr<TVXEditorData> MakeData(TDataKind Kind, WideStringView Text) {
     case TDataKind::Wide: return std::make_unique<TVXEditorDataWideString>(Text);
     case TDataKind::Utf8: return TVXEditorDataBigBuffer::CreateFromString(Utf8(Text), dfUTF8);
     case TDataKind::Utf16: return TVXEditorDataBigBuffer::CreateFromText(Text);
+    case TDataKind::Chain: return TVXEditorDataBuffered::CreateFromText(Text, dfUTF8);
+    case TDataKind::Pieces: {
+      std::unique_ptr<TVXEditorData> Data = TVXEditorDataBuffered::CreateFromText(u"", dfUTF8);
+      for (std::size_t I = 0; I < Text.size(); ++I) {
+        // A surrogate pair goes in as one piece.
+        const std::size_t N = (Text[I] >= 0xD800 && Text[I] < 0xDC00 && I + 1 < Text.size()) ? 2 : 1;
+        Data->AppendText(Text.substr(I, N));
+        I += N - 1;
+      }
+      return Data;
+    }
   }
   return nullptr;
 }

@@ -13,10 +13,14 @@
 
 namespace scandroft::test {
 
-// Wide: UTF-16 string data; Utf8 and Utf16: read-only big buffers.
-enum class TDataKind { Wide, Utf8, Utf16 };
+// Wide: UTF-16 string data; Utf8 and Utf16: read-only big buffers; Chain:
+// UTF-8 block chain; Pieces: a UTF-8 block chain built one character at a
+// time, so that matches cross the joins of its pieces.
+enum class TDataKind { Wide, Utf8, Utf16, Chain, Pieces };
 
 std::vector<TDataKind> AllDataKinds();
+// The kinds that can be edited.
+std::vector<TDataKind> EditableDataKinds();
 const char* KindName(TDataKind Kind);
 std::unique_ptr<TVXEditorData> MakeData(TDataKind Kind, WideStringView Text);
 WideString DataText(TVXEditorData& Data);

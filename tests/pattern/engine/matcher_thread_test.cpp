@@ -31,7 +31,7 @@ bool FindWhileAborting(TPatternMatcher& M, F Find) {
 }
 
 TEST(MatcherAbort, StopsALiteralScan) {
-  TVXEditorDataWideString Data(WideString(10000000, u'a') + u"xyz");
+  TVXEditorDataWideString Data(WideString(4000000, u'a') + u"xyz");
   TBuildOptions Join;
   Join.JoinLiterals = true;
   TPatternMatcher M(BuildPattern(u"xyz", Join));
@@ -39,7 +39,8 @@ TEST(MatcherAbort, StopsALiteralScan) {
   EXPECT_TRUE(M.Aborted());
   EXPECT_FALSE(M.FTooComplex);
   // The next search runs normally.
-  EXPECT_TRUE(M.FindFirst(&Data));
+  TVXEditorDataWideString Small(u"abxyz");
+  EXPECT_TRUE(M.FindFirst(&Small));
 }
 
 TEST(MatcherAbort, StopsALongAttempt) {

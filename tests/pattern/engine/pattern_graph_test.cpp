@@ -72,20 +72,26 @@ TEST(PatternGroup, CapturesNamesAndGrowth) {
 }
 
 TEST(PatternGroup, SaveAndRestoreAll) {
-  TVXEditorDataWideString Data(u"hello world");
-  TPatternMatcher M(BuildPattern(u"(\\w+) (x)?(\\w+)"));
-  ASSERT_TRUE(M.FindFirst(&Data));
-  M.CacheGroupTexts();
-  TPatternGroupSaved* Saved = TPatternGroup::SaveAll(M.FPattern->FGroups);
-  M.ClearGroups();
-  TPatternGroup::RestoreAll(M.FPattern->FGroups, &Data, Saved);
-  TPatternGroupSaved::FreeChain(Saved);
-  TPatternGroup* G1 = M.FPattern->FGroups->FNext;
-  EXPECT_EQ(G1->GetLastStart(), 0);
-  EXPECT_EQ(G1->GetLastEnd(), 10);
-  EXPECT_EQ(G1->FNext->FCount, 0);
-  EXPECT_EQ(M.GetGroupText(G1->FNext->FNext), u"world");
-  EXPECT_EQ(M.GetGroupText(nullptr), u"hello world");
+  for (TDataKind K : AllDataKinds()) {
+    auto Data = MakeData(K, u"h\u00E9llo world");
+    TIndexMap Map(*Data);
+    TPatternMatcher M(BuildPattern(u"(\\S+) (x)?(\\S+)"));
+    ASSERT_TRUE(M.FindFirst(Data.get()));
+    M.CacheGroupTexts();
+    TPatternGroupSaved* Saved = TPatternGroup::SaveAll(M.FPattern->FGroups);
+    M.ClearGroups();
+    TPatternGroup::RestoreAll(M.FPattern->FGroups, Data.get(), Saved);
+    TPatternGroupSaved::FreeChain(Saved);
+    TPatternGroup* G1 = M.FPattern->FGroups->FNext;
+    EXPECT_EQ(Map.Index(G1->GetLastStart()), 0);
+    EXPECT_EQ(Map.Index(G1->GetLastEnd()), 5);
+    EXPECT_EQ(G1->FNext->FCount, 0);
+    EXPECT_EQ(M.GetGroupText(nullptr), u"h\u00E9llo world");
+    // The restored cursors read the same text again.
+    TPatternGroup* G3 = G1->FNext->FNext;
+    G3->DropCache();
+    EXPECT_EQ(M.GetGroupText(G3), u"world") << KindName(K);
+  }
 }
 
 TEST(Pattern, AnchorAtEndAppendsToEveryBranch) {
@@ -107,6 +113,16 @@ TEST(Pattern, LiteralText) {
   std::unique_ptr<TPattern> P(BuildPattern(u"ab{3}c", Join));
   EXPECT_TRUE(P->IsLiteral());
   EXPECT_EQ(P->GetLiteralText(), u"abbbc");
+  // A literal compiled in one case mode is no plain search in the other.
+  EXPECT_TRUE(P->IsLiteral(false));
+  EXPECT_FALSE(P->IsLiteral(true));
+  TBuildOptions Folded = Join;
+  Folded.CaseInsensitive = true;
+  std::unique_ptr<TPattern> F(BuildPattern(u"AbC", Folded)), Digits(BuildPattern(u"1-2", Folded));
+  EXPECT_TRUE(F->IsLiteral(true));
+  EXPECT_FALSE(F->IsLiteral(false));
+  EXPECT_EQ(F->GetLiteralText(), u"abc");
+  EXPECT_TRUE(Digits->IsLiteral(false) && Digits->IsLiteral(true));
   for (const char16_t* Regex : {u"ab|c", u"ab+", u"a.c", u"a\\b", u"[ab]", u"(ab)"}) {
     std::unique_ptr<TPattern> Q(BuildPattern(Regex, Join));
     EXPECT_FALSE(Q->IsLiteral()) << Utf8(Regex);

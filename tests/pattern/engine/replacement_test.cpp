@@ -104,12 +104,12 @@ TEST(Replacement, BuiltAppendedAndInPlaceAgree) {
       EXPECT_EQ(DataText(Target), WideString(C.Output)) << "appended: " << Show(C);
     }
     // In place.
-    {
-      TVXEditorDataWideString Data(C.Input);
+    for (TDataKind K : EditableDataKinds()) {
+      auto Data = MakeData(K, C.Input);
       TPatternMatcher M(BuildPattern(C.Regex));
       std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, C.Replacement));
-      for (bool F = M.FindFirst(&Data); F; F = M.FindNext()) M.ReplaceMatch(R->FFirst);
-      EXPECT_EQ(DataText(Data), WideString(C.Output)) << "in place: " << Show(C);
+      for (bool F = M.FindFirst(Data.get()); F; F = M.FindNext()) M.ReplaceMatch(R->FFirst);
+      EXPECT_EQ(DataText(*Data), WideString(C.Output)) << "in place: " << Show(C) << " (" << KindName(K) << ")";
     }
   }
 }
@@ -168,12 +168,13 @@ TEST(Replacement, DeleteMatch) {
       {u"a", u"aab"}, {u"a+", u"baaabaa"}, {u"\\d", u"1a22b333"}, {u"(?<=a)b", u"abbab"}, {u"ab|b", u"abbab"}};
   // The lookbehind sees the text as edited so far.
   const char16_t* Expected[] = {u"b", u"bb", u"ab", u"aa", u""};
-  for (std::size_t I = 0; I < std::size(Cases); ++I) {
-    TVXEditorDataWideString D(Cases[I].second);
-    TPatternMatcher N(BuildPattern(Cases[I].first));
-    for (bool F = N.FindFirst(&D); F; F = N.FindNext()) N.DeleteMatch();
-    EXPECT_EQ(DataText(D), WideString(Expected[I])) << Utf8(Cases[I].first);
-  }
+  for (std::size_t I = 0; I < std::size(Cases); ++I)
+    for (TDataKind K : EditableDataKinds()) {
+      auto D = MakeData(K, Cases[I].second);
+      TPatternMatcher N(BuildPattern(Cases[I].first));
+      for (bool F = N.FindFirst(D.get()); F; F = N.FindNext()) N.DeleteMatch();
+      EXPECT_EQ(DataText(*D), WideString(Expected[I])) << Utf8(Cases[I].first) << " (" << KindName(K) << ")";
+    }
 }
 
 TEST(Replacement, CaseAdaptionAndPlaceholders) {
