@@ -190,8 +190,10 @@ class TVXEditorData {
   // kept within the range between the two. Variants that hold bytes in
   // memory return a run of them (it may stop short of limit, for example at
   // a block end); an empty span means "not available here", and the search
-  // reads characters instead. The span stays valid until the next edit or
-  // the next call on this object from the same thread.
+  // reads characters instead. A variant that gives spans must decode its
+  // bytes as char_decoding.h does for its Format (the searches rely on it).
+  // The span stays valid until the next edit or the next call on this
+  // object from the same thread.
   virtual TVXByteSpan GetByteSpan(std::int64_t position, std::int64_t limit);
 
   // ---- Non-virtual operations ----
