@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundations/editdata/big_buffer.h"
 #include "foundations/xml/xml_declaration.h"
 #include "foundations/xml/xml_messages.h"
 #include "foundations/xml/xml_source.h"
@@ -470,16 +471,16 @@ void TVXXMLReader::ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes)
   EndLeafElement(element);
 }
 
-TVXXMLDataElement TVXXMLReader::ReadDataElement() {
-  TVXXMLDataElement result;
+std::unique_ptr<TVXEditorDataBigBuffer> TVXXMLReader::ReadDataElement() {
   if (!NextAttribute()) RaiseXMLMissingAttribute("format", "Data");
   if (Name != "format") RaiseXMLInvalidAttribute(Name, "Data");
   AnsiString format = ValueAsAnsi();
   if (NextAttribute()) RaiseXMLInvalidAttribute(Name, "Data");
-  result.Format = ValueAsDataFormat(format);
+  const TVXDataFormat dataFormat = ValueAsDataFormat(format);
+  TBytes bytes;
   if (!HasContent) {
     Name.clear();
-    return result;
+    return TVXEditorDataBigBuffer::Create(std::move(bytes), dataFormat);
   }
   // Pairs of digits with white space between them, up to the first other
   // character; a lone last digit is dropped.
@@ -496,12 +497,14 @@ TVXXMLDataElement TVXXMLReader::ReadDataElement() {
     if (high < 0) {
       high = digit;
     } else {
-      result.Bytes.push_back(static_cast<char>(high << 4 | digit));
+      bytes.push_back(static_cast<std::uint8_t>(high << 4 | digit));
       high = -1;
     }
   }
   if (NextElement()) RaiseXMLNoChildElements("Data");
-  return result;
+  std::unique_ptr<TVXEditorDataBigBuffer> data = TVXEditorDataBigBuffer::Create(std::move(bytes), dataFormat);
+  if (data->FixedCharWidth > 1) data->TruncatePartialChar();
+  return data;
 }
 
 }  // namespace scandroft

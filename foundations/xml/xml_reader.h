@@ -37,12 +37,7 @@ class EVXXMLReader : public Exception {
 namespace xmlsource {
 class XmlSource;
 }
-
-// The data element written by the data classes: its format and its bytes.
-struct TVXXMLDataElement {
-  TVXDataFormat Format = dfUTF8;
-  AnsiString Bytes;
-};
+class TVXEditorDataBigBuffer;
 
 class TVXXMLReader {
  public:
@@ -73,9 +68,9 @@ class TVXXMLReader {
   void ReadElementText(AnsiStringView ElementName, WideString& Text);
   void ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes);
   // The element written by the data classes ("format" attribute and
-  // hexadecimal content). Without content Name is emptied: there is no end
+  // hexadecimal content) as data in its format; the caller owns it. Without content Name is emptied: there is no end
   // tag to compare.
-  TVXXMLDataElement ReadDataElement();
+  std::unique_ptr<TVXEditorDataBigBuffer> ReadDataElement();
   // Skips the rest of the current element with its children and end tag
   // (ElementName empty: the element of the last start tag).
   void SkipElement(AnsiStringView ElementName = {});
@@ -125,6 +120,17 @@ class TVXXMLReader {
   // for (Name may hold an attribute's name by then).
   AnsiString CurrentElement;
 };
+
+class TVXEditorDataBinary;
+struct TVXDataCursor;
+
+// Recognises the XML declaration at the start of Data and sets Data's format
+// from the byte pattern (UTF-16/32 without a byte order mark, EBCDIC 037)
+// and from the encoding named; Cursor ends after the declaration, or right
+// after the encoding's value with StopAtEncoding. False when there is no
+// declaration (Data's format may then have changed: callers set theirs
+// again). Raises EVXXMLReader for an encoding that is not supported.
+bool ReadXMLDeclaration(TVXEditorDataBinary& Data, TVXDataCursor& Cursor, bool StopAtEncoding);
 
 // The data format whose short name is S (case matters).
 TVXDataFormat ValueAsDataFormat(AnsiStringView S);

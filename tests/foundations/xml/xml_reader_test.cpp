@@ -4,9 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "foundations/editdata/big_buffer.h"
 #include "foundations/xml/xml_dates.h"
-#include "foundations/xml/xml_declaration.h"
-#include "foundations/xml/xml_source.h"
 #include "foundations/xml/xml_reader.h"
 #include "tests/foundations/xml/xml_test_util.h"
 
@@ -267,14 +266,14 @@ TEST(XmlReader, DataElements) {
   TVXXMLReader& r = d.Reader;
   ASSERT_TRUE(r.NextElement());
   ASSERT_TRUE(r.NextElement());
-  TVXXMLDataElement data = r.ReadDataElement();
-  EXPECT_EQ(data.Format, dfUTF16LE);
-  EXPECT_EQ(data.Bytes, std::string("A\0B\0", 4));
+  std::unique_ptr<TVXEditorDataBigBuffer> data = r.ReadDataElement();
+  EXPECT_EQ(data->Format, dfUTF16LE);
+  EXPECT_EQ(xmltest::StoredBytes(*data), std::string("A\0B\0", 4));
   EXPECT_EQ(r.Name, "Data");  // the end tag, for the caller to compare
   ASSERT_TRUE(r.NextElement());
   data = r.ReadDataElement();
-  EXPECT_EQ(data.Format, dfWin1252);
-  EXPECT_EQ(data.Bytes, "");
+  EXPECT_EQ(data->Format, dfWin1252);
+  EXPECT_EQ(data->Size, 0);
   EXPECT_EQ(r.Name, "");  // no end tag
   ASSERT_TRUE(r.NextElement());
   EXPECT_EQ(r.Name, "x");
@@ -358,6 +357,16 @@ TEST(XmlReader, DeclarationAndEncodingDetection) {
     Doc d(c.Bytes);
     EXPECT_EQ(d.Reader.TryReadHeader(), c.Found);
     EXPECT_EQ(d.Reader.Format(), c.Format);
+    // The editor's check on editor data agrees with the reader.
+    BytesStream s(c.Bytes);
+    auto data = TVXEditorDataBigBuffer::CreateFromStream(s, static_cast<std::int64_t>(c.Bytes.size()),
+                                                         dfUTF8, true);
+    TVXDataCursor cursor;
+    EXPECT_EQ(ReadXMLDeclaration(*data, cursor, false), c.Found);
+    if (c.Found) {
+      EXPECT_EQ(data->Format, c.Format);
+      EXPECT_EQ(cursor.Position, d.Reader.BytePosition());
+    }
     if (c.Found && (c.Format <= dfUTF16BE)) {
       bool start = false;
       EXPECT_NO_THROW(start = d.Reader.NextElement());
@@ -370,11 +379,16 @@ TEST(XmlReader, DeclarationAndEncodingDetection) {
 // The editor's check stops after the encoding: a UTF-16 file with a mark
 // whose declaration names windows-1252 is switched to that format.
 TEST(XmlReader, EncodingNamedAfterAMarkReplacesItsFormat) {
-  const std::string bomLE("\xFF\xFE", 2);
-  BytesStream s(bomLE + Utf16LE(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?><r/>"));
-  xmlsource::XmlSource source(s);
-  EXPECT_TRUE(xmlsource::ReadDeclaration(source, true));
-  EXPECT_EQ(source.Format(), dfWin1252);
+  const std::string bytes = std::string("\xFF\xFE", 2) +
+                            Utf16LE(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?><r/>");
+  BytesStream s(bytes);
+  auto data = TVXEditorDataBigBuffer::CreateFromStream(s, static_cast<std::int64_t>(bytes.size()),
+                                                       dfUTF8, true);
+  ASSERT_EQ(data->Format, dfUTF16LE);
+  TVXDataCursor cursor;
+  EXPECT_TRUE(ReadXMLDeclaration(*data, cursor, true));
+  EXPECT_EQ(data->Format, dfWin1252);
+  EXPECT_EQ(cursor.Position, 2 * 43);  // right after the encoding's closing quote
 }
 
 TEST(XmlReader, NoDeclarationLeavesTheReaderAtTheStart) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/data_format.h"
 #include "foundations/xml/xml_dates.h"
 #include "foundations/xml/xml_reader.h"
@@ -118,6 +119,10 @@ class Generator {
         n.Format = static_cast<TVXDataFormat>(Below(kDataFormatCount));
       } while (!IsDefinedFormat(n.Format));
       n.Bytes = Bytes();
+      // Data holds whole characters only.
+      int width = n.Format == dfUTF16LE || n.Format == dfUTF16BE ? 2
+                  : n.Format == dfUTF32LE || n.Format == dfUTF32BE ? 4 : 1;
+      n.Bytes.resize(n.Bytes.size() - n.Bytes.size() % width);
       return n;
     }
     for (int i = Below(4); i > 0; --i) {
@@ -194,9 +199,9 @@ Node Read(TVXXMLReader& R) {
   n.Prefix = R.Prefix;
   n.Name = R.Name;
   if (n.Name == "Data") {
-    TVXXMLDataElement data = R.ReadDataElement();
-    n.Format = data.Format;
-    n.Bytes = data.Bytes;
+    std::unique_ptr<TVXEditorDataBigBuffer> data = R.ReadDataElement();
+    n.Format = data->Format;
+    n.Bytes = xmltest::StoredBytes(*data);
     if (!n.Bytes.empty()) {
       EXPECT_EQ(R.Name, "Data");
     }
