@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/data_format.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
@@ -37,7 +38,6 @@ class EVXXMLReader : public Exception {
 namespace xmlsource {
 class XmlSource;
 }
-class TVXEditorDataBigBuffer;
 
 class TVXXMLReader {
  public:
