@@ -44,7 +44,10 @@ class XmlSource {
   bool AtEnd() const { return Pos >= Size_; }
   // The next character; the caller checks AtEnd first.
   char16_t ReadNext() {
-    if (Pos + 4 > WindowEnd() && WindowEnd() < Size_) Load();
+    // The decoder looks up to 4 bytes ahead and, inside a surrogate pair,
+    // 2 back; a rewind may also have left the window behind.
+    if ((Pos + 4 > WindowEnd() && WindowEnd() < Size_) || (Pos < WindowStart + 4 && WindowStart > 0))
+      Load();
     return Decoder.Next([this](std::int64_t P) { return Window[static_cast<std::size_t>(P - WindowStart)]; },
                         Pos, Size_);
   }

@@ -391,6 +391,15 @@ TEST(XmlReader, EncodingNamedAfterAMarkReplacesItsFormat) {
   EXPECT_EQ(cursor.Position, 2 * 43);  // right after the encoding's closing quote
 }
 
+// A declaration found wrong only far into the input: the reader goes back
+// to its first byte although the window has moved on.
+TEST(XmlReader, RejectedLongDeclarationRewindsToTheStart) {
+  Doc d("<?xml version=\"" + std::string(300000, 'a') + "\" 1?><r/>");
+  EXPECT_FALSE(d.Reader.TryReadHeader());
+  ASSERT_TRUE(d.Reader.NextElement());
+  EXPECT_EQ(d.Reader.Name, "r");
+}
+
 TEST(XmlReader, NoDeclarationLeavesTheReaderAtTheStart) {
   Doc d("<r a='1'/>");
   EXPECT_FALSE(d.Reader.TryReadHeader());
