@@ -182,8 +182,8 @@ void TVXEditorDataBuffered::Delete(TVXDataCursor& cursor, std::int64_t endPos) {
     cursor.Position = start;
     ResyncCursor(cursor);
   }
-  ReleaseSpanPins();
   TVXUpdateGuard update(*this, cursor.Position);
+  ReleaseSpanPins();  // the readers holding spans are paused now
   const std::int64_t n = endPos - cursor.Position;
   if (n > 0) TVXBufferedEditor(*this).Remove(cursor, n, nullptr);
   Modified = true;
@@ -198,8 +198,8 @@ std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Extract(TVXDataCursor& cur
     cursor.Position = start;
     ResyncCursor(cursor);
   }
-  ReleaseSpanPins();
   TVXUpdateGuard update(*this, cursor.Position);
+  ReleaseSpanPins();  // the readers holding spans are paused now
   const std::int64_t pos = cursor.Position;
   const std::int64_t n = endPos - pos;
   auto removed = std::make_unique<TVXEditorDataBuffered>();
@@ -290,9 +290,9 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
 }
 
 void TVXEditorDataBuffered::InsertBytes(TVXDataCursor& cursor, const TBytes& bytes) {
-  ReleaseSpanPins();
   const std::int64_t pos = cursor.Position;
   TVXUpdateGuard update(*this, pos);
+  ReleaseSpanPins();
   InsertRawBytes(cursor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
   update.delta = static_cast<std::int64_t>(bytes.size());
   if (Listener) {
@@ -363,7 +363,6 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
 void TVXEditorDataBuffered::InsertWhole(TVXDataCursor& cursor, TVXEditorData& source,
                                         std::unique_ptr<TVXEditorData>* handOver,
                                         bool copyForListener) {
-  ReleaseSpanPins();
   const std::int64_t pos = cursor.Position;
   std::unique_ptr<TVXEditorData> converted;
   auto* binary = dynamic_cast<TVXEditorDataBinary*>(&source);
@@ -374,6 +373,7 @@ void TVXEditorDataBuffered::InsertWhole(TVXDataCursor& cursor, TVXEditorData& so
   }
   TVXEditorData& s = converted ? *converted : source;
   TVXUpdateGuard update(*this, pos);
+  ReleaseSpanPins();
   if (auto* chain = dynamic_cast<TVXEditorDataBuffered*>(&s)) {
     if (s.Size > 0) InsertChain(cursor, *chain);
   } else {

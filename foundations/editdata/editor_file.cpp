@@ -115,8 +115,8 @@ void TVXEditorFile::SaveToFile(const std::string& fileName, const std::string& b
   // Names on disk compare exactly: "a.txt" and "A.txt" are two files.
   const bool ownFile = !FileName.empty() && fileName == FileName;
   // Readers on other threads are paused while the source is swapped.
-  ReleaseSpanPins();
   TVXUpdateGuard pause(*this, 0);
+  ReleaseSpanPins();
   const bool wasBOM = HasByteOrderMark;
   try {
     WriteFileAtomically(fileName, ownFile ? backupName : std::string(),

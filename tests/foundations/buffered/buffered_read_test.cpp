@@ -294,3 +294,27 @@ TEST(ClearTest, ClearToFirstBlockKeepsItsBytes) {
 
 }  // namespace
 }  // namespace scandroft
+
+namespace scandroft {
+namespace {
+
+// A stream read only forward: entering a later block reads the earlier
+// ones first, and every block read ends in memory.
+TEST(SequentialSourceTest, BlocksAreReadInOrder) {
+  const std::string bytes = testing_support::PatternBytes(3 * kBlockSize + 7);
+  auto stream = std::make_unique<TMemoryStream>();
+  stream->WriteBuffer(bytes.data(), bytes.size());
+  stream->SetPosition(0);
+  TVXEditorDataBuffered data;
+  data.LoadFromStream(std::move(stream), true, false, dfBytes);
+  TVXDataCursor c(2 * kBlockSize + 3);
+  data.LocateCursor(c);
+  EXPECT_EQ(data.NextByte(c), static_cast<std::uint8_t>(bytes[2 * kBlockSize + 3]));
+  EXPECT_FALSE(data.FirstBlock()->Bound());
+  EXPECT_FALSE(data.FirstBlock()->Next->Bound());
+  EXPECT_TRUE(data.LastBlock()->Bound());
+  EXPECT_TRUE(testing_support::SameBytes(AllBytes(data), bytes));
+}
+
+}  // namespace
+}  // namespace scandroft
