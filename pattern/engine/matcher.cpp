@@ -11,6 +11,8 @@
 // stack; the three lists together are bounded by MaxBackTrackRecords.
 #include "pattern/engine/matcher.h"
 
+#include <algorithm>
+
 #include "platform/exceptions.h"
 
 #include "pattern/engine/pattern_char.h"
@@ -146,6 +148,7 @@ bool TPatternMatcher::Search() {
     EndSearch(false);
     return false;
   }
+  FStartSkip.Reset();  // the pattern or the data may have changed
   const TVXDataCursor Origin = FMatchStart;
   TVXDataCursor Pos = FMatchStart;
   for (;;) {
@@ -194,8 +197,13 @@ bool TPatternMatcher::ScanStart(TVXDataCursor& Pos) {
 bool TPatternMatcher::ScanFirstChars(TVXDataCursor& Pos) {
   const TPatternChar* Class = FPattern->FFirstChars;
   const bool Negated = FPattern->FFirstCharsNegated;
+  const bool Bytes = FByteScan && FStartSkip.Prepare(Class, FData->Format, [&](WideChar C) {
+    return Class->Contains(C) != Negated;
+  });
+  const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
   while (Pos.Position < FRangeEnd.Position && Pos.Position < FEndLimit) {
     if (Aborted()) return false;
+    if (Bytes && FStartSkip.Skip(*FData, Pos, Bound)) continue;
     TVXDataCursor Q = Pos;
     const WideChar C = FData->ReadNext(Q);
     if (Class->Contains(C) != Negated) return true;
@@ -214,8 +222,13 @@ bool TPatternMatcher::ScanToken(const TPatternToken* T, TVXDataCursor& Pos) {
   if (!T->FSingleChar) return true;
   // A failed single-character test reads exactly one character, so the
   // cursor it leaves is the next candidate.
+  const bool Bytes = FByteScan && !T->FCombiningSequence && FStartSkip.Prepare(T, FData->Format, [T](WideChar C) {
+    return SingleCharAccepts(*T, C);
+  });
+  const std::int64_t Bound = std::min(FRangeEnd.Position + 1, FEndLimit);
   while (Pos.Position <= FRangeEnd.Position && Pos.Position < FEndLimit) {
     if (Aborted()) return false;
+    if (Bytes && FStartSkip.Skip(*FData, Pos, Bound)) continue;
     TVXDataCursor Q = Pos;
     if (MatchOne(T, Q, nullptr)) return true;
     Pos = Q;
@@ -227,6 +240,15 @@ bool TPatternMatcher::ScanText(const WideString& Text, bool IgnoreCase, TVXDataC
   // Knuth-Morris-Pratt over the data: every character is read once.  The
   // search runs to the end limit, so a text that starts inside the range but
   // ends past its end is found.
+  if (FByteScan) {
+    TVXDataCursor P = Pos;
+    bool Found = false;
+    if (FindTextStart(*FData, Text, IgnoreCase, P, FEndLimit, Found)) {
+      if (!Found || P.Position > FRangeEnd.Position) return false;
+      Pos = P;
+      return true;
+    }
+  }
   const std::size_t N = Text.size();
   std::vector<std::size_t> Fail(N, 0);
   for (std::size_t I = 1, K = 0; I < N; ++I) {

@@ -16,6 +16,7 @@
 
 #include "foundations/editdata/editor_data.h"
 #include "pattern/engine/pattern_graph.h"
+#include "pattern/engine/start_scan.h"
 
 namespace scandroft {
 
@@ -36,6 +37,9 @@ class TPatternMatcher {
   bool FFound = false;
   bool FTooComplex = false;
   TPattern* FPattern = nullptr;  // owned
+  // The start scans may skip over stored bytes (off: character by character;
+  // the tests compare the two).
+  bool FByteScan = true;
 
   TPatternMatcher();
   explicit TPatternMatcher(TPattern* Pattern);
@@ -131,6 +135,7 @@ class TPatternMatcher {
   std::int32_t FCurFrame = -1;
   std::size_t FPeakRecords = 0;
   TPatternToken* FPrevToken = nullptr;
+  TByteSkipTable FStartSkip;
 };
 
 }  // namespace scandroft

@@ -134,11 +134,7 @@ bool TPatternMatcher::MatchOne(const TPatternToken* T, TVXDataCursor& P, const W
     return !IsCombiningMark(C);
   }
   if (!Step(P, Back, C)) return false;
-  if (T->FAnyChar) return true;
-  if (T->FCharClass) return T->FCharClass->Contains(C) != T->FNegated;
-  if (T->FCategories) return (((T->FCategories >> CategoryOf(C)) & 1u) != 0) != T->FNegated;
-  if (T->FChar) return ((T->FCaseInsensitive ? LowerOf(C) : C) == T->FChar) != T->FNegated;
-  return false;
+  return SingleCharAccepts(*T, C);
 }
 
 // ------------------------------------------------------------ groups

@@ -29,7 +29,7 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: rxfind [-i] [-s] [-m] [--literal] [--list] [--replace TEXT] [--format NAME] "
+      "usage: rxfind [-i] [-s] [-m] [--literal] [--list] [--replace TEXT] [--format NAME] [--no-byte-scan] "
       "PATTERN FILE\n",
       stderr);
   return 2;
@@ -81,7 +81,7 @@ struct TItemTracker {
 
 int main(int argc, char** argv) {
   bool CaseInsensitive = false, DotAll = false, MultiLine = false, Literal = false, List = false;
-  bool Replace = false;
+  bool Replace = false, ByteScan = true;
   std::string ReplaceText, FormatName;
   std::vector<std::string> Args;
   for (int I = 1; I < argc; ++I) {
@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     else if (A == "-m") MultiLine = true;
     else if (A == "--literal") Literal = true;
     else if (A == "--list") List = true;
+    else if (A == "--no-byte-scan") ByteScan = false;
     else if (A == "--replace" && I + 1 < argc) Replace = true, ReplaceText = argv[++I];
     else if (A == "--format" && I + 1 < argc) FormatName = argv[++I];
     else if (A.size() > 1 && A[0] == '-' && Args.empty() && A != "--") return Usage();
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
   }
 
   TPatternMatcher Matcher(Pattern);
+  Matcher.FByteScan = ByteScan;
   bool Any = false;
   std::string Out;
   std::int64_t Copied = 0;

@@ -1,0 +1,101 @@
+// Byte fast paths of the matcher's start scans.
+//
+// Why skipping bytes gives the character scan's result:
+//   - single-byte code pages (and plain bytes): every byte is one character,
+//     the one its table gives, so a byte the test rejects is a character
+//     the test rejects, whatever the code page maps it to;
+//   - UTF-8: a byte below 0x80 at a character start is that character on
+//     its own; every other byte stops the skip, so multi-byte, malformed
+//     and over-long sequences are left to the character scan.
+// Other formats (UTF-16, UTF-32, double-byte code pages) are not skipped.
+#include "pattern/engine/start_scan.h"
+
+#include <algorithm>
+
+#include "foundations/editdata/char_decoding.h"
+#include "foundations/editdata/find_text_internal.h"
+#include "pattern/engine/pattern_char.h"
+#include "pattern/engine/pattern_graph.h"
+#include "pattern/engine/unicode_access.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr std::uint32_t kNoChar = 0x10000;
+// The caller polls for an abort between two calls of Skip.
+constexpr std::int64_t kChunk = 1 << 20;
+
+}  // namespace
+
+bool SingleCharAccepts(const TPatternToken& T, WideChar C) {
+  using pattern_detail::CategoryOf;
+  using pattern_detail::LowerOf;
+  if (T.FAnyChar) return true;
+  if (T.FCharClass) return T.FCharClass->Contains(C) != T.FNegated;
+  if (T.FCategories) return (((T.FCategories >> CategoryOf(C)) & 1u) != 0) != T.FNegated;
+  if (T.FChar) return ((T.FCaseInsensitive ? LowerOf(C) : C) == T.FChar) != T.FNegated;
+  return false;
+}
+
+bool TByteSkipTable::DecodeBytes() {
+  const TVXCharDecoder Dec = CharDecoderFor(FFormat);
+  switch (Dec.Kind) {
+    case TVXDecodeKind::Latin1:
+      for (int B = 0; B < 256; ++B) FChars[B] = static_cast<std::uint32_t>(B);
+      return true;
+    case TVXDecodeKind::Table8:
+      for (int B = 0; B < 256; ++B) FChars[B] = Dec.Table[B];
+      return true;
+    case TVXDecodeKind::UTF8:
+      for (int B = 0; B < 256; ++B) FChars[B] = B < 0x80 ? static_cast<std::uint32_t>(B) : kNoChar;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TByteSkipTable::Skip(TVXEditorData& Data, TVXDataCursor& Pos, std::int64_t Bound) const {
+  if (!FUsable) return false;
+  std::int64_t P = Pos.Position;
+  const std::int64_t Stop = std::min(Bound, P + kChunk);
+  while (P < Stop) {
+    const TVXByteSpan S = Data.GetByteSpan(P, Stop);
+    if (S.Size <= 0 || !S.Data || S.Position != P) break;
+    const std::uint8_t* B = S.Data;
+    const std::int64_t N = std::min(S.Size, Stop - P);
+    std::int64_t I = 0;
+    while (I + 4 <= N && FSkip[B[I]] && FSkip[B[I + 1]] && FSkip[B[I + 2]] && FSkip[B[I + 3]]) I += 4;
+    while (I < N && FSkip[B[I]]) ++I;
+    P += I;
+    if (I < N) break;
+  }
+  if (P == Pos.Position) return false;
+  Pos.Position = P;
+  Data.ResyncCursor(Pos);
+  return true;
+}
+
+bool FindTextStart(TVXEditorData& Data, const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos,
+                   std::int64_t EndLimit, bool& Found) {
+  // The byte search obeys the data's abort flag, which the character scan
+  // does not; a flag left set must not turn into "not found".
+  if (Text.empty() || Data.AbortRequested.load(std::memory_order_relaxed)) return false;
+  switch (CharDecoderFor(Data.Format).Kind) {
+    case TVXDecodeKind::Latin1:
+    case TVXDecodeKind::Table8:
+    case TVXDecodeKind::UTF8: break;
+    default: return false;
+  }
+  TVXDataCursor C = Pos;
+  std::int64_t At = -1;
+  if (!findtext::FindInBytes(Data, Text, C, EndLimit, IgnoreCase, At)) return false;
+  Found = At >= 0;
+  if (Found) {
+    Pos.Position = At;
+    Data.ResyncCursor(Pos);
+  }
+  return true;
+}
+
+}  // namespace scandroft

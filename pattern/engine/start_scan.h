@@ -1,0 +1,65 @@
+// Byte fast paths of the matcher's start scans.  Where the data hands out
+// its stored bytes (GetByteSpan) and the format is ASCII-compatible, the
+// scan for the next possible match start skips over bytes instead of
+// reading characters one virtual call at a time.  Each path leaves the
+// cursor exactly where the character scan would have left it; where it
+// cannot tell, it stops and the character scan goes on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "foundations/editdata/editor_data.h"
+#include "platform/strings.h"
+
+namespace scandroft {
+
+class TPatternToken;
+
+// The test a single-character token makes of one character (what
+// TPatternMatcher::MatchOne does for it after reading the character).
+bool SingleCharAccepts(const TPatternToken& T, WideChar C);
+
+// Bytes that stand for one whole character which the scan's test rejects,
+// built once per test and data format.
+class TByteSkipTable {
+ public:
+  // Rebuilds the table when the key or the format changed; false when the
+  // format cannot be skipped over by bytes.  Test: bool(WideChar).
+  template <class Test>
+  bool Prepare(const void* Key, TVXDataFormat Format, Test&& Accepts) {
+    if (Key == FKey && Format == FFormat) return FUsable;
+    FKey = Key;
+    FFormat = Format;
+    FUsable = false;
+    if (!DecodeBytes()) return false;
+    for (int B = 0; B < 256; ++B) FSkip[B] = FChars[B] <= 0xFFFF && !Accepts(static_cast<WideChar>(FChars[B]));
+    FUsable = true;
+    return true;
+  }
+  void Reset() { FKey = nullptr; }
+
+  // Moves Pos over skippable bytes, stopping before Bound; Pos must be on a
+  // character start.  True when it moved (Pos is resynchronised then).
+  bool Skip(TVXEditorData& Data, TVXDataCursor& Pos, std::int64_t Bound) const;
+
+ private:
+  // FChars: the character each byte is when it starts a character on its
+  // own, or 0x10000 (never skipped).
+  bool DecodeBytes();
+
+  const void* FKey = nullptr;
+  TVXDataFormat FFormat = dfBytes;
+  bool FUsable = false;
+  std::array<std::uint32_t, 256> FChars{};
+  std::array<bool, 256> FSkip{};
+};
+
+// The first occurrence of Text (folded to lower case when IgnoreCase) that
+// starts at or after Pos and ends by EndLimit, searched over stored bytes.
+// False when the byte path does not apply (Pos unchanged); otherwise Found
+// tells whether there was one, and Pos is at its start when there was.
+bool FindTextStart(TVXEditorData& Data, const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos,
+                   std::int64_t EndLimit, bool& Found);
+
+}  // namespace scandroft
