@@ -1,7 +1,8 @@
 // The backtracking matcher over 8 MB of word-like UTF-8 text: a literal
 // first token (the text scan), a class-led pattern, an alternation in a
 // group (one attempt per position), and a pattern that gives up as too
-// complex.  Counts are reported so that a change in results shows.
+// complex.  Counts are reported so that a change in results shows.  The
+// argument turns the byte start scans on (1) or off (0).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -72,6 +73,7 @@ void Count(benchmark::State& State, TPattern* (*Make)()) {
   InitFoundations();
   auto Data = TVXEditorDataBigBuffer::CreateFromString(Corpus(), dfUTF8);
   TPatternMatcher M(Make());
+  M.FByteScan = State.range(0) != 0;
   std::int64_t Found = 0;
   for (auto _ : State) {
     Found = 0;
@@ -99,9 +101,9 @@ void BM_TooComplex(benchmark::State& State) {
   State.counters["too_complex"] = M.FTooComplex ? 1 : 0;
 }
 
-BENCHMARK(BM_Literal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClassLed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Alternation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Literal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassLed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Alternation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TooComplex)->Unit(benchmark::kMillisecond);
 
 }  // namespace

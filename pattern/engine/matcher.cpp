@@ -83,6 +83,7 @@ bool TPatternMatcher::FindFirst(TVXEditorData* Data) {
   Data->LocateCursor(FRangeEnd);
   FMatchStart = FRangeStart;
   FContinue = false;
+  FStartSkip.Reset();  // the pattern or the data may have changed
   return Search();
 }
 
@@ -98,6 +99,7 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& RangeStart, const TVXData
   FEndLimit = EndLimit;
   FMatchStart = FRangeStart;
   FContinue = Continue;
+  FStartSkip.Reset();
   return Search();
 }
 
@@ -148,7 +150,6 @@ bool TPatternMatcher::Search() {
     EndSearch(false);
     return false;
   }
-  FStartSkip.Reset();  // the pattern or the data may have changed
   const TVXDataCursor Origin = FMatchStart;
   TVXDataCursor Pos = FMatchStart;
   for (;;) {

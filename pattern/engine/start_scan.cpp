@@ -25,6 +25,8 @@ namespace {
 constexpr std::uint32_t kNoChar = 0x10000;
 // The caller polls for an abort between two calls of Skip.
 constexpr std::int64_t kChunk = 1 << 20;
+// Small, so that the tests' short data crosses windows too.
+constexpr std::int64_t kFirstWindow = 256;
 
 }  // namespace
 
@@ -87,15 +89,33 @@ bool FindTextStart(TVXEditorData& Data, const WideString& Text, bool IgnoreCase,
     case TVXDecodeKind::UTF8: break;
     default: return false;
   }
-  TVXDataCursor C = Pos;
-  std::int64_t At = -1;
-  if (!findtext::FindInBytes(Data, Text, C, EndLimit, IgnoreCase, At)) return false;
-  Found = At >= 0;
-  if (Found) {
-    Pos.Position = At;
-    Data.ResyncCursor(Pos);
+  // The byte search looks over a whole span before it compares, so it runs
+  // over growing windows: the next match is usually near.  Every match
+  // found here is Text.size() bytes long, so the first one inside a window
+  // is the first one of all; the next window overlaps the last by a text.
+  const std::int64_t Overlap = static_cast<std::int64_t>(Text.size()) - 1;
+  std::int64_t From = Pos.Position, Window = kFirstWindow;
+  for (;;) {
+    TVXDataCursor C(From), End(std::min(EndLimit, From + Window));
+    Data.AlignPosition(C, false);
+    Data.LocateCursor(C);
+    if (End.Position < EndLimit) Data.AlignPosition(End, true);
+    if (End.Position > EndLimit || C.Position < Pos.Position - Overlap - 4) return false;
+    std::int64_t At = -1;
+    if (C.Position >= End.Position || !findtext::FindInBytes(Data, Text, C, End.Position, IgnoreCase, At))
+      return false;
+    if (At >= 0 && At < Pos.Position) return false;  // only before the start: let the characters decide
+    if (At >= 0 || End.Position >= EndLimit) {
+      Found = At >= 0;
+      if (Found) {
+        Pos.Position = At;
+        Data.ResyncCursor(Pos);
+      }
+      return true;
+    }
+    From = std::max(From + 1, End.Position - Overlap);
+    Window = std::min<std::int64_t>(Window * 2, kChunk);
   }
-  return true;
 }
 
 }  // namespace scandroft
