@@ -28,17 +28,17 @@ function(scandroft_test NAME)
   if(NOT T_LABEL)
     message(FATAL_ERROR "scandroft_test(${NAME}) needs a LABEL")
   endif()
-  set(labels ${T_LABEL})
+  # gtest_discover_tests splits a list given as one property value, so the
+  # subsystem label goes on the directory (one subsystem per test folder) and
+  # only "threads" on the binary's own cases.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABEL})
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(T_THREADS)
-    # A list does not survive gtest_discover_tests' properties: the label
-    # "threads" goes on the directory, whose tests all get it.
-    set_property(DIRECTORY APPEND PROPERTY LABELS threads)
+    list(APPEND properties LABELS threads)
   endif()
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock)
-  gtest_discover_tests(${NAME}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(${NAME} PROPERTIES ${properties} DISCOVERY_TIMEOUT 120)
 endfunction()
 
 # libFuzzer builds: coverage and AddressSanitizer in every library; the
