@@ -27,32 +27,7 @@ std::string Format(const char* Message, const std::string& Argument) {
 
 }  // namespace
 
-AnsiString RegexUtf8(WideStringView Text) {
-  AnsiString Out;
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    char32_t C = Text[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-        Text[I + 1] < 0xE000) {
-      C = 0x10000 + ((C - 0xD800) << 10) + (Text[++I] - 0xDC00);
-    }
-    if (C < 0x80) {
-      Out += char(C);
-    } else if (C < 0x800) {
-      Out += char(0xC0 | (C >> 6));
-      Out += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      Out += char(0xE0 | (C >> 12));
-      Out += char(0x80 | ((C >> 6) & 0x3F));
-      Out += char(0x80 | (C & 0x3F));
-    } else {
-      Out += char(0xF0 | (C >> 18));
-      Out += char(0x80 | ((C >> 12) & 0x3F));
-      Out += char(0x80 | ((C >> 6) & 0x3F));
-      Out += char(0x80 | (C & 0x3F));
-    }
-  }
-  return Out;
-}
+AnsiString RegexUtf8(WideStringView Text) { return WideToUtf8(Text); }
 
 TRegexParser::TRegexParser(bool AllowPlaceholders, bool SharedNamedGroups)
     : TRegexParserBase(AllowPlaceholders), FSharedMode(SharedNamedGroups) {
