@@ -12,329 +12,91 @@
 
 namespace scandroft {
 
-const std::array<std::string_view, kDataFormatCount> DataFormatNames = {{
-    "bytes",  // 0
-    "utf8",  // 1
-    {},  // 2
-    {},  // 3
-    "utf32le",  // 4
-    "utf32be",  // 5
-    "utf16le",  // 6
-    "utf16be",  // 7
-    "win1250",  // 8
-    "win1251",  // 9
-    "win1252",  // 10
-    "win1253",  // 11
-    "win1254",  // 12
-    "win1255",  // 13
-    "win1256",  // 14
-    "win1257",  // 15
-    "win1258",  // 16
-    "win874",  // 17
-    "8859-1",  // 18
-    "8859-2",  // 19
-    "8859-3",  // 20
-    "8859-4",  // 21
-    "8859-5",  // 22
-    "8859-6",  // 23
-    "8859-7",  // 24
-    "8859-8",  // 25
-    "8859-9",  // 26
-    "8859-10",  // 27
-    "8859-11",  // 28
-    "8859-13",  // 29
-    "8859-14",  // 30
-    "8859-15",  // 31
-    "8859-16",  // 32
-    "dos437",  // 33
-    "dos737",  // 34
-    "dos775",  // 35
-    "dos850",  // 36
-    "dos852",  // 37
-    "dos855",  // 38
-    "dos857",  // 39
-    "dos860",  // 40
-    "dos861",  // 41
-    "dos862",  // 42
-    "dos863",  // 43
-    "dos864",  // 44
-    "dos865",  // 45
-    "dos866",  // 46
-    "dos869",  // 47
-    "koi8r",  // 48
-    "koi8u",  // 49
-    "ebcdic037",  // 50
-    "ebcdic424",  // 51
-    "ebcdic500",  // 52
-    "ebcdic875",  // 53
-    {},  // 54
-    "ebcdic1026",  // 55
-    {},  // 56
-    {},  // 57
-    {},  // 58
-    {},  // 59
-    {},  // 60
-    {},  // 61
-    {},  // 62
-    {},  // 63
-    {},  // 64
-    {},  // 65
-    {},  // 66
-    {},  // 67
-    {},  // 68
-    {},  // 69
-    {},  // 70
-    {},  // 71
-    {},  // 72
-    {},  // 73
-    {},  // 74
-    {},  // 75
-    {},  // 76
-    {},  // 77
-    {},  // 78
-    {},  // 79
-    {},  // 80
-    {},  // 81
-    {},  // 82
-    {},  // 83
-    {},  // 84
-    {},  // 85
-    {},  // 86
-    {},  // 87
-    {},  // 88
-    {},  // 89
-    {},  // 90
-    {},  // 91
-    {},  // 92
-    {},  // 93
-    {},  // 94
-    {},  // 95
-    {},  // 96
-    {},  // 97
-    {},  // 98
-    {},  // 99
-    "win932",  // 100
-    "win949",  // 101
-    "win936",  // 102
-    "win950",  // 103
-}};
+namespace {
 
-const std::array<std::string_view, kDataFormatCount> DataFormatDisplayNames = {{
-    "none",  // 0
-    "UTF-8",  // 1
-    {},  // 2
-    {},  // 3
-    "UTF-32 LE",  // 4
-    "UTF-32 BE",  // 5
-    "UTF-16 LE",  // 6
-    "UTF-16 BE",  // 7
-    "Windows 1250",  // 8
-    "Windows 1251",  // 9
-    "Windows 1252",  // 10
-    "Windows 1253",  // 11
-    "Windows 1254",  // 12
-    "Windows 1255",  // 13
-    "Windows 1256",  // 14
-    "Windows 1257",  // 15
-    "Windows 1258",  // 16
-    "Windows 874",  // 17
-    "ISO-8859-1",  // 18
-    "ISO-8859-2",  // 19
-    "ISO-8859-3",  // 20
-    "ISO-8859-4",  // 21
-    "ISO-8859-5",  // 22
-    "ISO-8859-6",  // 23
-    "ISO-8859-7",  // 24
-    "ISO-8859-8",  // 25
-    "ISO-8859-9",  // 26
-    "ISO-8859-10",  // 27
-    "ISO-8859-11",  // 28
-    "ISO-8859-13",  // 29
-    "ISO-8859-14",  // 30
-    "ISO-8859-15",  // 31
-    "ISO-8859-16",  // 32
-    "DOS 437",  // 33
-    "DOS 737",  // 34
-    "DOS 775",  // 35
-    "DOS 850",  // 36
-    "DOS 852",  // 37
-    "DOS 855",  // 38
-    "DOS 857",  // 39
-    "DOS 860",  // 40
-    "DOS 861",  // 41
-    "DOS 862",  // 42
-    "DOS 863",  // 43
-    "DOS 864",  // 44
-    "DOS 865",  // 45
-    "DOS 866",  // 46
-    "DOS 869",  // 47
-    "KOI8-R",  // 48
-    "KOI8-U",  // 49
-    "EBCDIC 037",  // 50
-    "EBCDIC 424",  // 51
-    "EBCDIC 500",  // 52
-    "EBCDIC 875",  // 53
-    {},  // 54
-    "EBCDIC 1026",  // 55
-    {},  // 56
-    {},  // 57
-    {},  // 58
-    {},  // 59
-    {},  // 60
-    {},  // 61
-    {},  // 62
-    {},  // 63
-    {},  // 64
-    {},  // 65
-    {},  // 66
-    {},  // 67
-    {},  // 68
-    {},  // 69
-    {},  // 70
-    {},  // 71
-    {},  // 72
-    {},  // 73
-    {},  // 74
-    {},  // 75
-    {},  // 76
-    {},  // 77
-    {},  // 78
-    {},  // 79
-    {},  // 80
-    {},  // 81
-    {},  // 82
-    {},  // 83
-    {},  // 84
-    {},  // 85
-    {},  // 86
-    {},  // 87
-    {},  // 88
-    {},  // 89
-    {},  // 90
-    {},  // 91
-    {},  // 92
-    {},  // 93
-    {},  // 94
-    {},  // 95
-    {},  // 96
-    {},  // 97
-    {},  // 98
-    {},  // 99
-    "Windows 932",  // 100
-    "Windows 949",  // 101
-    "Windows 936",  // 102
-    "Windows 950",  // 103
-}};
+// One row per defined format; undefined values have empty names and read as
+// "Unknown encoding".
+struct TFormatRow {
+  TVXDataFormat Format;
+  std::string_view Name, DisplayName, Description;
+};
+
+constexpr TFormatRow kFormatRows[] = {
+    {dfBytes, "bytes", "none", {}},
+    {dfUTF8, "utf8", "UTF-8", "Unicode, UTF-8"},
+    {dfUTF32LE, "utf32le", "UTF-32 LE", "Unicode, UTF-32 little endian"},
+    {dfUTF32BE, "utf32be", "UTF-32 BE", "Unicode, UTF-32 big endian"},
+    {dfUTF16LE, "utf16le", "UTF-16 LE", "Unicode, UTF-16 little endian"},
+    {dfUTF16BE, "utf16be", "UTF-16 BE", "Unicode, UTF-16 big endian"},
+    {dfWin1250, "win1250", "Windows 1250", "Windows 1250: Central European"},
+    {dfWin1251, "win1251", "Windows 1251", "Windows 1251: Cyrillic"},
+    {dfWin1252, "win1252", "Windows 1252", "Windows 1252: Western European"},
+    {dfWin1253, "win1253", "Windows 1253", "Windows 1253: Greek"},
+    {dfWin1254, "win1254", "Windows 1254", "Windows 1254: Turkish"},
+    {dfWin1255, "win1255", "Windows 1255", "Windows 1255: Hebrew"},
+    {dfWin1256, "win1256", "Windows 1256", "Windows 1256: Arabic"},
+    {dfWin1257, "win1257", "Windows 1257", "Windows 1257: Baltic"},
+    {dfWin1258, "win1258", "Windows 1258", "Windows 1258: Vietnam"},
+    {dfWin874, "win874", "Windows 874", "Windows 874: Thai"},
+    {dfISO8859_1, "8859-1", "ISO-8859-1", "ISO-8859-1 Latin-1 Western European"},
+    {dfISO8859_2, "8859-2", "ISO-8859-2", "ISO-8859-2 Latin-2 Central European"},
+    {dfISO8859_3, "8859-3", "ISO-8859-3", "ISO-8859-3 Latin-3 South European"},
+    {dfISO8859_4, "8859-4", "ISO-8859-4", "ISO-8859-4 Latin-4 North European"},
+    {dfISO8859_5, "8859-5", "ISO-8859-5", "ISO-8859-5 Cyrillic"},
+    {dfISO8859_6, "8859-6", "ISO-8859-6", "ISO-8859-6 Arabic"},
+    {dfISO8859_7, "8859-7", "ISO-8859-7", "ISO-8859-7 Greek"},
+    {dfISO8859_8, "8859-8", "ISO-8859-8", "ISO-8859-8 Hebrew"},
+    {dfISO8859_9, "8859-9", "ISO-8859-9", "ISO-8859-9 Latin-5 Turkish"},
+    {dfISO8859_10, "8859-10", "ISO-8859-10", "ISO-8859-10 Latin-6 Nordic"},
+    {dfISO8859_11, "8859-11", "ISO-8859-11", "ISO-8859-11 Thai (TIS-620)"},
+    {dfISO8859_13, "8859-13", "ISO-8859-13", "ISO-8859-13 Latin-7 Baltic Rim"},
+    {dfISO8859_14, "8859-14", "ISO-8859-14", "ISO-8859-14 Latin-8 Celtic"},
+    {dfISO8859_15, "8859-15", "ISO-8859-15", "ISO-8859-15 Latin-9"},
+    {dfISO8859_16, "8859-16", "ISO-8859-16", "ISO-8859-16 Latin-10 South-Eastern European"},
+    {dfDOS437, "dos437", "DOS 437", "DOS 437: United States"},
+    {dfDOS737, "dos737", "DOS 737", "DOS 737: Greek"},
+    {dfDOS775, "dos775", "DOS 775", "DOS 775: Baltic Rim"},
+    {dfDOS850, "dos850", "DOS 850", "DOS 850: Western European"},
+    {dfDOS852, "dos852", "DOS 852", "DOS 852: Central European"},
+    {dfDOS855, "dos855", "DOS 855", "DOS 855: Cyrillic"},
+    {dfDOS857, "dos857", "DOS 857", "DOS 857: Turkish"},
+    {dfDOS860, "dos860", "DOS 860", "DOS 860: Portuguese"},
+    {dfDOS861, "dos861", "DOS 861", "DOS 861: Icelandic"},
+    {dfDOS862, "dos862", "DOS 862", "DOS 862: Hebrew"},
+    {dfDOS863, "dos863", "DOS 863", "DOS 863: Canadian French"},
+    {dfDOS864, "dos864", "DOS 864", "DOS 864: Arabic"},
+    {dfDOS865, "dos865", "DOS 865", "DOS 865: Nordic"},
+    {dfDOS866, "dos866", "DOS 866", "DOS 866: Cyrillic Russian"},
+    {dfDOS869, "dos869", "DOS 869", "DOS 869: Greek 2"},
+    {dfKOI8R, "koi8r", "KOI8-R", "KOI8-R: Russian"},
+    {dfKOI8U, "koi8u", "KOI8-U", "KOI8-U: Ukranian"},
+    {dfEBCDIC037, "ebcdic037", "EBCDIC 037", "EBCDIC 037: US & Canada"},
+    {dfEBCDIC424, "ebcdic424", "EBCDIC 424", "EBCDIC 424: Hebrew"},
+    {dfEBCDIC500, "ebcdic500", "EBCDIC 500", "EBCDIC 500: International"},
+    {dfEBCDIC875, "ebcdic875", "EBCDIC 875", "EBCDIC 875: Greek"},
+    {dfEBCDIC1026, "ebcdic1026", "EBCDIC 1026", "EBCDIC 1026: Turkish"},
+    {dfWin932, "win932", "Windows 932", "Windows 932: Japanese Shift-JIS"},
+    {dfWin949, "win949", "Windows 949", "Windows 949: Korean"},
+    {dfWin936, "win936", "Windows 936", "Windows 936: Simplified Chinese GBK"},
+    {dfWin950, "win950", "Windows 950", "Windows 950: Traditional Chinese Big5"},
+};
+
+// One column of the rows, indexed by format value.
+template <std::string_view TFormatRow::*Column>
+constexpr std::array<std::string_view, kDataFormatCount> ByValue() {
+  std::array<std::string_view, kDataFormatCount> column{};
+  for (const TFormatRow& row : kFormatRows) column[row.Format] = row.*Column;
+  return column;
+}
+
+}  // namespace
+
+const std::array<std::string_view, kDataFormatCount> DataFormatNames = ByValue<&TFormatRow::Name>();
+const std::array<std::string_view, kDataFormatCount> DataFormatDisplayNames = ByValue<&TFormatRow::DisplayName>();
 
 namespace {
 
-// Empty entries read as "Unknown encoding".
-const std::array<std::string_view, kDataFormatCount> kDescriptions = {{
-    {},  // 0
-    "Unicode, UTF-8",  // 1
-    {},  // 2
-    {},  // 3
-    "Unicode, UTF-32 little endian",  // 4
-    "Unicode, UTF-32 big endian",  // 5
-    "Unicode, UTF-16 little endian",  // 6
-    "Unicode, UTF-16 big endian",  // 7
-    "Windows 1250: Central European",  // 8
-    "Windows 1251: Cyrillic",  // 9
-    "Windows 1252: Western European",  // 10
-    "Windows 1253: Greek",  // 11
-    "Windows 1254: Turkish",  // 12
-    "Windows 1255: Hebrew",  // 13
-    "Windows 1256: Arabic",  // 14
-    "Windows 1257: Baltic",  // 15
-    "Windows 1258: Vietnam",  // 16
-    "Windows 874: Thai",  // 17
-    "ISO-8859-1 Latin-1 Western European",  // 18
-    "ISO-8859-2 Latin-2 Central European",  // 19
-    "ISO-8859-3 Latin-3 South European",  // 20
-    "ISO-8859-4 Latin-4 North European",  // 21
-    "ISO-8859-5 Cyrillic",  // 22
-    "ISO-8859-6 Arabic",  // 23
-    "ISO-8859-7 Greek",  // 24
-    "ISO-8859-8 Hebrew",  // 25
-    "ISO-8859-9 Latin-5 Turkish",  // 26
-    "ISO-8859-10 Latin-6 Nordic",  // 27
-    "ISO-8859-11 Thai (TIS-620)",  // 28
-    "ISO-8859-13 Latin-7 Baltic Rim",  // 29
-    "ISO-8859-14 Latin-8 Celtic",  // 30
-    "ISO-8859-15 Latin-9",  // 31
-    "ISO-8859-16 Latin-10 South-Eastern European",  // 32
-    "DOS 437: United States",  // 33
-    "DOS 737: Greek",  // 34
-    "DOS 775: Baltic Rim",  // 35
-    "DOS 850: Western European",  // 36
-    "DOS 852: Central European",  // 37
-    "DOS 855: Cyrillic",  // 38
-    "DOS 857: Turkish",  // 39
-    "DOS 860: Portuguese",  // 40
-    "DOS 861: Icelandic",  // 41
-    "DOS 862: Hebrew",  // 42
-    "DOS 863: Canadian French",  // 43
-    "DOS 864: Arabic",  // 44
-    "DOS 865: Nordic",  // 45
-    "DOS 866: Cyrillic Russian",  // 46
-    "DOS 869: Greek 2",  // 47
-    "KOI8-R: Russian",  // 48
-    "KOI8-U: Ukranian",  // 49
-    "EBCDIC 037: US & Canada",  // 50
-    "EBCDIC 424: Hebrew",  // 51
-    "EBCDIC 500: International",  // 52
-    "EBCDIC 875: Greek",  // 53
-    {},  // 54
-    "EBCDIC 1026: Turkish",  // 55
-    {},  // 56
-    {},  // 57
-    {},  // 58
-    {},  // 59
-    {},  // 60
-    {},  // 61
-    {},  // 62
-    {},  // 63
-    {},  // 64
-    {},  // 65
-    {},  // 66
-    {},  // 67
-    {},  // 68
-    {},  // 69
-    {},  // 70
-    {},  // 71
-    {},  // 72
-    {},  // 73
-    {},  // 74
-    {},  // 75
-    {},  // 76
-    {},  // 77
-    {},  // 78
-    {},  // 79
-    {},  // 80
-    {},  // 81
-    {},  // 82
-    {},  // 83
-    {},  // 84
-    {},  // 85
-    {},  // 86
-    {},  // 87
-    {},  // 88
-    {},  // 89
-    {},  // 90
-    {},  // 91
-    {},  // 92
-    {},  // 93
-    {},  // 94
-    {},  // 95
-    {},  // 96
-    {},  // 97
-    {},  // 98
-    {},  // 99
-    "Windows 932: Japanese Shift-JIS",  // 100
-    "Windows 949: Korean",  // 101
-    "Windows 936: Simplified Chinese GBK",  // 102
-    "Windows 950: Traditional Chinese Big5",  // 103
-}};
+constexpr std::array<std::string_view, kDataFormatCount> kDescriptions = ByValue<&TFormatRow::Description>();
 
 }  // namespace
 
