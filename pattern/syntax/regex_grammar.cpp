@@ -389,13 +389,7 @@ bool TRegexParserBase::GroupQuestion(std::size_t K, std::size_t& End) {
 bool TRegexParserBase::Placeholder(std::size_t I, std::size_t& End) {
   const std::size_t N = FText->Length();
   static constexpr std::u16string_view kGroup = u"group";
-  bool IsGroup = I + kGroup.size() <= N;
-  for (std::size_t K = 0; IsGroup && K < kGroup.size(); ++K) {
-    char16_t C = FText->At(I + K);
-    if (C >= u'A' && C <= u'Z') C = char16_t(C + 32);
-    IsGroup = C == kGroup[K];
-  }
-  if (IsGroup) {
+  if (FText->HasWordAt(I, kGroup)) {
     const std::size_t From = I + kGroup.size();
     const std::size_t J = RunOf(From, IsGroupPlaceholderChar);
     if (J > From && FText->At(J) == u'%' && J < N && Fire(cbGroupPlaceholder, J, J + 1))

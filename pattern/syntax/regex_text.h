@@ -29,6 +29,17 @@ class TRegexText {
   std::size_t Length() const { return FUnits.size(); }
   // The code unit at I, or 0 past the end (grammars test the length first).
   char16_t At(std::size_t I) const { return I < FUnits.size() ? FUnits[I] : char16_t(0); }
+  // Whether the text at I begins with Word (given in lower case), ignoring
+  // the case of ASCII letters.
+  bool HasWordAt(std::size_t I, std::u16string_view Word) const {
+    if (I + Word.size() > FUnits.size()) return false;
+    for (std::size_t K = 0; K < Word.size(); ++K) {
+      char16_t C = FUnits[I + K];
+      if (C >= u'A' && C <= u'Z') C = char16_t(C + 32);
+      if (C != Word[K]) return false;
+    }
+    return true;
+  }
   // Byte position of code unit I; Pos(Length()) is the end of the text.
   std::int64_t Pos(std::size_t I) const { return FPositions[I]; }
   WideString Slice(std::size_t First, std::size_t Last) const {
