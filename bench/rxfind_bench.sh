@@ -7,8 +7,11 @@
 # Writes a synthetic English-like text of SIZE_MB (default 32) to /tmp
 # (about 1% of its lines hold a match), runs each pattern class through
 # rxfind, `grep -F -c`/`grep -P -c` and `rg -j1 -c` when present, and prints
-# MB/s and the ratio to grep. Goals: literal patterns within 2x of GNU grep,
-# the other classes within 5x of grep -P.
+# MB/s and the ratio to grep. rxfind reads the file as a find action does,
+# through the window of a stream reader (--window); the "whole" column reads
+# it into one big buffer first, which on some virtual machines costs more
+# than the search (fresh memory is slow to fault in). Goals: literal patterns
+# within 2x of GNU grep, the other classes within 5x of grep -P.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -43,13 +46,16 @@ open(sys.argv[1], "w").write("\n".join(out) + "\n")
 PY
 bytes=$(stat -c %s "$file")
 
-# seconds COMMAND...: wall time of one run (best of three), output discarded
+# seconds COMMAND...: wall time of one run (best of three). The output goes
+# to a file: GNU grep stops at the first match when it writes to /dev/null.
+out=$(mktemp /tmp/scandroft-rxfind-out.XXXXXX)
+trap 'rm -f "$out"; [ -n "${KEEP:-}" ] || rm -f "$file"' EXIT
 seconds() {
   local best=""
   for _ in 1 2 3; do
     local t0 t1
     t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
+    "$@" >"$out" 2>&1 || true
     t1=$(date +%s.%N)
     best=$(python3 -c "t=$t1-$t0; b='$best'; print(t if not b or t<float(b) else b)")
   done
@@ -59,12 +65,14 @@ rate() { python3 -c "print(f'{$bytes/1048576/$1:8.1f}')"; }
 
 have_rg=0
 command -v rg >/dev/null && have_rg=1
-printf '%-14s %-28s %9s %9s %9s %7s %s\n' class pattern rxfind grep rg ratio goal
+printf '%-14s %-16s %9s %9s %9s %9s %7s %s\n' class pattern rxfind whole grep rg ratio goal
 run() {  # class goal-ratio grep-mode rxfind-options pattern
   local class=$1 goal=$2 mode=$3 opts=$4 pattern=$5
-  local tr tg tq="" ratio
+  local tr tw tg tq="" ratio
   # shellcheck disable=SC2086
-  tr=$(seconds "$rxfind" $opts "$pattern" "$file")
+  tr=$(seconds "$rxfind" --window $opts "$pattern" "$file")
+  # shellcheck disable=SC2086
+  tw=$(seconds "$rxfind" $opts "$pattern" "$file")
   if [ "$mode" = F ]; then
     tg=$(seconds grep -F -c "$pattern" "$file")
   else
@@ -74,7 +82,7 @@ run() {  # class goal-ratio grep-mode rxfind-options pattern
   # shellcheck disable=SC2086
   [ $have_rg = 1 ] && tq=$(seconds rg -j1 -c $( [ "$opts" = -i ] && echo -i ) "$pattern" "$file")
   ratio=$(python3 -c "print(f'{$tr/$tg:.2f}')")
-  printf '%-14s %-28s %9s %9s %9s %7s %s\n' "$class" "$pattern" "$(rate "$tr")" "$(rate "$tg")" \
+  printf '%-14s %-16s %9s %9s %9s %9s %7s %s\n' "$class" "$pattern" "$(rate "$tr")" "$(rate "$tw")" "$(rate "$tg")" \
     "$([ -n "$tq" ] && rate "$tq" || echo -)" "${ratio}x" "$(python3 -c "print('ok' if $ratio<=$goal else 'MISSED (<= ${goal}x)')")"
 }
 echo "$((bytes / 1048576)) MB; MB/s; ratio = rxfind time / grep time"

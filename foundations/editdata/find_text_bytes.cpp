@@ -196,7 +196,9 @@ TOutcome ForwardExact(TVXEditorData& d, const TPlan& plan, std::int64_t start, s
     }
     TVXByteSpan s;
     if (!NextSpan(d, pos, limit, s)) return TOutcome::Declined;
-    if (plan.utf8 && MayDecodeToAscii(s.Data, s.Size)) return TOutcome::Declined;
+    // The bytes before a match (or the whole span) must hold no over-long
+    // form; checking only that far keeps repeated calls linear.
+    auto unsafe = [&](std::int64_t end) { return plan.utf8 && MayDecodeToAscii(s.Data, end); };
     // A match that begins in the carried bytes and ends in this span.
     if (!carry.empty()) {
       std::string joined = carry;
@@ -206,6 +208,7 @@ TOutcome ForwardExact(TVXEditorData& d, const TPlan& plan, std::int64_t start, s
       for (std::size_t at = joined.find(pat); at != std::string::npos && at < carry.size();
            at = joined.find(pat, at + 1)) {
         if (aligned(joinedStart + static_cast<std::int64_t>(at))) {
+          if (unsafe(std::min<std::int64_t>(s.Size, static_cast<std::int64_t>(m)))) return TOutcome::Declined;
           matchStart = joinedStart + static_cast<std::int64_t>(at);
           return TOutcome::Found;
         }
@@ -218,14 +221,17 @@ TOutcome ForwardExact(TVXEditorData& d, const TPlan& plan, std::int64_t start, s
       if (!hit) break;
       const std::int64_t off = static_cast<const std::uint8_t*>(hit) - s.Data;
       if (aligned(s.Position + off)) {
+        if (unsafe(std::min<std::int64_t>(s.Size, off + static_cast<std::int64_t>(m)))) return TOutcome::Declined;
         matchStart = s.Position + off;
         return TOutcome::Found;
       }
       from = static_cast<const std::uint8_t*>(hit) + 1;
       rest = static_cast<std::size_t>(s.Size - off - 1);
     }
+    if (unsafe(s.Size)) return TOutcome::Declined;
     // Keep the last m - 1 bytes seen for the next span.
-    carry.append(reinterpret_cast<const char*>(s.Data), static_cast<std::size_t>(s.Size));
+    const std::size_t keep = std::min<std::size_t>(m - 1, static_cast<std::size_t>(s.Size));
+    carry.append(reinterpret_cast<const char*>(s.Data) + s.Size - keep, keep);
     if (carry.size() > m - 1) carry.erase(0, carry.size() - (m - 1));
     pos += s.Size;
   }
@@ -257,7 +263,6 @@ TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::
     }
     TVXByteSpan s;
     if (!NextSpan(d, pos, limit, s)) return TOutcome::Declined;
-    if (plan.utf8 && MayDecodeToAscii(s.Data, s.Size)) return TOutcome::Declined;
     const std::int64_t len = s.Size;
     for (std::int64_t k = 0; k < len; ++k) {
       const std::int64_t i = forward ? k : len - 1 - k;
@@ -294,12 +299,17 @@ TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::
       }
       j = kmp.Step(j, static_cast<WideChar>(c));
       if (j == n) {
+        // Only the bytes scanned so far must be free of over-long forms.
+        if (plan.utf8 && (forward ? MayDecodeToAscii(s.Data, i + 1)
+                                  : MayDecodeToAscii(s.Data + i, len - i)))
+          return TOutcome::Declined;
         const std::int64_t at = forward ? s.Position + i + 1 : s.Position + i;
         stopped = at;
         farEnd = forward ? at - n * charBytes : at + n * charBytes;
         return TOutcome::Found;
       }
     }
+    if (plan.utf8 && MayDecodeToAscii(s.Data, len)) return TOutcome::Declined;
     pos = forward ? pos + len : pos - len;
   }
   stopped = limit;

@@ -1,9 +1,12 @@
 // rxfind: runs the regex engine over one file, for tests, fuzzing and
 // benchmarks.
 //
-//   rxfind [-i] [-s] [-m] [--literal] [--list] [--replace TEXT] [--format NAME] PATTERN FILE
+//   rxfind [-i] [-s] [-m] [--literal] [--list] [--replace TEXT] [--format NAME] [--window]
+//          PATTERN FILE
 //
-// Prints "START END" byte offsets of each match (after a byte order mark)
+// Reads FILE whole into a big buffer, or with --window through the
+// 262,144-byte window of a stream reader, as a find action reads files above
+// that size. Prints "START END" byte offsets of each match (after a byte order mark)
 // followed by "GSTART GEND" for each group 1..n ("-1 -1" when unset); with
 // --replace, the whole text with every match replaced, in UTF-8. With
 // --list, PATTERN is a file of regexes, one per line. Exit status: 0 when
@@ -18,10 +21,12 @@
 
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/data_format.h"
+#include "foundations/editdata/stream_reader_data.h"
 #include "foundations/foundations.h"
 #include "pattern/engine/matcher.h"
 #include "pattern/syntax/regex_list.h"
 #include "pattern/syntax/replace_parser.h"
+#include "platform/streams.h"
 
 using namespace scandroft;
 
@@ -29,8 +34,8 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: rxfind [-i] [-s] [-m] [--literal] [--list] [--replace TEXT] [--format NAME] [--no-byte-scan] "
-      "PATTERN FILE\n",
+      "usage: rxfind [-i] [-s] [-m] [--literal] [--list] [--replace TEXT] [--format NAME] [--window] "
+      "[--no-byte-scan] PATTERN FILE\n",
       stderr);
   return 2;
 }
@@ -81,7 +86,7 @@ struct TItemTracker {
 
 int main(int argc, char** argv) {
   bool CaseInsensitive = false, DotAll = false, MultiLine = false, Literal = false, List = false;
-  bool Replace = false, ByteScan = true;
+  bool Replace = false, ByteScan = true, Window = false;
   std::string ReplaceText, FormatName;
   std::vector<std::string> Args;
   for (int I = 1; I < argc; ++I) {
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
     else if (A == "--literal") Literal = true;
     else if (A == "--list") List = true;
     else if (A == "--no-byte-scan") ByteScan = false;
+    else if (A == "--window") Window = true;
     else if (A == "--replace" && I + 1 < argc) Replace = true, ReplaceText = argv[++I];
     else if (A == "--format" && I + 1 < argc) FormatName = argv[++I];
     else if (A.size() > 1 && A[0] == '-' && Args.empty() && A != "--") return Usage();
@@ -100,21 +106,29 @@ int main(int argc, char** argv) {
   if (Args.size() != 2) return Usage();
   InitFoundations();
 
-  TBytes Bytes;
-  if (!ReadFile(Args[1], Bytes)) {
-    std::fprintf(stderr, "rxfind: cannot read %s\n", Args[1].c_str());
-    return 2;
-  }
-  std::size_t Mark = 0;
-  TVXDataFormat Format = dfUTF8;
+  std::unique_ptr<TFileStream> Stream;
+  std::unique_ptr<TVXEditorDataBinary> Data;
   try {
-    Format = FormatName.empty() ? Detect(Bytes, Mark) : DataFormatFromName(FormatName);
+    if (Window) {
+      const TVXDataFormat Format = FormatName.empty() ? dfUTF8 : DataFormatFromName(FormatName);
+      Stream = std::make_unique<TFileStream>(Args[1], fmOpenRead | fmShareDenyNone);
+      Data = std::make_unique<TVXEditorDataStreamReader>(*Stream, 0, Stream->Size(), Format,
+                                                         FormatName.empty());
+    } else {
+      TBytes Bytes;
+      if (!ReadFile(Args[1], Bytes)) {
+        std::fprintf(stderr, "rxfind: cannot read %s\n", Args[1].c_str());
+        return 2;
+      }
+      std::size_t Mark = 0;
+      const TVXDataFormat Format = FormatName.empty() ? Detect(Bytes, Mark) : DataFormatFromName(FormatName);
+      Bytes.erase(Bytes.begin(), Bytes.begin() + std::ptrdiff_t(Mark));
+      Data = TVXEditorDataBigBuffer::Create(std::move(Bytes), Format);
+    }
   } catch (const Exception& E) {
     std::fprintf(stderr, "rxfind: %s\n", E.what());
     return 2;
   }
-  Bytes.erase(Bytes.begin(), Bytes.begin() + std::ptrdiff_t(Mark));
-  auto Data = TVXEditorDataBigBuffer::Create(std::move(Bytes), Format);
 
   std::vector<std::string> Items;
   if (List) {

@@ -52,4 +52,22 @@ TEST(RxFind, ListsAndFormats) {
   EXPECT_EQ(RxFind("i " + Wide).Out, "2 4\n");
 }
 
+// --window reads through the stream reader's 262,144-byte window: the same
+// matches as the whole file, also those across window edges and after a mark.
+TEST(RxFind, WindowReadsLikeTheWholeFile) {
+  std::string Text = "\xEF\xBB\xBF";
+  for (int Line = 0; Text.size() < 700000; ++Line)
+    Text += "line " + std::to_string(Line) + (Line % 97 == 0 ? " Needle h\xC3\xA9 cat 555-1234" : " plain") + '\n';
+  for (std::size_t Edge : {262144u, 524288u}) Text.replace(Edge - 3, 6, "needle");
+  const std::string File = Write("rxfind-window.txt", Text);
+  for (const char* Args : {"needle", "-i needle", "'cat|dog|needle'", "'\\d{3}-\\d{4}'", "'h\xC3\xA9'",
+                           "--replace '<$0>' 'e+'"}) {
+    const TRun Whole = RxFind(std::string(Args) + ' ' + File);
+    const TRun Window = RxFind(std::string("--window ") + Args + ' ' + File);
+    EXPECT_EQ(Whole.Status, 0) << Args;
+    EXPECT_EQ(Window.Status, Whole.Status) << Args;
+    EXPECT_TRUE(Window.Out == Whole.Out) << Args;
+  }
+}
+
 }  // namespace
