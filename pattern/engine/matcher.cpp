@@ -198,16 +198,22 @@ bool TPatternMatcher::ScanStart(TVXDataCursor& Pos) {
 bool TPatternMatcher::ScanFirstChars(TVXDataCursor& Pos) {
   const TPatternChar* Class = FPattern->FFirstChars;
   const bool Negated = FPattern->FFirstCharsNegated;
+  const std::vector<TStartPair>& Pairs = FPattern->FStartPairs;
   const bool Bytes = FByteScan && FStartSkip.Prepare(Class, FData->Format, [&](WideChar C) {
     return Class->Contains(C) != Negated;
-  });
+  }, Negated ? nullptr : &Pairs);
   const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
   while (Pos.Position < FRangeEnd.Position && Pos.Position < FEndLimit) {
     if (Aborted()) return false;
     if (Bytes && FStartSkip.Skip(*FData, Pos, Bound)) continue;
     TVXDataCursor Q = Pos;
     const WideChar C = FData->ReadNext(Q);
-    if (Class->Contains(C) != Negated) return true;
+    if (Class->Contains(C) != Negated) {
+      // Every match needs a second unit that fits the first.
+      if (Negated || Pairs.empty() || Q.Position >= FEndLimit) return true;
+      TVXDataCursor R = Q;
+      if (StartPairFits(Pairs, C, FData->ReadNext(R))) return true;
+    }
     Pos = Q;
   }
   return true;  // an attempt at the range end may still match (anchors)

@@ -500,6 +500,10 @@ TPattern::~TPattern() {
   TPatternToken::FreeChain(FMainChain);
   TPatternToken::FreeChain(FLookbehindChain);
   delete FFirstChars;
+  for (TStartPair& Pair : FStartPairs) {
+    delete Pair.First;
+    delete Pair.Second;
+  }
   TPatternGroup::FreeChain(FGroups);
 }
 

@@ -201,6 +201,13 @@ struct TPatternGroupSaved {
   static void FreeChain(TPatternGroupSaved* Chain);
 };
 
+// The characters a match's first and second code units can be, for one of
+// the ways a match can begin.
+struct TStartPair {
+  TPatternChar* First = nullptr;   // owned
+  TPatternChar* Second = nullptr;  // owned
+};
+
 class TPattern {
  public:
   TPatternGroup* FGroups = nullptr;              // group 0 first
@@ -209,6 +216,9 @@ class TPattern {
   TPatternToken* FLookbehindChain = nullptr;
   TPatternChar* FFirstChars = nullptr;           // owned
   bool FFirstCharsNegated = false;
+  // With FFirstChars, when known: every match begins with the two code units
+  // of one of these pairs.
+  std::vector<TStartPair> FStartPairs;
   bool FAnchored = false;
 
   TPattern();

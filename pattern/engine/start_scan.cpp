@@ -57,6 +57,27 @@ bool TByteSkipTable::DecodeBytes() {
   }
 }
 
+void TByteSkipTable::PreparePairs(const std::vector<TStartPair>* Pairs) {
+  FHasPairs = Pairs && !Pairs->empty();
+  FPairs.reset();
+  if (!FHasPairs) return;
+  for (const TStartPair& Pair : *Pairs) {
+    std::array<bool, 256> Second{};
+    for (int B = 0; B < 256; ++B) Second[B] = FChars[B] <= 0xFFFF && Pair.Second->Contains(WideChar(FChars[B]));
+    for (int A = 0; A < 256; ++A) {
+      if (FChars[A] > 0xFFFF || !Pair.First->Contains(WideChar(FChars[A]))) continue;
+      for (int B = 0; B < 256; ++B)
+        if (Second[B]) FPairs.set((A << 8) | B);
+    }
+  }
+}
+
+bool StartPairFits(const std::vector<TStartPair>& Pairs, WideChar First, WideChar Second) {
+  for (const TStartPair& Pair : Pairs)
+    if (Pair.First->Contains(First) && Pair.Second->Contains(Second)) return true;
+  return false;
+}
+
 bool TByteSkipTable::Skip(TVXEditorData& Data, TVXDataCursor& Pos, std::int64_t Bound) const {
   if (!FUsable) return false;
   std::int64_t P = Pos.Position;
@@ -67,8 +88,16 @@ bool TByteSkipTable::Skip(TVXEditorData& Data, TVXDataCursor& Pos, std::int64_t 
     const std::uint8_t* B = S.Data;
     const std::int64_t N = std::min(S.Size, Stop - P);
     std::int64_t I = 0;
-    while (I + 4 <= N && FSkip[B[I]] && FSkip[B[I + 1]] && FSkip[B[I + 2]] && FSkip[B[I + 3]]) I += 4;
-    while (I < N && FSkip[B[I]]) ++I;
+    for (;;) {
+      while (I + 4 <= N && FSkip[B[I]] && FSkip[B[I + 1]] && FSkip[B[I + 2]] && FSkip[B[I + 3]]) I += 4;
+      while (I < N && FSkip[B[I]]) ++I;
+      // A candidate whose next byte is a whole character that cannot follow
+      // it; a next byte beyond this span is left to the character scan.
+      if (!FHasPairs || I + 1 >= N || FChars[B[I]] > 0xFFFF || FChars[B[I + 1]] > 0xFFFF ||
+          PairFits(B[I], B[I + 1]))
+        break;
+      ++I;
+    }
     P += I;
     if (I < N) break;
   }

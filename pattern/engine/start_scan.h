@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "foundations/editdata/editor_data.h"
 #include "platform/strings.h"
@@ -15,6 +17,7 @@
 namespace scandroft {
 
 class TPatternToken;
+struct TStartPair;
 
 // The test a single-character token makes of one character (what
 // TPatternMatcher::MatchOne does for it after reading the character).
@@ -26,14 +29,18 @@ class TByteSkipTable {
  public:
   // Rebuilds the table when the key or the format changed; false when the
   // format cannot be skipped over by bytes.  Test: bool(WideChar).
+  // With Pairs, a byte the test accepts is skipped too when it and the byte
+  // after it are two whole characters that no pair accepts.
   template <class Test>
-  bool Prepare(const void* Key, TVXDataFormat Format, Test&& Accepts) {
+  bool Prepare(const void* Key, TVXDataFormat Format, Test&& Accepts,
+               const std::vector<TStartPair>* Pairs = nullptr) {
     if (Key == FKey && Format == FFormat) return FUsable;
     FKey = Key;
     FFormat = Format;
     FUsable = false;
     if (!DecodeBytes()) return false;
     for (int B = 0; B < 256; ++B) FSkip[B] = FChars[B] <= 0xFFFF && !Accepts(static_cast<WideChar>(FChars[B]));
+    PreparePairs(Pairs);
     FUsable = true;
     return true;
   }
@@ -47,13 +54,20 @@ class TByteSkipTable {
   // FChars: the character each byte is when it starts a character on its
   // own, or 0x10000 (never skipped).
   bool DecodeBytes();
+  void PreparePairs(const std::vector<TStartPair>* Pairs);
+  bool PairFits(std::uint8_t A, std::uint8_t B) const { return FPairs[(A << 8) | B]; }
 
   const void* FKey = nullptr;
   TVXDataFormat FFormat = dfBytes;
   bool FUsable = false;
   std::array<std::uint32_t, 256> FChars{};
   std::array<bool, 256> FSkip{};
+  bool FHasPairs = false;
+  std::bitset<65536> FPairs;  // first byte << 8 | second byte
 };
+
+// Whether the two code units fit one of the pairs.
+bool StartPairFits(const std::vector<TStartPair>& Pairs, WideChar First, WideChar Second);
 
 // The first occurrence of Text (folded to lower case when IgnoreCase) that
 // starts at or after Pos and ends by EndLimit, searched over stored bytes.

@@ -269,6 +269,38 @@ bool AddFirstChars(const TPatternToken* T, TCharSet& Set) {
   return true;
 }
 
+// The first two code units of a match, one pair of sets per way to begin:
+// a character test taken twice, or a character test and the token after it. False when some way begins otherwise. The first
+// token may carry no events: an attempt that matched its first character is
+// only skipped when nothing could have seen it.
+constexpr std::size_t kMaxStartPairs = 32;
+
+bool AddStartPairs(const TPatternToken* T, std::vector<std::pair<TCharSet, TCharSet>>& Pairs) {
+  for (; T; T = T->FAlternative) {
+    if (T->FMin < 1 || T->FBackward || T->FZeroWidth || T->FIsCondition) return false;
+    if (Pairs.size() >= kMaxStartPairs) return false;
+    if (T->FSubPattern) {
+      if (T->FNegative || !AddStartPairs(T->FSubPattern, Pairs)) return false;
+      continue;
+    }
+    if (!IsCharTest(T) || T->FAnyChar || HasEvents(T)) return false;
+    if (!T->FText.empty()) return false;  // joined texts only lead the main chain
+    TCharSet Second(0x10000, 0);
+    if (T->FMin >= 2) {
+      Second = CharsOf(T);
+    } else {
+      const TPatternToken* N = T->FNext;
+      if (!N || T->FNextIsLink || N->FAlternative || !AddFirstChars(N, Second)) return false;
+      if (T->FMax > 1) {
+        const TCharSet Again = CharsOf(T);
+        for (unsigned D = 0; D < 0x10000; ++D) Second[D] |= Again[D];
+      }
+    }
+    Pairs.emplace_back(CharsOf(T), std::move(Second));
+  }
+  return true;
+}
+
 void FirstChars(TPattern& P) {
   const TPatternToken* T = P.FMainChain;
   if (P.FAnchored || !T || (!T->FAlternative && !T->FSubPattern)) return;
@@ -279,6 +311,19 @@ void FirstChars(TPattern& P) {
   delete P.FFirstChars;
   P.FFirstChars = C;
   P.FFirstCharsNegated = false;
+
+  std::vector<std::pair<TCharSet, TCharSet>> Pairs;
+  if (!AddStartPairs(T, Pairs)) return;
+  for (const auto& [First, Second] : Pairs) {
+    TPatternChar* A = ClassOf(First);
+    TPatternChar* B = ClassOf(Second);
+    if (A && B) {
+      P.FStartPairs.push_back({A, B});
+    } else {  // a way that can never match
+      delete A;
+      delete B;
+    }
+  }
 }
 
 // ---- 9. A zero-width test repeated is the test once.

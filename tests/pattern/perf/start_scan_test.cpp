@@ -29,6 +29,7 @@ const char* const kPatterns[] = {
     "\xC3\xA9", "a-b",      "\\d-\\d",     "\\d{2}",    "[A-Z][a-z]+", "[^a-z\\s]", "cat|dog|b",
     "(?:ab|K)c?", "\\w+",   "b$",          "^a",        "a*",         "[\xC3\xA9K]", ".b",
     "(a)(b)?",  "%",        "\xE2\x84\xAA",   "k\\d?",     "(?:i|\\d)x", "[ki]+",      "\\s\\S",
+    "ca|d[a-c]", "ki|i\\d",  "a+b|c\xC3\xA9", "(ab)|%a",
 };
 
 struct TFormatCase {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "pattern/engine/pattern_char.h"
+#include "pattern/engine/start_scan.h"
 #include "tests/pattern/syntax/match_helpers.h"
 
 namespace scandroft {
@@ -62,6 +63,21 @@ TEST(Optimizer, Rewrites) {
   EXPECT_EQ(Compile("\\Bing|foo")->FFirstChars, nullptr);
 }
 
+// The first two code units of each way a match begins.
+TEST(Optimizer, StartPairs) {
+  auto P = Compile("cat|dog|b+i");
+  ASSERT_EQ(P->FStartPairs.size(), 3u);
+  auto Fits = [&](char16_t A, char16_t B) { return StartPairFits(P->FStartPairs, A, B); };
+  EXPECT_TRUE(Fits(u'c', u'a') && Fits(u'd', u'o') && Fits(u'b', u'b') && Fits(u'b', u'i'));
+  EXPECT_FALSE(Fits(u'c', u'o') || Fits(u'd', u'a') || Fits(u'b', u'a'));
+  P = Compile("(?i)ka|x{2}");
+  EXPECT_TRUE(StartPairFits(P->FStartPairs, 0x212A, u'A'));  // KELVIN SIGN folds to k
+  EXPECT_TRUE(StartPairFits(P->FStartPairs, u'x', u'x'));
+  // A way whose second unit is not known leaves the pairs out.
+  for (const char* Regex : {"a\\b|bc", "a|bc", "a(?=b)|bc", "a(?:b|)c|de", "(?s).a|bc"})
+    EXPECT_TRUE(Compile(Regex)->FStartPairs.empty()) << Regex;
+}
+
 // Regexes whose shapes the rewrites touch, the faulty ones among them.
 const char* const kCorpus[] = {
     "cat|car|dog", "ab|xy|ac", "x*xy|x*", "(?:a+?)+", "(?:a?)+?", "(?>a+?)b", "(a+)", "(a)+",
@@ -72,6 +88,7 @@ const char* const kCorpus[] = {
     "(?<=ab|b)c", "(?<!a)b+", "(a)\\1|b", "(c)?(?(1)a|b)", "(a)?(?(1)b|c)", "\\Gab", "\\Aa|b",
     "(?m)^a|b$", "(?:)a", "(|a)b", "a??b", "(?:a*)*b", "ba|bb|bc|c", "(?i)aB|Ac", "aa*?a",
     "(?:ab){0,2}a", "(?=a)ab|b", "a\\b|ab", "(?:a|b)+?c", "[a-c]*c", "(?:x(a)|x(b))c",
+    "a+b|c{2}", "[ab]c|d[ef]", "x(?:y|z)|w\\d", "(ca)|(db)a", "(?i)k[a-c]|ib", "a(?:b)?c|ba",
 };
 
 std::string Run(TPattern* P, const std::string& Subject) { return test::MatchAll(P, Subject); }
