@@ -1,6 +1,6 @@
 // The byte path of FindText: where the data hands out its stored bytes
 // (GetByteSpan) and every character of the text is one byte or one UTF-16
-// unit of the data, the search runs over the bytes, with memmem for exact
+// unit of the data, the search runs over the bytes, with a vector scan for exact
 // byte strings and Knuth-Morris-Pratt over mapped bytes otherwise. The
 // results and the final cursor equal those of the character path:
 //   - single-byte formats: each byte is one character (its table entry);
@@ -13,6 +13,10 @@
 #include <array>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundations/editdata/char_decoding.h"
 #include "foundations/editdata/find_text_internal.h"
@@ -103,6 +107,37 @@ bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& pla
   }
   if (!plan.exact) plan.bytes.clear();
   return true;
+}
+
+// The first occurrence of pat (m >= 1 bytes) in p[0, n), or null. Sixteen
+// positions at a time are tested on the pattern's first and last byte, and
+// only where both fit are the bytes between compared: far fewer false starts
+// than a scan for one byte in ordinary text.
+const std::uint8_t* FindExact(const std::uint8_t* p, std::size_t n, const char* pat, std::size_t m) {
+  if (m == 0 || n < m) return m == 0 ? p : nullptr;
+  if (m == 1) return static_cast<const std::uint8_t*>(std::memchr(p, pat[0], n));
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(pat[0]);
+  const __m128i last = _mm_set1_epi8(pat[m - 1]);
+  const std::size_t span = n - m + 1;  // possible start positions
+  std::size_t i = 0;
+  for (; i + 16 <= span; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(p + i + bit + 1, pat + 1, m - 2) == 0) return p + i + bit;
+      mask &= mask - 1;
+    }
+  }
+  for (; i < span; ++i)
+    if (p[i] == std::uint8_t(pat[0]) && std::memcmp(p + i + 1, pat + 1, m - 1) == 0) return p + i;
+  return nullptr;
+#else
+  return static_cast<const std::uint8_t*>(memmem(p, n, pat, m));
+#endif
 }
 
 inline bool HasHighPair(std::uint64_t w) { return (w & (w << 1) & 0x8080808080808080ULL) != 0; }
@@ -217,7 +252,7 @@ TOutcome ForwardExact(TVXEditorData& d, const TPlan& plan, std::int64_t start, s
     const std::uint8_t* from = s.Data;
     std::size_t rest = static_cast<std::size_t>(s.Size);
     while (rest >= m) {
-      const void* hit = memmem(from, rest, pat.data(), m);
+      const std::uint8_t* hit = FindExact(from, rest, pat.data(), m);
       if (!hit) break;
       const std::int64_t off = static_cast<const std::uint8_t*>(hit) - s.Data;
       if (aligned(s.Position + off)) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "foundations/editdata/big_buffer.h"
@@ -268,6 +269,31 @@ TEST(FindText, AgreesWithANaiveSearch) {
                                               "\xC4\xB0", "\xE2\x84\xAA"};
   for (const Variant& v : Variants())
     testing::CheckFindTextAgainstNaive(v.make, dfUTF8, wellFormed, seed++, 200);
+}
+
+// Long runs of two letters, so that the exact search's sixteen-byte steps
+// meet near misses, hits at every offset in a step, and texts longer than a
+// step; every occurrence is found in order, as std::string::find finds it.
+TEST(FindText, ExactSearchFindsEveryOccurrenceInLongRuns) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    AnsiString hay(16 + rng() % 300, 'a');
+    for (char& c : hay) c = rng() % 3 == 0 ? 'b' : 'a';
+    const std::size_t m = 1 + rng() % 24;
+    const std::size_t from = rng() % hay.size();
+    const AnsiString text = hay.substr(from, m);
+    auto d = MakeBytes(hay, dfWin1252);
+    std::vector<std::int64_t> got, want;
+    for (std::size_t at = hay.find(text); at != AnsiString::npos; at = hay.find(text, at + 1))
+      want.push_back(static_cast<std::int64_t>(at));
+    for (TVXDataCursor c(0);;) {
+      const std::int64_t at = d->FindText(Utf8ToWide(text), c, d->Size);
+      if (at < 0) break;
+      got.push_back(at);
+      c.Position = at + 1;
+    }
+    ASSERT_EQ(got, want) << hay << " / " << text;
+  }
 }
 
 }  // namespace
