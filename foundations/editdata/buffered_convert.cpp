@@ -45,7 +45,9 @@ class ChainWriter {
     std::uint8_t bytes[2 * kMaxEncodedChar];
     const WideChar ch = source.ReadNext(c);
     int n;
-    if (encoder_.Format() == dfUTF8 && IsHighSurrogate(ch) && c.Position < endPos) {
+    const TVXDataFormat target = encoder_.Format();
+    const bool pairs = target == dfUTF8 || target == dfUTF32LE || target == dfUTF32BE;
+    if (pairs && IsHighSurrogate(ch) && c.Position < endPos) {
       TVXDataCursor ahead = c;
       const WideChar low = source.ReadNext(ahead);
       if (IsLowSurrogate(low)) {

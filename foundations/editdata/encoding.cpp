@@ -98,11 +98,18 @@ int TVXCharEncoder::Encode(char16_t c, std::uint8_t* out) const {
 }
 
 int TVXCharEncoder::EncodePair(char16_t high, char16_t low, std::uint8_t* out) const {
+  const std::uint32_t cp = 0x10000 + ((std::uint32_t(high) - 0xD800) << 10) + (low - 0xDC00);
+  if (format_ == dfUTF32LE || format_ == dfUTF32BE) {
+    for (int i = 0; i < 4; ++i) {
+      const std::uint8_t b = std::uint8_t(cp >> (8 * i));
+      out[format_ == dfUTF32LE ? i : 3 - i] = b;
+    }
+    return 4;
+  }
   if (format_ != dfUTF8) {
     const int n = Encode(high, out);
     return n + Encode(low, out + n);
   }
-  const std::uint32_t cp = 0x10000 + ((std::uint32_t(high) - 0xD800) << 10) + (low - 0xDC00);
   out[0] = std::uint8_t(0xF0 | (cp >> 18));
   out[1] = std::uint8_t(0x80 | ((cp >> 12) & 0x3F));
   out[2] = std::uint8_t(0x80 | ((cp >> 6) & 0x3F));

@@ -36,7 +36,8 @@ class TVXCharEncoder {
 
   // The bytes of one code unit at Out; returns their number.
   int Encode(char16_t C, std::uint8_t* Out) const;
-  // The bytes of a surrogate pair (High, Low) at Out.
+  // The bytes of a surrogate pair (High, Low) at Out: one character in UTF-8
+  // and UTF-32, two units elsewhere.
   int EncodePair(char16_t High, char16_t Low, std::uint8_t* Out) const;
 
  private:

@@ -124,12 +124,32 @@ INSTANTIATE_TEST_SUITE_P(
         UnitCase{dfUTF8, std::u16string(1, char16_t(0xD83D)) + u"x", "\xED\xA0\xBDx", false},
         UnitCase{dfUTF32LE, u"A\u20AC", std::string("A\0\0\0\xAC\x20\0\0", 8), false},
         UnitCase{dfUTF32BE, u"A", std::string("\0\0\0A", 4), false},
+        // A pair is one 32-bit character; a lone surrogate stays a unit.
+        UnitCase{dfUTF32LE, u"\U0001F600", std::string("\x00\xF6\x01\x00", 4), false},
+        UnitCase{dfUTF32BE, u"\U0001F600" u"A", std::string("\x00\x01\xF6\x00\0\0\0A", 8), false},
+        UnitCase{dfUTF32LE, std::u16string(1, char16_t(0xDC00)), std::string("\x00\xDC\0\0", 4), false},
         UnitCase{dfUTF16BE, u"\u20AC", "\x20\xAC", false},
         UnitCase{dfISO8859_1, u"\u00FF\u0141", "\xFF?", true},
         UnitCase{dfWin936, u"\u4E00", "\xD2\xBB", false},
         UnitCase{dfWin936, u"\uE000", "?", true},
         UnitCase{dfEBCDIC037, u"A\u4E00", "\xC1\x3F", true},
         UnitCase{dfBytes, u"AB", std::string("A\0B\0", 4), false}));
+
+// Text outside the Basic Multilingual Plane survives UTF-32 both ways.
+TEST(CreateConvertedTest, Utf32KeepsSupplementaryCharactersWhole) {
+  const std::u16string text = u"a\U0001F600b\U00010000";
+  for (TVXDataFormat format : {dfUTF32LE, dfUTF32BE}) {
+    auto utf32 = TVXEditorDataBuffered::CreateFromText(text, format);
+    EXPECT_EQ(utf32->Size, 16) << int(format);
+    std::u16string back;
+    TVXDataCursor c(0);
+    while (c.Position < utf32->Size) back += utf32->ReadNext(c);
+    EXPECT_EQ(back, text) << int(format);
+    TVXDataCursor start(0);
+    auto utf8 = TVXEditorDataBuffered::CreateConverted(*utf32, start, utf32->Size, dfUTF8);
+    EXPECT_EQ(AllBytes(*utf8), "a\xF0\x9F\x98\x80" "b\xF0\x90\x80\x80") << int(format);
+  }
+}
 
 TEST(EncoderTest, RefusesFormatsWithoutCharacters) {
   EXPECT_THROW(TVXCharEncoder{dfBytes}, EConvertError);
