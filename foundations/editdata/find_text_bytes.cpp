@@ -1,8 +1,9 @@
 // The byte path of FindText: where the data hands out its stored bytes
 // (GetByteSpan) and every character of the text is one byte or one UTF-16
-// unit of the data, the search runs over the bytes, with a vector scan for exact
-// byte strings and Knuth-Morris-Pratt over mapped bytes otherwise. The
-// results and the final cursor equal those of the character path:
+// unit of the data, the search runs over the bytes: forward with a vector
+// scan (for exact byte strings, or through the byte map), backward and over
+// UTF-16 units with Knuth-Morris-Pratt. The results and the final cursor
+// equal those of the character path:
 //   - single-byte formats: each byte is one character (its table entry);
 //   - UTF-8 with a text below U+0080: the decoders never join such a byte
 //     with its neighbours, so a match is a run of equal bytes; the only
@@ -40,6 +41,11 @@ struct TPlan {
   // The text as stored bytes, when they are one fixed byte string.
   bool exact = false;
   std::string bytes;
+  // Bytes: the text's characters, and the bytes that stand for its first
+  // and its last one (count 3: more than two).
+  WideString text;
+  std::array<std::uint8_t, 2> firstBytes{}, lastBytes{};
+  int firstCount = 0, lastCount = 0;
 };
 
 WideChar FoldUnit(WideChar c, bool ignoreCase) { return ignoreCase ? UnicodeLowerTable[c] : c; }
@@ -59,6 +65,7 @@ const std::array<bool, 128>& AsciiLowerOfOthers() {
 }
 
 bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& plan) {
+  if (text.empty()) return false;
   plan.ignoreCase = ignoreCase;
   const TVXCharDecoder dec = CharDecoderFor(d.Format);
   switch (dec.Kind) {
@@ -93,6 +100,14 @@ bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& pla
     default:
       return false;
   }
+  plan.text = WideString(text);
+  auto bytesOf = [&](WideChar c, std::array<std::uint8_t, 2>& out, int& count) {
+    for (int b = 0; b < 256; ++b)
+      if (plan.map[b] == c && count++ < 2) out[count - 1] = static_cast<std::uint8_t>(b);
+    count = std::min(count, 3);
+  };
+  bytesOf(text.front(), plan.firstBytes, plan.firstCount);
+  bytesOf(text.back(), plan.lastBytes, plan.lastCount);
   // One byte string when each character has exactly one byte.
   plan.exact = true;
   for (WideChar c : text) {
@@ -138,6 +153,49 @@ const std::uint8_t* FindExact(const std::uint8_t* p, std::size_t n, const char* 
 #else
   return static_cast<const std::uint8_t*>(memmem(p, n, pat, m));
 #endif
+}
+
+// The first place in p[0, n) whose bytes map to the plan's text (through
+// the byte map: case folding and code pages with several bytes for one
+// character), or null. Where the first and the last character have at most
+// two bytes each, sixteen positions are tested at a time on those.
+const std::uint8_t* FindMapped(const std::uint8_t* p, std::size_t n, const TPlan& plan) {
+  const WideString& t = plan.text;
+  const std::size_t m = t.size();
+  if (n < m || plan.firstCount == 0 || plan.lastCount == 0) return nullptr;
+  auto fits = [&](const std::uint8_t* at) {
+    for (std::size_t k = 0; k < m; ++k)
+      if (plan.map[at[k]] != t[k]) return false;
+    return true;
+  };
+  const std::size_t span = n - m + 1;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (m >= 2 && plan.firstCount <= 2 && plan.lastCount <= 2) {
+    auto splat = [](const std::array<std::uint8_t, 2>& b, int count, int k) {
+      return _mm_set1_epi8(static_cast<char>(b[count == 2 ? k : 0]));
+    };
+    const __m128i f0 = splat(plan.firstBytes, plan.firstCount, 0);
+    const __m128i f1 = splat(plan.firstBytes, plan.firstCount, 1);
+    const __m128i l0 = splat(plan.lastBytes, plan.lastCount, 0);
+    const __m128i l1 = splat(plan.lastBytes, plan.lastCount, 1);
+    for (; i + 16 <= span; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+      const __m128i fa = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
+      const __m128i lb = _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(fa, lb)));
+      while (mask) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+        if (fits(p + i + bit)) return p + i + bit;
+        mask &= mask - 1;
+      }
+    }
+  }
+#endif
+  for (; i < span; ++i)
+    if (plan.map[p[i]] == t[0] && fits(p + i)) return p + i;
+  return nullptr;
 }
 
 inline bool HasHighPair(std::uint64_t w) { return (w & (w << 1) & 0x8080808080808080ULL) != 0; }
@@ -214,12 +272,15 @@ bool NextSpan(TVXEditorData& d, std::int64_t pos, std::int64_t limit, TVXByteSpa
 
 enum class TOutcome { Found, NotFound, Aborted, Declined };
 
-// Forward search for an exact byte string; `step` is the alignment of a
-// match relative to start (1 or 2).
-TOutcome ForwardExact(TVXEditorData& d, const TPlan& plan, std::int64_t start, std::int64_t limit,
-                      std::int64_t& matchStart, std::int64_t& stopped) {
-  const std::string& pat = plan.bytes;
-  const std::size_t m = pat.size();
+// Forward search for an exact byte string or, over bytes, for the text
+// through the byte map; `step` is the alignment of a match relative to start
+// (1 or 2).
+TOutcome ForwardSearch(TVXEditorData& d, const TPlan& plan, std::int64_t start, std::int64_t limit,
+                       std::int64_t& matchStart, std::int64_t& stopped) {
+  const std::size_t m = plan.exact ? plan.bytes.size() : plan.text.size();
+  auto find = [&](const std::uint8_t* p, std::size_t n) {
+    return plan.exact ? FindExact(p, n, plan.bytes.data(), m) : FindMapped(p, n, plan);
+  };
   const std::int64_t step = plan.units == TUnits::Bytes ? 1 : 2;
   std::string carry;  // the last m - 1 bytes before pos
   std::int64_t pos = start;
@@ -240,8 +301,11 @@ TOutcome ForwardExact(TVXEditorData& d, const TPlan& plan, std::int64_t start, s
       joined.append(reinterpret_cast<const char*>(s.Data),
                     static_cast<std::size_t>(std::min<std::int64_t>(s.Size, static_cast<std::int64_t>(m) - 1)));
       const std::int64_t joinedStart = pos - static_cast<std::int64_t>(carry.size());
-      for (std::size_t at = joined.find(pat); at != std::string::npos && at < carry.size();
-           at = joined.find(pat, at + 1)) {
+      const auto* j = reinterpret_cast<const std::uint8_t*>(joined.data());
+      for (const std::uint8_t* hit = find(j, joined.size());
+           hit && static_cast<std::size_t>(hit - j) < carry.size();
+           hit = find(hit + 1, joined.size() - static_cast<std::size_t>(hit + 1 - j))) {
+        const auto at = static_cast<std::size_t>(hit - j);
         if (aligned(joinedStart + static_cast<std::int64_t>(at))) {
           if (unsafe(std::min<std::int64_t>(s.Size, static_cast<std::int64_t>(m)))) return TOutcome::Declined;
           matchStart = joinedStart + static_cast<std::int64_t>(at);
@@ -252,7 +316,7 @@ TOutcome ForwardExact(TVXEditorData& d, const TPlan& plan, std::int64_t start, s
     const std::uint8_t* from = s.Data;
     std::size_t rest = static_cast<std::size_t>(s.Size);
     while (rest >= m) {
-      const std::uint8_t* hit = FindExact(from, rest, pat.data(), m);
+      const std::uint8_t* hit = find(from, rest);
       if (!hit) break;
       const std::int64_t off = static_cast<const std::uint8_t*>(hit) - s.Data;
       if (aligned(s.Position + off)) {
@@ -370,12 +434,12 @@ bool FindInBytes(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor, s
   const bool forward = start < limit;
   std::int64_t farEnd = -1, stopped = limit;
   TOutcome outcome;
-  if (forward && plan.exact) {
+  if (forward && (plan.exact || plan.units == TUnits::Bytes)) {
     std::int64_t matchStart = -1;
-    outcome = ForwardExact(d, plan, start, limit, matchStart, stopped);
+    outcome = ForwardSearch(d, plan, start, limit, matchStart, stopped);
     if (outcome == TOutcome::Found) {
       farEnd = matchStart;
-      stopped = matchStart + static_cast<std::int64_t>(plan.bytes.size());
+      stopped = matchStart + static_cast<std::int64_t>(plan.exact ? plan.bytes.size() : plan.text.size());
     }
   } else {
     outcome = ScanKmp(d, plan, text, start, limit, farEnd, stopped);

@@ -271,28 +271,39 @@ TEST(FindText, AgreesWithANaiveSearch) {
     testing::CheckFindTextAgainstNaive(v.make, dfUTF8, wellFormed, seed++, 200);
 }
 
-// Long runs of two letters, so that the exact search's sixteen-byte steps
+// Long runs of few letters, so that the forward search's sixteen-byte steps
 // meet near misses, hits at every offset in a step, and texts longer than a
-// step; every occurrence is found in order, as std::string::find finds it.
-TEST(FindText, ExactSearchFindsEveryOccurrenceInLongRuns) {
+// step; every occurrence is found in order, as a plain comparison finds it.
+// Ignoring case, the text is in lower case and the data in both.
+TEST(FindText, ForwardSearchFindsEveryOccurrenceInLongRuns) {
   std::mt19937 rng(5);
-  for (int round = 0; round < 200; ++round) {
-    AnsiString hay(16 + rng() % 300, 'a');
-    for (char& c : hay) c = rng() % 3 == 0 ? 'b' : 'a';
-    const std::size_t m = 1 + rng() % 24;
-    const std::size_t from = rng() % hay.size();
-    const AnsiString text = hay.substr(from, m);
-    auto d = MakeBytes(hay, dfWin1252);
-    std::vector<std::int64_t> got, want;
-    for (std::size_t at = hay.find(text); at != AnsiString::npos; at = hay.find(text, at + 1))
-      want.push_back(static_cast<std::int64_t>(at));
-    for (TVXDataCursor c(0);;) {
-      const std::int64_t at = d->FindText(Utf8ToWide(text), c, d->Size);
-      if (at < 0) break;
-      got.push_back(at);
-      c.Position = at + 1;
+  for (TVXDataFormat format : {dfWin1252, dfUTF8}) {
+    for (bool ignoreCase : {false, true}) {
+      for (int round = 0; round < 150; ++round) {
+        AnsiString hay(16 + rng() % 300, 'a');
+        for (char& c : hay) c = "aabAB"[rng() % (ignoreCase ? 5 : 3)];
+        const std::size_t m = 1 + rng() % 24;
+        AnsiString text = hay.substr(rng() % hay.size(), m);
+        auto lower = [](AnsiString s) {
+          for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+          return s;
+        };
+        if (ignoreCase) text = lower(text);
+        const AnsiString folded = ignoreCase ? lower(hay) : hay;
+        std::vector<std::int64_t> got, want;
+        for (std::size_t at = folded.find(text); at != AnsiString::npos; at = folded.find(text, at + 1))
+          want.push_back(static_cast<std::int64_t>(at));
+        auto d = MakeBytes(hay, format);
+        for (TVXDataCursor c(0);;) {
+          const WideString w = Utf8ToWide(text);
+          const std::int64_t at = ignoreCase ? d->FindTextIgnoreCase(w, c, d->Size) : d->FindText(w, c, d->Size);
+          if (at < 0) break;
+          got.push_back(at);
+          c.Position = at + 1;
+        }
+        ASSERT_EQ(got, want) << hay << " / " << text << (ignoreCase ? " ignoring case" : "");
+      }
     }
-    ASSERT_EQ(got, want) << hay << " / " << text;
   }
 }
 
