@@ -77,13 +77,15 @@ run() {  # class goal-ratio grep-mode rxfind-options pattern
     tg=$(seconds grep -F -c "$pattern" "$file")
   else
     # shellcheck disable=SC2086
+    # grep reads line by line: -m is how it always matches.
     tg=$(seconds grep -P -c $( [ "$opts" = -i ] && echo -i ) "$pattern" "$file")
   fi
   # shellcheck disable=SC2086
   [ $have_rg = 1 ] && tq=$(seconds rg -j1 -c $( [ "$opts" = -i ] && echo -i ) "$pattern" "$file")
   ratio=$(python3 -c "print(f'{$tr/$tg:.2f}')")
   printf '%-14s %-16s %9s %9s %9s %9s %7s %s\n' "$class" "$pattern" "$(rate "$tr")" "$(rate "$tw")" "$(rate "$tg")" \
-    "$([ -n "$tq" ] && rate "$tq" || echo -)" "${ratio}x" "$(python3 -c "print('ok' if $ratio<=$goal else 'MISSED (<= ${goal}x)')")"
+    "$([ -n "$tq" ] && rate "$tq" || echo -)" "${ratio}x" \
+    "$([ "$goal" = - ] && echo - || python3 -c "print('ok' if $ratio<=$goal else 'MISSED (<= ${goal}x)')")"
 }
 echo "$((bytes / 1048576)) MB; MB/s; ratio = rxfind time / grep time"
 run literal        2 F ""  "needle"
@@ -92,3 +94,6 @@ run ignore-case    5 P -i  "needle"
 run alternation    5 P ""  "cat|dog|bird"
 run class-led      5 P ""  "\\d{3}-\\d{4}"
 run class-led      5 P ""  "[A-Z][a-z]+ing"
+# Shapes that once took an attempt at every position (no goal yet).
+run line-start     - P -m  "^\\s*needle"
+run dot-star       - P ""  ".*needle"

@@ -174,6 +174,7 @@ bool TPatternMatcher::Search() {
     }
     UndoTrail(0);
     if (FTooComplex || Aborted() || FPattern->FAnchored) break;
+    if (FPattern->FSkipFailedRuns) SkipRun(Pos);
     if (Pos.Position >= FRangeEnd.Position || Pos.Position >= FEndLimit) break;
     FData->ReadNext(Pos);
   }
@@ -186,6 +187,7 @@ bool TPatternMatcher::Search() {
 
 bool TPatternMatcher::ScanStart(TVXDataCursor& Pos) {
   if (FPattern->FFirstChars) return ScanFirstChars(Pos);
+  if (FPattern->FScanLineStarts) return ScanLineStarts(Pos);
   const TPatternToken* T = FPattern->FMainChain;
   // Only a token that every match must begin with is scanned for; a group,
   // an alternative or an optional token could let the match start elsewhere.
@@ -217,6 +219,45 @@ bool TPatternMatcher::ScanFirstChars(TVXDataCursor& Pos) {
     Pos = Q;
   }
   return true;  // an attempt at the range end may still match (anchors)
+}
+
+namespace {
+
+bool IsLineStartBreak(WideChar C) {
+  return C == 0x0A || C == 0x0B || C == 0x0C || C == 0x0D || C == 0x85 || C == 0x2028 || C == 0x2029;
+}
+
+const int kLineBreakKey = 0;  // the skip table's key for the line breaks
+
+}  // namespace
+
+bool TPatternMatcher::ScanLineStarts(TVXDataCursor& Pos) {
+  // Bytes that are no line break are passed over; a position after one of
+  // them is no line start.
+  const bool Bytes = FByteScan && FLineSkip.Prepare(&kLineBreakKey, FData->Format, IsLineStartBreak);
+  const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
+  while (Pos.Position < Bound) {
+    if (IsLineStart(Pos)) return true;
+    if (Aborted()) return false;
+    if (Bytes && FLineSkip.Skip(*FData, Pos, Bound)) continue;
+    FData->ReadNext(Pos);
+  }
+  return true;  // an attempt at the range end may still match
+}
+
+void TPatternMatcher::SkipRun(TVXDataCursor& Pos) {
+  // Moves Pos to the first character the leading repeat does not accept.
+  const TPatternToken* T = FPattern->FMainChain;
+  const bool Bytes = FByteScan && FRunSkip.Prepare(T, FData->Format, [T](WideChar C) {
+    return !SingleCharAccepts(*T, C);
+  });
+  const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
+  while (Pos.Position < Bound && !Aborted()) {
+    if (Bytes && FRunSkip.Skip(*FData, Pos, Bound)) continue;
+    TVXDataCursor Q = Pos;
+    if (!SingleCharAccepts(*T, FData->ReadNext(Q))) return;
+    Pos = Q;
+  }
 }
 
 bool TPatternMatcher::ScanToken(const TPatternToken* T, TVXDataCursor& Pos) {

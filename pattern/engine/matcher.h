@@ -97,6 +97,8 @@ class TPatternMatcher {
   bool Attempt(TPatternToken* Chain, const TVXDataCursor& Start, bool RejectEmpty, TVXDataCursor& End);
   bool ScanStart(TVXDataCursor& Pos);
   bool ScanFirstChars(TVXDataCursor& Pos);
+  bool ScanLineStarts(TVXDataCursor& Pos);
+  void SkipRun(TVXDataCursor& Pos);
   bool ScanToken(const TPatternToken* T, TVXDataCursor& Pos);
   bool ScanText(const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos);
   void EndSearch(bool Found);
@@ -136,6 +138,8 @@ class TPatternMatcher {
   std::size_t FPeakRecords = 0;
   TPatternToken* FPrevToken = nullptr;
   TByteSkipTable FStartSkip;
+  TByteSkipTable FLineSkip;
+  TByteSkipTable FRunSkip;
 };
 
 }  // namespace scandroft

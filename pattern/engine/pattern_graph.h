@@ -219,6 +219,14 @@ class TPattern {
   // With FFirstChars, when known: every match begins with the two code units
   // of one of these pairs.
   std::vector<TStartPair> FStartPairs;
+  // The main chain begins with a line-start test: only line starts need an
+  // attempt.
+  bool FScanLineStarts = false;
+  // The main chain begins with an unbounded repeat of one character test
+  // (such as .*) and no attempt depends on where it starts: after a failed
+  // attempt, no start inside the run of characters the test accepts (nor
+  // the character after it) can match.
+  bool FSkipFailedRuns = false;
   bool FAnchored = false;
 
   TPattern();

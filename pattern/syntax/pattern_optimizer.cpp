@@ -326,6 +326,19 @@ void FirstChars(TPattern& P) {
   }
 }
 
+// ---- 10, 11. Start positions the matcher may pass over.
+
+void StartHints(TPattern& P, const TOptimizeSwitches& S) {
+  const TPatternToken* T = P.FMainChain;
+  if (!T || P.FAnchored || P.FFirstChars || T->FAlternative || HasEvents(T) || T->FIsCondition) return;
+  if (S.LineStartScan && T->FLineStart && T->FMin >= 1) P.FScanLineStarts = true;
+  // A lookbehind at the start, or a capture of the run, would make one
+  // attempt differ from the next.
+  if (S.SkipFailedRuns && !P.FLookbehindChain && IsCharTest(T) && T->FText.empty() && T->FMin == 0 &&
+      T->FMax == MaxRepeat && !T->FBackward && !T->FCaptureGroup)
+    P.FSkipFailedRuns = true;
+}
+
 // ---- 9. A zero-width test repeated is the test once.
 
 void ZeroWidthRepeats(TPatternToken** Root) {
@@ -355,6 +368,7 @@ void OptimizePattern(TPattern& P, const TOptimizeSwitches& S) {
     ZeroWidthRepeats(&P.FMainChain);
     ZeroWidthRepeats(&P.FLookbehindChain);
   }
+  StartHints(P, S);
 }
 
 }  // namespace scandroft

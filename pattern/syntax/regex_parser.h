@@ -69,8 +69,10 @@ struct TOptimizeSwitches {
   bool MakePossessive = true;
   bool FirstChars = true;
   bool ZeroWidthRepeats = true;
+  bool LineStartScan = true;
+  bool SkipFailedRuns = true;
   static TOptimizeSwitches None() {
-    return {false, false, false, false, false, false, false, false, false};
+    return {false, false, false, false, false, false, false, false, false, false, false};
   }
 };
 

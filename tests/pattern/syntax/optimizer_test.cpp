@@ -63,6 +63,16 @@ TEST(Optimizer, Rewrites) {
   EXPECT_EQ(Compile("\\Bing|foo")->FFirstChars, nullptr);
 }
 
+TEST(Optimizer, StartHints) {
+  EXPECT_TRUE(Compile("(?m)^\\s*#")->FScanLineStarts);
+  EXPECT_FALSE(Compile("(?m)^a|b")->FScanLineStarts);
+  EXPECT_FALSE(Compile("^a")->FScanLineStarts);  // the text start: one attempt
+  EXPECT_TRUE(Compile(".*x")->FSkipFailedRuns);
+  EXPECT_TRUE(Compile("[^,]*?,")->FSkipFailedRuns);
+  for (const char* Regex : {"(?<=a).*x", "(.*)x", ".+x", ".{0,5}x", "(?:ab)*x", "a|.*x"})
+    EXPECT_FALSE(Compile(Regex)->FSkipFailedRuns) << Regex;
+}
+
 // The first two code units of each way a match begins.
 TEST(Optimizer, StartPairs) {
   auto P = Compile("cat|dog|b+i");
@@ -89,6 +99,8 @@ const char* const kCorpus[] = {
     "(?m)^a|b$", "(?:)a", "(|a)b", "a??b", "(?:a*)*b", "ba|bb|bc|c", "(?i)aB|Ac", "aa*?a",
     "(?:ab){0,2}a", "(?=a)ab|b", "a\\b|ab", "(?:a|b)+?c", "[a-c]*c", "(?:x(a)|x(b))c",
     "a+b|c{2}", "[ab]c|d[ef]", "x(?:y|z)|w\\d", "(ca)|(db)a", "(?i)k[a-c]|ib", "a(?:b)?c|ba",
+    "(?m)^ab", "(?m)^\\s*a", "(?m)^a*$", "(?m)^", "(?m)(?:^)?b", ".*", ".*?b", "a*b", "a*", "[^b]*?b",
+    "(?s).*?b", "x*(?<=a)b", "[a-c]*(a)\\1", "a*\\Gb", "(?:a|b)*c", "(a*)b", "c*$",
 };
 
 std::string Run(TPattern* P, const std::string& Subject) { return test::MatchAll(P, Subject); }
@@ -109,15 +121,17 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
     for (int K = 0; K < Length; ++K) S += "abcxy \n"[Random() % 7];
     Subjects.push_back(S);
   }
-  TOptimizeSwitches Only[10];
-  for (int K = 0; K < 9; ++K) {
+  constexpr int kSwitches = 11;
+  TOptimizeSwitches Only[kSwitches + 1];
+  for (int K = 0; K < kSwitches; ++K) {
     Only[K] = TOptimizeSwitches::None();
-    bool* Flags[] = {&Only[K].FactorAlternatives, &Only[K].FlattenGroups, &Only[K].MoveLookbehinds,
-                     &Only[K].JoinLiterals,       &Only[K].AnchorDotStar, &Only[K].AnchorStart,
-                     &Only[K].MakePossessive,     &Only[K].FirstChars,    &Only[K].ZeroWidthRepeats};
+    bool* Flags[] = {&Only[K].FactorAlternatives, &Only[K].FlattenGroups,    &Only[K].MoveLookbehinds,
+                     &Only[K].JoinLiterals,       &Only[K].AnchorDotStar,    &Only[K].AnchorStart,
+                     &Only[K].MakePossessive,     &Only[K].FirstChars,       &Only[K].ZeroWidthRepeats,
+                     &Only[K].LineStartScan,      &Only[K].SkipFailedRuns};
     *Flags[K] = true;
   }
-  Only[9] = TOptimizeSwitches{};
+  Only[kSwitches] = TOptimizeSwitches{};
   for (const char* Regex : kCorpus)
     for (const std::string& Subject : Subjects) {
       const std::string Expected = Release(Compile(Regex, TOptimizeSwitches::None()), Subject);
