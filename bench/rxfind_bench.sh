@@ -83,7 +83,9 @@ run() {  # class goal-ratio grep-mode rxfind-options pattern
   # shellcheck disable=SC2086
   [ $have_rg = 1 ] && tq=$(seconds rg -j1 -c $( [ "$opts" = -i ] && echo -i ) "$pattern" "$file")
   ratio=$(python3 -c "print(f'{$tr/$tg:.2f}')")
-  printf '%-14s %-16s %9s %9s %9s %9s %7s %s\n' "$class" "$pattern" "$(rate "$tr")" "$(rate "$tw")" "$(rate "$tg")" \
+  local shown=$pattern
+  [ ${#shown} -le 16 ] || shown="${shown:0:12}...(${#pattern})"
+  printf '%-14s %-16s %9s %9s %9s %9s %7s %s\n' "$class" "$shown" "$(rate "$tr")" "$(rate "$tw")" "$(rate "$tg")" \
     "$([ -n "$tq" ] && rate "$tq" || echo -)" "${ratio}x" \
     "$([ "$goal" = - ] && echo - || python3 -c "print('ok' if $ratio<=$goal else 'MISSED (<= ${goal}x)')")"
 }
@@ -94,6 +96,15 @@ run ignore-case    5 P -i  "needle"
 run alternation    5 P ""  "cat|dog|bird"
 run class-led      5 P ""  "\\d{3}-\\d{4}"
 run class-led      5 P ""  "[A-Z][a-z]+ing"
+# A hundred words, as a list of items would be (no goal yet).
+words=$(python3 -c "
+import random, string
+random.seed(3)
+w = {'needle', 'Hyperlinking'}
+while len(w) < 100:
+    w.add(''.join(random.choice(string.ascii_lowercase) for _ in range(random.randint(5, 9))))
+print('|'.join(sorted(w)))")
+run alternation    - P ""  "$words"
 # Shapes that once took an attempt at every position (no goal yet).
 run line-start     - P -m  "^\\s*needle"
 run dot-star       - P ""  ".*needle"

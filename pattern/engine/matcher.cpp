@@ -197,6 +197,10 @@ bool TPatternMatcher::ScanStart(TVXDataCursor& Pos) {
   return ScanToken(T, Pos);
 }
 
+namespace {
+constexpr std::size_t kPairsReadByCharacter = 32;
+}  // namespace
+
 bool TPatternMatcher::ScanFirstChars(TVXDataCursor& Pos) {
   const TPatternChar* Class = FPattern->FFirstChars;
   const bool Negated = FPattern->FFirstCharsNegated;
@@ -211,8 +215,10 @@ bool TPatternMatcher::ScanFirstChars(TVXDataCursor& Pos) {
     TVXDataCursor Q = Pos;
     const WideChar C = FData->ReadNext(Q);
     if (Class->Contains(C) != Negated) {
-      // Every match needs a second unit that fits the first.
-      if (Negated || Pairs.empty() || Q.Position >= FEndLimit) return true;
+      // Every match needs a second unit that fits the first (a long list of
+      // pairs is left to the byte scan's table).
+      if (Negated || Pairs.empty() || Pairs.size() > kPairsReadByCharacter || Q.Position >= FEndLimit)
+        return true;
       TVXDataCursor R = Q;
       if (StartPairFits(Pairs, C, FData->ReadNext(R))) return true;
     }
@@ -457,6 +463,18 @@ bool TPatternMatcher::Attempt(TPatternToken* Chain, const TVXDataCursor& Start, 
     switch (S) {
       case TStep::Enter: {
         if ((++Ticks & 0x3FF) == 0 && Aborted()) return Failed();
+        if (T->FBranchChars) {
+          // Alternatives that cannot begin with the next character fail
+          // without a trace; none of them calls back on failing.
+          TVXDataCursor Q = Pos;
+          WideChar C = 0;
+          const bool Any = ReadFwd(Q, C);
+          while (T && T->FBranchChars && !(Any && T->FBranchChars->Contains(C))) T = T->FAlternative;
+          if (!T) {
+            S = TStep::Fail;
+            break;
+          }
+        }
         if (T->FAlternative) {
           TChoice C;
           C.K = T->FIsCondition ? TKind::CondElse : TKind::Alternative;

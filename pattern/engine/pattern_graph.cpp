@@ -17,6 +17,7 @@ using pattern_detail::UpperOf;
 
 TPatternToken::~TPatternToken() {
   if (FCharClass && !FCharClass->Shared) delete FCharClass;
+  delete FBranchChars;
 }
 
 namespace {

@@ -94,6 +94,9 @@ class TPatternToken {
   TPatternToken* FNext = nullptr;
   bool FNextIsLink = false;          // FNext is not owned
   TPatternToken* FAlternative = nullptr;  // owned
+  // In a chain of alternatives: the characters this one can begin with,
+  // when the optimiser knows them (owned).
+  TPatternChar* FBranchChars = nullptr;
   bool FIsCondition = false;
   TPatternGroup* FCaptureGroup = nullptr;
   bool FCaptureAll = false;

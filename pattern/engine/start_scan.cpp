@@ -61,14 +61,17 @@ void TByteSkipTable::PreparePairs(const std::vector<TStartPair>* Pairs) {
   FHasPairs = Pairs && !Pairs->empty();
   FPairs.reset();
   if (!FHasPairs) return;
+  std::vector<int> First, Second;
   for (const TStartPair& Pair : *Pairs) {
-    std::array<bool, 256> Second{};
-    for (int B = 0; B < 256; ++B) Second[B] = FChars[B] <= 0xFFFF && Pair.Second->Contains(WideChar(FChars[B]));
-    for (int A = 0; A < 256; ++A) {
-      if (FChars[A] > 0xFFFF || !Pair.First->Contains(WideChar(FChars[A]))) continue;
-      for (int B = 0; B < 256; ++B)
-        if (Second[B]) FPairs.set((A << 8) | B);
+    First.clear();
+    Second.clear();
+    for (int B = 0; B < 256; ++B) {
+      if (FChars[B] > 0xFFFF) continue;
+      if (Pair.First->Contains(WideChar(FChars[B]))) First.push_back(B);
+      if (Pair.Second->Contains(WideChar(FChars[B]))) Second.push_back(B);
     }
+    for (int A : First)
+      for (int B : Second) FPairs.set((A << 8) | B);
   }
 }
 

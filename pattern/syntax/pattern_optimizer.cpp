@@ -1,7 +1,10 @@
 // The optimiser: rewrites a compiled pattern so that the matcher does less
 // work, without changing which matches (and captures) are found. Every
 // rewrite is limited to the shapes where that holds.
+#include <cstring>
 #include <memory>
+#include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "foundations/unicode/unicode_tables.h"
@@ -43,9 +46,51 @@ bool CharMatches(const TPatternToken* T, WideChar D) {
 }
 
 // Every code unit a character test accepts.
+// The code units whose lower case is C.
+std::span<const WideChar> LowerCasedTo(WideChar C) {
+  struct TIndex {
+    std::vector<std::uint32_t> Start;  // of each lower case in Units
+    std::vector<WideChar> Units;
+  };
+  static const TIndex Index = [] {
+    TIndex I;
+    I.Start.assign(0x10001, 0);
+    for (unsigned D = 0; D < 0x10000; ++D) ++I.Start[UnicodeLowerTable[D] + 1u];
+    for (unsigned K = 0; K < 0x10000; ++K) I.Start[K + 1] += I.Start[K];
+    I.Units.resize(0x10000);
+    std::vector<std::uint32_t> Next(I.Start.begin(), I.Start.end() - 1);
+    for (unsigned D = 0; D < 0x10000; ++D) I.Units[Next[UnicodeLowerTable[D]]++] = WideChar(D);
+    return I;
+  }();
+  return {Index.Units.data() + Index.Start[C], Index.Start[C + 1u] - Index.Start[C]};
+}
+
+// Adds every code unit a character test accepts; the common tests without
+// a pass over all code units.
+void AddCharsOf(const TPatternToken* T, TCharSet& S) {
+  const bool Literal = !T->FText.empty() || (T->FChar && !T->FNegated && !T->FCharClass && !T->FCategories);
+  if (Literal && !T->FAnyChar) {
+    const WideChar C = T->FText.empty() ? T->FChar : T->FText[0];
+    if (!T->FCaseInsensitive) {
+      S[C] = 1;
+    } else {
+      for (WideChar D : LowerCasedTo(C)) S[D] = 1;
+    }
+    return;
+  }
+  if (T->FCharClass && !T->FNegated && !T->FAnyChar) {
+    const TPatternChar& K = *T->FCharClass;
+    for (unsigned D = K.Lo; D <= K.Hi && K.Lo <= K.Hi; ++D)
+      if (K.Members[D - K.Lo]) S[D] = 1;
+    return;
+  }
+  for (unsigned D = 0; D < 0x10000; ++D)
+    if (CharMatches(T, WideChar(D))) S[D] = 1;
+}
+
 TCharSet CharsOf(const TPatternToken* T) {
   TCharSet S(0x10000, 0);
-  for (unsigned D = 0; D < 0x10000; ++D) S[D] = CharMatches(T, WideChar(D));
+  AddCharsOf(T, S);
   return S;
 }
 
@@ -58,10 +103,11 @@ bool Disjoint(const TPatternToken* A, const TPatternToken* B) {
 }
 
 TPatternChar* ClassOf(const TCharSet& S) {
-  unsigned Lo = 0, Hi = 0xFFFF;
-  while (Lo < 0x10000 && !S[Lo]) ++Lo;
-  if (Lo == 0x10000) return nullptr;
-  while (!S[Hi]) --Hi;
+  // Members are 0 or 1.
+  const void* First = std::memchr(S.data(), 1, S.size());
+  if (!First) return nullptr;
+  const auto Lo = static_cast<unsigned>(static_cast<const std::uint8_t*>(First) - S.data());
+  const auto Hi = static_cast<unsigned>(static_cast<const std::uint8_t*>(memrchr(S.data(), 1, S.size())) - S.data());
   auto* C = TPatternChar::CreateRange(WideChar(Lo), WideChar(Hi));
   for (unsigned D = Lo; D <= Hi; ++D) C->Members[D - Lo] = S[D];
   return C;
@@ -255,25 +301,32 @@ void MakePossessive(TPatternToken** Root) {
 
 // ---- 8. The characters a match can start with.
 
-bool AddFirstChars(const TPatternToken* T, TCharSet& Set) {
-  for (; T; T = T->FAlternative) {
-    if (T->FMin < 1 || T->FBackward || T->FZeroWidth || T->FIsCondition) return false;
-    if (T->FSubPattern) {
-      if (T->FNegative || !AddFirstChars(T->FSubPattern, Set)) return false;
-      continue;
-    }
-    if (!IsCharTest(T) || T->FAnyChar) return false;
-    const TCharSet S = CharsOf(T);
-    for (unsigned D = 0; D < 0x10000; ++D) Set[D] |= S[D];
-  }
+// Adds the characters that T (one branch, without its alternatives) can
+// begin with; false when it can begin otherwise. With Quiet, no token on the
+// way may call back on entering or failing.
+bool AddBranchFirstChars(const TPatternToken* T, TCharSet& Set, bool Quiet);
+
+bool AddFirstChars(const TPatternToken* T, TCharSet& Set, bool Quiet = false) {
+  for (; T; T = T->FAlternative)
+    if (!AddBranchFirstChars(T, Set, Quiet)) return false;
+  return true;
+}
+
+bool AddBranchFirstChars(const TPatternToken* T, TCharSet& Set, bool Quiet) {
+  if (T->FMin < 1 || T->FBackward || T->FZeroWidth || T->FIsCondition) return false;
+  if (Quiet && (T->FOnEnter || T->FOnFail)) return false;
+  if (T->FSubPattern) return !T->FNegative && AddFirstChars(T->FSubPattern, Set, Quiet);
+  if (!IsCharTest(T) || T->FAnyChar) return false;
+  AddCharsOf(T, Set);
   return true;
 }
 
 // The first two code units of a match, one pair of sets per way to begin:
-// a character test taken twice, or a character test and the token after it. False when some way begins otherwise. The first
-// token may carry no events: an attempt that matched its first character is
-// only skipped when nothing could have seen it.
-constexpr std::size_t kMaxStartPairs = 32;
+// a character test taken twice, or a character test and the token after
+// it. False when some way begins otherwise. The first token may carry no
+// events: an attempt that matched its first character is only skipped when
+// nothing could have seen it.
+constexpr std::size_t kMaxStartPairs = 256;
 
 bool AddStartPairs(const TPatternToken* T, std::vector<std::pair<TCharSet, TCharSet>>& Pairs) {
   for (; T; T = T->FAlternative) {
@@ -290,7 +343,7 @@ bool AddStartPairs(const TPatternToken* T, std::vector<std::pair<TCharSet, TChar
       Second = CharsOf(T);
     } else {
       const TPatternToken* N = T->FNext;
-      if (!N || T->FNextIsLink || N->FAlternative || !AddFirstChars(N, Second)) return false;
+      if (!N || T->FNextIsLink || !AddFirstChars(N, Second)) return false;  // N and its alternatives
       if (T->FMax > 1) {
         const TCharSet Again = CharsOf(T);
         for (unsigned D = 0; D < 0x10000; ++D) Second[D] |= Again[D];
@@ -324,6 +377,26 @@ void FirstChars(TPattern& P) {
       delete B;
     }
   }
+}
+
+// ---- 12. Each alternative's first characters, so that the matcher can pass
+// over alternatives that cannot begin with the next character.
+
+void BranchChars(TPatternToken** Root) {
+  std::unordered_set<const TPatternToken*> Done;  // alternatives of a chain seen
+  ForEachSlot(Root, [&](TPatternToken** Slot) {
+    TPatternToken* T = *Slot;
+    // Once per chain of alternatives; conditions are left alone.
+    if (T->FAlternative && !T->FIsCondition && Done.insert(T).second) {
+      for (TPatternToken* B = T; B; B = B->FAlternative) {
+        Done.insert(B);
+        if (B->FIsCondition) break;
+        TCharSet Set(0x10000, 0);
+        if (AddBranchFirstChars(B, Set, true)) B->FBranchChars = ClassOf(Set);
+      }
+    }
+    return T;
+  });
 }
 
 // ---- 10, 11. Start positions the matcher may pass over.
@@ -369,6 +442,7 @@ void OptimizePattern(TPattern& P, const TOptimizeSwitches& S) {
     ZeroWidthRepeats(&P.FLookbehindChain);
   }
   StartHints(P, S);
+  if (S.BranchChars) BranchChars(&P.FMainChain);
 }
 
 }  // namespace scandroft

@@ -71,8 +71,9 @@ struct TOptimizeSwitches {
   bool ZeroWidthRepeats = true;
   bool LineStartScan = true;
   bool SkipFailedRuns = true;
+  bool BranchChars = true;
   static TOptimizeSwitches None() {
-    return {false, false, false, false, false, false, false, false, false, false, false};
+    return {false, false, false, false, false, false, false, false, false, false, false, false};
   }
 };
 

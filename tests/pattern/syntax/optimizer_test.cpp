@@ -73,6 +73,33 @@ TEST(Optimizer, StartHints) {
     EXPECT_FALSE(Compile(Regex)->FSkipFailedRuns) << Regex;
 }
 
+struct TFailCounter {
+  int Fails = 0;
+  TPatternEventResult OnFail(TPatternToken&, TBackTrackInfo&) {
+    ++Fails;
+    return perContinue;
+  }
+};
+
+// An alternative that calls back when it fails is still tried where its
+// first character cannot match.
+TEST(Optimizer, AlternativesThatCallBackOnFailingAreTried) {
+  auto Count = [](bool Optimise) {
+    TRegexParser Parser(false, false);
+    Parser.Optimize = TOptimizeSwitches::None();
+    std::unique_ptr<TPattern> P(Parser.Parse(false, false, false, TRegexText::FromUtf8("x(?:ab|cd|ef)")));
+    TPatternToken* Second = P->FMainChain->FNext->FSubPattern->FAlternative;
+    EXPECT_EQ(Second->FChar, u'c');
+    TFailCounter Counter;
+    Second->FOnFail = TPatternEvent::Of<&TFailCounter::OnFail>(&Counter);
+    if (Optimise) OptimizePattern(*P);
+    test::MatchAll(P.release(), "xab xcd xef");
+    return Counter.Fails;
+  };
+  EXPECT_EQ(Count(true), Count(false));
+  EXPECT_GT(Count(false), 0);
+}
+
 // The first two code units of each way a match begins.
 TEST(Optimizer, StartPairs) {
   auto P = Compile("cat|dog|b+i");
@@ -121,14 +148,14 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
     for (int K = 0; K < Length; ++K) S += "abcxy \n"[Random() % 7];
     Subjects.push_back(S);
   }
-  constexpr int kSwitches = 11;
+  constexpr int kSwitches = 12;
   TOptimizeSwitches Only[kSwitches + 1];
   for (int K = 0; K < kSwitches; ++K) {
     Only[K] = TOptimizeSwitches::None();
     bool* Flags[] = {&Only[K].FactorAlternatives, &Only[K].FlattenGroups,    &Only[K].MoveLookbehinds,
                      &Only[K].JoinLiterals,       &Only[K].AnchorDotStar,    &Only[K].AnchorStart,
                      &Only[K].MakePossessive,     &Only[K].FirstChars,       &Only[K].ZeroWidthRepeats,
-                     &Only[K].LineStartScan,      &Only[K].SkipFailedRuns};
+                     &Only[K].LineStartScan,      &Only[K].SkipFailedRuns,   &Only[K].BranchChars};
     *Flags[K] = true;
   }
   Only[kSwitches] = TOptimizeSwitches{};
