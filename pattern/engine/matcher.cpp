@@ -188,6 +188,7 @@ bool TPatternMatcher::Search() {
 bool TPatternMatcher::ScanStart(TVXDataCursor& Pos) {
   if (FPattern->FFirstChars) return ScanFirstChars(Pos);
   if (FPattern->FScanLineStarts) return ScanLineStarts(Pos);
+  if (!FPattern->FRunText.empty()) return SeekRunText(Pos);
   const TPatternToken* T = FPattern->FMainChain;
   // Only a token that every match must begin with is scanned for; a group,
   // an alternative or an optional token could let the match start elsewhere.
@@ -264,6 +265,26 @@ void TPatternMatcher::SkipRun(TVXDataCursor& Pos) {
     if (!SingleCharAccepts(*T, FData->ReadNext(Q))) return;
     Pos = Q;
   }
+}
+
+bool TPatternMatcher::SeekRunText(TVXDataCursor& Pos) {
+  // A match's run reaches the next occurrence of the text after it, so no
+  // start before that run can match. Without the byte search, every start
+  // is tried.
+  TVXDataCursor R = Pos;
+  bool Found = false;
+  if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, R, FEndLimit, Found))
+    return true;
+  if (!Found) return false;
+  const TPatternToken* T = FPattern->FMainChain;
+  while (R.Position > Pos.Position && !Aborted()) {
+    TVXDataCursor Q = R;
+    if (!SingleCharAccepts(*T, FData->ReadPrevious(Q)) || Q.Position < Pos.Position) break;
+    R = Q;
+  }
+  if (R.Position > FRangeEnd.Position) return false;
+  Pos = R;
+  return true;
 }
 
 bool TPatternMatcher::ScanToken(const TPatternToken* T, TVXDataCursor& Pos) {
@@ -465,11 +486,18 @@ bool TPatternMatcher::Attempt(TPatternToken* Chain, const TVXDataCursor& Start, 
         if ((++Ticks & 0x3FF) == 0 && Aborted()) return Failed();
         if (T->FBranchChars) {
           // Alternatives that cannot begin with the next character fail
-          // without a trace; none of them calls back on failing.
+          // without a trace; none of them calls back on failing. Each still
+          // counts as a step, so the limit stays where trying them puts it.
           TVXDataCursor Q = Pos;
           WideChar C = 0;
           const bool Any = ReadFwd(Q, C);
-          while (T && T->FBranchChars && !(Any && T->FBranchChars->Contains(C))) T = T->FAlternative;
+          while (T && T->FBranchChars && !(Any && T->FBranchChars->Contains(C))) {
+            T = T->FAlternative;
+            if (T && ++Steps > MaxBackTrackSteps) {
+              FTooComplex = true;
+              return Failed();
+            }
+          }
           if (!T) {
             S = TStep::Fail;
             break;

@@ -99,6 +99,7 @@ class TPatternMatcher {
   bool ScanFirstChars(TVXDataCursor& Pos);
   bool ScanLineStarts(TVXDataCursor& Pos);
   void SkipRun(TVXDataCursor& Pos);
+  bool SeekRunText(TVXDataCursor& Pos);
   bool ScanToken(const TPatternToken* T, TVXDataCursor& Pos);
   bool ScanText(const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos);
   void EndSearch(bool Found);

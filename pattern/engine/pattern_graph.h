@@ -230,6 +230,10 @@ class TPattern {
   // attempt, no start inside the run of characters the test accepts (nor
   // the character after it) can match.
   bool FSkipFailedRuns = false;
+  // With FSkipFailedRuns, when known: the text every match continues with
+  // right after the run (in lower case when FRunTextIgnoreCase).
+  WideString FRunText;
+  bool FRunTextIgnoreCase = false;
   bool FAnchored = false;
 
   TPattern();

@@ -408,8 +408,16 @@ void StartHints(TPattern& P, const TOptimizeSwitches& S) {
   // A lookbehind at the start, or a capture of the run, would make one
   // attempt differ from the next.
   if (S.SkipFailedRuns && !P.FLookbehindChain && IsCharTest(T) && T->FText.empty() && T->FMin == 0 &&
-      T->FMax == MaxRepeat && !T->FBackward && !T->FCaptureGroup)
+      T->FMax == MaxRepeat && !T->FBackward && !T->FCaptureGroup) {
     P.FSkipFailedRuns = true;
+    // The literal characters right after the run.
+    for (const TPatternToken* N = T->FNextIsLink ? nullptr : T->FNext; N && JoinableChar(N) && N->FMin >= 1;
+         N = N->FNextIsLink ? nullptr : N->FNext) {
+      if (!P.FRunText.empty() && N->FCaseInsensitive != P.FRunTextIgnoreCase) break;
+      P.FRunTextIgnoreCase = N->FCaseInsensitive;
+      P.FRunText.append(std::size_t(N->FMin), N->FChar);
+    }
+  }
 }
 
 // ---- 9. A zero-width test repeated is the test once.

@@ -30,6 +30,7 @@ const char* const kPatterns[] = {
     "(?:ab|K)c?", "\\w+",   "b$",          "^a",        "a*",         "[\xC3\xA9K]", ".b",
     "(a)(b)?",  "%",        "\xE2\x84\xAA",   "k\\d?",     "(?:i|\\d)x", "[ki]+",      "\\s\\S",
     "ca|d[a-c]", "ki|i\\d",  "a+b|c\xC3\xA9", "(ab)|%a",
+    ".*ab",     "[^c]*?bc", ".*k\\d",      "(?m)^\\s*a",
 };
 
 struct TFormatCase {
