@@ -282,7 +282,7 @@ bool TPatternMatcher::SeekRunText(TVXDataCursor& Pos) {
     if (!SingleCharAccepts(*T, FData->ReadPrevious(Q)) || Q.Position < Pos.Position) break;
     R = Q;
   }
-  if (R.Position > FRangeEnd.Position) return false;
+  if (Aborted() || R.Position > FRangeEnd.Position) return false;
   Pos = R;
   return true;
 }

@@ -45,7 +45,6 @@ bool CharMatches(const TPatternToken* T, WideChar D) {
   return true;
 }
 
-// Every code unit a character test accepts.
 // The code units whose lower case is C.
 std::span<const WideChar> LowerCasedTo(WideChar C) {
   struct TIndex {
@@ -88,6 +87,7 @@ void AddCharsOf(const TPatternToken* T, TCharSet& S) {
     if (CharMatches(T, WideChar(D))) S[D] = 1;
 }
 
+// Every code unit a character test accepts.
 TCharSet CharsOf(const TPatternToken* T) {
   TCharSet S(0x10000, 0);
   AddCharsOf(T, S);
@@ -379,22 +379,14 @@ void FirstChars(TPattern& P) {
   }
 }
 
-// ---- 12. Each alternative's first characters, so that the matcher can pass
-// over alternatives that cannot begin with the next character.
+// ---- 9. A zero-width test repeated is the test once.
 
-void BranchChars(TPatternToken** Root) {
-  std::unordered_set<const TPatternToken*> Done;  // alternatives of a chain seen
-  ForEachSlot(Root, [&](TPatternToken** Slot) {
+void ZeroWidthRepeats(TPatternToken** Root) {
+  ForEachSlot(Root, [](TPatternToken** Slot) {
     TPatternToken* T = *Slot;
-    // Once per chain of alternatives; conditions are left alone.
-    if (T->FAlternative && !T->FIsCondition && Done.insert(T).second) {
-      for (TPatternToken* B = T; B; B = B->FAlternative) {
-        Done.insert(B);
-        if (B->FIsCondition) break;
-        TCharSet Set(0x10000, 0);
-        if (AddBranchFirstChars(B, Set, true)) B->FBranchChars = ClassOf(Set);
-      }
-    }
+    if (T->FZeroWidth && !T->FCaptureGroup && T->FMin >= 1 &&
+        !(T->FSubPattern && TPatternToken::ContainsCapture(T->FSubPattern)))
+      T->FMax = T->FMin;
     return T;
   });
 }
@@ -420,14 +412,22 @@ void StartHints(TPattern& P, const TOptimizeSwitches& S) {
   }
 }
 
-// ---- 9. A zero-width test repeated is the test once.
+// ---- 12. Each alternative's first characters, so that the matcher can pass
+// over alternatives that cannot begin with the next character.
 
-void ZeroWidthRepeats(TPatternToken** Root) {
-  ForEachSlot(Root, [](TPatternToken** Slot) {
+void BranchChars(TPatternToken** Root) {
+  std::unordered_set<const TPatternToken*> Done;  // alternatives of a chain seen
+  ForEachSlot(Root, [&](TPatternToken** Slot) {
     TPatternToken* T = *Slot;
-    if (T->FZeroWidth && !T->FCaptureGroup && T->FMin >= 1 &&
-        !(T->FSubPattern && TPatternToken::ContainsCapture(T->FSubPattern)))
-      T->FMax = T->FMin;
+    // Once per chain of alternatives; conditions are left alone.
+    if (T->FAlternative && !T->FIsCondition && Done.insert(T).second) {
+      for (TPatternToken* B = T; B; B = B->FAlternative) {
+        Done.insert(B);
+        if (B->FIsCondition) break;
+        TCharSet Set(0x10000, 0);
+        if (AddBranchFirstChars(B, Set, true)) B->FBranchChars = ClassOf(Set);
+      }
+    }
     return T;
   });
 }
