@@ -226,9 +226,9 @@ class TPattern {
   // attempt.
   bool FScanLineStarts = false;
   // The main chain begins with an unbounded repeat of one character test
-  // (such as .*) and no attempt depends on where it starts: after a failed
-  // attempt, no start inside the run of characters the test accepts (nor
-  // the character after it) can match.
+  // (such as .* or \w+) and no attempt depends on where it starts: after a
+  // failed attempt, no start inside the run of characters the test accepts
+  // (nor the character after it) can match.
   bool FSkipFailedRuns = false;
   // With FSkipFailedRuns, when known: the text every match continues with
   // right after the run (in lower case when FRunTextIgnoreCase).

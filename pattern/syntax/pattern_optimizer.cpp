@@ -399,7 +399,7 @@ void StartHints(TPattern& P, const TOptimizeSwitches& S) {
   if (S.LineStartScan && T->FLineStart && T->FMin >= 1) P.FScanLineStarts = true;
   // A lookbehind at the start, or a capture of the run, would make one
   // attempt differ from the next.
-  if (S.SkipFailedRuns && !P.FLookbehindChain && IsCharTest(T) && T->FText.empty() && T->FMin == 0 &&
+  if (S.SkipFailedRuns && !P.FLookbehindChain && IsCharTest(T) && T->FText.empty() &&
       T->FMax == MaxRepeat && !T->FBackward && !T->FCaptureGroup) {
     P.FSkipFailedRuns = true;
     // The literal characters right after the run.

@@ -30,7 +30,7 @@ const char* const kPatterns[] = {
     "(?:ab|K)c?", "\\w+",   "b$",          "^a",        "a*",         "[\xC3\xA9K]", ".b",
     "(a)(b)?",  "%",        "\xE2\x84\xAA",   "k\\d?",     "(?:i|\\d)x", "[ki]+",      "\\s\\S",
     "ca|d[a-c]", "ki|i\\d",  "a+b|c\xC3\xA9", "(ab)|%a",
-    ".*ab",     "[^c]*?bc", ".*k\\d",      "(?m)^\\s*a",
+    ".*ab",     "[^c]*?bc", ".*k\\d",      "(?m)^\\s*a", "\\w+-1",   "[ab]{2,}c",
 };
 
 struct TFormatCase {

@@ -69,7 +69,8 @@ TEST(Optimizer, StartHints) {
   EXPECT_FALSE(Compile("^a")->FScanLineStarts);  // the text start: one attempt
   EXPECT_TRUE(Compile(".*x")->FSkipFailedRuns);
   EXPECT_TRUE(Compile("[^,]*?,")->FSkipFailedRuns);
-  for (const char* Regex : {"(?<=a).*x", "(.*)x", ".+x", ".{0,5}x", "(?:ab)*x", "a|.*x"})
+  EXPECT_TRUE(Compile("\\w{2,}@")->FSkipFailedRuns);
+  for (const char* Regex : {"(?<=a).*x", "(.*)x", ".{0,5}x", ".{2,5}x", "(?:ab)*x", "a|.*x"})
     EXPECT_FALSE(Compile(Regex)->FSkipFailedRuns) << Regex;
   EXPECT_EQ(Compile(".*ab{2}c+")->FRunText, u"abb");
   EXPECT_EQ(Compile(".*(?i)Ab")->FRunText, u"ab");
@@ -131,7 +132,7 @@ const char* const kCorpus[] = {
     "a+b|c{2}", "[ab]c|d[ef]", "x(?:y|z)|w\\d", "(ca)|(db)a", "(?i)k[a-c]|ib", "a(?:b)?c|ba",
     "(?m)^ab", "(?m)^\\s*a", "(?m)^a*$", "(?m)^", "(?m)(?:^)?b", ".*", ".*?b", "a*b", "a*", "[^b]*?b",
     "(?s).*?b", "x*(?<=a)b", "[a-c]*(a)\\1", "a*\\Gb", "(?:a|b)*c", "(a*)b", "c*$",
-    ".*ab", "[^c]*?bc+", "(?i).*AB", "a*ab", "[ab]*ba",
+    ".*ab", "[^c]*?bc+", "(?i).*AB", "a*ab", "[ab]*ba", "a+b", "[ab]{2,}?c", "\\w+ b", "[^b]+ab",
 };
 
 std::string Run(TPattern* P, const std::string& Subject) { return test::MatchAll(P, Subject); }
