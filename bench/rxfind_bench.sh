@@ -108,3 +108,4 @@ run alternation    - P ""  "$words"
 # Shapes that once took an attempt at every position (no goal yet).
 run line-start     - P -m  "^\\s*needle"
 run dot-star       - P ""  ".*needle"
+run class-run      - P ""  "\\w+@example\\.com"
