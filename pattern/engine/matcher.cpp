@@ -268,23 +268,25 @@ void TPatternMatcher::SkipRun(TVXDataCursor& Pos) {
 }
 
 bool TPatternMatcher::SeekRunText(TVXDataCursor& Pos) {
-  // A match's run reaches the next occurrence of the text after it, so no
-  // start before that run can match. Without the byte search, every start
-  // is tried.
+  // Every match's run reaches the next occurrence R of the text after it,
+  // so the runs that end before R (and the character after each) hold no
+  // start. They are passed over forward, reading as the attempts read:
+  // malformed data need not read the same backward. Without the byte
+  // search, every start is tried.
   TVXDataCursor R = Pos;
   bool Found = false;
   if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, R, FEndLimit, Found))
     return true;
   if (!Found) return false;
-  const TPatternToken* T = FPattern->FMainChain;
-  while (R.Position > Pos.Position && !Aborted()) {
-    TVXDataCursor Q = R;
-    if (!SingleCharAccepts(*T, FData->ReadPrevious(Q)) || Q.Position < Pos.Position) break;
-    R = Q;
+  const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
+  while (Pos.Position < R.Position && !Aborted()) {
+    TVXDataCursor Q = Pos;
+    SkipRun(Q);
+    if (Q.Position >= R.Position || Q.Position >= Bound) break;
+    FData->ReadNext(Q);
+    Pos = Q;
   }
-  if (Aborted() || R.Position > FRangeEnd.Position) return false;
-  Pos = R;
-  return true;
+  return !Aborted() && Pos.Position <= FRangeEnd.Position;
 }
 
 bool TPatternMatcher::ScanToken(const TPatternToken* T, TVXDataCursor& Pos) {

@@ -178,6 +178,15 @@ TEST(StartScanTest, CodePageBytesAreDecodedNotAssumedAscii) {
   EXPECT_EQ(AllMatches("%", false, *Win, true), "1-2 ");
 }
 
+// Malformed UTF-8 reads differently backward (here as U+00DD, an upper-case
+// letter) than forward (U+0740): the run before a text is found forward.
+TEST(StartScanTest, RunBeforeATextIsReadForward) {
+  const std::string Bytes = std::string(6, '\0') + "\xDD\xDD\xDD\xDD\xDDo";
+  auto Data = TVXEditorDataBigBuffer::Create(TBytes(Bytes.begin(), Bytes.end()), dfUTF8);
+  EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *Data, true), "0-12 ");
+  EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *Data, false), "0-12 ");
+}
+
 TEST(StartScanTest, SkipTableEngagesOnlyForAsciiCompatibleSingleUnitFormats) {
   const auto None = [](WideChar) { return false; };
   const struct {
