@@ -208,7 +208,7 @@ bool TPatternMatcher::ScanFirstChars(TVXDataCursor& Pos) {
   const std::vector<TStartPair>& Pairs = FPattern->FStartPairs;
   const bool Bytes = FByteScan && FStartSkip.Prepare(Class, FData->Format, [&](WideChar C) {
     return Class->Contains(C) != Negated;
-  }, Negated ? nullptr : &Pairs);
+  }, Negated ? nullptr : &Pairs, Negated ? nullptr : &FPattern->FStartTriples);
   const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
   while (Pos.Position < FRangeEnd.Position && Pos.Position < FEndLimit) {
     if (Aborted()) return false;

@@ -222,6 +222,9 @@ class TPattern {
   // With FFirstChars, when known: every match begins with the two code units
   // of one of these pairs.
   std::vector<TStartPair> FStartPairs;
+  // With FFirstChars, when known: every match begins with one of these
+  // three code units.
+  std::vector<WideString> FStartTriples;
   // The main chain begins with a line-start test: only line starts need an
   // attempt.
   bool FScanLineStarts = false;

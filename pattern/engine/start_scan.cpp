@@ -75,6 +75,25 @@ void TByteSkipTable::PreparePairs(const std::vector<TStartPair>* Pairs) {
   }
 }
 
+void TByteSkipTable::PrepareTriples(const std::vector<WideString>* Triples) {
+  FHasTriples = Triples && !Triples->empty();
+  FTriples.reset();
+  if (!FHasTriples) return;
+  // A character without a byte of its own never stands in three whole-
+  // character bytes, so its triples need no bits.
+  std::array<std::vector<std::uint8_t>, 3> Bytes;
+  for (const WideString& T : *Triples) {
+    for (int K = 0; K < 3; ++K) {
+      Bytes[K].clear();
+      for (int B = 0; B < 256; ++B)
+        if (FChars[B] == T[K]) Bytes[K].push_back(std::uint8_t(B));
+    }
+    for (std::uint8_t A : Bytes[0])
+      for (std::uint8_t B : Bytes[1])
+        for (std::uint8_t C : Bytes[2]) FTriples.set(TripleHash(A, B, C));
+  }
+}
+
 bool StartPairFits(const std::vector<TStartPair>& Pairs, WideChar First, WideChar Second) {
   for (const TStartPair& Pair : Pairs)
     if (Pair.First->Contains(First) && Pair.Second->Contains(Second)) return true;
@@ -96,9 +115,10 @@ bool TByteSkipTable::Skip(TVXEditorData& Data, TVXDataCursor& Pos, std::int64_t 
       while (I < N && FSkip[B[I]]) ++I;
       // A candidate whose next byte is a whole character that cannot follow
       // it; a next byte beyond this span is left to the character scan.
-      if (!FHasPairs || I + 1 >= N || FChars[B[I]] > 0xFFFF || FChars[B[I + 1]] > 0xFFFF ||
-          PairFits(B[I], B[I + 1]))
-        break;
+      if (I + 1 >= N || FChars[B[I]] > 0xFFFF || FChars[B[I + 1]] > 0xFFFF) break;
+      const bool Excluded = (FHasPairs && !PairFits(B[I], B[I + 1])) ||
+                            (FHasTriples && I + 2 < N && TripleExcluded(B + I));
+      if (!Excluded) break;
       ++I;
     }
     P += I;

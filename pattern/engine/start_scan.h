@@ -30,10 +30,13 @@ class TByteSkipTable {
   // Rebuilds the table when the key or the format changed; false when the
   // format cannot be skipped over by bytes.  Test: bool(WideChar).
   // With Pairs, a byte the test accepts is skipped too when it and the byte
-  // after it are two whole characters that no pair accepts.
+  // after it are two whole characters that no pair accepts; with Triples,
+  // when it and the two bytes after it are whole characters that begin none
+  // of the triples.
   template <class Test>
   bool Prepare(const void* Key, TVXDataFormat Format, Test&& Accepts,
-               const std::vector<TStartPair>* Pairs = nullptr) {
+               const std::vector<TStartPair>* Pairs = nullptr,
+               const std::vector<WideString>* Triples = nullptr) {
     if (Key == FKey && Format == FFormat) return FUsable;
     FKey = Key;
     FFormat = Format;
@@ -41,6 +44,7 @@ class TByteSkipTable {
     if (!DecodeBytes()) return false;
     for (int B = 0; B < 256; ++B) FSkip[B] = FChars[B] <= 0xFFFF && !Accepts(static_cast<WideChar>(FChars[B]));
     PreparePairs(Pairs);
+    PrepareTriples(Triples);
     FUsable = true;
     return true;
   }
@@ -56,6 +60,15 @@ class TByteSkipTable {
   bool DecodeBytes();
   void PreparePairs(const std::vector<TStartPair>* Pairs);
   bool PairFits(std::uint8_t A, std::uint8_t B) const { return FPairs[(A << 8) | B]; }
+  void PrepareTriples(const std::vector<WideString>* Triples);
+  // A hash of three bytes: a set bit lets them through (a few others too).
+  static std::uint32_t TripleHash(std::uint8_t A, std::uint8_t B, std::uint8_t C) {
+    return ((std::uint32_t(A) << 16 | std::uint32_t(B) << 8 | C) * 2654435761u) >> 16;
+  }
+  // Whether the three bytes at B are whole characters that begin no triple.
+  bool TripleExcluded(const std::uint8_t* B) const {
+    return FChars[B[2]] <= 0xFFFF && !FTriples[TripleHash(B[0], B[1], B[2])];
+  }
 
   const void* FKey = nullptr;
   TVXDataFormat FFormat = dfBytes;
@@ -64,6 +77,8 @@ class TByteSkipTable {
   std::array<bool, 256> FSkip{};
   bool FHasPairs = false;
   std::bitset<65536> FPairs;  // first byte << 8 | second byte
+  bool FHasTriples = false;
+  std::bitset<65536> FTriples;  // by TripleHash
 };
 
 // Whether the two code units fit one of the pairs.

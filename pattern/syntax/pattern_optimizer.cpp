@@ -354,6 +354,45 @@ bool AddStartPairs(const TPatternToken* T, std::vector<std::pair<TCharSet, TChar
   return true;
 }
 
+// The first three code units of a match, listed one by one, where every way
+// to begin is a chain of single characters with few case variants (as lists
+// of words are); false otherwise or when there are too many.
+constexpr std::size_t kMaxStartTriples = 4096;
+
+bool SmallCharList(const TPatternToken* T, std::vector<WideChar>& Out) {
+  Out.clear();
+  if (T->FAnyChar || !T->FText.empty() || T->FCategories || T->FNegated) return false;
+  if (T->FCharClass) {
+    const TPatternChar& K = *T->FCharClass;
+    for (unsigned D = K.Lo; D <= K.Hi && K.Lo <= K.Hi; ++D)
+      if (K.Members[D - K.Lo] && Out.size() < 5) Out.push_back(WideChar(D));
+  } else if (T->FChar) {
+    if (!T->FCaseInsensitive) Out.push_back(T->FChar);
+    else
+      for (WideChar D : LowerCasedTo(T->FChar)) Out.push_back(D);
+  }
+  return !Out.empty() && Out.size() <= 4;
+}
+
+bool AddStartTriples(const TPatternToken* T, WideString& Prefix, std::vector<WideString>& Out) {
+  for (; T; T = T->FAlternative) {
+    if (T->FMin != 1 || T->FMax != 1 || T->FBackward || T->FZeroWidth || T->FIsCondition || T->FSubPattern ||
+        T->FOnEnter || T->FOnFail || !IsCharTest(T))
+      return false;
+    std::vector<WideChar> Chars;
+    if (!SmallCharList(T, Chars)) return false;
+    const TPatternToken* N = T->FNextIsLink ? nullptr : T->FNext;
+    for (WideChar C : Chars) {
+      Prefix.push_back(C);
+      const bool Ok = Prefix.size() == 3 ? (Out.push_back(Prefix), Out.size() <= kMaxStartTriples)
+                                         : N && AddStartTriples(N, Prefix, Out);
+      Prefix.pop_back();
+      if (!Ok) return false;
+    }
+  }
+  return true;
+}
+
 void FirstChars(TPattern& P) {
   const TPatternToken* T = P.FMainChain;
   if (P.FAnchored || !T || (!T->FAlternative && !T->FSubPattern)) return;
@@ -364,6 +403,9 @@ void FirstChars(TPattern& P) {
   delete P.FFirstChars;
   P.FFirstChars = C;
   P.FFirstCharsNegated = false;
+
+  WideString Prefix;
+  if (!AddStartTriples(T, Prefix, P.FStartTriples)) P.FStartTriples.clear();
 
   std::vector<std::pair<TCharSet, TCharSet>> Pairs;
   if (!AddStartPairs(T, Pairs)) return;

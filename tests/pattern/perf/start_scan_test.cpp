@@ -31,6 +31,7 @@ const char* const kPatterns[] = {
     "(a)(b)?",  "%",        "\xE2\x84\xAA",   "k\\d?",     "(?:i|\\d)x", "[ki]+",      "\\s\\S",
     "ca|d[a-c]", "ki|i\\d",  "a+b|c\xC3\xA9", "(ab)|%a",
     ".*ab",     "[^c]*?bc", ".*k\\d",      "(?m)^\\s*a", "\\w+-1",   "[ab]{2,}c",
+    "cab|cat|dog", "(?i)kai|ika", "a[bc]a|b\xC3\xA9x", "abc|ab",
 };
 
 struct TFormatCase {
@@ -185,6 +186,17 @@ TEST(StartScanTest, RunBeforeATextIsReadForward) {
   auto Data = TVXEditorDataBigBuffer::Create(TBytes(Bytes.begin(), Bytes.end()), dfUTF8);
   EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *Data, true), "0-12 ");
   EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *Data, false), "0-12 ");
+}
+
+// A list's first three characters may lie above ASCII: é is one byte in
+// code page 1252 and two in UTF-8.
+TEST(StartScanTest, StartTriplesTakeEachFormatsBytes) {
+  const std::string Win = "xxb\xE9x cat";
+  const std::string Utf8 = "xxb\xC3\xA9x cat";
+  auto W = TVXEditorDataBigBuffer::Create(TBytes(Win.begin(), Win.end()), dfWin1252);
+  auto U = TVXEditorDataBigBuffer::Create(TBytes(Utf8.begin(), Utf8.end()), dfUTF8);
+  EXPECT_EQ(AllMatches("b\xC3\xA9x|cat|dog", false, *W, true), "2-5 6-9 ");
+  EXPECT_EQ(AllMatches("b\xC3\xA9x|cat|dog", false, *U, true), "2-6 7-10 ");
 }
 
 TEST(StartScanTest, SkipTableEngagesOnlyForAsciiCompatibleSingleUnitFormats) {

@@ -114,6 +114,14 @@ TEST(Optimizer, StartPairs) {
   P = Compile("(?i)ka|x{2}");
   EXPECT_TRUE(StartPairFits(P->FStartPairs, 0x212A, u'A'));  // KELVIN SIGN folds to k
   EXPECT_TRUE(StartPairFits(P->FStartPairs, u'x', u'x'));
+  // The first three units, where every way begins with three characters of
+  // few variants.
+  EXPECT_EQ(Compile("cat|car|dog")->FStartTriples, (std::vector<WideString>{u"cat", u"car", u"dog"}));
+  EXPECT_EQ(Compile("a[bc]d|xyz")->FStartTriples.size(), 3u);
+  // k, K and KELVIN SIGN times a, A times b, B; and both cases of x, y, z
+  EXPECT_EQ(Compile("(?i)kab|xyz")->FStartTriples.size(), 20u);
+  for (const char* Regex : {"ab|xyz", "a\\w+|xyz", "a+bc|xyz", "(ab)c|xyz"})
+    EXPECT_TRUE(Compile(Regex)->FStartTriples.empty()) << Regex;
   // A way whose second unit is not known leaves the pairs out.
   for (const char* Regex : {"a\\b|bc", "a|bc", "a(?=b)|bc", "a(?:b|)c|de", "(?s).a|bc"})
     EXPECT_TRUE(Compile(Regex)->FStartPairs.empty()) << Regex;
