@@ -79,18 +79,23 @@ void TByteSkipTable::PrepareTriples(const std::vector<WideString>* Triples) {
   FHasTriples = Triples && !Triples->empty();
   FTriples.reset();
   if (!FHasTriples) return;
-  // A character without a byte of its own never stands in three whole-
-  // character bytes, so its triples need no bits.
-  std::array<std::vector<std::uint8_t>, 3> Bytes;
+  // The bytes of each character, by character. A character without a byte
+  // of its own never stands in three whole-character bytes, so its triples
+  // need no bits.
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> ByChar;
+  for (int B = 0; B < 256; ++B) ByChar.emplace_back(FChars[B], std::uint8_t(B));
+  std::sort(ByChar.begin(), ByChar.end());
+  auto BytesOf = [&](WideChar C) {
+    return std::equal_range(ByChar.begin(), ByChar.end(), std::pair<std::uint32_t, std::uint8_t>(C, 0),
+                            [](const auto& X, const auto& Y) { return X.first < Y.first; });
+  };
   for (const WideString& T : *Triples) {
-    for (int K = 0; K < 3; ++K) {
-      Bytes[K].clear();
-      for (int B = 0; B < 256; ++B)
-        if (FChars[B] == T[K]) Bytes[K].push_back(std::uint8_t(B));
-    }
-    for (std::uint8_t A : Bytes[0])
-      for (std::uint8_t B : Bytes[1])
-        for (std::uint8_t C : Bytes[2]) FTriples.set(TripleHash(A, B, C));
+    const auto [A0, A1] = BytesOf(T[0]);
+    const auto [B0, B1] = BytesOf(T[1]);
+    const auto [C0, C1] = BytesOf(T[2]);
+    for (auto A = A0; A != A1; ++A)
+      for (auto B = B0; B != B1; ++B)
+        for (auto C = C0; C != C1; ++C) FTriples.set(TripleHash(A->second, B->second, C->second));
   }
 }
 
