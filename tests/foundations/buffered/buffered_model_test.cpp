@@ -20,12 +20,6 @@ namespace {
 
 using namespace testing_support;
 
-std::string Content(TVXEditorData& d) {
-  AnsiString bytes;
-  d.GetAllBytes(dfBytes, bytes);
-  return bytes;
-}
-
 // Keeps what the data hands over, as an editor's undo would.
 class KeepingListener : public IVXLinearEditor {
  public:
@@ -105,11 +99,11 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
         model.erase(at, end - at);
         if (!withListener) {
           ASSERT_TRUE(removed);
-          ASSERT_TRUE(SameBytes(Content(*removed), bytes));
+          ASSERT_TRUE(SameBytes(AllBytes(*removed), bytes));
           if (rng() % 2) pool.emplace_back(std::move(removed), bytes);
         } else {
           ASSERT_FALSE(removed);
-          ASSERT_TRUE(SameBytes(Content(*listener.kept.back()), bytes));
+          ASSERT_TRUE(SameBytes(AllBytes(*listener.kept.back()), bytes));
         }
         break;
       }
@@ -151,7 +145,7 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
         const std::int64_t end = std::min(size, at + length());
         auto copy = data.Copy(c, end);
         ASSERT_EQ(c.Position, at);
-        ASSERT_TRUE(SameBytes(Content(*copy), model.substr(at, end - at)));
+        ASSERT_TRUE(SameBytes(AllBytes(*copy), model.substr(at, end - at)));
         pool.emplace_back(std::move(copy), model.substr(at, end - at));
         break;
       }
@@ -221,13 +215,13 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
       ASSERT_EQ(qc.Position, p);
     }
     if (step % 25 == 0) {
-      ASSERT_TRUE(SameBytes(Content(data), model));
+      ASSERT_TRUE(SameBytes(AllBytes(data), model));
     }
   }
-  ASSERT_TRUE(SameBytes(Content(data), model));
+  ASSERT_TRUE(SameBytes(AllBytes(data), model));
   for (auto& [piece, bytes] : pool)
     if (piece) {
-      ASSERT_TRUE(SameBytes(Content(*piece), bytes));
+      ASSERT_TRUE(SameBytes(AllBytes(*piece), bytes));
     }
   data.Listener = nullptr;
 }

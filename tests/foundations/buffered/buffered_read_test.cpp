@@ -15,12 +15,6 @@ namespace {
 
 using namespace testing_support;
 
-std::string AllBytes(TVXEditorData& d) {
-  AnsiString bytes;
-  d.GetAllBytes(dfBytes, bytes);
-  return bytes;
-}
-
 TEST(BufferedCursorTest, BoundariesBelongToTheLaterBlock) {
   auto data = TVXEditorDataBuffered::CreateFromBytes(std::string(2 * kBlockSize, 'a'), dfWin1252);
   TVXDataCursor c(kBlockSize);

@@ -15,12 +15,6 @@ namespace {
 
 using namespace testing_support;
 
-std::string AllBytes(TVXEditorData& d) {
-  AnsiString bytes;
-  d.GetAllBytes(dfBytes, bytes);
-  return bytes;
-}
-
 TEST(BufferedThreadsTest, WorkersReadWhileTheFileIsEditedAndSaved) {
   SetMaxLoadedBlocks(3);
   TempDir dir;

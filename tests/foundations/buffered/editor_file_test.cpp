@@ -15,12 +15,6 @@ namespace {
 
 using namespace testing_support;
 
-std::string Content(TVXEditorData& d) {
-  AnsiString bytes;
-  d.GetAllBytes(dfBytes, bytes);
-  return bytes;
-}
-
 TVXFileOpenOptions Lazily() {
   TVXFileOpenOptions o;
   o.Lazy = o.LockFile = true;
@@ -93,7 +87,7 @@ TEST(EditorFileTest, SavingALazyFileOverItselfRebindsToTheNewFile) {
     }
   // The unloaded blocks read the new file: change the backup to be sure.
   WriteFile(dir / "f.bak", std::string(content.size(), '?'));
-  EXPECT_TRUE(SameBytes(Content(file), expected));
+  EXPECT_TRUE(SameBytes(AllBytes(file), expected));
   EXPECT_EQ(dir.Count(), 2);
 }
 
@@ -120,7 +114,7 @@ TEST(EditorFileTest, AFailedWriteLeavesTheFileAndTheDataWhole) {
   EXPECT_TRUE(file.Modified);
   std::string expected = content;
   expected.insert(3 * kBlockSize + 5, "x");
-  EXPECT_TRUE(SameBytes(Content(file), expected));
+  EXPECT_TRUE(SameBytes(AllBytes(file), expected));
   // Only the backup (a link to the old file) remains besides it.
   EXPECT_EQ(dir.Count(), 2);
   file.Save("", false);
@@ -179,11 +173,11 @@ TEST(EditorFileTest, SettersLeaveAnUnnamedFile) {
   EXPECT_FALSE(file.Modified);
   EXPECT_TRUE(file.FileName.empty());
   file.SetText(u"hi");
-  EXPECT_EQ(Content(file), std::string("h\0i\0", 4));
+  EXPECT_EQ(AllBytes(file), std::string("h\0i\0", 4));
   EXPECT_FALSE(file.Modified);
   file.SetBytes("abc", dfWin1252);
   EXPECT_EQ(file.Format, dfWin1252);
-  EXPECT_EQ(Content(file), "abc");
+  EXPECT_EQ(AllBytes(file), "abc");
   EXPECT_TRUE(file.Modified);
   EXPECT_EQ(file.FileDate, -1.0);
 }

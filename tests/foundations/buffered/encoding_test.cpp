@@ -16,6 +16,7 @@
 namespace scandroft {
 namespace {
 
+using testing_support::AllBytes;
 using testing_support::SameBytes;
 
 struct Encoded {
@@ -57,12 +58,6 @@ std::vector<Sample> LoadFixtures() {
     }
   }
   return samples;
-}
-
-std::string AllBytes(TVXEditorData& d) {
-  AnsiString bytes;
-  d.GetAllBytes(dfBytes, bytes);
-  return bytes;
 }
 
 TEST(EncodingFixtureTest, EveryPairOfFormatsMatchesPythonsCodecs) {

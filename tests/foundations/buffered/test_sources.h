@@ -1,4 +1,5 @@
-// Byte sources for block tests: memory with read counting and failures.
+// Byte sources for block tests (memory with read counting and failures),
+// and the whole stored bytes of a data object.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "foundations/editdata/block_source.h"
+#include "foundations/editdata/editor_data.h"
 
 namespace scandroft::testing_support {
 
@@ -48,6 +50,13 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
   while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
   return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
                                        << ", first difference at " << i;
+}
+
+// Every stored byte of the data, unconverted.
+inline std::string AllBytes(TVXEditorData& d) {
+  AnsiString bytes;
+  d.GetAllBytes(dfBytes, bytes);
+  return bytes;
 }
 
 }  // namespace scandroft::testing_support
