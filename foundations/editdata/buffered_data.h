@@ -164,6 +164,8 @@ class TVXEditorDataBuffered : public TVXEditorDataBinary {
   // Decodes one character forward or backward at the cursor.
   template <bool Forward>
   WideChar Decode(TVXDataCursor& Cursor);
+  // Puts the cursor on the lower end of the range and EndPos on the higher.
+  void OrderRange(TVXDataCursor& Cursor, std::int64_t& EndPos);
   // Moves a cursor whose Position changed to the block holding it.
   void PlaceCursor(TVXDataCursor& Cursor, TVXDataBuffer* From);
   // Appends a new memory-only block with the given capacity.

@@ -171,17 +171,20 @@ void TVXEditorDataBuffered::AppendBound(std::int64_t sourceOffset, std::int32_t 
 
 // ---- Removing ----
 
+void TVXEditorDataBuffered::OrderRange(TVXDataCursor& cursor, std::int64_t& endPos) {
+  if (endPos >= cursor.Position) return;
+  const std::int64_t start = endPos;
+  endPos = cursor.Position;
+  cursor.Position = start;
+  ResyncCursor(cursor);
+}
+
 void TVXEditorDataBuffered::Delete(TVXDataCursor& cursor, std::int64_t endPos) {
   if (Listener) {
     Extract(cursor, endPos);
     return;
   }
-  if (endPos < cursor.Position) {
-    const std::int64_t start = endPos;
-    endPos = cursor.Position;
-    cursor.Position = start;
-    ResyncCursor(cursor);
-  }
+  OrderRange(cursor, endPos);
   TVXUpdateGuard update(*this, cursor.Position);
   ReleaseSpanPins();  // the readers holding spans are paused now
   const std::int64_t n = endPos - cursor.Position;
@@ -192,12 +195,7 @@ void TVXEditorDataBuffered::Delete(TVXDataCursor& cursor, std::int64_t endPos) {
 
 std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Extract(TVXDataCursor& cursor,
                                                               std::int64_t endPos) {
-  if (endPos < cursor.Position) {
-    const std::int64_t start = endPos;
-    endPos = cursor.Position;
-    cursor.Position = start;
-    ResyncCursor(cursor);
-  }
+  OrderRange(cursor, endPos);
   TVXUpdateGuard update(*this, cursor.Position);
   ReleaseSpanPins();  // the readers holding spans are paused now
   const std::int64_t pos = cursor.Position;

@@ -132,27 +132,26 @@ std::int64_t findtext::FindByCharacters(TVXEditorData& d, WideStringView text,
   return ring.Back(static_cast<std::size_t>(n - 1));
 }
 
-bool TVXEditorData::FindTextFrom(WideStringView text, std::int64_t& foundAt, std::int64_t start,
-                                 std::int64_t limit, std::int64_t& cursorEnd) {
+bool findtext::FindFrom(TVXEditorData& d, WideStringView text, std::int64_t& foundAt, std::int64_t start,
+                        std::int64_t limit, std::int64_t& cursorEnd, bool ignoreCase) {
   TVXDataCursor c(start);
-  LocateCursor(c);
-  const std::int64_t r = FindText(text, c, limit);
+  d.LocateCursor(c);
+  const std::int64_t r = ignoreCase ? d.FindTextIgnoreCase(text, c, limit) : d.FindText(text, c, limit);
   if (r < 0) return false;
   foundAt = r;
   cursorEnd = c.Position;
   return true;
 }
 
+bool TVXEditorData::FindTextFrom(WideStringView text, std::int64_t& foundAt, std::int64_t start,
+                                 std::int64_t limit, std::int64_t& cursorEnd) {
+  return findtext::FindFrom(*this, text, foundAt, start, limit, cursorEnd, false);
+}
+
 bool TVXEditorData::FindTextFromIgnoreCase(WideStringView text, std::int64_t& foundAt,
                                            std::int64_t start, std::int64_t limit,
                                            std::int64_t& cursorEnd) {
-  TVXDataCursor c(start);
-  LocateCursor(c);
-  const std::int64_t r = FindTextIgnoreCase(text, c, limit);
-  if (r < 0) return false;
-  foundAt = r;
-  cursorEnd = c.Position;
-  return true;
+  return findtext::FindFrom(*this, text, foundAt, start, limit, cursorEnd, true);
 }
 
 std::int32_t TVXEditorData::FindAnyText(std::span<const WideString> texts, TVXDataCursor& cursor,

@@ -23,6 +23,9 @@ struct TKmp {
 
 bool MatchText(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor, std::int64_t limit,
                bool ignoreCase);
+// FindTextFrom and its ignore-case twin.
+bool FindFrom(TVXEditorData& d, WideStringView text, std::int64_t& foundAt, std::int64_t start,
+              std::int64_t limit, std::int64_t& cursorEnd, bool ignoreCase);
 // Clears the abort flag, then the byte path where it applies, else the
 // character path.
 std::int64_t Find(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor,
