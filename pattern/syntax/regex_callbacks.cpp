@@ -3,31 +3,24 @@
 
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/placeholder.h"
+#include "pattern/syntax/regex_messages.h"
 #include "pattern/syntax/regex_parser.h"
 
 namespace scandroft {
 
 namespace {
 
-const char* const kUnknownToken = "Unknown regex token %s.  Use backslashes to escape metacharacters";
+using namespace regex_messages;
+
 const char* const kUnknownTokenBare = "Unknown regex token.  Use backslashes to escape metacharacters";
 const char* const kQuantifier = "The quantifier %s can only be used after a token that can be repeated";
 const char* const kUnclosedClass = "The character class %s does not have a closing bracket";
 const char* const kStrayClose =
     "Closing round bracket found without a corresponding opening round bracket";
-const char* const kEmptyAlternative =
-    "The regex has an empty alternative, which will always match and effectively truncate the "
-    "regex at this point";
 const char* const kUndefinedGroup = "Backreference to undefined capturing group %s";
 const char* const kUndefinedCondition = "Conditional references undefined capturing group %s";
 const char* const kBadProperty = "%s is not a valid Unicode property";
 
-std::string Format(const char* Message, const std::string& Argument) {
-  std::string S = Message;
-  const std::size_t P = S.find("%s");
-  if (P != std::string::npos) S.replace(P, 2, Argument);
-  return S;
-}
 
 bool IsWholeNumber(const WideString& S) {
   if (S.empty()) return false;

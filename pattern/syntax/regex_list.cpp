@@ -1,6 +1,7 @@
 #include "pattern/syntax/regex_list.h"
 
 #include "foundations/editdata/editor_data.h"
+#include "pattern/syntax/regex_messages.h"
 
 namespace scandroft {
 
@@ -51,17 +52,15 @@ void TRegexParserMulti::ParseItem(bool DotAll, bool CaseInsensitive, bool MultiL
   try {
     RunInto(Source);
     if (!FGroupStack.empty())
-      throw ERegexParser("The regex has " + std::to_string(FGroupStack.size()) +
-                             " more opening round brackets than closing round brackets",
-                         "brackets.html", std::int32_t(Source.Pos(Source.Length())),
-                         std::int32_t(Source.Pos(Source.Length())));
+      throw ERegexParser(
+          regex_messages::Format(regex_messages::kOpenGroups, std::to_string(FGroupStack.size())),
+          "brackets.html", std::int32_t(Source.Pos(Source.Length())),
+          std::int32_t(Source.Pos(Source.Length())));
     TPatternToken* First = Before ? Before->FAlternative : FResult->FMainChain;
     if (FAlternationPending && First)  // the item ends with "|"
-      throw ERegexParser(
-          "The regex has an empty alternative, which will always match and effectively truncate "
-          "the regex at this point",
-          "alternation.html", std::int32_t(Source.Pos(FAlternationAt)),
-          std::int32_t(Source.Pos(FAlternationAt + 1)));
+      throw ERegexParser(regex_messages::kEmptyAlternative, "alternation.html",
+                         std::int32_t(Source.Pos(FAlternationAt)),
+                         std::int32_t(Source.Pos(FAlternationAt + 1)));
     // Tag the last tokens of the item's top-level branches.
     std::vector<TPatternToken*> Work;
     if (First) Work.push_back(First);

@@ -2,28 +2,18 @@
 
 #include "foundations/editdata/editor_data.h"
 #include "pattern/engine/pattern_char.h"
+#include "pattern/syntax/regex_messages.h"
 
 namespace scandroft {
 
 namespace {
 
+using namespace regex_messages;
+
 constexpr std::size_t kMaxGroupDepth = 1000;  // deeper nesting would exhaust the stack
 
-const char* const kUnknownToken = "Unknown regex token %s.  Use backslashes to escape metacharacters";
-const char* const kOpenGroups =
-    "The regex has %d more opening round brackets than closing round brackets";
-const char* const kEmptyAlternative =
-    "The regex has an empty alternative, which will always match and effectively truncate the "
-    "regex at this point";
 const char* const kNoRegex = "Please enter a regular expression to search for";
 const char* const kTooDeep = "The regex nests round brackets more than 1000 levels deep";
-
-std::string Format(const char* Message, const std::string& Argument) {
-  std::string S = Message;
-  const std::size_t P = S.find("%s") != std::string::npos ? S.find("%s") : S.find("%d");
-  if (P != std::string::npos) S.replace(P, 2, Argument);
-  return S;
-}
 
 }  // namespace
 
