@@ -6,7 +6,6 @@
 #include <random>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/foundations.h"
 
 namespace scandroft {
 namespace {
@@ -95,10 +94,3 @@ BENCHMARK(BM_ReadPreviousWin932)->Arg(64)->Arg(1024)->Arg(16384);
 
 }  // namespace
 }  // namespace scandroft
-
-int main(int argc, char** argv) {
-  scandroft::InitFoundations();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}

@@ -8,7 +8,6 @@
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/find_text_internal.h"
 #include "foundations/editdata/wide_string_data.h"
-#include "foundations/foundations.h"
 
 namespace scandroft {
 namespace {
@@ -94,12 +93,3 @@ BENCHMARK(BM_FindByCharacters_UTF16)->Args({1, 0})->ArgNames({"forward", "ignore
 
 }  // namespace
 }  // namespace scandroft
-
-int main(int argc, char** argv) {
-  scandroft::InitFoundations();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

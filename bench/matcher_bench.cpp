@@ -8,7 +8,6 @@
 #include <random>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/foundations.h"
 #include "pattern/engine/matcher.h"
 #include "pattern/engine/pattern_char.h"
 
@@ -70,7 +69,6 @@ TPattern* Alternation() {  // (cat|dog)s
 }
 
 void Count(benchmark::State& State, TPattern* (*Make)()) {
-  InitFoundations();
   auto Data = TVXEditorDataBigBuffer::CreateFromString(Corpus(), dfUTF8);
   TPatternMatcher M(Make());
   M.FByteScan = State.range(0) != 0;
@@ -89,7 +87,6 @@ void BM_Alternation(benchmark::State& S) { Count(S, Alternation); }
 
 // (a|aa)*c over 100,000 a: must give up within the step limit.
 void BM_TooComplex(benchmark::State& State) {
-  InitFoundations();
   auto Data = TVXEditorDataBigBuffer::CreateFromString(AnsiString(100000, 'a'), dfUTF8);
   auto* P = new TPattern;
   TPatternToken* A = TPatternToken::CreateLiteralChar(u'a', false, false);
@@ -108,5 +105,3 @@ BENCHMARK(BM_TooComplex)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace scandroft
-
-BENCHMARK_MAIN();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "foundations/foundations.h"
 #include "foundations/unicode/code_pages.h"
 #include "foundations/unicode/dbcs_tables.h"
 #include "foundations/unicode/string_tools.h"
@@ -83,12 +82,3 @@ BENCHMARK(BM_TitleCase);
 
 }  // namespace
 }  // namespace scandroft
-
-int main(int argc, char** argv) {
-  scandroft::InitFoundations();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

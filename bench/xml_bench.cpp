@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "foundations/foundations.h"
 #include "foundations/xml/xml_reader.h"
 #include "foundations/xml/xml_writer.h"
 #include "platform/streams.h"
@@ -92,10 +91,3 @@ void BM_ReadLongText(benchmark::State& State) {
 BENCHMARK(BM_ReadLongText)->Arg(1 << 20)->Arg(8 << 20);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  InitFoundations();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
