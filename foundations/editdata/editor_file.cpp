@@ -120,7 +120,7 @@ void TVXEditorFile::SaveToFile(const std::string& fileName, const std::string& b
   const bool wasBOM = HasByteOrderMark;
   try {
     WriteFileAtomically(fileName, ownFile ? backupName : std::string(),
-                        [&](THandleStream& stream) { SaveToStreamWithBOM(stream, writeBOM); });
+                        [&](TStream& stream) { SaveToStreamWithBOM(stream, writeBOM); });
   } catch (...) {
     HasByteOrderMark = wasBOM;
     throw;

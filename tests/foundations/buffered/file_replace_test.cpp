@@ -106,13 +106,13 @@ TEST(ReplaceFileTest, ALinkAsDestinationStaysALink) {
   EXPECT_EQ(ReadFile(dir / "target"), "new");
 }
 
-void WriteText(THandleStream& s, const std::string& text) { s.WriteBuffer(text.data(), text.size()); }
+void WriteText(TStream& s, const std::string& text) { s.WriteBuffer(text.data(), text.size()); }
 
 TEST(WriteFileAtomicallyTest, ReplacesTheFileAndKeepsItsMode) {
   TempDir dir;
   WriteFile(dir / "f", "old");
   ::chmod((dir / "f").c_str(), 0604);
-  WriteFileAtomically(dir / "f", "", [](THandleStream& s) { WriteText(s, "new content"); });
+  WriteFileAtomically(dir / "f", "", [](TStream& s) { WriteText(s, "new content"); });
   EXPECT_EQ(ReadFile(dir / "f"), "new content");
   EXPECT_EQ(Mode(dir / "f"), 0604u);
   EXPECT_EQ(dir.Count(), 1);
@@ -122,7 +122,7 @@ TEST(WriteFileAtomicallyTest, AFailedWriteLeavesTheOriginalWhole) {
   TempDir dir;
   WriteFile(dir / "f", "original");
   EXPECT_THROW(WriteFileAtomically(dir / "f", dir / "f.bak",
-                                   [](THandleStream& s) {
+                                   [](TStream& s) {
                                      WriteText(s, "half");
                                      throw EWriteError("disk full");
                                    }),
@@ -136,7 +136,7 @@ TEST(WriteFileAtomicallyTest, KeepsTheOldVersionAsBackup) {
   TempDir dir;
   WriteFile(dir / "f", "one");
   WriteFile(dir / "f.bak", "older backup");
-  WriteFileAtomically(dir / "f", dir / "f.bak", [](THandleStream& s) { WriteText(s, "two"); });
+  WriteFileAtomically(dir / "f", dir / "f.bak", [](TStream& s) { WriteText(s, "two"); });
   EXPECT_EQ(ReadFile(dir / "f"), "two");
   EXPECT_EQ(ReadFile(dir / "f.bak"), "one");
   EXPECT_EQ(dir.Count(), 2);
@@ -147,7 +147,7 @@ TEST(WriteFileAtomicallyTest, AFailedBackupStopsTheSave) {
   WriteFile(dir / "f", "original");
   bool written = false;
   EXPECT_THROW(WriteFileAtomically(dir / "f", dir / "missing-folder/f.bak",
-                                   [&](THandleStream& s) {
+                                   [&](TStream& s) {
                                      written = true;
                                      WriteText(s, "new");
                                    }),
@@ -159,7 +159,7 @@ TEST(WriteFileAtomicallyTest, AFailedBackupStopsTheSave) {
 
 TEST(WriteFileAtomicallyTest, CreatesANewFile) {
   TempDir dir;
-  WriteFileAtomically(dir / "new", dir / "new.bak", [](THandleStream& s) { WriteText(s, "x"); });
+  WriteFileAtomically(dir / "new", dir / "new.bak", [](TStream& s) { WriteText(s, "x"); });
   EXPECT_EQ(ReadFile(dir / "new"), "x");
   EXPECT_FALSE(Exists(dir / "new.bak"));
   EXPECT_EQ(Mode(dir / "new") & 0600, 0600u);
