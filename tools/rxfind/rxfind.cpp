@@ -6,12 +6,13 @@
 //
 // Reads FILE whole into a big buffer, or with --window through the
 // 262,144-byte window of a stream reader, as a find action reads files above
-// that size. Prints "START END" byte offsets of each match (after a byte order mark)
-// followed by "GSTART GEND" for each group 1..n ("-1 -1" when unset); with
-// --replace, the whole text with every match replaced, in UTF-8. With
-// --list, PATTERN is a file of regexes, one per line. Exit status: 0 when
-// something matched, 1 when nothing did, 2 for a pattern that does not
-// compile (message and byte range on standard error) or bad arguments.
+// that size. Prints "START END" byte offsets of each match (after a byte
+// order mark) followed by "GSTART GEND" for each group 1..n ("-1 -1" when
+// unset); with --replace, the whole text with every match replaced, in
+// UTF-8. With --list, PATTERN is a file of regexes, one per line. Exit
+// status: 0 when something matched, 1 when nothing did, 2 for a pattern that
+// does not compile (message and byte range on standard error) or bad
+// arguments.
 #include <cstdio>
 #include <algorithm>
 #include <list>
@@ -40,8 +41,7 @@ int Usage() {
   return 2;
 }
 
-template <class Buffer>
-bool ReadFile(const std::string& Path, Buffer& Bytes) {
+bool ReadFile(const std::string& Path, std::string& Bytes) {
   FILE* F = std::fopen(Path.c_str(), "rb");
   if (!F) return false;
   Bytes.clear();
@@ -57,21 +57,6 @@ bool ReadFile(const std::string& Path, Buffer& Bytes) {
   const bool Ok = !std::ferror(F);
   std::fclose(F);
   return Ok;
-}
-
-// The format named by a byte order mark (longest mark first), else UTF-8.
-TVXDataFormat Detect(const TBytes& Bytes, std::size_t& MarkLength) {
-  for (TVXDataFormat F : {dfUTF32LE, dfUTF32BE, dfUTF8, dfUTF16LE, dfUTF16BE}) {
-    const std::string_view Mark = BOMBytes(F);
-    if (!Mark.empty() && Bytes.size() >= Mark.size() &&
-        std::equal(Mark.begin(), Mark.end(), Bytes.begin(),
-                   [](char A, std::uint8_t B) { return std::uint8_t(A) == B; })) {
-      MarkLength = Mark.size();
-      return F;
-    }
-  }
-  MarkLength = 0;
-  return dfUTF8;
 }
 
 struct TItemTracker {
@@ -106,24 +91,19 @@ int main(int argc, char** argv) {
   if (Args.size() != 2) return Usage();
   InitFoundations();
 
+  // The data: the file's byte order mark, else --format, else UTF-8, chooses
+  // the format (a mark is skipped).
   std::unique_ptr<TFileStream> Stream;
   std::unique_ptr<TVXEditorDataBinary> Data;
   try {
+    const TVXDataFormat Format = FormatName.empty() ? dfUTF8 : DataFormatFromName(FormatName);
+    const bool DetectBOM = FormatName.empty();
+    Stream = std::make_unique<TFileStream>(Args[1], fmOpenRead | fmShareDenyNone);
     if (Window) {
-      const TVXDataFormat Format = FormatName.empty() ? dfUTF8 : DataFormatFromName(FormatName);
-      Stream = std::make_unique<TFileStream>(Args[1], fmOpenRead | fmShareDenyNone);
-      Data = std::make_unique<TVXEditorDataStreamReader>(*Stream, 0, Stream->Size(), Format,
-                                                         FormatName.empty());
+      Data = std::make_unique<TVXEditorDataStreamReader>(*Stream, 0, Stream->Size(), Format, DetectBOM);
     } else {
-      TBytes Bytes;
-      if (!ReadFile(Args[1], Bytes)) {
-        std::fprintf(stderr, "rxfind: cannot read %s\n", Args[1].c_str());
-        return 2;
-      }
-      std::size_t Mark = 0;
-      const TVXDataFormat Format = FormatName.empty() ? Detect(Bytes, Mark) : DataFormatFromName(FormatName);
-      Bytes.erase(Bytes.begin(), Bytes.begin() + std::ptrdiff_t(Mark));
-      Data = TVXEditorDataBigBuffer::Create(std::move(Bytes), Format);
+      Data = TVXEditorDataBigBuffer::CreateFromStream(*Stream, Stream->Size(), Format, DetectBOM);
+      Stream.reset();
     }
   } catch (const Exception& E) {
     std::fprintf(stderr, "rxfind: %s\n", E.what());
