@@ -52,6 +52,29 @@ int TryCreateExclusive(const std::string& folder, const std::string& prefix,
   return -err;
 }
 
+// The same in target's folder, named after it.
+int TryCreateBeside(const std::string& target, std::string& path) {
+  std::string name = ExtractFileName(target);
+  if (name.size() > 200) name.resize(200);  // the temporary name must fit NAME_MAX
+  return TryCreateExclusive(ExtractFilePath(target), "." + name + ".", ".tmp", path, 0600);
+}
+
+// Makes a finished rename durable; a folder that cannot be synced loses
+// nothing.
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = ExtractFilePath(path);
+  int dirFd = open(KernelPath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+}
+
+[[noreturn]] void CreateFailed(const std::string& folder, int err) {
+  throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s",
+                             {folder.empty() ? std::string(".") : folder, SysErrorMessage(err)}));
+}
+
 [[noreturn]] void WriteFailed(const std::string& target, int err) {
   throw EWriteError(Format("Cannot write file \"%s\". %s", {target, SysErrorMessage(err)}));
 }
@@ -77,10 +100,8 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
     errno = EEXIST;
     return false;
   }
-  std::string name = ExtractFileName(real);
-  if (name.size() > 200) name.resize(200);  // the temporary name must fit NAME_MAX
   std::string tmp;
-  int fd = TryCreateExclusive(ExtractFilePath(real), "." + name + ".", ".tmp", tmp, 0600);
+  int fd = TryCreateBeside(real, tmp);
   if (fd < 0) WriteFailed(target, -fd);
   auto fail = [&](int err) {
     if (fd >= 0) close(fd);
@@ -130,14 +151,28 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
   } else if (rename(kernelTmp.c_str(), kernelReal.c_str()) != 0) {
     fail(errno);
   }
-  // Make the rename itself durable; a failure here loses nothing.
-  std::string folder = ExtractFilePath(real);
-  int dirFd = open(KernelPath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  SyncFolderOf(real);
   return true;
+}
+
+// Moves source onto target (links followed): a rename, or across file
+// systems a copy with source's date and mode and then source deleted.
+// Returns 0 when target has the content, else the failed rename's errno;
+// sourceLeft tells that the copy is in place but source could not be
+// deleted (its errno in deleteError).
+int MoveOrCopy(const std::string& source, const std::string& target, bool& sourceLeft, int& deleteError) {
+  sourceLeft = false;
+  const std::string real = ResolveWriteTarget(target);
+  if (rename(KernelPath(source).c_str(), KernelPath(real).c_str()) == 0) {
+    SyncFolderOf(real);
+    if (ExtractFilePath(real) != ExtractFilePath(source)) SyncFolderOf(source);
+    return 0;
+  }
+  if (errno != EXDEV) return errno;
+  CopyFile(source, real, false);
+  sourceLeft = !DeleteFile(source);
+  deleteError = errno;
+  return 0;
 }
 
 }  // namespace
@@ -145,16 +180,20 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
 int CreateExclusiveFile(const std::string& folder, const std::string& prefix,
                         const std::string& suffix, std::string& path, mode_t mode) {
   int fd = TryCreateExclusive(folder, prefix, suffix, path, mode);
-  if (fd >= 0) return fd;
-  int err = -fd;
-  throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s",
-                             {folder.empty() ? std::string(".") : folder, SysErrorMessage(err)}));
+  if (fd < 0) CreateFailed(folder, -fd);
+  return fd;
 }
 
 std::string CreateTempFile(const std::string& folder, const std::string& prefix) {
   std::string path;
   close(CreateExclusiveFile(folder, prefix, ".tmp", path));
   return path;
+}
+
+int CreateTempFileBeside(const std::string& target, std::string& path) {
+  int fd = TryCreateBeside(target, path);
+  if (fd < 0) CreateFailed(ExtractFilePath(target), -fd);
+  return fd;
 }
 
 std::string GetTempPath() {
@@ -205,6 +244,7 @@ void MoveFileReplacing(const std::string& replacement, const std::string& target
     close(fd);
     if (!ok) WriteFailed(target, err);
     if (rename(KernelPath(replacement).c_str(), KernelPath(real).c_str()) != 0) WriteFailed(target, errno);
+    SyncFolderOf(real);
     return;
   }
   WriteOptions options;
@@ -233,12 +273,23 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
 }
 
 void MoveFile(const std::string& source, const std::string& target) {
-  if (rename(KernelPath(source).c_str(), KernelPath(target).c_str()) == 0) return;
-  if (errno != EXDEV)
-    RaiseLastOSError(errno, "Cannot move \"" + source + "\" to \"" + target + "\"");
-  CopyFile(source, target, false);
-  if (!DeleteFile(source))
-    RaiseLastOSError(errno, "Copied \"" + source + "\" to \"" + target + "\" but cannot delete it");
+  bool sourceLeft;
+  int deleteError = 0;
+  if (int err = MoveOrCopy(source, target, sourceLeft, deleteError))
+    RaiseLastOSError(err, "Cannot move \"" + source + "\" to \"" + target + "\"");
+  if (sourceLeft)
+    RaiseLastOSError(deleteError, "Copied \"" + source + "\" to \"" + target + "\" but cannot delete it");
+}
+
+bool ReplaceFile(const std::string& source, const std::string& dest, bool move) {
+  if (!move) return CopyFile(source, dest, false);
+  bool sourceLeft;
+  int deleteError = 0;
+  if (int err = MoveOrCopy(source, dest, sourceLeft, deleteError)) {
+    errno = err;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace scandroft

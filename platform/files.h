@@ -142,6 +142,10 @@ int CreateExclusiveFile(const std::string& folder, const std::string& prefix,
 std::string CreateTempFile(const std::string& folder, const std::string& prefix);
 // The folder for temporary files ($TMPDIR or /tmp), with a trailing "/".
 std::string GetTempPath();
+// Creates an exclusive temporary file in target's folder, named after it
+// (".<name>.<random>.tmp"), and returns its open descriptor; path receives
+// its name. Raises EFCreateError.
+int CreateTempFileBeside(const std::string& target, std::string& path);
 
 // Where a write to path really goes: symbolic links followed to the file
 // they name (which need not exist). Raises EOSError on a link loop.
@@ -166,9 +170,17 @@ void MoveFileReplacing(const std::string& source, const std::string& target);
 // atomically. Returns false (errno set) when target exists and
 // failIfExists; raises on every other failure.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
-// Moves a file: a rename on one file system, else copy (atomically, with
-// its date) and then delete the source. Raises on failure; the source is
-// deleted only once the copy is in place.
+// Moves a file onto target (links followed, so a link stays a link): a
+// rename on one file system, else copy (atomically, with its date) and then
+// delete the source. Raises on failure; the source is deleted only once the
+// copy is in place.
 void MoveFile(const std::string& source, const std::string& target);
+// Makes dest a file with the content of source, replacing any existing
+// dest; with move, source is gone afterwards (MoveFile), otherwise it is
+// copied (CopyFile). A move that the file system refuses gives false with
+// errno set, both files untouched; a source left behind after a move across
+// file systems is not an error. Copying raises EFOpenError (source cannot
+// be read) or EWriteError / EFCreateError, dest then unchanged.
+bool ReplaceFile(const std::string& source, const std::string& dest, bool move);
 
 }  // namespace scandroft

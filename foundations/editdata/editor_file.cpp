@@ -1,24 +1,15 @@
 #include "foundations/editdata/editor_file.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include "foundations/editdata/data_format.h"
 #include "foundations/editdata/file_replace.h"
+#include "platform/files.h"
 #include "platform/streams.h"
 
 namespace scandroft {
 
 namespace {
-
-// The modification time of a regular file; false when there is none.
-bool FileDateOf(const std::string& name, TDateTime& date) {
-  struct stat st;
-  if (::stat(KernelPath(name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  date = UnixToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  return true;
-}
 
 // Detaches the listener for a silent rebuild and tells it the reset.
 class SilentReset {
@@ -43,11 +34,11 @@ TVXEditorFile::~TVXEditorFile() = default;
 
 bool TVXEditorFile::HasChangedOnDisk() {
   TDateTime now;
-  if (FileName.empty() || !FileDateOf(FileName, now)) return false;
+  if (FileName.empty() || !FileAge(FileName, now)) return false;
   return std::fabs(now - FileDate) > 1.0 / 86400000.0;
 }
 
-void TVXEditorFile::UpdateFileDate() { FileDateOf(FileName, FileDate); }
+void TVXEditorFile::UpdateFileDate() { FileAge(FileName, FileDate); }
 
 void TVXEditorFile::NewFile(TVXDataFormat format) {
   NotifyResetting();
@@ -82,7 +73,7 @@ void TVXEditorFile::LoadFromFile(const std::string& fileName, const TVXFileOpenO
   ReadOnly = readOnly;
   FileName = fileName;
   Modified = false;
-  FileDateOf(fileName, FileDate);
+  FileAge(fileName, FileDate);
 }
 
 void TVXEditorFile::SetBytes(const AnsiString& bytes, TVXDataFormat format) {
@@ -149,7 +140,7 @@ void TVXEditorFile::SaveToFile(const std::string& fileName, const std::string& b
 void TVXEditorFile::Save(const std::string& backupName, bool writeBOM) {
   SaveToFile(FileName, backupName, writeBOM);
   Modified = false;
-  FileDateOf(FileName, FileDate);
+  FileAge(FileName, FileDate);
   ReadOnly = false;
 }
 
@@ -168,14 +159,14 @@ void TVXEditorFile::SaveAs(const std::string& fileName, const std::string& backu
     throw;
   }
   Modified = false;
-  FileDateOf(fileName, FileDate);
+  FileAge(fileName, FileDate);
   ReadOnly = false;
 }
 
 void TVXEditorFile::SetFileName(const std::string& fileName) {
   FileName = fileName;
   Modified = false;
-  FileDateOf(fileName, FileDate);
+  FileAge(fileName, FileDate);
 }
 
 }  // namespace scandroft

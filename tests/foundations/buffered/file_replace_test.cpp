@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/streams.h"
 #include "tests/foundations/buffered/temp_dir.h"
 
@@ -95,15 +96,19 @@ TEST(ReplaceFileTest, MoveAcrossFileSystemsCopies) {
 }
 
 TEST(ReplaceFileTest, ALinkAsDestinationStaysALink) {
-  TempDir dir;
-  WriteFile(dir / "target", "old");
-  ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
-  WriteFile(dir / "a", "new");
-  EXPECT_TRUE(ReplaceFile(dir / "a", dir / "link", false));
-  struct stat st;
-  ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadFile(dir / "target"), "new");
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    TempDir dir;
+    WriteFile(dir / "target", "old");
+    ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
+    WriteFile(dir / "a", "new");
+    EXPECT_TRUE(ReplaceFile(dir / "a", dir / "link", move));
+    struct stat st;
+    ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(dir / "target"), "new");
+    EXPECT_EQ(Exists(dir / "a"), !move);
+  }
 }
 
 void WriteText(TStream& s, const std::string& text) { s.WriteBuffer(text.data(), text.size()); }
