@@ -1,0 +1,16 @@
+// The "error" element of results files: an ErrorType name in the attribute
+// "type" and the message as text.
+#pragma once
+
+#include "model/types/enums.h"
+#include "platform/strings.h"
+
+namespace scandroft {
+
+class TVXXMLReader;
+
+// Reads the rest of an "error" element whose name the caller has just read;
+// raises EVXXMLReader for anything but exactly that shape.
+void ReadErrorElement(TVXXMLReader& Reader, TErrorType& Kind, AnsiString& Message);
+
+}  // namespace scandroft

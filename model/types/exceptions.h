@@ -1,0 +1,20 @@
+// Errors of the core model.
+#pragma once
+
+#include <string>
+
+#include "model/types/enums.h"
+#include "platform/exceptions.h"
+
+namespace scandroft {
+
+// A problem that ends a whole run; the results record its kind.
+class EScandroftOverallException : public Exception {
+ public:
+  EScandroftOverallException(std::string Message, TErrorType Kind)
+      : Exception(std::move(Message)), ErrorType(Kind) {}
+
+  TErrorType ErrorType;
+};
+
+}  // namespace scandroft

@@ -1,0 +1,50 @@
+// XML helpers of the model tests: elements written to a string, readers
+// over a string.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundations/xml/xml_reader.h"
+#include "foundations/xml/xml_writer.h"
+#include "platform/streams.h"
+
+namespace scandroft::modeltest {
+
+// What Body writes, indented as stored files are.
+inline std::string Written(const std::function<void(TVXXMLWriter&)>& Body) {
+  TMemoryStream stream;
+  TVXXMLWriter writer(stream, true);
+  Body(writer);
+  writer.Flush();
+  return stream.ToString();
+}
+
+// A reader over Text, standing on the first start tag (its name read).
+class XmlInput {
+ public:
+  explicit XmlInput(std::string Text) : FText(std::move(Text)), FStream(FText.data(), FText.size()) {
+    FReader = std::make_unique<TVXXMLReader>(FStream);
+    FReader->TryReadHeader();
+    FReader->NextElement();
+  }
+  TVXXMLReader& Reader() { return *FReader; }
+
+ private:
+  std::string FText;
+  TCustomMemoryStream FStream;
+  std::unique_ptr<TVXXMLReader> FReader;
+};
+
+// The message of the EVXXMLReader that Body raises, or "(no error)".
+inline std::string XmlError(const std::function<void()>& Body) {
+  try {
+    Body();
+  } catch (const EVXXMLReader& E) {
+    return E.Message();
+  }
+  return "(no error)";
+}
+
+}  // namespace scandroft::modeltest
