@@ -5,27 +5,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 using namespace scandroft;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 mode_t ModeOf(const std::string& path) {
   struct stat st;
@@ -89,7 +83,7 @@ TEST(FileNames, ExpandFileName) {
 }
 
 TEST(Files, EnumerationFlagsEveryKind) {
-  test::TempDir dir;
+  test::TTempDir dir;
   WriteFile(dir / "file.txt", "12345");
   ASSERT_TRUE(CreateDir(dir / "sub"));
   ASSERT_EQ(symlink("file.txt", (dir / "link").c_str()), 0);
@@ -98,7 +92,7 @@ TEST(Files, EnumerationFlagsEveryKind) {
   WriteFile(dir / "\xFF\xFEname", "");  // not UTF-8: listed byte for byte
 
   std::map<std::string, TFileInfo> got;
-  for (auto& info : ListDirectory(dir.path())) got[info.Name] = info;
+  for (auto& info : ListDirectory(dir.Path())) got[info.Name] = info;
   ASSERT_EQ(got.size(), 6u);
   const TFileInfo& f = got["file.txt"];
   EXPECT_EQ(f.Size, 5);
@@ -124,7 +118,7 @@ TEST(Files, EnumerationFlagsEveryKind) {
 
 TEST(Files, UnreadableEntriesAreFlagged) {
   if (IsRoot()) GTEST_SKIP() << "root reads everything";
-  test::TempDir dir;
+  test::TTempDir dir;
   WriteFile(dir / "secret", "x");
   chmod((dir / "secret").c_str(), 0);
   TFileInfo info;
@@ -133,14 +127,14 @@ TEST(Files, UnreadableEntriesAreFlagged) {
 }
 
 TEST(Files, ExistenceQueries) {
-  test::TempDir dir;
+  test::TTempDir dir;
   WriteFile(dir / "f", "abc");
   ASSERT_EQ(symlink("f", (dir / "l").c_str()), 0);
   EXPECT_TRUE(FileExists(dir / "f"));
   EXPECT_TRUE(FileExists(dir / "l"));
-  EXPECT_FALSE(FileExists(dir.path()));
+  EXPECT_FALSE(FileExists(dir.Path()));
   EXPECT_FALSE(FileExists(dir / "none"));
-  EXPECT_TRUE(DirectoryExists(dir.path()));
+  EXPECT_TRUE(DirectoryExists(dir.Path()));
   EXPECT_FALSE(DirectoryExists(dir / "f"));
   EXPECT_EQ(FileSize(dir / "f"), 3);
   EXPECT_EQ(FileSize(dir / "none"), -1);
@@ -148,15 +142,15 @@ TEST(Files, ExistenceQueries) {
   WriteFile(dir / "g", "abc");
   EXPECT_TRUE(SameFile(dir / "f", dir / "l"));
   EXPECT_TRUE(SameFile(dir / "f", dir / "hard"));
-  EXPECT_TRUE(SameFile(dir / "f", dir.path() + "/./f"));
+  EXPECT_TRUE(SameFile(dir / "f", dir.Path() + "/./f"));
   EXPECT_FALSE(SameFile(dir / "f", dir / "g"));
   EXPECT_FALSE(SameFile(dir / "none", dir / "none"));
-  EXPECT_GT(DiskFree(dir.path()), 0);
+  EXPECT_GT(DiskFree(dir.Path()), 0);
   EXPECT_EQ(DiskFree(dir / "none"), -1);
 }
 
 TEST(Files, Dates) {
-  test::TempDir dir;
+  test::TTempDir dir;
   WriteFile(dir / "f", "abc");
   TDateTime when = EncodeDateTime(2001, 2, 3, 4, 5, 6, 0);
   ASSERT_TRUE(FileSetDate(dir / "f", when));
@@ -176,7 +170,7 @@ TEST(Files, Dates) {
 }
 
 TEST(Files, SimpleChanges) {
-  test::TempDir dir;
+  test::TTempDir dir;
   EXPECT_TRUE(ForceDirectories(dir / "a/b/c"));
   EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
   EXPECT_TRUE(ForceDirectories(dir / "a/b/c"));  // already there
@@ -193,20 +187,20 @@ TEST(Files, SimpleChanges) {
 }
 
 TEST(Files, ExclusiveTemporaryFiles) {
-  test::TempDir dir;
+  test::TTempDir dir;
   std::set<std::string> paths;
   for (int i = 0; i < 50; ++i) {
     std::string path;
-    int fd = CreateExclusiveFile(dir.path(), "pre", ".tmp", path);
+    int fd = CreateExclusiveFile(dir.Path(), "pre", ".tmp", path);
     ASSERT_GE(fd, 0);
     close(fd);
-    EXPECT_EQ(ExtractFilePath(path), dir.path() + "/");
+    EXPECT_EQ(ExtractFilePath(path), dir.Path() + "/");
     EXPECT_EQ(ExtractFileName(path).rfind("pre", 0), 0u);
     EXPECT_EQ(ModeOf(path), 0600u);
     paths.insert(path);
   }
   EXPECT_EQ(paths.size(), 50u);
-  std::string t = CreateTempFile(dir.path(), "x");
+  std::string t = CreateTempFile(dir.Path(), "x");
   EXPECT_TRUE(FileExists(t));
   EXPECT_EQ(FileSize(t), 0);
   std::string unused;
@@ -214,13 +208,13 @@ TEST(Files, ExclusiveTemporaryFiles) {
 }
 
 TEST(AtomicWrite, ReplacesContentAndKeepsModeBits) {
-  test::TempDir dir;
+  test::TTempDir dir;
   WriteFile(dir / "t", "old content");
   chmod((dir / "t").c_str(), 0640);
   AtomicWriteFile(dir / "t", "new");
   EXPECT_EQ(ReadFile(dir / "t"), "new");
   EXPECT_EQ(ModeOf(dir / "t"), 0640u);
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"t"});  // no temporary left
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"t"});  // no temporary left
   // A new file gets the usual mode (0666 less the umask).
   mode_t mask = umask(022);
   AtomicWriteFile(dir / "new", "n");
@@ -229,7 +223,7 @@ TEST(AtomicWrite, ReplacesContentAndKeepsModeBits) {
 }
 
 TEST(AtomicWrite, WritesThroughSymlinks) {
-  test::TempDir dir;
+  test::TTempDir dir;
   ASSERT_TRUE(CreateDir(dir / "real"));
   WriteFile(dir / "real/file", "old");
   chmod((dir / "real/file").c_str(), 0600);
@@ -256,7 +250,7 @@ TEST(AtomicWrite, WritesThroughSymlinks) {
 }
 
 TEST(AtomicWrite, FailureLeavesTheOldFileWhole) {
-  test::TempDir dir;
+  test::TTempDir dir;
   WriteFile(dir / "t", "precious");
   // The writer fails halfway.
   EXPECT_THROW(AtomicWriteFile(dir / "t",
@@ -266,7 +260,7 @@ TEST(AtomicWrite, FailureLeavesTheOldFileWhole) {
                                }),
                EWriteError);
   EXPECT_EQ(ReadFile(dir / "t"), "precious");
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"t"});
+  EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"t"});
   // A folder or a FIFO is not replaced by a file.
   ASSERT_TRUE(CreateDir(dir / "d"));
   EXPECT_THROW(AtomicWriteFile(dir / "d", "x"), EWriteError);
@@ -283,7 +277,7 @@ TEST(AtomicWrite, FailureLeavesTheOldFileWhole) {
 
 TEST(AtomicWrite, ReadOnlyFolderKeepsTheOldFile) {
   if (IsRoot()) GTEST_SKIP() << "root writes into read-only folders";
-  test::TempDir dir;
+  test::TTempDir dir;
   ASSERT_TRUE(CreateDir(dir / "ro"));
   WriteFile(dir / "ro/t", "precious");
   chmod((dir / "ro").c_str(), 0555);
@@ -292,7 +286,7 @@ TEST(AtomicWrite, ReadOnlyFolderKeepsTheOldFile) {
 }
 
 TEST(AtomicWrite, CopyKeepsDateAndMode) {
-  test::TempDir dir;
+  test::TTempDir dir;
   WriteFile(dir / "src", std::string(100000, 'z'));
   chmod((dir / "src").c_str(), 0754);
   TDateTime when = EncodeDateTime(2010, 6, 7, 8, 9, 10, 0);
@@ -310,11 +304,11 @@ TEST(AtomicWrite, CopyKeepsDateAndMode) {
   EXPECT_TRUE(CopyFile(dir / "src", dir / "other", false));
   EXPECT_EQ(FileSize(dir / "other"), 100000);
   EXPECT_THROW(CopyFile(dir / "none", dir / "x", false), EFOpenError);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"src", "dst", "other"}));
+  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"src", "dst", "other"}));
 }
 
 TEST(AtomicWrite, ReplaceAndMoveWithinAndAcrossFileSystems) {
-  test::TempDir dir;
+  test::TTempDir dir;
   WriteFile(dir / "target", "old");
   chmod((dir / "target").c_str(), 0604);
   WriteFile(dir / "tmp", "new");
@@ -329,11 +323,12 @@ TEST(AtomicWrite, ReplaceAndMoveWithinAndAcrossFileSystems) {
   EXPECT_THROW(MoveFile(dir / "none", dir / "x"), EOSError);
 
   // Across file systems, when /dev/shm is another one.
+  test::TTempDir shmDir("/dev/shm");
   struct stat a, b;
-  if (stat("/dev/shm", &b) != 0 || stat(dir.path().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
-      access("/dev/shm", W_OK) != 0)
+  if (!shmDir.Ok() || stat(shmDir.Path().c_str(), &b) != 0 || stat(dir.Path().c_str(), &a) != 0 ||
+      a.st_dev == b.st_dev)
     GTEST_SKIP() << "no second file system";
-  std::string shm = "/dev/shm/scandroft-test-" + std::to_string(getpid());
+  const std::string shm = shmDir / "f";
   WriteFile(shm, "from shm");
   TDateTime when = EncodeDateTime(2011, 1, 2, 3, 4, 5, 0);
   FileSetDate(shm, when);
@@ -346,16 +341,15 @@ TEST(AtomicWrite, ReplaceAndMoveWithinAndAcrossFileSystems) {
   EXPECT_EQ(ReadFile(shm), "from shm");
   EXPECT_NEAR(FileAge(shm), when, 1e-8);
   EXPECT_FALSE(FileExists(dir / "moved"));
-  DeleteFile(shm);
 }
 
 TEST(Files, SixtyFourBitSizesInListings) {
-  test::TempDir dir;
+  test::TTempDir dir;
   {
     TFileStream f(dir / "big", fmCreate);
     f.SetSize((std::int64_t{1} << 32) + 10);  // sparse
   }
-  auto list = ListDirectory(dir.path());
+  auto list = ListDirectory(dir.Path());
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].Size, (std::int64_t{1} << 32) + 10);
 }

@@ -1,26 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "platform/exceptions.h"
 #include "platform/process.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 using namespace scandroft;
 
 TEST(Process, ArgumentsReachTheProgramUntouched) {
-  test::TempDir dir;
+  test::TTempDir dir;
   // Characters a shell would act on arrive as they are.
   const std::string tricky = "a b;$(echo x)|*'\"\n";
   TProcessOptions options;
-  options.WorkingDirectory = dir.path();
+  options.WorkingDirectory = dir.Path();
   EXPECT_EQ(RunProcess({"sh", "-c", "printf '%s' \"$1\" > out; pwd > where", "sh", tricky}, options), 0);
-  std::ifstream out(dir / "out", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), {}), tricky);
-  std::ifstream where(dir / "where");
-  std::string cwd;
-  std::getline(where, cwd);
-  EXPECT_EQ(cwd, dir.path());
+  EXPECT_EQ(test::ReadFile(dir / "out"), tricky);
+  EXPECT_EQ(test::ReadFile(dir / "where"), dir.Path() + "\n");
 }
 
 TEST(Process, ExitCodesAndErrors) {

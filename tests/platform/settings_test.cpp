@@ -3,27 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <random>
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/streams.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 using namespace scandroft;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // Byte strings the file format must carry.
 const std::string kHard[] = {
@@ -57,7 +51,7 @@ const std::string kHard[] = {
 }  // namespace
 
 TEST(Settings, AnyByteStringRoundTripsAsValueKeyAndSection) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string file = dir / "s.ini";
   {
     TMemIniFile ini(file);
@@ -199,7 +193,7 @@ TEST(Settings, ReadsHandWrittenFiles) {
 }
 
 TEST(Settings, CorruptFileIsReportedAndKept) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string file = dir / "s.ini";
   const std::string corrupt = "orphan=before any section\n[Good]\nk=v\nno equals sign here\n[broken\n";
   WriteFile(file, corrupt);
@@ -216,7 +210,7 @@ TEST(Settings, CorruptFileIsReportedAndKept) {
 }
 
 TEST(Settings, UnreadableFileRaisesAndStaysUntouched) {
-  test::TempDir dir;
+  test::TTempDir dir;
   ASSERT_TRUE(CreateDir(dir / "folder.ini"));
   EXPECT_THROW(TMemIniFile(dir / "folder.ini"), ESettingsError);
   ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
@@ -230,7 +224,7 @@ TEST(Settings, UnreadableFileRaisesAndStaysUntouched) {
 }
 
 TEST(Settings, FailedSaveLeavesTheOldFileWhole) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string file = dir / "s.ini";
   WriteFile(file, "[A]\nk=old\n");
   chmod(file.c_str(), 0640);
@@ -250,7 +244,7 @@ TEST(Settings, FailedSaveLeavesTheOldFileWhole) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // mode bits kept
   if (geteuid() != 0) {
-    chmod(dir.path().c_str(), 0555);
+    chmod(dir.Path().c_str(), 0555);
     ini.WriteString("A", "k", "newer");
     try {
       ini.UpdateFile();
@@ -258,10 +252,10 @@ TEST(Settings, FailedSaveLeavesTheOldFileWhole) {
     } catch (const ESettingsError& e) {
       EXPECT_NE(e.Message().find(file), std::string::npos) << e.Message();
     }
-    chmod(dir.path().c_str(), 0755);
+    chmod(dir.Path().c_str(), 0755);
     EXPECT_EQ(ReadFile(file), "[A]\nk=new\n");
   }
-  EXPECT_EQ(ListDirectory(dir.path()).size(), 1u);  // no temporary left
+  EXPECT_EQ(ListDirectory(dir.Path()).size(), 1u);  // no temporary left
 }
 
 TEST(Settings, ModifiedFlag) {

@@ -5,21 +5,19 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "platform/exceptions.h"
 #include "platform/streams.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 using namespace scandroft;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // Runs the same checks on every kind of writable stream.
 void ExerciseStream(TStream& s) {
@@ -62,7 +60,7 @@ TEST(Streams, MemoryStream) {
 }
 
 TEST(Streams, FileStream) {
-  test::TempDir dir;
+  test::TTempDir dir;
   {
     TFileStream f(dir / "a.bin", fmCreate);
     ExerciseStream(f);
@@ -74,8 +72,8 @@ TEST(Streams, FileStream) {
 }
 
 TEST(Streams, FileOpenModes) {
-  test::TempDir dir;
-  std::ofstream(dir / "r.txt") << "abc";
+  test::TTempDir dir;
+  WriteFile(dir / "r.txt", "abc");
   {
     TFileStream f(dir / "r.txt", fmOpenRead | fmShareDenyNone);
     EXPECT_EQ(f.Size(), 3);
@@ -96,7 +94,7 @@ TEST(Streams, FileOpenModes) {
 }
 
 TEST(Streams, FileErrorsNameTheFile) {
-  test::TempDir dir;
+  test::TTempDir dir;
   try {
     TFileStream f(dir / "missing.txt", fmOpenRead);
     FAIL();
@@ -110,18 +108,18 @@ TEST(Streams, FileErrorsNameTheFile) {
     EXPECT_NE(e.Message().find("folder.txt"), std::string::npos) << e.Message();
   }
   // Folders and FIFOs are refused at once (a FIFO would block the open).
-  EXPECT_THROW(TFileStream(dir.path(), fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead), EFOpenError);
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   EXPECT_THROW(TFileStream(dir / "fifo", fmOpenRead), EFOpenError);
   EXPECT_THROW(TFileStream(dir / "fifo", fmCreate), EFCreateError);
   // "//x" reaches the kernel as "/x".
-  std::ofstream(dir / "d.txt") << "d";
+  WriteFile(dir / "d.txt", "d");
   TFileStream f("/" + (dir / "d.txt"), fmOpenRead);
   EXPECT_EQ(f.Size(), 1);
 }
 
 TEST(Streams, PositionsBeyondFourGigabytes) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::int64_t far = (std::int64_t{5} << 30) + 7;  // 5 GiB + 7, sparse
   {
     TFileStream f(dir / "big", fmCreate);
@@ -181,7 +179,7 @@ TEST(Streams, HandleStreamOverPipeReadsWhatIsThere) {
 }
 
 TEST(Streams, MemoryStreamFiles) {
-  test::TempDir dir;
+  test::TTempDir dir;
   TMemoryStream m;
   m.WriteBuffer("\0\xFF\n", 3);
   m.SaveToFile(dir / "m.bin");

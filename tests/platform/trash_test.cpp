@@ -5,20 +5,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/files.h"
 #include "platform/trash.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 using namespace scandroft;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFile;
+using test::WriteFile;
 
 // Points $XDG_DATA_HOME into a temporary folder for one test.
 class TrashTest : public ::testing::Test {
@@ -32,7 +30,7 @@ class TrashTest : public ::testing::Test {
     if (hadOld_) setenv("XDG_DATA_HOME", old_.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
   }
-  test::TempDir dir_;
+  test::TTempDir dir_;
 
  private:
   std::string old_;
@@ -45,19 +43,19 @@ TEST_F(TrashTest, FilesGoToTheHomeTrashWithInfo) {
   const std::string trash = dir_ / "data/Trash";
   EXPECT_EQ(HomeTrashFolder(), trash);
   ASSERT_TRUE(CreateDir(dir_ / "work"));
-  std::ofstream(dir_ / "work/a file%.txt") << "one";
+  WriteFile(dir_ / "work/a file%.txt", "one");
   std::string where;
   ASSERT_TRUE(MoveToTrash(dir_ / "work/a file%.txt", &where));
   EXPECT_EQ(where, trash + "/files/a file%.txt");
   EXPECT_FALSE(FileExists(dir_ / "work/a file%.txt"));
   EXPECT_EQ(ReadFile(where), "one");
   std::string info = ReadFile(trash + "/info/a file%.txt.trashinfo");
-  std::string real = std::filesystem::canonical(dir_.path()).string();
+  std::string real = std::filesystem::canonical(dir_.Path()).string();
   EXPECT_NE(info.find("[Trash Info]\nPath=" + real + "/work/a%20file%25.txt\nDeletionDate=20"),
             std::string::npos)
       << info;
   // The same name again takes a new slot; the first stays.
-  std::ofstream(dir_ / "work/a file%.txt") << "two";
+  WriteFile(dir_ / "work/a file%.txt", "two");
   ASSERT_TRUE(MoveToTrash(dir_ / "work/a file%.txt", &where));
   EXPECT_EQ(where, trash + "/files/a file%.txt.2");
   EXPECT_EQ(ReadFile(trash + "/files/a file%.txt"), "one");
@@ -66,7 +64,7 @@ TEST_F(TrashTest, FilesGoToTheHomeTrashWithInfo) {
 
 TEST_F(TrashTest, FoldersAndLinks) {
   ASSERT_TRUE(ForceDirectories(dir_ / "work/sub/deeper"));
-  std::ofstream(dir_ / "target") << "kept";
+  WriteFile(dir_ / "target", "kept");
   ASSERT_EQ(symlink((dir_ / "target").c_str(), (dir_ / "work/link").c_str()), 0);
   ASSERT_TRUE(MoveToTrash(dir_ / "work/sub/"));
   EXPECT_TRUE(DirectoryExists(dir_ / "data/Trash/files/sub/deeper"));
@@ -84,21 +82,21 @@ TEST_F(TrashTest, FailuresLeaveTheFileAlone) {
   EXPECT_EQ(errno, ENOENT);
   // The home trash's place is taken by a file: no trash, file untouched.
   ASSERT_TRUE(CreateDir(dir_ / "data"));
-  std::ofstream(dir_ / "data/Trash") << "not a folder";
-  std::ofstream(dir_ / "f") << "f";
+  WriteFile(dir_ / "data/Trash", "not a folder");
+  WriteFile(dir_ / "f", "f");
   EXPECT_FALSE(MoveToTrash(dir_ / "f"));
   EXPECT_EQ(ReadFile(dir_ / "f"), "f");
 }
 
 TEST_F(TrashTest, OtherFileSystemsUseTheirOwnTrash) {
   struct stat a, b;
-  if (stat("/dev/shm", &b) != 0 || stat(dir_.path().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
+  if (stat("/dev/shm", &b) != 0 || stat(dir_.Path().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
       access("/dev/shm", W_OK) != 0)
     GTEST_SKIP() << "no second file system";
   const std::string trash = "/dev/shm/.Trash-" + std::to_string(getuid());
   const bool existed = DirectoryExists(trash);
   const std::string name = "scandroft-trash-test-" + std::to_string(getpid());
-  std::ofstream("/dev/shm/" + name) << "shm";
+  WriteFile("/dev/shm/" + name, "shm");
   std::string where;
   ASSERT_TRUE(MoveToTrash("/dev/shm/" + name, &where));
   EXPECT_EQ(where, trash + "/files/" + name);
