@@ -12,13 +12,15 @@
 #include "foundations/editdata/editor_file.h"
 #include "foundations/unicode/code_pages.h"
 #include "platform/streams.h"
-#include "tests/foundations/buffered/temp_dir.h"
 #include "tests/foundations/buffered/test_sources.h"
+#include "tests/support/data_contents.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 // Keeps what the data hands over, as an editor's undo would.
 class KeepingListener : public IVXLinearEditor {
@@ -48,7 +50,7 @@ class BufferedModelTest : public ::testing::TestWithParam<bool> {
 
 TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
   const bool withListener = GetParam();
-  TempDir dir;
+  TTempDir dir;
   std::string model = PatternBytes(9 * kBlockSize + 1234, 3);
   model[0] = 'A';  // no byte order mark
   WriteFile(dir / "data", model);

@@ -7,13 +7,15 @@
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/editor_file.h"
 #include "platform/streams.h"
-#include "tests/foundations/buffered/temp_dir.h"
 #include "tests/foundations/buffered/test_sources.h"
+#include "tests/support/data_contents.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 TEST(BufferedCursorTest, BoundariesBelongToTheLaterBlock) {
   auto data = TVXEditorDataBuffered::CreateFromBytes(std::string(2 * kBlockSize, 'a'), dfWin1252);
@@ -104,7 +106,7 @@ TEST_P(ChainReadingTest, ReadsAsTheBigBufferDoes) {
   const TVXDataFormat format = GetParam();
   SetMaxLoadedBlocks(3);
   std::mt19937 rng(format);
-  TempDir dir;
+  TTempDir dir;
   std::string bytes = "AA" + RandomText(rng, format, 4 * kBlockSize);
   bytes.resize(bytes.size() & ~std::size_t{3});  // whole characters of every width
   WriteFile(dir / "f", bytes);
@@ -195,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BufferedSaveTest, SavingAnUntouchedLazyFileLoadsNoBlock) {
-  TempDir dir;
+  TTempDir dir;
   const std::string bytes = PatternBytes(5 * kBlockSize + 3);
   WriteFile(dir / "f", bytes);
   TVXEditorDataBuffered data;
@@ -295,7 +297,7 @@ namespace {
 // A stream read only forward: entering a later block reads the earlier
 // ones first, and every block read ends in memory.
 TEST(SequentialSourceTest, BlocksAreReadInOrder) {
-  const std::string bytes = testing_support::PatternBytes(3 * kBlockSize + 7);
+  const std::string bytes = test::PatternBytes(3 * kBlockSize + 7);
   auto stream = std::make_unique<TMemoryStream>();
   stream->WriteBuffer(bytes.data(), bytes.size());
   stream->SetPosition(0);
@@ -307,7 +309,7 @@ TEST(SequentialSourceTest, BlocksAreReadInOrder) {
   EXPECT_FALSE(data.FirstBlock()->Bound());
   EXPECT_FALSE(data.FirstBlock()->Next->Bound());
   EXPECT_TRUE(data.LastBlock()->Bound());
-  EXPECT_TRUE(testing_support::SameBytes(AllBytes(data), bytes));
+  EXPECT_TRUE(test::SameBytes(AllBytes(data), bytes));
 }
 
 }  // namespace

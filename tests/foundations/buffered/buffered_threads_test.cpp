@@ -6,18 +6,20 @@
 #include <random>
 
 #include "foundations/editdata/editor_file.h"
-#include "tests/foundations/buffered/temp_dir.h"
 #include "tests/foundations/buffered/test_sources.h"
 #include "tests/foundations/editdata/scanning_worker.h"
+#include "tests/support/data_contents.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 TEST(BufferedThreadsTest, WorkersReadWhileTheFileIsEditedAndSaved) {
   SetMaxLoadedBlocks(3);
-  TempDir dir;
+  TTempDir dir;
   std::string model = PatternBytes(8 * kBlockSize, 5);
   model[0] = 'A';
   model[1] = 0;  // UTF-16 LE, no mark

@@ -12,8 +12,8 @@
 namespace scandroft {
 namespace {
 
-using testing_support::MemorySource;
-using testing_support::PatternBytes;
+using test::MemorySource;
+using test::PatternBytes;
 
 constexpr std::int32_t kUnit = 100;  // small blocks keep the fixtures small
 

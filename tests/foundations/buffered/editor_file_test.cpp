@@ -6,14 +6,18 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "platform/exceptions.h"
-#include "tests/foundations/buffered/temp_dir.h"
 #include "tests/foundations/buffered/test_sources.h"
+#include "tests/support/data_contents.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 TVXFileOpenOptions Lazily() {
   TVXFileOpenOptions o;
@@ -39,7 +43,7 @@ class UntouchedSaveTest : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(UntouchedSaveTest, WritesIdenticalBytes) {
   const RoundTrip& t = GetParam();
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "f", t.bytes);
   TVXEditorFile file;
   file.LoadFromFile(dir / "f", t.lazy ? Lazily() : TVXFileOpenOptions{}, t.format);
@@ -61,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditorFileTest, SavingALazyFileOverItselfRebindsToTheNewFile) {
-  TempDir dir;
+  TTempDir dir;
   std::string content = "\xEF\xBB\xBF" + PatternBytes(5 * kBlockSize + 99);
   WriteFile(dir / "f", content);
   TVXEditorFile file;
@@ -92,7 +96,7 @@ TEST(EditorFileTest, SavingALazyFileOverItselfRebindsToTheNewFile) {
 }
 
 TEST(EditorFileTest, AFailedWriteLeavesTheFileAndTheDataWhole) {
-  TempDir dir;
+  TTempDir dir;
   const std::string content = PatternBytes(6 * kBlockSize);
   WriteFile(dir / "f", content);
   TVXEditorFile file;
@@ -122,7 +126,7 @@ TEST(EditorFileTest, AFailedWriteLeavesTheFileAndTheDataWhole) {
 }
 
 TEST(EditorFileTest, AFailedBackupStopsTheSave) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "f", "old");
   TVXEditorFile file;
   file.LoadFromFile(dir / "f", {}, dfWin1252);
@@ -133,7 +137,7 @@ TEST(EditorFileTest, AFailedBackupStopsTheSave) {
 }
 
 TEST(EditorFileTest, ChangesOnDiskAreNoticed) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "f", "one");
   TVXEditorFile file;
   EXPECT_FALSE(file.HasChangedOnDisk());  // unnamed
@@ -149,7 +153,7 @@ TEST(EditorFileTest, ChangesOnDiskAreNoticed) {
 }
 
 TEST(EditorFileTest, LargeFilesAreReadLazily) {
-  TempDir dir;
+  TTempDir dir;
   for (const std::int64_t size : {TVXEditorFile::kLazyThreshold - 1, TVXEditorFile::kLazyThreshold}) {
     {
       std::ofstream out(dir / "big", std::ios::binary | std::ios::trunc);
@@ -183,7 +187,7 @@ TEST(EditorFileTest, SettersLeaveAnUnnamedFile) {
 }
 
 TEST(EditorFileTest, SaveAsTakesTheNameAndNamesDifferingInCaseAreTwoFiles) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "a.txt", "content");
   TVXEditorFile file;
   file.LoadFromFile(dir / "a.txt", Lazily(), dfWin1252);
@@ -198,7 +202,7 @@ TEST(EditorFileTest, SaveAsTakesTheNameAndNamesDifferingInCaseAreTwoFiles) {
 }
 
 TEST(EditorFileTest, SavingThroughALinkKeepsTheLink) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "target", "old");
   ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
   TVXEditorFile file;
@@ -212,7 +216,7 @@ TEST(EditorFileTest, SavingThroughALinkKeepsTheLink) {
 }
 
 TEST(EditorFileTest, AFileThatShrankIsAnErrorNotZeros) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "f", PatternBytes(4 * kBlockSize));
   TVXEditorFile file;
   file.LoadFromFile(dir / "f", Lazily(), dfBytes);

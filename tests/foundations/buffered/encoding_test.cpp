@@ -12,12 +12,13 @@
 #include "foundations/editdata/wide_string_data.h"
 #include "foundations/unicode/conversion_flag.h"
 #include "tests/foundations/buffered/test_sources.h"
+#include "tests/support/data_contents.h"
 
 namespace scandroft {
 namespace {
 
-using testing_support::AllBytes;
-using testing_support::SameBytes;
+using test::AllBytes;
+using test::SameBytes;
 
 struct Encoded {
   bool lost;

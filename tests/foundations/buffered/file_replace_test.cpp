@@ -10,12 +10,13 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
-#include "tests/foundations/buffered/temp_dir.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 struct timespec MTime(const std::string& name) {
   struct stat st;
@@ -35,17 +36,17 @@ void SetMTime(const std::string& name, time_t seconds) {
 }
 
 TEST(ReplaceFileTest, MoveReplacesAnExistingFile) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "a", "new");
   WriteFile(dir / "b", "old content");
   EXPECT_TRUE(ReplaceFile(dir / "a", dir / "b", true));
-  EXPECT_FALSE(Exists(dir / "a"));
+  EXPECT_FALSE(PathExists(dir / "a"));
   EXPECT_EQ(ReadFile(dir / "b"), "new");
   EXPECT_EQ(dir.Count(), 1);
 }
 
 TEST(ReplaceFileTest, AFailedMoveReportsFalseAndTouchesNothing) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "b", "old");
   EXPECT_FALSE(ReplaceFile(dir / "missing", dir / "b", true));
   EXPECT_EQ(ReadFile(dir / "b"), "old");
@@ -55,7 +56,7 @@ TEST(ReplaceFileTest, AFailedMoveReportsFalseAndTouchesNothing) {
 }
 
 TEST(ReplaceFileTest, CopyKeepsSourceItsDateAndMode) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "a", "content");
   ::chmod((dir / "a").c_str(), 0640);
   SetMTime(dir / "a", 1000000000);
@@ -69,9 +70,9 @@ TEST(ReplaceFileTest, CopyKeepsSourceItsDateAndMode) {
 }
 
 TEST(ReplaceFileTest, CopyFromAMissingSourceRaisesAndCreatesNothing) {
-  TempDir dir;
+  TTempDir dir;
   EXPECT_THROW(ReplaceFile(dir / "missing", dir / "b", false), EFOpenError);
-  EXPECT_FALSE(Exists(dir / "b"));
+  EXPECT_FALSE(PathExists(dir / "b"));
   WriteFile(dir / "c", "old");
   EXPECT_THROW(ReplaceFile(dir / "missing", dir / "c", false), EFOpenError);
   EXPECT_EQ(ReadFile(dir / "c"), "old");
@@ -79,17 +80,17 @@ TEST(ReplaceFileTest, CopyFromAMissingSourceRaisesAndCreatesNothing) {
 }
 
 TEST(ReplaceFileTest, MoveAcrossFileSystemsCopies) {
-  TempDir a("/dev/shm");
-  TempDir b;
+  TTempDir a("/dev/shm");
+  TTempDir b;
   struct stat sa, sb;
-  if (!a.ok() || ::stat(a.path().c_str(), &sa) != 0 || ::stat(b.path().c_str(), &sb) != 0 ||
+  if (!a.Ok() || ::stat(a.Path().c_str(), &sa) != 0 || ::stat(b.Path().c_str(), &sb) != 0 ||
       sa.st_dev == sb.st_dev)
     GTEST_SKIP() << "no second file system";
   WriteFile(a / "f", "across");
   SetMTime(a / "f", 1200000000);
   WriteFile(b / "f", "old");
   EXPECT_TRUE(ReplaceFile(a / "f", b / "f", true));
-  EXPECT_FALSE(Exists(a / "f"));
+  EXPECT_FALSE(PathExists(a / "f"));
   EXPECT_EQ(ReadFile(b / "f"), "across");
   EXPECT_EQ(MTime(b / "f").tv_sec, 1200000000);
   EXPECT_EQ(b.Count(), 1);
@@ -98,7 +99,7 @@ TEST(ReplaceFileTest, MoveAcrossFileSystemsCopies) {
 TEST(ReplaceFileTest, ALinkAsDestinationStaysALink) {
   for (const bool move : {false, true}) {
     SCOPED_TRACE(move ? "move" : "copy");
-    TempDir dir;
+    TTempDir dir;
     WriteFile(dir / "target", "old");
     ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
     WriteFile(dir / "a", "new");
@@ -107,14 +108,14 @@ TEST(ReplaceFileTest, ALinkAsDestinationStaysALink) {
     ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFile(dir / "target"), "new");
-    EXPECT_EQ(Exists(dir / "a"), !move);
+    EXPECT_EQ(PathExists(dir / "a"), !move);
   }
 }
 
 void WriteText(TStream& s, const std::string& text) { s.WriteBuffer(text.data(), text.size()); }
 
 TEST(WriteFileAtomicallyTest, ReplacesTheFileAndKeepsItsMode) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "f", "old");
   ::chmod((dir / "f").c_str(), 0604);
   WriteFileAtomically(dir / "f", "", [](TStream& s) { WriteText(s, "new content"); });
@@ -124,7 +125,7 @@ TEST(WriteFileAtomicallyTest, ReplacesTheFileAndKeepsItsMode) {
 }
 
 TEST(WriteFileAtomicallyTest, AFailedWriteLeavesTheOriginalWhole) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "f", "original");
   EXPECT_THROW(WriteFileAtomically(dir / "f", dir / "f.bak",
                                    [](TStream& s) {
@@ -138,7 +139,7 @@ TEST(WriteFileAtomicallyTest, AFailedWriteLeavesTheOriginalWhole) {
 }
 
 TEST(WriteFileAtomicallyTest, KeepsTheOldVersionAsBackup) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "f", "one");
   WriteFile(dir / "f.bak", "older backup");
   WriteFileAtomically(dir / "f", dir / "f.bak", [](TStream& s) { WriteText(s, "two"); });
@@ -148,7 +149,7 @@ TEST(WriteFileAtomicallyTest, KeepsTheOldVersionAsBackup) {
 }
 
 TEST(WriteFileAtomicallyTest, AFailedBackupStopsTheSave) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir / "f", "original");
   bool written = false;
   EXPECT_THROW(WriteFileAtomically(dir / "f", dir / "missing-folder/f.bak",
@@ -163,10 +164,10 @@ TEST(WriteFileAtomicallyTest, AFailedBackupStopsTheSave) {
 }
 
 TEST(WriteFileAtomicallyTest, CreatesANewFile) {
-  TempDir dir;
+  TTempDir dir;
   WriteFileAtomically(dir / "new", dir / "new.bak", [](TStream& s) { WriteText(s, "x"); });
   EXPECT_EQ(ReadFile(dir / "new"), "x");
-  EXPECT_FALSE(Exists(dir / "new.bak"));
+  EXPECT_FALSE(PathExists(dir / "new.bak"));
   EXPECT_EQ(Mode(dir / "new") & 0600, 0600u);
 }
 

@@ -1,5 +1,4 @@
-// Byte sources for block tests (memory with read counting and failures),
-// and the whole stored bytes of a data object.
+// Byte sources for block tests (memory with read counting and failures).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +8,8 @@
 #include <string>
 
 #include "foundations/editdata/block_source.h"
-#include "foundations/editdata/editor_data.h"
 
-namespace scandroft::testing_support {
+namespace scandroft::test {
 
 class MemorySource : public TVXBlockSource {
  public:
@@ -52,11 +50,4 @@ inline ::testing::AssertionResult SameBytes(const std::string& actual, const std
                                        << ", first difference at " << i;
 }
 
-// Every stored byte of the data, unconverted.
-inline std::string AllBytes(TVXEditorData& d) {
-  AnsiString bytes;
-  d.GetAllBytes(dfBytes, bytes);
-  return bytes;
-}
-
-}  // namespace scandroft::testing_support
+}  // namespace scandroft::test
