@@ -4,17 +4,15 @@
 #include "foundations/xml/xml_writer.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
-#include "recording_listener.h"
+#include "tests/foundations/editdata/recording_listener.h"
+#include "tests/support/data_contents.h"
 
 using namespace scandroft;
 
 namespace {
 
-TBytes B(std::initializer_list<int> Values) {
-  TBytes R;
-  for (int V : Values) R.push_back(static_cast<std::uint8_t>(V));
-  return R;
-}
+using test::AllText;
+using test::ByteList;
 
 std::unique_ptr<TVXEditorDataBigBuffer> FromStream(const TBytes& Bytes, TVXDataFormat Format,
                                                    bool DetectBOM) {
@@ -22,12 +20,6 @@ std::unique_ptr<TVXEditorDataBigBuffer> FromStream(const TBytes& Bytes, TVXDataF
   S.WriteBuffer(Bytes.data(), Bytes.size());
   S.SetPosition(0);
   return TVXEditorDataBigBuffer::CreateFromStream(S, Bytes.size(), Format, DetectBOM);
-}
-
-std::u16string AllText(TVXEditorData& D) {
-  std::u16string T;
-  D.GetAllText(T);
-  return T;
 }
 
 }  // namespace
@@ -46,14 +38,14 @@ TEST(BigBuffer, CreateFromStreamRecognisesByteOrderMarks) {
   const StreamCase Cases[] = {
       // The UTF-32 mark wins over UTF-16 text starting with U+0000; two bytes
       // are less than a character.
-      {B({0xFF, 0xFE, 0, 0, 0x41, 0}), dfWin1252, true, dfUTF32LE, 0, true, u""},
-      {B({0, 0, 0xFE, 0xFF, 0, 0, 0, 0x41}), dfWin1252, true, dfUTF32BE, 4, true, u"A"},
-      {B({0xEF, 0xBB, 0xBF}), dfWin1252, true, dfUTF8, 0, true, u""},
-      {B({0xEF, 0xBB}), dfWin1252, true, dfWin1252, 2, false, u"\u00EF\u00BB"},
-      {B({0xFE, 0xFF, 0, 0x41, 0x20, 0xAC}), dfBytes, true, dfUTF16BE, 4, true, u"A\u20AC"},
-      {B({0xEF, 0xBB, 0xBF, 0x41}), dfBytes, false, dfBytes, 4, false, u"\u00EF\u00BB\u00BFA"},
-      {B({0x41, 0, 0x42, 0, 0x43}), dfUTF16LE, true, dfUTF16LE, 4, false, u"AB"},
-      {B({}), dfUTF8, true, dfUTF8, 0, false, u""},
+      {ByteList({0xFF, 0xFE, 0, 0, 0x41, 0}), dfWin1252, true, dfUTF32LE, 0, true, u""},
+      {ByteList({0, 0, 0xFE, 0xFF, 0, 0, 0, 0x41}), dfWin1252, true, dfUTF32BE, 4, true, u"A"},
+      {ByteList({0xEF, 0xBB, 0xBF}), dfWin1252, true, dfUTF8, 0, true, u""},
+      {ByteList({0xEF, 0xBB}), dfWin1252, true, dfWin1252, 2, false, u"\u00EF\u00BB"},
+      {ByteList({0xFE, 0xFF, 0, 0x41, 0x20, 0xAC}), dfBytes, true, dfUTF16BE, 4, true, u"A\u20AC"},
+      {ByteList({0xEF, 0xBB, 0xBF, 0x41}), dfBytes, false, dfBytes, 4, false, u"\u00EF\u00BB\u00BFA"},
+      {ByteList({0x41, 0, 0x42, 0, 0x43}), dfUTF16LE, true, dfUTF16LE, 4, false, u"AB"},
+      {ByteList({}), dfUTF8, true, dfUTF8, 0, false, u""},
   };
   for (const StreamCase& C : Cases) {
     SCOPED_TRACE(::testing::Message() << "case of " << C.Data.size() << " bytes, format "
@@ -75,7 +67,7 @@ TEST(BigBuffer, AShortStreamRaisesInsteadOfPaddingWithZeros) {
 }
 
 TEST(BigBuffer, CreateTakesTheBytesOverWithoutCopying) {
-  TBytes Bytes = B({1, 2, 3});
+  TBytes Bytes = ByteList({1, 2, 3});
   const std::uint8_t* Where = Bytes.data();
   auto D = TVXEditorDataBigBuffer::Create(std::move(Bytes), dfBytes);
   EXPECT_EQ(D->Bytes().data(), Where);
@@ -83,7 +75,7 @@ TEST(BigBuffer, CreateTakesTheBytesOverWithoutCopying) {
 
   auto T = TVXEditorDataBigBuffer::CreateFromText(u"A\u20AC");
   EXPECT_EQ(T->Format, dfUTF16LE);
-  EXPECT_EQ(TBytes(T->Bytes().begin(), T->Bytes().end()), B({0x41, 0, 0xAC, 0x20}));
+  EXPECT_EQ(TBytes(T->Bytes().begin(), T->Bytes().end()), ByteList({0x41, 0, 0xAC, 0x20}));
   auto S = TVXEditorDataBigBuffer::CreateFromString("\xC3\xA9", dfUTF8);
   EXPECT_EQ(AllText(*S), u"\u00E9");
 }
@@ -97,12 +89,12 @@ struct HexCase {
 
 TEST(BigBuffer, CreateFromHexReadsDigitsUpToTheFirstOtherCharacter) {
   const HexCase Cases[] = {
-      {u"41 42\n4<", dfBytes, B({0x41, 0x42}), 7},  // the lone last digit is dropped
-      {u"4\t1a b<x", dfBytes, B({0x41, 0xAB}), 6},
-      {u"<", dfBytes, B({}), 0},
-      {u"4142", dfBytes, B({0x41, 0x42}), 4},          // the source ends: cursor at its end
-      {u"410042<", dfUTF16LE, B({0x41, 0}), 6},        // a trailing partial character dropped
-      {u"  ", dfBytes, B({}), 2},
+      {u"41 42\n4<", dfBytes, ByteList({0x41, 0x42}), 7},  // the lone last digit is dropped
+      {u"4\t1a b<x", dfBytes, ByteList({0x41, 0xAB}), 6},
+      {u"<", dfBytes, ByteList({}), 0},
+      {u"4142", dfBytes, ByteList({0x41, 0x42}), 4},          // the source ends: cursor at its end
+      {u"410042<", dfUTF16LE, ByteList({0x41, 0}), 6},        // a trailing partial character dropped
+      {u"  ", dfBytes, ByteList({}), 2},
   };
   for (const HexCase& C : Cases) {
     SCOPED_TRACE(std::string(C.Source.begin(), C.Source.end()));
@@ -123,7 +115,7 @@ TEST(BigBuffer, EditingChangesNothingAndTellsNoListener) {
   D->InsertText(C, u"xyz");
   D->Delete(C, 3);
   EXPECT_EQ(D->Extract(C, 3), nullptr);
-  D->InsertBytes(C, B({1}));
+  D->InsertBytes(C, ByteList({1}));
   auto Other = TVXEditorDataBigBuffer::CreateFromString("q", dfWin1252);
   std::unique_ptr<TVXEditorData> Owned = std::move(Other);
   D->InsertData(C, Owned);
@@ -136,14 +128,14 @@ TEST(BigBuffer, EditingChangesNothingAndTellsNoListener) {
 
 TEST(BigBuffer, RangesAndClipboardBlocks) {
   auto D = TVXEditorDataBigBuffer::CreateFromText(u"AB");
-  EXPECT_EQ(D->CreateClipboardData(false, 0, 0), B({0x41, 0, 0x42, 0, 0, 0}));
-  EXPECT_EQ(D->CreateClipboardData(true, 1, 0), B({3, 6, 1, 0, 0x41, 0, 0x42, 0}));
+  EXPECT_EQ(D->CreateClipboardData(false, 0, 0), ByteList({0x41, 0, 0x42, 0, 0, 0}));
+  EXPECT_EQ(D->CreateClipboardData(true, 1, 0), ByteList({3, 6, 1, 0, 0x41, 0, 0x42, 0}));
 
-  auto W = FromStream(B({0xEF, 0xBB, 0xBF, 'a', 'b', 'c', 'a', 'b'}), dfBytes, true);
+  auto W = FromStream(ByteList({0xEF, 0xBB, 0xBF, 'a', 'b', 'c', 'a', 'b'}), dfBytes, true);
   TVXDataCursor C(1);
   TBytes Got;
   W->GetBytes(C, Got, 3);
-  EXPECT_EQ(Got, B({'b', 'c'}));
+  EXPECT_EQ(Got, ByteList({'b', 'c'}));
   AnsiString Raw;
   W->GetBytesInFormat(C, dfBytes, 4, Raw);
   EXPECT_EQ(Raw, "bca");
@@ -186,19 +178,19 @@ TEST(BigBuffer, SetDataFormatReinterpretsAndDropsAPartialCharacter) {
 }
 
 TEST(BigBuffer, ByteSearchesRunOverTheStoredBytes) {
-  auto D = FromStream(B({0xEF, 0xBB, 0xBF, 'x', 'x', 'a', 'b', 'c', 'a', 'b'}), dfBytes, true);
+  auto D = FromStream(ByteList({0xEF, 0xBB, 0xBF, 'x', 'x', 'a', 'b', 'c', 'a', 'b'}), dfBytes, true);
   TVXDataCursor C(0);
-  EXPECT_EQ(D->FindBytes(B({'a', 'b'}), C, 7), 2);
+  EXPECT_EQ(D->FindBytes(ByteList({'a', 'b'}), C, 7), 2);
   EXPECT_EQ(C.Position, 4);
   C.Position = 7;
-  EXPECT_EQ(D->FindBytesIgnoreCase(B({'A', 'B'}), C, 0), 7);
+  EXPECT_EQ(D->FindBytesIgnoreCase(ByteList({'A', 'B'}), C, 0), 7);
   EXPECT_EQ(C.Position, 5);
   C.Position = 2;
-  EXPECT_TRUE(D->MatchBytes(B({'a', 'b', 'c'}), C, 7));
+  EXPECT_TRUE(D->MatchBytes(ByteList({'a', 'b', 'c'}), C, 7));
   EXPECT_EQ(C.Position, 5);
   C.Position = 0;
   std::int64_t Other = 0;
-  const std::vector<TBytes> Ps = {B({'c', 'a'}), B({'x', 'a'})};
+  const std::vector<TBytes> Ps = {ByteList({'c', 'a'}), ByteList({'x', 'a'})};
   EXPECT_EQ(D->FindAnyBytesIgnoreCase(Ps, C, 7, Other), -1);  // lower-case patterns
   C.Position = 0;
   EXPECT_EQ(D->FindAnyBytes(Ps, C, 7, Other), 1);
@@ -246,7 +238,7 @@ TEST(BigBuffer, AdvanceRetreatAndAlign) {
 // digits per content byte (a skipped byte order mark is not content); the
 // digits read back with CreateFromHex.
 TEST(BigBuffer, WriteToXMLWritesTheContentAsHexadecimalDigits) {
-  TBytes Content = B({0xEF, 0xBB, 0xBF, 0x00, 0x7F, 0xAB, 0x41});
+  TBytes Content = ByteList({0xEF, 0xBB, 0xBF, 0x00, 0x7F, 0xAB, 0x41});
   auto D = FromStream(Content, dfBytes, true);
   TMemoryStream Out;
   TVXXMLWriter W(Out, false);
@@ -259,7 +251,7 @@ TEST(BigBuffer, WriteToXMLWritesTheContentAsHexadecimalDigits) {
   auto Source = TVXEditorDataBigBuffer::CreateFromString(Out.ToString(), dfUTF8);
   TVXDataCursor C(20);
   auto Back = TVXEditorDataBigBuffer::CreateFromHex(C, *Source, dfUTF8);
-  EXPECT_EQ(TBytes(Back->Bytes().begin(), Back->Bytes().end()), B({0x00, 0x7F, 0xAB, 0x41}));
+  EXPECT_EQ(TBytes(Back->Bytes().begin(), Back->Bytes().end()), ByteList({0x00, 0x7F, 0xAB, 0x41}));
   EXPECT_EQ(C.Position, 28);  // on the "<" of the end tag
 }
 

@@ -4,21 +4,18 @@
 // tools/gen/gen_decoding_fixtures.py.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/data_format.h"
 #include "foundations/editdata/stream_reader_data.h"
 #include "platform/streams.h"
+#include "tests/support/file_io.h"
 
 using namespace scandroft;
 
 namespace {
 
-std::string ReadFile(const std::string& Name) {
-  std::ifstream In(std::string(SCANDROFT_BINARY_FIXTURES) + "/" + Name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(In), {});
+std::string ReadFixture(const std::string& Name) {
+  return test::ReadFile(std::string(SCANDROFT_BINARY_FIXTURES) + "/" + Name);
 }
 
 std::u16string FromUtf16Le(const std::string& S) {
@@ -65,8 +62,8 @@ std::vector<int> DefinedFormats() {
 TEST_P(Fixture, DecodesTheReferenceText) {
   const auto Format = static_cast<TVXDataFormat>(GetParam());
   const std::string Name(DataFormatNames[Format]);
-  const std::string Bytes = ReadFile(Name + ".bin");
-  const std::u16string Want = FromUtf16Le(ReadFile(Name + ".u16"));
+  const std::string Bytes = ReadFixture(Name + ".bin");
+  const std::u16string Want = FromUtf16Le(ReadFixture(Name + ".u16"));
   ASSERT_FALSE(Want.empty()) << "no fixture for " << Name;
 
   auto Memory = TVXEditorDataBigBuffer::CreateFromString(Bytes, Format);
@@ -78,7 +75,7 @@ TEST_P(Fixture, DecodesTheReferenceText) {
   ExpectDecodes(Window, Want);
 
   if (!IsBOMFormat(Format)) return;
-  const std::string Marked = ReadFile(Name + "-bom.bin");
+  const std::string Marked = ReadFixture(Name + "-bom.bin");
   ASSERT_EQ(Marked.size(), Bytes.size() + BOMLength(Format));
   TCustomMemoryStream MarkedStream(Marked.data(), Marked.size());
   auto FromStream = TVXEditorDataBigBuffer::CreateFromStream(MarkedStream, Marked.size(),

@@ -9,6 +9,7 @@
 #include "foundations/xml/xml_writer.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
+#include "tests/support/data_contents.h"
 
 using namespace scandroft;
 
@@ -16,11 +17,7 @@ namespace {
 
 constexpr std::int64_t kWin = TVXEditorDataStreamReader::kWindowSize;
 
-TBytes B(std::initializer_list<int> Values) {
-  TBytes R;
-  for (int V : Values) R.push_back(static_cast<std::uint8_t>(V));
-  return R;
-}
+using test::ByteList;
 
 // A memory stream that records each read as (position, count) and can run a
 // hook before each read.
@@ -61,11 +58,11 @@ struct BomCase {
 
 TEST(StreamReaderData, ConstructionRecognisesByteOrderMarks) {
   const BomCase Cases[] = {
-      {B({'x', 0xEF, 0xBB, 0xBF, 1, 2, 3, 4, 5, 6, 7}), 1, dfBytes, true, dfUTF8, 4, 7, true},
-      {B({0xFF, 0xFE}), 0, dfBytes, true, dfUTF16LE, 2, 0, true},
-      {B({0, 0, 0xFE, 0xFF, 0, 0, 0, 0x41}), 0, dfBytes, true, dfUTF32BE, 4, 4, true},
-      {B({1, 2, 3, 4, 5, 6, 7}), 0, dfUTF16LE, false, dfUTF16LE, 0, 6, false},
-      {B({0xFF, 0xFE, 0x41, 0}), 0, dfWin1252, false, dfWin1252, 0, 4, false},
+      {ByteList({'x', 0xEF, 0xBB, 0xBF, 1, 2, 3, 4, 5, 6, 7}), 1, dfBytes, true, dfUTF8, 4, 7, true},
+      {ByteList({0xFF, 0xFE}), 0, dfBytes, true, dfUTF16LE, 2, 0, true},
+      {ByteList({0, 0, 0xFE, 0xFF, 0, 0, 0, 0x41}), 0, dfBytes, true, dfUTF32BE, 4, 4, true},
+      {ByteList({1, 2, 3, 4, 5, 6, 7}), 0, dfUTF16LE, false, dfUTF16LE, 0, 6, false},
+      {ByteList({0xFF, 0xFE, 0x41, 0}), 0, dfWin1252, false, dfWin1252, 0, 4, false},
   };
   for (const BomCase& C : Cases) {
     SCOPED_TRACE(::testing::Message() << C.Data.size() << " bytes from " << C.Start);
@@ -106,7 +103,7 @@ TEST(StreamReaderData, BackwardSearchPlacesTheWindowToEndAtTheCursor) {
   RecordingStream S(Data);
   TVXEditorDataStreamReader D(S, 0, 600000, dfBytes, false);
   TVXDataCursor C(600000);
-  EXPECT_EQ(D.FindBytes(B({'!'}), C, 0), 11);
+  EXPECT_EQ(D.FindBytes(ByteList({'!'}), C, 0), 11);
   EXPECT_EQ(C.Position, 10);
   ASSERT_GE(S.Reads.size(), 2u);
   EXPECT_EQ(S.Reads[0], (std::pair<std::int64_t, std::int64_t>(337857, 262143)));
@@ -146,7 +143,7 @@ TEST(StreamReaderData, RangesOutsideTheWindowComeStraightFromTheStream) {
 }
 
 TEST(StreamReaderData, CopyIsABigBufferAndEditsHaveNoEffect) {
-  RecordingStream S(B({0xEF, 0xBB, 0xBF, 'a', 'b', 'c'}));
+  RecordingStream S(ByteList({0xEF, 0xBB, 0xBF, 'a', 'b', 'c'}));
   TVXEditorDataStreamReader D(S, 0, 6, dfBytes, true);
   TVXDataCursor C(1);
   auto Copy = D.Copy(C, 3);
@@ -158,12 +155,12 @@ TEST(StreamReaderData, CopyIsABigBufferAndEditsHaveNoEffect) {
   EXPECT_EQ(T, u"bc");
   D.GetAllText(T);
   EXPECT_EQ(T, u"abc");
-  EXPECT_EQ(D.CreateClipboardData(true, 7, 8), B({3, 1, 7, 8, 'a', 'b', 'c'}));
-  EXPECT_EQ(D.CreateClipboardData(false, 0, 0), B({'a', 'b', 'c', 0}));
+  EXPECT_EQ(D.CreateClipboardData(true, 7, 8), ByteList({3, 1, 7, 8, 'a', 'b', 'c'}));
+  EXPECT_EQ(D.CreateClipboardData(false, 0, 0), ByteList({'a', 'b', 'c', 0}));
 }
 
 TEST(StreamReaderData, WriteToXMLIsRefused) {
-  RecordingStream S(B({1}));
+  RecordingStream S(ByteList({1}));
   TVXEditorDataStreamReader D(S, 0, 1, dfBytes, false);
   TMemoryStream Out;
   TVXXMLWriter W(Out, false);
@@ -183,8 +180,8 @@ TEST(StreamReaderData, AStreamShorterThanTheRangeRaises) {
   RecordingStream S(Pattern(300000));
   TVXEditorDataStreamReader D(S, 0, 400000, dfBytes, false);
   TVXDataCursor C(0);
-  EXPECT_EQ(D.FindBytes(B({'!'}), C, 200000), -1);
-  EXPECT_THROW(D.FindBytes(B({'!'}), C, 400000), EReadError);
+  EXPECT_EQ(D.FindBytes(ByteList({'!'}), C, 200000), -1);
+  EXPECT_THROW(D.FindBytes(ByteList({'!'}), C, 400000), EReadError);
 }
 
 TEST(StreamReaderData, AbortDuringASearchStopsItWhereTheScanStood) {
@@ -194,12 +191,12 @@ TEST(StreamReaderData, AbortDuringASearchStopsItWhereTheScanStood) {
     if (S.Reads.size() == 2) D.Abort();
   };
   TVXDataCursor C(0);
-  EXPECT_EQ(D.FindBytes(B({'!'}), C, 600000), -1);
+  EXPECT_EQ(D.FindBytes(ByteList({'!'}), C, 600000), -1);
   EXPECT_EQ(C.Position, kWin);
   std::int64_t Other = 0;
   C.Position = 0;
   S.Reads.clear();
-  const std::vector<TBytes> Ps = {B({'!'})};
+  const std::vector<TBytes> Ps = {ByteList({'!'})};
   EXPECT_EQ(D.FindAnyBytes(Ps, C, 600000, Other), -1);
   EXPECT_EQ(Other, -1);
   EXPECT_EQ(C.Position, kWin);
@@ -214,8 +211,8 @@ TEST(StreamReaderData, AgreesWithTheBigBufferEverywhere) {
   const std::int64_t N = 2 * kWin + 5000;
   TBytes Data(N);
   // UTF-8 text with sequences of every length, plus stray bytes.
-  const TBytes Pieces[] = {B({'a'}), B({0xC3, 0xA9}), B({0xE2, 0x82, 0xAC}),
-                           B({0xF0, 0x9F, 0x98, 0x80}), B({0x80}), B({'Z'})};
+  const TBytes Pieces[] = {ByteList({'a'}), ByteList({0xC3, 0xA9}), ByteList({0xE2, 0x82, 0xAC}),
+                           ByteList({0xF0, 0x9F, 0x98, 0x80}), ByteList({0x80}), ByteList({'Z'})};
   std::size_t I = 0;
   while (I < Data.size()) {
     const TBytes& P = Pieces[Rng() % 6];
@@ -313,7 +310,7 @@ TEST(StreamReaderData, AgreesWithTheBigBufferEverywhere) {
 }
 
 TEST(StreamReaderData, ReadOnlyDataIsWholeUpToTheLimitAndWindowedAbove) {
-  const TBytes Data = B({'x', 0xEF, 0xBB, 0xBF, 'a', 'b', 'c'});
+  const TBytes Data = ByteList({'x', 0xEF, 0xBB, 0xBF, 'a', 'b', 'c'});
   RecordingStream S(Data);
   S.SetPosition(1);
   auto Small = CreateReadOnlyData(S, 6, dfWin1252, 6);

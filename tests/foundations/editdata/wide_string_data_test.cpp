@@ -6,17 +6,13 @@
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "tests/foundations/editdata/recording_listener.h"
+#include "tests/support/data_contents.h"
 
 namespace scandroft {
 namespace {
 
+using test::AllText;
 using testing::RecordingListener;
-
-WideString AllText(TVXEditorData& d) {
-  WideString s;
-  d.GetAllText(s);
-  return s;
-}
 
 TEST(WideStringData, CreateSetsFormatAndSize) {
   TVXEditorDataWideString empty;

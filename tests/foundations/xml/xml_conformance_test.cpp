@@ -16,13 +16,13 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundations/xml/xml_reader.h"
 #include "platform/streams.h"
 #include "tests/foundations/xml/xml_test_util.h"
+#include "tests/support/file_io.h"
 
 namespace scandroft {
 namespace {
@@ -37,17 +37,10 @@ std::string SuiteDir() {
   return SCANDROFT_XML_SUITE_DIR;
 }
 
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The flattened catalogue, read with the reader itself.
 std::vector<SuiteTest> LoadCatalogue(const std::string& Dir) {
   std::vector<SuiteTest> tests;
-  xmltest::BytesStream stream(ReadFile(Dir + "/cleaned/xmlconf-flattened.xml"));
+  xmltest::BytesStream stream(test::ReadFile(Dir + "/cleaned/xmlconf-flattened.xml"));
   TVXXMLReader r(stream);
   r.ReadHeader();
   std::vector<std::string> bases;
@@ -234,7 +227,7 @@ class XmlConformance : public testing::Test {
                    << "); run tests/foundations/xml/fetch_conformance_suite.sh";
     Tests = LoadCatalogue(Dir);
   }
-  std::string Bytes(const SuiteTest& T) { return ReadFile(Dir + "/xmlconf/" + T.Path); }
+  std::string Bytes(const SuiteTest& T) { return test::ReadFile(Dir + "/xmlconf/" + T.Path); }
 
   // XML 1.0 tests whose entities are none (no DTD-declared entity is
   // needed to read them).

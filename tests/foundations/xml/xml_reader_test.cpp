@@ -8,6 +8,7 @@
 #include "foundations/xml/xml_dates.h"
 #include "foundations/xml/xml_reader.h"
 #include "tests/foundations/xml/xml_test_util.h"
+#include "tests/support/data_contents.h"
 
 namespace scandroft {
 namespace {
@@ -268,7 +269,7 @@ TEST(XmlReader, DataElements) {
   ASSERT_TRUE(r.NextElement());
   std::unique_ptr<TVXEditorDataBigBuffer> data = r.ReadDataElement();
   EXPECT_EQ(data->Format, dfUTF16LE);
-  EXPECT_EQ(xmltest::StoredBytes(*data), std::string("A\0B\0", 4));
+  EXPECT_EQ(test::AllBytes(*data), std::string("A\0B\0", 4));
   EXPECT_EQ(r.Name, "Data");  // the end tag, for the caller to compare
   ASSERT_TRUE(r.NextElement());
   data = r.ReadDataElement();

@@ -14,6 +14,7 @@
 #include "foundations/xml/xml_reader.h"
 #include "foundations/xml/xml_writer.h"
 #include "tests/foundations/xml/xml_test_util.h"
+#include "tests/support/data_contents.h"
 
 namespace scandroft {
 namespace {
@@ -201,7 +202,7 @@ Node Read(TVXXMLReader& R) {
   if (n.Name == "Data") {
     std::unique_ptr<TVXEditorDataBigBuffer> data = R.ReadDataElement();
     n.Format = data->Format;
-    n.Bytes = xmltest::StoredBytes(*data);
+    n.Bytes = test::AllBytes(*data);
     if (!n.Bytes.empty()) {
       EXPECT_EQ(R.Name, "Data");
     }

@@ -31,18 +31,10 @@ class BytesStream : public TMemoryStream {
 
 }  // namespace scandroft::xmltest
 
-#include "foundations/editdata/editor_data.h"
 #include "foundations/xml/xml_messages.h"
 #include "foundations/xml/xml_reader.h"
 
 namespace scandroft::xmltest {
-
-// Every stored byte of editor data.
-inline std::string StoredBytes(TVXEditorData& Data) {
-  AnsiString bytes;
-  Data.GetAllBytes(Data.Format, bytes);
-  return bytes;
-}
 
 // Walks a whole document the way the model readers do: every attribute
 // read, text read with ReadText, end tags matched against the open

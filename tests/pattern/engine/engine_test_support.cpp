@@ -43,12 +43,6 @@ std::unique_ptr<TVXEditorData> MakeData(TDataKind Kind, WideStringView Text) {
   return nullptr;
 }
 
-WideString DataText(TVXEditorData& Data) {
-  WideString Text;
-  Data.GetAllText(Text);
-  return Text;
-}
-
 TIndexMap::TIndexMap(TVXEditorData& Data) : FData(Data) {
   TVXDataCursor C(0);
   Data.LocateCursor(C);

@@ -23,7 +23,6 @@ std::vector<TDataKind> AllDataKinds();
 std::vector<TDataKind> EditableDataKinds();
 const char* KindName(TDataKind Kind);
 std::unique_ptr<TVXEditorData> MakeData(TDataKind Kind, WideStringView Text);
-WideString DataText(TVXEditorData& Data);
 
 // Byte position <-> code-unit index of a data object.
 class TIndexMap {

@@ -7,6 +7,7 @@
 #include "pattern/engine/replacement.h"
 #include "tests/foundations/editdata/recording_listener.h"
 #include "tests/pattern/engine/engine_test_support.h"
+#include "tests/support/data_contents.h"
 
 namespace scandroft::test {
 namespace {
@@ -101,7 +102,7 @@ TEST(Replacement, BuiltAppendedAndInPlaceAgree) {
         Copied = M.MatchEnd();
       }
       Target.AppendText(WideString(C.Input).substr(Copied / 2));
-      EXPECT_EQ(DataText(Target), WideString(C.Output)) << "appended: " << Show(C);
+      EXPECT_EQ(AllText(Target), WideString(C.Output)) << "appended: " << Show(C);
     }
     // In place.
     for (TDataKind K : EditableDataKinds()) {
@@ -109,7 +110,7 @@ TEST(Replacement, BuiltAppendedAndInPlaceAgree) {
       TPatternMatcher M(BuildPattern(C.Regex));
       std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, C.Replacement));
       for (bool F = M.FindFirst(Data.get()); F; F = M.FindNext()) M.ReplaceMatch(R->FFirst);
-      EXPECT_EQ(DataText(*Data), WideString(C.Output)) << "in place: " << Show(C) << " (" << KindName(K) << ")";
+      EXPECT_EQ(AllText(*Data), WideString(C.Output)) << "in place: " << Show(C) << " (" << KindName(K) << ")";
     }
   }
 }
@@ -122,7 +123,7 @@ TEST(Replacement, TheMatchItselfIsKeptForAWholeMatchReference) {
   std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, u"[$0]"));
   ASSERT_TRUE(M.FindFirst(&Data));
   M.ReplaceMatch(R->FFirst);
-  EXPECT_EQ(DataText(Data), u"x[foo]y foo");
+  EXPECT_EQ(AllText(Data), u"x[foo]y foo");
   for (const auto& E : Listener.events) EXPECT_NE(E.kind, "deleted");
   EXPECT_EQ(M.MatchStart(), 2);
   EXPECT_EQ(M.MatchEnd(), 12);
@@ -138,7 +139,7 @@ TEST(Replacement, LimitsMoveWithTheReplacement) {
   std::unique_ptr<TPatternReplacement> Bar(Repl(M.FPattern, u"bar")), Long(Repl(M.FPattern, u"12345"));
   ASSERT_TRUE(M.FindFirst(&Data));
   M.ReplaceMatch(Bar->FFirst);
-  EXPECT_EQ(DataText(Data), u"xbary");
+  EXPECT_EQ(AllText(Data), u"xbary");
   EXPECT_EQ(M.MatchEnd() - M.MatchStart(), 6);
   EXPECT_EQ(M.FEndLimit, 10);
   ASSERT_TRUE(M.FindFirst(&Data) == false);
@@ -148,7 +149,7 @@ TEST(Replacement, LimitsMoveWithTheReplacement) {
   std::unique_ptr<TPatternReplacement> Text(Repl(E.FPattern, u"12345"));
   ASSERT_TRUE(E.FindFirst(&Empty));
   E.ReplaceMatch(Text->FFirst);
-  EXPECT_EQ(DataText(Empty), u"12345ab");
+  EXPECT_EQ(AllText(Empty), u"12345ab");
   EXPECT_EQ(E.MatchStart(), 0);
   EXPECT_EQ(E.MatchEnd(), 10);
   EXPECT_EQ(E.FEndLimit, 14);
@@ -160,7 +161,7 @@ TEST(Replacement, DeleteMatch) {
   TPatternMatcher M(BuildPattern(u"x*"));
   ASSERT_TRUE(M.FindFirst(&Data));
   M.DeleteMatch();
-  EXPECT_EQ(DataText(Data), u"ab");
+  EXPECT_EQ(AllText(Data), u"ab");
   EXPECT_EQ(M.FEndLimit, 4);
 
   // Deleting every match of a FindNext loop removes all of them.
@@ -173,7 +174,7 @@ TEST(Replacement, DeleteMatch) {
       auto D = MakeData(K, Cases[I].second);
       TPatternMatcher N(BuildPattern(Cases[I].first));
       for (bool F = N.FindFirst(D.get()); F; F = N.FindNext()) N.DeleteMatch();
-      EXPECT_EQ(DataText(*D), WideString(Expected[I])) << Utf8(Cases[I].first) << " (" << KindName(K) << ")";
+      EXPECT_EQ(AllText(*D), WideString(Expected[I])) << Utf8(Cases[I].first) << " (" << KindName(K) << ")";
     }
 }
 
@@ -221,7 +222,7 @@ TEST(Replacement, AppendedGroupsAreCopiedAsData) {
     std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, u"[$1]"));
     ASSERT_TRUE(M.FindFirst(Data.get()));
     M.AppendReplacement(R->FFirst, &Target);
-    EXPECT_EQ(DataText(Target), u">[\u00E9\U0001F600]") << KindName(K);
+    EXPECT_EQ(AllText(Target), u">[\u00E9\U0001F600]") << KindName(K);
   }
 }
 

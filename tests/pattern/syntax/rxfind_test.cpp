@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
+
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ struct TRun {
   int Status = -1;
 };
 
-TRun RxFind(const std::string& Args) {
+TRun RunRxFind(const std::string& Args) {
   TRun R;
   FILE* P = popen((std::string(RXFIND_PATH) + ' ' + Args + " 2>/dev/null").c_str(), "r");
   char Buffer[4096];
@@ -24,37 +26,43 @@ TRun RxFind(const std::string& Args) {
   return R;
 }
 
-std::string Write(const std::string& Name, const std::string& Text) {
-  const std::string Path = testing::TempDir() + Name;
-  std::ofstream(Path, std::ios::binary) << Text;
-  return Path;
-}
+class RxFind : public ::testing::Test {
+ protected:
+  // The text as a file in the test's own folder; its path.
+  std::string Write(const std::string& name, const std::string& text) {
+    scandroft::test::WriteFile(FDir / name, text);
+    return FDir / name;
+  }
 
-TEST(RxFind, MatchesGroupsAndExitStatus) {
+ private:
+  scandroft::test::TTempDir FDir;
+};
+
+TEST_F(RxFind, MatchesGroupsAndExitStatus) {
   const std::string File = Write("rxfind.txt", "h\xC3\xA9llo world\nfoo bar foo\n");
-  TRun R = RxFind("'f(o)(x)?o' " + File);
+  TRun R = RunRxFind("'f(o)(x)?o' " + File);
   EXPECT_EQ(R.Status, 0);
   EXPECT_EQ(R.Out, "13 16 14 15 -1 -1\n21 24 22 23 -1 -1\n");
-  R = RxFind("-i --literal 'O B' " + File);
+  R = RunRxFind("-i --literal 'O B' " + File);
   EXPECT_EQ(R.Out, "15 18\n");
-  EXPECT_EQ(RxFind("zzz " + File).Status, 1);
-  EXPECT_EQ(RxFind("'a(' " + File).Status, 2);
-  R = RxFind("--replace '[$1]' '(o+)' " + File);
+  EXPECT_EQ(RunRxFind("zzz " + File).Status, 1);
+  EXPECT_EQ(RunRxFind("'a(' " + File).Status, 2);
+  R = RunRxFind("--replace '[$1]' '(o+)' " + File);
   EXPECT_EQ(R.Out, "h\xC3\xA9ll[o] w[o]rld\nf[oo] bar f[oo]\n");
 }
 
-TEST(RxFind, ListsAndFormats) {
+TEST_F(RxFind, ListsAndFormats) {
   const std::string File = Write("rxfind2.txt", "hello world\nfoo bar foo\n");
   const std::string List = Write("rxfind2.list", "w(o)\nb(a)r\n");
-  EXPECT_EQ(RxFind("--list --replace '<$1>' " + List + ' ' + File).Out, "hello <o>rld\nfoo <a> foo\n");
-  EXPECT_EQ(RxFind("--list " + List + ' ' + File).Out, "6 8 7 8 -1 -1\n16 19 -1 -1 17 18\n");
+  EXPECT_EQ(RunRxFind("--list --replace '<$1>' " + List + ' ' + File).Out, "hello <o>rld\nfoo <a> foo\n");
+  EXPECT_EQ(RunRxFind("--list " + List + ' ' + File).Out, "6 8 7 8 -1 -1\n16 19 -1 -1 17 18\n");
   const std::string Wide = Write("rxfind.u16", std::string("\xFF\xFEh\0i\0", 6));
-  EXPECT_EQ(RxFind("i " + Wide).Out, "2 4\n");
+  EXPECT_EQ(RunRxFind("i " + Wide).Out, "2 4\n");
 }
 
 // --window reads through the stream reader's 262,144-byte window: the same
 // matches as the whole file, also those across window edges and after a mark.
-TEST(RxFind, WindowReadsLikeTheWholeFile) {
+TEST_F(RxFind, WindowReadsLikeTheWholeFile) {
   std::string Text = "\xEF\xBB\xBF";
   for (int Line = 0; Text.size() < 700000; ++Line)
     Text += "line " + std::to_string(Line) + (Line % 97 == 0 ? " Needle h\xC3\xA9 cat 555-1234" : " plain") + '\n';
@@ -62,8 +70,8 @@ TEST(RxFind, WindowReadsLikeTheWholeFile) {
   const std::string File = Write("rxfind-window.txt", Text);
   for (const char* Args : {"needle", "-i needle", "'cat|dog|needle'", "'\\d{3}-\\d{4}'", "'h\xC3\xA9'",
                            "--replace '<$0>' 'e+'"}) {
-    const TRun Whole = RxFind(std::string(Args) + ' ' + File);
-    const TRun Window = RxFind(std::string("--window ") + Args + ' ' + File);
+    const TRun Whole = RunRxFind(std::string(Args) + ' ' + File);
+    const TRun Window = RunRxFind(std::string("--window ") + Args + ' ' + File);
     EXPECT_EQ(Whole.Status, 0) << Args;
     EXPECT_EQ(Window.Status, Whole.Status) << Args;
     EXPECT_TRUE(Window.Out == Whole.Out) << Args;
