@@ -1,6 +1,7 @@
 // The W3C XML conformance suite run through the reader. The suite is
 // fetched at test time (fetch_conformance_suite.sh, run by scandroft.sh);
-// without it every test here is skipped, never passed.
+// without it every test here is skipped, never passed, and under CI
+// (SCANDROFT_CI set, as .ci/run does) each one fails.
 //
 // The reader reads a deliberately small dialect (the one the program
 // writes, plus comments, processing instructions, CDATA and a skipped
@@ -35,6 +36,11 @@ struct SuiteTest {
 std::string SuiteDir() {
   if (const char* dir = std::getenv("SCANDROFT_XML_SUITE")) return dir;
   return SCANDROFT_XML_SUITE_DIR;
+}
+
+bool UnderCI() {
+  const char* ci = std::getenv("SCANDROFT_CI");
+  return ci && *ci && std::string(ci) != "0";
 }
 
 // The flattened catalogue, read with the reader itself.
@@ -222,9 +228,12 @@ class XmlConformance : public testing::Test {
  protected:
   void SetUp() override {
     Dir = SuiteDir();
-    if (!std::ifstream(Dir + "/cleaned/xmlconf-flattened.xml"))
-      GTEST_SKIP() << "the XML conformance suite is not fetched (" << Dir
-                   << "); run tests/foundations/xml/fetch_conformance_suite.sh";
+    if (!std::ifstream(Dir + "/cleaned/xmlconf-flattened.xml")) {
+      const std::string missing = "the XML conformance suite is not fetched (" + Dir +
+                                  "); run tests/foundations/xml/fetch_conformance_suite.sh";
+      if (UnderCI()) FAIL() << missing;
+      GTEST_SKIP() << missing;
+    }
     Tests = LoadCatalogue(Dir);
   }
   std::string Bytes(const SuiteTest& T) { return test::ReadFile(Dir + "/xmlconf/" + T.Path); }
