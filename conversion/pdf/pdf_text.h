@@ -1,0 +1,27 @@
+// The text of a PDF document, through poppler.
+#pragma once
+
+#include <string>
+
+namespace scandroft {
+
+enum TPdfResult {
+  prConverted = 1,
+  prFailed = 0,        // poppler could not read the document
+  prLocked = -1,       // encrypted with a user password
+  prCannotOpen = -2,   // the source cannot be opened (missing, unreadable, not a file)
+  prNotPdf = -3,       // no "%PDF-" header near the start
+  prDamaged = -4,      // a PDF that poppler cannot load, or a page it cannot read
+  prCannotWrite = -5,  // the target cannot be opened or written
+};
+
+// Writes the text of the PDF file source into the existing file target
+// (emptied first, never created, so its owner and mode stay): every page
+// in order, UTF-8, LF line ends, one form feed between two pages. poppler's
+// messages never reach the terminal; the last one, or the system's message
+// for a file that cannot be opened or written, goes to *detail.
+// Not thread-safe: callers serialise their calls.
+TPdfResult convertPDF(const std::string& source, const std::string& target,
+                      std::string* detail = nullptr);
+
+}  // namespace scandroft

@@ -1,0 +1,28 @@
+// What the conversion tests share: the committed fixtures and a look into
+// the converter's temporary folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scandroft {
+class TVXEditorData;
+}
+
+namespace scandroft::test {
+
+// The text of two_pages.pdf (and compressed.pdf): two pages, one form feed.
+inline const std::string kTwoPagesText =
+    "Gr\u00fc\u00dfe aus K\u00f6ln\nZweite Zeile: na\u00efve fa\u00e7ade\n\f"
+    "Caf\u00e9 cr\u00e8me \u20ac5\n\u4e2d\u6587\U0001d11e\n";
+
+// The path of a committed fixture.
+std::string Fixture(const std::string& name);
+// The names of the converter's temporary files ("mxr…") in a folder.
+std::vector<std::string> MxrFiles(const std::string& folder);
+// The whole content of a file.
+std::string ReadFileText(const std::string& path);
+// The whole text of data, as UTF-8.
+std::string Utf8Text(TVXEditorData& data);
+
+}  // namespace scandroft::test
