@@ -1,0 +1,54 @@
+// The doc2text tool: what it prints and its exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/conversion/conversion_test_support.h"
+#include "tests/platform/temp_dir.h"
+
+namespace scandroft::test {
+namespace {
+
+struct TRun {
+  std::string Out;
+  int Status = -1;
+};
+
+// Runs the tool with its temporary files in tmpdir; standard error joins
+// the output.
+TRun Doc2Text(const std::string& tmpdir, const std::string& args) {
+  TRun run;
+  const std::string command = "TMPDIR='" + tmpdir + "' " DOC2TEXT_PATH " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(Doc2Text, PrintsKindTextAndTheCacheAnswer) {
+  TempDir dir;
+  TRun run = Doc2Text(dir.path(), "--twice " + Fixture("two_pages.pdf"));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, "kind 1 (PDF)\n" + kTwoPagesText + "second conversion: from the cache\n");
+  run = Doc2Text(dir.path(), Fixture("locked.pdf"));
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out,
+            "kind 1 (PDF)\npassword-protected: This file is password-protected.  Scandroft cannot "
+            "read password-protected documents\n");
+  run = Doc2Text(dir.path(), Fixture("garbage.pdf"));
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "kind 1 (PDF)\nerror: The file is not a PDF document.\n");
+  run = Doc2Text(dir.path(), Fixture("make_pdfs.py"));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, "kind 0 (none)\nnot converted: read as an ordinary file\n");
+  EXPECT_EQ(Doc2Text(dir.path(), "").Status, 2);
+  EXPECT_EQ(Doc2Text(dir.path(), "--bogus x.pdf").Status, 2);
+  EXPECT_TRUE(MxrFiles(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace scandroft::test
