@@ -1,12 +1,10 @@
 #include "tests/conversion/conversion_test_support.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
-#include "foundations/editdata/editor_data.h"
 #include "platform/files.h"
 #include "platform/strings.h"
+#include "tests/support/data_contents.h"
 
 namespace scandroft::test {
 
@@ -22,15 +20,8 @@ std::vector<std::string> MxrFiles(const std::string& folder) {
   return names;
 }
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Utf8Text(TVXEditorData& data) {
-  WideString text;
-  data.GetAllText(text);
-  return WideToUtf8(text);
+  return WideToUtf8(AllText(data));
 }
 
 }  // namespace scandroft::test

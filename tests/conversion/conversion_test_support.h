@@ -20,8 +20,6 @@ inline const std::string kTwoPagesText =
 std::string Fixture(const std::string& name);
 // The names of the converter's temporary files ("mxr…") in a folder.
 std::vector<std::string> MxrFiles(const std::string& folder);
-// The whole content of a file.
-std::string ReadFileText(const std::string& path);
 // The whole text of data, as UTF-8.
 std::string Utf8Text(TVXEditorData& data);
 

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-
 #include "conversion/convert_errors.h"
 #include "conversion/converter.h"
 #include "foundations/editdata/editor_data.h"
 #include "platform/files.h"
 #include "tests/conversion/conversion_test_support.h"
 #include "tests/conversion/converter_fixture.h"
+#include "tests/support/file_io.h"
 
 namespace scandroft::test {
 namespace {
@@ -120,7 +119,7 @@ TEST_F(ConverterCache, CachedTextIsReadByItsMark) {
       {std::string("\xFF\xFE" "c\0a\0f\0\xE9\0", 10), dfUTF16LE, "caf\xC3\xA9"},
   };
   for (const auto& c : cases) {
-    std::ofstream(temp, std::ios::binary | std::ios::trunc) << c.Bytes;
+    WriteFile(temp, c.Bytes);
     auto data = FConverter->Convert(pdf, ckPdf);
     ASSERT_TRUE(data);
     EXPECT_EQ(data->Format, c.Format);

@@ -1,13 +1,11 @@
 #include "tests/conversion/converter_fixture.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "conversion/convert_errors.h"
 #include "foundations/editdata/editor_data.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "tests/conversion/conversion_test_support.h"
+#include "tests/support/file_io.h"
 
 namespace scandroft::test {
 
@@ -24,9 +22,8 @@ void ConverterTest::Recreate() {
   auto reader = [this](const std::string& fileName, TVXEditorData& output,
                        TConvertColumnHeaders& headers) {
     ++FReaderCalls;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EConvertDocument("cannot open");
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (!PathExists(fileName)) throw EConvertDocument("cannot open");
+    const std::string bytes = ReadFile(fileName);
     if (bytes.rfind("not mine", 0) == 0) return false;
     if (bytes.rfind("locked", 0) == 0) throw EConvertPassword();
     TVXDataCursor cursor(0);
@@ -41,7 +38,7 @@ void ConverterTest::Recreate() {
 
 std::string ConverterTest::Write(const std::string& name, const std::string& content) {
   const std::string path = FDir / name;
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+  WriteFile(path, content);
   return path;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "conversion/converter.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft::test {
 
@@ -25,7 +25,7 @@ class ConverterTest : public testing::Test {
   std::string CopyFixture(const std::string& fixture, const std::string& name);
   std::vector<std::string> TempFiles() const;
 
-  TempDir FDir;
+  TTempDir FDir;
   std::string FTemp;  // the converter's temporary folder
   std::unique_ptr<TScandroftConverter> FConverter;
   int FReaderCalls = 0;

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "tests/conversion/conversion_test_support.h"
 #include "tests/conversion/converter_fixture.h"
+#include "tests/support/file_io.h"
 
 namespace scandroft::test {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(Converter, DocumentTextIsKeptAsUtf16WithItsMark) {
   const std::u16string expected = u"\uFEFFGr\u00FC\u00DFe \U0001D11E";
   std::string bytes;
   for (char16_t unit : expected) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-  EXPECT_EQ(ReadFileText(FTemp + "/" + temps[0]), bytes);
+  EXPECT_EQ(ReadFile(FTemp + "/" + temps[0]), bytes);
 }
 
 TEST_F(Converter, ReadersSayNotMineOrLocked) {

@@ -10,7 +10,7 @@
 #include "foundations/editdata/editor_file.h"
 #include "platform/files.h"
 #include "tests/conversion/conversion_test_support.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft::test {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 // Two threads convert their own PDF fifty times each, kept and not kept in
 // turn, while a third gives up the cache now and then.
 TEST(ConverterThreads, TwoThreadsConvertDifferentPdfs) {
-  TempDir dir;
+  TTempDir dir;
   const std::string temp = dir / "tmp";
   CreateDir(temp);
   const std::string a = dir / "a.pdf", b = dir / "b.pdf";

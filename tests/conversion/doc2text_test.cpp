@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/conversion/conversion_test_support.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft::test {
 namespace {
@@ -30,24 +30,24 @@ TRun Doc2Text(const std::string& tmpdir, const std::string& args) {
 }
 
 TEST(Doc2Text, PrintsKindTextAndTheCacheAnswer) {
-  TempDir dir;
-  TRun run = Doc2Text(dir.path(), "--twice " + Fixture("two_pages.pdf"));
+  TTempDir dir;
+  TRun run = Doc2Text(dir.Path(), "--twice " + Fixture("two_pages.pdf"));
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Out, "kind 1 (PDF)\n" + kTwoPagesText + "second conversion: from the cache\n");
-  run = Doc2Text(dir.path(), Fixture("locked.pdf"));
+  run = Doc2Text(dir.Path(), Fixture("locked.pdf"));
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out,
             "kind 1 (PDF)\npassword-protected: This file is password-protected.  Scandroft cannot "
             "read password-protected documents\n");
-  run = Doc2Text(dir.path(), Fixture("garbage.pdf"));
+  run = Doc2Text(dir.Path(), Fixture("garbage.pdf"));
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "kind 1 (PDF)\nerror: The file is not a PDF document.\n");
-  run = Doc2Text(dir.path(), Fixture("make_pdfs.py"));
+  run = Doc2Text(dir.Path(), Fixture("make_pdfs.py"));
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Out, "kind 0 (none)\nnot converted: read as an ordinary file\n");
-  EXPECT_EQ(Doc2Text(dir.path(), "").Status, 2);
-  EXPECT_EQ(Doc2Text(dir.path(), "--bogus x.pdf").Status, 2);
-  EXPECT_TRUE(MxrFiles(dir.path()).empty());
+  EXPECT_EQ(Doc2Text(dir.Path(), "").Status, 2);
+  EXPECT_EQ(Doc2Text(dir.Path(), "--bogus x.pdf").Status, 2);
+  EXPECT_TRUE(MxrFiles(dir.Path()).empty());
 }
 
 }  // namespace

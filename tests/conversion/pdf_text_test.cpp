@@ -5,48 +5,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 
 #include "platform/files.h"
 #include "tests/conversion/conversion_test_support.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
 
 using test::Fixture;
-using test::ReadFileText;
+using test::ReadFile;
 
 // Every page in order, one form feed between them, for plain and
 // compressed content streams alike.
 TEST(PdfText, PagesInOrderWithOneFormFeed) {
-  test::TempDir dir;
-  const std::string target = CreateTempFile(dir.path(), "mxr");
+  test::TTempDir dir;
+  const std::string target = CreateTempFile(dir.Path(), "mxr");
   for (const char* name : {"two_pages.pdf", "compressed.pdf"}) {
     std::string detail;
     ASSERT_EQ(convertPDF(Fixture(name), target, &detail), prConverted) << name << detail;
-    EXPECT_EQ(ReadFileText(target), test::kTwoPagesText) << name;
+    EXPECT_EQ(ReadFile(target), test::kTwoPagesText) << name;
   }
 }
 
 // The text goes into the existing file: same inode, its mode 0600 kept, an
 // older content replaced.
 TEST(PdfText, WritesIntoTheExistingTarget) {
-  test::TempDir dir;
-  const std::string target = CreateTempFile(dir.path(), "mxr");
-  std::ofstream(target, std::ios::binary) << std::string(5000, 'x');
+  test::TTempDir dir;
+  const std::string target = CreateTempFile(dir.Path(), "mxr");
+  test::WriteFile(target, std::string(5000, 'x'));
   struct stat before, after;
   ASSERT_EQ(stat(target.c_str(), &before), 0);
   ASSERT_EQ(convertPDF(Fixture("two_pages.pdf"), target), prConverted);
   ASSERT_EQ(stat(target.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0600u);
-  EXPECT_EQ(ReadFileText(target), test::kTwoPagesText);
+  EXPECT_EQ(ReadFile(target), test::kTwoPagesText);
 }
 
 TEST(PdfText, FailuresSayWhy) {
-  test::TempDir dir;
-  const std::string target = CreateTempFile(dir.path(), "mxr");
+  test::TTempDir dir;
+  const std::string target = CreateTempFile(dir.Path(), "mxr");
   const struct {
     std::string Source;
     TPdfResult Result;
@@ -57,7 +57,7 @@ TEST(PdfText, FailuresSayWhy) {
       {Fixture("truncated.pdf"), prDamaged, true},
       {Fixture("bitflip.pdf"), prDamaged, true},
       {dir / "missing.pdf", prCannotOpen, true},
-      {dir.path(), prCannotOpen, true},  // a folder
+      {dir.Path(), prCannotOpen, true},  // a folder
   };
   for (const auto& c : cases) {
     std::string detail;
@@ -74,8 +74,8 @@ TEST(PdfText, FailuresSayWhy) {
 
 // poppler complains about damaged files; none of it reaches the terminal.
 TEST(PdfText, PopplerStaysSilent) {
-  test::TempDir dir;
-  const std::string target = CreateTempFile(dir.path(), "mxr");
+  test::TTempDir dir;
+  const std::string target = CreateTempFile(dir.Path(), "mxr");
   const std::string captured = dir / "stderr";
   fflush(stderr);
   const int saved = dup(2);
@@ -89,7 +89,7 @@ TEST(PdfText, PopplerStaysSilent) {
   fflush(stderr);
   dup2(saved, 2);
   close(saved);
-  EXPECT_EQ(ReadFileText(captured), "");
+  EXPECT_EQ(ReadFile(captured), "");
 }
 
 }  // namespace
