@@ -74,8 +74,9 @@ class TScandroftConverter {
   std::unique_ptr<TVXEditorData> Convert(const std::string& fileName, TConverterKind kind,
                                          TConvertColumnHeaders* columnHeaders = nullptr,
                                          const TConvertOptions& options = {});
-  // The same into Target (which the editor shows); false where Convert
-  // gives null, and Target is then left as it was.
+  // The same into Target (the editor's data), whose content the text
+  // replaces; false where Convert gives null. Target is then untouched for
+  // ckNone and emptied for a file its reader did not take.
   bool ConvertInto(const std::string& fileName, TConverterKind kind,
                    TConvertColumnHeaders* columnHeaders, TVXEditorFile& target,
                    const TConvertOptions& options = {});
