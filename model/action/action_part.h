@@ -1,0 +1,55 @@
+// One search part of an action (main, extra processing or sectioning) seen
+// through references to its fields, so that code reading, writing, copying
+// or describing a part is written once for all three.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "model/action/action.h"
+
+namespace scandroft {
+
+enum TActionPartKind : std::uint8_t { apMain = 0, apExtra = 1, apSection = 2 };
+
+template <bool Const>
+struct TBasicActionPart {
+  template <typename T>
+  using Ref = std::conditional_t<Const, const T&, T&>;
+
+  Ref<TSearchType> SearchType;
+  Ref<AnsiString> PrefixDelimiter;
+  Ref<AnsiString> SearchDelimiter;
+  Ref<AnsiString> ReplaceDelimiter;  // the collect delimiter of sectioning
+  Ref<WideString> SearchText;
+  Ref<WideString> Replacement;  // first replacement, extra replacement, collected text
+  Ref<AnsiString> SearchBytes;
+  Ref<AnsiString> ReplacementBytes;
+  Ref<std::vector<bool>> TextEnabled;
+  Ref<std::vector<bool>> BytesEnabled;
+  Ref<std::vector<AnsiString>> TextLabels;
+  Ref<std::vector<AnsiString>> BytesLabels;
+  Ref<std::vector<WideString>> SearchTexts;
+  Ref<std::vector<WideString>> Replacements;
+  Ref<std::vector<AnsiString>> SearchBytesList;
+  Ref<std::vector<AnsiString>> ReplacementBytesList;
+
+  // Item I of a list, read safely: arrays shorter than the search array
+  // count as enabled, unlabelled and empty there.
+  bool TextItemEnabled(std::size_t I) const { return I >= TextEnabled.size() || TextEnabled[I]; }
+  bool BytesItemEnabled(std::size_t I) const { return I >= BytesEnabled.size() || BytesEnabled[I]; }
+  template <typename T>
+  static const T& At(const std::vector<T>& List, std::size_t I) {
+    static const T kEmpty{};
+    return I < List.size() ? List[I] : kEmpty;
+  }
+};
+
+using TActionPart = TBasicActionPart<false>;
+using TConstActionPart = TBasicActionPart<true>;
+
+TActionPart ActionPart(TScandroftAction& Action, TActionPartKind Kind);
+TConstActionPart ActionPart(const TScandroftAction& Action, TActionPartKind Kind);
+
+}  // namespace scandroft
