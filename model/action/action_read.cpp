@@ -9,24 +9,15 @@
 #include "foundations/xml/xml_reader.h"
 #include "model/action/action.h"
 #include "model/action/action_part.h"
+#include "model/action/part_names.h"
 
 namespace scandroft {
 
 namespace {
 
-// The names a part uses for its third delimiter and its replacements, as
-// elements and as the type names of messages.
-struct PartNames {
-  const char* ThirdDelimiter;
-  const char* ReplaceText;
-  const char* ReplaceBytes;
-  const char* ReplaceTextType;
-  const char* ReplaceBytesType;
-};
-constexpr PartNames kReplaceNames{"replacedelimiter", "replacetext", "replacebytes",
-                                  "ReplaceText", "ReplaceBytes"};
-constexpr PartNames kCollectNames{"collectdelimiter", "collecttext", "collectbytes",
-                                  "CollectText", "CollectBytes"};
+using actionxml::kCollectNames;
+using actionxml::kReplaceNames;
+using actionxml::TPartNames;
 
 std::int32_t StrToInt(const AnsiString& Text) {
   std::int32_t value = 0;
@@ -87,7 +78,7 @@ void ReadSearchItem(TVXXMLReader& R, TActionPart& P, bool Bytes) {
 
 // "replacetext", "replacebytes" and the collect twins: no attributes; a
 // new entry for a list form, else the single one when there is content.
-void ReadReplacement(TVXXMLReader& R, TActionPart& P, const PartNames& Names, bool Bytes) {
+void ReadReplacement(TVXXMLReader& R, TActionPart& P, const TPartNames& Names, bool Bytes) {
   if (R.InStartTag) RaiseXMLNoAttributes(Bytes ? Names.ReplaceBytesType : Names.ReplaceTextType);
   const bool list = IsListSearchType(P.SearchType);
   if (!list && !R.HasContent) return;
@@ -110,7 +101,7 @@ void ReadReplacement(TVXXMLReader& R, TActionPart& P, const PartNames& Names, bo
 
 // One child element of a part; false when the current element is none of
 // a part's.
-bool ReadPartChild(TVXXMLReader& R, TActionPart& P, const PartNames& Names) {
+bool ReadPartChild(TVXXMLReader& R, TActionPart& P, const TPartNames& Names) {
   const AnsiString& name = R.Name;
   if (name == "prefixdelimiter") {
     P.PrefixDelimiter = ElementText(R, "prefixdelimiter");

@@ -5,19 +5,15 @@
 #include "foundations/xml/xml_writer.h"
 #include "model/action/action.h"
 #include "model/action/action_part.h"
+#include "model/action/part_names.h"
 
 namespace scandroft {
 
 namespace {
 
-// Element names of a part's third delimiter and replacements.
-struct PartNames {
-  const char* ThirdDelimiter;
-  const char* ReplaceText;
-  const char* ReplaceBytes;
-};
-constexpr PartNames kReplaceNames{"replacedelimiter", "replacetext", "replacebytes"};
-constexpr PartNames kCollectNames{"collectdelimiter", "collecttext", "collectbytes"};
+using actionxml::kCollectNames;
+using actionxml::kReplaceNames;
+using actionxml::TPartNames;
 
 void WriteName(TVXXMLWriter& W, const char* Attribute, std::string_view Name) {
   W.WriteRawAttribute(Attribute, Name);
@@ -27,7 +23,7 @@ void WriteFlag(TVXXMLWriter& W, const char* Attribute, bool Value) {
   if (Value) W.WriteRawAttribute(Attribute, "1");
 }
 
-void WriteDelimiters(TVXXMLWriter& W, const TConstActionPart& P, const PartNames& Names) {
+void WriteDelimiters(TVXXMLWriter& W, const TConstActionPart& P, const TPartNames& Names) {
   if (!IsDelimitedSearchType(P.SearchType)) return;
   const std::pair<const char*, const AnsiString*> delimiters[] = {
       {"prefixdelimiter", &P.PrefixDelimiter},
@@ -47,7 +43,7 @@ void OpenListItem(TVXXMLWriter& W, const char* Name, const AnsiString& Label, bo
 // The search items of a part and, with Replace, its replacements: one for
 // each list item, or the single one (for every form with Single, else only
 // for the forms that are not delimited).
-void WriteItems(TVXXMLWriter& W, const TConstActionPart& P, const PartNames& Names, bool Replace,
+void WriteItems(TVXXMLWriter& W, const TConstActionPart& P, const TPartNames& Names, bool Replace,
                 bool Single) {
   const TSearchType type = P.SearchType;
   if (type == stHexList) {

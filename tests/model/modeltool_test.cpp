@@ -1,29 +1,19 @@
 // The modeltool program: output form and exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
 #include "tests/support/file_io.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct TRun {
-  std::string Out;  // standard output, then standard error
-  int Status = -1;
-};
+using scandroft::test::TRun;
 
+// Standard error joins the output.
 TRun RunModelTool(const std::string& Args) {
-  TRun r;
-  FILE* p = popen((std::string(MODELTOOL_PATH) + ' ' + Args + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.Out.append(buffer, n);
-  const int status = pclose(p);
-  r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return scandroft::test::RunProgram(std::string(MODELTOOL_PATH) + ' ' + Args + " 2>&1");
 }
 
 class ModelTool : public ::testing::Test {
