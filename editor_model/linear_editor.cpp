@@ -1,0 +1,38 @@
+#include "editor_model/linear_editor.h"
+
+#include "editor_model/base_view.h"
+
+namespace scandroft {
+
+TVXLinearEditor::~TVXLinearEditor() {
+  // Another model may have taken the data's listener over meanwhile.
+  if (FData && FData->Listener == this) FData->Listener = nullptr;
+  FData = nullptr;
+}
+
+void TVXLinearEditor::SetData(TVXEditorData* newData) {
+  if (newData) newData->Listener = this;
+  if (newData == FData) return;
+  if (FData && FData->Listener == this) FData->Listener = nullptr;
+  FData = newData;
+  if (FData) DataReset();
+}
+
+bool TVXLinearEditor::GetReadOnly() const { return ReadOnly || (FData && FData->ReadOnly); }
+
+bool TVXLinearEditor::CanModify() {
+  bool refresh = true;
+  if (View() && View()->OnRefreshQuery) View()->OnRefreshQuery(*View(), refresh);
+  return refresh;
+}
+
+void TVXLinearEditor::StopThreads() {}
+
+std::int64_t TVXLinearEditor::ConvertOffset(bool forward, std::int64_t offset) {
+  if (!FData) return 0;
+  TVXDataCursor cursor(offset);
+  FData->AlignPosition(cursor, forward);
+  return cursor.Position;
+}
+
+}  // namespace scandroft
