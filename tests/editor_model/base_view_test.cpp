@@ -11,10 +11,10 @@
 namespace scandroft {
 namespace {
 
-using testing::ExpectGolden;
-using testing::TRecordingCanvas;
-using testing::TStubEditor;
-using testing::TTestViewHost;
+using test::ExpectGolden;
+using test::TRecordingCanvas;
+using test::TStubEditor;
+using test::TTestViewHost;
 
 // Exposes the run advances.
 class TRunView final : public TVXEditorBaseView {
@@ -41,7 +41,7 @@ class BaseViewTest : public ::testing::Test {
 };
 
 TEST(ColorTest, ResolvesBgrDefaultAndSystemColours) {
-  testing::TTableSystemColors palette;
+  test::TTableSystemColors palette;
   EXPECT_EQ(ColorToRgb(0xF0CAA6, Rgb(0x123456), &palette), Rgb(0xA6CAF0));
   EXPECT_EQ(ColorToRgb(clDefault, Rgb(0x123456), &palette), Rgb(0x123456));
   EXPECT_EQ(ColorToRgb(clHighlight, Rgb(0x123456), &palette), Rgb(0x3399FF));
@@ -151,7 +151,7 @@ TEST_F(BaseViewTest, MeasuringFillsTheTablesOnce) {
   TFontSpec font;
   font.Name = "Measured";
   view.SetFont(font);
-  testing::TFixedMetrics& measurer = *host.LastMetrics;
+  test::TFixedMetrics& measurer = *host.LastMetrics;
   // A fresh entry: the space is measured in all four styles at once.
   EXPECT_EQ(measurer.WidthCalls(), 4);
   EXPECT_EQ(view.GetCharWidths(true, false)[u' '], 9);

@@ -10,10 +10,10 @@
 namespace scandroft {
 namespace {
 
-using testing::ExpectGolden;
-using testing::RectText;
-using testing::TRecordingCanvas;
-using testing::TTestViewHost;
+using test::ExpectGolden;
+using test::RectText;
+using test::TRecordingCanvas;
+using test::TTestViewHost;
 
 // The caret paints on a recording canvas and restores through a handler
 // that logs; both write into the host's log, so one log shows the order of

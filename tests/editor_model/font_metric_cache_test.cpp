@@ -47,7 +47,7 @@ TEST(FontMetricListTest, AfterSixFontsTheFirstIsMeasuredAfresh) {
 }
 
 TEST(FontMetricListTest, AnEvictedEntryStaysValidForItsView) {
-  testing::TTestViewHost host;
+  test::TTestViewHost host;
   host.Metrics.SetCharWidth(u'w', 13);
   TVXEditorBaseView view(host);
   TFontSpec font;

@@ -11,9 +11,9 @@
 namespace scandroft {
 namespace {
 
-using testing::TRecordingView;
-using testing::TStubEditor;
-using testing::TTestViewHost;
+using test::TRecordingView;
+using test::TStubEditor;
+using test::TTestViewHost;
 
 class LinearEditorTest : public ::testing::Test {
  protected:

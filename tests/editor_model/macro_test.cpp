@@ -11,11 +11,11 @@
 namespace scandroft {
 namespace {
 
-using testing::DescribeMacro;
-using testing::TRecordingView;
-using testing::TStubEditor;
-using testing::TTestMacroRecorder;
-using testing::TTestViewHost;
+using test::DescribeMacro;
+using test::TRecordingView;
+using test::TStubEditor;
+using test::TTestMacroRecorder;
+using test::TTestViewHost;
 
 class MacroTest : public ::testing::Test {
  protected:
@@ -106,13 +106,13 @@ TEST_F(MacroTest, ARecordedMacroReplaysTheSameCalls) {
   std::string original = model.TakeCalls();
 
   TStubEditor other(&view);
-  testing::ReplayMacro(other, *macro);
+  test::ReplayMacro(other, *macro);
   EXPECT_EQ(other.TakeCalls(), original);
 }
 
 TEST_F(MacroTest, ReplayRefusesUnknownNames) {
   TMacroCommand command(&recorder, "NoSuchCommand", nullptr);
-  EXPECT_THROW(testing::ReplayCommand(model, command), EArgumentError);
+  EXPECT_THROW(test::ReplayCommand(model, command), EArgumentError);
 }
 
 }  // namespace

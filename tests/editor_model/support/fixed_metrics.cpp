@@ -1,6 +1,6 @@
 #include "tests/editor_model/support/fixed_metrics.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 namespace {
 
@@ -68,4 +68,4 @@ int TFixedMetrics::TextHeight(WideStringView, TFontStyles style) {
   return kDefaultLineHeight;
 }
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

@@ -9,7 +9,7 @@
 
 #include "editor_model/font_metrics.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 class TFixedMetrics final : public IFontMetrics {
  public:
@@ -52,4 +52,4 @@ class TFixedMetrics final : public IFontMetrics {
   int FWidthCalls = 0;
 };
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

@@ -3,30 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-namespace scandroft::testing {
+#include "tests/support/file_io.h"
+
+namespace scandroft::test {
 
 void ExpectGolden(const std::string& name, const std::string& actual) {
   const std::string path = std::string(SCANDROFT_EDITOR_GOLDEN_DIR) + "/" + name + ".log";
   const char* update = std::getenv("SCANDROFT_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << actual;
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
+    WriteFile(path, actual);
     return;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!PathExists(path)) {
     ADD_FAILURE() << "no golden log " << path
                   << " (run with SCANDROFT_UPDATE_GOLDEN=1 to write it); actual:\n"
                   << actual;
     return;
   }
-  std::ostringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(expected.str(), actual) << "golden log " << path;
+  EXPECT_EQ(ReadFile(path), actual) << "golden log " << path;
 }
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

@@ -6,9 +6,9 @@
 
 #include <string>
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 // Compares `actual` with golden/<name>.log (or rewrites that file).
 void ExpectGolden(const std::string& name, const std::string& actual);
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

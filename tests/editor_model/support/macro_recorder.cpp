@@ -6,7 +6,7 @@
 #include "editor_model/viewable_editor.h"
 #include "platform/exceptions.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 std::string DescribeMacro(const TMacro& macro) {
   std::string text;
@@ -118,4 +118,4 @@ void ReplayMacro(TVXViewableEditor& model, const TMacro& macro) {
   for (const auto& command : macro.Commands) ReplayCommand(model, *command);
 }
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

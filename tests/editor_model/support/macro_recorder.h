@@ -11,7 +11,7 @@ namespace scandroft {
 class TVXViewableEditor;
 }
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 class TTestMacroRecorder final : public TMacroRecorder {
  public:
@@ -27,4 +27,4 @@ std::string DescribeMacro(const TMacro& macro);
 void ReplayCommand(TVXViewableEditor& model, const TMacroCommand& command);
 void ReplayMacro(TVXViewableEditor& model, const TMacro& macro);
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

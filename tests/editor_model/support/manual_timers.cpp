@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 class TManualTimers::TTimer final : public ITimer {
  public:
@@ -64,4 +64,4 @@ int TManualTimers::ActiveCount() const {
       std::count_if(FTimers.begin(), FTimers.end(), [](TTimer* t) { return t->Active(); }));
 }
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

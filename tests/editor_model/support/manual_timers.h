@@ -8,7 +8,7 @@
 
 #include "editor_model/timers.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 class TManualClock final : public IClock {
  public:
@@ -40,4 +40,4 @@ class TManualTimers final : public ITimerFactory {
   std::vector<TTimer*> FTimers;  // creation order
 };
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

@@ -4,7 +4,7 @@
 
 #include "editor_model/code_units.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 std::string RectText(const TRect& rect) {
   return std::to_string(rect.Left) + "," + std::to_string(rect.Top) + "-" +
@@ -63,4 +63,4 @@ std::string TRecordingCanvas::Log() const {
   return log;
 }
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

@@ -9,7 +9,7 @@
 
 #include "editor_model/canvas.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 class TRecordingCanvas final : public ICanvas {
  public:
@@ -42,4 +42,4 @@ std::string RectText(const TRect& rect);
 // escaped, other code units (controls, surrogates) as \uXXXX.
 std::string QuoteText(WideStringView text);
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

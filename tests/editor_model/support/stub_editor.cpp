@@ -2,16 +2,13 @@
 
 #include "editor_model/macro.h"
 #include "tests/editor_model/support/recording_canvas.h"
+#include "tests/support/data_contents.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 namespace {
 
-std::string DataText(TVXEditorData& data) {
-  WideString text;
-  data.GetAllText(text);
-  return WideToUtf8(text);
-}
+std::string DataText(TVXEditorData& data) { return WideToUtf8(AllText(data)); }
 
 std::string Join(std::vector<std::string>& items, const char* separator) {
   std::string text;
@@ -288,4 +285,4 @@ void TRecordingView::SetTextRect(const TRect& rect) {
   Events.push_back("textrect " + RectText(rect));
 }
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

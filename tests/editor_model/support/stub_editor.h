@@ -13,7 +13,7 @@
 #include "editor_model/base_view.h"
 #include "editor_model/linear_editor.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 class TStubEditor final : public TVXLinearEditor {
  public:
@@ -170,4 +170,4 @@ class TRecordingView final : public TVXEditorBaseView {
   void SetTextRect(const TRect& rect) override;
 };
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

@@ -2,7 +2,7 @@
 
 #include "tests/editor_model/support/recording_canvas.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 TTableSystemColors::TTableSystemColors() {
   FColors[scWindow] = Rgb(0xFFFFFF);
@@ -52,4 +52,4 @@ std::unique_ptr<IFontMetrics> TTestViewHost::UseFont(const TFontSpec& font) {
   return metrics;
 }
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test

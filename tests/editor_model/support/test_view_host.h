@@ -12,7 +12,7 @@
 #include "tests/editor_model/support/fixed_metrics.h"
 #include "tests/editor_model/support/manual_timers.h"
 
-namespace scandroft::testing {
+namespace scandroft::test {
 
 // A fixed palette: window white, text black, highlight #3399ff with white
 // text, button face #f0f0f0 with black text, grey text #6d6d6d.
@@ -72,4 +72,4 @@ class TTestViewHost final : public IViewHost {
   TManualTimers FTimers;
 };
 
-}  // namespace scandroft::testing
+}  // namespace scandroft::test
