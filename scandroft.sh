@@ -27,6 +27,10 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# ccache keys objects on paths below this folder relative to it, so a clean
+# checkout at another path still hits the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+
 # build DIR [cmake options...]
 build() {
   local dir=$1; shift

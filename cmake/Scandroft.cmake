@@ -3,6 +3,10 @@
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Debug information names the build folder, and ccache then keys every
+  # object on it; mapped away, a fresh checkout elsewhere reuses the cache
+  # (given CCACHE_BASEDIR above both, which scandroft.sh sets).
+  add_compile_options(-fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)
 endif()
 
 add_compile_options(-Wall -Wextra)
