@@ -1,32 +1,19 @@
 // The doc2text tool: what it prints and its exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/conversion/conversion_test_support.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace scandroft::test {
 namespace {
 
-struct TRun {
-  std::string Out;
-  int Status = -1;
-};
-
 // Runs the tool with its temporary files in tmpdir; standard error joins
 // the output.
 TRun Doc2Text(const std::string& tmpdir, const std::string& args) {
-  TRun run;
-  const std::string command = "TMPDIR='" + tmpdir + "' " DOC2TEXT_PATH " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return RunProgram("TMPDIR='" + tmpdir + "' " DOC2TEXT_PATH " " + args + " 2>&1");
 }
 
 TEST(Doc2Text, PrintsKindTextAndTheCacheAnswer) {
