@@ -49,13 +49,15 @@ int ConnectAs(long uid, const std::string& path) {
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 2;
   pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, 1000) == 0) return 1;
+  if (::poll(&p, 1, 2000) == 0) return 1;
   char byte;
   return ::recv(fd, &byte, 1, 0) <= 0 ? 0 : 1;
 }
 
 int RunWindow(TWindowHandle test, const std::string& name) {
   bool quit = false;
+  bool asking = false;
+  bool servedWhileAsking = false;
   std::unique_ptr<TCopyDataTalk> echo;
   std::unique_ptr<TMessageWindow> window;
   window = std::make_unique<TMessageWindow>(
@@ -76,10 +78,16 @@ int RunWindow(TWindowHandle test, const std::string& name) {
             break;
           case kPeerDouble:
             m.Result = m.WParam * 2;
+            servedWhileAsking = asking;
             break;
-          case kPeerAsk:
-            PostMessage(test, kPeerAnswer, SendMessage(test, kPeerQuestion, 7));
+          case kPeerAsk: {
+            servedWhileAsking = false;
+            asking = true;
+            const std::intptr_t answer = SendMessage(test, kPeerQuestion, 7);
+            asking = false;
+            PostMessage(test, kPeerAnswer, answer, servedWhileAsking);
             break;
+          }
           case kPeerDie:
             std::_Exit(0);
           case kPeerProbe:

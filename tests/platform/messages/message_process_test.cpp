@@ -76,8 +76,10 @@ TEST(MessageProcess, FindWindowFindsAnotherProcessesWindowByItsClass) {
   EXPECT_FALSE(IsWindow(found));
 }
 
-// The peer sends to us while we send to it: waiting in our send we serve
-// its send, so both end.
+// The peer sends to us while we send to it: each side, waiting in its own
+// send, serves the other's, so both end. Whether the two sends really
+// crossed shows in who served what while waiting; a peer too slow to start
+// its send first gets another try.
 TEST(MessageProcess, BothSidesSendingAtOnceEndWithoutDeadlock) {
   SendTimeoutGuard timeout(20000);
   TRecordingWindow test;
@@ -90,18 +92,25 @@ TEST(MessageProcess, BothSidesSendingAtOnceEndWithoutDeadlock) {
     }
   };
   TPeer peer(test);
-  ASSERT_TRUE(PostMessage(peer.Handle(), kPeerAsk));
-  // Not pumping: the peer's send to us waits while we start ours.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const auto start = Clock::now();
-  sending = true;
-  EXPECT_EQ(SendMessage(peer.Handle(), kPeerDouble, 5), 10);
-  sending = false;
-  EXPECT_LT(MillisecondsSince(start), 10000);
-  EXPECT_TRUE(servedWhileSending);
-  const TReceived* answer = test.WaitFor(kPeerAnswer);
-  ASSERT_NE(answer, nullptr);
-  EXPECT_EQ(answer->WParam, 14) << "the peer got our answer";
+  bool crossed = false;
+  for (std::size_t attempt = 1; attempt <= 5 && !crossed; ++attempt) {
+    servedWhileSending = false;
+    ASSERT_TRUE(PostMessage(peer.Handle(), kPeerAsk));
+    // Not pumping: the peer's send to us waits while we start ours.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = Clock::now();
+    sending = true;
+    EXPECT_EQ(SendMessage(peer.Handle(), kPeerDouble, 5), 10);
+    sending = false;
+    EXPECT_LT(MillisecondsSince(start), 10000);
+    ASSERT_TRUE(PumpUntil([&] { return test.Count(kPeerAnswer) == attempt; }));
+    const TReceived* answer = nullptr;
+    for (const auto& r : test.Received())
+      if (r.Msg == kPeerAnswer) answer = &r;
+    EXPECT_EQ(answer->WParam, 14) << "the peer got our answer";
+    crossed = servedWhileSending || answer->LParam != 0;
+  }
+  EXPECT_TRUE(crossed);
 }
 
 TEST(MessageProcess, WhileSendingOnlySendsAreServedPostsWait) {

@@ -21,7 +21,8 @@ enum : std::uint32_t {
   // Test to peer, sent: answer WParam * 2.
   kPeerDouble,
   // Test to peer, posted: send kPeerQuestion (WParam 7) to the test at once,
-  // then post the answer back as kPeerAnswer (WParam = the result).
+  // then post the answer back as kPeerAnswer (WParam = the result, LParam =
+  // whether a kPeerDouble was served while the peer waited for it).
   kPeerAsk,
   kPeerQuestion,
   kPeerAnswer,
