@@ -40,8 +40,8 @@ class TScandroftAction {
   // an empty-element tag). Errors are EVXXMLReader, or EConvertError for a
   // "collectminimum" that is no integer.
   static std::unique_ptr<TScandroftAction> CreateFromXML(TVXXMLReader& Reader);
-  // The same into this object (cleared first); what the constructors of
-  // derived classes call.
+  // The same into this object, cleared first (the readers of derived
+  // classes call it).
   void ReadFromXML(TVXXMLReader& Reader);
   // Writes the attributes and children of an "action" element that the
   // caller opened and closes.
