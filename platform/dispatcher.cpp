@@ -11,26 +11,26 @@
 namespace scandroft {
 
 struct TQueueDispatcher::SyncCall {
-  const std::function<void()>* fn;
-  std::exception_ptr error;
-  bool done = false;
+  const std::function<void()>* Fn;
+  std::exception_ptr Error;
+  bool Done = false;
 };
 
 void TQueueDispatcher::BindToCurrentThread() {
-  std::lock_guard l(mutex_);
-  mainThread_ = std::this_thread::get_id();
-  bound_ = true;
+  std::lock_guard l(FMutex);
+  FMainThread = std::this_thread::get_id();
+  FBound = true;
 }
 
 void TQueueDispatcher::SetOnWake(std::function<void()> onWake) {
-  std::lock_guard l(mutex_);
-  onWake_ = std::move(onWake);
+  std::lock_guard l(FMutex);
+  FOnWake = std::move(onWake);
 }
 
 bool TQueueDispatcher::IsMainThread() const {
   {
-    std::lock_guard l(mutex_);
-    if (bound_) return mainThread_ == std::this_thread::get_id();
+    std::lock_guard l(FMutex);
+    if (FBound) return FMainThread == std::this_thread::get_id();
   }
   // The process's initial thread has the process id as its thread id.
   return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
@@ -39,11 +39,11 @@ bool TQueueDispatcher::IsMainThread() const {
 void TQueueDispatcher::Post(Item item) {
   std::function<void()> onWake;
   {
-    std::lock_guard l(mutex_);
-    items_.push_back(std::move(item));
-    onWake = onWake_;
+    std::lock_guard l(FMutex);
+    FItems.push_back(std::move(item));
+    onWake = FOnWake;
   }
-  posted_.notify_all();
+  FPosted.notify_all();
   if (onWake) onWake();
 }
 
@@ -54,9 +54,9 @@ void TQueueDispatcher::Synchronize(const std::function<void()>& fn) {
   }
   SyncCall call{&fn, {}, false};
   Post(Item{{}, &call});
-  std::unique_lock l(mutex_);
-  finished_.wait(l, [&] { return call.done; });
-  if (call.error) std::rethrow_exception(call.error);
+  std::unique_lock l(FMutex);
+  FFinished.wait(l, [&] { return call.Done; });
+  if (call.Error) std::rethrow_exception(call.Error);
 }
 
 void TQueueDispatcher::Queue(std::function<void()> fn) {
@@ -72,11 +72,11 @@ void TQueueDispatcher::ForceQueue(std::function<void()> fn) { Post(Item{std::mov
 void TQueueDispatcher::WakeMainThread() {
   std::function<void()> onWake;
   {
-    std::lock_guard l(mutex_);
-    woken_ = true;
-    onWake = onWake_;
+    std::lock_guard l(FMutex);
+    FWoken = true;
+    onWake = FOnWake;
   }
-  posted_.notify_all();
+  FPosted.notify_all();
   if (onWake) onWake();
 }
 
@@ -84,41 +84,41 @@ bool TQueueDispatcher::CheckSynchronize(int timeoutMs) {
   if (!IsMainThread()) throw EThread("CheckSynchronize called from a thread that is not the main thread");
   std::deque<Item> batch;
   {
-    std::unique_lock l(mutex_);
-    auto ready = [&] { return !items_.empty() || woken_; };
+    std::unique_lock l(FMutex);
+    auto ready = [&] { return !FItems.empty() || FWoken; };
     if (timeoutMs < 0)
-      posted_.wait(l, ready);
+      FPosted.wait(l, ready);
     else if (timeoutMs > 0)
-      posted_.wait_for(l, std::chrono::milliseconds(timeoutMs), ready);
-    woken_ = false;
-    batch.swap(items_);
+      FPosted.wait_for(l, std::chrono::milliseconds(timeoutMs), ready);
+    FWoken = false;
+    batch.swap(FItems);
   }
   const bool ran = !batch.empty();
   while (!batch.empty()) {
     Item item = std::move(batch.front());
     batch.pop_front();
-    if (item.sync) {
+    if (item.Sync) {
       std::exception_ptr error;
       try {
-        (*item.sync->fn)();
+        (*item.Sync->Fn)();
       } catch (...) {
         error = std::current_exception();
       }
       {
-        std::lock_guard l(mutex_);
+        std::lock_guard l(FMutex);
         // Moved, not copied: the caller owns the exception from here on
         // (the count in exception_ptr is invisible to ThreadSanitizer).
-        item.sync->error = std::move(error);
-        item.sync->done = true;
+        item.Sync->Error = std::move(error);
+        item.Sync->Done = true;
       }
-      finished_.notify_all();
+      FFinished.notify_all();
       continue;
     }
     try {
-      item.fn();
+      item.Fn();
     } catch (...) {
-      std::lock_guard l(mutex_);
-      items_.insert(items_.begin(), std::make_move_iterator(batch.begin()),
+      std::lock_guard l(FMutex);
+      FItems.insert(FItems.begin(), std::make_move_iterator(batch.begin()),
                     std::make_move_iterator(batch.end()));
       throw;
     }

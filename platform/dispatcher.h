@@ -66,19 +66,19 @@ class TQueueDispatcher : public IMainThreadDispatcher {
  private:
   struct SyncCall;
   struct Item {
-    std::function<void()> fn;   // queued call
-    SyncCall* sync = nullptr;   // or a waiting Synchronize
+    std::function<void()> Fn;   // queued call
+    SyncCall* Sync = nullptr;   // or a waiting Synchronize
   };
   void Post(Item item);
 
-  mutable std::mutex mutex_;
-  std::condition_variable posted_;   // an item or a wake arrived
-  std::condition_variable finished_; // a synchronised call completed
-  std::deque<Item> items_;
-  bool woken_ = false;
-  bool bound_ = false;
-  std::thread::id mainThread_;
-  std::function<void()> onWake_;
+  mutable std::mutex FMutex;
+  std::condition_variable FPosted;   // an item or a wake arrived
+  std::condition_variable FFinished; // a synchronised call completed
+  std::deque<Item> FItems;
+  bool FWoken = false;
+  bool FBound = false;
+  std::thread::id FMainThread;
+  std::function<void()> FOnWake;
 };
 
 // The process's dispatcher (a TQueueDispatcher unless one was installed).

@@ -20,17 +20,17 @@ namespace scandroft {
 
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
-  explicit Exception(const char* message) : message_(message ? message : "") {}
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  explicit Exception(const char* message) : FMessage(message ? message : "") {}
   Exception(std::string_view fmt, std::initializer_list<FormatArg> args)
-      : message_(Format(fmt, args)) {}
+      : FMessage(Format(fmt, args)) {}
 
-  const std::string& Message() const { return message_; }
-  void SetMessage(std::string message) { message_ = std::move(message); }
-  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const { return FMessage; }
+  void SetMessage(std::string message) { FMessage = std::move(message); }
+  const char* what() const noexcept override { return FMessage.c_str(); }
 
  private:
-  std::string message_;
+  std::string FMessage;
 };
 
 #define SCANDROFT_EXCEPTION(Name, Base) \
@@ -62,11 +62,11 @@ SCANDROFT_EXCEPTION(ESettingsError, Exception);      // the settings store canno
 class EOSError : public Exception {
  public:
   EOSError(int errorCode, std::string message)
-      : Exception(std::move(message)), errorCode_(errorCode) {}
-  int ErrorCode() const { return errorCode_; }
+      : Exception(std::move(message)), FErrorCode(errorCode) {}
+  int ErrorCode() const { return FErrorCode; }
 
  private:
-  int errorCode_;
+  int FErrorCode;
 };
 
 // The system's text for an errno value, in English when the locale is unset.

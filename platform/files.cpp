@@ -174,20 +174,20 @@ TDirectoryReader::~TDirectoryReader() { Close(); }
 
 bool TDirectoryReader::Open(const std::string& folder) {
   Close();
-  error_ = 0;
-  dir_ = opendir(KernelPath(folder).c_str());
-  if (!dir_) error_ = errno;
-  return dir_ != nullptr;
+  FError = 0;
+  FDir = opendir(KernelPath(folder).c_str());
+  if (!FDir) FError = errno;
+  return FDir != nullptr;
 }
 
 bool TDirectoryReader::Next(TFileInfo& info) {
-  if (!dir_) return false;
-  DIR* dir = static_cast<DIR*>(dir_);
+  if (!FDir) return false;
+  DIR* dir = static_cast<DIR*>(FDir);
   for (;;) {
     errno = 0;
     dirent* e = readdir(dir);
     if (!e) {
-      error_ = errno;
+      FError = errno;
       return false;
     }
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -199,8 +199,8 @@ bool TDirectoryReader::Next(TFileInfo& info) {
 }
 
 void TDirectoryReader::Close() {
-  if (dir_) closedir(static_cast<DIR*>(dir_));
-  dir_ = nullptr;
+  if (FDir) closedir(static_cast<DIR*>(FDir));
+  FDir = nullptr;
 }
 
 std::vector<TFileInfo> ListDirectory(const std::string& folder) {

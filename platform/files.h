@@ -93,12 +93,12 @@ class TDirectoryReader {
   bool Open(const std::string& folder);
   // The next entry; false at the end or on an error (then Error() != 0).
   bool Next(TFileInfo& info);
-  int Error() const { return error_; }
+  int Error() const { return FError; }
   void Close();
 
  private:
-  void* dir_ = nullptr;  // DIR*
-  int error_ = 0;
+  void* FDir = nullptr;  // DIR*
+  int FError = 0;
 };
 
 // All entries of a folder; raises EOSError naming it when it cannot be read.

@@ -11,10 +11,10 @@ namespace scandroft {
 namespace {
 
 struct Spec {
-  bool left = false;
-  int width = -1;
-  int precision = -1;
-  char type = 0;
+  bool Left = false;
+  int Width = -1;
+  int Precision = -1;
+  char Type = 0;
 };
 
 std::size_t CountChars(std::string_view s) {
@@ -164,34 +164,34 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> list) 
       }
     }
     if (i < fmt.size() && fmt[i] == '-') {
-      spec.left = true;
+      spec.Left = true;
       ++i;
     }
-    readNumber(spec.width);
+    readNumber(spec.Width);
     if (i < fmt.size() && fmt[i] == '.') {
       ++i;
-      if (!readNumber(spec.precision)) spec.precision = 0;
+      if (!readNumber(spec.Precision)) spec.Precision = 0;
     }
     if (i >= fmt.size()) Invalid(fmt);
-    spec.type = static_cast<char>(fmt[i++] | 0x20);  // lower case
+    spec.Type = static_cast<char>(fmt[i++] | 0x20);  // lower case
     const FormatArg& a = takeArg(next++);
     using K = FormatArg::Kind;
     std::string text;
-    switch (spec.type) {
+    switch (spec.Type) {
       case 'd':
         if (a.kind() == K::Signed) {
           std::int64_t v = a.AsSigned();
           std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-          text = (v < 0 ? "-" : "") + PadDigits(std::to_string(mag), spec.precision);
+          text = (v < 0 ? "-" : "") + PadDigits(std::to_string(mag), spec.Precision);
         } else if (a.kind() == K::Unsigned) {
-          text = PadDigits(std::to_string(a.AsUnsigned()), spec.precision);
+          text = PadDigits(std::to_string(a.AsUnsigned()), spec.Precision);
         } else {
           Invalid(fmt);
         }
         break;
       case 'u':
-        if (a.kind() == K::Signed) text = PadDigits(std::to_string(static_cast<std::uint64_t>(a.AsSigned())), spec.precision);
-        else if (a.kind() == K::Unsigned) text = PadDigits(std::to_string(a.AsUnsigned()), spec.precision);
+        if (a.kind() == K::Signed) text = PadDigits(std::to_string(static_cast<std::uint64_t>(a.AsSigned())), spec.Precision);
+        else if (a.kind() == K::Unsigned) text = PadDigits(std::to_string(a.AsUnsigned()), spec.Precision);
         else Invalid(fmt);
         break;
       case 'x': {
@@ -201,7 +201,7 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> list) 
         else Invalid(fmt);
         char buf[32];
         std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(v));
-        text = PadDigits(buf, spec.precision);
+        text = PadDigits(buf, spec.Precision);
         break;
       }
       case 'p': {
@@ -219,21 +219,21 @@ std::string Format(std::string_view fmt, std::initializer_list<FormatArg> list) 
         long double v;
         if (a.kind() == K::Float) v = a.AsFloat();
         else Invalid(fmt);
-        text = FormatFloat(v, spec.type == 'm' ? 'n' : spec.type, spec.precision);
+        text = FormatFloat(v, spec.Type == 'm' ? 'n' : spec.Type, spec.Precision);
         break;
       }
       case 's':
         if (a.kind() != K::String) Invalid(fmt);
         text = a.AsString();
-        if (spec.precision >= 0) text.resize(PrefixBytes(text, spec.precision));
+        if (spec.Precision >= 0) text.resize(PrefixBytes(text, spec.Precision));
         break;
       default:
         Invalid(fmt);
     }
     std::size_t chars = CountChars(text);
-    if (spec.width > 0 && chars < static_cast<std::size_t>(spec.width)) {
-      std::string pad(spec.width - chars, ' ');
-      text = spec.left ? text + pad : pad + text;
+    if (spec.Width > 0 && chars < static_cast<std::size_t>(spec.Width)) {
+      std::string pad(spec.Width - chars, ' ');
+      text = spec.Left ? text + pad : pad + text;
     }
     out += text;
   }

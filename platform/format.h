@@ -35,41 +35,41 @@ class FormatArg {
   template <std::integral T>
   FormatArg(T v) {  // NOLINT: implicit on purpose
     if constexpr (std::same_as<T, char>) {
-      kind_ = Kind::String;
-      str_.assign(1, v);
+      FKind = Kind::String;
+      FStr.assign(1, v);
     } else if constexpr (std::same_as<T, char16_t> || std::same_as<T, char32_t>) {
-      kind_ = Kind::String;
-      str_ = WideToUtf8(WideString(1, static_cast<char16_t>(v)));
+      FKind = Kind::String;
+      FStr = WideToUtf8(WideString(1, static_cast<char16_t>(v)));
     } else if constexpr (std::is_signed_v<T>) {
-      kind_ = Kind::Signed;
-      i_ = v;
+      FKind = Kind::Signed;
+      FSigned = v;
     } else {
-      kind_ = Kind::Unsigned;
-      u_ = v;
+      FKind = Kind::Unsigned;
+      FUnsigned = v;
     }
   }
   template <std::floating_point T>
-  FormatArg(T v) : kind_(Kind::Float), f_(static_cast<long double>(v)) {}
-  FormatArg(const char* s) : kind_(Kind::String), str_(s ? s : "") {}
-  FormatArg(std::string_view s) : kind_(Kind::String), str_(s) {}
-  FormatArg(const std::string& s) : kind_(Kind::String), str_(s) {}
-  FormatArg(const char16_t* s) : kind_(Kind::String), str_(WideToUtf8(s ? s : u"")) {}
-  FormatArg(WideStringView s) : kind_(Kind::String), str_(WideToUtf8(s)) {}
-  FormatArg(const WideString& s) : kind_(Kind::String), str_(WideToUtf8(s)) {}
-  FormatArg(const void* p) : kind_(Kind::Pointer), u_(reinterpret_cast<std::uintptr_t>(p)) {}
+  FormatArg(T v) : FKind(Kind::Float), FFloat(static_cast<long double>(v)) {}
+  FormatArg(const char* s) : FKind(Kind::String), FStr(s ? s : "") {}
+  FormatArg(std::string_view s) : FKind(Kind::String), FStr(s) {}
+  FormatArg(const std::string& s) : FKind(Kind::String), FStr(s) {}
+  FormatArg(const char16_t* s) : FKind(Kind::String), FStr(WideToUtf8(s ? s : u"")) {}
+  FormatArg(WideStringView s) : FKind(Kind::String), FStr(WideToUtf8(s)) {}
+  FormatArg(const WideString& s) : FKind(Kind::String), FStr(WideToUtf8(s)) {}
+  FormatArg(const void* p) : FKind(Kind::Pointer), FUnsigned(reinterpret_cast<std::uintptr_t>(p)) {}
 
-  Kind kind() const { return kind_; }
-  std::int64_t AsSigned() const { return i_; }
-  std::uint64_t AsUnsigned() const { return u_; }
-  long double AsFloat() const { return f_; }
-  const std::string& AsString() const { return str_; }
+  Kind kind() const { return FKind; }
+  std::int64_t AsSigned() const { return FSigned; }
+  std::uint64_t AsUnsigned() const { return FUnsigned; }
+  long double AsFloat() const { return FFloat; }
+  const std::string& AsString() const { return FStr; }
 
  private:
-  Kind kind_;
-  std::int64_t i_ = 0;
-  std::uint64_t u_ = 0;
-  long double f_ = 0;
-  std::string str_;
+  Kind FKind;
+  std::int64_t FSigned = 0;
+  std::uint64_t FUnsigned = 0;
+  long double FFloat = 0;
+  std::string FStr;
 };
 
 // Formats fmt with args (see above); raises EConvertError on a bad directive.

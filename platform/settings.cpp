@@ -279,12 +279,12 @@ TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileNa
   }
   close(fd);
   std::string bad = SetText(text);
-  modified_ = false;
+  FModified = false;
   if (!bad.empty()) {
-    loadError_ = Format("The settings file \"%s\" has lines that are not settings (%s); they were "
+    FLoadError = Format("The settings file \"%s\" has lines that are not settings (%s); they were "
                         "skipped, and the file is kept as \"%s.bad\" when the settings are saved",
                         {FileName(), bad, FileName()});
-    keepBadCopy_ = true;
+    FKeepBadCopy = true;
   }
 }
 
@@ -310,9 +310,9 @@ std::string TMemIniFile::SetText(const std::string& text) {
         std::string name = UnescapeIniText(Trim(line.substr(1, close - 1)));
         current = Find(name);
         if (!current) {
-          sectionIndex_[Fold(name)] = sections_.size();
-          sections_.push_back(Section{name, {}, {}});
-          current = &sections_.back();
+          FSectionIndex[Fold(name)] = FSections.size();
+          FSections.push_back(Section{name, {}, {}});
+          current = &FSections.back();
         }
         ok = true;
       }
@@ -321,9 +321,9 @@ std::string TMemIniFile::SetText(const std::string& text) {
       if (eq != std::string::npos) {
         std::string key = UnescapeIniText(Trim(line.substr(0, eq)));
         std::string folded = Fold(key);
-        if (!current->index.count(folded)) {  // the first of duplicates holds
-          current->index[folded] = current->values.size();
-          current->values.emplace_back(std::move(key), UnescapeIniText(Trim(line.substr(eq + 1))));
+        if (!current->Index.count(folded)) {  // the first of duplicates holds
+          current->Index[folded] = current->Values.size();
+          current->Values.emplace_back(std::move(key), UnescapeIniText(Trim(line.substr(eq + 1))));
         }
         ok = true;
       }
@@ -333,110 +333,110 @@ std::string TMemIniFile::SetText(const std::string& text) {
       else if (badCount == 6) badLines += ", ...";
     }
   }
-  modified_ = true;
+  FModified = true;
   return badLines;
 }
 
 std::string TMemIniFile::ToText() const {
   std::string out;
-  for (const auto& s : sections_) {
+  for (const auto& s : FSections) {
     if (!out.empty()) out += '\n';
-    out += '[' + EscapeIniText(s.name, true) + "]\n";
-    for (const auto& [key, value] : s.values)
+    out += '[' + EscapeIniText(s.Name, true) + "]\n";
+    for (const auto& [key, value] : s.Values)
       out += EscapeIniText(key, true) + '=' + EscapeIniText(value, false) + '\n';
   }
   return out;
 }
 
 void TMemIniFile::Clear() {
-  sections_.clear();
-  sectionIndex_.clear();
-  modified_ = true;
+  FSections.clear();
+  FSectionIndex.clear();
+  FModified = true;
 }
 
 TMemIniFile::Section* TMemIniFile::Find(const std::string& section) {
-  auto it = sectionIndex_.find(Fold(section));
-  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+  auto it = FSectionIndex.find(Fold(section));
+  return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 const TMemIniFile::Section* TMemIniFile::Find(const std::string& section) const {
-  auto it = sectionIndex_.find(Fold(section));
-  return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+  auto it = FSectionIndex.find(Fold(section));
+  return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 void TMemIniFile::Reindex(Section& s) {
-  s.index.clear();
-  for (std::size_t i = 0; i < s.values.size(); ++i) s.index[Fold(s.values[i].first)] = i;
+  s.Index.clear();
+  for (std::size_t i = 0; i < s.Values.size(); ++i) s.Index[Fold(s.Values[i].first)] = i;
 }
 
 std::string TMemIniFile::ReadString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue) const {
   const Section* s = Find(section);
   if (!s) return defaultValue;
-  auto it = s->index.find(Fold(key));
-  return it == s->index.end() ? defaultValue : s->values[it->second].second;
+  auto it = s->Index.find(Fold(key));
+  return it == s->Index.end() ? defaultValue : s->Values[it->second].second;
 }
 
 void TMemIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   Section* s = Find(section);
   if (!s) {
-    sectionIndex_[Fold(section)] = sections_.size();
-    sections_.push_back(Section{section, {}, {}});
-    s = &sections_.back();
+    FSectionIndex[Fold(section)] = FSections.size();
+    FSections.push_back(Section{section, {}, {}});
+    s = &FSections.back();
   }
   std::string folded = Fold(key);
-  auto it = s->index.find(folded);
-  if (it != s->index.end()) {
-    if (s->values[it->second].second == value) return;
-    s->values[it->second].second = value;
+  auto it = s->Index.find(folded);
+  if (it != s->Index.end()) {
+    if (s->Values[it->second].second == value) return;
+    s->Values[it->second].second = value;
   } else {
-    s->index[folded] = s->values.size();
-    s->values.emplace_back(key, value);
+    s->Index[folded] = s->Values.size();
+    s->Values.emplace_back(key, value);
   }
-  modified_ = true;
+  FModified = true;
 }
 
 std::vector<std::string> TMemIniFile::ReadSection(const std::string& section) const {
   std::vector<std::string> keys;
   if (const Section* s = Find(section))
-    for (const auto& kv : s->values) keys.push_back(kv.first);
+    for (const auto& kv : s->Values) keys.push_back(kv.first);
   return keys;
 }
 
 std::vector<std::string> TMemIniFile::ReadSections() const {
   std::vector<std::string> names;
-  for (const auto& s : sections_) names.push_back(s.name);
+  for (const auto& s : FSections) names.push_back(s.Name);
   return names;
 }
 
 std::vector<std::pair<std::string, std::string>> TMemIniFile::ReadSectionValues(
     const std::string& section) const {
   const Section* s = Find(section);
-  return s ? s->values : std::vector<std::pair<std::string, std::string>>();
+  return s ? s->Values : std::vector<std::pair<std::string, std::string>>();
 }
 
 void TMemIniFile::EraseSection(const std::string& section) {
-  auto it = sectionIndex_.find(Fold(section));
-  if (it == sectionIndex_.end()) return;
-  sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(it->second));
-  sectionIndex_.clear();
-  for (std::size_t i = 0; i < sections_.size(); ++i) sectionIndex_[Fold(sections_[i].name)] = i;
-  modified_ = true;
+  auto it = FSectionIndex.find(Fold(section));
+  if (it == FSectionIndex.end()) return;
+  FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(it->second));
+  FSectionIndex.clear();
+  for (std::size_t i = 0; i < FSections.size(); ++i) FSectionIndex[Fold(FSections[i].Name)] = i;
+  FModified = true;
 }
 
 void TMemIniFile::DeleteKey(const std::string& section, const std::string& key) {
   Section* s = Find(section);
   if (!s) return;
-  auto it = s->index.find(Fold(key));
-  if (it == s->index.end()) return;
-  s->values.erase(s->values.begin() + static_cast<std::ptrdiff_t>(it->second));
+  auto it = s->Index.find(Fold(key));
+  if (it == s->Index.end()) return;
+  s->Values.erase(s->Values.begin() + static_cast<std::ptrdiff_t>(it->second));
   Reindex(*s);
-  modified_ = true;
+  FModified = true;
 }
 
 bool TMemIniFile::ValueExists(const std::string& section, const std::string& key) const {
   const Section* s = Find(section);
-  return s && s->index.count(Fold(key));
+  return s && s->Index.count(Fold(key));
 }
 
 bool TMemIniFile::SectionExists(const std::string& section) const { return Find(section) != nullptr; }
@@ -447,13 +447,13 @@ void TMemIniFile::UpdateFile() {
     std::string dir = ExtractFileDir(FileName());
     if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir))
       RaiseLastOSError(errno, "Cannot create the folder \"" + dir + "\"");
-    if (keepBadCopy_ && FileExists(FileName())) CopyFile(FileName(), FileName() + ".bad", false);
-    keepBadCopy_ = false;
+    if (FKeepBadCopy && FileExists(FileName())) CopyFile(FileName(), FileName() + ".bad", false);
+    FKeepBadCopy = false;
     AtomicWriteFile(FileName(), ToText());
   } catch (const Exception& e) {
     throw ESettingsError("Cannot save the settings to \"%s\". %s", {FileName(), e.Message()});
   }
-  modified_ = false;
+  FModified = false;
 }
 
 }  // namespace scandroft

@@ -31,12 +31,12 @@ class TStream;
 
 class TCustomIniFile {
  public:
-  explicit TCustomIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+  explicit TCustomIniFile(std::string fileName) : FFileName(std::move(fileName)) {}
   virtual ~TCustomIniFile() = default;
   TCustomIniFile(const TCustomIniFile&) = delete;
   TCustomIniFile& operator=(const TCustomIniFile&) = delete;
 
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return FFileName; }
 
   // ---- primitives ----
   virtual std::string ReadString(const std::string& section, const std::string& key,
@@ -89,7 +89,7 @@ class TCustomIniFile {
   void WriteBinaryStream(const std::string& section, const std::string& key, TStream& value);
 
  private:
-  std::string fileName_;
+  std::string FFileName;
 };
 
 // The settings store over one INI file, held in memory.
@@ -120,9 +120,9 @@ class TMemIniFile : public TCustomIniFile {
   bool SectionExists(const std::string& section) const override;
 
   // Empty when the file loaded cleanly; else which lines were skipped.
-  const std::string& LoadError() const { return loadError_; }
+  const std::string& LoadError() const { return FLoadError; }
   // Changed since loaded or saved.
-  bool Modified() const { return modified_; }
+  bool Modified() const { return FModified; }
   void Clear();
   // The file's text as UpdateFile writes it.
   std::string ToText() const;
@@ -132,19 +132,19 @@ class TMemIniFile : public TCustomIniFile {
 
  private:
   struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> values;
-    std::map<std::string, std::size_t> index;  // folded key -> position
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Values;
+    std::map<std::string, std::size_t> Index;  // folded key -> position
   };
   Section* Find(const std::string& section);
   const Section* Find(const std::string& section) const;
   void Reindex(Section& s);
 
-  std::vector<Section> sections_;
-  std::map<std::string, std::size_t> sectionIndex_;  // folded name -> position
-  std::string loadError_;
-  bool keepBadCopy_ = false;
-  bool modified_ = false;
+  std::vector<Section> FSections;
+  std::map<std::string, std::size_t> FSectionIndex;  // folded name -> position
+  std::string FLoadError;
+  bool FKeepBadCopy = false;
+  bool FModified = false;
 };
 
 // Escaping of names and values in the file (exposed for tests and tools).

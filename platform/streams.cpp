@@ -70,7 +70,7 @@ std::size_t THandleStream::Read(void* buffer, std::size_t count) {
   // One call: on a pipe, waiting for the rest would block on data that has
   // not been written yet. ReadBuffer loops.
   for (;;) {
-    ssize_t n = ::read(handle_, buffer, count);
+    ssize_t n = ::read(FHandle, buffer, count);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR)
       throw EReadError(Format("Stream read error: %s", {SysErrorMessage(errno)}));
@@ -81,7 +81,7 @@ std::size_t THandleStream::Write(const void* buffer, std::size_t count) {
   auto* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = ::write(handle_, p + done, count - done);
+    ssize_t n = ::write(FHandle, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EWriteError(Format("Stream write error: %s", {SysErrorMessage(errno)}));
@@ -96,26 +96,26 @@ std::int64_t THandleStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
                : origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                    : SEEK_END;
-  off_t r = ::lseek(handle_, static_cast<off_t>(offset), whence);
+  off_t r = ::lseek(FHandle, static_cast<off_t>(offset), whence);
   if (r < 0) throw EStreamError(Format("Stream seek error: %s", {SysErrorMessage(errno)}));
   return r;
 }
 
 std::int64_t THandleStream::Size() {
   struct stat st;
-  if (::fstat(handle_, &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
+  if (::fstat(FHandle, &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
   return TStream::Size();
 }
 
 void THandleStream::SetSize(std::int64_t size) {
   std::int64_t pos = Position();
-  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0)
+  if (::ftruncate(FHandle, static_cast<off_t>(size)) != 0)
     throw EStreamError(Format("Cannot change the stream size: %s", {SysErrorMessage(errno)}));
   if (pos > size) SetPosition(size);
 }
 
 void THandleStream::Flush() {
-  if (::fsync(handle_) != 0 && errno != EINVAL && errno != EROFS)
+  if (::fsync(FHandle) != 0 && errno != EINVAL && errno != EROFS)
     throw EWriteError(Format("Stream write error: %s", {SysErrorMessage(errno)}));
 }
 
@@ -152,32 +152,32 @@ std::string OpenErrorText(int err) {
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, unsigned mode, unsigned rights)
-    : THandleStream(-1), fileName_(fileName) {
+    : THandleStream(-1), FFileName(fileName) {
   if ((mode & 0xFF00) == fmCreate) {
     int fd = OpenRegular(fileName, O_RDWR | O_CREAT | O_TRUNC, rights);
     if (fd < 0)
       throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
-    handle_ = fd;
+    FHandle = fd;
     return;
   }
   int access = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
   int fd = OpenRegular(fileName, access, rights);
   if (fd < 0)
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
-  handle_ = fd;
+  FHandle = fd;
 }
 
 TFileStream::~TFileStream() {
-  if (handle_ >= 0) ::close(handle_);
+  if (FHandle >= 0) ::close(FHandle);
 }
 
 // ---- memory streams -----------------------------------------------------
 
 std::size_t TCustomMemoryStream::Read(void* buffer, std::size_t count) {
-  if (position_ < 0 || static_cast<std::uint64_t>(position_) >= size_) return 0;
-  std::size_t n = std::min<std::size_t>(count, size_ - static_cast<std::size_t>(position_));
-  if (n) std::memcpy(buffer, memory_ + position_, n);
-  position_ += static_cast<std::int64_t>(n);
+  if (FPosition < 0 || static_cast<std::uint64_t>(FPosition) >= FSize) return 0;
+  std::size_t n = std::min<std::size_t>(count, FSize - static_cast<std::size_t>(FPosition));
+  if (n) std::memcpy(buffer, FMemory + FPosition, n);
+  FPosition += static_cast<std::int64_t>(n);
   return n;
 }
 
@@ -185,11 +185,11 @@ std::size_t TCustomMemoryStream::Write(const void*, std::size_t) { return 0; }
 
 std::int64_t TCustomMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   std::int64_t base = origin == TSeekOrigin::soBeginning ? 0
-                      : origin == TSeekOrigin::soCurrent ? position_
-                                                          : static_cast<std::int64_t>(size_);
+                      : origin == TSeekOrigin::soCurrent ? FPosition
+                                                          : static_cast<std::int64_t>(FSize);
   std::int64_t p = base + offset;
   if (p < 0) throw EStreamError("Stream seek error: position before the start");
-  position_ = p;
+  FPosition = p;
   return p;
 }
 
@@ -198,7 +198,7 @@ void TCustomMemoryStream::SetSize(std::int64_t) {
 }
 
 void TCustomMemoryStream::SaveToStream(TStream& stream) const {
-  if (size_) stream.WriteBuffer(memory_, size_);
+  if (FSize) stream.WriteBuffer(FMemory, FSize);
 }
 
 void TCustomMemoryStream::SaveToFile(const std::string& fileName) const {
@@ -208,28 +208,28 @@ void TCustomMemoryStream::SaveToFile(const std::string& fileName) const {
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return 0;
-  std::size_t end = static_cast<std::size_t>(position_) + count;
-  if (end > data_.size()) {
-    if (end > data_.capacity()) data_.reserve(std::max(end, data_.capacity() + data_.capacity() / 2));
-    data_.resize(end);
+  std::size_t end = static_cast<std::size_t>(FPosition) + count;
+  if (end > FData.size()) {
+    if (end > FData.capacity()) FData.reserve(std::max(end, FData.capacity() + FData.capacity() / 2));
+    FData.resize(end);
   }
-  std::memcpy(data_.data() + position_, buffer, count);
-  position_ += static_cast<std::int64_t>(count);
+  std::memcpy(FData.data() + FPosition, buffer, count);
+  FPosition += static_cast<std::int64_t>(count);
   Sync();
   return count;
 }
 
 void TMemoryStream::SetSize(std::int64_t size) {
   if (size < 0) throw EStreamError("Invalid stream size");
-  data_.resize(static_cast<std::size_t>(size));
+  FData.resize(static_cast<std::size_t>(size));
   Sync();
-  if (position_ > size) position_ = size;
+  if (FPosition > size) FPosition = size;
 }
 
 void TMemoryStream::Clear() {
-  data_.clear();
-  data_.shrink_to_fit();
-  position_ = 0;
+  FData.clear();
+  FData.shrink_to_fit();
+  FPosition = 0;
   Sync();
 }
 
@@ -237,8 +237,8 @@ void TMemoryStream::LoadFromStream(TStream& stream) {
   stream.SetPosition(0);
   std::int64_t size = stream.Size();
   SetSize(size);
-  if (size) stream.ReadBuffer(data_.data(), static_cast<std::size_t>(size));
-  position_ = 0;
+  if (size) stream.ReadBuffer(FData.data(), static_cast<std::size_t>(size));
+  FPosition = 0;
 }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {

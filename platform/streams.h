@@ -65,8 +65,8 @@ inline constexpr unsigned fmCreate = 0xFF00;
 // A stream over an open descriptor. It does not close the descriptor.
 class THandleStream : public TStream {
  public:
-  explicit THandleStream(int handle) : handle_(handle) {}
-  int Handle() const { return handle_; }
+  explicit THandleStream(int handle) : FHandle(handle) {}
+  int Handle() const { return FHandle; }
 
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
@@ -77,7 +77,7 @@ class THandleStream : public TStream {
   void Flush();
 
  protected:
-  int handle_;
+  int FHandle;
 };
 
 // A named regular file. Opening anything else (a folder, a FIFO, a device)
@@ -88,10 +88,10 @@ class TFileStream : public THandleStream {
   // rights: permission bits of a created file (before the umask).
   TFileStream(const std::string& fileName, unsigned mode, unsigned rights = 0666);
   ~TFileStream() override;
-  const std::string& FileName() const { return fileName_; }
+  const std::string& FileName() const { return FFileName; }
 
  private:
-  std::string fileName_;
+  std::string FFileName;
 };
 
 // Reads a block of memory it does not own. Write stores nothing and
@@ -104,22 +104,22 @@ class TCustomMemoryStream : public TStream {
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-  std::int64_t Size() override { return static_cast<std::int64_t>(size_); }
+  std::int64_t Size() override { return static_cast<std::int64_t>(FSize); }
   void SetSize(std::int64_t size) override;
 
-  const std::uint8_t* Memory() const { return memory_; }
+  const std::uint8_t* Memory() const { return FMemory; }
   void SaveToStream(TStream& stream) const;
   void SaveToFile(const std::string& fileName) const;
 
  protected:
   void SetPointer(const void* memory, std::size_t size) {
-    memory_ = static_cast<const std::uint8_t*>(memory);
-    size_ = size;
+    FMemory = static_cast<const std::uint8_t*>(memory);
+    FSize = size;
   }
 
-  const std::uint8_t* memory_ = nullptr;
-  std::size_t size_ = 0;
-  std::int64_t position_ = 0;
+  const std::uint8_t* FMemory = nullptr;
+  std::size_t FSize = 0;
+  std::int64_t FPosition = 0;
 };
 
 // A growable stream in memory.
@@ -130,8 +130,8 @@ class TMemoryStream : public TCustomMemoryStream {
   std::size_t Write(const void* buffer, std::size_t count) override;
   void SetSize(std::int64_t size) override;
 
-  std::uint8_t* Memory() { return data_.data(); }
-  const std::uint8_t* Memory() const { return data_.data(); }
+  std::uint8_t* Memory() { return FData.data(); }
+  const std::uint8_t* Memory() const { return FData.data(); }
   // Empties the stream.
   void Clear();
   // Replaces the content with the whole of stream (from its start) or file.
@@ -139,12 +139,12 @@ class TMemoryStream : public TCustomMemoryStream {
   void LoadFromFile(const std::string& fileName);
   // The content as a byte string.
   std::string ToString() const {
-    return std::string(reinterpret_cast<const char*>(data_.data()), data_.size());
+    return std::string(reinterpret_cast<const char*>(FData.data()), FData.size());
   }
 
  private:
-  void Sync() { SetPointer(data_.data(), data_.size()); }
-  std::vector<std::uint8_t> data_;
+  void Sync() { SetPointer(FData.data(), FData.size()); }
+  std::vector<std::uint8_t> FData;
 };
 
 // The path to hand to the kernel: a leading run of slashes becomes one

@@ -11,34 +11,34 @@ TThread::TThread() = default;
 TThread::~TThread() {
   bool self;
   {
-    std::lock_guard l(mutex_);
-    self = thread_.joinable() && thread_.get_id() == std::this_thread::get_id();
+    std::lock_guard l(FMutex);
+    self = FThread.joinable() && FThread.get_id() == std::this_thread::get_id();
   }
   if (self) {  // FreeOnTerminate: the thread deletes its own object
-    thread_.detach();
+    FThread.detach();
     return;
   }
   if (Started() && !Finished()) {
     Terminate();
-    freeOnTerminate_.store(false);
+    FFreeOnTerminate.store(false);
     WaitFor();
   }
-  if (thread_.joinable()) thread_.join();
+  if (FThread.joinable()) FThread.join();
 }
 
 void TThread::Start() {
-  if (started_.exchange(true)) throw EThread("Cannot start a thread twice");
-  std::lock_guard l(mutex_);
-  thread_ = std::thread([this] { Run(); });
+  if (FStarted.exchange(true)) throw EThread("Cannot start a thread twice");
+  std::lock_guard l(FMutex);
+  FThread = std::thread([this] { Run(); });
 }
 
 void TThread::Terminate() {
-  terminated_.store(true, std::memory_order_release);
+  FTerminated.store(true, std::memory_order_release);
   TerminatedSet();
 }
 
 void TThread::Run() {
-  { std::lock_guard l(mutex_); }  // Start has stored thread_
+  { std::lock_guard l(FMutex); }  // Start has stored thread_
   IMainThreadDispatcher* dispatcher = &MainThreadDispatcher();
   std::exception_ptr fatal;
   if (!Terminated()) {
@@ -48,7 +48,7 @@ void TThread::Run() {
       fatal = std::current_exception();
     }
   }
-  executeDone_.store(true, std::memory_order_release);
+  FExecuteDone.store(true, std::memory_order_release);
   try {
     DoTerminate();
   } catch (...) {
@@ -60,10 +60,10 @@ void TThread::Run() {
     return;
   }
   {
-    std::lock_guard l(mutex_);
-    fatalException_ = std::move(fatal);
-    finished_.store(true, std::memory_order_release);
-    done_.notify_all();
+    std::lock_guard l(FMutex);
+    FFatalException = std::move(fatal);
+    FFinished.store(true, std::memory_order_release);
+    FDone.notify_all();
   }
   // `this` may be gone from here on: a waiter may have deleted it.
   dispatcher->WakeMainThread();
@@ -77,13 +77,13 @@ int TThread::WaitFor() {
   if (!Started()) return ReturnValue();
   bool self;
   {
-    std::lock_guard l(mutex_);
-    self = thread_.get_id() == std::this_thread::get_id();
+    std::lock_guard l(FMutex);
+    self = FThread.get_id() == std::this_thread::get_id();
   }
   if (self) {
     // From its own DoTerminate or destructor (a self-freeing thread
     // deleting itself): it is finishing, there is nothing to wait for.
-    if (executeDone_.load(std::memory_order_acquire)) return ReturnValue();
+    if (FExecuteDone.load(std::memory_order_acquire)) return ReturnValue();
     throw EThread("A thread cannot wait for itself");
   }
   if (FreeOnTerminate()) throw EThread("Cannot wait for a thread that frees itself");
@@ -91,23 +91,23 @@ int TThread::WaitFor() {
   if (dispatcher.IsMainThread()) {
     for (;;) {
       {
-        std::lock_guard l(mutex_);
-        if (finished_.load()) break;
+        std::lock_guard l(FMutex);
+        if (FFinished.load()) break;
       }
       // The finishing thread wakes the dispatcher; the timeout is only a
       // safety net.
       dispatcher.CheckSynchronize(100);
     }
   } else {
-    std::unique_lock l(mutex_);
-    done_.wait(l, [&] { return finished_.load(); });
+    std::unique_lock l(FMutex);
+    FDone.wait(l, [&] { return FFinished.load(); });
   }
   return ReturnValue();
 }
 
 std::exception_ptr TThread::FatalException() const {
-  std::lock_guard l(mutex_);
-  return fatalException_;
+  std::lock_guard l(FMutex);
+  return FFatalException;
 }
 
 void TThread::Sleep(int milliseconds) {
@@ -117,26 +117,26 @@ void TThread::Sleep(int milliseconds) {
 // ---- TEvent -------------------------------------------------------------
 
 void TEvent::SetEvent() {
-  std::lock_guard l(mutex_);
-  signaled_ = true;
-  if (manualReset_) cv_.notify_all();
-  else cv_.notify_one();
+  std::lock_guard l(FMutex);
+  FSignaled = true;
+  if (FManualReset) FCv.notify_all();
+  else FCv.notify_one();
 }
 
 void TEvent::ResetEvent() {
-  std::lock_guard l(mutex_);
-  signaled_ = false;
+  std::lock_guard l(FMutex);
+  FSignaled = false;
 }
 
 TWaitResult TEvent::WaitFor(std::uint32_t timeoutMs) {
-  std::unique_lock l(mutex_);
-  auto ready = [&] { return signaled_; };
+  std::unique_lock l(FMutex);
+  auto ready = [&] { return FSignaled; };
   if (timeoutMs == INFINITE) {
-    cv_.wait(l, ready);
-  } else if (!cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), ready)) {
+    FCv.wait(l, ready);
+  } else if (!FCv.wait_for(l, std::chrono::milliseconds(timeoutMs), ready)) {
     return TWaitResult::wrTimeout;
   }
-  if (!manualReset_) signaled_ = false;
+  if (!FManualReset) FSignaled = false;
   return TWaitResult::wrSignaled;
 }
 

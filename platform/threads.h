@@ -41,13 +41,13 @@ class TThread {
   void Start();
   // Asks Execute to stop (sets Terminated) and calls TerminatedSet.
   void Terminate();
-  bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
+  bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
   // True once Execute and DoTerminate are over.
-  bool Finished() const { return finished_.load(std::memory_order_acquire); }
-  bool Started() const { return started_.load(std::memory_order_acquire); }
+  bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+  bool Started() const { return FStarted.load(std::memory_order_acquire); }
 
-  void SetFreeOnTerminate(bool value) { freeOnTerminate_.store(value, std::memory_order_release); }
-  bool FreeOnTerminate() const { return freeOnTerminate_.load(std::memory_order_acquire); }
+  void SetFreeOnTerminate(bool value) { FFreeOnTerminate.store(value, std::memory_order_release); }
+  bool FreeOnTerminate() const { return FFreeOnTerminate.load(std::memory_order_acquire); }
 
   // Called on the thread (through Synchronize, so it runs on the main thread)
   // after Execute. Set before Start.
@@ -59,7 +59,7 @@ class TThread {
   // EThread on the thread itself during Execute, and from other threads
   // with FreeOnTerminate.
   int WaitFor();
-  int ReturnValue() const { return returnValue_.load(std::memory_order_acquire); }
+  int ReturnValue() const { return FReturnValue.load(std::memory_order_acquire); }
   std::exception_ptr FatalException() const;
 
   // Runs fn on the main thread and waits for it (see platform/dispatcher.h).
@@ -75,21 +75,21 @@ class TThread {
   // Called by Terminate (on the terminating thread) after the flag is set;
   // a thread blocked on something other than the flag can be woken here.
   virtual void TerminatedSet() {}
-  void SetReturnValue(int value) { returnValue_.store(value, std::memory_order_release); }
+  void SetReturnValue(int value) { FReturnValue.store(value, std::memory_order_release); }
 
  private:
   void Run();
 
-  std::atomic<bool> terminated_{false};
-  std::atomic<bool> finished_{false};
-  std::atomic<bool> started_{false};
-  std::atomic<bool> executeDone_{false};
-  std::atomic<bool> freeOnTerminate_{false};
-  std::atomic<int> returnValue_{0};
-  std::exception_ptr fatalException_;  // written by the thread before finished_
-  mutable std::mutex mutex_;           // guards thread_ and the finish hand-over
-  std::condition_variable done_;
-  std::thread thread_;
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FFinished{false};
+  std::atomic<bool> FStarted{false};
+  std::atomic<bool> FExecuteDone{false};
+  std::atomic<bool> FFreeOnTerminate{false};
+  std::atomic<int> FReturnValue{0};
+  std::exception_ptr FFatalException;  // written by the thread before finished_
+  mutable std::mutex FMutex;           // guards thread_ and the finish hand-over
+  std::condition_variable FDone;
+  std::thread FThread;
 };
 
 enum class TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
@@ -103,26 +103,26 @@ inline constexpr std::uint32_t INFINITE = 0xFFFFFFFF;
 class TEvent {
  public:
   explicit TEvent(bool manualReset = true, bool initialState = false)
-      : manualReset_(manualReset), signaled_(initialState) {}
+      : FManualReset(manualReset), FSignaled(initialState) {}
   void SetEvent();
   void ResetEvent();
   // Waits up to timeoutMs milliseconds (INFINITE: no limit).
   TWaitResult WaitFor(std::uint32_t timeoutMs = INFINITE);
 
  private:
-  const bool manualReset_;
-  bool signaled_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
+  const bool FManualReset;
+  bool FSignaled;
+  std::mutex FMutex;
+  std::condition_variable FCv;
 };
 
 // A re-entrant lock: the owning thread may enter again; it is free after as
 // many Leave calls. Also usable with std::lock_guard / std::unique_lock.
 class TCriticalSection {
  public:
-  void Enter() { mutex_.lock(); }
-  void Leave() { mutex_.unlock(); }
-  bool TryEnter() { return mutex_.try_lock(); }
+  void Enter() { FMutex.lock(); }
+  void Leave() { FMutex.unlock(); }
+  bool TryEnter() { return FMutex.try_lock(); }
   void Acquire() { Enter(); }
   void Release() { Leave(); }
 
@@ -131,19 +131,19 @@ class TCriticalSection {
   bool try_lock() { return TryEnter(); }
 
  private:
-  std::recursive_mutex mutex_;
+  std::recursive_mutex FMutex;
 };
 
 // Holds a TCriticalSection for its scope.
 class TCriticalSectionGuard {
  public:
-  explicit TCriticalSectionGuard(TCriticalSection& cs) : cs_(cs) { cs_.Enter(); }
-  ~TCriticalSectionGuard() { cs_.Leave(); }
+  explicit TCriticalSectionGuard(TCriticalSection& cs) : FCs(cs) { FCs.Enter(); }
+  ~TCriticalSectionGuard() { FCs.Leave(); }
   TCriticalSectionGuard(const TCriticalSectionGuard&) = delete;
   TCriticalSectionGuard& operator=(const TCriticalSectionGuard&) = delete;
 
  private:
-  TCriticalSection& cs_;
+  TCriticalSection& FCs;
 };
 
 }  // namespace scandroft
