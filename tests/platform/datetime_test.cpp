@@ -16,39 +16,39 @@ class DateTimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* old = std::getenv("TZ");
-    hadTz_ = old != nullptr;
-    if (old) oldTz_ = old;
+    FHadTz = old != nullptr;
+    if (old) FOldTz = old;
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
   }
   void TearDown() override {
-    if (hadTz_) setenv("TZ", oldTz_.c_str(), 1);
+    if (FHadTz) setenv("TZ", FOldTz.c_str(), 1);
     else unsetenv("TZ");
     tzset();
     SetClockHook(nullptr);
   }
 
  private:
-  bool hadTz_ = false;
-  std::string oldTz_;
+  bool FHadTz = false;
+  std::string FOldTz;
 };
 
 }  // namespace
 
 TEST_F(DateTimeTest, DayNumbers) {
   struct Case {
-    int y, m, d;
-    double value;
+    int Y, M, D;
+    double Value;
   } cases[] = {
       {1899, 12, 30, 0},   {1899, 12, 31, 1},  {1900, 1, 1, 2},     {1899, 12, 29, -1},
       {2000, 2, 29, 36585}, {2000, 3, 1, 36586}, {1970, 1, 1, 25569}, {1, 1, 1, -693593},
       {9999, 12, 31, 2958465},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.value) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(EncodeDate(c.Y, c.M, c.D), c.Value) << c.Y << "-" << c.M << "-" << c.D;
     int y, m, d;
-    DecodeDate(c.value, y, m, d);
-    EXPECT_EQ(y * 10000 + m * 100 + d, c.y * 10000 + c.m * 100 + c.d);
+    DecodeDate(c.Value, y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, c.Y * 10000 + c.M * 100 + c.D);
   }
   TDateTime r;
   EXPECT_FALSE(TryEncodeDate(1900, 2, 29, r));  // not a leap year
@@ -101,8 +101,8 @@ TEST_F(DateTimeTest, UtcOffsetAndIsoForm) {
 
 TEST_F(DateTimeTest, ReadingIsoForms) {
   struct Case {
-    const char* text;
-    const char* local;  // as yyyy-mm-dd hh:nn:ss.zzz, or null when refused
+    const char* Text;
+    const char* Local;  // as yyyy-mm-dd hh:nn:ss.zzz, or null when refused
   } cases[] = {
       {"2024-07-15T14:05:06+02:00", "2024-07-15 14:05:06.000"},
       {"2024-07-15T12:05:06Z", "2024-07-15 14:05:06.000"},
@@ -122,10 +122,10 @@ TEST_F(DateTimeTest, ReadingIsoForms) {
   };
   for (const auto& c : cases) {
     TDateTime v = -1e9;
-    bool ok = TryIso8601ToDateTime(c.text, v);
-    EXPECT_EQ(ok, c.local != nullptr) << c.text;
-    if (ok && c.local) {
-      EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v), c.local) << c.text;
+    bool ok = TryIso8601ToDateTime(c.Text, v);
+    EXPECT_EQ(ok, c.Local != nullptr) << c.Text;
+    if (ok && c.Local) {
+      EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v), c.Local) << c.Text;
     }
   }
   // What the writer writes, the reader reads back.

@@ -13,20 +13,20 @@ namespace {
 // Sets an environment variable for one scope.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+  ScopedEnv(const char* name, const char* value) : FName(name) {
+    if (const char* old = std::getenv(name)) FOld = old, FHad = true;
     if (value) setenv(name, value, 1);
     else unsetenv(name);
   }
   ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
+    if (FHad) setenv(FName, FOld.c_str(), 1);
+    else unsetenv(FName);
   }
 
  private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
+  const char* FName;
+  std::string FOld;
+  bool FHad = false;
 };
 
 }  // namespace

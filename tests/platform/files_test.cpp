@@ -38,7 +38,7 @@ bool IsRoot() { return geteuid() == 0; }
 
 TEST(FileNames, Parts) {
   struct Case {
-    std::string path, filePath, dir, name, ext;
+    std::string Path, FilePath, Dir, Name, Ext;
   } cases[] = {
       {"/a/b.txt", "/a/", "/a", "b.txt", ".txt"},
       {"/a/b.tar.gz", "/a/", "/a", "b.tar.gz", ".gz"},
@@ -53,11 +53,11 @@ TEST(FileNames, Parts) {
       {"/a/b/", "/a/b/", "/a/b", "", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(ExtractFilePath(c.path), c.filePath);
-    EXPECT_EQ(ExtractFileDir(c.path), c.dir);
-    EXPECT_EQ(ExtractFileName(c.path), c.name);
-    EXPECT_EQ(ExtractFileExt(c.path), c.ext);
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(ExtractFilePath(c.Path), c.FilePath);
+    EXPECT_EQ(ExtractFileDir(c.Path), c.Dir);
+    EXPECT_EQ(ExtractFileName(c.Path), c.Name);
+    EXPECT_EQ(ExtractFileExt(c.Path), c.Ext);
   }
   EXPECT_EQ(ChangeFileExt("/a/b.txt", ".bak"), "/a/b.bak");
   EXPECT_EQ(ChangeFileExt("/a.d/.rc", ".bak"), "/a.d/.rc.bak");
@@ -70,7 +70,7 @@ TEST(FileNames, Parts) {
 TEST(FileNames, ExpandFileName) {
   const std::string cwd = GetCurrentDir();
   struct Case {
-    std::string in, out;
+    std::string In, Out;
   } cases[] = {
       {"/a/./b/../c", "/a/c"},
       {"//a//b", "/a/b"},  // never "//" for the kernel
@@ -79,7 +79,7 @@ TEST(FileNames, ExpandFileName) {
       {"x/y", (cwd == "/" ? "" : cwd) + "/x/y"},
       {".", cwd},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExpandFileName(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(ExpandFileName(c.In), c.Out) << c.In;
 }
 
 TEST(Files, EnumerationFlagsEveryKind) {

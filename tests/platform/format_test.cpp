@@ -9,7 +9,7 @@ using namespace scandroft;
 
 TEST(Format, Directives) {
   struct Case {
-    std::string got, want;
+    std::string Got, Want;
   } cases[] = {
       {Format("plain"), "plain"},
       {Format("%s and %d", "text", 42), "text and 42"},
@@ -36,7 +36,7 @@ TEST(Format, Directives) {
       {Format("%s%s", 'c', std::string_view("v")), "cv"},
       {Format("%D %S", 1, "up"), "1 up"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+  for (const auto& c : cases) EXPECT_EQ(c.Got, c.Want);
 }
 
 TEST(Format, BadDirectivesRaiseConvertError) {

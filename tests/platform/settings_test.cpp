@@ -136,21 +136,21 @@ TEST(Settings, TypedValues) {
 
   // What hand-edited or older files may hold.
   struct IntCase {
-    const char* text;
-    int value;
+    const char* Text;
+    int Value;
   } ints[] = {{"17", 17}, {" 17 ", 17}, {"$1F", 31}, {"0x10", 16}, {"-0", 0},
               {"2147483648", 5}, {"12abc", 5}, {"", 5}, {"abc", 5}, {"$FFFFFFFF", -1}};
   for (const auto& c : ints) {
-    ini.WriteString("H", "v", c.text);
-    EXPECT_EQ(ini.ReadInteger("H", "v", 5), c.value) << c.text;
+    ini.WriteString("H", "v", c.Text);
+    EXPECT_EQ(ini.ReadInteger("H", "v", 5), c.Value) << c.Text;
   }
   struct BoolCase {
-    const char* text;
-    bool value;
+    const char* Text;
+    bool Value;
   } bools[] = {{"0", false}, {"2", true}, {"True", true}, {"no", false}, {"maybe", true}};
   for (const auto& c : bools) {
-    ini.WriteString("H", "b", c.text);
-    EXPECT_EQ(ini.ReadBool("H", "b", true), c.value) << c.text;
+    ini.WriteString("H", "b", c.Text);
+    EXPECT_EQ(ini.ReadBool("H", "b", true), c.Value) << c.Text;
   }
   ini.WriteString("H", "f", "1,5");
   EXPECT_EQ(ini.ReadFloat("H", "f", 9), 9);  // never the locale's comma

@@ -13,8 +13,8 @@ TEST(Strings, WideStringHoldsUtf16CodeUnits) {
 
 TEST(Utf8, ValidTextConvertsBothWays) {
   struct Case {
-    const char* utf8;
-    std::u16string utf16;
+    const char* Utf8;
+    std::u16string Utf16;
   } cases[] = {
       {"", u""},
       {"plain ascii", u"plain ascii"},
@@ -26,18 +26,18 @@ TEST(Utf8, ValidTextConvertsBothWays) {
       {"a\xF0\x90\x80\x80z", u"a\U00010000z"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(Utf8ToWide(c.utf8), c.utf16);
-    EXPECT_EQ(WideToUtf8(c.utf16), c.utf8);
-    EXPECT_TRUE(IsValidUtf8(c.utf8));
+    SCOPED_TRACE(c.Utf8);
+    EXPECT_EQ(Utf8ToWide(c.Utf8), c.Utf16);
+    EXPECT_EQ(WideToUtf8(c.Utf16), c.Utf8);
+    EXPECT_TRUE(IsValidUtf8(c.Utf8));
   }
   EXPECT_EQ(Utf8ToWide(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
 }
 
 TEST(Utf8, InvalidBytesBecomeLowSurrogatesAndComeBack) {
   struct Case {
-    std::string bytes;
-    std::u16string utf16;
+    std::string Bytes;
+    std::u16string Utf16;
   } cases[] = {
       {"\xFF", u"\xDCFF"},
       {"\x80", u"\xDC80"},
@@ -51,10 +51,10 @@ TEST(Utf8, InvalidBytesBecomeLowSurrogatesAndComeBack) {
       {"\xF0\x9F\x98", u"\xDCF0\xDC9F\xDC98"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_FALSE(IsValidUtf8(c.bytes));
-    EXPECT_EQ(Utf8ToWide(c.bytes), c.utf16);
-    EXPECT_EQ(WideToUtf8(c.utf16), c.bytes);
+    SCOPED_TRACE(c.Bytes);
+    EXPECT_FALSE(IsValidUtf8(c.Bytes));
+    EXPECT_EQ(Utf8ToWide(c.Bytes), c.Utf16);
+    EXPECT_EQ(WideToUtf8(c.Utf16), c.Bytes);
   }
 }
 

@@ -23,74 +23,74 @@ class TrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* old = std::getenv("XDG_DATA_HOME");
-    if (old) old_ = old, hadOld_ = true;
-    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    if (old) FOld = old, FHadOld = true;
+    setenv("XDG_DATA_HOME", (FDir / "data").c_str(), 1);
   }
   void TearDown() override {
-    if (hadOld_) setenv("XDG_DATA_HOME", old_.c_str(), 1);
+    if (FHadOld) setenv("XDG_DATA_HOME", FOld.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
   }
-  test::TTempDir dir_;
+  test::TTempDir FDir;
 
  private:
-  std::string old_;
-  bool hadOld_ = false;
+  std::string FOld;
+  bool FHadOld = false;
 };
 
 }  // namespace
 
 TEST_F(TrashTest, FilesGoToTheHomeTrashWithInfo) {
-  const std::string trash = dir_ / "data/Trash";
+  const std::string trash = FDir / "data/Trash";
   EXPECT_EQ(HomeTrashFolder(), trash);
-  ASSERT_TRUE(CreateDir(dir_ / "work"));
-  WriteFile(dir_ / "work/a file%.txt", "one");
+  ASSERT_TRUE(CreateDir(FDir / "work"));
+  WriteFile(FDir / "work/a file%.txt", "one");
   std::string where;
-  ASSERT_TRUE(MoveToTrash(dir_ / "work/a file%.txt", &where));
+  ASSERT_TRUE(MoveToTrash(FDir / "work/a file%.txt", &where));
   EXPECT_EQ(where, trash + "/files/a file%.txt");
-  EXPECT_FALSE(FileExists(dir_ / "work/a file%.txt"));
+  EXPECT_FALSE(FileExists(FDir / "work/a file%.txt"));
   EXPECT_EQ(ReadFile(where), "one");
   std::string info = ReadFile(trash + "/info/a file%.txt.trashinfo");
-  std::string real = std::filesystem::canonical(dir_.Path()).string();
+  std::string real = std::filesystem::canonical(FDir.Path()).string();
   EXPECT_NE(info.find("[Trash Info]\nPath=" + real + "/work/a%20file%25.txt\nDeletionDate=20"),
             std::string::npos)
       << info;
   // The same name again takes a new slot; the first stays.
-  WriteFile(dir_ / "work/a file%.txt", "two");
-  ASSERT_TRUE(MoveToTrash(dir_ / "work/a file%.txt", &where));
+  WriteFile(FDir / "work/a file%.txt", "two");
+  ASSERT_TRUE(MoveToTrash(FDir / "work/a file%.txt", &where));
   EXPECT_EQ(where, trash + "/files/a file%.txt.2");
   EXPECT_EQ(ReadFile(trash + "/files/a file%.txt"), "one");
   EXPECT_TRUE(FileExists(trash + "/info/a file%.txt.2.trashinfo"));
 }
 
 TEST_F(TrashTest, FoldersAndLinks) {
-  ASSERT_TRUE(ForceDirectories(dir_ / "work/sub/deeper"));
-  WriteFile(dir_ / "target", "kept");
-  ASSERT_EQ(symlink((dir_ / "target").c_str(), (dir_ / "work/link").c_str()), 0);
-  ASSERT_TRUE(MoveToTrash(dir_ / "work/sub/"));
-  EXPECT_TRUE(DirectoryExists(dir_ / "data/Trash/files/sub/deeper"));
+  ASSERT_TRUE(ForceDirectories(FDir / "work/sub/deeper"));
+  WriteFile(FDir / "target", "kept");
+  ASSERT_EQ(symlink((FDir / "target").c_str(), (FDir / "work/link").c_str()), 0);
+  ASSERT_TRUE(MoveToTrash(FDir / "work/sub/"));
+  EXPECT_TRUE(DirectoryExists(FDir / "data/Trash/files/sub/deeper"));
   std::string where;
-  ASSERT_TRUE(MoveToTrash(dir_ / "work/link", &where));
+  ASSERT_TRUE(MoveToTrash(FDir / "work/link", &where));
   struct stat st;
   ASSERT_EQ(lstat(where.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));  // the link itself, not what it names
-  EXPECT_EQ(ReadFile(dir_ / "target"), "kept");
+  EXPECT_EQ(ReadFile(FDir / "target"), "kept");
 }
 
 TEST_F(TrashTest, FailuresLeaveTheFileAlone) {
   errno = 0;
-  EXPECT_FALSE(MoveToTrash(dir_ / "missing"));
+  EXPECT_FALSE(MoveToTrash(FDir / "missing"));
   EXPECT_EQ(errno, ENOENT);
   // The home trash's place is taken by a file: no trash, file untouched.
-  ASSERT_TRUE(CreateDir(dir_ / "data"));
-  WriteFile(dir_ / "data/Trash", "not a folder");
-  WriteFile(dir_ / "f", "f");
-  EXPECT_FALSE(MoveToTrash(dir_ / "f"));
-  EXPECT_EQ(ReadFile(dir_ / "f"), "f");
+  ASSERT_TRUE(CreateDir(FDir / "data"));
+  WriteFile(FDir / "data/Trash", "not a folder");
+  WriteFile(FDir / "f", "f");
+  EXPECT_FALSE(MoveToTrash(FDir / "f"));
+  EXPECT_EQ(ReadFile(FDir / "f"), "f");
 }
 
 TEST_F(TrashTest, OtherFileSystemsUseTheirOwnTrash) {
   struct stat a, b;
-  if (stat("/dev/shm", &b) != 0 || stat(dir_.Path().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
+  if (stat("/dev/shm", &b) != 0 || stat(FDir.Path().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
       access("/dev/shm", W_OK) != 0)
     GTEST_SKIP() << "no second file system";
   const std::string trash = "/dev/shm/.Trash-" + std::to_string(getuid());

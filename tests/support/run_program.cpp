@@ -7,11 +7,11 @@
 
 namespace scandroft::test {
 
-TRun RunProgram(const std::string& CommandLine) {
+TRun RunProgram(const std::string& commandLine) {
   TRun run;
-  FILE* pipe = popen(CommandLine.c_str(), "r");
+  FILE* pipe = popen(commandLine.c_str(), "r");
   if (!pipe) {
-    ADD_FAILURE() << "cannot run " << CommandLine;
+    ADD_FAILURE() << "cannot run " << commandLine;
     return run;
   }
   char buffer[4096];

@@ -10,8 +10,8 @@ struct TRun {
   int Status = -1;  // its exit status; -1 when it did not exit normally
 };
 
-// Runs CommandLine through the shell (add " 2>&1" to join standard error to
+// Runs commandLine through the shell (add " 2>&1" to join standard error to
 // the output).
-TRun RunProgram(const std::string& CommandLine);
+TRun RunProgram(const std::string& commandLine);
 
 }  // namespace scandroft::test

@@ -17,7 +17,7 @@ namespace {
 // A thread running a given function.
 class FnThread : public TThread {
  public:
-  explicit FnThread(std::function<void(FnThread&)> fn) : fn_(std::move(fn)) {}
+  explicit FnThread(std::function<void(FnThread&)> fn) : FFn(std::move(fn)) {}
   ~FnThread() override {
     if (!FreeOnTerminate()) {
       Terminate();
@@ -27,10 +27,10 @@ class FnThread : public TThread {
   using TThread::SetReturnValue;
 
  protected:
-  void Execute() override { fn_(*this); }
+  void Execute() override { FFn(*this); }
 
  private:
-  std::function<void(FnThread&)> fn_;
+  std::function<void(FnThread&)> FFn;
 };
 
 }  // namespace
