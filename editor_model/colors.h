@@ -2,8 +2,9 @@
 // resolution into the RGB values a canvas draws with.
 //
 // A TColor is $00BBGGRR (blue in the high byte), $20000000 means "not set"
-// (the caller's default applies), and $80000000 + n is the system colour
-// with index n, taken from the desktop's palette through ISystemColors.
+// (the caller's default applies), and $FF000000 + n is the system colour
+// with index n, taken from the desktop's palette through ISystemColors
+// (stored settings hold these values, so they keep their numbers).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace scandroft {
 using TColor = std::uint32_t;
 
 constexpr TColor clDefault = 0x20000000;
-constexpr TColor clSystemColor = 0x80000000;
+constexpr TColor clSystemColor = 0xFF000000;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 

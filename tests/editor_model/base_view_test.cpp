@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "editor_model/base_view.h"
@@ -47,6 +48,12 @@ TEST(ColorTest, ResolvesBgrDefaultAndSystemColours) {
   EXPECT_EQ(ColorToRgb(clHighlight, Rgb(0x123456), &palette), Rgb(0x3399FF));
   EXPECT_EQ(ColorToRgb(clHighlight, Rgb(0x123456), nullptr), Rgb(0x000000));
   EXPECT_EQ(RgbToHex(Rgb(0x0A0B0C)), "#0a0b0c");
+  // Stored settings hold system colours as these negative numbers.
+  EXPECT_EQ(static_cast<std::int32_t>(clWindowText), -16777208);
+  EXPECT_EQ(static_cast<std::int32_t>(clBtnText), -16777198);
+  EXPECT_TRUE(IsSystemColor(clHighlight));
+  EXPECT_FALSE(IsSystemColor(clDefault));
+  EXPECT_FALSE(IsSystemColor(0x80000008));
 }
 
 TEST_F(BaseViewTest, BackgroundColourTable) {
