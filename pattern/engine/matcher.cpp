@@ -34,9 +34,7 @@ struct TPatternMatcher::TFrame {
   std::size_t TrailAtEntry = 0;  // capture trail size when the group was entered
 };
 
-namespace {
-
-enum class TKind : std::uint8_t {
+enum class TPatternMatcher::TKind : std::uint8_t {
   Alternative,  // enter T (the next branch) at Pos
   CondElse,     // else-branch of a condition: dropped when the condition holds
   GiveBack,     // greedy single-character run: give back one character
@@ -46,8 +44,6 @@ enum class TKind : std::uint8_t {
   GroupMore,    // lazy group: one more iteration
   NegLook,      // negative lookaround: its body found no match, so it holds
 };
-
-}  // namespace
 
 struct TPatternMatcher::TChoice {
   TKind K = TKind::Alternative;
@@ -63,6 +59,8 @@ struct TPatternMatcher::TChoice {
 
 enum class TPatternMatcher::TStep : std::uint8_t {
   Enter, Matched, After, Fail, FailToken, GroupIterate, EnterBody, GroupReturn, LookDone, GroupExit,
+  Done,     // the attempt matched
+  Abandon,  // the attempt failed for good
 };
 
 TPatternMatcher::TPatternMatcher() = default;
@@ -368,12 +366,10 @@ bool TPatternMatcher::Full() {
   return false;
 }
 
-bool TPatternMatcher::PushChoice(const TChoice& C) {
+bool TPatternMatcher::PushChoice(TKind Kind, TPatternToken* T, const TVXDataCursor& Pos, const TVXDataCursor& Entry,
+                                 const TVXDataCursor& Aux, std::int32_t Count) {
   if (Full()) return false;
-  FChoices.push_back(C);
-  FChoices.back().Frame = FCurFrame;
-  FChoices.back().FrameSize = FFrames.size();
-  FChoices.back().TrailSize = FTrail.size();
+  FChoices.push_back({Kind, T, Pos, Entry, Aux, Count, FCurFrame, FFrames.size(), FTrail.size()});
   return true;
 }
 
@@ -419,486 +415,429 @@ TPatternMatcher::TFrame& TPatternMatcher::MutableFrame() {
 
 // ------------------------------------------------------------ the attempt
 
+// One attempt from one start position. Each step of the walk is a method
+// that returns the step to take next; Run dispatches them. Run is flattened:
+// every step inlines into its loop, which runs as fast as one long function
+// (measured with bench/matcher_bench and bench/rxfind_bench.sh).
+class TPatternMatcher::TAttempt {
+ public:
+  TAttempt(TPatternMatcher& Matcher, TPatternToken* Chain, const TVXDataCursor& Start, bool RejectEmpty)
+      : FMatcher(Matcher), FToken(Chain), FPos(Start), FStart(Start), FRejectEmpty(RejectEmpty),
+        FTrailBase(Matcher.FTrail.size()) {}
+
+  [[gnu::flatten]] bool Run(TVXDataCursor& End) {
+    TStep S = FToken ? TStep::Enter : FRejectEmpty ? TStep::Abandon : TStep::Done;
+    for (;;) {
+      switch (S) {
+        case TStep::Enter: S = Enter(); break;
+        case TStep::Matched: S = Matched(); break;
+        case TStep::After: S = After(); break;
+        case TStep::Fail: S = Backtrack(); break;
+        case TStep::FailToken: S = FailToken(); break;
+        case TStep::GroupIterate: S = GroupIterate(); break;
+        case TStep::EnterBody: S = EnterBody(); break;
+        case TStep::GroupReturn: S = GroupReturn(); break;
+        case TStep::LookDone: S = LookDone(); break;
+        case TStep::GroupExit: S = GroupExit(); break;
+        case TStep::Done:
+          End = FPos;
+          FMatcher.FChoices.clear();
+          return true;
+        case TStep::Abandon:
+          FMatcher.UndoTrail(FTrailBase);
+          FMatcher.FChoices.clear();
+          return false;
+      }
+      // At the record limit a step may go on in place (MutableFrame); the
+      // next one gives up.
+      if (FMatcher.FTooComplex && S != TStep::Done) S = TStep::Abandon;
+    }
+  }
+
+ private:
+  TPatternMatcher& FMatcher;
+  TPatternToken* FToken;  // the token being matched
+  TVXDataCursor FPos;
+  const TVXDataCursor FStart;
+  const bool FRejectEmpty;
+  const std::size_t FTrailBase;
+  std::int64_t FSteps = 0;
+  std::uint32_t FTicks = 0;
+  // What the token matched, for the Matched step: where it began and ended,
+  // its repetitions and where its last repetition began.
+  TVXDataCursor FTokenEntry, FTokenEnd, FTokenLast;
+  std::int32_t FTokenCount = 0;
+  WideString FValue;  // a backreference's or placeholder's value
+  TBackTrackInfo FInfo;
+
+  TStep Record(std::int32_t Count, const TVXDataCursor& Entry, const TVXDataCursor& End,
+               const TVXDataCursor& Last) {
+    FTokenCount = Count;
+    FTokenEntry = Entry;
+    FTokenEnd = End;
+    FTokenLast = Last;
+    return TStep::Matched;
+  }
+
+  TStep Refuse(const TVXDataCursor& Entry) {
+    FTokenEntry = Entry;
+    return TStep::FailToken;
+  }
+
+  // A token that consumes nothing: a condition that holds drops its
+  // else-branch.
+  TStep Test(bool Holds, std::int32_t Count) {
+    if (!Holds) return Refuse(FPos);
+    if (FToken->FIsCondition) PopCondElse();
+    return Record(Count, FPos, FPos, FPos);
+  }
+
+  void PopCondElse() {
+    if (!FMatcher.FChoices.empty() && FMatcher.FChoices.back().K == TKind::CondElse) FMatcher.FChoices.pop_back();
+  }
+
+  // Resumes at the top choice's position and drops the choice.
+  TStep PopChoice(TStep Next) {
+    FPos = FMatcher.FChoices.back().Pos;
+    FMatcher.FChoices.pop_back();
+    return Next;
+  }
+
+  TBackTrackInfo& Report(TPatternToken* T, const TVXDataCursor& Entry, const TVXDataCursor& End, std::int32_t Count,
+                         const TVXDataCursor& Last) {
+    FInfo.FToken = T;
+    FInfo.FEntryPos = Entry;
+    FInfo.FEndPos = End;
+    FInfo.FIterStart = Last;
+    FInfo.FLastIterStart = Last;
+    FInfo.FCount = Count;
+    return FInfo;
+  }
+
+  // Moves a cursor back over one character of a run matched in direction
+  // Backward (so forward for a backward token).
+  void Unstep(TVXDataCursor& P, bool Backward) {
+    if (Backward) FMatcher.FData->ReadNext(P);
+    else FMatcher.FData->ReadPrevious(P);
+  }
+
+  // ---- entering a token
+
+  TStep Enter() {
+    if ((++FTicks & 0x3FF) == 0 && FMatcher.Aborted()) return TStep::Abandon;
+    if (FToken->FBranchChars) {
+      const TStep S = SkipBranches();
+      if (S != TStep::Enter) return S;
+    }
+    TPatternToken* T = FToken;
+    if (T->FAlternative &&
+        !FMatcher.PushChoice(T->FIsCondition ? TKind::CondElse : TKind::Alternative, T->FAlternative, FPos))
+      return TStep::Abandon;
+    if (T->FSubPattern) return EnterGroup();
+    if (T->FFail) return Refuse(FPos);
+    if (T->FEmpty) return Record(1, FPos, FPos, FPos);
+    if (T->FConditionGroup) return Test(T->FConditionGroup->GetLastStart() >= 0, 1);
+    if (T->FZeroWidth || T->FAnchor) return Test(T->FMin == 0 || FMatcher.TestZeroWidth(T, FPos), T->FMin == 0 ? 0 : 1);
+    return EnterRun();
+  }
+
+  // Alternatives that cannot begin with the next character fail without a
+  // trace; none of them calls back on failing. Each still counts as a step,
+  // so the limit stays where trying them puts it.
+  TStep SkipBranches() {
+    TVXDataCursor Q = FPos;
+    WideChar C = 0;
+    const bool Any = FMatcher.ReadFwd(Q, C);
+    while (FToken && FToken->FBranchChars && !(Any && FToken->FBranchChars->Contains(C))) {
+      FToken = FToken->FAlternative;
+      if (FToken && ++FSteps > MaxBackTrackSteps) {
+        FMatcher.FTooComplex = true;
+        return TStep::Abandon;
+      }
+    }
+    return FToken ? TStep::Enter : TStep::Fail;
+  }
+
+  TStep EnterGroup() {
+    TPatternToken* T = FToken;
+    if (T->FZeroWidth && T->FMin == 0) return Record(0, FPos, FPos, FPos);  // an optional lookaround tests nothing
+    if (T->FNegative && !FMatcher.PushChoice(TKind::NegLook, T, FPos)) return TStep::Abandon;
+    TFrame F;
+    F.G = T;
+    F.Parent = FMatcher.FCurFrame;
+    F.EntryPos = F.IterStart = F.LastIterStart = FPos;
+    F.EntryCut = F.IterCut = FMatcher.FChoices.size();
+    F.TrailAtEntry = FMatcher.FTrail.size();
+    if (!FMatcher.PushFrame(F)) return TStep::Abandon;
+    return TStep::GroupIterate;
+  }
+
+  // A token that consumes characters: its minimum, then as many more
+  // repetitions as its kind takes at once.
+  TStep EnterRun() {
+    TPatternToken* T = FToken;
+    const WideString* Val = nullptr;
+    if (T->FBackrefGroup || T->FPlaceholder) {
+      if (!FMatcher.TokenValue(T, FValue)) return T->FMin == 0 ? Record(0, FPos, FPos, FPos) : Refuse(FPos);
+      // An empty value matches every repetition at once, at the edge of the
+      // text too.
+      if (FValue.empty()) return Record(T->FMin, FPos, FPos, FPos);
+      Val = &FValue;
+    }
+    std::int32_t Count = 0;
+    TVXDataCursor P = FPos, Last = FPos;
+    while (Count < T->FMin) {
+      TVXDataCursor Q = P;
+      if (!FMatcher.MatchOne(T, Q, Val)) return Refuse(FPos);
+      Last = P;
+      P = Q;
+      ++Count;
+    }
+    if (T->FMax > T->FMin) {
+      bool Pushed;
+      if (T->FLazy) Pushed = FMatcher.PushChoice(TKind::LazyToken, T, P, FPos, Last, Count);
+      else if (T->FPossessive || T->FSingleChar) Pushed = TakeRun(Val, Count, P, Last);
+      else Pushed = TakeRepetitions(Val, Count, P, Last);
+      if (!Pushed) return TStep::Abandon;
+    }
+    return Record(Count, FPos, P, Last);
+  }
+
+  // A greedy run of a single-character or possessive token: one record gives
+  // the whole run back a character at a time.
+  bool TakeRun(const WideString* Val, std::int32_t& Count, TVXDataCursor& P, TVXDataCursor& Last) {
+    TPatternToken* T = FToken;
+    const TVXDataCursor Floor = P;
+    while (Count < T->FMax) {
+      TVXDataCursor Q = P;
+      if (!FMatcher.MatchOne(T, Q, Val) || Q.Position == P.Position) break;
+      Last = P;
+      P = Q;
+      ++Count;
+    }
+    if (T->FPossessive || Count <= T->FMin) return true;
+    return FMatcher.PushChoice(TKind::GiveBack, T, P, FPos, Floor, Count);
+  }
+
+  // A greedy run of longer tokens: a choice point after every repetition.
+  bool TakeRepetitions(const WideString* Val, std::int32_t& Count, TVXDataCursor& P, TVXDataCursor& Last) {
+    TPatternToken* T = FToken;
+    while (Count < T->FMax) {
+      TVXDataCursor Q = P;
+      if (!FMatcher.MatchOne(T, Q, Val) || Q.Position == P.Position) break;
+      if (!FMatcher.PushChoice(TKind::ResumeAfter, T, P, FPos, Last, Count)) return false;
+      Last = P;
+      P = Q;
+      ++Count;
+    }
+    return true;
+  }
+
+  // ---- after a token
+
+  TStep Matched() {
+    TPatternToken* T = FToken;
+    FMatcher.FPrevToken = T;
+    if (T->FCaptureGroup && !Capture()) return TStep::Abandon;
+    FPos = T->FZeroWidth ? FTokenEntry : FTokenEnd;
+    if (T->FOnMatch) {
+      switch (T->FOnMatch(*T, Report(T, FTokenEntry, FTokenEnd, FTokenCount, FTokenLast))) {
+        case perAccept: return TStep::Done;
+        case perReject: return TStep::FailToken;
+        case perAbandon: return TStep::Abandon;
+        default: break;
+      }
+    }
+    return TStep::After;
+  }
+
+  bool Capture() {
+    TPatternToken* T = FToken;
+    if (FTokenCount == 0) return FMatcher.PushNoCapture(T->FCaptureGroup);
+    const TVXDataCursor& From = T->FCaptureAll ? FTokenEntry : FTokenLast;
+    if (T->FBackward) return FMatcher.PushCapture(T->FCaptureGroup, FTokenEnd, From);
+    return FMatcher.PushCapture(T->FCaptureGroup, From, FTokenEnd);
+  }
+
+  TStep After() {
+    if (FToken->FNext) {
+      FToken = FToken->FNext;
+      return TStep::Enter;
+    }
+    if (FToken->FParent) {
+      FToken = FToken->FParent;
+      return TStep::GroupReturn;
+    }
+    // No empty match right where a non-empty one ended; the attempt's other
+    // choices may still give a non-empty one.
+    if (FRejectEmpty && FPos.Position == FStart.Position) return TStep::Fail;
+    return TStep::Done;
+  }
+
+  TStep FailToken() {
+    TPatternToken* T = FToken;
+    if (!T->FOnFail) return TStep::Fail;
+    switch (T->FOnFail(*T, Report(T, FTokenEntry, FPos, 0, FTokenEntry))) {
+      case perNotImplemented: throw Exception("not yet implemented");
+      case perAccept:
+        if (T->FOnMatch) T->FOnMatch(*T, Report(T, FTokenEntry, FPos, 0, FTokenEntry));
+        return TStep::Done;
+      case perAbandon: return TStep::Abandon;
+      default: return TStep::Fail;
+    }
+  }
+
+  // ---- backtracking
+
+  TStep Backtrack() {
+    if (FMatcher.FTooComplex || FMatcher.FChoices.empty()) return TStep::Abandon;
+    TChoice& C = FMatcher.FChoices.back();
+    if (C.T != FMatcher.FPrevToken && ++FSteps > MaxBackTrackSteps) {
+      FMatcher.FTooComplex = true;
+      return TStep::Abandon;
+    }
+    FMatcher.UndoTrail(C.TrailSize);
+    FMatcher.FFrames.resize(C.FrameSize);
+    FMatcher.FCurFrame = C.Frame;
+    FToken = C.T;
+    switch (C.K) {
+      case TKind::Alternative:
+      case TKind::CondElse: return PopChoice(TStep::Enter);
+      case TKind::GiveBack: return GiveBack(C);
+      case TKind::ResumeAfter: {
+        const TStep Next = Record(C.Count, C.Entry, C.Pos, C.Aux);
+        FMatcher.FChoices.pop_back();
+        return Next;
+      }
+      case TKind::LazyToken: return LazyMore(C);
+      case TKind::GroupStop: return PopChoice(TStep::GroupExit);
+      case TKind::GroupMore: return PopChoice(TStep::EnterBody);
+      case TKind::NegLook: break;
+    }
+    // The negative lookaround's body found no match, so it holds.
+    FPos = C.Pos;
+    FMatcher.FChoices.pop_back();
+    if (FToken->FIsCondition) PopCondElse();
+    return Record(1, FPos, FPos, FPos);
+  }
+
+  // A greedy single-character run gives back one character.
+  TStep GiveBack(TChoice& C) {
+    const TPatternToken* T = FToken;
+    TVXDataCursor P = C.Pos;
+    Unstep(P, T->FBackward);
+    const std::int32_t Count = --C.Count;
+    const TVXDataCursor Entry = C.Entry;
+    C.Pos = P;
+    if (Count <= T->FMin || P.Position == C.Aux.Position) FMatcher.FChoices.pop_back();
+    TVXDataCursor Last = Entry;
+    if (Count > 0 && (T->FCaptureGroup || T->FOnMatch)) {
+      Last = P;
+      Unstep(Last, T->FBackward);
+    }
+    return Record(Count, Entry, P, Last);
+  }
+
+  // A lazy token takes one more repetition.
+  TStep LazyMore(const TChoice& C) {
+    TPatternToken* T = FToken;
+    const TVXDataCursor P = C.Pos, Entry = C.Entry;
+    const std::int32_t Count = C.Count;
+    FMatcher.FChoices.pop_back();
+    const WideString* Val = nullptr;
+    if (T->FBackrefGroup || T->FPlaceholder) {
+      if (!FMatcher.TokenValue(T, FValue)) return TStep::Fail;
+      Val = &FValue;
+    }
+    TVXDataCursor Q = P;
+    if (Count >= T->FMax || !FMatcher.MatchOne(T, Q, Val)) return Refuse(Entry);
+    if (Q.Position != P.Position && Count + 1 < T->FMax &&
+        !FMatcher.PushChoice(TKind::LazyToken, T, Q, Entry, P, Count + 1))
+      return TStep::Abandon;
+    return Record(Count + 1, Entry, Q, P);
+  }
+
+  // ---- groups
+
+  TStep GroupIterate() {
+    TPatternToken* T = FToken;
+    const TFrame& F = FMatcher.FFrames[FMatcher.FCurFrame];
+    if (T->FZeroWidth) return F.Count == 0 ? TStep::EnterBody : TStep::LookDone;
+    if (F.Count < T->FMin) return TStep::EnterBody;
+    if (F.Count >= T->FMax) return TStep::GroupExit;
+    if (!FMatcher.PushChoice(T->FLazy ? TKind::GroupMore : TKind::GroupStop, T, FPos)) return TStep::Abandon;
+    return T->FLazy ? TStep::GroupExit : TStep::EnterBody;
+  }
+
+  TStep EnterBody() {
+    TPatternToken* T = FToken;
+    if (T->FOnEnter) {
+      const TFrame& F = FMatcher.FFrames[FMatcher.FCurFrame];
+      switch (T->FOnEnter(*T, Report(T, F.EntryPos, FPos, F.Count, F.LastIterStart))) {
+        case perAccept: return TStep::Done;
+        case perReject: return Refuse(FPos);
+        case perAbandon: return TStep::Abandon;
+        default: break;
+      }
+    }
+    TFrame& F = FMatcher.MutableFrame();
+    F.IterStart = FPos;
+    F.IterCut = FMatcher.FChoices.size();
+    FToken = T->FSubPattern;
+    return TStep::Enter;
+  }
+
+  TStep GroupReturn() {
+    TPatternToken* T = FToken;
+    if (FMatcher.FCurFrame < 0 || FMatcher.FFrames[FMatcher.FCurFrame].G != T) return TStep::Fail;
+    if (T->FZeroWidth) return TStep::LookDone;
+    // An atomic group keeps no choice of an iteration once it completed.
+    if (T->FAtomic) FMatcher.FChoices.resize(FMatcher.FFrames[FMatcher.FCurFrame].IterCut);
+    TFrame& F = FMatcher.MutableFrame();
+    ++F.Count;
+    F.LastIterStart = F.IterStart;
+    if (F.IterStart.Position != FPos.Position) return TStep::GroupIterate;
+    // An empty iteration ends the loop: more of them would only repeat it.
+    if (F.Count < T->FMin) F.Count = T->FMin;
+    return TStep::GroupExit;
+  }
+
+  TStep LookDone() {
+    const TFrame F = FMatcher.FFrames[FMatcher.FCurFrame];
+    if (FToken->FNegative) {
+      // The body matched, so the negative lookaround fails; its barrier goes
+      // too.
+      FMatcher.FChoices.resize(F.EntryCut - 1);
+      FMatcher.UndoTrail(F.TrailAtEntry);
+      return TStep::Fail;
+    }
+    FMatcher.FChoices.resize(F.EntryCut);
+    FMatcher.FCurFrame = F.Parent;
+    if (FToken->FIsCondition) PopCondElse();
+    return Record(1, F.EntryPos, F.EntryPos, F.EntryPos);
+  }
+
+  TStep GroupExit() {
+    const TFrame F = FMatcher.FFrames[FMatcher.FCurFrame];
+    if (FToken->FPossessive) FMatcher.FChoices.resize(F.EntryCut);
+    // Drop the frame when no choice point can come back to it.
+    const std::size_t Floor = FMatcher.FChoices.empty() ? 0 : FMatcher.FChoices.back().FrameSize;
+    if (static_cast<std::size_t>(FMatcher.FCurFrame) + 1 == FMatcher.FFrames.size() &&
+        static_cast<std::size_t>(FMatcher.FCurFrame) >= Floor)
+      FMatcher.FFrames.pop_back();
+    FMatcher.FCurFrame = F.Parent;
+    return Record(F.Count, F.EntryPos, FPos, F.LastIterStart);
+  }
+};
+
 bool TPatternMatcher::Attempt(TPatternToken* Chain, const TVXDataCursor& Start, bool RejectEmpty,
                               TVXDataCursor& End) {
   FChoices.clear();
   FFrames.clear();
   FCurFrame = -1;
   FPrevToken = nullptr;
-  const std::size_t TrailBase = FTrail.size();
-  std::int64_t Steps = 0;
-  std::uint32_t Ticks = 0;
-
-  TVXDataCursor Pos = Start;
-  TPatternToken* T = Chain;
-  // What Matched records: where the token began and ended, its repetitions
-  // and where its last repetition began.
-  TVXDataCursor MEntry, MEnd, MLast;
-  std::int32_t MCount = 0;
-  WideString Value;
-  TBackTrackInfo Info;
-
-  auto Report = [&](TPatternToken* Tok, const TVXDataCursor& E, const TVXDataCursor& F, std::int32_t Count,
-                    const TVXDataCursor& Last) -> TBackTrackInfo& {
-    Info.FToken = Tok;
-    Info.FEntryPos = E;
-    Info.FEndPos = F;
-    Info.FIterStart = Last;
-    Info.FLastIterStart = Last;
-    Info.FCount = Count;
-    return Info;
-  };
-  auto Succeed = [&](const TVXDataCursor& At) {
-    End = At;
-    FChoices.clear();
-    return true;
-  };
-  auto Failed = [&]() {
-    UndoTrail(TrailBase);
-    FChoices.clear();
-    return false;
-  };
-  auto PopCondElse = [&]() {
-    if (!FChoices.empty() && FChoices.back().K == TKind::CondElse) FChoices.pop_back();
-  };
-  auto Matched = [&](std::int32_t Count, const TVXDataCursor& E, const TVXDataCursor& F,
-                     const TVXDataCursor& Last) {
-    MCount = Count;
-    MEntry = E;
-    MEnd = F;
-    MLast = Last;
-  };
-  // Moves a cursor back over one character of a run matched in direction
-  // Backward (so forward for a backward token).
-  auto Unstep = [&](TVXDataCursor& P, bool Backward) {
-    if (Backward) FData->ReadNext(P);
-    else FData->ReadPrevious(P);
-  };
-
-  TStep S = T ? TStep::Enter : TStep::After;
-  if (!T) {
-    if (RejectEmpty) return Failed();
-    return Succeed(Pos);
-  }
-
-  for (;;) {
-    if (FTooComplex) return Failed();
-    switch (S) {
-      case TStep::Enter: {
-        if ((++Ticks & 0x3FF) == 0 && Aborted()) return Failed();
-        if (T->FBranchChars) {
-          // Alternatives that cannot begin with the next character fail
-          // without a trace; none of them calls back on failing. Each still
-          // counts as a step, so the limit stays where trying them puts it.
-          TVXDataCursor Q = Pos;
-          WideChar C = 0;
-          const bool Any = ReadFwd(Q, C);
-          while (T && T->FBranchChars && !(Any && T->FBranchChars->Contains(C))) {
-            T = T->FAlternative;
-            if (T && ++Steps > MaxBackTrackSteps) {
-              FTooComplex = true;
-              return Failed();
-            }
-          }
-          if (!T) {
-            S = TStep::Fail;
-            break;
-          }
-        }
-        if (T->FAlternative) {
-          TChoice C;
-          C.K = T->FIsCondition ? TKind::CondElse : TKind::Alternative;
-          C.T = T->FAlternative;
-          C.Pos = Pos;
-          if (!PushChoice(C)) return Failed();
-        }
-        if (T->FSubPattern) {
-          if (T->FZeroWidth && T->FMin == 0) {  // an optional lookaround tests nothing
-            Matched(0, Pos, Pos, Pos);
-            S = TStep::Matched;
-            break;
-          }
-          if (T->FNegative) {
-            TChoice C;
-            C.K = TKind::NegLook;
-            C.T = T;
-            C.Pos = Pos;
-            if (!PushChoice(C)) return Failed();
-          }
-          TFrame F;
-          F.G = T;
-          F.Parent = FCurFrame;
-          F.EntryPos = F.IterStart = F.LastIterStart = Pos;
-          F.EntryCut = F.IterCut = FChoices.size();
-          F.TrailAtEntry = FTrail.size();
-          if (!PushFrame(F)) return Failed();
-          S = TStep::GroupIterate;
-          break;
-        }
-        if (T->FFail) {
-          MEntry = Pos;
-          S = TStep::FailToken;
-          break;
-        }
-        if (T->FEmpty) {
-          Matched(1, Pos, Pos, Pos);
-          S = TStep::Matched;
-          break;
-        }
-        if (T->FConditionGroup) {
-          const bool Holds = T->FConditionGroup->GetLastStart() >= 0;
-          if (Holds) {
-            if (T->FIsCondition) PopCondElse();
-            Matched(1, Pos, Pos, Pos);
-            S = TStep::Matched;
-          } else {
-            MEntry = Pos;
-            S = TStep::FailToken;
-          }
-          break;
-        }
-        if (T->FZeroWidth || T->FAnchor) {
-          if (T->FMin == 0 || TestZeroWidth(T, Pos)) {
-            if (T->FIsCondition) PopCondElse();
-            Matched(T->FMin == 0 ? 0 : 1, Pos, Pos, Pos);
-            S = TStep::Matched;
-          } else {
-            MEntry = Pos;
-            S = TStep::FailToken;
-          }
-          break;
-        }
-        // A token that consumes characters.
-        const WideString* Val = nullptr;
-        if (T->FBackrefGroup || T->FPlaceholder) {
-          if (!TokenValue(T, Value)) {
-            if (T->FMin == 0) {
-              Matched(0, Pos, Pos, Pos);
-              S = TStep::Matched;
-            } else {
-              MEntry = Pos;
-              S = TStep::FailToken;
-            }
-            break;
-          }
-          // An empty value matches every repetition at once, at the edge
-          // of the text too.
-          if (Value.empty()) {
-            Matched(T->FMin, Pos, Pos, Pos);
-            S = TStep::Matched;
-            break;
-          }
-          Val = &Value;
-        }
-        std::int32_t Count = 0;
-        TVXDataCursor P = Pos, Last = Pos;
-        bool Ok = true;
-        while (Count < T->FMin) {
-          TVXDataCursor Q = P;
-          if (!MatchOne(T, Q, Val)) {
-            Ok = false;
-            break;
-          }
-          Last = P;
-          P = Q;
-          ++Count;
-        }
-        if (!Ok) {
-          MEntry = Pos;
-          S = TStep::FailToken;
-          break;
-        }
-        if (T->FMax > T->FMin) {
-          if (T->FLazy) {
-            TChoice C;
-            C.K = TKind::LazyToken;
-            C.T = T;
-            C.Pos = P;
-            C.Entry = Pos;
-            C.Aux = Last;
-            C.Count = Count;
-            if (!PushChoice(C)) return Failed();
-          } else if (T->FPossessive || T->FSingleChar) {
-            const TVXDataCursor Floor = P;
-            while (Count < T->FMax) {
-              TVXDataCursor Q = P;
-              if (!MatchOne(T, Q, Val) || Q.Position == P.Position) break;
-              Last = P;
-              P = Q;
-              ++Count;
-            }
-            if (!T->FPossessive && Count > T->FMin) {
-              // One record gives the whole run back a character at a time.
-              TChoice C;
-              C.K = TKind::GiveBack;
-              C.T = T;
-              C.Pos = P;
-              C.Entry = Pos;
-              C.Aux = Floor;
-              C.Count = Count;
-              if (!PushChoice(C)) return Failed();
-            }
-          } else {
-            while (Count < T->FMax) {
-              TVXDataCursor Q = P;
-              if (!MatchOne(T, Q, Val) || Q.Position == P.Position) break;
-              TChoice C;
-              C.K = TKind::ResumeAfter;
-              C.T = T;
-              C.Pos = P;
-              C.Entry = Pos;
-              C.Aux = Last;
-              C.Count = Count;
-              if (!PushChoice(C)) return Failed();
-              Last = P;
-              P = Q;
-              ++Count;
-            }
-          }
-        }
-        Matched(Count, Pos, P, Last);
-        S = TStep::Matched;
-        break;
-      }
-
-      case TStep::Matched: {
-        FPrevToken = T;
-        if (T->FCaptureGroup) {
-          bool Pushed;
-          if (MCount == 0) Pushed = PushNoCapture(T->FCaptureGroup);
-          else if (!T->FBackward) Pushed = PushCapture(T->FCaptureGroup, T->FCaptureAll ? MEntry : MLast, MEnd);
-          else Pushed = PushCapture(T->FCaptureGroup, MEnd, T->FCaptureAll ? MEntry : MLast);
-          if (!Pushed) return Failed();
-        }
-        Pos = T->FZeroWidth ? MEntry : MEnd;
-        S = TStep::After;
-        if (T->FOnMatch) {
-          switch (T->FOnMatch(*T, Report(T, MEntry, MEnd, MCount, MLast))) {
-            case perAccept: return Succeed(Pos);
-            case perReject: S = TStep::FailToken; break;
-            case perAbandon: return Failed();
-            default: break;
-          }
-        }
-        break;
-      }
-
-      case TStep::After:
-        if (T->FNext) {
-          T = T->FNext;
-          S = TStep::Enter;
-        } else if (T->FParent) {
-          T = T->FParent;
-          S = TStep::GroupReturn;
-        } else if (RejectEmpty && Pos.Position == Start.Position) {
-          // No empty match right where a non-empty one ended; the attempt's
-          // other choices may still give a non-empty one.
-          S = TStep::Fail;
-        } else {
-          return Succeed(Pos);
-        }
-        break;
-
-      case TStep::FailToken: {
-        S = TStep::Fail;
-        if (T->FOnFail) {
-          switch (T->FOnFail(*T, Report(T, MEntry, Pos, 0, MEntry))) {
-            case perNotImplemented: throw Exception("not yet implemented");
-            case perAccept:
-              if (T->FOnMatch) T->FOnMatch(*T, Report(T, MEntry, Pos, 0, MEntry));
-              return Succeed(Pos);
-            case perAbandon: return Failed();
-            default: break;
-          }
-        }
-        break;
-      }
-
-      case TStep::Fail: {
-        if (FTooComplex || FChoices.empty()) return Failed();
-        TChoice& C = FChoices.back();
-        if (C.T != FPrevToken && ++Steps > MaxBackTrackSteps) {
-          FTooComplex = true;
-          return Failed();
-        }
-        UndoTrail(C.TrailSize);
-        FFrames.resize(C.FrameSize);
-        FCurFrame = C.Frame;
-        T = C.T;
-        switch (C.K) {
-          case TKind::Alternative:
-          case TKind::CondElse:
-            Pos = C.Pos;
-            FChoices.pop_back();
-            S = TStep::Enter;
-            break;
-          case TKind::GiveBack: {
-            TVXDataCursor P = C.Pos;
-            Unstep(P, T->FBackward);
-            const std::int32_t Count = --C.Count;
-            const TVXDataCursor Entry = C.Entry;
-            C.Pos = P;
-            if (Count <= T->FMin || P.Position == C.Aux.Position) FChoices.pop_back();
-            TVXDataCursor Last = Entry;
-            if (Count > 0 && (T->FCaptureGroup || T->FOnMatch)) {
-              Last = P;
-              Unstep(Last, T->FBackward);
-            }
-            Matched(Count, Entry, P, Last);
-            S = TStep::Matched;
-            break;
-          }
-          case TKind::ResumeAfter:
-            Matched(C.Count, C.Entry, C.Pos, C.Aux);
-            FChoices.pop_back();
-            S = TStep::Matched;
-            break;
-          case TKind::LazyToken: {
-            const TVXDataCursor P = C.Pos, Entry = C.Entry;
-            const std::int32_t Count = C.Count;
-            FChoices.pop_back();
-            const WideString* Val = nullptr;
-            if (T->FBackrefGroup || T->FPlaceholder) {
-              if (!TokenValue(T, Value)) break;  // S stays Fail
-              Val = &Value;
-            }
-            TVXDataCursor Q = P;
-            if (Count >= T->FMax || !MatchOne(T, Q, Val)) {
-              MEntry = Entry;
-              S = TStep::FailToken;
-              break;
-            }
-            if (Q.Position != P.Position && Count + 1 < T->FMax) {
-              TChoice N;
-              N.K = TKind::LazyToken;
-              N.T = T;
-              N.Pos = Q;
-              N.Entry = Entry;
-              N.Aux = P;
-              N.Count = Count + 1;
-              if (!PushChoice(N)) return Failed();
-            }
-            Matched(Count + 1, Entry, Q, P);
-            S = TStep::Matched;
-            break;
-          }
-          case TKind::GroupStop:
-            Pos = C.Pos;
-            FChoices.pop_back();
-            S = TStep::GroupExit;
-            break;
-          case TKind::GroupMore:
-            Pos = C.Pos;
-            FChoices.pop_back();
-            S = TStep::EnterBody;
-            break;
-          case TKind::NegLook:
-            Pos = C.Pos;
-            FChoices.pop_back();
-            if (T->FIsCondition) PopCondElse();
-            Matched(1, Pos, Pos, Pos);
-            S = TStep::Matched;
-            break;
-        }
-        break;
-      }
-
-      case TStep::GroupIterate: {
-        const TFrame& F = FFrames[FCurFrame];
-        if (T->FZeroWidth) {
-          S = F.Count == 0 ? TStep::EnterBody : TStep::LookDone;
-        } else if (F.Count < T->FMin) {
-          S = TStep::EnterBody;
-        } else if (F.Count < T->FMax) {
-          TChoice C;
-          C.K = T->FLazy ? TKind::GroupMore : TKind::GroupStop;
-          C.T = T;
-          C.Pos = Pos;
-          if (!PushChoice(C)) return Failed();
-          S = T->FLazy ? TStep::GroupExit : TStep::EnterBody;
-        } else {
-          S = TStep::GroupExit;
-        }
-        break;
-      }
-
-      case TStep::EnterBody: {
-        if (T->FOnEnter) {
-          const TFrame& F = FFrames[FCurFrame];
-          switch (T->FOnEnter(*T, Report(T, F.EntryPos, Pos, F.Count, F.LastIterStart))) {
-            case perAccept: return Succeed(Pos);
-            case perReject:
-              MEntry = Pos;
-              S = TStep::FailToken;
-              continue;
-            case perAbandon: return Failed();
-            default: break;
-          }
-        }
-        TFrame& M = MutableFrame();
-        M.IterStart = Pos;
-        M.IterCut = FChoices.size();
-        T = T->FSubPattern;
-        S = TStep::Enter;
-        break;
-      }
-
-      case TStep::GroupReturn: {
-        if (FCurFrame < 0 || FFrames[FCurFrame].G != T) {
-          S = TStep::Fail;
-          break;
-        }
-        if (T->FZeroWidth) {
-          S = TStep::LookDone;
-          break;
-        }
-        // An atomic group keeps no choice of an iteration once it completed.
-        if (T->FAtomic) FChoices.resize(FFrames[FCurFrame].IterCut);
-        TFrame& M = MutableFrame();
-        ++M.Count;
-        M.LastIterStart = M.IterStart;
-        if (M.IterStart.Position == Pos.Position) {
-          // An empty iteration ends the loop: more of them would only repeat it.
-          if (M.Count < T->FMin) M.Count = T->FMin;
-          S = TStep::GroupExit;
-        } else {
-          S = TStep::GroupIterate;
-        }
-        break;
-      }
-
-      case TStep::LookDone: {
-        const TFrame F = FFrames[FCurFrame];
-        if (T->FNegative) {
-          // The body matched, so the negative lookaround fails; its barrier
-          // goes too.
-          FChoices.resize(F.EntryCut - 1);
-          UndoTrail(F.TrailAtEntry);
-          S = TStep::Fail;
-          break;
-        }
-        FChoices.resize(F.EntryCut);
-        FCurFrame = F.Parent;
-        if (T->FIsCondition) PopCondElse();
-        Matched(1, F.EntryPos, F.EntryPos, F.EntryPos);
-        S = TStep::Matched;
-        break;
-      }
-
-      case TStep::GroupExit: {
-        const TFrame F = FFrames[FCurFrame];
-        if (T->FPossessive) FChoices.resize(F.EntryCut);
-        // Drop the frame when no choice point can come back to it.
-        const std::size_t Floor = FChoices.empty() ? 0 : FChoices.back().FrameSize;
-        if (static_cast<std::size_t>(FCurFrame) + 1 == FFrames.size() && static_cast<std::size_t>(FCurFrame) >= Floor)
-          FFrames.pop_back();
-        FCurFrame = F.Parent;
-        Matched(F.Count, F.EntryPos, Pos, F.LastIterStart);
-        S = TStep::Matched;
-        break;
-      }
-    }
-  }
+  TAttempt A(*this, Chain, Start, RejectEmpty);
+  return A.Run(End);
 }
 
 }  // namespace scandroft

@@ -91,7 +91,9 @@ class TPatternMatcher {
  private:
   struct TFrame;
   struct TChoice;
+  enum class TKind : std::uint8_t;
   enum class TStep : std::uint8_t;
+  class TAttempt;
 
   bool Search();
   bool Attempt(TPatternToken* Chain, const TVXDataCursor& Start, bool RejectEmpty, TVXDataCursor& End);
@@ -122,7 +124,10 @@ class TPatternMatcher {
   // backreference's group has no capture.
   bool TokenValue(const TPatternToken* T, WideString& Value);
 
-  bool PushChoice(const TChoice& C);
+  // Every choice point goes through here: it records the frame and trail
+  // sizes to restore.
+  bool PushChoice(TKind Kind, TPatternToken* T, const TVXDataCursor& Pos, const TVXDataCursor& Entry = {},
+                  const TVXDataCursor& Aux = {}, std::int32_t Count = 0);
   bool PushFrame(const TFrame& F);
   bool PushCapture(TPatternGroup* G, const TVXDataCursor& Start, const TVXDataCursor& End);
   bool PushNoCapture(TPatternGroup* G);
