@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
 
+#include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
 using namespace scandroft;
@@ -64,7 +64,7 @@ TEST(PrivateFolder, AcceptsOnlyAFolderOfOursThatNoOneElseCanOpen) {
          ASSERT_EQ(::symlink((d / "real").c_str(), p.c_str()), 0);
        },
        "symbolic link"},
-      {"file", [](const std::string& p, const TTempDir&) { std::ofstream(p) << "x"; }, "not a folder"},
+      {"file", [](const std::string& p, const TTempDir&) { test::WriteFile(p, "x"); }, "not a folder"},
       {"another user's",
        [](const std::string& p, const TTempDir&) {
          ::mkdir(p.c_str(), 0700);
