@@ -37,9 +37,7 @@ void ConverterTest::Recreate() {
 }
 
 std::string ConverterTest::Write(const std::string& name, const std::string& content) {
-  const std::string path = FDir / name;
-  WriteFile(path, content);
-  return path;
+  return FDir.Write(name, content);
 }
 
 std::string ConverterTest::CopyFixture(const std::string& fixture, const std::string& name) {

@@ -3,37 +3,27 @@
 
 #include <string>
 
-#include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using scandroft::test::TRun;
+using scandroft::test::TTempDir;
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& Args) {
   return scandroft::test::RunProgram(std::string(MODELTOOL_PATH) + ' ' + Args + " 2>&1");
 }
 
-class ModelTool : public ::testing::Test {
- protected:
-  std::string Write(const std::string& Name, const std::string& Text) {
-    scandroft::test::WriteFile(FDir / Name, Text);
-    return FDir / Name;
-  }
-
- private:
-  scandroft::test::TTempDir FDir;
-};
-
-TEST_F(ModelTool, PrintsTheDescriptionAndWritesTheActionBack) {
-  const std::string file = Write("a.xml",
-                                 "<?xml version='1.0' encoding='UTF-8'?>\n"
-                                 "<!-- kept by hand -->\n"
-                                 "<action searchtype='literal' actiontype='replace'>"
-                                 "<searchtext>a</searchtext><replacetext>b</replacetext>"
-                                 "<comments>\xC3\xA9</comments></action>\n");
+TEST(ModelTool, PrintsTheDescriptionAndWritesTheActionBack) {
+  TTempDir dir;
+  const std::string file = dir.Write("a.xml",
+                                     "<?xml version='1.0' encoding='UTF-8'?>\n"
+                                     "<!-- kept by hand -->\n"
+                                     "<action searchtype='literal' actiontype='replace'>"
+                                     "<searchtext>a</searchtext><replacetext>b</replacetext>"
+                                     "<comments>\xC3\xA9</comments></action>\n");
   const TRun r = RunModelTool("action " + file);
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out,
@@ -53,19 +43,20 @@ TEST_F(ModelTool, PrintsTheDescriptionAndWritesTheActionBack) {
             "</action>\n");
 }
 
-TEST_F(ModelTool, BadInputAndArguments) {
+TEST(ModelTool, BadInputAndArguments) {
+  TTempDir dir;
   const struct {
     std::string Args;
     std::string Out;
   } cases[] = {
-      {"action " + Write("root.xml", "<actions/>"),
-       "modeltool: The root element of \"" + Write("root.xml", "<actions/>") +
+      {"action " + dir.Write("root.xml", "<actions/>"),
+       "modeltool: The root element of \"" + dir.Write("root.xml", "<actions/>") +
            "\" is \"actions\", not \"action\"\n"},
-      {"action " + Write("bad.xml", "<action actiontype='Search'/>"),
+      {"action " + dir.Write("bad.xml", "<action actiontype='Search'/>"),
        "modeltool: \"Search\" is not a valid value for type \"ActionType\"\n"},
-      {"action " + Write("end.xml", "<action></actionx>"),
+      {"action " + dir.Write("end.xml", "<action></actionx>"),
        "modeltool: Opening tag \"action\" does not correspond with closing tag \"actionx\"\n"},
-      {"action " + Write("min.xml", "<action collectminimum='x'/>"),
+      {"action " + dir.Write("min.xml", "<action collectminimum='x'/>"),
        "modeltool: 'x' is not a valid integer value\n"},
       {"action /nonexistent/a.xml", ""},
       {"", "usage: modeltool action FILE\n"},

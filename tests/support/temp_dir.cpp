@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "tests/support/file_io.h"
+
 namespace scandroft::test {
 
 namespace {
@@ -35,6 +37,12 @@ TTempDir::~TTempDir() {
   }
   fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(FPath, ec);
+}
+
+std::string TTempDir::Write(const std::string& name, const std::string& bytes) const {
+  const std::string path = *this / name;
+  WriteFile(path, bytes);
+  return path;
 }
 
 int TTempDir::Count() const {

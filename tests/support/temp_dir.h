@@ -19,6 +19,8 @@ class TTempDir {
   bool Ok() const { return !FPath.empty(); }
   const std::string& Path() const { return FPath; }
   std::string operator/(const std::string& name) const { return FPath + "/" + name; }
+  // Writes a file of the folder (as WriteFile does); its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
   // The entries directly inside the folder.
   int Count() const;
 

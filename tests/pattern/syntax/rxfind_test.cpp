@@ -1,45 +1,23 @@
 // The rxfind tool: output form and exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
-#include "tests/support/file_io.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct TRun {
-  std::string Out;
-  int Status = -1;
-};
+using scandroft::test::TRun;
+using scandroft::test::TTempDir;
 
 TRun RunRxFind(const std::string& Args) {
-  TRun R;
-  FILE* P = popen((std::string(RXFIND_PATH) + ' ' + Args + " 2>/dev/null").c_str(), "r");
-  char Buffer[4096];
-  for (std::size_t N; (N = std::fread(Buffer, 1, sizeof Buffer, P)) > 0;) R.Out.append(Buffer, N);
-  const int Status = pclose(P);
-  R.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return R;
+  return scandroft::test::RunProgram(std::string(RXFIND_PATH) + ' ' + Args + " 2>/dev/null");
 }
 
-class RxFind : public ::testing::Test {
- protected:
-  // The text as a file in the test's own folder; its path.
-  std::string Write(const std::string& name, const std::string& text) {
-    scandroft::test::WriteFile(FDir / name, text);
-    return FDir / name;
-  }
-
- private:
-  scandroft::test::TTempDir FDir;
-};
-
-TEST_F(RxFind, MatchesGroupsAndExitStatus) {
-  const std::string File = Write("rxfind.txt", "h\xC3\xA9llo world\nfoo bar foo\n");
+TEST(RxFind, MatchesGroupsAndExitStatus) {
+  TTempDir dir;
+  const std::string File = dir.Write("rxfind.txt", "h\xC3\xA9llo world\nfoo bar foo\n");
   TRun R = RunRxFind("'f(o)(x)?o' " + File);
   EXPECT_EQ(R.Status, 0);
   EXPECT_EQ(R.Out, "13 16 14 15 -1 -1\n21 24 22 23 -1 -1\n");
@@ -51,23 +29,25 @@ TEST_F(RxFind, MatchesGroupsAndExitStatus) {
   EXPECT_EQ(R.Out, "h\xC3\xA9ll[o] w[o]rld\nf[oo] bar f[oo]\n");
 }
 
-TEST_F(RxFind, ListsAndFormats) {
-  const std::string File = Write("rxfind2.txt", "hello world\nfoo bar foo\n");
-  const std::string List = Write("rxfind2.list", "w(o)\nb(a)r\n");
+TEST(RxFind, ListsAndFormats) {
+  TTempDir dir;
+  const std::string File = dir.Write("rxfind2.txt", "hello world\nfoo bar foo\n");
+  const std::string List = dir.Write("rxfind2.list", "w(o)\nb(a)r\n");
   EXPECT_EQ(RunRxFind("--list --replace '<$1>' " + List + ' ' + File).Out, "hello <o>rld\nfoo <a> foo\n");
   EXPECT_EQ(RunRxFind("--list " + List + ' ' + File).Out, "6 8 7 8 -1 -1\n16 19 -1 -1 17 18\n");
-  const std::string Wide = Write("rxfind.u16", std::string("\xFF\xFEh\0i\0", 6));
+  const std::string Wide = dir.Write("rxfind.u16", std::string("\xFF\xFEh\0i\0", 6));
   EXPECT_EQ(RunRxFind("i " + Wide).Out, "2 4\n");
 }
 
 // --window reads through the stream reader's 262,144-byte window: the same
 // matches as the whole file, also those across window edges and after a mark.
-TEST_F(RxFind, WindowReadsLikeTheWholeFile) {
+TEST(RxFind, WindowReadsLikeTheWholeFile) {
+  TTempDir dir;
   std::string Text = "\xEF\xBB\xBF";
   for (int Line = 0; Text.size() < 700000; ++Line)
     Text += "line " + std::to_string(Line) + (Line % 97 == 0 ? " Needle h\xC3\xA9 cat 555-1234" : " plain") + '\n';
   for (std::size_t Edge : {262144u, 524288u}) Text.replace(Edge - 3, 6, "needle");
-  const std::string File = Write("rxfind-window.txt", Text);
+  const std::string File = dir.Write("rxfind-window.txt", Text);
   for (const char* Args : {"needle", "-i needle", "'cat|dog|needle'", "'\\d{3}-\\d{4}'", "'h\xC3\xA9'",
                            "--replace '<$0>' 'e+'"}) {
     const TRun Whole = RunRxFind(std::string(Args) + ' ' + File);
