@@ -63,20 +63,20 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 class TTarget {
  public:
   explicit TTarget(const std::string& path)
-      : fd_(open(KernelPath(path).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW)) {}
+      : FHandle(open(KernelPath(path).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW)) {}
   ~TTarget() {
-    if (fd_ >= 0) close(fd_);
+    if (FHandle >= 0) close(FHandle);
   }
-  bool Ok() const { return fd_ >= 0; }
-  bool Write(const char* data, std::size_t size) { return WriteAll(fd_, data, size); }
+  bool Ok() const { return FHandle >= 0; }
+  bool Write(const char* data, std::size_t size) { return WriteAll(FHandle, data, size); }
   bool Close() {
-    int fd = fd_;
-    fd_ = -1;
+    int fd = FHandle;
+    FHandle = -1;
     return close(fd) == 0;
   }
 
  private:
-  int fd_;
+  int FHandle;
 };
 
 }  // namespace
