@@ -30,8 +30,8 @@ using TGuard = std::lock_guard<TCriticalSection>;
       if (detail.empty()) throw EConvertDocument("The PDF document is damaged and cannot be read.");
       throw EConvertDocument("The PDF document is damaged and cannot be read (%s).", {detail});
     case prCannotWrite:
-      throw EConvertDocument("The text of the PDF document cannot be written to a temporary file. %s",
-                             {detail});
+      throw EConvertDocument(
+          "The text of the PDF document cannot be written to a temporary file. %s", {detail});
     default:
       throw EConvertDocument("The PDF document cannot be read.");
   }
@@ -238,7 +238,8 @@ void TScandroftConverter::SetReader(TConverterKind kind, TDocumentReader reader)
 void TScandroftConverter::SetFreeSpaceQuery(
     std::function<std::int64_t(const std::string& folder)> query) {
   TGuard guard(FLock);
-  FFreeSpace = query ? std::move(query) : [](const std::string& folder) { return DiskFree(folder); };
+  FFreeSpace = query ? std::move(query)
+                     : [](const std::string& folder) { return DiskFree(folder); };
 }
 
 }  // namespace scandroft

@@ -96,12 +96,14 @@ TPdfResult convertPDF(const std::string& source, const std::string& target, std:
   std::string why;
   if (TPdfResult header = CheckHeader(source, why); header != prConverted) return fail(header, why);
 
-  std::unique_ptr<poppler::document> document(poppler::document::load_from_file(KernelPath(source)));
+  std::unique_ptr<poppler::document> document(
+      poppler::document::load_from_file(KernelPath(source)));
   if (!document) return fail(prDamaged, messages);
   // A locked document answers nothing else (pages() would crash).
   if (document->is_locked()) return fail(prLocked, messages);
   const int pages = document->pages();
-  if (pages <= 0) return fail(prDamaged, messages.empty() ? "The document has no pages." : messages);
+  if (pages <= 0)
+    return fail(prDamaged, messages.empty() ? "The document has no pages." : messages);
 
   TTarget out(target);
   if (!out.Ok()) return fail(prCannotWrite, SysErrorMessage(errno));

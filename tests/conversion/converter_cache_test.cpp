@@ -19,7 +19,7 @@ using ConverterCache = ConverterTest;
 TEST_F(ConverterCache, SecondRequestIsServedAndMovedLast) {
   const std::string a = CopyFixture("two_pages.pdf", "a.pdf");
   const std::string b = CopyFixture("compressed.pdf", "b.pdf");
-  const std::string c = Write("c.wri", "third");
+  const std::string c = FDir.Write("c.wri", "third");
   FConverter->Convert(a, ckPdf);
   FConverter->Convert(b, ckPdf);
   FConverter->Convert(c, ckWrite);
@@ -56,16 +56,16 @@ TEST_F(ConverterCache, ChangedOrReplacedFileIsConvertedAgain) {
     const char* Text;
   } cases[] = {
       {"longer", [](ConverterTest& t, const std::string& path) {
-         t.Write(ExtractFileName(path), "version two");
+         t.FDir.Write(ExtractFileName(path), "version two");
        }, "version two"},
       {"same size, newer time", [](ConverterTest& t, const std::string& path) {
          const timespec old = ModTime(path);
-         t.Write(ExtractFileName(path), "version 2");
+         t.FDir.Write(ExtractFileName(path), "version 2");
          SetModTime(path, {old.tv_sec, (old.tv_nsec + 1) % 1000000000});
        }, "version 2"},
       {"replaced, same size and time", [](ConverterTest& t, const std::string& path) {
          const timespec old = ModTime(path);
-         const std::string other = t.Write("other.tmp", "VERSION 1");
+         const std::string other = t.FDir.Write("other.tmp", "VERSION 1");
          SetModTime(other, old);
          RenameFile(other, path);
        }, "VERSION 1"},
@@ -73,7 +73,7 @@ TEST_F(ConverterCache, ChangedOrReplacedFileIsConvertedAgain) {
   for (const auto& c : cases) {
     Recreate();
     FReaderCalls = 0;
-    const std::string path = Write("doc.wri", "version 1");
+    const std::string path = FDir.Write("doc.wri", "version 1");
     EXPECT_EQ(Utf8Text(*FConverter->Convert(path, ckWrite)), "version 1");
     c.Apply(*this, path);
     EXPECT_EQ(Utf8Text(*FConverter->Convert(path, ckWrite)), c.Text) << c.Change;
@@ -130,8 +130,8 @@ TEST_F(ConverterCache, CachedTextIsReadByItsMark) {
 
 TEST_F(ConverterCache, ColumnHeadersComeWithEveryAnswer) {
   FSheetHeaders = {{0, u"", 0, 0, 0}, {3, u"A", 0, 1, 0}, {9, u"B", 0, 1, 0}};
-  const std::string xls = Write("book.xls", "A\tB\n1\t2\n");
-  const std::string wri = Write("letter.wri", "text");
+  const std::string xls = FDir.Write("book.xls", "A\tB\n1\t2\n");
+  const std::string wri = FDir.Write("letter.wri", "text");
   for (int round = 0; round < 2; ++round) {  // the second from the cache
     TConvertColumnHeaders headers;
     ASSERT_TRUE(FConverter->Convert(xls, ckExcel, &headers));
@@ -159,7 +159,8 @@ TEST_F(ConverterCache, FreeTempSpaceGivesUpTheOldest) {
   };
   for (const auto& c : cases) {
     Recreate();
-    for (const char* name : {"a", "b", "c", "d"}) FConverter->Convert(Write(name + std::string(".wri"), name), ckWrite);
+    for (const std::string name : {"a", "b", "c", "d"})
+      FConverter->Convert(FDir.Write(name + ".wri", name), ckWrite);
     int queries = 0;
     FConverter->SetFreeSpaceQuery([&](const std::string& folder) -> std::int64_t {
       EXPECT_EQ(folder, FTemp + "/");
@@ -168,7 +169,8 @@ TEST_F(ConverterCache, FreeTempSpaceGivesUpTheOldest) {
     });
     FConverter->FreeTempSpace(c.Need);
     std::vector<std::string> left;
-    for (const std::string& path : FConverter->CachedFileNames()) left.push_back(ChangeFileExt(ExtractFileName(path), ""));
+    for (const std::string& path : FConverter->CachedFileNames())
+      left.push_back(ChangeFileExt(ExtractFileName(path), ""));
     EXPECT_EQ(left, c.Left) << c.Need;
     EXPECT_EQ(TempFiles().size(), c.Left.size());
     EXPECT_LE(queries, 5);
@@ -179,11 +181,12 @@ TEST_F(ConverterCache, FreeTempSpaceGivesUpTheOldest) {
 // cannot be stored is still returned.
 TEST_F(ConverterCache, UnstorableTextIsStillReturned) {
   TScandroftConverter converter(FDir / "absent");
-  converter.SetReader(ckWrite, [](const std::string&, TVXEditorData& output, TConvertColumnHeaders&) {
-    output.InsertTextAt(0, u"text");
-    return true;
-  });
-  auto data = converter.Convert(Write("a.wri", "x"), ckWrite);
+  converter.SetReader(ckWrite,
+                      [](const std::string&, TVXEditorData& output, TConvertColumnHeaders&) {
+                        output.InsertTextAt(0, u"text");
+                        return true;
+                      });
+  auto data = converter.Convert(FDir.Write("a.wri", "x"), ckWrite);
   ASSERT_TRUE(data);
   EXPECT_EQ(Utf8Text(*data), "text");
   EXPECT_TRUE(converter.CachedFileNames().empty());
@@ -191,7 +194,7 @@ TEST_F(ConverterCache, UnstorableTextIsStillReturned) {
 
 TEST_F(ConverterCache, DeletingAndDestroyingLeaveNoTemporaryFile) {
   FConverter->Convert(CopyFixture("two_pages.pdf", "a.pdf"), ckPdf);
-  FConverter->Convert(Write("b.wri", "b"), ckWrite);
+  FConverter->Convert(FDir.Write("b.wri", "b"), ckWrite);
   EXPECT_EQ(TempFiles().size(), 2u);
   FConverter->DeleteTempFiles();
   EXPECT_TRUE(TempFiles().empty());

@@ -36,10 +36,6 @@ void ConverterTest::Recreate() {
   FConverter->SetReader(ckExcel, reader);
 }
 
-std::string ConverterTest::Write(const std::string& name, const std::string& content) {
-  return FDir.Write(name, content);
-}
-
 std::string ConverterTest::CopyFixture(const std::string& fixture, const std::string& name) {
   const std::string path = FDir / name;
   CopyFile(Fixture(fixture), path, false);

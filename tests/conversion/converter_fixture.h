@@ -19,8 +19,6 @@ class ConverterTest : public testing::Test {
   // A new converter (the old one is destroyed first) with the counting
   // reader for Write and Excel files.
   void Recreate();
-  // Writes a file into the test folder and returns its path.
-  std::string Write(const std::string& name, const std::string& content);
   // Copies a fixture into the test folder under a new name.
   std::string CopyFixture(const std::string& fixture, const std::string& name);
   std::vector<std::string> TempFiles() const;

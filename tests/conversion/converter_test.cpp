@@ -92,7 +92,7 @@ TEST_F(Converter, KindsWithoutAReader) {
       {"notes.txt", "x", nullptr},
   };
   for (const auto& c : cases) {
-    const std::string path = Write(c.Name, c.Content);
+    const std::string path = FDir.Write(c.Name, c.Content);
     const TConverterKind kind = TScandroftConverter::ConverterKind(path);
     if (!c.Error) {
       EXPECT_EQ(FConverter->Convert(path, kind), nullptr) << c.Name;
@@ -113,7 +113,7 @@ TEST_F(Converter, KindsWithoutAReader) {
 }
 
 TEST_F(Converter, DocumentTextIsKeptAsUtf16WithItsMark) {
-  const std::string wri = Write("letter.wri", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9D\x84\x9E");
+  const std::string wri = FDir.Write("letter.wri", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9D\x84\x9E");
   auto data = FConverter->Convert(wri, ckWrite);
   ASSERT_TRUE(data);
   EXPECT_EQ(data->Format, dfUTF16LE);
@@ -122,13 +122,14 @@ TEST_F(Converter, DocumentTextIsKeptAsUtf16WithItsMark) {
   ASSERT_EQ(temps.size(), 1u);
   const std::u16string expected = u"\uFEFFGr\u00FC\u00DFe \U0001D11E";
   std::string bytes;
-  for (char16_t unit : expected) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  for (char16_t unit : expected)
+    bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
   EXPECT_EQ(ReadFile(FTemp + "/" + temps[0]), bytes);
 }
 
 TEST_F(Converter, ReadersSayNotMineOrLocked) {
-  const std::string other = Write("other.wri", "not mine at all");
-  const std::string locked = Write("locked.wri", "locked");
+  const std::string other = FDir.Write("other.wri", "not mine at all");
+  const std::string locked = FDir.Write("locked.wri", "locked");
   EXPECT_EQ(FConverter->Convert(other, ckWrite), nullptr);
   EXPECT_THROW(FConverter->Convert(locked, ckWrite), EConvertPassword);
   EXPECT_TRUE(TempFiles().empty());
@@ -137,7 +138,7 @@ TEST_F(Converter, ReadersSayNotMineOrLocked) {
 
 TEST_F(Converter, ConvertIntoFillsTheTarget) {
   const std::string pdf = CopyFixture("two_pages.pdf", "paper.pdf");
-  const std::string wri = Write("letter.wri", "Write text");
+  const std::string wri = FDir.Write("letter.wri", "Write text");
   for (int round = 0; round < 2; ++round) {  // the second from the cache
     TVXEditorFile target;
     ASSERT_TRUE(FConverter->ConvertInto(pdf, ckPdf, nullptr, target));
@@ -158,7 +159,7 @@ TEST_F(Converter, ConvertIntoFillsTheTarget) {
 // their text is not kept, and never answers for another file.
 TEST_F(Converter, MemberCopiesAreNotKept) {
   const std::string pdf = CopyFixture("two_pages.pdf", "member.pdf");
-  const std::string wri = Write("member.wri", "member text");
+  const std::string wri = FDir.Write("member.wri", "member text");
   for (const auto& [path, kind] : {std::pair{pdf, ckPdf}, std::pair{wri, ckWrite}}) {
     for (int round = 0; round < 2; ++round) {
       auto data = FConverter->Convert(path, kind, nullptr, {.Keep = false});
