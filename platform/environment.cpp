@@ -1,10 +1,13 @@
 #include "platform/environment.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/files.h"
 
@@ -51,5 +54,79 @@ std::string XdgFolder(const char* variable, const char* fallback) {
 std::string UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", "/.config"); }
 
 std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
+
+namespace {
+
+// The first line of a small file; empty when it cannot be read.
+std::string FirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The value of one XDG_*_DIR line of user-dirs.dirs: "$HOME/..." or an
+// absolute path, in double quotes with backslash escapes (unquoted values
+// are taken as they stand); empty when the line holds anything else.
+std::string UserDirValue(std::string value, const std::string& home) {
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+    value.pop_back();
+  std::string path;
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+      if (value[i] == '\\' && i + 2 < value.size()) ++i;
+      path += value[i];
+    }
+  } else {
+    path = value;
+  }
+  if (path.rfind("$HOME", 0) == 0 && (path.size() == 5 || path[5] == '/'))
+    path = home + path.substr(5);
+  else if (path.empty() || path[0] != '/')
+    return std::string();
+  return ExcludeTrailingPathDelimiter(path.empty() ? "/" : path);
+}
+
+}  // namespace
+
+std::string UserDocumentsFolder() {
+  const std::string home = HomeFolder();
+  std::ifstream in(UserConfigFolder() + "/user-dirs.dirs");
+  std::string line;
+  std::string found;
+  while (std::getline(in, line)) {
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, 18, "XDG_DOCUMENTS_DIR=") != 0) continue;
+    // The last assignment wins, as when the shell reads the file.
+    found = UserDirValue(line.substr(start + 18), home == "/" ? std::string() : home);
+  }
+  if (!found.empty()) return found;
+  const std::string documents = (home == "/" ? std::string() : home) + "/Documents";
+  return DirectoryExists(documents) ? documents : home;
+}
+
+bool IsRemovableDevice(dev_t device, const std::string& sysRoot) {
+  const std::string link = sysRoot + "/dev/block/" + std::to_string(major(device)) + ":" +
+                           std::to_string(minor(device));
+  char* resolved = realpath(link.c_str(), nullptr);
+  if (!resolved) return false;
+  std::string folder(resolved);
+  std::free(resolved);
+  // A partition carries no flag of its own; its disk is the folder above.
+  if (FileExists(folder + "/partition")) folder = ExtractFileDir(folder);
+  return FirstLine(folder + "/removable") == "1";
+}
+
+bool IsPortableProgramFolder(const std::string& folder) {
+  if (folder.empty()) return false;
+  if (FileExists(IncludeTrailingPathDelimiter(folder) + "Scandroft.portable")) return true;
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && IsRemovableDevice(st.st_dev);
+}
+
+bool ProgramOnRemovableDrive() {
+  static const bool portable = IsPortableProgramFolder(ProgramFolder());
+  return portable;
+}
 
 }  // namespace scandroft
