@@ -1,0 +1,47 @@
+// What the preference tests share: a pinned code page and home folder, and
+// loading from INI text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundations/editdata/data_format.h"
+#include "platform/settings.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+#include "ui/prefs/prefs.h"
+
+namespace scandroft::test {
+
+// Runs with the system code page of locale (win1252 for "C") and a fresh
+// home folder without a documents folder, so the defaults are fixed.
+class TPrefsTest : public testing::Test {
+ protected:
+  explicit TPrefsTest(const char* locale = "C")
+      : FHome("HOME", FDir.Path()), FConfig("XDG_CONFIG_HOME", nullptr) {
+    InitDataFormats(locale);
+  }
+  ~TPrefsTest() override { InitDataFormats(ThreadLocaleName()); }
+
+  const std::string& Home() const { return FDir.Path(); }
+
+ private:
+  TTempDir FDir;
+  TScopedEnv FHome;
+  TScopedEnv FConfig;
+};
+
+inline void LoadFromText(TScandroftPrefs& prefs, const std::string& text) {
+  TMemIniFile store("");
+  EXPECT_EQ(store.SetText(text), "") << text;
+  prefs.LoadPrefs(store);
+}
+
+inline std::string SavedText(const TScandroftPrefs& prefs) {
+  TMemIniFile store("");
+  prefs.SavePrefs(store);
+  return store.ToText();
+}
+
+}  // namespace scandroft::test
