@@ -50,7 +50,10 @@ class TScandroftPrefs : public TScandroftBasePrefs {
 
   // The first definition (from the top) whose masks match FileName (a full
   // path or a bare name) decides; without one, DefaultDataFormat with
-  // DetectXML on and the two default detection flags.
+  // DetectXML on and the two default detection flags. Masks that hold "/"
+  // test the whole path, the others its name part (after the last "/" and
+  // an archive's "::"), so "Makefile" takes "/src/Makefile". Lookups may
+  // run on several threads at once.
   TDataFormatChoice GetDataFormat(std::string_view FileName) const;
   // WriteBOM of the deciding definition; true when none matches.
   bool GetWriteBOM(std::string_view FileName) const;
