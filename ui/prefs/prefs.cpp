@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 #include "platform/environment.h"
 #include "platform/exceptions.h"
@@ -17,10 +19,6 @@ namespace {
 constexpr char kSection[] = "Prefs";
 constexpr char kDataFormatSection[] = "DataFormat";
 constexpr char kEditorSection[] = "Editor";
-constexpr char kRegexColors[] = "RegexColors";
-constexpr char kResultsColors[] = "ScandroftColors";
-constexpr char kSyntaxColors[] = "SyntaxColors";
-constexpr char kPreset[] = "Preset";
 
 // Stored list lengths beyond this are taken for damage: a corrupt count
 // must not start a loop over billions of sections.
@@ -114,6 +112,89 @@ TVXDataFormat StoredFormat(int value) {
   return IsDefinedFormat(value) ? static_cast<TVXDataFormat>(value) : SystemDataFormat;
 }
 
+// A field kept under one key, read with its current value as the fallback.
+struct TPlainField {
+  const char* Section;
+  const char* Key;
+  std::variant<bool TScandroftPrefs::*, std::int32_t TScandroftPrefs::*,
+               std::uint32_t TScandroftPrefs::*, std::string TScandroftPrefs::*>
+      Member;
+};
+
+// In the order of the store, before the encoding definitions...
+const TPlainField kBehaviourFields[] = {
+    {kSection, "UseMyDocsFolder", &TScandroftPrefs::UseMyDocsFolder},
+    {kSection, "MyDocsFolder", &TScandroftPrefs::MyDocsFolder},
+    {kSection, "ExpandPlaceholders", &TScandroftPrefs::ExpandPlaceholders},
+    {kSection, "PreserveFileDate", &TScandroftPrefs::PreserveFileDate},
+    {kSection, "UseRecycleBin", &TScandroftPrefs::UseRecycleBin},
+    {kSection, "ShowBackupFiles", &TScandroftPrefs::ShowBackupFiles},
+    {kSection, "ResultsRelativePaths", &TScandroftPrefs::ResultsRelativePaths},
+};
+
+// ...and after them. Fonts, the custom colour sets, the scheme bindings and
+// the proxy come with their types; until then their keys stay in the store
+// as they are.
+const TPlainField kDisplayFields[] = {
+    {kSection, "RegexShowSpaces", &TScandroftPrefs::RegexShowSpaces},
+    {kSection, "RegexShowParas", &TScandroftPrefs::RegexShowParas},
+    {kSection, "EditShowSpaces", &TScandroftPrefs::EditShowSpaces},
+    {kSection, "EditShowParas", &TScandroftPrefs::EditShowParas},
+    {kSection, "TabSize", &TScandroftPrefs::TabSize},
+    {kSection, "ColorCaret", &TScandroftPrefs::ColorCaret},
+    {kSection, "ColorCaretAlternate", &TScandroftPrefs::ColorCaretAlternate},
+    {kSection, "ColorCaretGhost", &TScandroftPrefs::ColorCaretGhost},
+    {kSection, "CaretBlinking", &TScandroftPrefs::CaretBlinking},
+    {kSection, "CaretShape", &TScandroftPrefs::CaretShape},
+    {"RegexColors", "Preset", &TScandroftPrefs::RegexColorsPreset},
+    {"ScandroftColors", "Preset", &TScandroftPrefs::ResultsColorsPreset},
+    {"SyntaxColors", "Preset", &TScandroftPrefs::SyntaxColorsPreset},
+};
+
+template <std::size_t N>
+void LoadFields(const TPlainField (&fields)[N], const TCustomIniFile& settings,
+                TScandroftPrefs& prefs) {
+  for (const TPlainField& field : fields)
+    std::visit(
+        [&](auto member) {
+          auto& value = prefs.*member;
+          using T = std::remove_reference_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, bool>)
+            value = settings.ReadBool(field.Section, field.Key, value);
+          else if constexpr (std::is_same_v<T, std::string>)
+            value = settings.ReadString(field.Section, field.Key, value);
+          else  // colours as the integers of the same bits
+            value = static_cast<T>(
+                settings.ReadInteger(field.Section, field.Key, static_cast<int>(value)));
+        },
+        field.Member);
+}
+
+template <std::size_t N>
+void SaveFields(const TPlainField (&fields)[N], const TScandroftPrefs& prefs,
+                TCustomIniFile& settings) {
+  for (const TPlainField& field : fields)
+    std::visit(
+        [&](auto member) {
+          const auto& value = prefs.*member;
+          using T = std::remove_cvref_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, bool>)
+            settings.WriteBool(field.Section, field.Key, value);
+          else if constexpr (std::is_same_v<T, std::string>)
+            settings.WriteString(field.Section, field.Key, value);
+          else
+            settings.WriteInteger(field.Section, field.Key, static_cast<int>(value));
+        },
+        field.Member);
+}
+
+template <std::size_t N>
+void CopyFields(const TPlainField (&fields)[N], const TScandroftPrefs& source,
+                TScandroftPrefs& target) {
+  for (const TPlainField& field : fields)
+    std::visit([&](auto member) { target.*member = source.*member; }, field.Member);
+}
+
 std::unique_ptr<TScandroftPrefs> GlobalPrefs;
 
 }  // namespace
@@ -155,30 +236,12 @@ void TScandroftPrefs::SetDefaults() {
 void TScandroftPrefs::Assign(const TScandroftPrefs& Source) {
   if (&Source == this) return;
   TScandroftBasePrefs::Assign(Source);
-  RegexShowSpaces = Source.RegexShowSpaces;
-  RegexShowParas = Source.RegexShowParas;
-  EditShowSpaces = Source.EditShowSpaces;
-  EditShowParas = Source.EditShowParas;
-  TabSize = Source.TabSize;
-  ColorCaret = Source.ColorCaret;
-  ColorCaretAlternate = Source.ColorCaretAlternate;
-  ColorCaretGhost = Source.ColorCaretGhost;
-  CaretBlinking = Source.CaretBlinking;
-  CaretShape = Source.CaretShape;
-  RegexColorsPreset = Source.RegexColorsPreset;
-  ResultsColorsPreset = Source.ResultsColorsPreset;
-  SyntaxColorsPreset = Source.SyntaxColorsPreset;
   RememberSearchTerms = Source.RememberSearchTerms;
-  MyDocsFolder = Source.MyDocsFolder;
-  UseMyDocsFolder = Source.UseMyDocsFolder;
-  ExpandPlaceholders = Source.ExpandPlaceholders;
-  PreserveFileDate = Source.PreserveFileDate;
-  UseRecycleBin = Source.UseRecycleBin;
-  ShowBackupFiles = Source.ShowBackupFiles;
-  ResultsRelativePaths = Source.ResultsRelativePaths;
+  CopyFields(kBehaviourFields, Source, *this);
   DefaultDataFormat = Source.DefaultDataFormat;
   DefaultDetectBinary = Source.DefaultDetectBinary;
   DefaultDetectUnicode = Source.DefaultDetectUnicode;
+  CopyFields(kDisplayFields, Source, *this);
   // Clones read only the stored fields, never the masks a lookup on the
   // source may be building.
   DataFormats = CloneList(Source.DataFormats);
@@ -189,13 +252,7 @@ void TScandroftPrefs::LoadPrefs(const TCustomIniFile& Settings) {
   Load(Settings);
   const int remember = Settings.ReadInteger(kSection, "RememberSearchTerms", 0);
   RememberSearchTerms = remember >= 0 && remember <= 255 ? static_cast<std::uint8_t>(remember) : 0;
-  UseMyDocsFolder = Settings.ReadBool(kSection, "UseMyDocsFolder", UseMyDocsFolder);
-  MyDocsFolder = Settings.ReadString(kSection, "MyDocsFolder", MyDocsFolder);
-  ExpandPlaceholders = Settings.ReadBool(kSection, "ExpandPlaceholders", ExpandPlaceholders);
-  PreserveFileDate = Settings.ReadBool(kSection, "PreserveFileDate", PreserveFileDate);
-  UseRecycleBin = Settings.ReadBool(kSection, "UseRecycleBin", UseRecycleBin);
-  ShowBackupFiles = Settings.ReadBool(kSection, "ShowBackupFiles", ShowBackupFiles);
-  ResultsRelativePaths = Settings.ReadBool(kSection, "ResultsRelativePaths", ResultsRelativePaths);
+  LoadFields(kBehaviourFields, Settings, *this);
   // Without a stored list (never saved, or a damaged count) the current
   // definitions stay.
   LoadList(Settings, "DataFormatCount", kDataFormatSection, DataFormats);
@@ -203,73 +260,41 @@ void TScandroftPrefs::LoadPrefs(const TCustomIniFile& Settings) {
       StoredFormat(Settings.ReadInteger(kSection, "DefaultDataFormat", SystemDataFormat));
   DefaultDetectBinary = Settings.ReadBool(kSection, "DefaultDetectBinary", true);
   DefaultDetectUnicode = Settings.ReadBool(kSection, "DefaultDetectUnicode", true);
-  RegexShowSpaces = Settings.ReadBool(kSection, "RegexShowSpaces", RegexShowSpaces);
-  RegexShowParas = Settings.ReadBool(kSection, "RegexShowParas", RegexShowParas);
-  EditShowSpaces = Settings.ReadBool(kSection, "EditShowSpaces", EditShowSpaces);
-  EditShowParas = Settings.ReadBool(kSection, "EditShowParas", EditShowParas);
-  TabSize = Settings.ReadInteger(kSection, "TabSize", TabSize);
-  ColorCaret = static_cast<std::uint32_t>(
-      Settings.ReadInteger(kSection, "ColorCaret", static_cast<int>(ColorCaret)));
-  ColorCaretAlternate = static_cast<std::uint32_t>(
-      Settings.ReadInteger(kSection, "ColorCaretAlternate", static_cast<int>(ColorCaretAlternate)));
-  ColorCaretGhost = static_cast<std::uint32_t>(
-      Settings.ReadInteger(kSection, "ColorCaretGhost", static_cast<int>(ColorCaretGhost)));
-  CaretBlinking = Settings.ReadInteger(kSection, "CaretBlinking", CaretBlinking);
-  CaretShape = Settings.ReadInteger(kSection, "CaretShape", CaretShape);
-  // Fonts, the custom colour sets, the scheme bindings and the proxy come
-  // with their types; until then their keys stay in the store as they are.
-  RegexColorsPreset = Settings.ReadInteger(kRegexColors, kPreset, RegexColorsPreset);
-  ResultsColorsPreset = Settings.ReadInteger(kResultsColors, kPreset, ResultsColorsPreset);
-  SyntaxColorsPreset = Settings.ReadInteger(kSyntaxColors, kPreset, SyntaxColorsPreset);
+  LoadFields(kDisplayFields, Settings, *this);
   if (!LoadList(Settings, "EditorCount", kEditorSection, Editors)) Editors.clear();
 }
 
 void TScandroftPrefs::SavePrefs(TCustomIniFile& Settings) const {
   Save(Settings);
   Settings.WriteInteger(kSection, "RememberSearchTerms", RememberSearchTerms);
-  Settings.WriteBool(kSection, "UseMyDocsFolder", UseMyDocsFolder);
-  Settings.WriteString(kSection, "MyDocsFolder", MyDocsFolder);
-  Settings.WriteBool(kSection, "ExpandPlaceholders", ExpandPlaceholders);
-  Settings.WriteBool(kSection, "PreserveFileDate", PreserveFileDate);
-  Settings.WriteBool(kSection, "UseRecycleBin", UseRecycleBin);
-  Settings.WriteBool(kSection, "ShowBackupFiles", ShowBackupFiles);
-  Settings.WriteBool(kSection, "ResultsRelativePaths", ResultsRelativePaths);
+  SaveFields(kBehaviourFields, *this, Settings);
   SaveList(Settings, "DataFormatCount", kDataFormatSection, DataFormats);
   Settings.WriteInteger(kSection, "DefaultDataFormat", DefaultDataFormat);
   Settings.WriteBool(kSection, "DefaultDetectBinary", DefaultDetectBinary);
   Settings.WriteBool(kSection, "DefaultDetectUnicode", DefaultDetectUnicode);
-  Settings.WriteBool(kSection, "RegexShowSpaces", RegexShowSpaces);
-  Settings.WriteBool(kSection, "RegexShowParas", RegexShowParas);
-  Settings.WriteBool(kSection, "EditShowSpaces", EditShowSpaces);
-  Settings.WriteBool(kSection, "EditShowParas", EditShowParas);
-  Settings.WriteInteger(kSection, "TabSize", TabSize);
-  Settings.WriteInteger(kSection, "ColorCaret", static_cast<int>(ColorCaret));
-  Settings.WriteInteger(kSection, "ColorCaretAlternate", static_cast<int>(ColorCaretAlternate));
-  Settings.WriteInteger(kSection, "ColorCaretGhost", static_cast<int>(ColorCaretGhost));
-  Settings.WriteInteger(kSection, "CaretBlinking", CaretBlinking);
-  Settings.WriteInteger(kSection, "CaretShape", CaretShape);
-  Settings.WriteInteger(kRegexColors, kPreset, RegexColorsPreset);
-  Settings.WriteInteger(kResultsColors, kPreset, ResultsColorsPreset);
-  Settings.WriteInteger(kSyntaxColors, kPreset, SyntaxColorsPreset);
+  SaveFields(kDisplayFields, *this, Settings);
   SaveList(Settings, "EditorCount", kEditorSection, Editors);
 }
 
-TDataFormatChoice TScandroftPrefs::GetDataFormat(std::string_view FileName) const {
+const TScandroftDataFormatPrefs* TScandroftPrefs::FindDataFormat(
+    std::string_view FileName) const {
   const std::string_view name = NamePart(FileName);
   std::lock_guard lock(FLookupLock);
   for (const auto& definition : DataFormats)
-    if (definition->Matches(FileName, name))
-      return {definition->DataFormat, definition->DetectXML, definition->DetectBinary,
-              definition->DetectUnicode};
+    if (definition->Matches(FileName, name)) return definition.get();
+  return nullptr;
+}
+
+TDataFormatChoice TScandroftPrefs::GetDataFormat(std::string_view FileName) const {
+  if (const TScandroftDataFormatPrefs* definition = FindDataFormat(FileName))
+    return {definition->DataFormat, definition->DetectXML, definition->DetectBinary,
+            definition->DetectUnicode};
   return {DefaultDataFormat, true, DefaultDetectBinary, DefaultDetectUnicode};
 }
 
 bool TScandroftPrefs::GetWriteBOM(std::string_view FileName) const {
-  const std::string_view name = NamePart(FileName);
-  std::lock_guard lock(FLookupLock);
-  for (const auto& definition : DataFormats)
-    if (definition->Matches(FileName, name)) return definition->WriteBOM;
-  return true;
+  const TScandroftDataFormatPrefs* definition = FindDataFormat(FileName);
+  return definition ? definition->WriteBOM : true;
 }
 
 TScandroftEditorPrefs& TScandroftPrefs::GetEditor(int Index) const {

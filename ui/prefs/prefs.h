@@ -112,6 +112,9 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   std::vector<std::unique_ptr<TScandroftEditorPrefs>> Editors;
 
  private:
+  // The definition that decides for FileName, nullptr when none does.
+  const TScandroftDataFormatPrefs* FindDataFormat(std::string_view FileName) const;
+
   // Lookups build masks when first needed, and the worker thread and the
   // editor may look up at the same time. Changes to the object (loading,
   // Assign, the dialog's edits) happen on the main thread while no run is
