@@ -29,9 +29,9 @@ class TRandomPrefs {
     p.EditShowSpaces = Bool();
     p.EditShowParas = Bool();
     p.TabSize = Int(-5, 100);
-    p.ColorCaret = static_cast<std::uint32_t>(Int(INT32_MIN, INT32_MAX));
-    p.ColorCaretAlternate = static_cast<std::uint32_t>(Int(0, 0xFFFFFF));
-    p.ColorCaretGhost = 0x20000000;
+    p.ColorCaret = static_cast<TColor>(Int(INT32_MIN, INT32_MAX));
+    p.ColorCaretAlternate = static_cast<TColor>(Int(0, 0xFFFFFF));
+    p.ColorCaretGhost = Bool() ? clDefault : clHighlight;
     p.CaretBlinking = Int(-1, 3);
     p.CaretShape = Int(-1, 3);
     p.RegexColorsPreset = Int(-1, 99);

@@ -117,7 +117,7 @@ struct TPlainField {
   const char* Section;
   const char* Key;
   std::variant<bool TScandroftPrefs::*, std::int32_t TScandroftPrefs::*,
-               std::uint32_t TScandroftPrefs::*, std::string TScandroftPrefs::*>
+               TColor TScandroftPrefs::*, std::string TScandroftPrefs::*>
       Member;
 };
 
@@ -163,7 +163,7 @@ void LoadFields(const TPlainField (&fields)[N], const TCustomIniFile& settings,
             value = settings.ReadBool(field.Section, field.Key, value);
           else if constexpr (std::is_same_v<T, std::string>)
             value = settings.ReadString(field.Section, field.Key, value);
-          else  // colours as the integers of the same bits
+          else  // colours as the integers of the same bits (system colours negative)
             value = static_cast<T>(
                 settings.ReadInteger(field.Section, field.Key, static_cast<int>(value)));
         },
@@ -222,8 +222,8 @@ void TScandroftPrefs::SetDefaults() {
   EditShowSpaces = false;
   EditShowParas = false;
   TabSize = 8;
-  ColorCaret = 0x000000;
-  ColorCaretAlternate = 0xFFFFFF;
+  ColorCaret = clBlack;
+  ColorCaretAlternate = clWhite;
   ColorCaretGhost = 0x0000FF;
   CaretBlinking = 2;
   CaretShape = 2;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor_model/colors.h"
 #include "foundations/editdata/data_format.h"
 #include "model/prefs/base_prefs.h"
 
@@ -68,12 +69,12 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   bool EditShowSpaces = false;
   bool EditShowParas = false;
   std::int32_t TabSize = 8;
-  // Caret colours ($00BBGGRR); blinking 0 steady, 1 blinking, 2 alternating
-  // between the two colours; shape 0 bar, 1 square, 2 square in overwrite
-  // and bar in insert mode.
-  std::uint32_t ColorCaret = 0x000000;
-  std::uint32_t ColorCaretAlternate = 0xFFFFFF;
-  std::uint32_t ColorCaretGhost = 0x0000FF;
+  // Caret colours; blinking 0 steady, 1 blinking, 2 alternating between the
+  // two colours; shape 0 bar, 1 square, 2 square in overwrite and bar in
+  // insert mode.
+  TColor ColorCaret = clBlack;
+  TColor ColorCaretAlternate = clWhite;
+  TColor ColorCaretGhost = 0x0000FF;
   std::int32_t CaretBlinking = 2;
   std::int32_t CaretShape = 2;
   // Colour presets. Regex: 0 default, 1 white on black, 2 none, else
