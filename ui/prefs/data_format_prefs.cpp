@@ -33,28 +33,28 @@ std::unique_ptr<TScandroftDataFormatPrefs> TScandroftDataFormatPrefs::Clone() co
   return copy;
 }
 
-void TScandroftDataFormatPrefs::Load(const TCustomIniFile& Settings, const std::string& Section) {
-  Caption = Settings.ReadString(Section, "Caption", "");
-  FileMask = Settings.ReadString(Section, "FileMask", "");
-  const int format = Settings.ReadInteger(Section, "DataFormat", SystemDataFormat);
+void TScandroftDataFormatPrefs::Load(const TCustomIniFile& settings, const std::string& section) {
+  Caption = settings.ReadString(section, "Caption", "");
+  FileMask = settings.ReadString(section, "FileMask", "");
+  const int format = settings.ReadInteger(section, "DataFormat", SystemDataFormat);
   DataFormat = IsDefinedFormat(format) ? static_cast<TVXDataFormat>(format) : SystemDataFormat;
-  DetectXML = Settings.ReadBool(Section, "DetectXML", false);
-  DetectBinary = Settings.ReadBool(Section, "DetectBinary", false);
-  DetectUnicode = Settings.ReadBool(Section, "DetectUnicode", false);
-  WriteBOM = Settings.ReadBool(Section, "WriteBOM", true);
+  DetectXML = settings.ReadBool(section, "DetectXML", false);
+  DetectBinary = settings.ReadBool(section, "DetectBinary", false);
+  DetectUnicode = settings.ReadBool(section, "DetectUnicode", false);
+  WriteBOM = settings.ReadBool(section, "WriteBOM", true);
 }
 
-void TScandroftDataFormatPrefs::Save(TCustomIniFile& Settings, const std::string& Section) const {
-  Settings.WriteString(Section, "Caption", Caption);
-  Settings.WriteString(Section, "FileMask", FileMask);
-  Settings.WriteInteger(Section, "DataFormat", DataFormat);
-  Settings.WriteBool(Section, "DetectXML", DetectXML);
-  Settings.WriteBool(Section, "DetectBinary", DetectBinary);
-  Settings.WriteBool(Section, "DetectUnicode", DetectUnicode);
-  Settings.WriteBool(Section, "WriteBOM", WriteBOM);
+void TScandroftDataFormatPrefs::Save(TCustomIniFile& settings, const std::string& section) const {
+  settings.WriteString(section, "Caption", Caption);
+  settings.WriteString(section, "FileMask", FileMask);
+  settings.WriteInteger(section, "DataFormat", DataFormat);
+  settings.WriteBool(section, "DetectXML", DetectXML);
+  settings.WriteBool(section, "DetectBinary", DetectBinary);
+  settings.WriteBool(section, "DetectUnicode", DetectUnicode);
+  settings.WriteBool(section, "WriteBOM", WriteBOM);
 }
 
-bool TScandroftDataFormatPrefs::Matches(std::string_view Path, std::string_view FileName) const {
+bool TScandroftDataFormatPrefs::Matches(std::string_view path, std::string_view fileName) const {
   // A blank mask would read as "*.*" and take every file.
   if (IsBlank(FileMask)) return false;
   if (!FMasks || FMasksText != FileMask) {
@@ -62,7 +62,7 @@ bool TScandroftDataFormatPrefs::Matches(std::string_view Path, std::string_view 
                                           TMaskListOptions{.AllowEmpty = false, .RegexMode = false});
     FMasksText = FileMask;
   }
-  return FMasks->Matches(Path, FileName);
+  return FMasks->Matches(path, fileName);
 }
 
 }  // namespace scandroft

@@ -29,14 +29,14 @@ class TScandroftDataFormatPrefs {
   // caption and mask, the system's code page, no detection and WriteBOM
   // on; a format number that names no format reads as the system's code
   // page.
-  void Load(const TCustomIniFile& Settings, const std::string& Section);
-  void Save(TCustomIniFile& Settings, const std::string& Section) const;
+  void Load(const TCustomIniFile& settings, const std::string& section);
+  void Save(TCustomIniFile& settings, const std::string& section) const;
 
-  // True when a mask of FileMask matches: Path is tested by masks that
-  // hold "/", FileName by the others. A mask text of blanks only matches
+  // True when a mask of FileMask matches: path is tested by masks that
+  // hold "/", fileName by the others. A mask text of blanks only matches
   // nothing. The masks are built when first needed and again whenever
   // FileMask changed; not safe for two threads at once.
-  bool Matches(std::string_view Path, std::string_view FileName) const;
+  bool Matches(std::string_view path, std::string_view fileName) const;
 
   std::string Caption;
   std::string FileMask;

@@ -10,20 +10,20 @@ std::unique_ptr<TScandroftEditorPrefs> TScandroftEditorPrefs::Clone() const {
   return std::make_unique<TScandroftEditorPrefs>(*this);
 }
 
-void TScandroftEditorPrefs::Load(const TCustomIniFile& Settings, const std::string& Section) {
-  Caption = Settings.ReadString(Section, "Caption", "");
-  CommandLine = Settings.ReadString(Section, "CommandLine", "");
-  WorkingFolder = Settings.ReadString(Section, "WorkingFolder", "");
-  Extensions = Settings.ReadString(Section, "Extensions", "");
-  Default = Settings.ReadBool(Section, "Default", false);
+void TScandroftEditorPrefs::Load(const TCustomIniFile& settings, const std::string& section) {
+  Caption = settings.ReadString(section, "Caption", "");
+  CommandLine = settings.ReadString(section, "CommandLine", "");
+  WorkingFolder = settings.ReadString(section, "WorkingFolder", "");
+  Extensions = settings.ReadString(section, "Extensions", "");
+  Default = settings.ReadBool(section, "Default", false);
 }
 
-void TScandroftEditorPrefs::Save(TCustomIniFile& Settings, const std::string& Section) const {
-  Settings.WriteString(Section, "Caption", Caption);
-  Settings.WriteString(Section, "CommandLine", CommandLine);
-  Settings.WriteString(Section, "WorkingFolder", WorkingFolder);
-  Settings.WriteString(Section, "Extensions", Extensions);
-  Settings.WriteBool(Section, "Default", Default);
+void TScandroftEditorPrefs::Save(TCustomIniFile& settings, const std::string& section) const {
+  settings.WriteString(section, "Caption", Caption);
+  settings.WriteString(section, "CommandLine", CommandLine);
+  settings.WriteString(section, "WorkingFolder", WorkingFolder);
+  settings.WriteString(section, "Extensions", Extensions);
+  settings.WriteBool(section, "Default", Default);
 }
 
 }  // namespace scandroft

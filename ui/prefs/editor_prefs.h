@@ -17,8 +17,8 @@ class TScandroftEditorPrefs {
   std::unique_ptr<TScandroftEditorPrefs> Clone() const;
 
   // The keys of one editor's section; missing keys read as empty or off.
-  void Load(const TCustomIniFile& Settings, const std::string& Section);
-  void Save(TCustomIniFile& Settings, const std::string& Section) const;
+  void Load(const TCustomIniFile& settings, const std::string& section);
+  void Save(TCustomIniFile& settings, const std::string& section) const;
 
   std::string Caption;
   std::string CommandLine;

@@ -69,32 +69,32 @@ std::vector<std::unique_ptr<T>> CloneList(const std::vector<std::unique_ptr<T>>&
 // ...); false, with the list untouched, when the count is missing or out
 // of range.
 template <class T>
-bool LoadList(const TCustomIniFile& Settings, const char* countKey, const char* prefix,
+bool LoadList(const TCustomIniFile& settings, const char* countKey, const char* prefix,
               std::vector<std::unique_ptr<T>>& list) {
-  const int count = Settings.ReadInteger(kSection, countKey, -1);
+  const int count = settings.ReadInteger(kSection, countKey, -1);
   if (count < 0 || count > kMaxStoredCount) return false;
   list.clear();
   for (int i = 0; i < count; ++i) {
     auto item = std::make_unique<T>();
-    item->Load(Settings, prefix + std::to_string(i));
+    item->Load(settings, prefix + std::to_string(i));
     list.push_back(std::move(item));
   }
   return true;
 }
 
 template <class T>
-void SaveList(TCustomIniFile& Settings, const char* countKey, const char* prefix,
+void SaveList(TCustomIniFile& settings, const char* countKey, const char* prefix,
               const std::vector<std::unique_ptr<T>>& list) {
-  Settings.WriteInteger(kSection, countKey, static_cast<int>(list.size()));
+  settings.WriteInteger(kSection, countKey, static_cast<int>(list.size()));
   for (std::size_t i = 0; i < list.size(); ++i)
-    list[i]->Save(Settings, prefix + std::to_string(i));
+    list[i]->Save(settings, prefix + std::to_string(i));
   // Sections of a longer list saved before are read by no one: drop them.
   const std::size_t length = std::strlen(prefix);
-  for (const std::string& section : Settings.ReadSections()) {
+  for (const std::string& section : settings.ReadSections()) {
     if (section.size() <= length || strncasecmp(section.c_str(), prefix, length) != 0) continue;
     const std::string digits = section.substr(length);
     if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (digits.size() > 6 || std::stoul(digits) >= list.size()) Settings.EraseSection(section);
+    if (digits.size() > 6 || std::stoul(digits) >= list.size()) settings.EraseSection(section);
   }
 }
 
@@ -233,74 +233,74 @@ void TScandroftPrefs::SetDefaults() {
   Editors.clear();
 }
 
-void TScandroftPrefs::Assign(const TScandroftPrefs& Source) {
-  if (&Source == this) return;
-  TScandroftBasePrefs::Assign(Source);
-  RememberSearchTerms = Source.RememberSearchTerms;
-  CopyFields(kBehaviourFields, Source, *this);
-  DefaultDataFormat = Source.DefaultDataFormat;
-  DefaultDetectBinary = Source.DefaultDetectBinary;
-  DefaultDetectUnicode = Source.DefaultDetectUnicode;
-  CopyFields(kDisplayFields, Source, *this);
+void TScandroftPrefs::Assign(const TScandroftPrefs& source) {
+  if (&source == this) return;
+  TScandroftBasePrefs::Assign(source);
+  RememberSearchTerms = source.RememberSearchTerms;
+  CopyFields(kBehaviourFields, source, *this);
+  DefaultDataFormat = source.DefaultDataFormat;
+  DefaultDetectBinary = source.DefaultDetectBinary;
+  DefaultDetectUnicode = source.DefaultDetectUnicode;
+  CopyFields(kDisplayFields, source, *this);
   // Clones read only the stored fields, never the masks a lookup on the
   // source may be building.
-  DataFormats = CloneList(Source.DataFormats);
-  Editors = CloneList(Source.Editors);
+  DataFormats = CloneList(source.DataFormats);
+  Editors = CloneList(source.Editors);
 }
 
-void TScandroftPrefs::LoadPrefs(const TCustomIniFile& Settings) {
-  Load(Settings);
-  const int remember = Settings.ReadInteger(kSection, "RememberSearchTerms", 0);
+void TScandroftPrefs::LoadPrefs(const TCustomIniFile& settings) {
+  Load(settings);
+  const int remember = settings.ReadInteger(kSection, "RememberSearchTerms", 0);
   RememberSearchTerms = remember >= 0 && remember <= 255 ? static_cast<std::uint8_t>(remember) : 0;
-  LoadFields(kBehaviourFields, Settings, *this);
+  LoadFields(kBehaviourFields, settings, *this);
   // Without a stored list (never saved, or a damaged count) the current
   // definitions stay.
-  LoadList(Settings, "DataFormatCount", kDataFormatSection, DataFormats);
+  LoadList(settings, "DataFormatCount", kDataFormatSection, DataFormats);
   DefaultDataFormat =
-      StoredFormat(Settings.ReadInteger(kSection, "DefaultDataFormat", SystemDataFormat));
-  DefaultDetectBinary = Settings.ReadBool(kSection, "DefaultDetectBinary", true);
-  DefaultDetectUnicode = Settings.ReadBool(kSection, "DefaultDetectUnicode", true);
-  LoadFields(kDisplayFields, Settings, *this);
-  if (!LoadList(Settings, "EditorCount", kEditorSection, Editors)) Editors.clear();
+      StoredFormat(settings.ReadInteger(kSection, "DefaultDataFormat", SystemDataFormat));
+  DefaultDetectBinary = settings.ReadBool(kSection, "DefaultDetectBinary", true);
+  DefaultDetectUnicode = settings.ReadBool(kSection, "DefaultDetectUnicode", true);
+  LoadFields(kDisplayFields, settings, *this);
+  if (!LoadList(settings, "EditorCount", kEditorSection, Editors)) Editors.clear();
 }
 
-void TScandroftPrefs::SavePrefs(TCustomIniFile& Settings) const {
-  Save(Settings);
-  Settings.WriteInteger(kSection, "RememberSearchTerms", RememberSearchTerms);
-  SaveFields(kBehaviourFields, *this, Settings);
-  SaveList(Settings, "DataFormatCount", kDataFormatSection, DataFormats);
-  Settings.WriteInteger(kSection, "DefaultDataFormat", DefaultDataFormat);
-  Settings.WriteBool(kSection, "DefaultDetectBinary", DefaultDetectBinary);
-  Settings.WriteBool(kSection, "DefaultDetectUnicode", DefaultDetectUnicode);
-  SaveFields(kDisplayFields, *this, Settings);
-  SaveList(Settings, "EditorCount", kEditorSection, Editors);
+void TScandroftPrefs::SavePrefs(TCustomIniFile& settings) const {
+  Save(settings);
+  settings.WriteInteger(kSection, "RememberSearchTerms", RememberSearchTerms);
+  SaveFields(kBehaviourFields, *this, settings);
+  SaveList(settings, "DataFormatCount", kDataFormatSection, DataFormats);
+  settings.WriteInteger(kSection, "DefaultDataFormat", DefaultDataFormat);
+  settings.WriteBool(kSection, "DefaultDetectBinary", DefaultDetectBinary);
+  settings.WriteBool(kSection, "DefaultDetectUnicode", DefaultDetectUnicode);
+  SaveFields(kDisplayFields, *this, settings);
+  SaveList(settings, "EditorCount", kEditorSection, Editors);
 }
 
 const TScandroftDataFormatPrefs* TScandroftPrefs::FindDataFormat(
-    std::string_view FileName) const {
-  const std::string_view name = NamePart(FileName);
+    std::string_view fileName) const {
+  const std::string_view name = NamePart(fileName);
   std::lock_guard lock(FLookupLock);
   for (const auto& definition : DataFormats)
-    if (definition->Matches(FileName, name)) return definition.get();
+    if (definition->Matches(fileName, name)) return definition.get();
   return nullptr;
 }
 
-TDataFormatChoice TScandroftPrefs::GetDataFormat(std::string_view FileName) const {
-  if (const TScandroftDataFormatPrefs* definition = FindDataFormat(FileName))
+TDataFormatChoice TScandroftPrefs::GetDataFormat(std::string_view fileName) const {
+  if (const TScandroftDataFormatPrefs* definition = FindDataFormat(fileName))
     return {definition->DataFormat, definition->DetectXML, definition->DetectBinary,
             definition->DetectUnicode};
   return {DefaultDataFormat, true, DefaultDetectBinary, DefaultDetectUnicode};
 }
 
-bool TScandroftPrefs::GetWriteBOM(std::string_view FileName) const {
-  const TScandroftDataFormatPrefs* definition = FindDataFormat(FileName);
+bool TScandroftPrefs::GetWriteBOM(std::string_view fileName) const {
+  const TScandroftDataFormatPrefs* definition = FindDataFormat(fileName);
   return definition ? definition->WriteBOM : true;
 }
 
-TScandroftEditorPrefs& TScandroftPrefs::GetEditor(int Index) const {
-  if (Index < 0 || Index >= GetEditorCount())
-    throw ERangeError("Editor index out of range (%d)", {Index});
-  return *Editors[static_cast<std::size_t>(Index)];
+TScandroftEditorPrefs& TScandroftPrefs::GetEditor(int index) const {
+  if (index < 0 || index >= GetEditorCount())
+    throw ERangeError("Editor index out of range (%d)", {index});
+  return *Editors[static_cast<std::size_t>(index)];
 }
 
 TScandroftPrefs* Prefs() { return GlobalPrefs.get(); }

@@ -41,26 +41,26 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   // documents folder.
   void SetDefaults();
   // Copies every field; definitions and editors are cloned one by one.
-  void Assign(const TScandroftPrefs& Source);
+  void Assign(const TScandroftPrefs& source);
   // Reads the store; a missing or unreadable key keeps the field's current
   // value, except where a fixed fallback is named below. Sections this
   // build does not know stay untouched in the store.
-  void LoadPrefs(const TCustomIniFile& Settings);
+  void LoadPrefs(const TCustomIniFile& settings);
   // Writes every stored field; keys and sections of later builds survive.
-  void SavePrefs(TCustomIniFile& Settings) const;
+  void SavePrefs(TCustomIniFile& settings) const;
 
-  // The first definition (from the top) whose masks match FileName (a full
+  // The first definition (from the top) whose masks match fileName (a full
   // path or a bare name) decides; without one, DefaultDataFormat with
   // DetectXML on and the two default detection flags. Masks that hold "/"
   // test the whole path, the others its name part (after the last "/" and
   // an archive's "::"), so "Makefile" takes "/src/Makefile". Lookups may
   // run on several threads at once.
-  TDataFormatChoice GetDataFormat(std::string_view FileName) const;
+  TDataFormatChoice GetDataFormat(std::string_view fileName) const;
   // WriteBOM of the deciding definition; true when none matches.
-  bool GetWriteBOM(std::string_view FileName) const;
+  bool GetWriteBOM(std::string_view fileName) const;
   TVXDataFormat GetDefaultDataFormat() const { return DefaultDataFormat; }
-  // Index from 0 to GetEditorCount() - 1; anything else raises ERangeError.
-  TScandroftEditorPrefs& GetEditor(int Index) const;
+  // From 0 to GetEditorCount() - 1; any other index raises ERangeError.
+  TScandroftEditorPrefs& GetEditor(int index) const;
   int GetEditorCount() const { return static_cast<int>(Editors.size()); }
 
   // Display of the regex boxes, the editor, the results and printouts.
@@ -113,8 +113,8 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   std::vector<std::unique_ptr<TScandroftEditorPrefs>> Editors;
 
  private:
-  // The definition that decides for FileName, nullptr when none does.
-  const TScandroftDataFormatPrefs* FindDataFormat(std::string_view FileName) const;
+  // The definition that decides for fileName, nullptr when none does.
+  const TScandroftDataFormatPrefs* FindDataFormat(std::string_view fileName) const;
 
   // Lookups build masks when first needed, and the worker thread and the
   // editor may look up at the same time. Changes to the object (loading,
