@@ -43,10 +43,14 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   // Copies every field; definitions and editors are cloned one by one.
   void Assign(const TScandroftPrefs& source);
   // Reads the store; a missing or unreadable key keeps the field's current
-  // value, except where a fixed fallback is named below. Sections this
-  // build does not know stay untouched in the store.
+  // value, except RememberSearchTerms (0), DefaultDataFormat (the system's
+  // code page; also for a number that names no format) and the default
+  // detection flags (on). A count of definitions that is missing or
+  // outside 0..1000 keeps the current definitions; of editors, leaves none.
   void LoadPrefs(const TCustomIniFile& settings);
-  // Writes every stored field; keys and sections of later builds survive.
+  // Writes every stored field. Keys and sections this build does not know
+  // (those of later builds) stay; numbered sections past the end of the
+  // saved lists go.
   void SavePrefs(TCustomIniFile& settings) const;
 
   // The first definition (from the top) whose masks match fileName (a full
