@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "conversion/column_headers.h"
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 
 namespace scandroft {
 

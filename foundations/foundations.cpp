@@ -2,8 +2,8 @@
 
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/data_blocks.h"
-#include "foundations/editdata/data_format.h"
 #include "foundations/unicode/code_pages.h"
+#include "foundations/unicode/data_format.h"
 #include "foundations/unicode/dbcs_tables.h"
 #include "foundations/unicode/unicode_tables.h"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/editdata/char_decoding.h"
-#include "foundations/editdata/data_format.h"
 #include "foundations/editdata/stream_reader_data.h"
 #include "foundations/foundations.h"
+#include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/streams.h"
 
 using namespace scandroft;

@@ -20,8 +20,8 @@
 #include <span>
 
 #include "foundations/editdata/byte_search.h"
-#include "foundations/editdata/char_decoding.h"
 #include "foundations/editdata/editor_data.h"
+#include "foundations/unicode/char_decoding.h"
 
 namespace scandroft {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "foundations/editdata/buffered_data.h"
-#include "foundations/editdata/encoding.h"
 #include "foundations/unicode/code_pages.h"
+#include "foundations/unicode/encoding.h"
 
 namespace scandroft {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundations/editdata/data_services.h"
-#include "foundations/editdata/encoding.h"
+#include "foundations/unicode/encoding.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 

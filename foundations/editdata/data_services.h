@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/strings.h"
 
 namespace scandroft {

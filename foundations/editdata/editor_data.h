@@ -35,7 +35,7 @@
 #include <span>
 #include <vector>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "foundations/unicode/string_tools.h"
 #include "platform/strings.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "foundations/editdata/data_format.h"
 #include "foundations/editdata/file_replace.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 

@@ -19,8 +19,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "foundations/editdata/char_decoding.h"
 #include "foundations/editdata/find_text_internal.h"
+#include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/unicode_tables.h"
 
 namespace scandroft::findtext {

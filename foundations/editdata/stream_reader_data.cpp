@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 

@@ -1,7 +1,7 @@
 // Writing a data format's byte order mark.
 #pragma once
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 
 namespace scandroft {
 

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/strings.h"
 
 namespace scandroft {

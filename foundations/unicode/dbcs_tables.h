@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/strings.h"
 
 namespace scandroft {

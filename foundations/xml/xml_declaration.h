@@ -1,7 +1,7 @@
 // Recognition of the XML declaration and its encoding on the reader's source.
 #pragma once
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "foundations/unicode/unicode_tables.h"
 #include "foundations/xml/xml_reader.h"
 #include "foundations/xml/xml_text.h"

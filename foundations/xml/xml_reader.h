@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 

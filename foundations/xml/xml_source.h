@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "foundations/editdata/char_decoding.h"
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/data_format.h"
 
 namespace scandroft {
 class TStream;

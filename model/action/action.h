@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "model/types/enums.h"
 #include "platform/strings.h"
 

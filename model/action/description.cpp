@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "foundations/editdata/data_format.h"
 #include "foundations/unicode/code_pages.h"
+#include "foundations/unicode/data_format.h"
 #include "model/action/action.h"
 #include "model/action/action_part.h"
 #include "platform/format.h"

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "foundations/editdata/char_decoding.h"
 #include "foundations/editdata/find_text_internal.h"
+#include "foundations/unicode/char_decoding.h"
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/pattern_graph.h"
 #include "pattern/engine/unicode_access.h"

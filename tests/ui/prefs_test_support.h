@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/settings.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

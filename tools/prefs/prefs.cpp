@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundations/editdata/data_format.h"
 #include "foundations/foundations.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/settings.h"

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/editdata/data_format.h"
 #include "foundations/editdata/stream_reader_data.h"
 #include "foundations/foundations.h"
+#include "foundations/unicode/data_format.h"
 #include "pattern/engine/matcher.h"
 #include "pattern/syntax/regex_list.h"
 #include "pattern/syntax/replace_parser.h"

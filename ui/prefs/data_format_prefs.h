@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 
 namespace scandroft {
 

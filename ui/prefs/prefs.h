@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "editor_model/colors.h"
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "model/prefs/base_prefs.h"
 
 namespace scandroft {

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "foundations/editdata/char_decoding.h"
+#include "foundations/unicode/char_decoding.h"
 
 using namespace scandroft;
 

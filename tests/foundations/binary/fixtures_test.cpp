@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/editdata/data_format.h"
 #include "foundations/editdata/stream_reader_data.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/streams.h"
 #include "tests/support/file_io.h"
 

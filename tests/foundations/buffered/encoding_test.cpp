@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundations/editdata/buffered_data.h"
-#include "foundations/editdata/encoding.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "foundations/unicode/conversion_flag.h"
+#include "foundations/unicode/encoding.h"
 #include "tests/foundations/buffered/test_sources.h"
 #include "tests/support/data_contents.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 
 namespace scandroft {
 namespace {

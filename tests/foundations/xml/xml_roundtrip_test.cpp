@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 #include "foundations/xml/xml_dates.h"
 #include "foundations/xml/xml_reader.h"
 #include "foundations/xml/xml_writer.h"

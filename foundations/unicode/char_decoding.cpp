@@ -1,4 +1,4 @@
-#include "foundations/editdata/char_decoding.h"
+#include "foundations/unicode/char_decoding.h"
 
 #include <array>
 

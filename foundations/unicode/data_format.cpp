@@ -1,4 +1,4 @@
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 
 #include <algorithm>
 #include <atomic>

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "foundations/editdata/data_format.h"
+#include "foundations/unicode/data_format.h"
 
 namespace scandroft {
 

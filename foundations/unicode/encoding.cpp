@@ -1,4 +1,4 @@
-#include "foundations/editdata/encoding.h"
+#include "foundations/unicode/encoding.h"
 
 #include "foundations/unicode/conversion_flag.h"
 #include "platform/exceptions.h"

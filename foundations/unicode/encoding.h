@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "foundations/editdata/data_format.h"
-#include "foundations/unicode/dbcs_tables.h"
 #include "foundations/unicode/code_pages.h"
+#include "foundations/unicode/data_format.h"
+#include "foundations/unicode/dbcs_tables.h"
 
 namespace scandroft {
 
