@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "foundations/xml/xml_reader.h"
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "platform/streams.h"
 
 using namespace scandroft;

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "foundations/foundations.h"
-#include "foundations/xml/xml_reader.h"
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "model/action/action.h"
 #include "model/action/description.h"
 #include "model/history/history_items.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundations/foundations.h"
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_reader.h"
 #include "platform/streams.h"
 
 using namespace scandroft;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "platform/streams.h"
 
 namespace scandroft {

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <string>
 
-#include "foundations/xml/xml_messages.h"
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_reader.h"
 #include "model/action/action.h"
 #include "model/action/action_part.h"
 #include "model/action/part_names.h"

@@ -2,7 +2,7 @@
 // and the conditions under which each is written are a file format.
 #include <string>
 
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "model/action/action.h"
 #include "model/action/action_part.h"
 #include "model/action/part_names.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundations/xml/xml_messages.h"
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_reader.h"
 #include "platform/exceptions.h"
 
 namespace scandroft {

@@ -1,6 +1,6 @@
 #include "model/types/enums.h"
 
-#include "foundations/xml/xml_messages.h"
+#include "foundations/xml_reader/xml_messages.h"
 
 namespace scandroft {
 

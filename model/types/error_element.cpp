@@ -1,7 +1,7 @@
 #include "model/types/error_element.h"
 
-#include "foundations/xml/xml_messages.h"
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_reader.h"
 
 namespace scandroft {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_reader.h"
 #include "model/types/enums.h"
 
 namespace scandroft {

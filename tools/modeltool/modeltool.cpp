@@ -14,9 +14,9 @@
 #include <string>
 
 #include "foundations/foundations.h"
-#include "foundations/xml/xml_messages.h"
-#include "foundations/xml/xml_reader.h"
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "model/action/action.h"
 #include "model/action/description.h"
 #include "model/model.h"

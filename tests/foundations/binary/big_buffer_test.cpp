@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "tests/foundations/editdata/recording_listener.h"

@@ -6,7 +6,7 @@
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/stream_reader_data.h"
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
 #include "tests/support/data_contents.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_reader.h"
 #include "platform/streams.h"
 #include "tests/foundations/xml/xml_test_util.h"
 #include "tests/support/file_io.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/xml/xml_dates.h"
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_writer/xml_dates.h"
 #include "tests/foundations/xml/xml_test_util.h"
 #include "tests/support/data_contents.h"
 

@@ -10,9 +10,9 @@
 
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/unicode/data_format.h"
-#include "foundations/xml/xml_dates.h"
-#include "foundations/xml/xml_reader.h"
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_writer/xml_dates.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "tests/foundations/xml/xml_test_util.h"
 #include "tests/support/data_contents.h"
 

@@ -31,8 +31,8 @@ class BytesStream : public TMemoryStream {
 
 }  // namespace scandroft::xmltest
 
-#include "foundations/xml/xml_messages.h"
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_reader.h"
 
 namespace scandroft::xmltest {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "foundations/xml/xml_dates.h"
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_writer/xml_dates.h"
+#include "foundations/xml_writer/xml_writer.h"
 #include "tests/foundations/xml/xml_test_util.h"
 
 namespace scandroft {

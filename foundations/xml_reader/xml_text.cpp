@@ -1,4 +1,4 @@
-#include "foundations/xml/xml_text.h"
+#include "foundations/xml_reader/xml_text.h"
 
 namespace scandroft::xmltext {
 

@@ -1,4 +1,4 @@
-#include "foundations/xml/xml_source.h"
+#include "foundations/xml_reader/xml_source.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "foundations/xml/xml_writer.h"
+#include "foundations/xml_writer/xml_writer.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "foundations/xml/xml_dates.h"
+#include "foundations/xml_writer/xml_dates.h"
 #include "platform/streams.h"
 
 namespace scandroft {

@@ -1,4 +1,4 @@
-#include "foundations/xml/xml_declaration.h"
+#include "foundations/xml_reader/xml_declaration.h"
 
 #include "foundations/editdata/binary_data.h"
 
@@ -6,9 +6,9 @@
 #include <string>
 
 #include "foundations/unicode/unicode_tables.h"
-#include "foundations/xml/xml_reader.h"
-#include "foundations/xml/xml_source.h"
-#include "foundations/xml/xml_text.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_reader/xml_source.h"
+#include "foundations/xml_reader/xml_text.h"
 
 namespace scandroft::xmlsource {
 

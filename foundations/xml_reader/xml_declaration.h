@@ -3,8 +3,8 @@
 
 #include "foundations/unicode/data_format.h"
 #include "foundations/unicode/unicode_tables.h"
-#include "foundations/xml/xml_reader.h"
-#include "foundations/xml/xml_text.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_reader/xml_text.h"
 #include "platform/strings.h"
 
 namespace scandroft::xmlsource {

@@ -1,13 +1,13 @@
-#include "foundations/xml/xml_reader.h"
+#include "foundations/xml_reader/xml_reader.h"
 
 #include <string>
 #include <vector>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/xml/xml_declaration.h"
-#include "foundations/xml/xml_messages.h"
-#include "foundations/xml/xml_source.h"
-#include "foundations/xml/xml_text.h"
+#include "foundations/xml_reader/xml_declaration.h"
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_source.h"
+#include "foundations/xml_reader/xml_text.h"
 
 namespace scandroft {
 

@@ -1,4 +1,4 @@
-#include "foundations/xml/xml_dates.h"
+#include "foundations/xml_writer/xml_dates.h"
 
 #include <cmath>
 #include <ctime>

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundations/xml/xml_dates.h"
-#include "foundations/xml/xml_messages.h"
-#include "foundations/xml/xml_reader.h"
-#include "foundations/xml/xml_text.h"
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_reader/xml_text.h"
+#include "foundations/xml_writer/xml_dates.h"
 
 namespace scandroft {
 
