@@ -1,6 +1,5 @@
 #include "foundations/foundations.h"
 
-#include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/data_blocks.h"
 #include "foundations/unicode/code_pages.h"
 #include "foundations/unicode/data_format.h"
@@ -15,7 +14,6 @@ void InitFoundations() {
   BuildCodePageEncoders();
   InitDataFormats(ThreadLocaleName());
   InitBlockCache();
-  InstallBufferedDataServices();
 }
 
 }  // namespace scandroft

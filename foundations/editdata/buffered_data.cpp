@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "foundations/editdata/data_services.h"
 #include "foundations/unicode/encoding.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -99,25 +98,7 @@ std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateFromBytes(
 
 std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateFromText(WideStringView text,
                                                                              TVXDataFormat format) {
-  if (format == dfUTF16LE || format == dfBytes) {
-    AnsiString bytes(text.size() * 2, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-      bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
-    }
-    return CreateFromBytes(bytes, format);
-  }
-  if (text.empty()) {
-    auto data = std::make_unique<TVXEditorDataBuffered>();
-    data->Format = format;
-    data->SetupDataFormat();
-    return data;
-  }
-  // Through UTF-16 LE data, so that one encoder serves every source.
-  auto wide = CreateFromText(text, dfUTF16LE);
-  TVXDataCursor start(0);
-  wide->LocateCursor(start);
-  return CreateConverted(*wide, start, wide->Size, format);
+  return CreateFromBytes(EncodeText(text, format), format);
 }
 
 std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateFromClipboardData(
@@ -732,31 +713,6 @@ void TVXEditorDataBuffered::CheckInvariants() const {
   }
   if (prev != last_) fail("last block is not the chain's end");
   if (pos != Size) fail("size " + std::to_string(Size) + " but blocks hold " + std::to_string(pos));
-}
-
-// ---- Services of the base ----
-
-namespace {
-
-AnsiString EncodeText(WideStringView text, TVXDataFormat format) {
-  if (text.empty()) return {};
-  auto data = TVXEditorDataBuffered::CreateFromText(text, format);
-  AnsiString bytes;
-  TVXDataCursor c(0);
-  data->LocateCursor(c);
-  data->GetBytesInFormat(c, dfBytes, data->Size, bytes);
-  return bytes;
-}
-
-std::unique_ptr<TVXEditorData> FromBytes(const AnsiString& bytes, TVXDataFormat format) {
-  return TVXEditorDataBuffered::CreateFromBytes(bytes, format);
-}
-
-}  // namespace
-
-void InstallBufferedDataServices() {
-  DataServices().EncodeText = &EncodeText;
-  DataServices().CreateFromBytes = &FromBytes;
 }
 
 }  // namespace scandroft

@@ -110,6 +110,8 @@ class TVXEditorDataBuffered : public TVXEditorDataBinary {
                    std::int64_t SourceEnd) override;
   void InsertText(TVXDataCursor& Cursor, WideStringView Text) override;
   void InsertBytes(TVXDataCursor& Cursor, const TBytes& Bytes) override;
+  // A block chain of the bytes, inserted whole (a listener takes it over).
+  void InsertBytesAs(TVXDataCursor& Cursor, const AnsiString& Bytes, TVXDataFormat Format) override;
   std::unique_ptr<TVXEditorData> Copy(TVXDataCursor& Cursor, std::int64_t EndPos) override;
   void GetBytesInFormat(TVXDataCursor& Cursor, TVXDataFormat Format, std::int64_t EndPos,
                         AnsiString& Bytes) override;
@@ -187,8 +189,5 @@ class TVXEditorDataBuffered : public TVXEditorDataBinary {
   std::mutex spanPinsLock_;
   std::vector<std::pair<std::thread::id, std::unique_ptr<TVXBlockPin>>> spanPins_;
 };
-
-// Installs the conversions the base editor data reaches through hooks.
-void InstallBufferedDataServices();
 
 }  // namespace scandroft

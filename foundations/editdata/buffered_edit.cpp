@@ -426,6 +426,12 @@ void TVXEditorDataBuffered::InsertText(TVXDataCursor& cursor, WideStringView tex
   InsertData(cursor, piece);
 }
 
+void TVXEditorDataBuffered::InsertBytesAs(TVXDataCursor& cursor, const AnsiString& bytes,
+                                          TVXDataFormat format) {
+  std::unique_ptr<TVXEditorData> piece = CreateFromBytes(bytes, format);
+  InsertData(cursor, piece);
+}
+
 // ---- Copying ----
 
 std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Copy(TVXDataCursor& cursor,

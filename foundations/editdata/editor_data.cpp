@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "foundations/editdata/data_services.h"
 #include "foundations/editdata/worker_lock.h"
+#include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/encoding.h"
 #include "platform/exceptions.h"
 
 namespace scandroft {
@@ -60,7 +61,7 @@ void TVXEditorData::GetBytesInFormat(TVXDataCursor& cursor, TVXDataFormat format
   } else {
     GetText(cursor, text, endPos);
   }
-  bytes = EncodeTextInFormat(text, format);
+  bytes = EncodeText(text, format);
 }
 
 void TVXEditorData::UpdateFileDate() {}
@@ -217,10 +218,8 @@ void TVXEditorData::InsertBytesAt(std::int64_t pos, const TBytes& bytes) {
 
 void TVXEditorData::InsertBytesAs(TVXDataCursor& cursor, const AnsiString& bytes,
                                   TVXDataFormat format) {
-  // The temporary goes to the listener when it is inserted as a whole;
-  // otherwise it is freed here.
-  std::unique_ptr<TVXEditorData> temp = CreateDataFromBytes(bytes, format);
-  InsertData(cursor, temp);
+  if (!IsDefinedFormat(format)) throw EInvalidOperation("Editor data has no valid data format");
+  InsertText(cursor, DecodeText(bytes, format));
 }
 
 void TVXEditorData::InsertBytesAsAt(std::int64_t pos, const AnsiString& bytes,

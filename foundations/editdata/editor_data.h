@@ -159,6 +159,9 @@ class TVXEditorData {
   virtual void InsertText(TVXDataCursor& cursor, WideStringView text) = 0;
   // Inserts bytes already in this data's format; the cursor ends after them.
   virtual void InsertBytes(TVXDataCursor& cursor, const TBytes& bytes) = 0;
+  // Inserts bytes given in another format (dfBytes: raw bytes), converted
+  // to this data's format. The base decodes them and inserts the text.
+  virtual void InsertBytesAs(TVXDataCursor& cursor, const AnsiString& bytes, TVXDataFormat format);
   // A new object of the same family and format holding the range.
   virtual std::unique_ptr<TVXEditorData> Copy(TVXDataCursor& cursor, std::int64_t endPos) = 0;
   // The decoded text from the cursor to endPos; the cursor does not move.
@@ -219,8 +222,6 @@ class TVXEditorData {
   void InsertDataCopyAt(std::int64_t pos, TVXEditorData& source);
   void InsertTextAt(std::int64_t pos, WideStringView text);
   void InsertBytesAt(std::int64_t pos, const TBytes& bytes);
-  // Inserts bytes given in another format, converted to this data's format.
-  void InsertBytesAs(TVXDataCursor& cursor, const AnsiString& bytes, TVXDataFormat format);
   void InsertBytesAsAt(std::int64_t pos, const AnsiString& bytes, TVXDataFormat format);
 
   // The case pattern of the range's letters (cmUpper, cmLower, cmTitle,

@@ -49,6 +49,16 @@ const TVXCharDecoder& CharDecoderOf(TVXDataFormat Format) {
   return kDecoders[Format];
 }
 
+std::u16string DecodeText(std::string_view Bytes, TVXDataFormat Format) {
+  const TVXCharDecoder& Decoder = CharDecoderOf(Format);
+  const auto Size = static_cast<std::int64_t>(Bytes.size());
+  auto At = [&](std::int64_t P) { return static_cast<std::uint8_t>(Bytes[static_cast<std::size_t>(P)]); };
+  std::u16string Text;
+  Text.reserve(Bytes.size());
+  for (std::int64_t Pos = 0; Pos < Size;) Text.push_back(Decoder.Next(At, Pos, Size));
+  return Text;
+}
+
 TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* B, std::int64_t N) {
   if (N >= 3 && B[0] == 0xEF && B[1] == 0xBB && B[2] == 0xBF) return {dfUTF8, 3};
   if (N >= 2 && B[0] == 0xFF && B[1] == 0xFE) {

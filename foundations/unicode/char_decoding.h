@@ -20,6 +20,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundations/unicode/data_format.h"
 
@@ -380,5 +382,10 @@ struct TVXByteOrderMark {
   int Length = 0;  // 0: no mark
 };
 TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* Bytes, std::int64_t N);
+
+// The characters of a whole byte string in a format, read forward as
+// editor data reads them (a character cut off at the end reads its missing
+// bytes as 0).
+std::u16string DecodeText(std::string_view Bytes, TVXDataFormat Format);
 
 }  // namespace scandroft

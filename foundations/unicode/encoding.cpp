@@ -97,6 +97,25 @@ int TVXCharEncoder::Encode(char16_t c, std::uint8_t* out) const {
   return 1;
 }
 
+AnsiString EncodeText(WideStringView text, TVXDataFormat format) {
+  if (text.empty()) return {};
+  const TVXCharEncoder encoder(format == dfBytes ? dfUTF16LE : format);
+  AnsiString bytes;
+  bytes.reserve(text.size());
+  std::uint8_t out[2 * kMaxEncodedChar];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int n;
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      n = encoder.EncodePair(text[i], text[i + 1], out);
+      ++i;
+    } else {
+      n = encoder.Encode(text[i], out);
+    }
+    bytes.append(reinterpret_cast<const char*>(out), static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 int TVXCharEncoder::EncodePair(char16_t high, char16_t low, std::uint8_t* out) const {
   const std::uint32_t cp = 0x10000 + ((std::uint32_t(high) - 0xD800) << 10) + (low - 0xDC00);
   if (format_ == dfUTF32LE || format_ == dfUTF32BE) {

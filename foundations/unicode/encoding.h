@@ -12,6 +12,7 @@
 #include "foundations/unicode/code_pages.h"
 #include "foundations/unicode/data_format.h"
 #include "foundations/unicode/dbcs_tables.h"
+#include "platform/strings.h"
 
 namespace scandroft {
 
@@ -46,5 +47,11 @@ class TVXCharEncoder {
   TCodePageEncoder codePage_ = nullptr;
   const TUnicodeToDBCS* dbcs_ = nullptr;
 };
+
+// Text encoded in a format, a surrogate pair as one character where the
+// format has a form for it; dfBytes takes the UTF-16 LE units. Raises
+// EConvertError (as TVXCharEncoder) for an undefined format, unless the
+// text is empty.
+AnsiString EncodeText(WideStringView text, TVXDataFormat format);
 
 }  // namespace scandroft

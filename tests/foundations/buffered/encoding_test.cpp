@@ -9,6 +9,7 @@
 
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/wide_string_data.h"
+#include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/conversion_flag.h"
 #include "foundations/unicode/encoding.h"
 #include "tests/foundations/buffered/test_sources.h"
@@ -68,6 +69,13 @@ TEST(EncodingFixtureTest, EveryPairOfFormatsMatchesPythonsCodecs) {
   for (std::size_t i = 0; i < samples.size(); ++i) {
     for (const auto& [from, source] : samples[i].formats) {
       if (source.lost) continue;  // the sample does not fit this format
+      {
+        // The string decoder reads what the data reads.
+        auto data = TVXEditorDataBuffered::CreateFromBytes(source.bytes, TVXDataFormat(from));
+        WideString text;
+        data->GetAllText(text);
+        EXPECT_EQ(DecodeText(source.bytes, TVXDataFormat(from)), text) << "from " << from;
+      }
       for (const auto& [to, target] : samples[i].formats) {
         SCOPED_TRACE("sample " + std::to_string(i) + " from " + std::to_string(from) + " to " +
                      std::to_string(to));
@@ -108,6 +116,10 @@ TEST_P(EncodeTextTest, GivesTheBytesAndTheFlag) {
   ConversionLostCharacters = false;
   auto data = TVXEditorDataBuffered::CreateFromText(t.text, t.format);
   EXPECT_TRUE(SameBytes(AllBytes(*data), t.bytes));
+  EXPECT_EQ(ConversionLostCharacters.load(), t.lost);
+  // The string encoder alone gives the same.
+  ConversionLostCharacters = false;
+  EXPECT_TRUE(SameBytes(EncodeText(t.text, t.format), t.bytes));
   EXPECT_EQ(ConversionLostCharacters.load(), t.lost);
 }
 
@@ -196,6 +208,49 @@ TEST(ConvertDataFormatTest, BetweenCodePagesByteForByte) {
   data->ConvertDataFormat(dfISO8859_15);
   EXPECT_EQ(AllBytes(*data), "caf\xE9 \xA4");  // the euro sign moves
   EXPECT_FALSE(ConversionLostCharacters.load());
+}
+
+// Bytes cut off or malformed: the string decoder, the buffered data and the
+// base's insertion into wide-string data all read the same characters.
+TEST(DecodeTextTest, ReadsBrokenBytesAsTheDataDoes) {
+  const std::vector<std::pair<std::string, TVXDataFormat>> cases = {
+      {"a\xC3", dfUTF8},
+      {"\xF0\x9F\x98", dfUTF8},
+      {"\xED\xA0\xBD\xED\xB8\x80", dfUTF8},
+      {"\x80\xBFz", dfUTF8},
+      {std::string("A\0B", 3), dfUTF16LE},
+      {std::string("\0\0\xD8", 3), dfUTF32BE},
+      {"\x82", dfWin932},
+      {"\x81\x20", dfWin936},
+      {"\xFF\x00", dfBytes},
+  };
+  for (const auto& [bytes, format] : cases) {
+    SCOPED_TRACE(int(format));
+    auto data = TVXEditorDataBuffered::CreateFromBytes(bytes, format);
+    WideString expected;
+    data->GetAllText(expected);
+    EXPECT_EQ(DecodeText(bytes, format), expected);
+    TVXEditorDataWideString wide(u"");
+    TVXDataCursor at(0);
+    wide.InsertBytesAs(at, bytes, format);
+    WideString text;
+    wide.GetAllText(text);
+    EXPECT_EQ(text, expected);
+  }
+}
+
+TEST(InsertBytesAsTest, ConvertsIntoTheDataFormat) {
+  auto data = TVXEditorDataBuffered::CreateFromText(u"ab", dfWin1252);
+  TVXDataCursor c(1);
+  data->LocateCursor(c);
+  data->InsertBytesAs(c, "\xC3\xA9\xE2\x82\xAC", dfUTF8);
+  EXPECT_EQ(c.Position, 3);
+  EXPECT_TRUE(SameBytes(AllBytes(*data), "a\xE9\x80" "b"));
+  // Text data refuses an undefined format, as reading such bytes does.
+  TVXEditorDataWideString wide(u"x");
+  TVXDataCursor w(0);
+  EXPECT_THROW(wide.InsertBytesAs(w, "y", static_cast<TVXDataFormat>(2)), EInvalidOperation);
+  EXPECT_EQ(wide.Size, 2);
 }
 
 }  // namespace
