@@ -6,7 +6,7 @@
 #include <random>
 
 #include "foundations/editdata/big_buffer.h"
-#include "foundations/editdata/find_text_internal.h"
+#include "foundations/editdata/find_text_paths.h"
 #include "foundations/editdata/wide_string_data.h"
 
 namespace scandroft {

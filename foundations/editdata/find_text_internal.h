@@ -1,10 +1,12 @@
-// Shared pieces of the literal searches (find_text.cpp, find_text_bytes.cpp).
+// Shared pieces of the literal searches (find_text.cpp, find_text_bytes.cpp);
+// other folders use find_text_paths.h.
 #pragma once
 
 #include <span>
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
+#include "foundations/editdata/find_text_paths.h"
 
 namespace scandroft::findtext {
 
@@ -30,14 +32,6 @@ bool FindFrom(TVXEditorData& d, WideStringView text, std::int64_t& foundAt, std:
 // character path.
 std::int64_t Find(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor,
                   std::int64_t limit, bool ignoreCase);
-// The reference algorithm: one ReadNext / ReadPrevious per character.
-std::int64_t FindByCharacters(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor,
-                              std::int64_t limit, bool ignoreCase);
-// The search over stored bytes. Returns false, without moving the cursor,
-// when it does not apply (then the character path runs); otherwise `found`
-// and the cursor are as the character path would leave them.
-bool FindInBytes(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor, std::int64_t limit,
-                 bool ignoreCase, std::int64_t& found);
 std::int32_t FindAny(TVXEditorData& d, std::span<const WideString> texts, TVXDataCursor& cursor,
                      std::int64_t limit, std::int64_t& matchPos, bool ignoreCase);
 

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "foundations/editdata/find_text_internal.h"
+#include "foundations/editdata/find_text_paths.h"
 #include "foundations/unicode/char_decoding.h"
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/pattern_graph.h"
