@@ -7,40 +7,40 @@ namespace scandroft::pattern_detail {
 
 namespace {
 
-char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C; }
-char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; }
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 }  // namespace
 
-WideString ConvertCase(const WideString& Text, std::uint8_t Mode) {
-  switch (Mode) {
-    case 1: return WideUpperCase(Text);
-    case 2: return WideLowerCase(Text);
-    case 3: return TitleCase(Text);
-    case 4: return SentenceCase(Text);
-    case 5: return InvertCase(Text);
-    default: return Text;
+WideString ConvertCase(const WideString& text, std::uint8_t mode) {
+  switch (mode) {
+    case 1: return WideUpperCase(text);
+    case 2: return WideLowerCase(text);
+    case 3: return TitleCase(text);
+    case 4: return SentenceCase(text);
+    case 5: return InvertCase(text);
+    default: return text;
   }
 }
 
-AnsiString ConvertCaseAnsi(const AnsiString& Text, std::uint8_t Mode) {
-  AnsiString R(Text);
-  switch (Mode) {
+AnsiString ConvertCaseAnsi(const AnsiString& text, std::uint8_t mode) {
+  AnsiString r(text);
+  switch (mode) {
     case 1:
-      for (auto& C : R) C = AsciiUpper(C);
-      return R;
+      for (auto& c : r) c = AsciiUpper(c);
+      return r;
     case 2:
-      for (auto& C : R) C = AsciiLower(C);
-      return R;
-    case 3: return TitleCaseAnsi(Text);
-    case 4: return SentenceCaseAnsi(Text);
-    case 5: return InvertCaseAnsi(Text);
-    default: return R;
+      for (auto& c : r) c = AsciiLower(c);
+      return r;
+    case 3: return TitleCaseAnsi(text);
+    case 4: return SentenceCaseAnsi(text);
+    case 5: return InvertCaseAnsi(text);
+    default: return r;
   }
 }
 
-WideString AdaptCaseTo(const WideString& Sample, const WideString& Replacement) {
-  return AdaptCase(Sample, Replacement);
+WideString AdaptCaseTo(const WideString& sample, const WideString& replacement) {
+  return AdaptCase(sample, replacement);
 }
 
 }  // namespace scandroft::pattern_detail

@@ -10,10 +10,10 @@
 namespace scandroft::pattern_detail {
 
 // Modes outside 1..5 leave the text as it is.
-WideString ConvertCase(const WideString& Text, std::uint8_t Mode);
+WideString ConvertCase(const WideString& text, std::uint8_t mode);
 // The 8-bit forms change only the ASCII letters.
-AnsiString ConvertCaseAnsi(const AnsiString& Text, std::uint8_t Mode);
-// Replacement with the case pattern of Sample.
-WideString AdaptCaseTo(const WideString& Sample, const WideString& Replacement);
+AnsiString ConvertCaseAnsi(const AnsiString& text, std::uint8_t mode);
+// Replacement with the case pattern of sample.
+WideString AdaptCaseTo(const WideString& sample, const WideString& replacement);
 
 }  // namespace scandroft::pattern_detail

@@ -65,38 +65,38 @@ enum class TPatternMatcher::TStep : std::uint8_t {
 
 TPatternMatcher::TPatternMatcher() = default;
 
-TPatternMatcher::TPatternMatcher(TPattern* Pattern) : FPattern(Pattern) {}
+TPatternMatcher::TPatternMatcher(TPattern* pattern) : FPattern(pattern) {}
 
 TPatternMatcher::~TPatternMatcher() { delete FPattern; }
 
 // ------------------------------------------------------------ find calls
 
-bool TPatternMatcher::FindFirst(TVXEditorData* Data) {
-  FData = Data;
+bool TPatternMatcher::FindFirst(TVXEditorData* data) {
+  FData = data;
   FStartLimit = 0;
   FRangeStart = TVXDataCursor(0);
-  Data->LocateCursor(FRangeStart);
-  FEndLimit = Data->Size;
-  FRangeEnd = TVXDataCursor(Data->Size);
-  Data->LocateCursor(FRangeEnd);
+  data->LocateCursor(FRangeStart);
+  FEndLimit = data->Size;
+  FRangeEnd = TVXDataCursor(data->Size);
+  data->LocateCursor(FRangeEnd);
   FMatchStart = FRangeStart;
   FContinue = false;
   FStartSkip.Reset();  // the pattern or the data may have changed
   return Search();
 }
 
-bool TPatternMatcher::FindInRange(const TVXDataCursor& RangeStart, const TVXDataCursor& RangeEnd,
-                                  std::int64_t StartLimit, std::int64_t EndLimit, TVXEditorData* Data,
-                                  bool Continue) {
-  FData = Data;
-  FRangeStart = RangeStart;
-  FRangeEnd = RangeEnd;
-  Data->LocateCursor(FRangeStart);
-  Data->LocateCursor(FRangeEnd);
-  FStartLimit = StartLimit;
-  FEndLimit = EndLimit;
+bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd,
+                                  std::int64_t startLimit, std::int64_t endLimit, TVXEditorData* data,
+                                  bool continueSearch) {
+  FData = data;
+  FRangeStart = rangeStart;
+  FRangeEnd = rangeEnd;
+  data->LocateCursor(FRangeStart);
+  data->LocateCursor(FRangeEnd);
+  FStartLimit = startLimit;
+  FEndLimit = endLimit;
   FMatchStart = FRangeStart;
-  FContinue = Continue;
+  FContinue = continueSearch;
   FStartSkip.Reset();
   return Search();
 }
@@ -128,15 +128,15 @@ bool TPatternMatcher::FindNext() {
   return Search();
 }
 
-void TPatternMatcher::EndSearch(bool Found) {
-  FFound = Found;
-  if (!Found) FData = nullptr;
+void TPatternMatcher::EndSearch(bool found) {
+  FFound = found;
+  if (!found) FData = nullptr;
 }
 
 void TPatternMatcher::ClearGroups() {
   if (!FPattern) return;
-  for (TPatternGroup* G = FPattern->FGroups; G; G = G->FNext) G->ClearCaptures();
-  for (TPatternGroup* G : FPattern->FGroupNames) G->ClearCaptures();
+  for (TPatternGroup* g = FPattern->FGroups; g; g = g->FNext) g->ClearCaptures();
+  for (TPatternGroup* g : FPattern->FGroupNames) g->ClearCaptures();
   FTrail.clear();
 }
 
@@ -148,33 +148,33 @@ bool TPatternMatcher::Search() {
     EndSearch(false);
     return false;
   }
-  const TVXDataCursor Origin = FMatchStart;
-  TVXDataCursor Pos = FMatchStart;
+  const TVXDataCursor origin = FMatchStart;
+  TVXDataCursor pos = FMatchStart;
   for (;;) {
-    if (Aborted() || Pos.Position < FRangeStart.Position || Pos.Position > FRangeEnd.Position) break;
-    if (!FPattern->FAnchored && !ScanStart(Pos)) break;
-    const bool RejectEmpty = FContinue && Pos.Position == Origin.Position;
-    TVXDataCursor End;
-    bool Ok = Attempt(FPattern->FMainChain, Pos, RejectEmpty, End);
-    if (Ok && FPattern->FLookbehindChain) {
-      TVXDataCursor Ignored;
-      Ok = Attempt(FPattern->FLookbehindChain, Pos, false, Ignored);
+    if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
+    if (!FPattern->FAnchored && !ScanStart(pos)) break;
+    const bool rejectEmpty = FContinue && pos.Position == origin.Position;
+    TVXDataCursor end;
+    bool ok = Attempt(FPattern->FMainChain, pos, rejectEmpty, end);
+    if (ok && FPattern->FLookbehindChain) {
+      TVXDataCursor ignored;
+      ok = Attempt(FPattern->FLookbehindChain, pos, false, ignored);
     }
-    if (Ok) {
+    if (ok) {
       FContinue = false;
-      FMatchStart = Pos;
-      FMatchEnd = End;
-      FLastMatchEmpty = End.Position == Pos.Position;
-      FPattern->FGroups->PushCapture(Pos, End);
+      FMatchStart = pos;
+      FMatchEnd = end;
+      FLastMatchEmpty = end.Position == pos.Position;
+      FPattern->FGroups->PushCapture(pos, end);
       FTrail.clear();
       EndSearch(true);
       return true;
     }
     UndoTrail(0);
     if (FTooComplex || Aborted() || FPattern->FAnchored) break;
-    if (FPattern->FSkipFailedRuns) SkipRun(Pos);
-    if (Pos.Position >= FRangeEnd.Position || Pos.Position >= FEndLimit) break;
-    FData->ReadNext(Pos);
+    if (FPattern->FSkipFailedRuns) SkipRun(pos);
+    if (pos.Position >= FRangeEnd.Position || pos.Position >= FEndLimit) break;
+    FData->ReadNext(pos);
   }
   FContinue = false;
   EndSearch(false);
@@ -183,171 +183,171 @@ bool TPatternMatcher::Search() {
 
 // ------------------------------------------------------------ start scans
 
-bool TPatternMatcher::ScanStart(TVXDataCursor& Pos) {
-  if (FPattern->FFirstChars) return ScanFirstChars(Pos);
-  if (FPattern->FScanLineStarts) return ScanLineStarts(Pos);
-  if (!FPattern->FRunText.empty()) return SeekRunText(Pos);
-  const TPatternToken* T = FPattern->FMainChain;
+bool TPatternMatcher::ScanStart(TVXDataCursor& pos) {
+  if (FPattern->FFirstChars) return ScanFirstChars(pos);
+  if (FPattern->FScanLineStarts) return ScanLineStarts(pos);
+  if (!FPattern->FRunText.empty()) return SeekRunText(pos);
+  const TPatternToken* t = FPattern->FMainChain;
   // Only a token that every match must begin with is scanned for; a group,
   // an alternative or an optional token could let the match start elsewhere.
-  if (!T || T->FSubPattern || T->FAlternative || T->FMin < 1 || T->FBackward || T->FZeroWidth ||
-      T->FAnchor || T->FFail || T->FEmpty || T->FConditionGroup || T->FBackrefGroup || T->FOnFail)
+  if (!t || t->FSubPattern || t->FAlternative || t->FMin < 1 || t->FBackward || t->FZeroWidth ||
+      t->FAnchor || t->FFail || t->FEmpty || t->FConditionGroup || t->FBackrefGroup || t->FOnFail)
     return true;
-  return ScanToken(T, Pos);
+  return ScanToken(t, pos);
 }
 
 namespace {
 constexpr std::size_t kPairsReadByCharacter = 32;
 }  // namespace
 
-bool TPatternMatcher::ScanFirstChars(TVXDataCursor& Pos) {
-  const TPatternChar* Class = FPattern->FFirstChars;
-  const bool Negated = FPattern->FFirstCharsNegated;
-  const std::vector<TStartPair>& Pairs = FPattern->FStartPairs;
-  const bool Bytes = FByteScan && FStartSkip.Prepare(Class, FData->Format, [&](WideChar C) {
-    return Class->Contains(C) != Negated;
-  }, Negated ? nullptr : &Pairs, Negated ? nullptr : &FPattern->FStartTriples);
-  const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
-  while (Pos.Position < FRangeEnd.Position && Pos.Position < FEndLimit) {
+bool TPatternMatcher::ScanFirstChars(TVXDataCursor& pos) {
+  const TPatternChar* firstChars = FPattern->FFirstChars;
+  const bool negated = FPattern->FFirstCharsNegated;
+  const std::vector<TStartPair>& pairs = FPattern->FStartPairs;
+  const bool bytes = FByteScan && FStartSkip.Prepare(firstChars, FData->Format, [&](WideChar c) {
+    return firstChars->Contains(c) != negated;
+  }, negated ? nullptr : &pairs, negated ? nullptr : &FPattern->FStartTriples);
+  const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
+  while (pos.Position < FRangeEnd.Position && pos.Position < FEndLimit) {
     if (Aborted()) return false;
-    if (Bytes && FStartSkip.Skip(*FData, Pos, Bound)) continue;
-    TVXDataCursor Q = Pos;
-    const WideChar C = FData->ReadNext(Q);
-    if (Class->Contains(C) != Negated) {
+    if (bytes && FStartSkip.Skip(*FData, pos, bound)) continue;
+    TVXDataCursor q = pos;
+    const WideChar c = FData->ReadNext(q);
+    if (firstChars->Contains(c) != negated) {
       // Every match needs a second unit that fits the first (a long list of
       // pairs is left to the byte scan's table).
-      if (Negated || Pairs.empty() || Pairs.size() > kPairsReadByCharacter || Q.Position >= FEndLimit)
+      if (negated || pairs.empty() || pairs.size() > kPairsReadByCharacter || q.Position >= FEndLimit)
         return true;
-      TVXDataCursor R = Q;
-      if (StartPairFits(Pairs, C, FData->ReadNext(R))) return true;
+      TVXDataCursor r = q;
+      if (StartPairFits(pairs, c, FData->ReadNext(r))) return true;
     }
-    Pos = Q;
+    pos = q;
   }
   return true;  // an attempt at the range end may still match (anchors)
 }
 
 namespace {
 
-bool IsLineStartBreak(WideChar C) {
-  return C == 0x0A || C == 0x0B || C == 0x0C || C == 0x0D || C == 0x85 || C == 0x2028 || C == 0x2029;
+bool IsLineStartBreak(WideChar c) {
+  return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 const int kLineBreakKey = 0;  // the skip table's key for the line breaks
 
 }  // namespace
 
-bool TPatternMatcher::ScanLineStarts(TVXDataCursor& Pos) {
+bool TPatternMatcher::ScanLineStarts(TVXDataCursor& pos) {
   // Bytes that are no line break are passed over; a position after one of
   // them is no line start.
-  const bool Bytes = FByteScan && FLineSkip.Prepare(&kLineBreakKey, FData->Format, IsLineStartBreak);
-  const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
-  while (Pos.Position < Bound) {
-    if (IsLineStart(Pos)) return true;
+  const bool bytes = FByteScan && FLineSkip.Prepare(&kLineBreakKey, FData->Format, IsLineStartBreak);
+  const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
+  while (pos.Position < bound) {
+    if (IsLineStart(pos)) return true;
     if (Aborted()) return false;
-    if (Bytes && FLineSkip.Skip(*FData, Pos, Bound)) continue;
-    FData->ReadNext(Pos);
+    if (bytes && FLineSkip.Skip(*FData, pos, bound)) continue;
+    FData->ReadNext(pos);
   }
   return true;  // an attempt at the range end may still match
 }
 
-void TPatternMatcher::SkipRun(TVXDataCursor& Pos) {
-  // Moves Pos to the first character the leading repeat does not accept.
-  const TPatternToken* T = FPattern->FMainChain;
-  const bool Bytes = FByteScan && FRunSkip.Prepare(T, FData->Format, [T](WideChar C) {
-    return !SingleCharAccepts(*T, C);
+void TPatternMatcher::SkipRun(TVXDataCursor& pos) {
+  // Moves pos to the first character the leading repeat does not accept.
+  const TPatternToken* t = FPattern->FMainChain;
+  const bool bytes = FByteScan && FRunSkip.Prepare(t, FData->Format, [t](WideChar c) {
+    return !SingleCharAccepts(*t, c);
   });
-  const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
-  while (Pos.Position < Bound && !Aborted()) {
-    if (Bytes && FRunSkip.Skip(*FData, Pos, Bound)) continue;
-    TVXDataCursor Q = Pos;
-    if (!SingleCharAccepts(*T, FData->ReadNext(Q))) return;
-    Pos = Q;
+  const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
+  while (pos.Position < bound && !Aborted()) {
+    if (bytes && FRunSkip.Skip(*FData, pos, bound)) continue;
+    TVXDataCursor q = pos;
+    if (!SingleCharAccepts(*t, FData->ReadNext(q))) return;
+    pos = q;
   }
 }
 
-bool TPatternMatcher::SeekRunText(TVXDataCursor& Pos) {
-  // Every match's run reaches the next occurrence R of the text after it,
-  // so the runs that end before R (and the character after each) hold no
+bool TPatternMatcher::SeekRunText(TVXDataCursor& pos) {
+  // Every match's run reaches the next occurrence r of the text after it,
+  // so the runs that end before r (and the character after each) hold no
   // start. They are passed over forward, reading as the attempts read:
   // malformed data need not read the same backward. Without the byte
   // search, every start is tried.
-  TVXDataCursor R = Pos;
-  bool Found = false;
-  if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, R, FEndLimit, Found))
+  TVXDataCursor r = pos;
+  bool found = false;
+  if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, r, FEndLimit, found))
     return true;
-  if (!Found) return false;
-  const std::int64_t Bound = std::min(FRangeEnd.Position, FEndLimit);
-  while (Pos.Position < R.Position && !Aborted()) {
-    TVXDataCursor Q = Pos;
-    SkipRun(Q);
-    if (Q.Position >= R.Position || Q.Position >= Bound) break;
-    FData->ReadNext(Q);
-    Pos = Q;
+  if (!found) return false;
+  const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
+  while (pos.Position < r.Position && !Aborted()) {
+    TVXDataCursor q = pos;
+    SkipRun(q);
+    if (q.Position >= r.Position || q.Position >= bound) break;
+    FData->ReadNext(q);
+    pos = q;
   }
-  return !Aborted() && Pos.Position <= FRangeEnd.Position;
+  return !Aborted() && pos.Position <= FRangeEnd.Position;
 }
 
-bool TPatternMatcher::ScanToken(const TPatternToken* T, TVXDataCursor& Pos) {
-  if (!T->FText.empty()) return ScanText(T->FText, T->FCaseInsensitive, Pos);
-  if (T->FPlaceholder) {
-    WideString Value;
-    TokenValue(T, Value);
-    return Value.empty() ? true : ScanText(Value, T->FCaseInsensitive, Pos);
+bool TPatternMatcher::ScanToken(const TPatternToken* t, TVXDataCursor& pos) {
+  if (!t->FText.empty()) return ScanText(t->FText, t->FCaseInsensitive, pos);
+  if (t->FPlaceholder) {
+    WideString value;
+    TokenValue(t, value);
+    return value.empty() ? true : ScanText(value, t->FCaseInsensitive, pos);
   }
-  if (!T->FSingleChar) return true;
+  if (!t->FSingleChar) return true;
   // A failed single-character test reads exactly one character, so the
   // cursor it leaves is the next candidate.
-  const bool Bytes = FByteScan && !T->FCombiningSequence && FStartSkip.Prepare(T, FData->Format, [T](WideChar C) {
-    return SingleCharAccepts(*T, C);
+  const bool bytes = FByteScan && !t->FCombiningSequence && FStartSkip.Prepare(t, FData->Format, [t](WideChar c) {
+    return SingleCharAccepts(*t, c);
   });
-  const std::int64_t Bound = std::min(FRangeEnd.Position + 1, FEndLimit);
-  while (Pos.Position <= FRangeEnd.Position && Pos.Position < FEndLimit) {
+  const std::int64_t bound = std::min(FRangeEnd.Position + 1, FEndLimit);
+  while (pos.Position <= FRangeEnd.Position && pos.Position < FEndLimit) {
     if (Aborted()) return false;
-    if (Bytes && FStartSkip.Skip(*FData, Pos, Bound)) continue;
-    TVXDataCursor Q = Pos;
-    if (MatchOne(T, Q, nullptr)) return true;
-    Pos = Q;
+    if (bytes && FStartSkip.Skip(*FData, pos, bound)) continue;
+    TVXDataCursor q = pos;
+    if (MatchOne(t, q, nullptr)) return true;
+    pos = q;
   }
   return false;
 }
 
-bool TPatternMatcher::ScanText(const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos) {
+bool TPatternMatcher::ScanText(const WideString& text, bool ignoreCase, TVXDataCursor& pos) {
   // Knuth-Morris-Pratt over the data: every character is read once.  The
   // search runs to the end limit, so a text that starts inside the range but
   // ends past its end is found.
   if (FByteScan) {
-    TVXDataCursor P = Pos;
-    bool Found = false;
-    if (FindTextStart(*FData, Text, IgnoreCase, P, FEndLimit, Found)) {
-      if (!Found || P.Position > FRangeEnd.Position) return false;
-      Pos = P;
+    TVXDataCursor p = pos;
+    bool found = false;
+    if (FindTextStart(*FData, text, ignoreCase, p, FEndLimit, found)) {
+      if (!found || p.Position > FRangeEnd.Position) return false;
+      pos = p;
       return true;
     }
   }
-  const std::size_t N = Text.size();
-  std::vector<std::size_t> Fail(N, 0);
-  for (std::size_t I = 1, K = 0; I < N; ++I) {
-    while (K > 0 && Text[I] != Text[K]) K = Fail[K - 1];
-    if (Text[I] == Text[K]) ++K;
-    Fail[I] = K;
+  const std::size_t n = text.size();
+  std::vector<std::size_t> fail(n, 0);
+  for (std::size_t i = 1, k = 0; i < n; ++i) {
+    while (k > 0 && text[i] != text[k]) k = fail[k - 1];
+    if (text[i] == text[k]) ++k;
+    fail[i] = k;
   }
-  std::vector<TVXDataCursor> Starts(N);
-  std::size_t J = 0;
-  std::uint64_t Index = 0;
-  TVXDataCursor P = Pos;
-  while (P.Position < FEndLimit) {
-    if (J == 0 && P.Position > FRangeEnd.Position) return false;
+  std::vector<TVXDataCursor> starts(n);
+  std::size_t j = 0;
+  std::uint64_t index = 0;
+  TVXDataCursor p = pos;
+  while (p.Position < FEndLimit) {
+    if (j == 0 && p.Position > FRangeEnd.Position) return false;
     if (Aborted()) return false;
-    Starts[Index % N] = P;
-    WideChar C = FData->ReadNext(P);
-    if (IgnoreCase) C = LowerOf(C);
-    ++Index;
-    while (J > 0 && Text[J] != C) J = Fail[J - 1];
-    if (Text[J] == C) ++J;
-    if (J == N) {
-      const TVXDataCursor& Start = Starts[(Index - N) % N];
-      if (Start.Position > FRangeEnd.Position) return false;
-      Pos = Start;
+    starts[index % n] = p;
+    WideChar c = FData->ReadNext(p);
+    if (ignoreCase) c = LowerOf(c);
+    ++index;
+    while (j > 0 && text[j] != c) j = fail[j - 1];
+    if (text[j] == c) ++j;
+    if (j == n) {
+      const TVXDataCursor& start = starts[(index - n) % n];
+      if (start.Position > FRangeEnd.Position) return false;
+      pos = start;
       return true;
     }
   }
@@ -357,45 +357,45 @@ bool TPatternMatcher::ScanText(const WideString& Text, bool IgnoreCase, TVXDataC
 // ------------------------------------------------------------ lists
 
 bool TPatternMatcher::Full() {
-  const std::size_t Size = FChoices.size() + FFrames.size() + FTrail.size();
-  if (Size > FPeakRecords) FPeakRecords = Size;
-  if (Size >= static_cast<std::size_t>(MaxBackTrackRecords)) {
+  const std::size_t size = FChoices.size() + FFrames.size() + FTrail.size();
+  if (size > FPeakRecords) FPeakRecords = size;
+  if (size >= static_cast<std::size_t>(MaxBackTrackRecords)) {
     FTooComplex = true;
     return true;
   }
   return false;
 }
 
-bool TPatternMatcher::PushChoice(TKind Kind, TPatternToken* T, const TVXDataCursor& Pos, const TVXDataCursor& Entry,
-                                 const TVXDataCursor& Aux, std::int32_t Count) {
+bool TPatternMatcher::PushChoice(TKind kind, TPatternToken* t, const TVXDataCursor& pos, const TVXDataCursor& entry,
+                                 const TVXDataCursor& aux, std::int32_t count) {
   if (Full()) return false;
-  FChoices.push_back({Kind, T, Pos, Entry, Aux, Count, FCurFrame, FFrames.size(), FTrail.size()});
+  FChoices.push_back({kind, t, pos, entry, aux, count, FCurFrame, FFrames.size(), FTrail.size()});
   return true;
 }
 
-bool TPatternMatcher::PushFrame(const TFrame& F) {
+bool TPatternMatcher::PushFrame(const TFrame& f) {
   if (Full()) return false;
-  FFrames.push_back(F);
+  FFrames.push_back(f);
   FCurFrame = static_cast<std::int32_t>(FFrames.size() - 1);
   return true;
 }
 
-bool TPatternMatcher::PushCapture(TPatternGroup* G, const TVXDataCursor& Start, const TVXDataCursor& End) {
+bool TPatternMatcher::PushCapture(TPatternGroup* g, const TVXDataCursor& start, const TVXDataCursor& end) {
   if (Full()) return false;
-  G->PushCapture(Start, End);
-  FTrail.push_back(G);
+  g->PushCapture(start, end);
+  FTrail.push_back(g);
   return true;
 }
 
-bool TPatternMatcher::PushNoCapture(TPatternGroup* G) {
+bool TPatternMatcher::PushNoCapture(TPatternGroup* g) {
   if (Full()) return false;
-  G->PushNoCapture();
-  FTrail.push_back(G);
+  g->PushNoCapture();
+  FTrail.push_back(g);
   return true;
 }
 
-void TPatternMatcher::UndoTrail(std::size_t Size) {
-  while (FTrail.size() > Size) {
+void TPatternMatcher::UndoTrail(std::size_t size) {
+  while (FTrail.size() > size) {
     FTrail.back()->PopCapture();
     FTrail.pop_back();
   }
@@ -403,10 +403,10 @@ void TPatternMatcher::UndoTrail(std::size_t Size) {
 
 TPatternMatcher::TFrame& TPatternMatcher::MutableFrame() {
   // A frame that a choice point may restore is copied before it changes.
-  const std::size_t Floor = FChoices.empty() ? 0 : FChoices.back().FrameSize;
+  const std::size_t floor = FChoices.empty() ? 0 : FChoices.back().FrameSize;
   // At the record limit the attempt is given up (the driver sees
   // FTooComplex), so changing the frame in place does no harm.
-  if (static_cast<std::size_t>(FCurFrame) < Floor && !Full()) {
+  if (static_cast<std::size_t>(FCurFrame) < floor && !Full()) {
     FFrames.push_back(FFrames[FCurFrame]);
     FCurFrame = static_cast<std::int32_t>(FFrames.size() - 1);
   }
@@ -421,26 +421,26 @@ TPatternMatcher::TFrame& TPatternMatcher::MutableFrame() {
 // (measured with bench/matcher_bench and bench/rxfind_bench.sh).
 class TPatternMatcher::TAttempt {
  public:
-  TAttempt(TPatternMatcher& Matcher, TPatternToken* Chain, const TVXDataCursor& Start, bool RejectEmpty)
-      : FMatcher(Matcher), FToken(Chain), FPos(Start), FStart(Start), FRejectEmpty(RejectEmpty),
-        FTrailBase(Matcher.FTrail.size()) {}
+  TAttempt(TPatternMatcher& matcher, TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty)
+      : FMatcher(matcher), FToken(chain), FPos(start), FStart(start), FRejectEmpty(rejectEmpty),
+        FTrailBase(matcher.FTrail.size()) {}
 
-  [[gnu::flatten]] bool Run(TVXDataCursor& End) {
-    TStep S = FToken ? TStep::Enter : FRejectEmpty ? TStep::Abandon : TStep::Done;
+  [[gnu::flatten]] bool Run(TVXDataCursor& end) {
+    TStep s = FToken ? TStep::Enter : FRejectEmpty ? TStep::Abandon : TStep::Done;
     for (;;) {
-      switch (S) {
-        case TStep::Enter: S = Enter(); break;
-        case TStep::Matched: S = Matched(); break;
-        case TStep::After: S = After(); break;
-        case TStep::Fail: S = Backtrack(); break;
-        case TStep::FailToken: S = FailToken(); break;
-        case TStep::GroupIterate: S = GroupIterate(); break;
-        case TStep::EnterBody: S = EnterBody(); break;
-        case TStep::GroupReturn: S = GroupReturn(); break;
-        case TStep::LookDone: S = LookDone(); break;
-        case TStep::GroupExit: S = GroupExit(); break;
+      switch (s) {
+        case TStep::Enter: s = Enter(); break;
+        case TStep::Matched: s = Matched(); break;
+        case TStep::After: s = After(); break;
+        case TStep::Fail: s = Backtrack(); break;
+        case TStep::FailToken: s = FailToken(); break;
+        case TStep::GroupIterate: s = GroupIterate(); break;
+        case TStep::EnterBody: s = EnterBody(); break;
+        case TStep::GroupReturn: s = GroupReturn(); break;
+        case TStep::LookDone: s = LookDone(); break;
+        case TStep::GroupExit: s = GroupExit(); break;
         case TStep::Done:
-          End = FPos;
+          end = FPos;
           FMatcher.FChoices.clear();
           return true;
         case TStep::Abandon:
@@ -450,7 +450,7 @@ class TPatternMatcher::TAttempt {
       }
       // At the record limit a step may go on in place (MutableFrame); the
       // next one gives up.
-      if (FMatcher.FTooComplex && S != TStep::Done) S = TStep::Abandon;
+      if (FMatcher.FTooComplex && s != TStep::Done) s = TStep::Abandon;
     }
   }
 
@@ -470,26 +470,26 @@ class TPatternMatcher::TAttempt {
   WideString FValue;  // a backreference's or placeholder's value
   TBackTrackInfo FInfo;
 
-  TStep Record(std::int32_t Count, const TVXDataCursor& Entry, const TVXDataCursor& End,
-               const TVXDataCursor& Last) {
-    FTokenCount = Count;
-    FTokenEntry = Entry;
-    FTokenEnd = End;
-    FTokenLast = Last;
+  TStep Record(std::int32_t count, const TVXDataCursor& entry, const TVXDataCursor& end,
+               const TVXDataCursor& last) {
+    FTokenCount = count;
+    FTokenEntry = entry;
+    FTokenEnd = end;
+    FTokenLast = last;
     return TStep::Matched;
   }
 
-  TStep Refuse(const TVXDataCursor& Entry) {
-    FTokenEntry = Entry;
+  TStep Refuse(const TVXDataCursor& entry) {
+    FTokenEntry = entry;
     return TStep::FailToken;
   }
 
   // A token that consumes nothing: a condition that holds drops its
   // else-branch.
-  TStep Test(bool Holds, std::int32_t Count) {
-    if (!Holds) return Refuse(FPos);
+  TStep Test(bool holds, std::int32_t count) {
+    if (!holds) return Refuse(FPos);
     if (FToken->FIsCondition) PopCondElse();
-    return Record(Count, FPos, FPos, FPos);
+    return Record(count, FPos, FPos, FPos);
   }
 
   void PopCondElse() {
@@ -497,28 +497,28 @@ class TPatternMatcher::TAttempt {
   }
 
   // Resumes at the top choice's position and drops the choice.
-  TStep PopChoice(TStep Next) {
+  TStep PopChoice(TStep next) {
     FPos = FMatcher.FChoices.back().Pos;
     FMatcher.FChoices.pop_back();
-    return Next;
+    return next;
   }
 
-  TBackTrackInfo& Report(TPatternToken* T, const TVXDataCursor& Entry, const TVXDataCursor& End, std::int32_t Count,
-                         const TVXDataCursor& Last) {
-    FInfo.FToken = T;
-    FInfo.FEntryPos = Entry;
-    FInfo.FEndPos = End;
-    FInfo.FIterStart = Last;
-    FInfo.FLastIterStart = Last;
-    FInfo.FCount = Count;
+  TBackTrackInfo& Report(TPatternToken* t, const TVXDataCursor& entry, const TVXDataCursor& end, std::int32_t count,
+                         const TVXDataCursor& last) {
+    FInfo.FToken = t;
+    FInfo.FEntryPos = entry;
+    FInfo.FEndPos = end;
+    FInfo.FIterStart = last;
+    FInfo.FLastIterStart = last;
+    FInfo.FCount = count;
     return FInfo;
   }
 
   // Moves a cursor back over one character of a run matched in direction
-  // Backward (so forward for a backward token).
-  void Unstep(TVXDataCursor& P, bool Backward) {
-    if (Backward) FMatcher.FData->ReadNext(P);
-    else FMatcher.FData->ReadPrevious(P);
+  // backward (so forward for a backward token).
+  void Unstep(TVXDataCursor& p, bool backward) {
+    if (backward) FMatcher.FData->ReadNext(p);
+    else FMatcher.FData->ReadPrevious(p);
   }
 
   // ---- entering a token
@@ -526,18 +526,18 @@ class TPatternMatcher::TAttempt {
   TStep Enter() {
     if ((++FTicks & 0x3FF) == 0 && FMatcher.Aborted()) return TStep::Abandon;
     if (FToken->FBranchChars) {
-      const TStep S = SkipBranches();
-      if (S != TStep::Enter) return S;
+      const TStep s = SkipBranches();
+      if (s != TStep::Enter) return s;
     }
-    TPatternToken* T = FToken;
-    if (T->FAlternative &&
-        !FMatcher.PushChoice(T->FIsCondition ? TKind::CondElse : TKind::Alternative, T->FAlternative, FPos))
+    TPatternToken* t = FToken;
+    if (t->FAlternative &&
+        !FMatcher.PushChoice(t->FIsCondition ? TKind::CondElse : TKind::Alternative, t->FAlternative, FPos))
       return TStep::Abandon;
-    if (T->FSubPattern) return EnterGroup();
-    if (T->FFail) return Refuse(FPos);
-    if (T->FEmpty) return Record(1, FPos, FPos, FPos);
-    if (T->FConditionGroup) return Test(T->FConditionGroup->GetLastStart() >= 0, 1);
-    if (T->FZeroWidth || T->FAnchor) return Test(T->FMin == 0 || FMatcher.TestZeroWidth(T, FPos), T->FMin == 0 ? 0 : 1);
+    if (t->FSubPattern) return EnterGroup();
+    if (t->FFail) return Refuse(FPos);
+    if (t->FEmpty) return Record(1, FPos, FPos, FPos);
+    if (t->FConditionGroup) return Test(t->FConditionGroup->GetLastStart() >= 0, 1);
+    if (t->FZeroWidth || t->FAnchor) return Test(t->FMin == 0 || FMatcher.TestZeroWidth(t, FPos), t->FMin == 0 ? 0 : 1);
     return EnterRun();
   }
 
@@ -545,10 +545,10 @@ class TPatternMatcher::TAttempt {
   // trace; none of them calls back on failing. Each still counts as a step,
   // so the limit stays where trying them puts it.
   TStep SkipBranches() {
-    TVXDataCursor Q = FPos;
-    WideChar C = 0;
-    const bool Any = FMatcher.ReadFwd(Q, C);
-    while (FToken && FToken->FBranchChars && !(Any && FToken->FBranchChars->Contains(C))) {
+    TVXDataCursor q = FPos;
+    WideChar c = 0;
+    const bool any = FMatcher.ReadFwd(q, c);
+    while (FToken && FToken->FBranchChars && !(any && FToken->FBranchChars->Contains(c))) {
       FToken = FToken->FAlternative;
       if (FToken && ++FSteps > MaxBackTrackSteps) {
         FMatcher.FTooComplex = true;
@@ -559,76 +559,76 @@ class TPatternMatcher::TAttempt {
   }
 
   TStep EnterGroup() {
-    TPatternToken* T = FToken;
-    if (T->FZeroWidth && T->FMin == 0) return Record(0, FPos, FPos, FPos);  // an optional lookaround tests nothing
-    if (T->FNegative && !FMatcher.PushChoice(TKind::NegLook, T, FPos)) return TStep::Abandon;
-    TFrame F;
-    F.G = T;
-    F.Parent = FMatcher.FCurFrame;
-    F.EntryPos = F.IterStart = F.LastIterStart = FPos;
-    F.EntryCut = F.IterCut = FMatcher.FChoices.size();
-    F.TrailAtEntry = FMatcher.FTrail.size();
-    if (!FMatcher.PushFrame(F)) return TStep::Abandon;
+    TPatternToken* t = FToken;
+    if (t->FZeroWidth && t->FMin == 0) return Record(0, FPos, FPos, FPos);  // an optional lookaround tests nothing
+    if (t->FNegative && !FMatcher.PushChoice(TKind::NegLook, t, FPos)) return TStep::Abandon;
+    TFrame f;
+    f.G = t;
+    f.Parent = FMatcher.FCurFrame;
+    f.EntryPos = f.IterStart = f.LastIterStart = FPos;
+    f.EntryCut = f.IterCut = FMatcher.FChoices.size();
+    f.TrailAtEntry = FMatcher.FTrail.size();
+    if (!FMatcher.PushFrame(f)) return TStep::Abandon;
     return TStep::GroupIterate;
   }
 
   // A token that consumes characters: its minimum, then as many more
   // repetitions as its kind takes at once.
   TStep EnterRun() {
-    TPatternToken* T = FToken;
-    const WideString* Val = nullptr;
-    if (T->FBackrefGroup || T->FPlaceholder) {
-      if (!FMatcher.TokenValue(T, FValue)) return T->FMin == 0 ? Record(0, FPos, FPos, FPos) : Refuse(FPos);
+    TPatternToken* t = FToken;
+    const WideString* val = nullptr;
+    if (t->FBackrefGroup || t->FPlaceholder) {
+      if (!FMatcher.TokenValue(t, FValue)) return t->FMin == 0 ? Record(0, FPos, FPos, FPos) : Refuse(FPos);
       // An empty value matches every repetition at once, at the edge of the
       // text too.
-      if (FValue.empty()) return Record(T->FMin, FPos, FPos, FPos);
-      Val = &FValue;
+      if (FValue.empty()) return Record(t->FMin, FPos, FPos, FPos);
+      val = &FValue;
     }
-    std::int32_t Count = 0;
-    TVXDataCursor P = FPos, Last = FPos;
-    while (Count < T->FMin) {
-      TVXDataCursor Q = P;
-      if (!FMatcher.MatchOne(T, Q, Val)) return Refuse(FPos);
-      Last = P;
-      P = Q;
-      ++Count;
+    std::int32_t count = 0;
+    TVXDataCursor p = FPos, last = FPos;
+    while (count < t->FMin) {
+      TVXDataCursor q = p;
+      if (!FMatcher.MatchOne(t, q, val)) return Refuse(FPos);
+      last = p;
+      p = q;
+      ++count;
     }
-    if (T->FMax > T->FMin) {
-      bool Pushed;
-      if (T->FLazy) Pushed = FMatcher.PushChoice(TKind::LazyToken, T, P, FPos, Last, Count);
-      else if (T->FPossessive || T->FSingleChar) Pushed = TakeRun(Val, Count, P, Last);
-      else Pushed = TakeRepetitions(Val, Count, P, Last);
-      if (!Pushed) return TStep::Abandon;
+    if (t->FMax > t->FMin) {
+      bool pushed;
+      if (t->FLazy) pushed = FMatcher.PushChoice(TKind::LazyToken, t, p, FPos, last, count);
+      else if (t->FPossessive || t->FSingleChar) pushed = TakeRun(val, count, p, last);
+      else pushed = TakeRepetitions(val, count, p, last);
+      if (!pushed) return TStep::Abandon;
     }
-    return Record(Count, FPos, P, Last);
+    return Record(count, FPos, p, last);
   }
 
   // A greedy run of a single-character or possessive token: one record gives
   // the whole run back a character at a time.
-  bool TakeRun(const WideString* Val, std::int32_t& Count, TVXDataCursor& P, TVXDataCursor& Last) {
-    TPatternToken* T = FToken;
-    const TVXDataCursor Floor = P;
-    while (Count < T->FMax) {
-      TVXDataCursor Q = P;
-      if (!FMatcher.MatchOne(T, Q, Val) || Q.Position == P.Position) break;
-      Last = P;
-      P = Q;
-      ++Count;
+  bool TakeRun(const WideString* val, std::int32_t& count, TVXDataCursor& p, TVXDataCursor& last) {
+    TPatternToken* t = FToken;
+    const TVXDataCursor floor = p;
+    while (count < t->FMax) {
+      TVXDataCursor q = p;
+      if (!FMatcher.MatchOne(t, q, val) || q.Position == p.Position) break;
+      last = p;
+      p = q;
+      ++count;
     }
-    if (T->FPossessive || Count <= T->FMin) return true;
-    return FMatcher.PushChoice(TKind::GiveBack, T, P, FPos, Floor, Count);
+    if (t->FPossessive || count <= t->FMin) return true;
+    return FMatcher.PushChoice(TKind::GiveBack, t, p, FPos, floor, count);
   }
 
   // A greedy run of longer tokens: a choice point after every repetition.
-  bool TakeRepetitions(const WideString* Val, std::int32_t& Count, TVXDataCursor& P, TVXDataCursor& Last) {
-    TPatternToken* T = FToken;
-    while (Count < T->FMax) {
-      TVXDataCursor Q = P;
-      if (!FMatcher.MatchOne(T, Q, Val) || Q.Position == P.Position) break;
-      if (!FMatcher.PushChoice(TKind::ResumeAfter, T, P, FPos, Last, Count)) return false;
-      Last = P;
-      P = Q;
-      ++Count;
+  bool TakeRepetitions(const WideString* val, std::int32_t& count, TVXDataCursor& p, TVXDataCursor& last) {
+    TPatternToken* t = FToken;
+    while (count < t->FMax) {
+      TVXDataCursor q = p;
+      if (!FMatcher.MatchOne(t, q, val) || q.Position == p.Position) break;
+      if (!FMatcher.PushChoice(TKind::ResumeAfter, t, p, FPos, last, count)) return false;
+      last = p;
+      p = q;
+      ++count;
     }
     return true;
   }
@@ -636,12 +636,12 @@ class TPatternMatcher::TAttempt {
   // ---- after a token
 
   TStep Matched() {
-    TPatternToken* T = FToken;
-    FMatcher.FPrevToken = T;
-    if (T->FCaptureGroup && !Capture()) return TStep::Abandon;
-    FPos = T->FZeroWidth ? FTokenEntry : FTokenEnd;
-    if (T->FOnMatch) {
-      switch (T->FOnMatch(*T, Report(T, FTokenEntry, FTokenEnd, FTokenCount, FTokenLast))) {
+    TPatternToken* t = FToken;
+    FMatcher.FPrevToken = t;
+    if (t->FCaptureGroup && !Capture()) return TStep::Abandon;
+    FPos = t->FZeroWidth ? FTokenEntry : FTokenEnd;
+    if (t->FOnMatch) {
+      switch (t->FOnMatch(*t, Report(t, FTokenEntry, FTokenEnd, FTokenCount, FTokenLast))) {
         case perAccept: return TStep::Done;
         case perReject: return TStep::FailToken;
         case perAbandon: return TStep::Abandon;
@@ -652,11 +652,11 @@ class TPatternMatcher::TAttempt {
   }
 
   bool Capture() {
-    TPatternToken* T = FToken;
-    if (FTokenCount == 0) return FMatcher.PushNoCapture(T->FCaptureGroup);
-    const TVXDataCursor& From = T->FCaptureAll ? FTokenEntry : FTokenLast;
-    if (T->FBackward) return FMatcher.PushCapture(T->FCaptureGroup, FTokenEnd, From);
-    return FMatcher.PushCapture(T->FCaptureGroup, From, FTokenEnd);
+    TPatternToken* t = FToken;
+    if (FTokenCount == 0) return FMatcher.PushNoCapture(t->FCaptureGroup);
+    const TVXDataCursor& from = t->FCaptureAll ? FTokenEntry : FTokenLast;
+    if (t->FBackward) return FMatcher.PushCapture(t->FCaptureGroup, FTokenEnd, from);
+    return FMatcher.PushCapture(t->FCaptureGroup, from, FTokenEnd);
   }
 
   TStep After() {
@@ -675,12 +675,12 @@ class TPatternMatcher::TAttempt {
   }
 
   TStep FailToken() {
-    TPatternToken* T = FToken;
-    if (!T->FOnFail) return TStep::Fail;
-    switch (T->FOnFail(*T, Report(T, FTokenEntry, FPos, 0, FTokenEntry))) {
+    TPatternToken* t = FToken;
+    if (!t->FOnFail) return TStep::Fail;
+    switch (t->FOnFail(*t, Report(t, FTokenEntry, FPos, 0, FTokenEntry))) {
       case perNotImplemented: throw Exception("not yet implemented");
       case perAccept:
-        if (T->FOnMatch) T->FOnMatch(*T, Report(T, FTokenEntry, FPos, 0, FTokenEntry));
+        if (t->FOnMatch) t->FOnMatch(*t, Report(t, FTokenEntry, FPos, 0, FTokenEntry));
         return TStep::Done;
       case perAbandon: return TStep::Abandon;
       default: return TStep::Fail;
@@ -691,153 +691,153 @@ class TPatternMatcher::TAttempt {
 
   TStep Backtrack() {
     if (FMatcher.FTooComplex || FMatcher.FChoices.empty()) return TStep::Abandon;
-    TChoice& C = FMatcher.FChoices.back();
-    if (C.T != FMatcher.FPrevToken && ++FSteps > MaxBackTrackSteps) {
+    TChoice& c = FMatcher.FChoices.back();
+    if (c.T != FMatcher.FPrevToken && ++FSteps > MaxBackTrackSteps) {
       FMatcher.FTooComplex = true;
       return TStep::Abandon;
     }
-    FMatcher.UndoTrail(C.TrailSize);
-    FMatcher.FFrames.resize(C.FrameSize);
-    FMatcher.FCurFrame = C.Frame;
-    FToken = C.T;
-    switch (C.K) {
+    FMatcher.UndoTrail(c.TrailSize);
+    FMatcher.FFrames.resize(c.FrameSize);
+    FMatcher.FCurFrame = c.Frame;
+    FToken = c.T;
+    switch (c.K) {
       case TKind::Alternative:
       case TKind::CondElse: return PopChoice(TStep::Enter);
-      case TKind::GiveBack: return GiveBack(C);
+      case TKind::GiveBack: return GiveBack(c);
       case TKind::ResumeAfter: {
-        const TStep Next = Record(C.Count, C.Entry, C.Pos, C.Aux);
+        const TStep next = Record(c.Count, c.Entry, c.Pos, c.Aux);
         FMatcher.FChoices.pop_back();
-        return Next;
+        return next;
       }
-      case TKind::LazyToken: return LazyMore(C);
+      case TKind::LazyToken: return LazyMore(c);
       case TKind::GroupStop: return PopChoice(TStep::GroupExit);
       case TKind::GroupMore: return PopChoice(TStep::EnterBody);
       case TKind::NegLook: break;
     }
     // The negative lookaround's body found no match, so it holds.
-    FPos = C.Pos;
+    FPos = c.Pos;
     FMatcher.FChoices.pop_back();
     if (FToken->FIsCondition) PopCondElse();
     return Record(1, FPos, FPos, FPos);
   }
 
   // A greedy single-character run gives back one character.
-  TStep GiveBack(TChoice& C) {
-    const TPatternToken* T = FToken;
-    TVXDataCursor P = C.Pos;
-    Unstep(P, T->FBackward);
-    const std::int32_t Count = --C.Count;
-    const TVXDataCursor Entry = C.Entry;
-    C.Pos = P;
-    if (Count <= T->FMin || P.Position == C.Aux.Position) FMatcher.FChoices.pop_back();
-    TVXDataCursor Last = Entry;
-    if (Count > 0 && (T->FCaptureGroup || T->FOnMatch)) {
-      Last = P;
-      Unstep(Last, T->FBackward);
+  TStep GiveBack(TChoice& c) {
+    const TPatternToken* t = FToken;
+    TVXDataCursor p = c.Pos;
+    Unstep(p, t->FBackward);
+    const std::int32_t count = --c.Count;
+    const TVXDataCursor entry = c.Entry;
+    c.Pos = p;
+    if (count <= t->FMin || p.Position == c.Aux.Position) FMatcher.FChoices.pop_back();
+    TVXDataCursor last = entry;
+    if (count > 0 && (t->FCaptureGroup || t->FOnMatch)) {
+      last = p;
+      Unstep(last, t->FBackward);
     }
-    return Record(Count, Entry, P, Last);
+    return Record(count, entry, p, last);
   }
 
   // A lazy token takes one more repetition.
-  TStep LazyMore(const TChoice& C) {
-    TPatternToken* T = FToken;
-    const TVXDataCursor P = C.Pos, Entry = C.Entry;
-    const std::int32_t Count = C.Count;
+  TStep LazyMore(const TChoice& c) {
+    TPatternToken* t = FToken;
+    const TVXDataCursor p = c.Pos, entry = c.Entry;
+    const std::int32_t count = c.Count;
     FMatcher.FChoices.pop_back();
-    const WideString* Val = nullptr;
-    if (T->FBackrefGroup || T->FPlaceholder) {
-      if (!FMatcher.TokenValue(T, FValue)) return TStep::Fail;
-      Val = &FValue;
+    const WideString* val = nullptr;
+    if (t->FBackrefGroup || t->FPlaceholder) {
+      if (!FMatcher.TokenValue(t, FValue)) return TStep::Fail;
+      val = &FValue;
     }
-    TVXDataCursor Q = P;
-    if (Count >= T->FMax || !FMatcher.MatchOne(T, Q, Val)) return Refuse(Entry);
-    if (Q.Position != P.Position && Count + 1 < T->FMax &&
-        !FMatcher.PushChoice(TKind::LazyToken, T, Q, Entry, P, Count + 1))
+    TVXDataCursor q = p;
+    if (count >= t->FMax || !FMatcher.MatchOne(t, q, val)) return Refuse(entry);
+    if (q.Position != p.Position && count + 1 < t->FMax &&
+        !FMatcher.PushChoice(TKind::LazyToken, t, q, entry, p, count + 1))
       return TStep::Abandon;
-    return Record(Count + 1, Entry, Q, P);
+    return Record(count + 1, entry, q, p);
   }
 
   // ---- groups
 
   TStep GroupIterate() {
-    TPatternToken* T = FToken;
-    const TFrame& F = FMatcher.FFrames[FMatcher.FCurFrame];
-    if (T->FZeroWidth) return F.Count == 0 ? TStep::EnterBody : TStep::LookDone;
-    if (F.Count < T->FMin) return TStep::EnterBody;
-    if (F.Count >= T->FMax) return TStep::GroupExit;
-    if (!FMatcher.PushChoice(T->FLazy ? TKind::GroupMore : TKind::GroupStop, T, FPos)) return TStep::Abandon;
-    return T->FLazy ? TStep::GroupExit : TStep::EnterBody;
+    TPatternToken* t = FToken;
+    const TFrame& f = FMatcher.FFrames[FMatcher.FCurFrame];
+    if (t->FZeroWidth) return f.Count == 0 ? TStep::EnterBody : TStep::LookDone;
+    if (f.Count < t->FMin) return TStep::EnterBody;
+    if (f.Count >= t->FMax) return TStep::GroupExit;
+    if (!FMatcher.PushChoice(t->FLazy ? TKind::GroupMore : TKind::GroupStop, t, FPos)) return TStep::Abandon;
+    return t->FLazy ? TStep::GroupExit : TStep::EnterBody;
   }
 
   TStep EnterBody() {
-    TPatternToken* T = FToken;
-    if (T->FOnEnter) {
-      const TFrame& F = FMatcher.FFrames[FMatcher.FCurFrame];
-      switch (T->FOnEnter(*T, Report(T, F.EntryPos, FPos, F.Count, F.LastIterStart))) {
+    TPatternToken* t = FToken;
+    if (t->FOnEnter) {
+      const TFrame& f = FMatcher.FFrames[FMatcher.FCurFrame];
+      switch (t->FOnEnter(*t, Report(t, f.EntryPos, FPos, f.Count, f.LastIterStart))) {
         case perAccept: return TStep::Done;
         case perReject: return Refuse(FPos);
         case perAbandon: return TStep::Abandon;
         default: break;
       }
     }
-    TFrame& F = FMatcher.MutableFrame();
-    F.IterStart = FPos;
-    F.IterCut = FMatcher.FChoices.size();
-    FToken = T->FSubPattern;
+    TFrame& f = FMatcher.MutableFrame();
+    f.IterStart = FPos;
+    f.IterCut = FMatcher.FChoices.size();
+    FToken = t->FSubPattern;
     return TStep::Enter;
   }
 
   TStep GroupReturn() {
-    TPatternToken* T = FToken;
-    if (FMatcher.FCurFrame < 0 || FMatcher.FFrames[FMatcher.FCurFrame].G != T) return TStep::Fail;
-    if (T->FZeroWidth) return TStep::LookDone;
+    TPatternToken* t = FToken;
+    if (FMatcher.FCurFrame < 0 || FMatcher.FFrames[FMatcher.FCurFrame].G != t) return TStep::Fail;
+    if (t->FZeroWidth) return TStep::LookDone;
     // An atomic group keeps no choice of an iteration once it completed.
-    if (T->FAtomic) FMatcher.FChoices.resize(FMatcher.FFrames[FMatcher.FCurFrame].IterCut);
-    TFrame& F = FMatcher.MutableFrame();
-    ++F.Count;
-    F.LastIterStart = F.IterStart;
-    if (F.IterStart.Position != FPos.Position) return TStep::GroupIterate;
+    if (t->FAtomic) FMatcher.FChoices.resize(FMatcher.FFrames[FMatcher.FCurFrame].IterCut);
+    TFrame& f = FMatcher.MutableFrame();
+    ++f.Count;
+    f.LastIterStart = f.IterStart;
+    if (f.IterStart.Position != FPos.Position) return TStep::GroupIterate;
     // An empty iteration ends the loop: more of them would only repeat it.
-    if (F.Count < T->FMin) F.Count = T->FMin;
+    if (f.Count < t->FMin) f.Count = t->FMin;
     return TStep::GroupExit;
   }
 
   TStep LookDone() {
-    const TFrame F = FMatcher.FFrames[FMatcher.FCurFrame];
+    const TFrame f = FMatcher.FFrames[FMatcher.FCurFrame];
     if (FToken->FNegative) {
       // The body matched, so the negative lookaround fails; its barrier goes
       // too.
-      FMatcher.FChoices.resize(F.EntryCut - 1);
-      FMatcher.UndoTrail(F.TrailAtEntry);
+      FMatcher.FChoices.resize(f.EntryCut - 1);
+      FMatcher.UndoTrail(f.TrailAtEntry);
       return TStep::Fail;
     }
-    FMatcher.FChoices.resize(F.EntryCut);
-    FMatcher.FCurFrame = F.Parent;
+    FMatcher.FChoices.resize(f.EntryCut);
+    FMatcher.FCurFrame = f.Parent;
     if (FToken->FIsCondition) PopCondElse();
-    return Record(1, F.EntryPos, F.EntryPos, F.EntryPos);
+    return Record(1, f.EntryPos, f.EntryPos, f.EntryPos);
   }
 
   TStep GroupExit() {
-    const TFrame F = FMatcher.FFrames[FMatcher.FCurFrame];
-    if (FToken->FPossessive) FMatcher.FChoices.resize(F.EntryCut);
+    const TFrame f = FMatcher.FFrames[FMatcher.FCurFrame];
+    if (FToken->FPossessive) FMatcher.FChoices.resize(f.EntryCut);
     // Drop the frame when no choice point can come back to it.
-    const std::size_t Floor = FMatcher.FChoices.empty() ? 0 : FMatcher.FChoices.back().FrameSize;
+    const std::size_t floor = FMatcher.FChoices.empty() ? 0 : FMatcher.FChoices.back().FrameSize;
     if (static_cast<std::size_t>(FMatcher.FCurFrame) + 1 == FMatcher.FFrames.size() &&
-        static_cast<std::size_t>(FMatcher.FCurFrame) >= Floor)
+        static_cast<std::size_t>(FMatcher.FCurFrame) >= floor)
       FMatcher.FFrames.pop_back();
-    FMatcher.FCurFrame = F.Parent;
-    return Record(F.Count, F.EntryPos, FPos, F.LastIterStart);
+    FMatcher.FCurFrame = f.Parent;
+    return Record(f.Count, f.EntryPos, FPos, f.LastIterStart);
   }
 };
 
-bool TPatternMatcher::Attempt(TPatternToken* Chain, const TVXDataCursor& Start, bool RejectEmpty,
-                              TVXDataCursor& End) {
+bool TPatternMatcher::Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty,
+                              TVXDataCursor& end) {
   FChoices.clear();
   FFrames.clear();
   FCurFrame = -1;
   FPrevToken = nullptr;
-  TAttempt A(*this, Chain, Start, RejectEmpty);
-  return A.Run(End);
+  TAttempt a(*this, chain, start, rejectEmpty);
+  return a.Run(end);
 }
 
 }  // namespace scandroft

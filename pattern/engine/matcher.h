@@ -42,17 +42,17 @@ class TPatternMatcher {
   bool FByteScan = true;
 
   TPatternMatcher();
-  explicit TPatternMatcher(TPattern* Pattern);
+  explicit TPatternMatcher(TPattern* pattern);
   TPatternMatcher(const TPatternMatcher&) = delete;
   TPatternMatcher& operator=(const TPatternMatcher&) = delete;
   ~TPatternMatcher();
 
   // The whole data: limits 0 and Size, start positions 0 to Size.
-  bool FindFirst(TVXEditorData* Data);
-  // Start positions RangeStart..RangeEnd; nothing outside StartLimit..EndLimit
+  bool FindFirst(TVXEditorData* data);
+  // Start positions rangeStart..rangeEnd; nothing outside startLimit..endLimit
   // is read, and anchors treat the limits as the edges of the text.
-  bool FindInRange(const TVXDataCursor& RangeStart, const TVXDataCursor& RangeEnd, std::int64_t StartLimit,
-                   std::int64_t EndLimit, TVXEditorData* Data, bool Continue);
+  bool FindInRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd, std::int64_t startLimit,
+                   std::int64_t endLimit, TVXEditorData* data, bool continueSearch);
   // The next match after the current one.  Matches never overlap; an empty
   // match right at the end of a non-empty one is not reported.
   bool FindNext();
@@ -67,22 +67,22 @@ class TPatternMatcher {
   std::int64_t MatchEnd() const { return FMatchEnd.Position; }
 
   // Text of the group's last capture (group 0 when nil), cached in the group.
-  void GetGroupText(TPatternGroup* Group, WideString& Text);
-  WideString GetGroupText(TPatternGroup* Group = nullptr);
+  void GetGroupText(TPatternGroup* group, WideString& text);
+  WideString GetGroupText(TPatternGroup* group = nullptr);
   // Copy of the last capture's data, owned by the group; nil when empty.
-  TVXEditorData* GetGroupCopy(TPatternGroup* Group);
+  TVXEditorData* GetGroupCopy(TPatternGroup* group);
   void CacheGroupCopies();
   void CacheNamedGroupCopies();
   void CacheGroupTexts();
   void CacheNamedGroupTexts();
 
   // Replacement of the current match (replacement.cpp).
-  void BuildReplacement(const TReplaceToken* First, WideString& Text);
-  WideString BuildReplacement(const TPatternReplacement& Replacement);
-  void AppendReplacement(const TReplaceToken* First, TVXEditorData* Target);
+  void BuildReplacement(const TReplaceToken* first, WideString& text);
+  WideString BuildReplacement(const TPatternReplacement& replacement);
+  void AppendReplacement(const TReplaceToken* first, TVXEditorData* target);
   // Replaces the match in the searched data; FMatchEnd moves behind the
   // replacement and the range end and end limit move with it.
-  void ReplaceMatch(const TReplaceToken* First);
+  void ReplaceMatch(const TReplaceToken* first);
   void DeleteMatch();
 
   // Entries in the matcher's lists at their deepest (for tests and tuning).
@@ -96,42 +96,42 @@ class TPatternMatcher {
   class TAttempt;
 
   bool Search();
-  bool Attempt(TPatternToken* Chain, const TVXDataCursor& Start, bool RejectEmpty, TVXDataCursor& End);
-  bool ScanStart(TVXDataCursor& Pos);
-  bool ScanFirstChars(TVXDataCursor& Pos);
-  bool ScanLineStarts(TVXDataCursor& Pos);
-  void SkipRun(TVXDataCursor& Pos);
-  bool SeekRunText(TVXDataCursor& Pos);
-  bool ScanToken(const TPatternToken* T, TVXDataCursor& Pos);
-  bool ScanText(const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos);
-  void EndSearch(bool Found);
+  bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
+  bool ScanStart(TVXDataCursor& pos);
+  bool ScanFirstChars(TVXDataCursor& pos);
+  bool ScanLineStarts(TVXDataCursor& pos);
+  void SkipRun(TVXDataCursor& pos);
+  bool SeekRunText(TVXDataCursor& pos);
+  bool ScanToken(const TPatternToken* t, TVXDataCursor& pos);
+  bool ScanText(const WideString& text, bool ignoreCase, TVXDataCursor& pos);
+  void EndSearch(bool found);
   void AfterEdit();
 
   // Character access within the limits.
-  bool ReadFwd(TVXDataCursor& P, WideChar& C);
-  bool ReadBack(TVXDataCursor& P, WideChar& C);
-  bool Step(TVXDataCursor& P, bool Backward, WideChar& C) { return Backward ? ReadBack(P, C) : ReadFwd(P, C); }
+  bool ReadFwd(TVXDataCursor& p, WideChar& c);
+  bool ReadBack(TVXDataCursor& p, WideChar& c);
+  bool Step(TVXDataCursor& p, bool backward, WideChar& c) { return backward ? ReadBack(p, c) : ReadFwd(p, c); }
 
   // Token tests (matcher_tokens.cpp).
-  bool TestZeroWidth(const TPatternToken* T, const TVXDataCursor& P);
-  bool MatchOne(const TPatternToken* T, TVXDataCursor& P, const WideString* Value);
-  bool MatchTextAt(const WideString& Text, bool IgnoreCase, bool Backward, TVXDataCursor& P);
-  bool IsLineStart(const TVXDataCursor& P);
-  bool IsLineEnd(const TVXDataCursor& P);
-  bool IsTextEndZ(const TVXDataCursor& P);
-  bool IsWordBoundary(const TVXDataCursor& P);
+  bool TestZeroWidth(const TPatternToken* t, const TVXDataCursor& p);
+  bool MatchOne(const TPatternToken* t, TVXDataCursor& p, const WideString* value);
+  bool MatchTextAt(const WideString& text, bool ignoreCase, bool backward, TVXDataCursor& p);
+  bool IsLineStart(const TVXDataCursor& p);
+  bool IsLineEnd(const TVXDataCursor& p);
+  bool IsTextEndZ(const TVXDataCursor& p);
+  bool IsWordBoundary(const TVXDataCursor& p);
   // The value a backreference or placeholder token matches; false when a
   // backreference's group has no capture.
-  bool TokenValue(const TPatternToken* T, WideString& Value);
+  bool TokenValue(const TPatternToken* t, WideString& value);
 
   // Every choice point goes through here: it records the frame and trail
   // sizes to restore.
-  bool PushChoice(TKind Kind, TPatternToken* T, const TVXDataCursor& Pos, const TVXDataCursor& Entry = {},
-                  const TVXDataCursor& Aux = {}, std::int32_t Count = 0);
-  bool PushFrame(const TFrame& F);
-  bool PushCapture(TPatternGroup* G, const TVXDataCursor& Start, const TVXDataCursor& End);
-  bool PushNoCapture(TPatternGroup* G);
-  void UndoTrail(std::size_t Size);
+  bool PushChoice(TKind kind, TPatternToken* t, const TVXDataCursor& pos, const TVXDataCursor& entry = {},
+                  const TVXDataCursor& aux = {}, std::int32_t count = 0);
+  bool PushFrame(const TFrame& f);
+  bool PushCapture(TPatternGroup* g, const TVXDataCursor& start, const TVXDataCursor& end);
+  bool PushNoCapture(TPatternGroup* g);
+  void UndoTrail(std::size_t size);
   TFrame& MutableFrame();
   bool Full();
 

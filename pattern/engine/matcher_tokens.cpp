@@ -18,177 +18,177 @@ constexpr WideChar LF = 0x0A, VT = 0x0B, FF = 0x0C, CR = 0x0D, NEL = 0x85, LS = 
 
 }  // namespace
 
-bool TPatternMatcher::ReadFwd(TVXDataCursor& P, WideChar& C) {
-  if (P.Position >= FEndLimit) return false;
-  C = FData->ReadNext(P);
+bool TPatternMatcher::ReadFwd(TVXDataCursor& p, WideChar& c) {
+  if (p.Position >= FEndLimit) return false;
+  c = FData->ReadNext(p);
   return true;
 }
 
-bool TPatternMatcher::ReadBack(TVXDataCursor& P, WideChar& C) {
-  if (P.Position <= FStartLimit) return false;
-  C = FData->ReadPrevious(P);
+bool TPatternMatcher::ReadBack(TVXDataCursor& p, WideChar& c) {
+  if (p.Position <= FStartLimit) return false;
+  c = FData->ReadPrevious(p);
   return true;
 }
 
-bool TPatternMatcher::IsLineStart(const TVXDataCursor& P) {
-  TVXDataCursor Q = P;
-  WideChar C;
-  if (!ReadBack(Q, C)) return true;
-  if (C == LF || C == VT || C == FF || C == NEL || C == LS || C == PS) return true;
-  if (C != CR) return false;
-  TVXDataCursor R = P;
-  WideChar D;
-  return !ReadFwd(R, D) || D != LF;  // not between CR and LF
+bool TPatternMatcher::IsLineStart(const TVXDataCursor& p) {
+  TVXDataCursor q = p;
+  WideChar c;
+  if (!ReadBack(q, c)) return true;
+  if (c == LF || c == VT || c == FF || c == NEL || c == LS || c == PS) return true;
+  if (c != CR) return false;
+  TVXDataCursor r = p;
+  WideChar d;
+  return !ReadFwd(r, d) || d != LF;  // not between CR and LF
 }
 
-bool TPatternMatcher::IsLineEnd(const TVXDataCursor& P) {
-  TVXDataCursor Q = P;
-  WideChar C;
-  if (!ReadFwd(Q, C)) return true;
-  if (C == VT || C == FF || C == CR || C == NEL || C == LS || C == PS) return true;
-  if (C != LF) return false;
-  TVXDataCursor R = P;
-  WideChar D;
-  return !ReadBack(R, D) || D != CR;
+bool TPatternMatcher::IsLineEnd(const TVXDataCursor& p) {
+  TVXDataCursor q = p;
+  WideChar c;
+  if (!ReadFwd(q, c)) return true;
+  if (c == VT || c == FF || c == CR || c == NEL || c == LS || c == PS) return true;
+  if (c != LF) return false;
+  TVXDataCursor r = p;
+  WideChar d;
+  return !ReadBack(r, d) || d != CR;
 }
 
-bool TPatternMatcher::IsTextEndZ(const TVXDataCursor& P) {
+bool TPatternMatcher::IsTextEndZ(const TVXDataCursor& p) {
   // Steps by characters, not by the format's smallest width, so multi-byte
   // breaks (NEL, LS, PS in UTF-8) count too.
-  TVXDataCursor Q = P;
-  WideChar C;
-  if (!ReadFwd(Q, C)) return true;
-  if (Q.Position >= FEndLimit) return IsLineEnd(P);
-  WideChar D;
-  return C == CR && ReadFwd(Q, D) && D == LF && Q.Position >= FEndLimit;
+  TVXDataCursor q = p;
+  WideChar c;
+  if (!ReadFwd(q, c)) return true;
+  if (q.Position >= FEndLimit) return IsLineEnd(p);
+  WideChar d;
+  return c == CR && ReadFwd(q, d) && d == LF && q.Position >= FEndLimit;
 }
 
-bool TPatternMatcher::IsWordBoundary(const TVXDataCursor& P) {
-  TVXDataCursor Q = P;
-  WideChar C;
-  const bool HasBefore = ReadBack(Q, C);
-  const bool Before = HasBefore && IsWordChar(C);
-  Q = P;
-  const bool HasAfter = ReadFwd(Q, C);
-  const bool After = HasAfter && IsWordChar(C);
-  if (!HasBefore && !HasAfter) return true;  // an empty text is a boundary
-  return Before != After;
+bool TPatternMatcher::IsWordBoundary(const TVXDataCursor& p) {
+  TVXDataCursor q = p;
+  WideChar c;
+  const bool hasBefore = ReadBack(q, c);
+  const bool before = hasBefore && IsWordChar(c);
+  q = p;
+  const bool hasAfter = ReadFwd(q, c);
+  const bool after = hasAfter && IsWordChar(c);
+  if (!hasBefore && !hasAfter) return true;  // an empty text is a boundary
+  return before != after;
 }
 
-bool TPatternMatcher::TestZeroWidth(const TPatternToken* T, const TVXDataCursor& P) {
-  if (T->FLineStart) return IsLineStart(P);
-  if (T->FLineEnd) return IsLineEnd(P);
-  if (T->FTextEndZ) return IsTextEndZ(P);
-  if (T->FWordBoundary) return IsWordBoundary(P) != T->FNotWordBoundary;
-  if (T->FMatchStartAnchor) return P.Position == FRangeStart.Position;
-  if (T->FAnchor) return T->FBackward ? P.Position <= FStartLimit : P.Position >= FEndLimit;
+bool TPatternMatcher::TestZeroWidth(const TPatternToken* t, const TVXDataCursor& p) {
+  if (t->FLineStart) return IsLineStart(p);
+  if (t->FLineEnd) return IsLineEnd(p);
+  if (t->FTextEndZ) return IsTextEndZ(p);
+  if (t->FWordBoundary) return IsWordBoundary(p) != t->FNotWordBoundary;
+  if (t->FMatchStartAnchor) return p.Position == FRangeStart.Position;
+  if (t->FAnchor) return t->FBackward ? p.Position <= FStartLimit : p.Position >= FEndLimit;
   return true;
 }
 
-bool TPatternMatcher::TokenValue(const TPatternToken* T, WideString& Value) {
-  if (T->FBackrefGroup) {
-    TPatternGroup* G = T->FBackrefGroup;
-    if (G->FCount == 0 || G->GetLastStart() < 0) return false;
-    GetGroupText(G, Value);
-  } else if (T->FPlaceholder) {
-    Value = T->FPlaceholder->FValue;
+bool TPatternMatcher::TokenValue(const TPatternToken* t, WideString& value) {
+  if (t->FBackrefGroup) {
+    TPatternGroup* g = t->FBackrefGroup;
+    if (g->FCount == 0 || g->GetLastStart() < 0) return false;
+    GetGroupText(g, value);
+  } else if (t->FPlaceholder) {
+    value = t->FPlaceholder->FValue;
   } else {
-    Value.clear();
+    value.clear();
   }
-  if (T->FCaseInsensitive)
-    for (auto& C : Value) C = LowerOf(C);
+  if (t->FCaseInsensitive)
+    for (auto& c : value) c = LowerOf(c);
   return true;
 }
 
-bool TPatternMatcher::MatchTextAt(const WideString& Text, bool IgnoreCase, bool Backward, TVXDataCursor& P) {
-  WideChar C;
-  if (!Backward) {
-    for (WideChar W : Text) {
-      if (!ReadFwd(P, C)) return false;
-      if ((IgnoreCase ? LowerOf(C) : C) != W) return false;
+bool TPatternMatcher::MatchTextAt(const WideString& text, bool ignoreCase, bool backward, TVXDataCursor& p) {
+  WideChar c;
+  if (!backward) {
+    for (WideChar w : text) {
+      if (!ReadFwd(p, c)) return false;
+      if ((ignoreCase ? LowerOf(c) : c) != w) return false;
     }
   } else {
-    for (auto It = Text.rbegin(); It != Text.rend(); ++It) {
-      if (!ReadBack(P, C)) return false;
-      if ((IgnoreCase ? LowerOf(C) : C) != *It) return false;
+    for (auto it = text.rbegin(); it != text.rend(); ++it) {
+      if (!ReadBack(p, c)) return false;
+      if ((ignoreCase ? LowerOf(c) : c) != *it) return false;
     }
   }
   return true;
 }
 
-bool TPatternMatcher::MatchOne(const TPatternToken* T, TVXDataCursor& P, const WideString* Value) {
-  const bool Back = T->FBackward;
-  if (Value) return MatchTextAt(*Value, T->FCaseInsensitive, Back, P);
-  if (!T->FText.empty()) return MatchTextAt(T->FText, T->FCaseInsensitive, Back, P);
-  WideChar C;
-  if (T->FCombiningSequence) {
-    if (!Back) {
-      if (!ReadFwd(P, C) || IsCombiningMark(C)) return false;
-      TVXDataCursor Q = P;
-      while (ReadFwd(Q, C) && IsCombiningMark(C)) P = Q;
+bool TPatternMatcher::MatchOne(const TPatternToken* t, TVXDataCursor& p, const WideString* value) {
+  const bool back = t->FBackward;
+  if (value) return MatchTextAt(*value, t->FCaseInsensitive, back, p);
+  if (!t->FText.empty()) return MatchTextAt(t->FText, t->FCaseInsensitive, back, p);
+  WideChar c;
+  if (t->FCombiningSequence) {
+    if (!back) {
+      if (!ReadFwd(p, c) || IsCombiningMark(c)) return false;
+      TVXDataCursor q = p;
+      while (ReadFwd(q, c) && IsCombiningMark(c)) p = q;
       return true;
     }
-    if (!ReadBack(P, C)) return false;
-    while (IsCombiningMark(C) && ReadBack(P, C)) {
+    if (!ReadBack(p, c)) return false;
+    while (IsCombiningMark(c) && ReadBack(p, c)) {
     }
-    return !IsCombiningMark(C);
+    return !IsCombiningMark(c);
   }
-  if (!Step(P, Back, C)) return false;
-  return SingleCharAccepts(*T, C);
+  if (!Step(p, back, c)) return false;
+  return SingleCharAccepts(*t, c);
 }
 
 // ------------------------------------------------------------ groups
 
-void TPatternMatcher::GetGroupText(TPatternGroup* Group, WideString& Text) {
-  if (!Group && FPattern) Group = FPattern->FGroups;
-  Text.clear();
-  if (!Group || Group->FCount == 0 || Group->GetLastStart() < 0 || Group->GetLastLength() == 0) return;
-  if (Group->FHasCachedText) {
-    Text = Group->FCachedText;
+void TPatternMatcher::GetGroupText(TPatternGroup* group, WideString& text) {
+  if (!group && FPattern) group = FPattern->FGroups;
+  text.clear();
+  if (!group || group->FCount == 0 || group->GetLastStart() < 0 || group->GetLastLength() == 0) return;
+  if (group->FHasCachedText) {
+    text = group->FCachedText;
     return;
   }
   if (!FData) return;
   // Captures always run from the lower to the higher position.
-  FData->GetText(*Group->LastStartCursor(), Text, Group->GetLastEnd());
-  Group->FCachedText = Text;
-  Group->FHasCachedText = true;
+  FData->GetText(*group->LastStartCursor(), text, group->GetLastEnd());
+  group->FCachedText = text;
+  group->FHasCachedText = true;
 }
 
-WideString TPatternMatcher::GetGroupText(TPatternGroup* Group) {
-  WideString Text;
-  GetGroupText(Group, Text);
-  return Text;
+WideString TPatternMatcher::GetGroupText(TPatternGroup* group) {
+  WideString text;
+  GetGroupText(group, text);
+  return text;
 }
 
-TVXEditorData* TPatternMatcher::GetGroupCopy(TPatternGroup* Group) {
-  if (!Group || Group->FCount == 0 || Group->GetLastStart() < 0 || Group->GetLastLength() == 0) return nullptr;
-  if (!Group->FCachedCopy && FData) {
-    TVXDataCursor Start = *Group->LastStartCursor();
-    Group->FCachedCopy = FData->Copy(Start, Group->GetLastEnd()).release();
+TVXEditorData* TPatternMatcher::GetGroupCopy(TPatternGroup* group) {
+  if (!group || group->FCount == 0 || group->GetLastStart() < 0 || group->GetLastLength() == 0) return nullptr;
+  if (!group->FCachedCopy && FData) {
+    TVXDataCursor start = *group->LastStartCursor();
+    group->FCachedCopy = FData->Copy(start, group->GetLastEnd()).release();
   }
-  return Group->FCachedCopy;
+  return group->FCachedCopy;
 }
 
 void TPatternMatcher::CacheGroupCopies() {
   if (!FPattern) return;
-  for (TPatternGroup* G = FPattern->FGroups; G; G = G->FNext) GetGroupCopy(G);
+  for (TPatternGroup* g = FPattern->FGroups; g; g = g->FNext) GetGroupCopy(g);
 }
 
 void TPatternMatcher::CacheNamedGroupCopies() {
   if (!FPattern) return;
-  for (TPatternGroup* G : FPattern->FGroupNames) GetGroupCopy(G);
+  for (TPatternGroup* g : FPattern->FGroupNames) GetGroupCopy(g);
 }
 
 void TPatternMatcher::CacheGroupTexts() {
   if (!FPattern) return;
-  WideString Ignored;
-  for (TPatternGroup* G = FPattern->FGroups; G; G = G->FNext) GetGroupText(G, Ignored);
+  WideString ignored;
+  for (TPatternGroup* g = FPattern->FGroups; g; g = g->FNext) GetGroupText(g, ignored);
 }
 
 void TPatternMatcher::CacheNamedGroupTexts() {
   if (!FPattern) return;
-  WideString Ignored;
-  for (TPatternGroup* G : FPattern->FGroupNames) GetGroupText(G, Ignored);
+  WideString ignored;
+  for (TPatternGroup* g : FPattern->FGroupNames) GetGroupText(g, ignored);
 }
 
 }  // namespace scandroft

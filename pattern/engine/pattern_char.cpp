@@ -11,88 +11,88 @@ using pattern_detail::CategoryOf;
 using pattern_detail::LowerOf;
 using pattern_detail::UpperOf;
 
-void TPatternChar::SetRange(unsigned L, unsigned H) {
-  if (L > H) {
+void TPatternChar::SetRange(unsigned l, unsigned h) {
+  if (l > h) {
     Lo = 1;
     Hi = 0;
     Members.clear();
     return;
   }
-  Lo = static_cast<WideChar>(L);
-  Hi = static_cast<WideChar>(H);
-  Members.assign(H - L + 1, 0);
+  Lo = static_cast<WideChar>(l);
+  Hi = static_cast<WideChar>(h);
+  Members.assign(h - l + 1, 0);
 }
 
 void TPatternChar::Narrow() {
   if (Lo > Hi) return;
-  std::size_t First = 0;
-  std::size_t Last = Members.size();
-  while (First < Last && !Members[First]) ++First;
-  while (Last > First && !Members[Last - 1]) --Last;
-  if (First == Last) {
+  std::size_t first = 0;
+  std::size_t last = Members.size();
+  while (first < last && !Members[first]) ++first;
+  while (last > first && !Members[last - 1]) --last;
+  if (first == last) {
     SetRange(1, 0);
     return;
   }
-  std::vector<std::uint8_t> Cut(Members.begin() + First, Members.begin() + Last);
-  const unsigned NewLo = Lo + First;
-  Members.swap(Cut);
-  Lo = static_cast<WideChar>(NewLo);
-  Hi = static_cast<WideChar>(NewLo + Members.size() - 1);
+  std::vector<std::uint8_t> cut(Members.begin() + first, Members.begin() + last);
+  const unsigned newLo = Lo + first;
+  Members.swap(cut);
+  Lo = static_cast<WideChar>(newLo);
+  Hi = static_cast<WideChar>(newLo + Members.size() - 1);
 }
 
-TPatternChar* TPatternChar::CreateChar(WideChar C) {
-  auto* R = new TPatternChar;
-  R->SetRange(C, C);
-  R->Members[0] = 1;
-  return R;
+TPatternChar* TPatternChar::CreateChar(WideChar c) {
+  auto* r = new TPatternChar;
+  r->SetRange(c, c);
+  r->Members[0] = 1;
+  return r;
 }
 
-TPatternChar* TPatternChar::CreateBothCases(WideChar C) {
-  const WideChar L = LowerOf(C);
-  const WideChar U = UpperOf(C);
-  if (L == U) return CreateChar(C);
-  auto* R = new TPatternChar;
-  R->SetRange(std::min(L, U), std::max(L, U));
-  R->Members[L - R->Lo] = 1;
-  R->Members[U - R->Lo] = 1;
-  return R;
+TPatternChar* TPatternChar::CreateBothCases(WideChar c) {
+  const WideChar l = LowerOf(c);
+  const WideChar u = UpperOf(c);
+  if (l == u) return CreateChar(c);
+  auto* r = new TPatternChar;
+  r->SetRange(std::min(l, u), std::max(l, u));
+  r->Members[l - r->Lo] = 1;
+  r->Members[u - r->Lo] = 1;
+  return r;
 }
 
-TPatternChar* TPatternChar::CreateSet(const WideString& Text) {
-  auto* R = new TPatternChar;
-  if (Text.empty()) return R;
-  R->SetRange(Text.front(), Text.back());
-  for (WideChar C : Text)
-    if (C >= R->Lo && C <= R->Hi) R->Members[C - R->Lo] = 1;
-  return R;
+TPatternChar* TPatternChar::CreateSet(const WideString& text) {
+  auto* r = new TPatternChar;
+  if (text.empty()) return r;
+  r->SetRange(text.front(), text.back());
+  for (WideChar c : text)
+    if (c >= r->Lo && c <= r->Hi) r->Members[c - r->Lo] = 1;
+  return r;
 }
 
-TPatternChar* TPatternChar::CreateRange(WideChar A, WideChar B) {
-  auto* R = new TPatternChar;
-  R->SetRange(std::min(A, B), std::max(A, B));
-  std::fill(R->Members.begin(), R->Members.end(), 1);
-  return R;
+TPatternChar* TPatternChar::CreateRange(WideChar a, WideChar b) {
+  auto* r = new TPatternChar;
+  r->SetRange(std::min(a, b), std::max(a, b));
+  std::fill(r->Members.begin(), r->Members.end(), 1);
+  return r;
 }
 
-TPatternChar* TPatternChar::CreateCategories(std::uint32_t Categories) {
-  auto* R = new TPatternChar;
-  auto In = [Categories](unsigned C) { return ((Categories >> CategoryOf(static_cast<WideChar>(C))) & 1u) != 0; };
-  unsigned First = 0;
-  while (First <= 0xFFFF && !In(First)) ++First;
-  if (First > 0xFFFF) return R;
-  unsigned Last = 0xFFFF;
-  while (!In(Last)) --Last;
-  R->SetRange(First, Last);
-  for (unsigned C = First; C <= Last; ++C) R->Members[C - First] = In(C) ? 1 : 0;
-  return R;
+TPatternChar* TPatternChar::CreateCategories(std::uint32_t categories) {
+  auto* r = new TPatternChar;
+  auto in = [categories](unsigned c) { return ((categories >> CategoryOf(static_cast<WideChar>(c))) & 1u) != 0; };
+  unsigned first = 0;
+  while (first <= 0xFFFF && !in(first)) ++first;
+  if (first > 0xFFFF) return r;
+  unsigned last = 0xFFFF;
+  while (!in(last)) --last;
+  r->SetRange(first, last);
+  for (unsigned c = first; c <= last; ++c) r->Members[c - first] = in(c) ? 1 : 0;
+  return r;
 }
 
-TPatternChar* TPatternChar::Clone(const TPatternChar& Source) {
-  auto* R = new TPatternChar;
-  R->Members = Source.Members;
-  R->Lo = Source.Lo;
-  R->Hi = Source.Hi;
-  return R;
+TPatternChar* TPatternChar::Clone(const TPatternChar& source) {
+  auto* r = new TPatternChar;
+  r->Members = source.Members;
+  r->Lo = source.Lo;
+  r->Hi = source.Hi;
+  return r;
 }
 
 bool TPatternChar::IsEmpty() const {
@@ -100,77 +100,77 @@ bool TPatternChar::IsEmpty() const {
   return std::find(Members.begin(), Members.end(), 1) == Members.end();
 }
 
-bool TPatternChar::Equals(const TPatternChar* A, const TPatternChar* B) {
-  if (A == B) return true;
-  if (!A || !B) return false;
-  const unsigned L = std::max(A->Lo, B->Lo);
-  const unsigned H = std::min(A->Hi, B->Hi);
-  if (A->Lo > A->Hi || B->Lo > B->Hi || L > H) return false;
-  auto OutsideEmpty = [L, H](const TPatternChar* X) {
-    for (unsigned C = X->Lo; C <= X->Hi; ++C)
-      if ((C < L || C > H) && X->Members[C - X->Lo]) return false;
+bool TPatternChar::Equals(const TPatternChar* a, const TPatternChar* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  const unsigned l = std::max(a->Lo, b->Lo);
+  const unsigned h = std::min(a->Hi, b->Hi);
+  if (a->Lo > a->Hi || b->Lo > b->Hi || l > h) return false;
+  auto outsideEmpty = [l, h](const TPatternChar* x) {
+    for (unsigned c = x->Lo; c <= x->Hi; ++c)
+      if ((c < l || c > h) && x->Members[c - x->Lo]) return false;
     return true;
   };
-  if (!OutsideEmpty(A) || !OutsideEmpty(B)) return false;
-  for (unsigned C = L; C <= H; ++C)
-    if ((A->Members[C - A->Lo] != 0) != (B->Members[C - B->Lo] != 0)) return false;
+  if (!outsideEmpty(a) || !outsideEmpty(b)) return false;
+  for (unsigned c = l; c <= h; ++c)
+    if ((a->Members[c - a->Lo] != 0) != (b->Members[c - b->Lo] != 0)) return false;
   return true;
 }
 
-TPatternChar* TPatternChar::Intersect(const TPatternChar& A, const TPatternChar& B) {
-  auto* R = new TPatternChar;
-  const unsigned L = std::max(A.Lo, B.Lo);
-  const unsigned H = std::min(A.Hi, B.Hi);
-  if (A.Lo > A.Hi || B.Lo > B.Hi || L > H) return R;
-  R->SetRange(L, H);
-  for (unsigned C = L; C <= H; ++C)
-    R->Members[C - L] = (A.Members[C - A.Lo] && B.Members[C - B.Lo]) ? 1 : 0;
-  return R;
+TPatternChar* TPatternChar::Intersect(const TPatternChar& a, const TPatternChar& b) {
+  auto* r = new TPatternChar;
+  const unsigned l = std::max(a.Lo, b.Lo);
+  const unsigned h = std::min(a.Hi, b.Hi);
+  if (a.Lo > a.Hi || b.Lo > b.Hi || l > h) return r;
+  r->SetRange(l, h);
+  for (unsigned c = l; c <= h; ++c)
+    r->Members[c - l] = (a.Members[c - a.Lo] && b.Members[c - b.Lo]) ? 1 : 0;
+  return r;
 }
 
-TPatternChar* TPatternChar::Union(const TPatternChar& A, const TPatternChar& B) {
-  if (A.Lo > A.Hi || A.Members.empty()) return Clone(B);
-  if (B.Lo > B.Hi || B.Members.empty()) return Clone(A);
-  auto* R = new TPatternChar;
-  R->SetRange(std::min(A.Lo, B.Lo), std::max(A.Hi, B.Hi));
-  for (const TPatternChar* X : {&A, &B})
-    for (unsigned C = X->Lo; C <= X->Hi; ++C)
-      if (X->Members[C - X->Lo]) R->Members[C - R->Lo] = 1;
-  return R;
+TPatternChar* TPatternChar::Union(const TPatternChar& a, const TPatternChar& b) {
+  if (a.Lo > a.Hi || a.Members.empty()) return Clone(b);
+  if (b.Lo > b.Hi || b.Members.empty()) return Clone(a);
+  auto* r = new TPatternChar;
+  r->SetRange(std::min(a.Lo, b.Lo), std::max(a.Hi, b.Hi));
+  for (const TPatternChar* x : {&a, &b})
+    for (unsigned c = x->Lo; c <= x->Hi; ++c)
+      if (x->Members[c - x->Lo]) r->Members[c - r->Lo] = 1;
+  return r;
 }
 
-void TPatternChar::Subtract(TPatternChar& A, const TPatternChar& B) {
-  if (A.Lo > A.Hi) return;
-  for (unsigned C = A.Lo; C <= A.Hi; ++C)
-    if (A.Members[C - A.Lo] && B.Contains(static_cast<WideChar>(C))) A.Members[C - A.Lo] = 0;
-  A.Narrow();
+void TPatternChar::Subtract(TPatternChar& a, const TPatternChar& b) {
+  if (a.Lo > a.Hi) return;
+  for (unsigned c = a.Lo; c <= a.Hi; ++c)
+    if (a.Members[c - a.Lo] && b.Contains(static_cast<WideChar>(c))) a.Members[c - a.Lo] = 0;
+  a.Narrow();
 }
 
-TPatternChar* TPatternChar::Invert(const TPatternChar& A) {
-  auto* R = new TPatternChar;
-  R->SetRange(0, 0xFFFF);
-  for (unsigned C = 0; C <= 0xFFFF; ++C) R->Members[C] = A.Contains(static_cast<WideChar>(C)) ? 0 : 1;
-  R->Narrow();
-  return R;
+TPatternChar* TPatternChar::Invert(const TPatternChar& a) {
+  auto* r = new TPatternChar;
+  r->SetRange(0, 0xFFFF);
+  for (unsigned c = 0; c <= 0xFFFF; ++c) r->Members[c] = a.Contains(static_cast<WideChar>(c)) ? 0 : 1;
+  r->Narrow();
+  return r;
 }
 
-TPatternChar* TPatternChar::CaseFold(const TPatternChar& A) {
-  auto* R = new TPatternChar;
-  if (A.Lo > A.Hi) return R;
-  std::vector<std::uint8_t> All(0x10000, 0);
-  for (unsigned C = A.Lo; C <= A.Hi; ++C) {
-    if (!A.Members[C - A.Lo]) continue;
-    const WideChar W = static_cast<WideChar>(C);
+TPatternChar* TPatternChar::CaseFold(const TPatternChar& a) {
+  auto* r = new TPatternChar;
+  if (a.Lo > a.Hi) return r;
+  std::vector<std::uint8_t> all(0x10000, 0);
+  for (unsigned c = a.Lo; c <= a.Hi; ++c) {
+    if (!a.Members[c - a.Lo]) continue;
+    const WideChar w = static_cast<WideChar>(c);
     // Keeping c itself matters for title-case letters (U+01C5), which are
     // neither their own lower nor upper mapping.
-    All[C] = 1;
-    All[LowerOf(W)] = 1;
-    All[UpperOf(W)] = 1;
+    all[c] = 1;
+    all[LowerOf(w)] = 1;
+    all[UpperOf(w)] = 1;
   }
-  R->SetRange(0, 0xFFFF);
-  R->Members.swap(All);
-  R->Narrow();
-  return R;
+  r->SetRange(0, 0xFFFF);
+  r->Members.swap(all);
+  r->Narrow();
+  return r;
 }
 
 TPatternChar* DigitChars = nullptr;
@@ -187,9 +187,9 @@ TPatternChar* WhiteSpaceChars = nullptr;
 
 namespace {
 
-TPatternChar* MakeShared(TPatternChar* C) {
-  C->Shared = true;
-  return C;
+TPatternChar* MakeShared(TPatternChar* c) {
+  c->Shared = true;
+  return c;
 }
 
 void BuildSharedCharSets() {
@@ -201,27 +201,27 @@ void BuildSharedCharSets() {
   LowerLetters = MakeShared(TPatternChar::CreateRange(u'a', u'z'));
   AsciiLetters = MakeShared(TPatternChar::Union(*UpperLetters, *LowerLetters));
   {
-    TPatternChar* LettersDigits = TPatternChar::Union(*AsciiLetters, *DigitChars);
-    TPatternChar* Underscore = TPatternChar::CreateChar(u'_');
-    AsciiWordChars = MakeShared(TPatternChar::Union(*LettersDigits, *Underscore));
-    delete LettersDigits;
-    delete Underscore;
+    TPatternChar* lettersDigits = TPatternChar::Union(*AsciiLetters, *DigitChars);
+    TPatternChar* underscore = TPatternChar::CreateChar(u'_');
+    AsciiWordChars = MakeShared(TPatternChar::Union(*lettersDigits, *underscore));
+    delete lettersDigits;
+    delete underscore;
   }
   LineBreakChars = MakeShared(TPatternChar::CreateRange(0x0A, 0x0D));
   TabAndLineBreakChars = MakeShared(TPatternChar::CreateRange(0x09, 0x0D));
   {
     // Zs = 22, Zl = 23, Zp = 24.
-    TPatternChar* Spaces = TPatternChar::CreateCategories((1u << 22) | (1u << 23) | (1u << 24));
-    WhiteSpaceChars = MakeShared(TPatternChar::Union(*Spaces, *TabAndLineBreakChars));
-    delete Spaces;
+    TPatternChar* spaces = TPatternChar::CreateCategories((1u << 22) | (1u << 23) | (1u << 24));
+    WhiteSpaceChars = MakeShared(TPatternChar::Union(*spaces, *TabAndLineBreakChars));
+    delete spaces;
   }
 }
 
 }  // namespace
 
 void InitSharedCharSets() {
-  static std::once_flag Once;
-  std::call_once(Once, BuildSharedCharSets);
+  static std::once_flag once;
+  std::call_once(once, BuildSharedCharSets);
 }
 
 }  // namespace scandroft

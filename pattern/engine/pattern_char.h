@@ -20,33 +20,33 @@ class TPatternChar {
   bool Shared = false;
 
   // Constructors return new, unshared classes owned by the caller.
-  static TPatternChar* CreateChar(WideChar C);
-  // The lower- and upper-case mapping of C (C itself when both are C).
-  static TPatternChar* CreateBothCases(WideChar C);
-  // Every code unit of Text; Text's first unit must be its smallest and its
+  static TPatternChar* CreateChar(WideChar c);
+  // The lower- and upper-case mapping of c (c itself when both are c).
+  static TPatternChar* CreateBothCases(WideChar c);
+  // Every code unit of text; text's first unit must be its smallest and its
   // last its largest.
-  static TPatternChar* CreateSet(const WideString& Text);
-  static TPatternChar* CreateRange(WideChar A, WideChar B);
-  // Bit n of Categories = general category n of the Unicode tables.  A set
+  static TPatternChar* CreateSet(const WideString& text);
+  static TPatternChar* CreateRange(WideChar a, WideChar b);
+  // Bit n of categories = general category n of the Unicode tables.  A set
   // that no code unit has gives an empty class.
-  static TPatternChar* CreateCategories(std::uint32_t Categories);
-  static TPatternChar* Clone(const TPatternChar& Source);
+  static TPatternChar* CreateCategories(std::uint32_t categories);
+  static TPatternChar* Clone(const TPatternChar& source);
 
-  bool Contains(WideChar C) const { return C >= Lo && C <= Hi && Members[C - Lo] != 0; }
+  bool Contains(WideChar c) const { return c >= Lo && c <= Hi && Members[c - Lo] != 0; }
   bool IsEmpty() const;
 
-  static bool Equals(const TPatternChar* A, const TPatternChar* B);
-  static TPatternChar* Intersect(const TPatternChar& A, const TPatternChar& B);
-  static TPatternChar* Union(const TPatternChar& A, const TPatternChar& B);
-  // Removes B's members from A and narrows A to its remaining members.
-  static void Subtract(TPatternChar& A, const TPatternChar& B);
-  static TPatternChar* Invert(const TPatternChar& A);
+  static bool Equals(const TPatternChar* a, const TPatternChar* b);
+  static TPatternChar* Intersect(const TPatternChar& a, const TPatternChar& b);
+  static TPatternChar* Union(const TPatternChar& a, const TPatternChar& b);
+  // Removes b's members from a and narrows a to its remaining members.
+  static void Subtract(TPatternChar& a, const TPatternChar& b);
+  static TPatternChar* Invert(const TPatternChar& a);
   // For every member c: c itself and its lower- and upper-case mappings.
   // The matcher tests classes without folding, so the compiler folds them.
-  static TPatternChar* CaseFold(const TPatternChar& A);
+  static TPatternChar* CaseFold(const TPatternChar& a);
 
  private:
-  void SetRange(unsigned L, unsigned H);  // sized, no members
+  void SetRange(unsigned l, unsigned h);  // sized, no members
   void Narrow();                          // cut the range to the members
 };
 

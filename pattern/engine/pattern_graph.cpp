@@ -23,317 +23,317 @@ TPatternToken::~TPatternToken() {
 namespace {
 
 TPatternToken* NewKind() {
-  auto* T = new TPatternToken;
-  T->FMin = 1;
-  T->FMax = 1;
-  return T;
+  auto* t = new TPatternToken;
+  t->FMin = 1;
+  t->FMax = 1;
+  return t;
 }
 
-WideString LowerText(const WideString& Text) {
-  WideString R(Text);
-  for (auto& C : R) C = LowerOf(C);
-  return R;
+WideString LowerText(const WideString& text) {
+  WideString r(text);
+  for (auto& c : r) c = LowerOf(c);
+  return r;
 }
 
-bool HasCaseVariants(const WideString& Text) {
-  for (WideChar C : Text)
-    if (LowerOf(C) != UpperOf(C)) return true;
+bool HasCaseVariants(const WideString& text) {
+  for (WideChar c : text)
+    if (LowerOf(c) != UpperOf(c)) return true;
   return false;
 }
 
 }  // namespace
 
 TPatternToken* TPatternToken::CreateFail() {
-  auto* T = NewKind();
-  T->FFail = true;
-  return T;
+  auto* t = NewKind();
+  t->FFail = true;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateEmpty() {
-  auto* T = NewKind();
-  T->FEmpty = true;
-  return T;
+  auto* t = NewKind();
+  t->FEmpty = true;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateMatchStart() {
-  auto* T = NewKind();
-  T->FAnchor = true;
-  T->FBackward = true;
-  T->FMatchStartAnchor = true;
-  return T;
+  auto* t = NewKind();
+  t->FAnchor = true;
+  t->FBackward = true;
+  t->FMatchStartAnchor = true;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateAnyChar() {
-  auto* T = NewKind();
-  T->FAnyChar = true;
-  T->FSingleChar = true;
-  return T;
+  auto* t = NewKind();
+  t->FAnyChar = true;
+  t->FSingleChar = true;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateCombiningSequence() {
-  auto* T = NewKind();
-  T->FCombiningSequence = true;
-  T->FSingleChar = true;
-  return T;
+  auto* t = NewKind();
+  t->FCombiningSequence = true;
+  t->FSingleChar = true;
+  return t;
 }
 
-TPatternToken* TPatternToken::CreateBackreference(TPatternGroup* Group, bool CaseInsensitive) {
-  auto* T = NewKind();
-  T->FBackrefGroup = Group;
-  T->FCaseInsensitive = CaseInsensitive;
-  if (Group) Group->FUsed = true;
-  return T;
+TPatternToken* TPatternToken::CreateBackreference(TPatternGroup* group, bool caseInsensitive) {
+  auto* t = NewKind();
+  t->FBackrefGroup = group;
+  t->FCaseInsensitive = caseInsensitive;
+  if (group) group->FUsed = true;
+  return t;
 }
 
-TPatternToken* TPatternToken::CreateConditional(TPatternGroup* Group) {
-  auto* T = NewKind();
-  T->FConditionGroup = Group;
-  T->FZeroWidth = true;
-  if (Group) Group->FUsed = true;
-  return T;
+TPatternToken* TPatternToken::CreateConditional(TPatternGroup* group) {
+  auto* t = NewKind();
+  t->FConditionGroup = group;
+  t->FZeroWidth = true;
+  if (group) group->FUsed = true;
+  return t;
 }
 
-TPatternToken* TPatternToken::CreateCharClass(TPatternChar* Class, bool Negated) {
-  auto* T = NewKind();
-  T->FCharClass = Class;
-  T->FNegated = Negated;
-  T->FSingleChar = true;
-  return T;
+TPatternToken* TPatternToken::CreateCharClass(TPatternChar* charClass, bool negated) {
+  auto* t = NewKind();
+  t->FCharClass = charClass;
+  t->FNegated = negated;
+  t->FSingleChar = true;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateLineEnd() {
-  auto* T = NewKind();
-  T->FAnchor = true;
-  T->FLineEnd = true;
-  T->FZeroWidth = true;
-  return T;
+  auto* t = NewKind();
+  t->FAnchor = true;
+  t->FLineEnd = true;
+  t->FZeroWidth = true;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateTextEnd() {
-  auto* T = NewKind();
-  T->FAnchor = true;
-  T->FTextEndZ = true;
-  T->FZeroWidth = true;
-  return T;
+  auto* t = NewKind();
+  t->FAnchor = true;
+  t->FTextEndZ = true;
+  t->FZeroWidth = true;
+  return t;
 }
 
-TPatternToken* TPatternToken::CreateLiteralString(const WideString& Text, bool CaseInsensitive) {
-  auto* T = NewKind();
-  if (CaseInsensitive) {
-    T->FText = LowerText(Text);
-    T->FCaseInsensitive = HasCaseVariants(Text);
+TPatternToken* TPatternToken::CreateLiteralString(const WideString& text, bool caseInsensitive) {
+  auto* t = NewKind();
+  if (caseInsensitive) {
+    t->FText = LowerText(text);
+    t->FCaseInsensitive = HasCaseVariants(text);
   } else {
-    T->FText = Text;
+    t->FText = text;
   }
-  return T;
+  return t;
 }
 
-TPatternToken* TPatternToken::CreateLiteralChar(WideChar Char, bool Negated, bool CaseInsensitive) {
-  auto* T = NewKind();
-  T->FNegated = Negated;
-  T->FSingleChar = true;
-  if (CaseInsensitive) {
-    T->FChar = LowerOf(Char);
-    T->FCaseInsensitive = LowerOf(Char) != UpperOf(Char);
+TPatternToken* TPatternToken::CreateLiteralChar(WideChar character, bool negated, bool caseInsensitive) {
+  auto* t = NewKind();
+  t->FNegated = negated;
+  t->FSingleChar = true;
+  if (caseInsensitive) {
+    t->FChar = LowerOf(character);
+    t->FCaseInsensitive = LowerOf(character) != UpperOf(character);
   } else {
-    T->FChar = Char;
+    t->FChar = character;
   }
-  return T;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateNotWordBoundary() {
-  auto* T = NewKind();
-  T->FWordBoundary = true;
-  T->FNotWordBoundary = true;
-  T->FZeroWidth = true;
-  return T;
+  auto* t = NewKind();
+  t->FWordBoundary = true;
+  t->FNotWordBoundary = true;
+  t->FZeroWidth = true;
+  return t;
 }
 
-TPatternToken* TPatternToken::CreatePlaceholder(TPatternPlaceholder* Placeholder, bool CaseInsensitive) {
-  auto* T = NewKind();
-  T->FPlaceholder = Placeholder;
-  T->FCaseInsensitive = CaseInsensitive;
-  return T;
+TPatternToken* TPatternToken::CreatePlaceholder(TPatternPlaceholder* placeholder, bool caseInsensitive) {
+  auto* t = NewKind();
+  t->FPlaceholder = placeholder;
+  t->FCaseInsensitive = caseInsensitive;
+  return t;
 }
 
-TPatternToken* TPatternToken::CreateCategorySet(std::uint32_t Categories) {
-  auto* T = NewKind();
-  T->FCategories = Categories;
-  T->FSingleChar = true;
-  return T;
+TPatternToken* TPatternToken::CreateCategorySet(std::uint32_t categories) {
+  auto* t = NewKind();
+  t->FCategories = categories;
+  t->FSingleChar = true;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateLineStart() {
-  auto* T = NewKind();
-  T->FAnchor = true;
-  T->FLineStart = true;
-  T->FBackward = true;
-  T->FZeroWidth = true;
-  return T;
+  auto* t = NewKind();
+  t->FAnchor = true;
+  t->FLineStart = true;
+  t->FBackward = true;
+  t->FZeroWidth = true;
+  return t;
 }
 
-TPatternToken* TPatternToken::CreateTextAnchor(bool AtStart) {
-  auto* T = NewKind();
-  T->FAnchor = true;
-  T->FBackward = AtStart;
-  return T;
+TPatternToken* TPatternToken::CreateTextAnchor(bool atStart) {
+  auto* t = NewKind();
+  t->FAnchor = true;
+  t->FBackward = atStart;
+  return t;
 }
 
 TPatternToken* TPatternToken::CreateWordBoundary() {
-  auto* T = NewKind();
-  T->FWordBoundary = true;
-  T->FZeroWidth = true;
-  return T;
+  auto* t = NewKind();
+  t->FWordBoundary = true;
+  t->FZeroWidth = true;
+  return t;
 }
 
-void TPatternToken::SetRepeat(std::int32_t Min, std::int32_t Max, bool Lazy, bool Possessive) {
-  FMin = Min;
-  FMax = Max;
-  FLazy = Lazy;
-  FPossessive = Possessive;
+void TPatternToken::SetRepeat(std::int32_t min, std::int32_t max, bool lazy, bool possessive) {
+  FMin = min;
+  FMax = max;
+  FLazy = lazy;
+  FPossessive = possessive;
 }
 
-void TPatternToken::FreeChain(TPatternToken* Token) {
-  std::vector<TPatternToken*> Work;
-  if (Token) Work.push_back(Token);
-  while (!Work.empty()) {
-    TPatternToken* T = Work.back();
-    Work.pop_back();
-    if (T->FSubPattern) Work.push_back(T->FSubPattern);
-    if (T->FAlternative) Work.push_back(T->FAlternative);
-    if (T->FNext && !T->FNextIsLink) Work.push_back(T->FNext);
-    delete T;
+void TPatternToken::FreeChain(TPatternToken* token) {
+  std::vector<TPatternToken*> work;
+  if (token) work.push_back(token);
+  while (!work.empty()) {
+    TPatternToken* t = work.back();
+    work.pop_back();
+    if (t->FSubPattern) work.push_back(t->FSubPattern);
+    if (t->FAlternative) work.push_back(t->FAlternative);
+    if (t->FNext && !t->FNextIsLink) work.push_back(t->FNext);
+    delete t;
   }
 }
 
 namespace {
 
-// Visits every token reachable from Start through FNext, FAlternative and
-// (when Bodies) FSubPattern, each once, until Visit returns true.
+// Visits every token reachable from start through FNext, FAlternative and
+// (when bodies) FSubPattern, each once, until visit returns true.
 template <class F>
-bool AnyReachable(const TPatternToken* Start, bool Bodies, F Visit) {
-  std::vector<const TPatternToken*> Work;
-  std::unordered_set<const TPatternToken*> Seen;
-  if (Start) Work.push_back(Start);
-  while (!Work.empty()) {
-    const TPatternToken* T = Work.back();
-    Work.pop_back();
-    if (!Seen.insert(T).second) continue;
-    if (Visit(T)) return true;
-    if (Bodies && T->FSubPattern) Work.push_back(T->FSubPattern);
-    if (T->FAlternative) Work.push_back(T->FAlternative);
-    if (T->FNext) Work.push_back(T->FNext);
+bool AnyReachable(const TPatternToken* start, bool bodies, F visit) {
+  std::vector<const TPatternToken*> work;
+  std::unordered_set<const TPatternToken*> seen;
+  if (start) work.push_back(start);
+  while (!work.empty()) {
+    const TPatternToken* t = work.back();
+    work.pop_back();
+    if (!seen.insert(t).second) continue;
+    if (visit(t)) return true;
+    if (bodies && t->FSubPattern) work.push_back(t->FSubPattern);
+    if (t->FAlternative) work.push_back(t->FAlternative);
+    if (t->FNext) work.push_back(t->FNext);
   }
   return false;
 }
 
-bool ClassHasBreak(const TPatternChar* Class, bool Negated) {
-  for (WideChar C : {u'\n', u'\v', u'\f', u'\r', char16_t(0x85), char16_t(0x2028), char16_t(0x2029)})
-    if (Class->Contains(C) != Negated) return true;
+bool ClassHasBreak(const TPatternChar* charClass, bool negated) {
+  for (WideChar c : {u'\n', u'\v', u'\f', u'\r', char16_t(0x85), char16_t(0x2028), char16_t(0x2029)})
+    if (charClass->Contains(c) != negated) return true;
   return false;
 }
 
 }  // namespace
 
-bool TPatternToken::ContainsCapture(const TPatternToken* Token) {
-  return AnyReachable(Token, true, [](const TPatternToken* T) { return T->FCaptureGroup != nullptr; });
+bool TPatternToken::ContainsCapture(const TPatternToken* token) {
+  return AnyReachable(token, true, [](const TPatternToken* t) { return t->FCaptureGroup != nullptr; });
 }
 
-bool TPatternToken::HasEventsOrCapture(const TPatternToken* Token) {
-  return Token->FOnMatch || Token->FOnFail || Token->FOnEnter || Token->FCaptureGroup;
+bool TPatternToken::HasEventsOrCapture(const TPatternToken* token) {
+  return token->FOnMatch || token->FOnFail || token->FOnEnter || token->FCaptureGroup;
 }
 
-bool TPatternToken::CanRunBackward(const TPatternToken* Token) {
-  return !(Token->FLineStart || Token->FLineEnd || Token->FTextEndZ || Token->FWordBoundary);
+bool TPatternToken::CanRunBackward(const TPatternToken* token) {
+  return !(token->FLineStart || token->FLineEnd || token->FTextEndZ || token->FWordBoundary);
 }
 
-bool TPatternToken::CanMatchLineBreak(const TPatternToken* Token) {
+bool TPatternToken::CanMatchLineBreak(const TPatternToken* token) {
   // Cc, Zl, Zp: the categories of the line-break characters.
-  constexpr std::uint32_t BreakCategories = (1u << 25) | (1u << 23) | (1u << 24);
-  return AnyReachable(Token, true, [](const TPatternToken* T) {
-    if (T->FSubPattern || T->FZeroWidth) return false;  // a body is visited on its own
-    if (T->FCharClass) return ClassHasBreak(T->FCharClass, T->FNegated);
-    if (!T->FText.empty()) {
-      for (WideChar C : T->FText)
-        if (IsBreakChar(C)) return true;
+  constexpr std::uint32_t breakCategories = (1u << 25) | (1u << 23) | (1u << 24);
+  return AnyReachable(token, true, [](const TPatternToken* t) {
+    if (t->FSubPattern || t->FZeroWidth) return false;  // a body is visited on its own
+    if (t->FCharClass) return ClassHasBreak(t->FCharClass, t->FNegated);
+    if (!t->FText.empty()) {
+      for (WideChar c : t->FText)
+        if (IsBreakChar(c)) return true;
       return false;
     }
-    if (T->FAnyChar || T->FCombiningSequence) return true;
-    if (T->FCategories) return (T->FCategories & BreakCategories) != 0;
+    if (t->FAnyChar || t->FCombiningSequence) return true;
+    if (t->FCategories) return (t->FCategories & breakCategories) != 0;
     // A captured or placeholder text may hold anything.
-    if (T->FBackrefGroup || T->FPlaceholder) return true;
-    if (T->FChar) return IsBreakChar(T->FChar) != T->FNegated;
+    if (t->FBackrefGroup || t->FPlaceholder) return true;
+    if (t->FChar) return IsBreakChar(t->FChar) != t->FNegated;
     return false;
   });
 }
 
 namespace {
 
-bool SameText(const TPatternToken* A, const TPatternToken* B) {
-  if (A->FCaseInsensitive && B->FCaseInsensitive) {
-    if (A->FText.size() != B->FText.size()) return false;
-    for (std::size_t I = 0; I < A->FText.size(); ++I)
-      if (LowerOf(A->FText[I]) != LowerOf(B->FText[I])) return false;
+bool SameText(const TPatternToken* a, const TPatternToken* b) {
+  if (a->FCaseInsensitive && b->FCaseInsensitive) {
+    if (a->FText.size() != b->FText.size()) return false;
+    for (std::size_t i = 0; i < a->FText.size(); ++i)
+      if (LowerOf(a->FText[i]) != LowerOf(b->FText[i])) return false;
     return true;
   }
-  return A->FText == B->FText;
+  return a->FText == b->FText;
 }
 
 // Every field but the body.
-bool SameShallow(const TPatternToken* A, const TPatternToken* B) {
-  if (A->FMin != B->FMin || A->FMax != B->FMax || A->FLazy != B->FLazy || A->FPossessive != B->FPossessive)
+bool SameShallow(const TPatternToken* a, const TPatternToken* b) {
+  if (a->FMin != b->FMin || a->FMax != b->FMax || a->FLazy != b->FLazy || a->FPossessive != b->FPossessive)
     return false;
-  if (A->FCaptureGroup != B->FCaptureGroup || A->FCaptureAll != B->FCaptureAll) return false;
-  const bool Events = A->FOnMatch || A->FOnFail || A->FOnEnter || B->FOnMatch || B->FOnFail || B->FOnEnter;
-  if (Events && (A->FOnMatch.FCode != B->FOnMatch.FCode || A->FOnFail.FCode != B->FOnFail.FCode ||
-                 A->FOnEnter.FCode != B->FOnEnter.FCode || A->FItem != B->FItem))
+  if (a->FCaptureGroup != b->FCaptureGroup || a->FCaptureAll != b->FCaptureAll) return false;
+  const bool events = a->FOnMatch || a->FOnFail || a->FOnEnter || b->FOnMatch || b->FOnFail || b->FOnEnter;
+  if (events && (a->FOnMatch.FCode != b->FOnMatch.FCode || a->FOnFail.FCode != b->FOnFail.FCode ||
+                 a->FOnEnter.FCode != b->FOnEnter.FCode || a->FItem != b->FItem))
     return false;
-  if (A->FEmpty != B->FEmpty || A->FFail != B->FFail || A->FZeroWidth != B->FZeroWidth ||
-      A->FAnchor != B->FAnchor || A->FBackward != B->FBackward)
+  if (a->FEmpty != b->FEmpty || a->FFail != b->FFail || a->FZeroWidth != b->FZeroWidth ||
+      a->FAnchor != b->FAnchor || a->FBackward != b->FBackward)
     return false;
-  if ((A->FSubPattern != nullptr) != (B->FSubPattern != nullptr)) return false;
-  if (A->FSubPattern && (A->FNegative != B->FNegative || A->FAtomic != B->FAtomic)) return false;
-  if (A->FAnyChar != B->FAnyChar) return false;
-  if (A->FChar || B->FChar) {
-    if (A->FCaseInsensitive != B->FCaseInsensitive || A->FNegated != B->FNegated) return false;
-    if (A->FCaseInsensitive ? LowerOf(A->FChar) != LowerOf(B->FChar) : A->FChar != B->FChar) return false;
+  if ((a->FSubPattern != nullptr) != (b->FSubPattern != nullptr)) return false;
+  if (a->FSubPattern && (a->FNegative != b->FNegative || a->FAtomic != b->FAtomic)) return false;
+  if (a->FAnyChar != b->FAnyChar) return false;
+  if (a->FChar || b->FChar) {
+    if (a->FCaseInsensitive != b->FCaseInsensitive || a->FNegated != b->FNegated) return false;
+    if (a->FCaseInsensitive ? LowerOf(a->FChar) != LowerOf(b->FChar) : a->FChar != b->FChar) return false;
   }
-  if (!SameText(A, B)) return false;
-  if (A->FPlaceholder != B->FPlaceholder) return false;
-  if ((A->FCharClass != nullptr) != (B->FCharClass != nullptr)) return false;
-  if (A->FCharClass && (!TPatternChar::Equals(A->FCharClass, B->FCharClass) || A->FNegated != B->FNegated))
+  if (!SameText(a, b)) return false;
+  if (a->FPlaceholder != b->FPlaceholder) return false;
+  if ((a->FCharClass != nullptr) != (b->FCharClass != nullptr)) return false;
+  if (a->FCharClass && (!TPatternChar::Equals(a->FCharClass, b->FCharClass) || a->FNegated != b->FNegated))
     return false;
-  if (A->FLineStart != B->FLineStart || A->FLineEnd != B->FLineEnd || A->FTextEndZ != B->FTextEndZ ||
-      A->FMatchStartAnchor != B->FMatchStartAnchor)
+  if (a->FLineStart != b->FLineStart || a->FLineEnd != b->FLineEnd || a->FTextEndZ != b->FTextEndZ ||
+      a->FMatchStartAnchor != b->FMatchStartAnchor)
     return false;
-  if (A->FWordBoundary != B->FWordBoundary || A->FNotWordBoundary != B->FNotWordBoundary) return false;
-  if (A->FCategories != B->FCategories || A->FCombiningSequence != B->FCombiningSequence) return false;
-  if (A->FBackrefGroup != B->FBackrefGroup) return false;
-  if (A->FBackrefGroup && A->FCaseInsensitive != B->FCaseInsensitive) return false;
-  if (A->FConditionGroup != B->FConditionGroup) return false;
+  if (a->FWordBoundary != b->FWordBoundary || a->FNotWordBoundary != b->FNotWordBoundary) return false;
+  if (a->FCategories != b->FCategories || a->FCombiningSequence != b->FCombiningSequence) return false;
+  if (a->FBackrefGroup != b->FBackrefGroup) return false;
+  if (a->FBackrefGroup && a->FCaseInsensitive != b->FCaseInsensitive) return false;
+  if (a->FConditionGroup != b->FConditionGroup) return false;
   return true;
 }
 
 }  // namespace
 
-bool TPatternToken::SameToken(const TPatternToken* A, const TPatternToken* B) {
-  if (!SameShallow(A, B)) return false;
-  return !A->FSubPattern || SameChain(A->FSubPattern, B->FSubPattern);
+bool TPatternToken::SameToken(const TPatternToken* a, const TPatternToken* b) {
+  if (!SameShallow(a, b)) return false;
+  return !a->FSubPattern || SameChain(a->FSubPattern, b->FSubPattern);
 }
 
-bool TPatternToken::SameChain(const TPatternToken* A, const TPatternToken* B) {
-  std::vector<std::pair<const TPatternToken*, const TPatternToken*>> Work{{A, B}};
-  while (!Work.empty()) {
-    auto [X, Y] = Work.back();
-    Work.pop_back();
+bool TPatternToken::SameChain(const TPatternToken* a, const TPatternToken* b) {
+  std::vector<std::pair<const TPatternToken*, const TPatternToken*>> work{{a, b}};
+  while (!work.empty()) {
+    auto [X, Y] = work.back();
+    work.pop_back();
     if (!X && !Y) continue;
     if (!X || !Y) return false;
     if (!SameShallow(X, Y)) return false;
-    Work.emplace_back(X->FSubPattern, Y->FSubPattern);
-    Work.emplace_back(X->FAlternative, Y->FAlternative);
+    work.emplace_back(X->FSubPattern, Y->FSubPattern);
+    work.emplace_back(X->FAlternative, Y->FAlternative);
     if (X->FNextIsLink != Y->FNextIsLink) return false;
     // A link leads into a chain compared on its own path.
-    if (!X->FNextIsLink) Work.emplace_back(X->FNext, Y->FNext);
+    if (!X->FNextIsLink) work.emplace_back(X->FNext, Y->FNext);
     else if (X->FNext != Y->FNext) return false;
   }
   return true;
@@ -341,72 +341,72 @@ bool TPatternToken::SameChain(const TPatternToken* A, const TPatternToken* B) {
 
 // ---------------------------------------------------------------- groups
 
-TPatternGroup::TPatternGroup(const AnsiString& Name, std::int32_t Number) : FName(Name), FNumber(Number) {}
+TPatternGroup::TPatternGroup(const AnsiString& name, std::int32_t number) : FName(name), FNumber(number) {}
 
 TPatternGroup::~TPatternGroup() { delete FCachedCopy; }
 
-void TPatternGroup::Append(TPatternGroup*& Chain, TPatternGroup* Group) {
-  if (!Chain) {
-    Chain = Group;
+void TPatternGroup::Append(TPatternGroup*& chain, TPatternGroup* group) {
+  if (!chain) {
+    chain = group;
     return;
   }
-  TPatternGroup* G = Chain;
-  while (G->FNext) G = G->FNext;
-  G->FNext = Group;
+  TPatternGroup* g = chain;
+  while (g->FNext) g = g->FNext;
+  g->FNext = group;
 }
 
-TPatternGroup* TPatternGroup::FindByNumber(TPatternGroup* Chain, std::int32_t Number) {
-  for (TPatternGroup* G = Chain; G; G = G->FNext)
-    if (G->FNumber == Number) return G;
+TPatternGroup* TPatternGroup::FindByNumber(TPatternGroup* chain, std::int32_t number) {
+  for (TPatternGroup* g = chain; g; g = g->FNext)
+    if (g->FNumber == number) return g;
   return nullptr;
 }
 
 namespace {
 
 // UTF-8 to lower-cased UTF-16 units, for comparing group names.
-WideString FoldName(const AnsiString& S) {
-  WideString R;
-  std::size_t I = 0;
-  while (I < S.size()) {
-    const unsigned char B = static_cast<unsigned char>(S[I]);
-    unsigned Cp = B;
-    std::size_t N = 1;
-    if (B >= 0xF0 && I + 3 < S.size() + 0) {
-      Cp = ((B & 0x07u) << 18) | ((S[I + 1] & 0x3Fu) << 12) | ((S[I + 2] & 0x3Fu) << 6) | (S[I + 3] & 0x3Fu);
-      N = 4;
-    } else if (B >= 0xE0 && I + 2 < S.size()) {
-      Cp = ((B & 0x0Fu) << 12) | ((S[I + 1] & 0x3Fu) << 6) | (S[I + 2] & 0x3Fu);
-      N = 3;
-    } else if (B >= 0xC0 && I + 1 < S.size()) {
-      Cp = ((B & 0x1Fu) << 6) | (S[I + 1] & 0x3Fu);
-      N = 2;
+WideString FoldName(const AnsiString& s) {
+  WideString r;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    unsigned cp = b;
+    std::size_t n = 1;
+    if (b >= 0xF0 && i + 3 < s.size() + 0) {
+      cp = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+      n = 4;
+    } else if (b >= 0xE0 && i + 2 < s.size()) {
+      cp = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+      n = 3;
+    } else if (b >= 0xC0 && i + 1 < s.size()) {
+      cp = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+      n = 2;
     }
-    I += N;
-    if (Cp >= 0x10000) {
-      Cp -= 0x10000;
-      R.push_back(static_cast<WideChar>(0xD800 + (Cp >> 10)));
-      R.push_back(static_cast<WideChar>(0xDC00 + (Cp & 0x3FF)));
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      r.push_back(static_cast<WideChar>(0xD800 + (cp >> 10)));
+      r.push_back(static_cast<WideChar>(0xDC00 + (cp & 0x3FF)));
     } else {
-      R.push_back(LowerOf(static_cast<WideChar>(Cp)));
+      r.push_back(LowerOf(static_cast<WideChar>(cp)));
     }
   }
-  return R;
+  return r;
 }
 
 }  // namespace
 
-TPatternGroup* TPatternGroup::FindByName(TPatternGroup* Chain, const AnsiString& Name) {
-  const WideString Key = FoldName(Name);
-  for (TPatternGroup* G = Chain; G; G = G->FNext)
-    if (!G->FName.empty() && FoldName(G->FName) == Key) return G;
+TPatternGroup* TPatternGroup::FindByName(TPatternGroup* chain, const AnsiString& name) {
+  const WideString key = FoldName(name);
+  for (TPatternGroup* g = chain; g; g = g->FNext)
+    if (!g->FName.empty() && FoldName(g->FName) == key) return g;
   return nullptr;
 }
 
-void TPatternGroup::FreeChain(TPatternGroup* Chain) {
-  while (Chain) {
-    TPatternGroup* Next = Chain->FNext;
-    delete Chain;
-    Chain = Next;
+void TPatternGroup::FreeChain(TPatternGroup* chain) {
+  while (chain) {
+    TPatternGroup* next = chain->FNext;
+    delete chain;
+    chain = next;
   }
 }
 
@@ -417,25 +417,25 @@ void TPatternGroup::DropCache() {
   FCachedCopy = nullptr;
 }
 
-void TPatternGroup::PushCapture(const TVXDataCursor& Start, const TVXDataCursor& End) {
+void TPatternGroup::PushCapture(const TVXDataCursor& start, const TVXDataCursor& end) {
   if (static_cast<std::size_t>(FCount) == FStarts.size()) {
-    const std::size_t Grown = FStarts.empty() ? 16 : FStarts.size() * 2;
-    FStarts.resize(Grown);
-    FEnds.resize(Grown);
-    FLengths.resize(Grown);
+    const std::size_t grown = FStarts.empty() ? 16 : FStarts.size() * 2;
+    FStarts.resize(grown);
+    FEnds.resize(grown);
+    FLengths.resize(grown);
   }
-  FStarts[FCount] = Start;
-  FEnds[FCount] = End;
-  const std::int64_t D = End.Position - Start.Position;
-  FLengths[FCount] = D < 0 ? -D : D;
+  FStarts[FCount] = start;
+  FEnds[FCount] = end;
+  const std::int64_t d = end.Position - start.Position;
+  FLengths[FCount] = d < 0 ? -d : d;
   ++FCount;
   if (FHasCachedText || FCachedCopy) DropCache();
 }
 
 void TPatternGroup::PushNoCapture() {
-  TVXDataCursor None;
-  None.Position = -1;
-  PushCapture(None, None);
+  TVXDataCursor none;
+  none.Position = -1;
+  PushCapture(none, none);
 }
 
 void TPatternGroup::PopCapture() {
@@ -448,45 +448,45 @@ void TPatternGroup::ClearCaptures() {
   if (FHasCachedText || FCachedCopy) DropCache();
 }
 
-TPatternGroupSaved* TPatternGroup::SaveAll(TPatternGroup* Chain) {
-  TPatternGroupSaved* Head = nullptr;
-  TPatternGroupSaved** Tail = &Head;
-  for (TPatternGroup* G = Chain; G; G = G->FNext) {
-    auto* S = new TPatternGroupSaved;
-    S->FStart = G->GetLastStart();
-    S->FEnd = G->GetLastEnd();
-    S->FLength = S->FEnd - S->FStart;
-    S->FName = G->FName;
-    S->FNumber = G->FNumber;
-    if (G->FHasCachedText) S->FText = G->FCachedText;
-    *Tail = S;
-    Tail = &S->FNext;
+TPatternGroupSaved* TPatternGroup::SaveAll(TPatternGroup* chain) {
+  TPatternGroupSaved* head = nullptr;
+  TPatternGroupSaved** tail = &head;
+  for (TPatternGroup* g = chain; g; g = g->FNext) {
+    auto* s = new TPatternGroupSaved;
+    s->FStart = g->GetLastStart();
+    s->FEnd = g->GetLastEnd();
+    s->FLength = s->FEnd - s->FStart;
+    s->FName = g->FName;
+    s->FNumber = g->FNumber;
+    if (g->FHasCachedText) s->FText = g->FCachedText;
+    *tail = s;
+    tail = &s->FNext;
   }
-  return Head;
+  return head;
 }
 
-void TPatternGroup::RestoreAll(TPatternGroup* Chain, TVXEditorData* Data, const TPatternGroupSaved* Saved) {
-  for (TPatternGroup* G = Chain; G; G = G->FNext, Saved = Saved ? Saved->FNext : nullptr) {
-    G->ClearCaptures();
-    if (!Saved || Saved->FStart < 0) continue;
-    TVXDataCursor S, E;
-    S.Position = Saved->FStart;
-    E.Position = Saved->FEnd;
-    Data->LocateCursor(S);
-    Data->LocateCursor(E);
-    G->PushCapture(S, E);
-    if (!Saved->FText.empty() || Saved->FStart == Saved->FEnd) {
-      G->FCachedText = Saved->FText;
-      G->FHasCachedText = true;
+void TPatternGroup::RestoreAll(TPatternGroup* chain, TVXEditorData* data, const TPatternGroupSaved* saved) {
+  for (TPatternGroup* g = chain; g; g = g->FNext, saved = saved ? saved->FNext : nullptr) {
+    g->ClearCaptures();
+    if (!saved || saved->FStart < 0) continue;
+    TVXDataCursor s, e;
+    s.Position = saved->FStart;
+    e.Position = saved->FEnd;
+    data->LocateCursor(s);
+    data->LocateCursor(e);
+    g->PushCapture(s, e);
+    if (!saved->FText.empty() || saved->FStart == saved->FEnd) {
+      g->FCachedText = saved->FText;
+      g->FHasCachedText = true;
     }
   }
 }
 
-void TPatternGroupSaved::FreeChain(TPatternGroupSaved* Chain) {
-  while (Chain) {
-    TPatternGroupSaved* Next = Chain->FNext;
-    delete Chain;
-    Chain = Next;
+void TPatternGroupSaved::FreeChain(TPatternGroupSaved* chain) {
+  while (chain) {
+    TPatternGroupSaved* next = chain->FNext;
+    delete chain;
+    chain = next;
   }
 }
 
@@ -501,64 +501,64 @@ TPattern::~TPattern() {
   TPatternToken::FreeChain(FMainChain);
   TPatternToken::FreeChain(FLookbehindChain);
   delete FFirstChars;
-  for (TStartPair& Pair : FStartPairs) {
-    delete Pair.First;
-    delete Pair.Second;
+  for (TStartPair& pair : FStartPairs) {
+    delete pair.First;
+    delete pair.Second;
   }
   TPatternGroup::FreeChain(FGroups);
 }
 
-void TPattern::AddGroup(TPatternGroup* Group) { TPatternGroup::Append(FGroups, Group); }
+void TPattern::AddGroup(TPatternGroup* group) { TPatternGroup::Append(FGroups, group); }
 
-std::int32_t TPattern::IndexOfGroupName(TPatternGroup* Group) {
-  for (std::size_t I = 0; I < FGroupNames.size(); ++I)
-    if (FGroupNames[I] == Group) return static_cast<std::int32_t>(I);
-  FGroupNames.push_back(Group);
+std::int32_t TPattern::IndexOfGroupName(TPatternGroup* group) {
+  for (std::size_t i = 0; i < FGroupNames.size(); ++i)
+    if (FGroupNames[i] == group) return static_cast<std::int32_t>(i);
+  FGroupNames.push_back(group);
   return static_cast<std::int32_t>(FGroupNames.size() - 1);
 }
 
 void TPattern::AnchorAtEnd() {
-  std::vector<TPatternToken*> Ends;
-  std::vector<TPatternToken*> Work;
-  std::unordered_set<TPatternToken*> Seen;
-  if (FMainChain) Work.push_back(FMainChain);
-  while (!Work.empty()) {
-    TPatternToken* T = Work.back();
-    Work.pop_back();
-    if (!Seen.insert(T).second) continue;
-    if (T->FAlternative) Work.push_back(T->FAlternative);
-    if (T->FNext) Work.push_back(T->FNext);
-    else Ends.push_back(T);
+  std::vector<TPatternToken*> ends;
+  std::vector<TPatternToken*> work;
+  std::unordered_set<TPatternToken*> seen;
+  if (FMainChain) work.push_back(FMainChain);
+  while (!work.empty()) {
+    TPatternToken* t = work.back();
+    work.pop_back();
+    if (!seen.insert(t).second) continue;
+    if (t->FAlternative) work.push_back(t->FAlternative);
+    if (t->FNext) work.push_back(t->FNext);
+    else ends.push_back(t);
   }
-  for (TPatternToken* T : Ends) T->FNext = TPatternToken::CreateTextAnchor(false);
+  for (TPatternToken* t : ends) t->FNext = TPatternToken::CreateTextAnchor(false);
 }
 
 WideString TPattern::GetLiteralText() const {
-  WideString R;
-  for (const TPatternToken* T = FMainChain; T; T = T->FNext)
-    for (std::int32_t I = 0; I < T->FMin; ++I) {
-      if (T->FChar) R.push_back(T->FChar);
-      else R += T->FText;
+  WideString r;
+  for (const TPatternToken* t = FMainChain; t; t = t->FNext)
+    for (std::int32_t i = 0; i < t->FMin; ++i) {
+      if (t->FChar) r.push_back(t->FChar);
+      else r += t->FText;
     }
-  return R;
+  return r;
 }
 
 bool TPattern::IsLiteral() const {
   if (FLookbehindChain || !FMainChain) return false;
-  for (const TPatternToken* T = FMainChain; T; T = T->FNext) {
-    if (T->FAlternative || T->FSubPattern) return false;
-    if (!T->FChar && T->FText.empty()) return false;
-    if (T->FNegated || T->FZeroWidth || T->FAnchor || T->FMin != T->FMax) return false;
-    if (T->FCaptureGroup || T->FOnMatch || T->FOnFail || T->FOnEnter) return false;
+  for (const TPatternToken* t = FMainChain; t; t = t->FNext) {
+    if (t->FAlternative || t->FSubPattern) return false;
+    if (!t->FChar && t->FText.empty()) return false;
+    if (t->FNegated || t->FZeroWidth || t->FAnchor || t->FMin != t->FMax) return false;
+    if (t->FCaptureGroup || t->FOnMatch || t->FOnFail || t->FOnEnter) return false;
   }
   return true;
 }
 
-bool TPattern::IsLiteral(bool CaseInsensitive) const {
+bool TPattern::IsLiteral(bool caseInsensitive) const {
   if (!IsLiteral()) return false;
-  for (const TPatternToken* T = FMainChain; T; T = T->FNext) {
-    const WideString Text = T->FChar ? WideString(1, T->FChar) : T->FText;
-    if (HasCaseVariants(Text) && T->FCaseInsensitive != CaseInsensitive) return false;
+  for (const TPatternToken* t = FMainChain; t; t = t->FNext) {
+    const WideString text = t->FChar ? WideString(1, t->FChar) : t->FText;
+    if (HasCaseVariants(text) && t->FCaseInsensitive != caseInsensitive) return false;
   }
   return true;
 }

@@ -29,21 +29,21 @@ enum TPatternEventResult : std::uint8_t {
 // A method reference: code plus the object it runs on.  Two events are the
 // same handler when their code is the same.
 struct TPatternEvent {
-  using Code = TPatternEventResult (*)(void* Self, TPatternToken& Token, TBackTrackInfo& Record);
+  using Code = TPatternEventResult (*)(void* self, TPatternToken& token, TBackTrackInfo& record);
   Code FCode = nullptr;
   void* FSelf = nullptr;
 
   explicit operator bool() const { return FCode != nullptr; }
-  TPatternEventResult operator()(TPatternToken& Token, TBackTrackInfo& Record) const {
-    return FCode(FSelf, Token, Record);
+  TPatternEventResult operator()(TPatternToken& token, TBackTrackInfo& record) const {
+    return FCode(FSelf, token, record);
   }
   // TPatternEvent::Of<&TMyClass::OnToken>(this); virtual methods dispatch.
   template <auto Method, class C>
-  static TPatternEvent Of(C* Self) {
-    return {[](void* S, TPatternToken& T, TBackTrackInfo& R) -> TPatternEventResult {
-              return static_cast<TPatternEventResult>((static_cast<C*>(S)->*Method)(T, R));
+  static TPatternEvent Of(C* self) {
+    return {[](void* s, TPatternToken& t, TBackTrackInfo& r) -> TPatternEventResult {
+              return static_cast<TPatternEventResult>((static_cast<C*>(s)->*Method)(t, r));
             },
-            Self};
+            self};
   }
 };
 
@@ -120,31 +120,31 @@ class TPatternToken {
   static TPatternToken* CreateMatchStart();
   static TPatternToken* CreateAnyChar();
   static TPatternToken* CreateCombiningSequence();
-  static TPatternToken* CreateBackreference(TPatternGroup* Group, bool CaseInsensitive);
-  static TPatternToken* CreateConditional(TPatternGroup* Group);
-  static TPatternToken* CreateCharClass(TPatternChar* Class, bool Negated);
+  static TPatternToken* CreateBackreference(TPatternGroup* group, bool caseInsensitive);
+  static TPatternToken* CreateConditional(TPatternGroup* group);
+  static TPatternToken* CreateCharClass(TPatternChar* charClass, bool negated);
   static TPatternToken* CreateLineEnd();
   static TPatternToken* CreateTextEnd();
-  static TPatternToken* CreateLiteralString(const WideString& Text, bool CaseInsensitive);
-  static TPatternToken* CreateLiteralChar(WideChar Char, bool Negated, bool CaseInsensitive);
+  static TPatternToken* CreateLiteralString(const WideString& text, bool caseInsensitive);
+  static TPatternToken* CreateLiteralChar(WideChar character, bool negated, bool caseInsensitive);
   static TPatternToken* CreateNotWordBoundary();
-  static TPatternToken* CreatePlaceholder(TPatternPlaceholder* Placeholder, bool CaseInsensitive);
-  static TPatternToken* CreateCategorySet(std::uint32_t Categories);
+  static TPatternToken* CreatePlaceholder(TPatternPlaceholder* placeholder, bool caseInsensitive);
+  static TPatternToken* CreateCategorySet(std::uint32_t categories);
   static TPatternToken* CreateLineStart();
-  static TPatternToken* CreateTextAnchor(bool AtStart);
+  static TPatternToken* CreateTextAnchor(bool atStart);
   static TPatternToken* CreateWordBoundary();
 
-  void SetRepeat(std::int32_t Min, std::int32_t Max, bool Lazy, bool Possessive);
+  void SetRepeat(std::int32_t min, std::int32_t max, bool lazy, bool possessive);
 
   // The walks below never recurse along FNext or FAlternative, so chains of
   // any length are safe; they recurse only as deep as groups nest.
-  static void FreeChain(TPatternToken* Token);
-  static bool ContainsCapture(const TPatternToken* Token);
-  static bool HasEventsOrCapture(const TPatternToken* Token);
-  static bool CanRunBackward(const TPatternToken* Token);
-  static bool CanMatchLineBreak(const TPatternToken* Token);
-  static bool SameToken(const TPatternToken* A, const TPatternToken* B);
-  static bool SameChain(const TPatternToken* A, const TPatternToken* B);
+  static void FreeChain(TPatternToken* token);
+  static bool ContainsCapture(const TPatternToken* token);
+  static bool HasEventsOrCapture(const TPatternToken* token);
+  static bool CanRunBackward(const TPatternToken* token);
+  static bool CanMatchLineBreak(const TPatternToken* token);
+  static bool SameToken(const TPatternToken* a, const TPatternToken* b);
+  static bool SameChain(const TPatternToken* a, const TPatternToken* b);
 };
 
 class TPatternGroup {
@@ -161,18 +161,18 @@ class TPatternGroup {
   AnsiString FName;  // UTF-8; empty for numbered groups
   std::int32_t FNumber = 0;
 
-  TPatternGroup(const AnsiString& Name, std::int32_t Number);
+  TPatternGroup(const AnsiString& name, std::int32_t number);
   TPatternGroup(const TPatternGroup&) = delete;
   TPatternGroup& operator=(const TPatternGroup&) = delete;
   ~TPatternGroup();
 
-  static void Append(TPatternGroup*& Chain, TPatternGroup* Group);
-  static TPatternGroup* FindByNumber(TPatternGroup* Chain, std::int32_t Number);
+  static void Append(TPatternGroup*& chain, TPatternGroup* group);
+  static TPatternGroup* FindByNumber(TPatternGroup* chain, std::int32_t number);
   // Names compare without regard to case.
-  static TPatternGroup* FindByName(TPatternGroup* Chain, const AnsiString& Name);
-  static void FreeChain(TPatternGroup* Chain);
+  static TPatternGroup* FindByName(TPatternGroup* chain, const AnsiString& name);
+  static void FreeChain(TPatternGroup* chain);
 
-  void PushCapture(const TVXDataCursor& Start, const TVXDataCursor& End);
+  void PushCapture(const TVXDataCursor& start, const TVXDataCursor& end);
   void PushNoCapture();
   void PopCapture();
   void ClearCaptures();
@@ -185,8 +185,8 @@ class TPatternGroup {
   const TVXDataCursor* LastStartCursor() const { return FCount ? &FStarts[FCount - 1] : nullptr; }
   const TVXDataCursor* LastEndCursor() const { return FCount ? &FEnds[FCount - 1] : nullptr; }
 
-  static struct TPatternGroupSaved* SaveAll(TPatternGroup* Chain);
-  static void RestoreAll(TPatternGroup* Chain, TVXEditorData* Data, const struct TPatternGroupSaved* Saved);
+  static struct TPatternGroupSaved* SaveAll(TPatternGroup* chain);
+  static void RestoreAll(TPatternGroup* chain, TVXEditorData* data, const struct TPatternGroupSaved* saved);
 
   void DropCache();
 };
@@ -201,7 +201,7 @@ struct TPatternGroupSaved {
   WideString FText;
   TPatternGroupSaved* FNext = nullptr;
 
-  static void FreeChain(TPatternGroupSaved* Chain);
+  static void FreeChain(TPatternGroupSaved* chain);
 };
 
 // The characters a match's first and second code units can be, for one of
@@ -244,17 +244,17 @@ class TPattern {
   TPattern& operator=(const TPattern&) = delete;
   ~TPattern();
 
-  void AddGroup(TPatternGroup* Group);
-  std::int32_t IndexOfGroupName(TPatternGroup* Group);
+  void AddGroup(TPatternGroup* group);
+  std::int32_t IndexOfGroupName(TPatternGroup* group);
   std::int32_t GroupCount() const { return static_cast<std::int32_t>(FGroupNames.size()); }
-  TPatternGroup* GetGroup(std::int32_t Index) const { return FGroupNames[Index]; }
+  TPatternGroup* GetGroup(std::int32_t index) const { return FGroupNames[index]; }
   // Appends \z after the last token of every top-level path.
   void AnchorAtEnd();
   WideString GetLiteralText() const;
   bool IsLiteral() const;
   // IsLiteral, and a plain text search in the given case mode finds the same
   // matches: every token with case variants compares in that mode.
-  bool IsLiteral(bool CaseInsensitive) const;
+  bool IsLiteral(bool caseInsensitive) const;
 };
 
 }  // namespace scandroft

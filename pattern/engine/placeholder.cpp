@@ -13,10 +13,10 @@ void TPlaceholderOptions::Reset() {
 
 namespace {
 
-bool IsDigit(WideChar C) { return C >= u'0' && C <= u'9'; }
+bool IsDigit(WideChar c) { return c >= u'0' && c <= u'9'; }
 
-std::uint8_t AlignmentOf(WideChar C) {
-  switch (C) {
+std::uint8_t AlignmentOf(WideChar c) {
+  switch (c) {
     case u'l': case u'L': return 1;
     case u'r': case u'R': return 2;
     case u'c': case u'C': return 3;
@@ -27,8 +27,8 @@ std::uint8_t AlignmentOf(WideChar C) {
   }
 }
 
-std::uint8_t CaseOf(WideChar C) {
-  switch (C) {
+std::uint8_t CaseOf(WideChar c) {
+  switch (c) {
     case u'U': case u'u': return 1;
     case u'L': case u'l': return 2;
     case u'I': case u'i': return 3;
@@ -39,40 +39,40 @@ std::uint8_t CaseOf(WideChar C) {
 
 }  // namespace
 
-bool TPlaceholderOptions::Parse(WideStringView Text) {
+bool TPlaceholderOptions::Parse(WideStringView text) {
   Reset();
-  std::size_t Pos = 0;
-  const std::size_t Len = Text.size();
-  while (Pos < Len) {
-    if (Text[Pos] != u':') return false;
-    if (Pos + 1 == Len) return true;  // a final colon ends the options
-    const WideChar Letter = Text[Pos + 1];
-    if (const std::uint8_t C = CaseOf(Letter)) {
-      Case = C;
-      Pos += 2;
-    } else if (IsDigit(Letter)) {
-      std::size_t P = Pos + 1;
-      std::int64_t Digits = 0;
-      while (P < Len && IsDigit(Text[P])) {
-        Digits = Digits * 10 + (Text[P] - u'0');
-        if (Digits > MaxWidth) return false;
-        ++P;
+  std::size_t pos = 0;
+  const std::size_t len = text.size();
+  while (pos < len) {
+    if (text[pos] != u':') return false;
+    if (pos + 1 == len) return true;  // a final colon ends the options
+    const WideChar letter = text[pos + 1];
+    if (const std::uint8_t c = CaseOf(letter)) {
+      Case = c;
+      pos += 2;
+    } else if (IsDigit(letter)) {
+      std::size_t p = pos + 1;
+      std::int64_t digits = 0;
+      while (p < len && IsDigit(text[p])) {
+        digits = digits * 10 + (text[p] - u'0');
+        if (digits > MaxWidth) return false;
+        ++p;
       }
-      if (P == Len) return false;  // a width needs its alignment letter
-      const std::uint8_t A = AlignmentOf(Text[P]);
-      if (!A) return false;
-      Width = static_cast<std::int32_t>(Digits);
-      Alignment = A;
-      Pos = P + 1;
-    } else if (Letter == u'A' || Letter == u'a') {
-      std::size_t P = Pos + 2;
-      std::int64_t Digits = 0;
-      while (P < Len && IsDigit(Text[P])) {
-        if (Digits < 0x7FFFFFFF / 10) Digits = Digits * 10 + (Text[P] - u'0');
-        ++P;
+      if (p == len) return false;  // a width needs its alignment letter
+      const std::uint8_t a = AlignmentOf(text[p]);
+      if (!a) return false;
+      Width = static_cast<std::int32_t>(digits);
+      Alignment = a;
+      pos = p + 1;
+    } else if (letter == u'A' || letter == u'a') {
+      std::size_t p = pos + 2;
+      std::int64_t digits = 0;
+      while (p < len && IsDigit(text[p])) {
+        if (digits < 0x7FFFFFFF / 10) digits = digits * 10 + (text[p] - u'0');
+        ++p;
       }
-      Number = static_cast<std::int32_t>(Digits);
-      Pos = P;
+      Number = static_cast<std::int32_t>(digits);
+      pos = p;
     } else {
       return false;
     }
@@ -80,41 +80,41 @@ bool TPlaceholderOptions::Parse(WideStringView Text) {
   return true;
 }
 
-bool TPlaceholderOptions::ParsePlaceholder(TPlaceholderOptions& Options, const WideString& Text, WideString& Name) {
-  std::size_t Colon = WideString::npos;
-  for (std::size_t I = 0; I + 1 < Text.size(); ++I)
-    if (Text[I] == u':') {
-      Colon = I;
+bool TPlaceholderOptions::ParsePlaceholder(TPlaceholderOptions& options, const WideString& text, WideString& name) {
+  std::size_t colon = WideString::npos;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == u':') {
+      colon = i;
       break;
     }
-  if (Colon == WideString::npos) {
-    Options.Reset();
-    Name = Text;
+  if (colon == WideString::npos) {
+    options.Reset();
+    name = text;
     return true;
   }
-  if (!Options.Parse(WideStringView(Text).substr(Colon, Text.size() - 1 - Colon))) {
-    Name.clear();
+  if (!options.Parse(WideStringView(text).substr(colon, text.size() - 1 - colon))) {
+    name.clear();
     return false;
   }
-  Name = Text.substr(0, Colon) + u"%";
+  name = text.substr(0, colon) + u"%";
   return true;
 }
 
-bool TPlaceholderOptions::Equals(const TPlaceholderOptions& A, const TPlaceholderOptions& B) {
-  return A.Width == B.Width && A.Alignment == B.Alignment && A.Case == B.Case && A.Number == B.Number;
+bool TPlaceholderOptions::Equals(const TPlaceholderOptions& a, const TPlaceholderOptions& b) {
+  return a.Width == b.Width && a.Alignment == b.Alignment && a.Case == b.Case && a.Number == b.Number;
 }
 
 bool TPlaceholderOptions::IsDefault() const {
   return !(Alignment != 0 && Width != 0) && Case == 0 && Number < 0;
 }
 
-void TPatternPlaceholder::SetValue(const WideString& Text) {
-  FValue = Text;
+void TPatternPlaceholder::SetValue(const WideString& text) {
+  FValue = text;
   ApplyOptions();
 }
 
-void TPatternPlaceholder::SetValueAnsi(const AnsiString& Text) {
-  FValueAnsi = Text;
+void TPatternPlaceholder::SetValueAnsi(const AnsiString& text) {
+  FValueAnsi = text;
   ApplyOptionsAnsi();
 }
 
@@ -131,20 +131,20 @@ void TPatternPlaceholder::ClearValueAnsi() {
 namespace {
 
 template <class S>
-void Pad(S& Value, const TPlaceholderOptions& O) {
+void Pad(S& value, const TPlaceholderOptions& o) {
   using Ch = typename S::value_type;
-  if (O.Width <= 0 || static_cast<std::size_t>(O.Width) <= Value.size()) return;
-  const std::size_t N = O.Width - Value.size();
-  switch (O.Alignment) {
-    case 1: Value.insert(0, N, Ch(' ')); break;
-    case 2: Value.append(N, Ch(' ')); break;
+  if (o.Width <= 0 || static_cast<std::size_t>(o.Width) <= value.size()) return;
+  const std::size_t n = o.Width - value.size();
+  switch (o.Alignment) {
+    case 1: value.insert(0, n, Ch(' ')); break;
+    case 2: value.append(n, Ch(' ')); break;
     case 3:
-      Value.insert(0, (N + 1) / 2, Ch(' '));
-      Value.append(N / 2, Ch(' '));
+      value.insert(0, (n + 1) / 2, Ch(' '));
+      value.append(n / 2, Ch(' '));
       break;
-    case 4: Value.insert(0, N, Ch('0')); break;
-    case 5: Value.insert(0, N, Ch('A')); break;
-    case 6: Value.insert(0, N, Ch('a')); break;
+    case 4: value.insert(0, n, Ch('0')); break;
+    case 5: value.insert(0, n, Ch('A')); break;
+    case 6: value.insert(0, n, Ch('a')); break;
     default: break;
   }
 }
@@ -163,8 +163,8 @@ void TPatternPlaceholder::ApplyOptionsAnsi() {
   Pad(FValueAnsi, *FOptions);
 }
 
-bool TPatternPlaceholder::SameOptions(const TPlaceholderOptions* Options) const {
-  if (Options && !Options->IsDefault()) return FOptions && TPlaceholderOptions::Equals(*FOptions, *Options);
+bool TPatternPlaceholder::SameOptions(const TPlaceholderOptions* options) const {
+  if (options && !options->IsDefault()) return FOptions && TPlaceholderOptions::Equals(*FOptions, *options);
   return !FOptions || FOptions->IsDefault();
 }
 

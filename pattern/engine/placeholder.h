@@ -23,11 +23,11 @@ struct TPlaceholderOptions {
   void Reset();
   // Parses the option text that follows a placeholder name, from its first
   // colon, without the closing percent sign.  False when invalid.
-  bool Parse(WideStringView Text);
-  // Splits a whole placeholder ("%NAME:U:10l%") into Name ("%NAME%") and
-  // the options.  False (and an empty Name) when the options are invalid.
-  static bool ParsePlaceholder(TPlaceholderOptions& Options, const WideString& Text, WideString& Name);
-  static bool Equals(const TPlaceholderOptions& A, const TPlaceholderOptions& B);
+  bool Parse(WideStringView text);
+  // Splits a whole placeholder ("%NAME:U:10l%") into name ("%NAME%") and
+  // the options.  False (and an empty name) when the options are invalid.
+  static bool ParsePlaceholder(TPlaceholderOptions& options, const WideString& text, WideString& name);
+  static bool Equals(const TPlaceholderOptions& a, const TPlaceholderOptions& b);
   bool IsDefault() const;
 };
 
@@ -48,14 +48,14 @@ class TPatternPlaceholder {
   TPatternPlaceholder& operator=(const TPatternPlaceholder&) = delete;
   virtual ~TPatternPlaceholder() = default;
 
-  void SetValue(const WideString& Text);
-  void SetValueAnsi(const AnsiString& Text);
+  void SetValue(const WideString& text);
+  void SetValueAnsi(const AnsiString& text);
   void ClearValue();
   void ClearValueAnsi();
   void ApplyOptions();
   void ApplyOptionsAnsi();
   // Both default (or absent) count as equal.
-  bool SameOptions(const TPlaceholderOptions* Options) const;
+  bool SameOptions(const TPlaceholderOptions* options) const;
 };
 
 }  // namespace scandroft

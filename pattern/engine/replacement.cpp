@@ -6,25 +6,25 @@
 
 namespace scandroft {
 
-TReplaceToken::TReplaceToken(const WideString& Literal, TPatternPlaceholder* Placeholder, TPatternGroup* Group,
-                             std::uint8_t CaseMode, bool AdaptCase)
-    : FLiteral(Literal), FPlaceholder(Placeholder), FGroup(Group), FCaseMode(CaseMode), FAdaptCase(AdaptCase) {
-  if (Group) Group->FUsed = true;
+TReplaceToken::TReplaceToken(const WideString& literal, TPatternPlaceholder* placeholder, TPatternGroup* group,
+                             std::uint8_t caseMode, bool adaptCase)
+    : FLiteral(literal), FPlaceholder(placeholder), FGroup(group), FCaseMode(caseMode), FAdaptCase(adaptCase) {
+  if (group) group->FUsed = true;
 }
 
 TPatternReplacement::~TPatternReplacement() {
   while (FFirst) {
-    TReplaceToken* Next = FFirst->FNext;
+    TReplaceToken* next = FFirst->FNext;
     delete FFirst;
-    FFirst = Next;
+    FFirst = next;
   }
 }
 
-void TPatternReplacement::Add(TReplaceToken* Token) {
-  Token->FNext = nullptr;
-  if (FLast) FLast->FNext = Token;
-  else FFirst = Token;
-  FLast = Token;
+void TPatternReplacement::Add(TReplaceToken* token) {
+  token->FNext = nullptr;
+  if (FLast) FLast->FNext = token;
+  else FFirst = token;
+  FLast = token;
 }
 
 void TPatternReplacement::RemoveLast() {
@@ -34,27 +34,27 @@ void TPatternReplacement::RemoveLast() {
     FFirst = FLast = nullptr;
     return;
   }
-  TReplaceToken* T = FFirst;
-  while (T->FNext != FLast) T = T->FNext;
+  TReplaceToken* t = FFirst;
+  while (t->FNext != FLast) t = t->FNext;
   delete FLast;
-  T->FNext = nullptr;
-  FLast = T;
+  t->FNext = nullptr;
+  FLast = t;
 }
 
-void TPatternReplacement::GetLiteralText(WideString& Text) const {
-  Text.clear();
-  for (const TReplaceToken* T = FFirst; T; T = T->FNext) Text += T->FLiteral;
+void TPatternReplacement::GetLiteralText(WideString& text) const {
+  text.clear();
+  for (const TReplaceToken* t = FFirst; t; t = t->FNext) text += t->FLiteral;
 }
 
 WideString TPatternReplacement::GetLiteralText() const {
-  WideString Text;
-  GetLiteralText(Text);
-  return Text;
+  WideString text;
+  GetLiteralText(text);
+  return text;
 }
 
 bool TPatternReplacement::IsLiteral() const {
-  for (const TReplaceToken* T = FFirst; T; T = T->FNext)
-    if (T->FGroup || T->FPlaceholder) return false;
+  for (const TReplaceToken* t = FFirst; t; t = t->FNext)
+    if (t->FGroup || t->FPlaceholder) return false;
   return true;
 }
 
@@ -64,112 +64,112 @@ namespace {
 
 enum class TValueKind { Text, GroupData };
 
-bool HasCapture(const TPatternGroup* G) { return G && G->FCount > 0 && G->GetLastStart() >= 0 && G->GetLastLength() > 0; }
+bool HasCapture(const TPatternGroup* g) { return g && g->FCount > 0 && g->GetLastStart() >= 0 && g->GetLastLength() > 0; }
 
 // The token's value.  GroupData: a group reference without case conversion,
 // which the data-writing builders insert as a copy of the captured data.
-TValueKind ReplaceValue(TPatternMatcher& M, const TReplaceToken* T, WideString& Value) {
-  Value.clear();
-  if (!T->FLiteral.empty()) {
-    if (T->FAdaptCase && HasCapture(T->FGroup)) Value = pattern_detail::AdaptCaseTo(M.GetGroupText(T->FGroup), T->FLiteral);
-    else Value = T->FLiteral;
+TValueKind ReplaceValue(TPatternMatcher& m, const TReplaceToken* t, WideString& value) {
+  value.clear();
+  if (!t->FLiteral.empty()) {
+    if (t->FAdaptCase && HasCapture(t->FGroup)) value = pattern_detail::AdaptCaseTo(m.GetGroupText(t->FGroup), t->FLiteral);
+    else value = t->FLiteral;
     return TValueKind::Text;
   }
-  if (T->FPlaceholder && !T->FPlaceholder->FValue.empty()) {
+  if (t->FPlaceholder && !t->FPlaceholder->FValue.empty()) {
     // Without a capture to take the case from, the value stays as it is.
-    TPatternGroup* A = T->FPlaceholder->FAdaptCaseGroup;
-    if (A && HasCapture(A)) Value = pattern_detail::AdaptCaseTo(M.GetGroupText(A), T->FPlaceholder->FValue);
-    else Value = T->FPlaceholder->FValue;
+    TPatternGroup* a = t->FPlaceholder->FAdaptCaseGroup;
+    if (a && HasCapture(a)) value = pattern_detail::AdaptCaseTo(m.GetGroupText(a), t->FPlaceholder->FValue);
+    else value = t->FPlaceholder->FValue;
     return TValueKind::Text;
   }
-  if (T->FGroup) {
-    if (!HasCapture(T->FGroup) || T->FCaseMode > rcInvert) return TValueKind::Text;
-    if (T->FCaseMode == rcNone) {
-      Value = M.GetGroupText(T->FGroup);
+  if (t->FGroup) {
+    if (!HasCapture(t->FGroup) || t->FCaseMode > rcInvert) return TValueKind::Text;
+    if (t->FCaseMode == rcNone) {
+      value = m.GetGroupText(t->FGroup);
       return TValueKind::GroupData;
     }
-    Value = pattern_detail::ConvertCase(M.GetGroupText(T->FGroup), T->FCaseMode);
+    value = pattern_detail::ConvertCase(m.GetGroupText(t->FGroup), t->FCaseMode);
   }
   return TValueKind::Text;
 }
 
 }  // namespace
 
-void TPatternMatcher::BuildReplacement(const TReplaceToken* First, WideString& Text) {
-  Text.clear();
-  WideString Value;
-  for (const TReplaceToken* T = First; T; T = T->FNext) {
-    ReplaceValue(*this, T, Value);
-    Text += Value;
+void TPatternMatcher::BuildReplacement(const TReplaceToken* first, WideString& text) {
+  text.clear();
+  WideString value;
+  for (const TReplaceToken* t = first; t; t = t->FNext) {
+    ReplaceValue(*this, t, value);
+    text += value;
   }
 }
 
-WideString TPatternMatcher::BuildReplacement(const TPatternReplacement& Replacement) {
-  WideString Text;
-  BuildReplacement(Replacement.FFirst, Text);
-  return Text;
+WideString TPatternMatcher::BuildReplacement(const TPatternReplacement& replacement) {
+  WideString text;
+  BuildReplacement(replacement.FFirst, text);
+  return text;
 }
 
-void TPatternMatcher::AppendReplacement(const TReplaceToken* First, TVXEditorData* Target) {
-  TVXDataCursor Cursor(Target->Size);
-  Target->LocateCursor(Cursor);
-  WideString Value;
-  for (const TReplaceToken* T = First; T; T = T->FNext) {
-    if (ReplaceValue(*this, T, Value) == TValueKind::GroupData) {
-      if (TVXEditorData* Copy = GetGroupCopy(T->FGroup)) Target->InsertDataCopy(Cursor, *Copy);
-    } else if (!Value.empty()) {
-      Target->InsertText(Cursor, Value);
+void TPatternMatcher::AppendReplacement(const TReplaceToken* first, TVXEditorData* target) {
+  TVXDataCursor cursor(target->Size);
+  target->LocateCursor(cursor);
+  WideString value;
+  for (const TReplaceToken* t = first; t; t = t->FNext) {
+    if (ReplaceValue(*this, t, value) == TValueKind::GroupData) {
+      if (TVXEditorData* copy = GetGroupCopy(t->FGroup)) target->InsertDataCopy(cursor, *copy);
+    } else if (!value.empty()) {
+      target->InsertText(cursor, value);
     }
   }
 }
 
-void TPatternMatcher::ReplaceMatch(const TReplaceToken* First) {
+void TPatternMatcher::ReplaceMatch(const TReplaceToken* first) {
   // The edits below move the data under the captured positions: take every
   // group's value first.
   CacheGroupCopies();
   CacheNamedGroupCopies();
   CacheGroupTexts();
   CacheNamedGroupTexts();
-  const bool WasEmpty = FMatchEnd.Position == FMatchStart.Position;
-  const std::int64_t Length = FMatchEnd.Position - FMatchStart.Position;
-  TVXDataCursor Cursor = FMatchStart;
-  bool Kept = false;
-  WideString Value;
-  for (const TReplaceToken* T = First; T; T = T->FNext) {
-    const TValueKind Kind = ReplaceValue(*this, T, Value);
-    if (!Kept && Kind == TValueKind::GroupData && T->FGroup->GetLastStart() == FMatchStart.Position &&
-        T->FGroup->GetLastEnd() == FMatchEnd.Position) {
+  const bool wasEmpty = FMatchEnd.Position == FMatchStart.Position;
+  const std::int64_t length = FMatchEnd.Position - FMatchStart.Position;
+  TVXDataCursor cursor = FMatchStart;
+  bool kept = false;
+  WideString value;
+  for (const TReplaceToken* t = first; t; t = t->FNext) {
+    const TValueKind kind = ReplaceValue(*this, t, value);
+    if (!kept && kind == TValueKind::GroupData && t->FGroup->GetLastStart() == FMatchStart.Position &&
+        t->FGroup->GetLastEnd() == FMatchEnd.Position) {
       // The match itself stands for this reference: step over it.
-      Cursor.Position += Length;
-      FData->ResyncCursor(Cursor);
-      Kept = true;
-    } else if (Kind == TValueKind::GroupData) {
-      if (TVXEditorData* Copy = GetGroupCopy(T->FGroup)) FData->InsertDataCopy(Cursor, *Copy);
-    } else if (!Value.empty()) {
-      FData->InsertText(Cursor, Value);
+      cursor.Position += length;
+      FData->ResyncCursor(cursor);
+      kept = true;
+    } else if (kind == TValueKind::GroupData) {
+      if (TVXEditorData* copy = GetGroupCopy(t->FGroup)) FData->InsertDataCopy(cursor, *copy);
+    } else if (!value.empty()) {
+      FData->InsertText(cursor, value);
     }
   }
-  if (!Kept && Length > 0) FData->Delete(Cursor, Cursor.Position + Length);
-  else FData->ResyncCursor(Cursor);
-  const std::int64_t Delta = Cursor.Position - FMatchEnd.Position;
-  FEndLimit += Delta;
-  FRangeEnd.Position += Delta;
-  FMatchEnd = Cursor;
-  if (!WasEmpty) FLastMatchEmpty = false;
+  if (!kept && length > 0) FData->Delete(cursor, cursor.Position + length);
+  else FData->ResyncCursor(cursor);
+  const std::int64_t delta = cursor.Position - FMatchEnd.Position;
+  FEndLimit += delta;
+  FRangeEnd.Position += delta;
+  FMatchEnd = cursor;
+  if (!wasEmpty) FLastMatchEmpty = false;
   else FLastMatchEmpty = FMatchEnd.Position == FMatchStart.Position;
   AfterEdit();
 }
 
 void TPatternMatcher::DeleteMatch() {
-  const std::int64_t Length = FMatchEnd.Position - FMatchStart.Position;
-  if (Length <= 0) return;
+  const std::int64_t length = FMatchEnd.Position - FMatchStart.Position;
+  if (length <= 0) return;
   // Group texts stay readable after the match is gone.
   CacheGroupTexts();
   CacheNamedGroupTexts();
-  TVXDataCursor Cursor = FMatchStart;
-  FData->Delete(Cursor, FMatchEnd.Position);
-  FEndLimit -= Length;
-  FRangeEnd.Position -= Length;
+  TVXDataCursor cursor = FMatchStart;
+  FData->Delete(cursor, FMatchEnd.Position);
+  FEndLimit -= length;
+  FRangeEnd.Position -= length;
   FMatchEnd = FMatchStart;
   AfterEdit();
 }

@@ -34,9 +34,9 @@ class TReplaceToken {
   bool FAdaptCase = false;
   TReplaceToken* FNext = nullptr;
 
-  // Marks Group as used, so that its captures are kept.
-  TReplaceToken(const WideString& Literal, TPatternPlaceholder* Placeholder, TPatternGroup* Group,
-                std::uint8_t CaseMode, bool AdaptCase);
+  // Marks group as used, so that its captures are kept.
+  TReplaceToken(const WideString& literal, TPatternPlaceholder* placeholder, TPatternGroup* group,
+                std::uint8_t caseMode, bool adaptCase);
   TReplaceToken(const TReplaceToken&) = delete;
   TReplaceToken& operator=(const TReplaceToken&) = delete;
 };
@@ -51,9 +51,9 @@ class TPatternReplacement {
   TPatternReplacement& operator=(const TPatternReplacement&) = delete;
   ~TPatternReplacement();
 
-  void Add(TReplaceToken* Token);
+  void Add(TReplaceToken* token);
   void RemoveLast();
-  void GetLiteralText(WideString& Text) const;
+  void GetLiteralText(WideString& text) const;
   WideString GetLiteralText() const;
   // No token refers to a group or a placeholder.
   bool IsLiteral() const;

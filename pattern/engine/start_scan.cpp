@@ -30,117 +30,117 @@ constexpr std::int64_t kFirstWindow = 256;
 
 }  // namespace
 
-bool SingleCharAccepts(const TPatternToken& T, WideChar C) {
+bool SingleCharAccepts(const TPatternToken& t, WideChar c) {
   using pattern_detail::CategoryOf;
   using pattern_detail::LowerOf;
-  if (T.FAnyChar) return true;
-  if (T.FCharClass) return T.FCharClass->Contains(C) != T.FNegated;
-  if (T.FCategories) return (((T.FCategories >> CategoryOf(C)) & 1u) != 0) != T.FNegated;
-  if (T.FChar) return ((T.FCaseInsensitive ? LowerOf(C) : C) == T.FChar) != T.FNegated;
+  if (t.FAnyChar) return true;
+  if (t.FCharClass) return t.FCharClass->Contains(c) != t.FNegated;
+  if (t.FCategories) return (((t.FCategories >> CategoryOf(c)) & 1u) != 0) != t.FNegated;
+  if (t.FChar) return ((t.FCaseInsensitive ? LowerOf(c) : c) == t.FChar) != t.FNegated;
   return false;
 }
 
 bool TByteSkipTable::DecodeBytes() {
-  const TVXCharDecoder Dec = CharDecoderFor(FFormat);
-  switch (Dec.Kind) {
+  const TVXCharDecoder dec = CharDecoderFor(FFormat);
+  switch (dec.Kind) {
     case TVXDecodeKind::Latin1:
-      for (int B = 0; B < 256; ++B) FChars[B] = static_cast<std::uint32_t>(B);
+      for (int b = 0; b < 256; ++b) FChars[b] = static_cast<std::uint32_t>(b);
       return true;
     case TVXDecodeKind::Table8:
-      for (int B = 0; B < 256; ++B) FChars[B] = Dec.Table[B];
+      for (int b = 0; b < 256; ++b) FChars[b] = dec.Table[b];
       return true;
     case TVXDecodeKind::UTF8:
-      for (int B = 0; B < 256; ++B) FChars[B] = B < 0x80 ? static_cast<std::uint32_t>(B) : kNoChar;
+      for (int b = 0; b < 256; ++b) FChars[b] = b < 0x80 ? static_cast<std::uint32_t>(b) : kNoChar;
       return true;
     default:
       return false;
   }
 }
 
-void TByteSkipTable::PreparePairs(const std::vector<TStartPair>* Pairs) {
-  FHasPairs = Pairs && !Pairs->empty();
+void TByteSkipTable::PreparePairs(const std::vector<TStartPair>* pairs) {
+  FHasPairs = pairs && !pairs->empty();
   FPairs.reset();
   if (!FHasPairs) return;
-  std::vector<int> First, Second;
-  for (const TStartPair& Pair : *Pairs) {
-    First.clear();
-    Second.clear();
-    for (int B = 0; B < 256; ++B) {
-      if (FChars[B] > 0xFFFF) continue;
-      if (Pair.First->Contains(WideChar(FChars[B]))) First.push_back(B);
-      if (Pair.Second->Contains(WideChar(FChars[B]))) Second.push_back(B);
+  std::vector<int> first, second;
+  for (const TStartPair& pair : *pairs) {
+    first.clear();
+    second.clear();
+    for (int b = 0; b < 256; ++b) {
+      if (FChars[b] > 0xFFFF) continue;
+      if (pair.First->Contains(WideChar(FChars[b]))) first.push_back(b);
+      if (pair.Second->Contains(WideChar(FChars[b]))) second.push_back(b);
     }
-    for (int A : First)
-      for (int B : Second) FPairs.set((A << 8) | B);
+    for (int a : first)
+      for (int b : second) FPairs.set((a << 8) | b);
   }
 }
 
-void TByteSkipTable::PrepareTriples(const std::vector<WideString>* Triples) {
-  FHasTriples = Triples && !Triples->empty();
+void TByteSkipTable::PrepareTriples(const std::vector<WideString>* triples) {
+  FHasTriples = triples && !triples->empty();
   FTriples.reset();
   if (!FHasTriples) return;
   // The bytes of each character, by character. A character without a byte
   // of its own never stands in three whole-character bytes, so its triples
   // need no bits.
-  std::vector<std::pair<std::uint32_t, std::uint8_t>> ByChar;
-  for (int B = 0; B < 256; ++B) ByChar.emplace_back(FChars[B], std::uint8_t(B));
-  std::sort(ByChar.begin(), ByChar.end());
-  auto BytesOf = [&](WideChar C) {
-    return std::equal_range(ByChar.begin(), ByChar.end(), std::pair<std::uint32_t, std::uint8_t>(C, 0),
-                            [](const auto& X, const auto& Y) { return X.first < Y.first; });
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> byChar;
+  for (int b = 0; b < 256; ++b) byChar.emplace_back(FChars[b], std::uint8_t(b));
+  std::sort(byChar.begin(), byChar.end());
+  auto bytesOf = [&](WideChar c) {
+    return std::equal_range(byChar.begin(), byChar.end(), std::pair<std::uint32_t, std::uint8_t>(c, 0),
+                            [](const auto& x, const auto& y) { return x.first < y.first; });
   };
-  for (const WideString& T : *Triples) {
-    const auto [A0, A1] = BytesOf(T[0]);
-    const auto [B0, B1] = BytesOf(T[1]);
-    const auto [C0, C1] = BytesOf(T[2]);
-    for (auto A = A0; A != A1; ++A)
-      for (auto B = B0; B != B1; ++B)
-        for (auto C = C0; C != C1; ++C) FTriples.set(TripleHash(A->second, B->second, C->second));
+  for (const WideString& t : *triples) {
+    const auto [A0, A1] = bytesOf(t[0]);
+    const auto [B0, B1] = bytesOf(t[1]);
+    const auto [C0, C1] = bytesOf(t[2]);
+    for (auto a = A0; a != A1; ++a)
+      for (auto b = B0; b != B1; ++b)
+        for (auto c = C0; c != C1; ++c) FTriples.set(TripleHash(a->second, b->second, c->second));
   }
 }
 
-bool StartPairFits(const std::vector<TStartPair>& Pairs, WideChar First, WideChar Second) {
-  for (const TStartPair& Pair : Pairs)
-    if (Pair.First->Contains(First) && Pair.Second->Contains(Second)) return true;
+bool StartPairFits(const std::vector<TStartPair>& pairs, WideChar first, WideChar second) {
+  for (const TStartPair& pair : pairs)
+    if (pair.First->Contains(first) && pair.Second->Contains(second)) return true;
   return false;
 }
 
-bool TByteSkipTable::Skip(TVXEditorData& Data, TVXDataCursor& Pos, std::int64_t Bound) const {
+bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound) const {
   if (!FUsable) return false;
-  std::int64_t P = Pos.Position;
-  const std::int64_t Stop = std::min(Bound, P + kChunk);
-  while (P < Stop) {
-    const TVXByteSpan S = Data.GetByteSpan(P, Stop);
-    if (S.Size <= 0 || !S.Data || S.Position != P) break;
-    const std::uint8_t* B = S.Data;
-    const std::int64_t N = std::min(S.Size, Stop - P);
-    std::int64_t I = 0;
+  std::int64_t p = pos.Position;
+  const std::int64_t stop = std::min(bound, p + kChunk);
+  while (p < stop) {
+    const TVXByteSpan s = data.GetByteSpan(p, stop);
+    if (s.Size <= 0 || !s.Data || s.Position != p) break;
+    const std::uint8_t* b = s.Data;
+    const std::int64_t n = std::min(s.Size, stop - p);
+    std::int64_t i = 0;
     for (;;) {
-      while (I + 4 <= N && FSkip[B[I]] && FSkip[B[I + 1]] && FSkip[B[I + 2]] && FSkip[B[I + 3]]) I += 4;
-      while (I < N && FSkip[B[I]]) ++I;
+      while (i + 4 <= n && FSkip[b[i]] && FSkip[b[i + 1]] && FSkip[b[i + 2]] && FSkip[b[i + 3]]) i += 4;
+      while (i < n && FSkip[b[i]]) ++i;
       // A candidate whose next byte is a whole character that cannot follow
       // it; a next byte beyond this span is left to the character scan.
-      if (I + 1 >= N || FChars[B[I]] > 0xFFFF || FChars[B[I + 1]] > 0xFFFF) break;
-      const bool Excluded = (FHasPairs && !PairFits(B[I], B[I + 1])) ||
-                            (FHasTriples && I + 2 < N && TripleExcluded(B + I));
-      if (!Excluded) break;
-      ++I;
+      if (i + 1 >= n || FChars[b[i]] > 0xFFFF || FChars[b[i + 1]] > 0xFFFF) break;
+      const bool excluded = (FHasPairs && !PairFits(b[i], b[i + 1])) ||
+                            (FHasTriples && i + 2 < n && TripleExcluded(b + i));
+      if (!excluded) break;
+      ++i;
     }
-    P += I;
-    if (I < N) break;
+    p += i;
+    if (i < n) break;
   }
-  if (P == Pos.Position) return false;
-  Pos.Position = P;
-  Data.ResyncCursor(Pos);
+  if (p == pos.Position) return false;
+  pos.Position = p;
+  data.ResyncCursor(pos);
   return true;
 }
 
-bool FindTextStart(TVXEditorData& Data, const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos,
-                   std::int64_t EndLimit, bool& Found) {
+bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase, TVXDataCursor& pos,
+                   std::int64_t endLimit, bool& found) {
   // The byte search obeys the data's abort flag, which the character scan
   // does not; a flag left set must not turn into "not found".
-  if (Text.empty() || Data.AbortRequested.load(std::memory_order_relaxed)) return false;
-  switch (CharDecoderFor(Data.Format).Kind) {
+  if (text.empty() || data.AbortRequested.load(std::memory_order_relaxed)) return false;
+  switch (CharDecoderFor(data.Format).Kind) {
     case TVXDecodeKind::Latin1:
     case TVXDecodeKind::Table8:
     case TVXDecodeKind::UTF8: break;
@@ -148,30 +148,30 @@ bool FindTextStart(TVXEditorData& Data, const WideString& Text, bool IgnoreCase,
   }
   // The byte search looks over a whole span before it compares, so it runs
   // over growing windows: the next match is usually near.  Every match
-  // found here is Text.size() bytes long, so the first one inside a window
+  // found here is text.size() bytes long, so the first one inside a window
   // is the first one of all; the next window overlaps the last by a text.
-  const std::int64_t Overlap = static_cast<std::int64_t>(Text.size()) - 1;
-  std::int64_t From = Pos.Position, Window = kFirstWindow;
+  const std::int64_t overlap = static_cast<std::int64_t>(text.size()) - 1;
+  std::int64_t from = pos.Position, window = kFirstWindow;
   for (;;) {
-    TVXDataCursor C(From), End(std::min(EndLimit, From + Window));
-    Data.AlignPosition(C, false);
-    Data.LocateCursor(C);
-    if (End.Position < EndLimit) Data.AlignPosition(End, true);
-    if (End.Position > EndLimit || C.Position < Pos.Position - Overlap - 4) return false;
-    std::int64_t At = -1;
-    if (C.Position >= End.Position || !findtext::FindInBytes(Data, Text, C, End.Position, IgnoreCase, At))
+    TVXDataCursor c(from), end(std::min(endLimit, from + window));
+    data.AlignPosition(c, false);
+    data.LocateCursor(c);
+    if (end.Position < endLimit) data.AlignPosition(end, true);
+    if (end.Position > endLimit || c.Position < pos.Position - overlap - 4) return false;
+    std::int64_t at = -1;
+    if (c.Position >= end.Position || !findtext::FindInBytes(data, text, c, end.Position, ignoreCase, at))
       return false;
-    if (At >= 0 && At < Pos.Position) return false;  // only before the start: let the characters decide
-    if (At >= 0 || End.Position >= EndLimit) {
-      Found = At >= 0;
-      if (Found) {
-        Pos.Position = At;
-        Data.ResyncCursor(Pos);
+    if (at >= 0 && at < pos.Position) return false;  // only before the start: let the characters decide
+    if (at >= 0 || end.Position >= endLimit) {
+      found = at >= 0;
+      if (found) {
+        pos.Position = at;
+        data.ResyncCursor(pos);
       }
       return true;
     }
-    From = std::max(From + 1, End.Position - Overlap);
-    Window = std::min<std::int64_t>(Window * 2, kChunk);
+    from = std::max(from + 1, end.Position - overlap);
+    window = std::min<std::int64_t>(window * 2, kChunk);
   }
 }
 

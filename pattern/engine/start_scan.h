@@ -21,7 +21,7 @@ struct TStartPair;
 
 // The test a single-character token makes of one character (what
 // TPatternMatcher::MatchOne does for it after reading the character).
-bool SingleCharAccepts(const TPatternToken& T, WideChar C);
+bool SingleCharAccepts(const TPatternToken& t, WideChar c);
 
 // Bytes that stand for one whole character which the scan's test rejects,
 // built once per test and data format.
@@ -29,45 +29,45 @@ class TByteSkipTable {
  public:
   // Rebuilds the table when the key or the format changed; false when the
   // format cannot be skipped over by bytes.  Test: bool(WideChar).
-  // With Pairs, a byte the test accepts is skipped too when it and the byte
-  // after it are two whole characters that no pair accepts; with Triples,
+  // With pairs, a byte the test accepts is skipped too when it and the byte
+  // after it are two whole characters that no pair accepts; with triples,
   // when it and the two bytes after it are whole characters that begin none
   // of the triples.
   template <class Test>
-  bool Prepare(const void* Key, TVXDataFormat Format, Test&& Accepts,
-               const std::vector<TStartPair>* Pairs = nullptr,
-               const std::vector<WideString>* Triples = nullptr) {
-    if (Key == FKey && Format == FFormat) return FUsable;
-    FKey = Key;
-    FFormat = Format;
+  bool Prepare(const void* key, TVXDataFormat format, Test&& accepts,
+               const std::vector<TStartPair>* pairs = nullptr,
+               const std::vector<WideString>* triples = nullptr) {
+    if (key == FKey && format == FFormat) return FUsable;
+    FKey = key;
+    FFormat = format;
     FUsable = false;
     if (!DecodeBytes()) return false;
-    for (int B = 0; B < 256; ++B) FSkip[B] = FChars[B] <= 0xFFFF && !Accepts(static_cast<WideChar>(FChars[B]));
-    PreparePairs(Pairs);
-    PrepareTriples(Triples);
+    for (int b = 0; b < 256; ++b) FSkip[b] = FChars[b] <= 0xFFFF && !accepts(static_cast<WideChar>(FChars[b]));
+    PreparePairs(pairs);
+    PrepareTriples(triples);
     FUsable = true;
     return true;
   }
   void Reset() { FKey = nullptr; }
 
-  // Moves Pos over skippable bytes, stopping before Bound; Pos must be on a
-  // character start.  True when it moved (Pos is resynchronised then).
-  bool Skip(TVXEditorData& Data, TVXDataCursor& Pos, std::int64_t Bound) const;
+  // Moves pos over skippable bytes, stopping before bound; pos must be on a
+  // character start.  True when it moved (pos is resynchronised then).
+  bool Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound) const;
 
  private:
   // FChars: the character each byte is when it starts a character on its
   // own, or 0x10000 (never skipped).
   bool DecodeBytes();
-  void PreparePairs(const std::vector<TStartPair>* Pairs);
-  bool PairFits(std::uint8_t A, std::uint8_t B) const { return FPairs[(A << 8) | B]; }
-  void PrepareTriples(const std::vector<WideString>* Triples);
+  void PreparePairs(const std::vector<TStartPair>* pairs);
+  bool PairFits(std::uint8_t a, std::uint8_t b) const { return FPairs[(a << 8) | b]; }
+  void PrepareTriples(const std::vector<WideString>* triples);
   // A hash of three bytes: a set bit lets them through (a few others too).
-  static std::uint32_t TripleHash(std::uint8_t A, std::uint8_t B, std::uint8_t C) {
-    return ((std::uint32_t(A) << 16 | std::uint32_t(B) << 8 | C) * 2654435761u) >> 16;
+  static std::uint32_t TripleHash(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    return ((std::uint32_t(a) << 16 | std::uint32_t(b) << 8 | c) * 2654435761u) >> 16;
   }
-  // Whether the three bytes at B are whole characters that begin no triple.
-  bool TripleExcluded(const std::uint8_t* B) const {
-    return FChars[B[2]] <= 0xFFFF && !FTriples[TripleHash(B[0], B[1], B[2])];
+  // Whether the three bytes at b are whole characters that begin no triple.
+  bool TripleExcluded(const std::uint8_t* b) const {
+    return FChars[b[2]] <= 0xFFFF && !FTriples[TripleHash(b[0], b[1], b[2])];
   }
 
   const void* FKey = nullptr;
@@ -82,13 +82,13 @@ class TByteSkipTable {
 };
 
 // Whether the two code units fit one of the pairs.
-bool StartPairFits(const std::vector<TStartPair>& Pairs, WideChar First, WideChar Second);
+bool StartPairFits(const std::vector<TStartPair>& pairs, WideChar first, WideChar second);
 
-// The first occurrence of Text (folded to lower case when IgnoreCase) that
-// starts at or after Pos and ends by EndLimit, searched over stored bytes.
-// False when the byte path does not apply (Pos unchanged); otherwise Found
-// tells whether there was one, and Pos is at its start when there was.
-bool FindTextStart(TVXEditorData& Data, const WideString& Text, bool IgnoreCase, TVXDataCursor& Pos,
-                   std::int64_t EndLimit, bool& Found);
+// The first occurrence of text (folded to lower case when ignoreCase) that
+// starts at or after pos and ends by endLimit, searched over stored bytes.
+// False when the byte path does not apply (pos unchanged); otherwise found
+// tells whether there was one, and pos is at its start when there was.
+bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase, TVXDataCursor& pos,
+                   std::int64_t endLimit, bool& found);
 
 }  // namespace scandroft

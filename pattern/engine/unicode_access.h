@@ -8,22 +8,22 @@
 
 namespace scandroft::pattern_detail {
 
-inline std::uint8_t CategoryOf(WideChar C) { return static_cast<std::uint8_t>(UnicodeCategories[C]); }
-inline WideChar LowerOf(WideChar C) { return static_cast<WideChar>(UnicodeLowerTable[C]); }
-inline WideChar UpperOf(WideChar C) { return static_cast<WideChar>(UnicodeUpperTable[C]); }
+inline std::uint8_t CategoryOf(WideChar c) { return static_cast<std::uint8_t>(UnicodeCategories[c]); }
+inline WideChar LowerOf(WideChar c) { return static_cast<WideChar>(UnicodeLowerTable[c]); }
+inline WideChar UpperOf(WideChar c) { return static_cast<WideChar>(UnicodeUpperTable[c]); }
 
 // Word characters: L*, Nd, Nl, No, Pc.
-inline bool IsWordChar(WideChar C) {
-  const std::uint8_t Cat = CategoryOf(C);
-  return Cat <= 4 || (Cat >= 8 && Cat <= 11);
+inline bool IsWordChar(WideChar c) {
+  const std::uint8_t cat = CategoryOf(c);
+  return cat <= 4 || (cat >= 8 && cat <= 11);
 }
 // Combining marks: Mn, Mc, Me.
-inline bool IsCombiningMark(WideChar C) {
-  const std::uint8_t Cat = CategoryOf(C);
-  return Cat >= 5 && Cat <= 7;
+inline bool IsCombiningMark(WideChar c) {
+  const std::uint8_t cat = CategoryOf(c);
+  return cat >= 5 && cat <= 7;
 }
-inline bool IsBreakChar(WideChar C) {
-  return (C >= 0x0A && C <= 0x0D) || C == 0x85 || C == 0x2028 || C == 0x2029;
+inline bool IsBreakChar(WideChar c) {
+  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 }  // namespace scandroft::pattern_detail

@@ -21,12 +21,12 @@ int CompareMaskText(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TFileMask::TFileMask(std::string_view Mask) : FMask(Mask) {
-  FPathMode = Mask.find('/') != std::string_view::npos;
+TFileMask::TFileMask(std::string_view mask) : FMask(mask) {
+  FPathMode = mask.find('/') != std::string_view::npos;
 }
 
-bool TFileMask::Matches(std::string_view Path, std::string_view FileName) {
-  return FMask.Matches(FPathMode ? Path : FileName);
+bool TFileMask::Matches(std::string_view path, std::string_view fileName) {
+  return FMask.Matches(FPathMode ? path : fileName);
 }
 
 TFileMasks::~TFileMasks() { Clear(); }
@@ -36,28 +36,28 @@ void TFileMasks::Clear() {
   while (!FLines.empty()) FLines.pop_back();
 }
 
-void TFileMasks::AddLine(std::string Text, bool Regex) {
-  auto pos = std::lower_bound(FLines.begin(), FLines.end(), Text,
+void TFileMasks::AddLine(std::string text, bool regex) {
+  auto pos = std::lower_bound(FLines.begin(), FLines.end(), text,
                               [](const Line& line, const std::string& t) { return CompareMaskText(line.Text, t) < 0; });
-  if (pos != FLines.end() && CompareMaskText(pos->Text, Text) == 0) return;
+  if (pos != FLines.end() && CompareMaskText(pos->Text, text) == 0) return;
   std::unique_ptr<TMaskItem> mask;
-  if (Regex)
-    mask = CreateRegexMask(Text);
+  if (regex)
+    mask = CreateRegexMask(text);
   else
-    mask = std::make_unique<TFileMask>(Text);
-  FLines.insert(pos, Line{std::move(Text), std::move(mask)});
+    mask = std::make_unique<TFileMask>(text);
+  FLines.insert(pos, Line{std::move(text), std::move(mask)});
 }
 
-void TFileMasks::SetMasks(const WideString& Text, TMaskListOptions Options) {
+void TFileMasks::SetMasks(const WideString& text, TMaskListOptions options) {
   Clear();
-  FRegexMode = Options.RegexMode;
+  FRegexMode = options.RegexMode;
   FValid = true;
   FErrorMessage.clear();
   FErrorStart = FErrorEnd = 0;
   FErrorMask.clear();
 
-  if (std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c <= 0x20; })) {
-    if (!Options.AllowEmpty) AddLine("*.*", false);
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0x20; })) {
+    if (!options.AllowEmpty) AddLine("*.*", false);
     return;
   }
 
@@ -69,10 +69,10 @@ void TFileMasks::SetMasks(const WideString& Text, TMaskListOptions Options) {
       item.clear();
       if (clean.empty()) return;
       FErrorMask = WideToUtf8(clean);
-      AddLine(FErrorMask, Options.RegexMode);
+      AddLine(FErrorMask, options.RegexMode);
       FErrorMask.clear();
     };
-    for (char16_t c : Text) {
+    for (char16_t c : text) {
       if (c == u'"') quoted = !quoted;
       if (!quoted && (c == u'\n' || c == u'\r' || c == u',' || c == u':' || c == u';')) {
         finishItem();
@@ -94,9 +94,9 @@ void TFileMasks::SetMasks(const WideString& Text, TMaskListOptions Options) {
   }
 }
 
-bool TFileMasks::Matches(std::string_view Path, std::string_view FileName) {
+bool TFileMasks::Matches(std::string_view path, std::string_view fileName) {
   for (auto it = FLines.rbegin(); it != FLines.rend(); ++it)
-    if (it->Mask->Matches(Path, FileName)) return true;
+    if (it->Mask->Matches(path, fileName)) return true;
   return false;
 }
 

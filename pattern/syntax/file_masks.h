@@ -21,7 +21,7 @@ namespace scandroft {
 class TMaskItem {
  public:
   virtual ~TMaskItem() = default;
-  virtual bool Matches(std::string_view Path, std::string_view FileName) = 0;
+  virtual bool Matches(std::string_view path, std::string_view fileName) = 0;
   bool PathMode() const { return FPathMode; }
 
  protected:
@@ -30,8 +30,8 @@ class TMaskItem {
 
 class TFileMask : public TMaskItem {
  public:
-  explicit TFileMask(std::string_view Mask);
-  bool Matches(std::string_view Path, std::string_view FileName) override;
+  explicit TFileMask(std::string_view mask);
+  bool Matches(std::string_view path, std::string_view fileName) override;
 
  private:
   TMask FMask;
@@ -48,7 +48,7 @@ struct TMaskListOptions {
 class TFileMasks {
  public:
   TFileMasks() = default;
-  TFileMasks(const WideString& Text, TMaskListOptions Options) { SetMasks(Text, Options); }
+  TFileMasks(const WideString& text, TMaskListOptions options) { SetMasks(text, options); }
   ~TFileMasks();
   TFileMasks(const TFileMasks&) = delete;
   TFileMasks& operator=(const TFileMasks&) = delete;
@@ -57,10 +57,10 @@ class TFileMasks {
   // and not Valid, with the error's message (and, for a regex, the range of
   // the faulty text); nothing is raised.  Callers that hold exclusion lists
   // must refuse to run with an invalid list rather than treat it as empty.
-  void SetMasks(const WideString& Text, TMaskListOptions Options);
+  void SetMasks(const WideString& text, TMaskListOptions options);
 
   // True at the first mask, from the last line to the first, that matches.
-  bool Matches(std::string_view Path, std::string_view FileName);
+  bool Matches(std::string_view path, std::string_view fileName);
 
   void Clear();
 
@@ -74,15 +74,15 @@ class TFileMasks {
 
   // The mask texts in case-insensitive order, each once.
   int Count() const { return static_cast<int>(FLines.size()); }
-  const std::string& Strings(int Index) const { return FLines[Index].Text; }
+  const std::string& Strings(int index) const { return FLines[index].Text; }
 
  private:
   struct Line {
     std::string Text;
     std::unique_ptr<TMaskItem> Mask;
   };
-  // Adds Text in order unless an equal line (ignoring case) is there.
-  void AddLine(std::string Text, bool Regex);
+  // Adds text in order unless an equal line (ignoring case) is there.
+  void AddLine(std::string text, bool regex);
 
   std::vector<Line> FLines;
   bool FRegexMode = false;

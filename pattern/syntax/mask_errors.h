@@ -9,9 +9,9 @@ namespace scandroft {
 
 class EMaskException : public Exception {
  public:
-  // Position counts characters from 1.
-  EMaskException(std::string_view Mask, int Position)
-      : Exception("'%s' is an invalid mask at (%d)", {Mask, Position}) {}
+  // position counts characters from 1.
+  EMaskException(std::string_view mask, int position)
+      : Exception("'%s' is an invalid mask at (%d)", {mask, position}) {}
 };
 
 }  // namespace scandroft

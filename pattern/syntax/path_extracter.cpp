@@ -112,9 +112,9 @@ std::string Join(const std::vector<BodyItem>& items) {
 
 }  // namespace
 
-void TPathExtracter::SetPath(const std::string& Path) {
-  if (Path == FPath) return;
-  FPath = Path;
+void TPathExtracter::SetPath(const std::string& path) {
+  if (path == FPath) return;
+  FPath = path;
   FParsed = false;
 }
 
@@ -217,8 +217,8 @@ const std::string& TPathExtracter::LastFolders(int k) {
   return k >= 1 && k <= FFolderCount ? FLastFolders[k - 1] : kEmpty;
 }
 
-std::optional<std::string> TPathExtracter::Lookup(std::string_view Name) {
-  const NameRef ref = Classify(Name);
+std::optional<std::string> TPathExtracter::Lookup(std::string_view name) {
+  const NameRef ref = Classify(name);
   Parsed();
   const int count = FFolderCount;
   const int n = ref.N;
@@ -249,8 +249,8 @@ std::optional<std::string> TPathExtracter::Lookup(std::string_view Name) {
   return std::nullopt;
 }
 
-std::string TPathExtracter::ExpandPlaceholders(const std::string& Text) {
-  std::string s = Text;
+std::string TPathExtracter::ExpandPlaceholders(const std::string& text) {
+  std::string s = text;
   size_t close = s.rfind('%');
   while (close != std::string::npos && close > 0) {
     const size_t open = s.rfind('%', close - 1);
@@ -305,18 +305,18 @@ std::string TPathExtracter::ExpandPlaceholders(const std::string& Text) {
   return s;
 }
 
-bool TPathExtracter::IsPathPlaceholder(const std::string& Text) const {
-  if (Text.size() < 6 || Text.front() != '%' || Text.back() != '%') return false;
-  size_t close = Text.size() - 1;
+bool TPathExtracter::IsPathPlaceholder(const std::string& text) const {
+  if (text.size() < 6 || text.front() != '%' || text.back() != '%') return false;
+  size_t close = text.size() - 1;
   while (close > 0) {
-    const size_t open = Text.rfind('%', close - 1);
+    const size_t open = text.rfind('%', close - 1);
     if (open == std::string::npos) break;
     const size_t bodyLen = close - open - 1;
     if (bodyLen < 4) return false;
-    for (const BodyItem& item : SplitBody(std::string_view(Text).substr(open + 1, bodyLen)))
+    for (const BodyItem& item : SplitBody(std::string_view(text).substr(open + 1, bodyLen)))
       if (!item.Separator && Classify(item.Text).Kind == NameKind::None) return false;
     if (open == 0) break;
-    close = Text.rfind('%', open - 1);
+    close = text.rfind('%', open - 1);
     if (close == std::string::npos) break;
   }
   return true;

@@ -21,20 +21,20 @@ class TPathExtracter {
  public:
   static constexpr int MaxFolders = 99;
 
-  // Stores Path; the split is redone on the next expansion only when it
+  // Stores path; the split is redone on the next expansion only when it
   // differs (byte for byte) from the current one.
-  void SetPath(const std::string& Path);
+  void SetPath(const std::string& path);
   const std::string& Path() const { return FPath; }
 
   // Text with every path placeholder replaced, found from the end of the
   // text towards its start.  A pair of "%" whose body is not made of known
   // names stays as written.
-  std::string ExpandPlaceholders(const std::string& Text);
-  void ExpandPlaceholders(const std::string& Text, std::string& Result) { Result = ExpandPlaceholders(Text); }
+  std::string ExpandPlaceholders(const std::string& text);
+  void ExpandPlaceholders(const std::string& text, std::string& result) { result = ExpandPlaceholders(text); }
 
-  // Whether Text consists of valid path placeholders; does not look at the
+  // Whether text consists of valid path placeholders; does not look at the
   // path.
-  bool IsPathPlaceholder(const std::string& Text) const;
+  bool IsPathPlaceholder(const std::string& text) const;
 
   // The parts of the current path (split on demand).
   const std::string& FileName() { return Parsed().FFileName; }
@@ -52,8 +52,8 @@ class TPathExtracter {
   const std::string& LastFolders(int k);
 
   // The value of one placeholder name (without the "%" signs, any case),
-  // or nothing when Name is not a path placeholder.
-  std::optional<std::string> Lookup(std::string_view Name);
+  // or nothing when name is not a path placeholder.
+  std::optional<std::string> Lookup(std::string_view name);
 
  private:
   TPathExtracter& Parsed();

@@ -17,195 +17,195 @@ namespace {
 
 using TCharSet = std::vector<std::uint8_t>;  // one entry per code unit
 
-bool HasEvents(const TPatternToken* T) { return T->FOnMatch || T->FOnFail || T->FOnEnter || T->FItem; }
+bool HasEvents(const TPatternToken* t) { return t->FOnMatch || t->FOnFail || t->FOnEnter || t->FItem; }
 
-void FreeToken(TPatternToken* T) {
-  T->FNext = T->FAlternative = T->FSubPattern = nullptr;
-  delete T;
+void FreeToken(TPatternToken* t) {
+  t->FNext = t->FAlternative = t->FSubPattern = nullptr;
+  delete t;
 }
 
 // Tokens that consume exactly one character per repetition and whose test
 // depends only on that character (a literal text: its first character).
-bool IsCharTest(const TPatternToken* T) {
-  if (T->FSubPattern || T->FZeroWidth || T->FAnchor || T->FBackrefGroup || T->FPlaceholder ||
-      T->FCombiningSequence || T->FConditionGroup || T->FEmpty || T->FFail)
+bool IsCharTest(const TPatternToken* t) {
+  if (t->FSubPattern || t->FZeroWidth || t->FAnchor || t->FBackrefGroup || t->FPlaceholder ||
+      t->FCombiningSequence || t->FConditionGroup || t->FEmpty || t->FFail)
     return false;
-  return T->FAnyChar || T->FCharClass || T->FCategories || T->FChar || !T->FText.empty();
+  return t->FAnyChar || t->FCharClass || t->FCategories || t->FChar || !t->FText.empty();
 }
 
-bool CharMatches(const TPatternToken* T, WideChar D) {
-  if (T->FAnyChar) return true;
-  if (!T->FText.empty()) {
-    const WideChar C = T->FText[0];
-    return (T->FCaseInsensitive ? UnicodeLowerTable[D] : D) == C;
+bool CharMatches(const TPatternToken* t, WideChar d) {
+  if (t->FAnyChar) return true;
+  if (!t->FText.empty()) {
+    const WideChar c = t->FText[0];
+    return (t->FCaseInsensitive ? UnicodeLowerTable[d] : d) == c;
   }
-  if (T->FCharClass) return T->FCharClass->Contains(D) != T->FNegated;
-  if (T->FCategories) return (((T->FCategories >> UnicodeCategories[D]) & 1u) != 0) != T->FNegated;
-  if (T->FChar) return ((T->FCaseInsensitive ? UnicodeLowerTable[D] : D) == T->FChar) != T->FNegated;
+  if (t->FCharClass) return t->FCharClass->Contains(d) != t->FNegated;
+  if (t->FCategories) return (((t->FCategories >> UnicodeCategories[d]) & 1u) != 0) != t->FNegated;
+  if (t->FChar) return ((t->FCaseInsensitive ? UnicodeLowerTable[d] : d) == t->FChar) != t->FNegated;
   return true;
 }
 
-// The code units whose lower case is C.
-std::span<const WideChar> LowerCasedTo(WideChar C) {
+// The code units whose lower case is c.
+std::span<const WideChar> LowerCasedTo(WideChar c) {
   struct TIndex {
     std::vector<std::uint32_t> Start;  // of each lower case in Units
     std::vector<WideChar> Units;
   };
-  static const TIndex Index = [] {
-    TIndex I;
-    I.Start.assign(0x10001, 0);
-    for (unsigned D = 0; D < 0x10000; ++D) ++I.Start[UnicodeLowerTable[D] + 1u];
-    for (unsigned K = 0; K < 0x10000; ++K) I.Start[K + 1] += I.Start[K];
-    I.Units.resize(0x10000);
-    std::vector<std::uint32_t> Next(I.Start.begin(), I.Start.end() - 1);
-    for (unsigned D = 0; D < 0x10000; ++D) I.Units[Next[UnicodeLowerTable[D]]++] = WideChar(D);
-    return I;
+  static const TIndex index = [] {
+    TIndex i;
+    i.Start.assign(0x10001, 0);
+    for (unsigned d = 0; d < 0x10000; ++d) ++i.Start[UnicodeLowerTable[d] + 1u];
+    for (unsigned k = 0; k < 0x10000; ++k) i.Start[k + 1] += i.Start[k];
+    i.Units.resize(0x10000);
+    std::vector<std::uint32_t> next(i.Start.begin(), i.Start.end() - 1);
+    for (unsigned d = 0; d < 0x10000; ++d) i.Units[next[UnicodeLowerTable[d]]++] = WideChar(d);
+    return i;
   }();
-  return {Index.Units.data() + Index.Start[C], Index.Start[C + 1u] - Index.Start[C]};
+  return {index.Units.data() + index.Start[c], index.Start[c + 1u] - index.Start[c]};
 }
 
 // Adds every code unit a character test accepts; the common tests without
 // a pass over all code units.
-void AddCharsOf(const TPatternToken* T, TCharSet& S) {
-  const bool Literal = !T->FText.empty() || (T->FChar && !T->FNegated && !T->FCharClass && !T->FCategories);
-  if (Literal && !T->FAnyChar) {
-    const WideChar C = T->FText.empty() ? T->FChar : T->FText[0];
-    if (!T->FCaseInsensitive) {
-      S[C] = 1;
+void AddCharsOf(const TPatternToken* t, TCharSet& s) {
+  const bool literal = !t->FText.empty() || (t->FChar && !t->FNegated && !t->FCharClass && !t->FCategories);
+  if (literal && !t->FAnyChar) {
+    const WideChar c = t->FText.empty() ? t->FChar : t->FText[0];
+    if (!t->FCaseInsensitive) {
+      s[c] = 1;
     } else {
-      for (WideChar D : LowerCasedTo(C)) S[D] = 1;
+      for (WideChar d : LowerCasedTo(c)) s[d] = 1;
     }
     return;
   }
-  if (T->FCharClass && !T->FNegated && !T->FAnyChar) {
-    const TPatternChar& K = *T->FCharClass;
-    for (unsigned D = K.Lo; D <= K.Hi && K.Lo <= K.Hi; ++D)
-      if (K.Members[D - K.Lo]) S[D] = 1;
+  if (t->FCharClass && !t->FNegated && !t->FAnyChar) {
+    const TPatternChar& k = *t->FCharClass;
+    for (unsigned d = k.Lo; d <= k.Hi && k.Lo <= k.Hi; ++d)
+      if (k.Members[d - k.Lo]) s[d] = 1;
     return;
   }
-  for (unsigned D = 0; D < 0x10000; ++D)
-    if (CharMatches(T, WideChar(D))) S[D] = 1;
+  for (unsigned d = 0; d < 0x10000; ++d)
+    if (CharMatches(t, WideChar(d))) s[d] = 1;
 }
 
 // Every code unit a character test accepts.
-TCharSet CharsOf(const TPatternToken* T) {
-  TCharSet S(0x10000, 0);
-  AddCharsOf(T, S);
-  return S;
+TCharSet CharsOf(const TPatternToken* t) {
+  TCharSet s(0x10000, 0);
+  AddCharsOf(t, s);
+  return s;
 }
 
 // The two tests never accept the same character.
-bool Disjoint(const TPatternToken* A, const TPatternToken* B) {
-  if (!IsCharTest(A) || !IsCharTest(B) || A->FBackward != B->FBackward) return false;
-  for (unsigned D = 0; D < 0x10000; ++D)
-    if (CharMatches(A, WideChar(D)) && CharMatches(B, WideChar(D))) return false;
+bool Disjoint(const TPatternToken* a, const TPatternToken* b) {
+  if (!IsCharTest(a) || !IsCharTest(b) || a->FBackward != b->FBackward) return false;
+  for (unsigned d = 0; d < 0x10000; ++d)
+    if (CharMatches(a, WideChar(d)) && CharMatches(b, WideChar(d))) return false;
   return true;
 }
 
-TPatternChar* ClassOf(const TCharSet& S) {
+TPatternChar* ClassOf(const TCharSet& s) {
   // Members are 0 or 1.
-  const void* First = std::memchr(S.data(), 1, S.size());
-  if (!First) return nullptr;
-  const auto Lo = static_cast<unsigned>(static_cast<const std::uint8_t*>(First) - S.data());
-  const auto Hi = static_cast<unsigned>(static_cast<const std::uint8_t*>(memrchr(S.data(), 1, S.size())) - S.data());
-  auto* C = TPatternChar::CreateRange(WideChar(Lo), WideChar(Hi));
-  for (unsigned D = Lo; D <= Hi; ++D) C->Members[D - Lo] = S[D];
-  return C;
+  const void* first = std::memchr(s.data(), 1, s.size());
+  if (!first) return nullptr;
+  const auto lo = static_cast<unsigned>(static_cast<const std::uint8_t*>(first) - s.data());
+  const auto hi = static_cast<unsigned>(static_cast<const std::uint8_t*>(memrchr(s.data(), 1, s.size())) - s.data());
+  auto* c = TPatternChar::CreateRange(WideChar(lo), WideChar(hi));
+  for (unsigned d = lo; d <= hi; ++d) c->Members[d - lo] = s[d];
+  return c;
 }
 
-// Visits every chain of the graph once: Fn(Slot) for each place that holds
+// Visits every chain of the graph once: Fn(slot) for each place that holds
 // a token (the chain start, FNext, FAlternative, FSubPattern); Fn may
-// replace *Slot and returns the token to descend into.
+// replace *slot and returns the token to descend into.
 template <class Fn>
-void ForEachSlot(TPatternToken** Root, Fn&& Visit) {
-  std::vector<TPatternToken**> Work{Root};
-  while (!Work.empty()) {
-    TPatternToken** Slot = Work.back();
-    Work.pop_back();
-    if (!*Slot) continue;
-    TPatternToken* T = Visit(Slot);
-    if (!T) continue;
-    if (T->FAlternative) Work.push_back(&T->FAlternative);
-    if (T->FSubPattern) Work.push_back(&T->FSubPattern);
-    if (T->FNext && !T->FNextIsLink) Work.push_back(&T->FNext);
+void ForEachSlot(TPatternToken** root, Fn&& visit) {
+  std::vector<TPatternToken**> work{root};
+  while (!work.empty()) {
+    TPatternToken** slot = work.back();
+    work.pop_back();
+    if (!*slot) continue;
+    TPatternToken* t = visit(slot);
+    if (!t) continue;
+    if (t->FAlternative) work.push_back(&t->FAlternative);
+    if (t->FSubPattern) work.push_back(&t->FSubPattern);
+    if (t->FNext && !t->FNextIsLink) work.push_back(&t->FNext);
   }
 }
 
 // ---- 1. Factor alternatives: a|b where both start with the same fixed token.
 
-bool ListHasCondition(const TPatternToken* T) {
-  for (; T; T = T->FAlternative)
-    if (T->FIsCondition) return true;
+bool ListHasCondition(const TPatternToken* t) {
+  for (; t; t = t->FAlternative)
+    if (t->FIsCondition) return true;
   return false;
 }
 
-bool Factorable(const TPatternToken* T) {
-  return !T->FSubPattern && T->FMin == T->FMax && !T->FCaptureGroup && !HasEvents(T) &&
-         !T->FIsCondition && !T->FNextIsLink && T->FNext && !ListHasCondition(T->FNext);
+bool Factorable(const TPatternToken* t) {
+  return !t->FSubPattern && t->FMin == t->FMax && !t->FCaptureGroup && !HasEvents(t) &&
+         !t->FIsCondition && !t->FNextIsLink && t->FNext && !ListHasCondition(t->FNext);
 }
 
-void FactorAlternatives(TPatternToken** Root) {
-  ForEachSlot(Root, [](TPatternToken** Slot) {
-    TPatternToken* A = *Slot;
-    if (!ListHasCondition(A))
-      for (TPatternToken* X = A; X; X = X->FAlternative) {
-        while (X->FAlternative && Factorable(X) && Factorable(X->FAlternative) &&
-               TPatternToken::SameToken(X, X->FAlternative)) {
-          TPatternToken* B = X->FAlternative;
-          TPatternToken* Last = X->FNext;
-          while (Last->FAlternative) Last = Last->FAlternative;
-          Last->FAlternative = B->FNext;  // B's continuation after X's
-          X->FAlternative = B->FAlternative;
-          B->FNext = nullptr;
-          FreeToken(B);
+void FactorAlternatives(TPatternToken** root) {
+  ForEachSlot(root, [](TPatternToken** slot) {
+    TPatternToken* a = *slot;
+    if (!ListHasCondition(a))
+      for (TPatternToken* x = a; x; x = x->FAlternative) {
+        while (x->FAlternative && Factorable(x) && Factorable(x->FAlternative) &&
+               TPatternToken::SameToken(x, x->FAlternative)) {
+          TPatternToken* b = x->FAlternative;
+          TPatternToken* last = x->FNext;
+          while (last->FAlternative) last = last->FAlternative;
+          last->FAlternative = b->FNext;  // b's continuation after x's
+          x->FAlternative = b->FAlternative;
+          b->FNext = nullptr;
+          FreeToken(b);
         }
       }
-    return A;
+    return a;
   });
 }
 
 // ---- 2. Flatten groups.
 
-bool PlainGroup(const TPatternToken* T) {
-  return T->FSubPattern && T->FMin == 1 && T->FMax == 1 && !T->FAtomic && !T->FNegative &&
-         !T->FZeroWidth && !T->FAnchor && !HasEvents(T) && !T->FIsCondition && !T->FBackward &&
-         !T->FSubPattern->FIsCondition;
+bool PlainGroup(const TPatternToken* t) {
+  return t->FSubPattern && t->FMin == 1 && t->FMax == 1 && !t->FAtomic && !t->FNegative &&
+         !t->FZeroWidth && !t->FAnchor && !HasEvents(t) && !t->FIsCondition && !t->FBackward &&
+         !t->FSubPattern->FIsCondition;
 }
 
-// The body of T when it is one chain without alternatives; nil otherwise.
-TPatternToken* SimpleBodyEnd(const TPatternToken* T) {
-  TPatternToken* B = T->FSubPattern;
-  for (;; B = B->FNext) {
-    if (B->FAlternative) return nullptr;
-    if (!B->FNext) return B->FParent == T ? B : nullptr;
-    if (B->FNextIsLink) return nullptr;
+// The body of t when it is one chain without alternatives; nil otherwise.
+TPatternToken* SimpleBodyEnd(const TPatternToken* t) {
+  TPatternToken* b = t->FSubPattern;
+  for (;; b = b->FNext) {
+    if (b->FAlternative) return nullptr;
+    if (!b->FNext) return b->FParent == t ? b : nullptr;
+    if (b->FNextIsLink) return nullptr;
   }
 }
 
-void FlattenGroups(TPatternToken** Root) {
-  ForEachSlot(Root, [](TPatternToken** Slot) {
+void FlattenGroups(TPatternToken** root) {
+  ForEachSlot(root, [](TPatternToken** slot) {
     for (;;) {
-      TPatternToken* T = *Slot;
-      if (!PlainGroup(T)) return T;
-      TPatternToken* First = T->FSubPattern;
-      TPatternToken* Last = SimpleBodyEnd(T);
-      if (!Last) return T;
-      if (T->FCaptureGroup) {
+      TPatternToken* t = *slot;
+      if (!PlainGroup(t)) return t;
+      TPatternToken* first = t->FSubPattern;
+      TPatternToken* last = SimpleBodyEnd(t);
+      if (!last) return t;
+      if (t->FCaptureGroup) {
         // (a+) is a+ capturing all its repetitions; only for a body of one
         // token that takes part whenever the group does.
-        if (First != Last || First->FSubPattern || First->FCaptureGroup || HasEvents(First) ||
-            First->FZeroWidth || First->FMin < 1 || First->FBackward)
-          return T;
-        First->FCaptureGroup = T->FCaptureGroup;
-        First->FCaptureAll = true;
+        if (first != last || first->FSubPattern || first->FCaptureGroup || HasEvents(first) ||
+            first->FZeroWidth || first->FMin < 1 || first->FBackward)
+          return t;
+        first->FCaptureGroup = t->FCaptureGroup;
+        first->FCaptureAll = true;
       }
-      Last->FNext = T->FNext;
-      Last->FNextIsLink = T->FNextIsLink;
-      Last->FParent = T->FParent;
-      First->FAlternative = T->FAlternative;
-      *Slot = First;
-      T->FSubPattern = T->FNext = T->FAlternative = nullptr;
-      delete T;
+      last->FNext = t->FNext;
+      last->FNextIsLink = t->FNextIsLink;
+      last->FParent = t->FParent;
+      first->FAlternative = t->FAlternative;
+      *slot = first;
+      t->FSubPattern = t->FNext = t->FAlternative = nullptr;
+      delete t;
     }
   });
 }
@@ -213,111 +213,111 @@ void FlattenGroups(TPatternToken** Root) {
 // ---- 3. Lookbehinds and word boundaries at the start are tested after the
 // main chain matched (they depend only on the start position).
 
-bool MovableLookbehind(const TPatternToken* T) {
-  return T->FSubPattern && T->FZeroWidth && T->FBackward && !T->FAlternative && !T->FCaptureGroup &&
-         !TPatternToken::ContainsCapture(T->FSubPattern) && !HasEvents(T) && !T->FIsCondition &&
-         T->FMin == 1 && T->FMax == 1 && T->FNext && !T->FNextIsLink && !T->FParent;
+bool MovableLookbehind(const TPatternToken* t) {
+  return t->FSubPattern && t->FZeroWidth && t->FBackward && !t->FAlternative && !t->FCaptureGroup &&
+         !TPatternToken::ContainsCapture(t->FSubPattern) && !HasEvents(t) && !t->FIsCondition &&
+         t->FMin == 1 && t->FMax == 1 && t->FNext && !t->FNextIsLink && !t->FParent;
 }
 
-void MoveLookbehinds(TPattern& P) {
-  while (P.FMainChain && MovableLookbehind(P.FMainChain)) {
-    TPatternToken* T = P.FMainChain;
-    P.FMainChain = T->FNext;
-    T->FNext = nullptr;
-    TPatternToken** End = &P.FLookbehindChain;
-    while (*End) End = &(*End)->FNext;
-    *End = T;
+void MoveLookbehinds(TPattern& p) {
+  while (p.FMainChain && MovableLookbehind(p.FMainChain)) {
+    TPatternToken* t = p.FMainChain;
+    p.FMainChain = t->FNext;
+    t->FNext = nullptr;
+    TPatternToken** end = &p.FLookbehindChain;
+    while (*end) end = &(*end)->FNext;
+    *end = t;
   }
-  TPatternToken* T = P.FMainChain;
-  if (T && T->FWordBoundary && !T->FAlternative && !HasEvents(T) && !T->FIsCondition && T->FNext &&
-      !T->FNextIsLink && !T->FNext->FAlternative && (T->FNext->FChar || !T->FNext->FText.empty()) &&
-      !T->FNext->FNegated && T->FNext->FMin >= 1) {
-    P.FMainChain = T->FNext;
-    T->FNext = P.FLookbehindChain;
-    P.FLookbehindChain = T;
+  TPatternToken* t = p.FMainChain;
+  if (t && t->FWordBoundary && !t->FAlternative && !HasEvents(t) && !t->FIsCondition && t->FNext &&
+      !t->FNextIsLink && !t->FNext->FAlternative && (t->FNext->FChar || !t->FNext->FText.empty()) &&
+      !t->FNext->FNegated && t->FNext->FMin >= 1) {
+    p.FMainChain = t->FNext;
+    t->FNext = p.FLookbehindChain;
+    p.FLookbehindChain = t;
   }
 }
 
 // ---- 4. Leading literal characters become one text for the text search.
 
-bool JoinableChar(const TPatternToken* T) {
-  return T->FChar && !T->FNegated && T->FMin == T->FMax && !T->FAlternative && !T->FZeroWidth &&
-         !T->FBackward && !HasEvents(T) && !T->FCaptureGroup && !T->FSubPattern && !T->FIsCondition &&
-         !T->FParent;
+bool JoinableChar(const TPatternToken* t) {
+  return t->FChar && !t->FNegated && t->FMin == t->FMax && !t->FAlternative && !t->FZeroWidth &&
+         !t->FBackward && !HasEvents(t) && !t->FCaptureGroup && !t->FSubPattern && !t->FIsCondition &&
+         !t->FParent;
 }
 
-void JoinLiterals(TPattern& P) {
-  TPatternToken* First = P.FMainChain;
-  if (!First || !JoinableChar(First) || First->FMin < 1) return;
-  WideString Text(std::size_t(First->FMin), First->FChar);
-  while (First->FNext && !First->FNextIsLink && JoinableChar(First->FNext) &&
-         First->FNext->FCaseInsensitive == First->FCaseInsensitive) {
-    TPatternToken* N = First->FNext;
-    Text.append(std::size_t(N->FMin), N->FChar);
-    First->FNext = N->FNext;
-    First->FNextIsLink = N->FNextIsLink;
-    First->FParent = N->FParent;
-    N->FNext = nullptr;
-    FreeToken(N);
+void JoinLiterals(TPattern& p) {
+  TPatternToken* first = p.FMainChain;
+  if (!first || !JoinableChar(first) || first->FMin < 1) return;
+  WideString text(std::size_t(first->FMin), first->FChar);
+  while (first->FNext && !first->FNextIsLink && JoinableChar(first->FNext) &&
+         first->FNext->FCaseInsensitive == first->FCaseInsensitive) {
+    TPatternToken* n = first->FNext;
+    text.append(std::size_t(n->FMin), n->FChar);
+    first->FNext = n->FNext;
+    first->FNextIsLink = n->FNextIsLink;
+    first->FParent = n->FParent;
+    n->FNext = nullptr;
+    FreeToken(n);
   }
-  if (Text.size() < 2 && First->FMin == 1) return;
-  First->FText = Text;
-  First->FChar = 0;
-  First->FSingleChar = false;
-  First->FMin = First->FMax = 1;
+  if (text.size() < 2 && first->FMin == 1) return;
+  first->FText = text;
+  first->FChar = 0;
+  first->FSingleChar = false;
+  first->FMin = first->FMax = 1;
 }
 
 // ---- 5, 6. Patterns that can only match at the first start position.
 
-void Anchor(TPattern& P, const TOptimizeSwitches& S) {
-  const TPatternToken* T = P.FMainChain;
-  if (!T) return;
-  if (S.AnchorDotStar && !P.FLookbehindChain && T->FAnyChar && T->FMax == MaxRepeat &&
-      !T->FAlternative && !T->FCaptureGroup && !HasEvents(T) && !T->FBackward &&
-      (!T->FLazy || T->FMin >= 1))
-    P.FAnchored = true;  // a later start reaches nothing that this one does not
-  if (S.AnchorStart) {
-    bool All = true;
-    for (const TPatternToken* A = T; A && All; A = A->FAlternative)
-      All = A->FAnchor && (A->FMatchStartAnchor || (A->FBackward && !A->FLineStart)) &&
-            !A->FSubPattern;
-    if (All) P.FAnchored = true;
+void Anchor(TPattern& p, const TOptimizeSwitches& s) {
+  const TPatternToken* t = p.FMainChain;
+  if (!t) return;
+  if (s.AnchorDotStar && !p.FLookbehindChain && t->FAnyChar && t->FMax == MaxRepeat &&
+      !t->FAlternative && !t->FCaptureGroup && !HasEvents(t) && !t->FBackward &&
+      (!t->FLazy || t->FMin >= 1))
+    p.FAnchored = true;  // a later start reaches nothing that this one does not
+  if (s.AnchorStart) {
+    bool all = true;
+    for (const TPatternToken* a = t; a && all; a = a->FAlternative)
+      all = a->FAnchor && (a->FMatchStartAnchor || (a->FBackward && !a->FLineStart)) &&
+            !a->FSubPattern;
+    if (all) p.FAnchored = true;
   }
 }
 
 // ---- 7. Repetitions that can never give back usefully become possessive.
 
-void MakePossessive(TPatternToken** Root) {
-  ForEachSlot(Root, [](TPatternToken** Slot) {
-    TPatternToken* T = *Slot;
-    const TPatternToken* N = T->FNext;
-    if (N && IsCharTest(T) && !T->FLazy && !T->FPossessive && T->FMin < T->FMax && !HasEvents(T) &&
-        !T->FBackward && !N->FAlternative && N->FMin >= 1 && !HasEvents(N) && !N->FIsCondition &&
-        !N->FBackward && IsCharTest(N) && Disjoint(T, N))
-      T->FPossessive = true;
-    return T;
+void MakePossessive(TPatternToken** root) {
+  ForEachSlot(root, [](TPatternToken** slot) {
+    TPatternToken* t = *slot;
+    const TPatternToken* n = t->FNext;
+    if (n && IsCharTest(t) && !t->FLazy && !t->FPossessive && t->FMin < t->FMax && !HasEvents(t) &&
+        !t->FBackward && !n->FAlternative && n->FMin >= 1 && !HasEvents(n) && !n->FIsCondition &&
+        !n->FBackward && IsCharTest(n) && Disjoint(t, n))
+      t->FPossessive = true;
+    return t;
   });
 }
 
 // ---- 8. The characters a match can start with.
 
-// Adds the characters that T (one branch, without its alternatives) can
-// begin with; false when it can begin otherwise. With Quiet, no token on the
+// Adds the characters that t (one branch, without its alternatives) can
+// begin with; false when it can begin otherwise. With quiet, no token on the
 // way may call back on entering or failing.
-bool AddBranchFirstChars(const TPatternToken* T, TCharSet& Set, bool Quiet);
+bool AddBranchFirstChars(const TPatternToken* t, TCharSet& set, bool quiet);
 
-bool AddFirstChars(const TPatternToken* T, TCharSet& Set, bool Quiet = false) {
-  for (; T; T = T->FAlternative)
-    if (!AddBranchFirstChars(T, Set, Quiet)) return false;
+bool AddFirstChars(const TPatternToken* t, TCharSet& set, bool quiet = false) {
+  for (; t; t = t->FAlternative)
+    if (!AddBranchFirstChars(t, set, quiet)) return false;
   return true;
 }
 
-bool AddBranchFirstChars(const TPatternToken* T, TCharSet& Set, bool Quiet) {
-  if (T->FMin < 1 || T->FBackward || T->FZeroWidth || T->FIsCondition) return false;
-  if (Quiet && (T->FOnEnter || T->FOnFail)) return false;
-  if (T->FSubPattern) return !T->FNegative && AddFirstChars(T->FSubPattern, Set, Quiet);
-  if (!IsCharTest(T) || T->FAnyChar) return false;
-  AddCharsOf(T, Set);
+bool AddBranchFirstChars(const TPatternToken* t, TCharSet& set, bool quiet) {
+  if (t->FMin < 1 || t->FBackward || t->FZeroWidth || t->FIsCondition) return false;
+  if (quiet && (t->FOnEnter || t->FOnFail)) return false;
+  if (t->FSubPattern) return !t->FNegative && AddFirstChars(t->FSubPattern, set, quiet);
+  if (!IsCharTest(t) || t->FAnyChar) return false;
+  AddCharsOf(t, set);
   return true;
 }
 
@@ -328,28 +328,28 @@ bool AddBranchFirstChars(const TPatternToken* T, TCharSet& Set, bool Quiet) {
 // nothing could have seen it.
 constexpr std::size_t kMaxStartPairs = 256;
 
-bool AddStartPairs(const TPatternToken* T, std::vector<std::pair<TCharSet, TCharSet>>& Pairs) {
-  for (; T; T = T->FAlternative) {
-    if (T->FMin < 1 || T->FBackward || T->FZeroWidth || T->FIsCondition) return false;
-    if (Pairs.size() >= kMaxStartPairs) return false;
-    if (T->FSubPattern) {
-      if (T->FNegative || !AddStartPairs(T->FSubPattern, Pairs)) return false;
+bool AddStartPairs(const TPatternToken* t, std::vector<std::pair<TCharSet, TCharSet>>& pairs) {
+  for (; t; t = t->FAlternative) {
+    if (t->FMin < 1 || t->FBackward || t->FZeroWidth || t->FIsCondition) return false;
+    if (pairs.size() >= kMaxStartPairs) return false;
+    if (t->FSubPattern) {
+      if (t->FNegative || !AddStartPairs(t->FSubPattern, pairs)) return false;
       continue;
     }
-    if (!IsCharTest(T) || T->FAnyChar || HasEvents(T)) return false;
-    if (!T->FText.empty()) return false;  // joined texts only lead the main chain
-    TCharSet Second(0x10000, 0);
-    if (T->FMin >= 2) {
-      Second = CharsOf(T);
+    if (!IsCharTest(t) || t->FAnyChar || HasEvents(t)) return false;
+    if (!t->FText.empty()) return false;  // joined texts only lead the main chain
+    TCharSet second(0x10000, 0);
+    if (t->FMin >= 2) {
+      second = CharsOf(t);
     } else {
-      const TPatternToken* N = T->FNext;
-      if (!N || T->FNextIsLink || !AddFirstChars(N, Second)) return false;  // N and its alternatives
-      if (T->FMax > 1) {
-        const TCharSet Again = CharsOf(T);
-        for (unsigned D = 0; D < 0x10000; ++D) Second[D] |= Again[D];
+      const TPatternToken* n = t->FNext;
+      if (!n || t->FNextIsLink || !AddFirstChars(n, second)) return false;  // n and its alternatives
+      if (t->FMax > 1) {
+        const TCharSet again = CharsOf(t);
+        for (unsigned d = 0; d < 0x10000; ++d) second[d] |= again[d];
       }
     }
-    Pairs.emplace_back(CharsOf(T), std::move(Second));
+    pairs.emplace_back(CharsOf(t), std::move(second));
   }
   return true;
 }
@@ -359,97 +359,97 @@ bool AddStartPairs(const TPatternToken* T, std::vector<std::pair<TCharSet, TChar
 // of words are); false otherwise or when there are too many.
 constexpr std::size_t kMaxStartTriples = 4096;
 
-bool SmallCharList(const TPatternToken* T, std::vector<WideChar>& Out) {
-  Out.clear();
-  if (T->FAnyChar || !T->FText.empty() || T->FCategories || T->FNegated) return false;
-  if (T->FCharClass) {
-    const TPatternChar& K = *T->FCharClass;
-    for (unsigned D = K.Lo; D <= K.Hi && K.Lo <= K.Hi; ++D)
-      if (K.Members[D - K.Lo] && Out.size() < 5) Out.push_back(WideChar(D));
-  } else if (T->FChar) {
-    if (!T->FCaseInsensitive) Out.push_back(T->FChar);
+bool SmallCharList(const TPatternToken* t, std::vector<WideChar>& out) {
+  out.clear();
+  if (t->FAnyChar || !t->FText.empty() || t->FCategories || t->FNegated) return false;
+  if (t->FCharClass) {
+    const TPatternChar& k = *t->FCharClass;
+    for (unsigned d = k.Lo; d <= k.Hi && k.Lo <= k.Hi; ++d)
+      if (k.Members[d - k.Lo] && out.size() < 5) out.push_back(WideChar(d));
+  } else if (t->FChar) {
+    if (!t->FCaseInsensitive) out.push_back(t->FChar);
     else
-      for (WideChar D : LowerCasedTo(T->FChar)) Out.push_back(D);
+      for (WideChar d : LowerCasedTo(t->FChar)) out.push_back(d);
   }
-  return !Out.empty() && Out.size() <= 4;
+  return !out.empty() && out.size() <= 4;
 }
 
-bool AddStartTriples(const TPatternToken* T, WideString& Prefix, std::vector<WideString>& Out) {
-  for (; T; T = T->FAlternative) {
-    if (T->FMin != 1 || T->FMax != 1 || T->FBackward || T->FZeroWidth || T->FIsCondition || T->FSubPattern ||
-        T->FOnEnter || T->FOnFail || !IsCharTest(T))
+bool AddStartTriples(const TPatternToken* t, WideString& prefix, std::vector<WideString>& out) {
+  for (; t; t = t->FAlternative) {
+    if (t->FMin != 1 || t->FMax != 1 || t->FBackward || t->FZeroWidth || t->FIsCondition || t->FSubPattern ||
+        t->FOnEnter || t->FOnFail || !IsCharTest(t))
       return false;
-    std::vector<WideChar> Chars;
-    if (!SmallCharList(T, Chars)) return false;
-    const TPatternToken* N = T->FNextIsLink ? nullptr : T->FNext;
-    for (WideChar C : Chars) {
-      Prefix.push_back(C);
-      const bool Ok = Prefix.size() == 3 ? (Out.push_back(Prefix), Out.size() <= kMaxStartTriples)
-                                         : N && AddStartTriples(N, Prefix, Out);
-      Prefix.pop_back();
-      if (!Ok) return false;
+    std::vector<WideChar> chars;
+    if (!SmallCharList(t, chars)) return false;
+    const TPatternToken* n = t->FNextIsLink ? nullptr : t->FNext;
+    for (WideChar c : chars) {
+      prefix.push_back(c);
+      const bool ok = prefix.size() == 3 ? (out.push_back(prefix), out.size() <= kMaxStartTriples)
+                                         : n && AddStartTriples(n, prefix, out);
+      prefix.pop_back();
+      if (!ok) return false;
     }
   }
   return true;
 }
 
-void FirstChars(TPattern& P) {
-  const TPatternToken* T = P.FMainChain;
-  if (P.FAnchored || !T || (!T->FAlternative && !T->FSubPattern)) return;
-  TCharSet Set(0x10000, 0);
-  if (!AddFirstChars(T, Set)) return;
-  TPatternChar* C = ClassOf(Set);
-  if (!C) return;
-  delete P.FFirstChars;
-  P.FFirstChars = C;
-  P.FFirstCharsNegated = false;
+void FirstChars(TPattern& p) {
+  const TPatternToken* t = p.FMainChain;
+  if (p.FAnchored || !t || (!t->FAlternative && !t->FSubPattern)) return;
+  TCharSet set(0x10000, 0);
+  if (!AddFirstChars(t, set)) return;
+  TPatternChar* c = ClassOf(set);
+  if (!c) return;
+  delete p.FFirstChars;
+  p.FFirstChars = c;
+  p.FFirstCharsNegated = false;
 
-  WideString Prefix;
-  if (!AddStartTriples(T, Prefix, P.FStartTriples)) P.FStartTriples.clear();
+  WideString prefix;
+  if (!AddStartTriples(t, prefix, p.FStartTriples)) p.FStartTriples.clear();
 
-  std::vector<std::pair<TCharSet, TCharSet>> Pairs;
-  if (!AddStartPairs(T, Pairs)) return;
-  for (const auto& [First, Second] : Pairs) {
-    TPatternChar* A = ClassOf(First);
-    TPatternChar* B = ClassOf(Second);
-    if (A && B) {
-      P.FStartPairs.push_back({A, B});
+  std::vector<std::pair<TCharSet, TCharSet>> pairs;
+  if (!AddStartPairs(t, pairs)) return;
+  for (const auto& [First, Second] : pairs) {
+    TPatternChar* a = ClassOf(First);
+    TPatternChar* b = ClassOf(Second);
+    if (a && b) {
+      p.FStartPairs.push_back({a, b});
     } else {  // a way that can never match
-      delete A;
-      delete B;
+      delete a;
+      delete b;
     }
   }
 }
 
 // ---- 9. A zero-width test repeated is the test once.
 
-void ZeroWidthRepeats(TPatternToken** Root) {
-  ForEachSlot(Root, [](TPatternToken** Slot) {
-    TPatternToken* T = *Slot;
-    if (T->FZeroWidth && !T->FCaptureGroup && T->FMin >= 1 &&
-        !(T->FSubPattern && TPatternToken::ContainsCapture(T->FSubPattern)))
-      T->FMax = T->FMin;
-    return T;
+void ZeroWidthRepeats(TPatternToken** root) {
+  ForEachSlot(root, [](TPatternToken** slot) {
+    TPatternToken* t = *slot;
+    if (t->FZeroWidth && !t->FCaptureGroup && t->FMin >= 1 &&
+        !(t->FSubPattern && TPatternToken::ContainsCapture(t->FSubPattern)))
+      t->FMax = t->FMin;
+    return t;
   });
 }
 
 // ---- 10, 11. Start positions the matcher may pass over.
 
-void StartHints(TPattern& P, const TOptimizeSwitches& S) {
-  const TPatternToken* T = P.FMainChain;
-  if (!T || P.FAnchored || P.FFirstChars || T->FAlternative || HasEvents(T) || T->FIsCondition) return;
-  if (S.LineStartScan && T->FLineStart && T->FMin >= 1) P.FScanLineStarts = true;
+void StartHints(TPattern& p, const TOptimizeSwitches& s) {
+  const TPatternToken* t = p.FMainChain;
+  if (!t || p.FAnchored || p.FFirstChars || t->FAlternative || HasEvents(t) || t->FIsCondition) return;
+  if (s.LineStartScan && t->FLineStart && t->FMin >= 1) p.FScanLineStarts = true;
   // A lookbehind at the start, or a capture of the run, would make one
   // attempt differ from the next.
-  if (S.SkipFailedRuns && !P.FLookbehindChain && IsCharTest(T) && T->FText.empty() &&
-      T->FMax == MaxRepeat && !T->FBackward && !T->FCaptureGroup) {
-    P.FSkipFailedRuns = true;
+  if (s.SkipFailedRuns && !p.FLookbehindChain && IsCharTest(t) && t->FText.empty() &&
+      t->FMax == MaxRepeat && !t->FBackward && !t->FCaptureGroup) {
+    p.FSkipFailedRuns = true;
     // The literal characters right after the run.
-    for (const TPatternToken* N = T->FNextIsLink ? nullptr : T->FNext; N && JoinableChar(N) && N->FMin >= 1;
-         N = N->FNextIsLink ? nullptr : N->FNext) {
-      if (!P.FRunText.empty() && N->FCaseInsensitive != P.FRunTextIgnoreCase) break;
-      P.FRunTextIgnoreCase = N->FCaseInsensitive;
-      P.FRunText.append(std::size_t(N->FMin), N->FChar);
+    for (const TPatternToken* n = t->FNextIsLink ? nullptr : t->FNext; n && JoinableChar(n) && n->FMin >= 1;
+         n = n->FNextIsLink ? nullptr : n->FNext) {
+      if (!p.FRunText.empty() && n->FCaseInsensitive != p.FRunTextIgnoreCase) break;
+      p.FRunTextIgnoreCase = n->FCaseInsensitive;
+      p.FRunText.append(std::size_t(n->FMin), n->FChar);
     }
   }
 }
@@ -457,42 +457,42 @@ void StartHints(TPattern& P, const TOptimizeSwitches& S) {
 // ---- 12. Each alternative's first characters, so that the matcher can pass
 // over alternatives that cannot begin with the next character.
 
-void BranchChars(TPatternToken** Root) {
-  std::unordered_set<const TPatternToken*> Done;  // alternatives of a chain seen
-  ForEachSlot(Root, [&](TPatternToken** Slot) {
-    TPatternToken* T = *Slot;
+void BranchChars(TPatternToken** root) {
+  std::unordered_set<const TPatternToken*> done;  // alternatives of a chain seen
+  ForEachSlot(root, [&](TPatternToken** slot) {
+    TPatternToken* t = *slot;
     // Once per chain of alternatives; conditions are left alone.
-    if (T->FAlternative && !T->FIsCondition && Done.insert(T).second) {
-      for (TPatternToken* B = T; B; B = B->FAlternative) {
-        Done.insert(B);
-        if (B->FIsCondition) break;
-        TCharSet Set(0x10000, 0);
-        if (AddBranchFirstChars(B, Set, true)) B->FBranchChars = ClassOf(Set);
+    if (t->FAlternative && !t->FIsCondition && done.insert(t).second) {
+      for (TPatternToken* b = t; b; b = b->FAlternative) {
+        done.insert(b);
+        if (b->FIsCondition) break;
+        TCharSet set(0x10000, 0);
+        if (AddBranchFirstChars(b, set, true)) b->FBranchChars = ClassOf(set);
       }
     }
-    return T;
+    return t;
   });
 }
 
 }  // namespace
 
-void OptimizePattern(TPattern& P, const TOptimizeSwitches& S) {
-  if (S.FactorAlternatives) FactorAlternatives(&P.FMainChain);
-  if (S.FlattenGroups) FlattenGroups(&P.FMainChain);
-  if (S.MoveLookbehinds) MoveLookbehinds(P);
-  if (S.JoinLiterals) JoinLiterals(P);
-  Anchor(P, S);
-  if (S.MakePossessive) {
-    MakePossessive(&P.FMainChain);
-    MakePossessive(&P.FLookbehindChain);
+void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
+  if (s.FactorAlternatives) FactorAlternatives(&p.FMainChain);
+  if (s.FlattenGroups) FlattenGroups(&p.FMainChain);
+  if (s.MoveLookbehinds) MoveLookbehinds(p);
+  if (s.JoinLiterals) JoinLiterals(p);
+  Anchor(p, s);
+  if (s.MakePossessive) {
+    MakePossessive(&p.FMainChain);
+    MakePossessive(&p.FLookbehindChain);
   }
-  if (S.FirstChars) FirstChars(P);
-  if (S.ZeroWidthRepeats) {
-    ZeroWidthRepeats(&P.FMainChain);
-    ZeroWidthRepeats(&P.FLookbehindChain);
+  if (s.FirstChars) FirstChars(p);
+  if (s.ZeroWidthRepeats) {
+    ZeroWidthRepeats(&p.FMainChain);
+    ZeroWidthRepeats(&p.FLookbehindChain);
   }
-  StartHints(P, S);
-  if (S.BranchChars) BranchChars(&P.FMainChain);
+  StartHints(p, s);
+  if (s.BranchChars) BranchChars(&p.FMainChain);
 }
 
 }  // namespace scandroft

@@ -22,44 +22,44 @@ const char* const kUndefinedCondition = "Conditional references undefined captur
 const char* const kBadProperty = "%s is not a valid Unicode property";
 
 
-bool IsWholeNumber(const WideString& S) {
-  if (S.empty()) return false;
-  for (char16_t C : S)
-    if (C < u'0' || C > u'9') return false;
+bool IsWholeNumber(const WideString& s) {
+  if (s.empty()) return false;
+  for (char16_t c : s)
+    if (c < u'0' || c > u'9') return false;
   return true;
 }
 
-std::int32_t ToInt32(const WideString& S) {  // INT32_MAX when it does not fit
-  std::int64_t V = 0;
-  for (char16_t C : S) {
-    V = V * 10 + (C - u'0');
-    if (V > INT32_MAX) return INT32_MAX;
+std::int32_t ToInt32(const WideString& s) {  // INT32_MAX when it does not fit
+  std::int64_t v = 0;
+  for (char16_t c : s) {
+    v = v * 10 + (c - u'0');
+    if (v > INT32_MAX) return INT32_MAX;
   }
-  return std::int32_t(V);
+  return std::int32_t(v);
 }
 
-std::uint32_t HexValue(const WideString& S) {
-  std::uint32_t V = 0;
-  for (char16_t C : S)
-    V = V * 16 + (C <= u'9' ? C - u'0' : (C | 0x20) - u'a' + 10);
-  return V;
+std::uint32_t HexValue(const WideString& s) {
+  std::uint32_t v = 0;
+  for (char16_t c : s)
+    v = v * 16 + (c <= u'9' ? c - u'0' : (c | 0x20) - u'a' + 10);
+  return v;
 }
 
-std::uint32_t OctalValue(const WideString& S) {
-  std::uint32_t V = 0;
-  for (char16_t C : S) V = V * 8 + (C - u'0');
-  return V;
+std::uint32_t OctalValue(const WideString& s) {
+  std::uint32_t v = 0;
+  for (char16_t c : s) v = v * 8 + (c - u'0');
+  return v;
 }
 
-void FreeClass(TPatternChar* Set) {
-  if (Set && !Set->Shared) delete Set;
+void FreeClass(TPatternChar* set) {
+  if (set && !set->Shared) delete set;
 }
 
-// A token for character C: NUL is a one-character class, since a literal
+// A token for character c: NUL is a one-character class, since a literal
 // character token cannot hold it.
-TPatternToken* CharToken(char16_t C, bool CaseInsensitive) {
-  if (C == 0) return TPatternToken::CreateCharClass(TPatternChar::CreateChar(0), false);
-  return TPatternToken::CreateLiteralChar(C, false, CaseInsensitive);
+TPatternToken* CharToken(char16_t c, bool caseInsensitive) {
+  if (c == 0) return TPatternToken::CreateCharClass(TPatternChar::CreateChar(0), false);
+  return TPatternToken::CreateLiteralChar(c, false, caseInsensitive);
 }
 
 constexpr std::uint32_t kAllCategories = 0x3FFFFFFF;
@@ -68,32 +68,32 @@ constexpr std::uint32_t kAllCategories = 0x3FFFFFFF;
 
 // ---- Literals, escapes and anchors ----
 
-TGrammarResult TRegexParser::DoLiteral(const TRegexElement& E) {
-  if (!E.Empty()) AddToken(CharToken(Text().At(E.First), CurrentOptions().CaseInsensitive));
-  return Accept(E);
+TGrammarResult TRegexParser::DoLiteral(const TRegexElement& e) {
+  if (!e.Empty()) AddToken(CharToken(Text().At(e.First), CurrentOptions().CaseInsensitive));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoDot(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoDot(const TRegexElement& e) {
   AddToken(CurrentOptions().DotAll ? TPatternToken::CreateAnyChar()
                                    : TPatternToken::CreateCharClass(LineBreakChars, true));
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoCaret(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoCaret(const TRegexElement& e) {
   AddToken(CurrentOptions().MultiLine ? TPatternToken::CreateLineStart()
                                       : TPatternToken::CreateTextAnchor(true));
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoDollar(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoDollar(const TRegexElement& e) {
   AddToken(CurrentOptions().MultiLine ? TPatternToken::CreateLineEnd()
                                       : TPatternToken::CreateTextEnd());
-  return Accept(E);
+  return Accept(e);
 }
 
-TPatternToken* TRegexParser::EscapeToken(char16_t C, bool& Known) {
-  Known = true;
-  switch (C) {
+TPatternToken* TRegexParser::EscapeToken(char16_t c, bool& known) {
+  known = true;
+  switch (c) {
     case u'A': return TPatternToken::CreateTextAnchor(true);
     case u'B': return TPatternToken::CreateNotWordBoundary();
     case u'D': return TPatternToken::CreateCategorySet(0x3FFFFEFF);
@@ -116,159 +116,159 @@ TPatternToken* TRegexParser::EscapeToken(char16_t C, bool& Known) {
     case u'z': return TPatternToken::CreateTextAnchor(false);
     default: break;
   }
-  if ((C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z')) {
-    Known = false;  // reserved letters
+  if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) {
+    known = false;  // reserved letters
     return nullptr;
   }
-  return CharToken(C, false);  // digits, punctuation, symbols: matched exactly
+  return CharToken(c, false);  // digits, punctuation, symbols: matched exactly
 }
 
-TGrammarResult TRegexParser::DoEscape(const TRegexElement& E) {
-  const std::size_t Backslash = E.First - 1;
-  bool Known = false;
-  TPatternToken* Token = E.Empty() ? nullptr : EscapeToken(Text().At(E.First), Known);
-  if (!Token)
-    Fail(Format(kUnknownToken, RegexUtf8(Text().Slice(Backslash, E.Last))), "", Backslash, E.Last);
-  AddToken(Token);
-  return Accept(E);
+TGrammarResult TRegexParser::DoEscape(const TRegexElement& e) {
+  const std::size_t backslash = e.First - 1;
+  bool known = false;
+  TPatternToken* token = e.Empty() ? nullptr : EscapeToken(Text().At(e.First), known);
+  if (!token)
+    Fail(Format(kUnknownToken, RegexUtf8(Text().Slice(backslash, e.Last))), "", backslash, e.Last);
+  AddToken(token);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoOctalChar(const TRegexElement& E) {
-  AddToken(CharToken(char16_t(OctalValue(ElementText(E))), CurrentOptions().CaseInsensitive));
-  return Accept(E);
+TGrammarResult TRegexParser::DoOctalChar(const TRegexElement& e) {
+  AddToken(CharToken(char16_t(OctalValue(ElementText(e))), CurrentOptions().CaseInsensitive));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoHexChar(const TRegexElement& E) {
-  AddToken(CharToken(char16_t(HexValue(ElementText(E))), CurrentOptions().CaseInsensitive));
-  return Accept(E);
+TGrammarResult TRegexParser::DoHexChar(const TRegexElement& e) {
+  AddToken(CharToken(char16_t(HexValue(ElementText(e))), CurrentOptions().CaseInsensitive));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoUnknownToken(const TRegexElement& E) {
-  if (E.Empty()) Fail(kUnknownTokenBare, "", E.First, E.Last);
-  Fail(Format(kUnknownToken, RegexUtf8(ElementText(E))), "", E.First, E.Last);
+TGrammarResult TRegexParser::DoUnknownToken(const TRegexElement& e) {
+  if (e.Empty()) Fail(kUnknownTokenBare, "", e.First, e.Last);
+  Fail(Format(kUnknownToken, RegexUtf8(ElementText(e))), "", e.First, e.Last);
 }
 
 // ---- References ----
 
-TGrammarResult TRegexParser::DoBackreference(const TRegexElement& E) {
-  const std::int32_t Number = Text().At(E.First) - u'0';
-  TPatternGroup* G = FindNumbered(Number);
-  if (!G) Fail(Format(kUndefinedGroup, RegexUtf8(ElementText(E))), "brackets.html", E.First, E.Last);
-  AddToken(TPatternToken::CreateBackreference(G, CurrentOptions().CaseInsensitive));
-  return Accept(E);
+TGrammarResult TRegexParser::DoBackreference(const TRegexElement& e) {
+  const std::int32_t number = Text().At(e.First) - u'0';
+  TPatternGroup* g = FindNumbered(number);
+  if (!g) Fail(Format(kUndefinedGroup, RegexUtf8(ElementText(e))), "brackets.html", e.First, e.Last);
+  AddToken(TPatternToken::CreateBackreference(g, CurrentOptions().CaseInsensitive));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoBackreferenceDigit(const TRegexElement& E) {
-  if (E.Empty()) return Accept(E);
-  if (FGroupCounter < 10) return DoLiteral(E);
-  TPatternToken* Token = FCurrentToken;
-  const std::int32_t Number = Token->FBackrefGroup->FNumber * 10 + (Text().At(E.First) - u'0');
-  TPatternGroup* G = FindNumbered(Number);
-  if (!G)
-    Fail(Format(kUndefinedGroup, RegexUtf8(Text().Slice(E.First - 1, E.Last))), "brackets.html",
-         E.First - 1, E.Last);
-  Token->FBackrefGroup = G;
-  G->FUsed = true;
-  return Accept(E);
+TGrammarResult TRegexParser::DoBackreferenceDigit(const TRegexElement& e) {
+  if (e.Empty()) return Accept(e);
+  if (FGroupCounter < 10) return DoLiteral(e);
+  TPatternToken* token = FCurrentToken;
+  const std::int32_t number = token->FBackrefGroup->FNumber * 10 + (Text().At(e.First) - u'0');
+  TPatternGroup* g = FindNumbered(number);
+  if (!g)
+    Fail(Format(kUndefinedGroup, RegexUtf8(Text().Slice(e.First - 1, e.Last))), "brackets.html",
+         e.First - 1, e.Last);
+  token->FBackrefGroup = g;
+  g->FUsed = true;
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoNamedBackreference(const TRegexElement& E) {
-  const AnsiString Name = RegexUtf8(ElementText(E));
-  TPatternGroup* G = FSharedMode ? FShared->Find(Name) : FindNamed(Name);
-  if (!G) Fail(Format(kUndefinedGroup, Name), "named.html", E.First, E.Last);
-  AddToken(TPatternToken::CreateBackreference(G, CurrentOptions().CaseInsensitive));
-  return Accept(E);
+TGrammarResult TRegexParser::DoNamedBackreference(const TRegexElement& e) {
+  const AnsiString name = RegexUtf8(ElementText(e));
+  TPatternGroup* g = FSharedMode ? FShared->Find(name) : FindNamed(name);
+  if (!g) Fail(Format(kUndefinedGroup, name), "named.html", e.First, e.Last);
+  AddToken(TPatternToken::CreateBackreference(g, CurrentOptions().CaseInsensitive));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoGroupPlaceholder(const TRegexElement& E) {
-  const WideString Whole = Text().Slice(FLastPos, E.Last);
-  TPlaceholderOptions Options;
-  WideString Name;
-  if (!TPlaceholderOptions::ParsePlaceholder(Options, Whole, Name)) return grReject;
-  // Name is "%group" reference "%".
-  const WideString Reference = Name.substr(6, Name.size() - 7);
-  TPatternGroup* G = nullptr;
-  const bool Numbered = IsWholeNumber(Reference);
-  if (Numbered)
-    G = FindNumbered(ToInt32(Reference));
+TGrammarResult TRegexParser::DoGroupPlaceholder(const TRegexElement& e) {
+  const WideString whole = Text().Slice(FLastPos, e.Last);
+  TPlaceholderOptions options;
+  WideString name;
+  if (!TPlaceholderOptions::ParsePlaceholder(options, whole, name)) return grReject;
+  // name is "%group" reference "%".
+  const WideString reference = name.substr(6, name.size() - 7);
+  TPatternGroup* g = nullptr;
+  const bool numbered = IsWholeNumber(reference);
+  if (numbered)
+    g = FindNumbered(ToInt32(reference));
   else
-    G = FSharedMode ? FShared->Find(RegexUtf8(Reference)) : FindNamed(RegexUtf8(Reference));
-  if (!G)
-    Fail(Format(kUndefinedGroup, RegexUtf8(Reference)), Numbered ? "brackets.html" : "named.html",
-         FLastPos, E.Last);
-  AddToken(TPatternToken::CreateBackreference(G, CurrentOptions().CaseInsensitive));
-  return Accept(E);
+    g = FSharedMode ? FShared->Find(RegexUtf8(reference)) : FindNamed(RegexUtf8(reference));
+  if (!g)
+    Fail(Format(kUndefinedGroup, RegexUtf8(reference)), numbered ? "brackets.html" : "named.html",
+         FLastPos, e.Last);
+  AddToken(TPatternToken::CreateBackreference(g, CurrentOptions().CaseInsensitive));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoPlaceholder(const TRegexElement& E) {
-  TPatternPlaceholder* P = GetPlaceholder(Text().Slice(FLastPos, E.Last));
-  if (!P) return grReject;
-  AddToken(TPatternToken::CreatePlaceholder(P, CurrentOptions().CaseInsensitive));
-  return Accept(E);
+TGrammarResult TRegexParser::DoPlaceholder(const TRegexElement& e) {
+  TPatternPlaceholder* p = GetPlaceholder(Text().Slice(FLastPos, e.Last));
+  if (!p) return grReject;
+  AddToken(TPatternToken::CreatePlaceholder(p, CurrentOptions().CaseInsensitive));
+  return Accept(e);
 }
 
 // ---- Alternation and quantifiers ----
 
-TGrammarResult TRegexParser::DoAlternation(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoAlternation(const TRegexElement& e) {
   if (FGroupStack.empty()) {
     if (!FResult->FMainChain || FAlternationPending)
-      Fail(kEmptyAlternative, "alternation.html", E.First, E.Last);
+      Fail(kEmptyAlternative, "alternation.html", e.First, e.Last);
   } else if (FGroupStack.back().Group == FCurrentToken || FAlternationPending) {
     AddToken(TPatternToken::CreateEmpty());
   }
   FAlternationPending = true;
-  FAlternationAt = E.First;
-  return Accept(E);
+  FAlternationAt = e.First;
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::Quantifier(const TRegexElement& E, const std::string& Text,
-                                        bool Interval) {
+TGrammarResult TRegexParser::Quantifier(const TRegexElement& e, const std::string& text,
+                                        bool interval) {
   if (!CanRepeat())
-    Fail(Format(kQuantifier, Text), Interval ? "repeat.html#limit" : "repeat.html", E.First, E.Last);
+    Fail(Format(kQuantifier, text), interval ? "repeat.html#limit" : "repeat.html", e.First, e.Last);
   return grContinue;
 }
 
-TGrammarResult TRegexParser::DoQuestionMark(const TRegexElement& E) {
-  Quantifier(E, "?", false);
+TGrammarResult TRegexParser::DoQuestionMark(const TRegexElement& e) {
+  Quantifier(e, "?", false);
   FCurrentToken->FMin = 0;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoStar(const TRegexElement& E) {
-  Quantifier(E, "*", false);
+TGrammarResult TRegexParser::DoStar(const TRegexElement& e) {
+  Quantifier(e, "*", false);
   FCurrentToken->FMin = 0;
   FCurrentToken->FMax = MaxRepeat;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoPlus(const TRegexElement& E) {
-  Quantifier(E, "+", false);
+TGrammarResult TRegexParser::DoPlus(const TRegexElement& e) {
+  Quantifier(e, "+", false);
   FCurrentToken->FMax = MaxRepeat;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoInterval(const TRegexElement& E) {
-  const WideString T = ElementText(E);
-  Quantifier(E, RegexUtf8(T), true);
-  const std::size_t Comma = T.rfind(u',');
-  if (Comma == WideString::npos) {
-    FCurrentToken->FMin = FCurrentToken->FMax = ToInt32(T.substr(1, T.size() - 2));
+TGrammarResult TRegexParser::DoInterval(const TRegexElement& e) {
+  const WideString t = ElementText(e);
+  Quantifier(e, RegexUtf8(t), true);
+  const std::size_t comma = t.rfind(u',');
+  if (comma == WideString::npos) {
+    FCurrentToken->FMin = FCurrentToken->FMax = ToInt32(t.substr(1, t.size() - 2));
   } else {
-    FCurrentToken->FMin = ToInt32(T.substr(1, Comma - 1));
-    const WideString Max = T.substr(Comma + 1, T.size() - Comma - 2);
-    FCurrentToken->FMax = Max.empty() ? MaxRepeat : ToInt32(Max);
+    FCurrentToken->FMin = ToInt32(t.substr(1, comma - 1));
+    const WideString max = t.substr(comma + 1, t.size() - comma - 2);
+    FCurrentToken->FMax = max.empty() ? MaxRepeat : ToInt32(max);
   }
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoLazy(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoLazy(const TRegexElement& e) {
   FCurrentToken->FLazy = true;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoPossessive(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoPossessive(const TRegexElement& e) {
   FCurrentToken->FPossessive = true;
-  return Accept(E);
+  return Accept(e);
 }
 
 // ---- Character classes ----
@@ -279,15 +279,15 @@ void TRegexParser::ClassClear() {
   FClassNegated = FClassCharPending = FClassRangePending = false;
 }
 
-void TRegexParser::ClassAddSet(TPatternChar* Set) {
+void TRegexParser::ClassAddSet(TPatternChar* set) {
   if (!FClassSet) {
-    FClassSet = Set;
+    FClassSet = set;
     return;
   }
-  TPatternChar* U = TPatternChar::Union(*FClassSet, *Set);
+  TPatternChar* u = TPatternChar::Union(*FClassSet, *set);
   FreeClass(FClassSet);
-  FreeClass(Set);
-  FClassSet = U;
+  FreeClass(set);
+  FClassSet = u;
 }
 
 void TRegexParser::ClassFlush() {
@@ -304,78 +304,78 @@ void TRegexParser::ClassFlushRangeStart() {
   ClassAddSet(TPatternChar::CreateChar(FClassRangeStart));
 }
 
-void TRegexParser::ClassCharacter(char16_t C) {
+void TRegexParser::ClassCharacter(char16_t c) {
   ClassFlush();
   if (FClassRangePending) {
     FClassRangePending = false;
-    ClassAddSet(TPatternChar::CreateRange(FClassRangeStart, C));
+    ClassAddSet(TPatternChar::CreateRange(FClassRangeStart, c));
     return;
   }
-  FClassChar = C;
+  FClassChar = c;
   FClassCharPending = true;
 }
 
-TGrammarResult TRegexParser::DoClassOpen(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoClassOpen(const TRegexElement& e) {
   ClassClear();
-  FClassStart = E.First;
-  return Accept(E);
+  FClassStart = e.First;
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassNegate(const TRegexElement& E) {
-  if (!E.Empty()) FClassNegated = true;
-  return Accept(E);
+TGrammarResult TRegexParser::DoClassNegate(const TRegexElement& e) {
+  if (!e.Empty()) FClassNegated = true;
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassLiteral(const TRegexElement& E) {
-  if (!E.Empty()) ClassCharacter(Text().At(E.First));
-  return Accept(E);
+TGrammarResult TRegexParser::DoClassLiteral(const TRegexElement& e) {
+  if (!e.Empty()) ClassCharacter(Text().At(e.First));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassOctalChar(const TRegexElement& E) {
-  ClassCharacter(char16_t(OctalValue(ElementText(E))));
-  return Accept(E);
+TGrammarResult TRegexParser::DoClassOctalChar(const TRegexElement& e) {
+  ClassCharacter(char16_t(OctalValue(ElementText(e))));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassHexChar(const TRegexElement& E) {
-  if (!E.Empty()) ClassCharacter(char16_t(HexValue(ElementText(E))));
-  return Accept(E);
+TGrammarResult TRegexParser::DoClassHexChar(const TRegexElement& e) {
+  if (!e.Empty()) ClassCharacter(char16_t(HexValue(ElementText(e))));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassEscape(const TRegexElement& E) {
-  const std::size_t Backslash = E.First - 1;
-  if (E.Empty())
-    Fail(Format(kUnknownToken, RegexUtf8(Text().Slice(Backslash, E.Last))), "", Backslash, E.Last);
+TGrammarResult TRegexParser::DoClassEscape(const TRegexElement& e) {
+  const std::size_t backslash = e.First - 1;
+  if (e.Empty())
+    Fail(Format(kUnknownToken, RegexUtf8(Text().Slice(backslash, e.Last))), "", backslash, e.Last);
   ClassFlush();
-  const char16_t C = Text().At(E.First);
-  TPatternChar* Set = nullptr;
-  char16_t Char = C;
-  switch (C) {
-    case u'd': Set = TPatternChar::CreateCategories(0x100); break;
-    case u'D': Set = TPatternChar::CreateCategories(0x3FFFFEFF); break;
-    case u'w': Set = TPatternChar::CreateCategories(0xF1F); break;
-    case u'W': Set = TPatternChar::CreateCategories(0x3FFFF0E0); break;
-    case u's': Set = WhiteSpaceChars; break;
-    case u'S': Set = TPatternChar::Invert(*WhiteSpaceChars); break;
-    case u'a': Char = 0x07; break;
-    case u'b': Char = 0x08; break;
-    case u'e': Char = 0x1B; break;
-    case u'f': Char = 0x0C; break;
-    case u'n': Char = 0x0A; break;
-    case u'r': Char = 0x0D; break;
-    case u't': Char = 0x09; break;
-    case u'v': Char = 0x0B; break;
+  const char16_t c = Text().At(e.First);
+  TPatternChar* set = nullptr;
+  char16_t character = c;
+  switch (c) {
+    case u'd': set = TPatternChar::CreateCategories(0x100); break;
+    case u'D': set = TPatternChar::CreateCategories(0x3FFFFEFF); break;
+    case u'w': set = TPatternChar::CreateCategories(0xF1F); break;
+    case u'W': set = TPatternChar::CreateCategories(0x3FFFF0E0); break;
+    case u's': set = WhiteSpaceChars; break;
+    case u'S': set = TPatternChar::Invert(*WhiteSpaceChars); break;
+    case u'a': character = 0x07; break;
+    case u'b': character = 0x08; break;
+    case u'e': character = 0x1B; break;
+    case u'f': character = 0x0C; break;
+    case u'n': character = 0x0A; break;
+    case u'r': character = 0x0D; break;
+    case u't': character = 0x09; break;
+    case u'v': character = 0x0B; break;
     default: break;
   }
-  if (Set) {
+  if (set) {
     ClassFlushRangeStart();
-    ClassAddSet(Set);
+    ClassAddSet(set);
   } else {
-    ClassCharacter(Char);
+    ClassCharacter(character);
   }
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassRange(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoClassRange(const TRegexElement& e) {
   if (FClassRangePending) {
     ClassCharacter(u'-');
   } else if (FClassCharPending) {
@@ -386,184 +386,184 @@ TGrammarResult TRegexParser::DoClassRange(const TRegexElement& E) {
     FClassChar = u'-';
     FClassCharPending = true;
   }
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassClose(const TRegexElement& E) {
-  if (E.Empty())
-    Fail(Format(kUnclosedClass, RegexUtf8(Text().Slice(FClassStart, E.Last))), "charclass.html",
-         FClassStart, E.Last);
-  const bool CI = CurrentOptions().CaseInsensitive;
+TGrammarResult TRegexParser::DoClassClose(const TRegexElement& e) {
+  if (e.Empty())
+    Fail(Format(kUnclosedClass, RegexUtf8(Text().Slice(FClassStart, e.Last))), "charclass.html",
+         FClassStart, e.Last);
+  const bool ci = CurrentOptions().CaseInsensitive;
   if (!FClassSet && FClassCharPending && FClassChar != 0) {
-    AddToken(TPatternToken::CreateLiteralChar(FClassChar, FClassNegated, CI));
+    AddToken(TPatternToken::CreateLiteralChar(FClassChar, FClassNegated, ci));
     FClassCharPending = false;
-    return Accept(E);
+    return Accept(e);
   }
   ClassFlush();
   ClassFlushRangeStart();
-  TPatternChar* Set = FClassSet ? FClassSet : new TPatternChar();  // empty: [\P{Any}]
+  TPatternChar* set = FClassSet ? FClassSet : new TPatternChar();  // empty: [\P{Any}]
   FClassSet = nullptr;
-  if (CI && !Set->IsEmpty()) {
-    TPatternChar* Folded = TPatternChar::CaseFold(*Set);
-    FreeClass(Set);
-    Set = Folded;
+  if (ci && !set->IsEmpty()) {
+    TPatternChar* folded = TPatternChar::CaseFold(*set);
+    FreeClass(set);
+    set = folded;
   }
-  AddToken(TPatternToken::CreateCharClass(Set, FClassNegated));
-  return Accept(E);
+  AddToken(TPatternToken::CreateCharClass(set, FClassNegated));
+  return Accept(e);
 }
 
-std::uint32_t TRegexParser::PropertyMask(const TRegexElement& E) {
-  const AnsiString Name = RegexUtf8(ElementText(PropertyName()));
-  const std::uint32_t Mask = UnicodeCategoryMask(Name);
-  if (Mask == 0) Fail(Format(kBadProperty, Name), "unicode.html#prop", FLastPos, E.Last);
-  return Mask;
+std::uint32_t TRegexParser::PropertyMask(const TRegexElement& e) {
+  const AnsiString name = RegexUtf8(ElementText(PropertyName()));
+  const std::uint32_t mask = UnicodeCategoryMask(name);
+  if (mask == 0) Fail(Format(kBadProperty, name), "unicode.html#prop", FLastPos, e.Last);
+  return mask;
 }
 
-TGrammarResult TRegexParser::DoProperty(const TRegexElement& E) {
-  AddToken(TPatternToken::CreateCategorySet(PropertyMask(E)));
-  return Accept(E);
+TGrammarResult TRegexParser::DoProperty(const TRegexElement& e) {
+  AddToken(TPatternToken::CreateCategorySet(PropertyMask(e)));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoNotProperty(const TRegexElement& E) {
-  AddToken(TPatternToken::CreateCategorySet(~PropertyMask(E) & kAllCategories));
-  return Accept(E);
+TGrammarResult TRegexParser::DoNotProperty(const TRegexElement& e) {
+  AddToken(TPatternToken::CreateCategorySet(~PropertyMask(e) & kAllCategories));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassProperty(const TRegexElement& E) {
-  const std::uint32_t Mask = PropertyMask(E);
+TGrammarResult TRegexParser::DoClassProperty(const TRegexElement& e) {
+  const std::uint32_t mask = PropertyMask(e);
   ClassFlush();
   ClassFlushRangeStart();
-  ClassAddSet(TPatternChar::CreateCategories(Mask));
-  return Accept(E);
+  ClassAddSet(TPatternChar::CreateCategories(mask));
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoClassNotProperty(const TRegexElement& E) {
-  const std::uint32_t Mask = ~PropertyMask(E) & kAllCategories;
+TGrammarResult TRegexParser::DoClassNotProperty(const TRegexElement& e) {
+  const std::uint32_t mask = ~PropertyMask(e) & kAllCategories;
   ClassFlush();
   ClassFlushRangeStart();
-  if (Mask) ClassAddSet(TPatternChar::CreateCategories(Mask));
-  return Accept(E);
+  if (mask) ClassAddSet(TPatternChar::CreateCategories(mask));
+  return Accept(e);
 }
 
 // ---- Groups ----
 
-TGrammarResult TRegexParser::DoGroupOpen(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoGroupOpen(const TRegexElement& e) {
   OpenGroup();
-  auto* G = new TPatternGroup(AnsiString(), ++FGroupCounter);
-  FResult->AddGroup(G);
+  auto* g = new TPatternGroup(AnsiString(), ++FGroupCounter);
+  FResult->AddGroup(g);
   FNumbered.resize(std::size_t(FGroupCounter) + 1, nullptr);
-  FNumbered[FGroupCounter] = G;
-  FCurrentToken->FCaptureGroup = G;
-  return Accept(E);
+  FNumbered[FGroupCounter] = g;
+  FCurrentToken->FCaptureGroup = g;
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoNonCapturingGroup(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoNonCapturingGroup(const TRegexElement& e) {
   OpenGroup();
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoLookahead(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoLookahead(const TRegexElement& e) {
   OpenGroup(true);
   FCurrentToken->FZeroWidth = true;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoNegativeLookahead(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoNegativeLookahead(const TRegexElement& e) {
   OpenGroup(true);
   FCurrentToken->FZeroWidth = FCurrentToken->FNegative = true;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoLookbehind(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoLookbehind(const TRegexElement& e) {
   OpenGroup();
   FGroupStack.back().Backward = FCurrentToken;
   FCurrentToken->FZeroWidth = FCurrentToken->FBackward = true;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoNegativeLookbehind(const TRegexElement& E) {
-  DoLookbehind(E);
+TGrammarResult TRegexParser::DoNegativeLookbehind(const TRegexElement& e) {
+  DoLookbehind(e);
   FCurrentToken->FNegative = true;
   return grContinue;
 }
 
-// "(?P<name>" (Numbered) and "(?<name>" / "(?'name'".
-TGrammarResult TRegexParser::NamedGroup(const TRegexElement& E, bool Numbered) {
+// "(?P<name>" (numbered) and "(?<name>" / "(?'name'".
+TGrammarResult TRegexParser::NamedGroup(const TRegexElement& e, bool numbered) {
   OpenGroup();
-  const AnsiString Name = RegexUtf8(ElementText(E));
-  const std::int32_t Number = Numbered ? ++FGroupCounter : -1;
-  TPatternGroup* G = nullptr;
+  const AnsiString name = RegexUtf8(ElementText(e));
+  const std::int32_t number = numbered ? ++FGroupCounter : -1;
+  TPatternGroup* g = nullptr;
   if (FSharedMode) {
-    G = FShared->Find(Name);
-    if (!G) {
-      G = new TPatternGroup(Name, Number);
-      FShared->Add(G);
+    g = FShared->Find(name);
+    if (!g) {
+      g = new TPatternGroup(name, number);
+      FShared->Add(g);
     }
-    FResult->IndexOfGroupName(G);
+    FResult->IndexOfGroupName(g);
   } else {
-    G = TPatternGroup::FindByName(FResult->FGroups, Name);
-    if (!G) {
-      G = new TPatternGroup(Name, Number);
-      FResult->AddGroup(G);
-      FResult->IndexOfGroupName(G);
-      if (!Numbered) FNamedGroups.push_back(G);
+    g = TPatternGroup::FindByName(FResult->FGroups, name);
+    if (!g) {
+      g = new TPatternGroup(name, number);
+      FResult->AddGroup(g);
+      FResult->IndexOfGroupName(g);
+      if (!numbered) FNamedGroups.push_back(g);
     } else {
-      Numbered = false;  // the number refers to nothing
+      numbered = false;  // the number refers to nothing
     }
   }
-  if (Numbered) {
-    FNumbered.resize(std::size_t(Number) + 1, nullptr);
-    FNumbered[Number] = G;
+  if (numbered) {
+    FNumbered.resize(std::size_t(number) + 1, nullptr);
+    FNumbered[number] = g;
   }
-  FCurrentToken->FCaptureGroup = G;
-  return Accept(E);
+  FCurrentToken->FCaptureGroup = g;
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoPythonNamedGroup(const TRegexElement& E) { return NamedGroup(E, true); }
-TGrammarResult TRegexParser::DoNamedGroup(const TRegexElement& E) { return NamedGroup(E, false); }
-TGrammarResult TRegexParser::DoNameEnd(const TRegexElement& E) { return Accept(E); }
+TGrammarResult TRegexParser::DoPythonNamedGroup(const TRegexElement& e) { return NamedGroup(e, true); }
+TGrammarResult TRegexParser::DoNamedGroup(const TRegexElement& e) { return NamedGroup(e, false); }
+TGrammarResult TRegexParser::DoNameEnd(const TRegexElement& e) { return Accept(e); }
 
-TGrammarResult TRegexParser::DoAtomicGroup(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoAtomicGroup(const TRegexElement& e) {
   OpenGroup();
   FCurrentToken->FAtomic = true;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoModeGroup(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoModeGroup(const TRegexElement& e) {
   OpenGroup();
-  ApplyModifiers(FGroupStack.back().Options, FLastPos + 2, E.First);
-  return Accept(E);
+  ApplyModifiers(FGroupStack.back().Options, FLastPos + 2, e.First);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoModeModifiers(const TRegexElement& E) {
-  ApplyModifiers(FOptions, FLastPos + 2, E.First);
-  return Accept(E);
+TGrammarResult TRegexParser::DoModeModifiers(const TRegexElement& e) {
+  ApplyModifiers(FOptions, FLastPos + 2, e.First);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoGroupClose(const TRegexElement& E) {
-  if (FGroupStack.empty()) Fail(kStrayClose, "brackets.html", E.First, E.Last);
+TGrammarResult TRegexParser::DoGroupClose(const TRegexElement& e) {
+  if (FGroupStack.empty()) Fail(kStrayClose, "brackets.html", e.First, e.Last);
   CloseGroup();
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoConditionalGroup(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoConditionalGroup(const TRegexElement& e) {
   OpenGroup();
-  const WideString Reference = ElementText(ConditionName());
-  TPatternGroup* G = IsWholeNumber(Reference) ? FindNumbered(ToInt32(Reference))
-                                               : FindNamed(RegexUtf8(Reference));
-  if (!G) Fail(Format(kUndefinedCondition, RegexUtf8(Reference)), "conditional.html", E.First, E.Last);
-  AddToken(TPatternToken::CreateConditional(G));
+  const WideString reference = ElementText(ConditionName());
+  TPatternGroup* g = IsWholeNumber(reference) ? FindNumbered(ToInt32(reference))
+                                               : FindNamed(RegexUtf8(reference));
+  if (!g) Fail(Format(kUndefinedCondition, RegexUtf8(reference)), "conditional.html", e.First, e.Last);
+  AddToken(TPatternToken::CreateConditional(g));
   FCurrentToken->FIsCondition = true;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexParser::DoConditionalLookaround(const TRegexElement& E) {
+TGrammarResult TRegexParser::DoConditionalLookaround(const TRegexElement& e) {
   OpenGroup();
   FConditionPending = true;
-  FLastPos = E.First;  // the lookaround is read next
+  FLastPos = e.First;  // the lookaround is read next
   return grContinue;
 }
 
-TGrammarResult TRegexParser::DoComment(const TRegexElement& E) { return Accept(E); }
+TGrammarResult TRegexParser::DoComment(const TRegexElement& e) { return Accept(e); }
 
 }  // namespace scandroft

@@ -6,38 +6,38 @@ namespace scandroft {
 
 namespace {
 
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
-bool IsHexDigit(char16_t C) {
-  return IsDigit(C) || (C >= u'A' && C <= u'F') || (C >= u'a' && C <= u'f');
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsHexDigit(char16_t c) {
+  return IsDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
-bool IsOctal(char16_t C) { return C >= u'0' && C <= u'7'; }
-bool IsAsciiLetter(char16_t C) { return (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z'); }
-bool IsModeLetter(char16_t C) { return C == u'-' || (C >= u'a' && C <= u'z'); }
-bool IsNotCloseBracket(char16_t C) { return C != u')'; }
+bool IsOctal(char16_t c) { return c >= u'0' && c <= u'7'; }
+bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsModeLetter(char16_t c) { return c == u'-' || (c >= u'a' && c <= u'z'); }
+bool IsNotCloseBracket(char16_t c) { return c != u')'; }
 
 }  // namespace
 
-bool IsRegexNameChar(char16_t C) {
-  return (RegexCategoryBit(C) & 0xF1Fu) != 0;
+bool IsRegexNameChar(char16_t c) {
+  return (RegexCategoryBit(c) & 0xF1Fu) != 0;
 }
-bool IsAsciiNameChar(char16_t C) { return IsAsciiLetter(C) || IsDigit(C) || C == u'_'; }
-bool IsPropertyNameChar(char16_t C) {
-  return C == u' ' || C == u'&' || C == u'-' || C == u'_' || IsAsciiLetter(C);
+bool IsAsciiNameChar(char16_t c) { return IsAsciiLetter(c) || IsDigit(c) || c == u'_'; }
+bool IsPropertyNameChar(char16_t c) {
+  return c == u' ' || c == u'&' || c == u'-' || c == u'_' || IsAsciiLetter(c);
 }
-bool IsGroupPlaceholderChar(char16_t C) { return IsDigit(C) || C == u':' || IsAsciiLetter(C); }
-bool IsPlaceholderChar(char16_t C) {
-  return C == u'-' || C == u'/' || IsDigit(C) || C == u':' || C == u'<' || C == u'>' ||
-         IsAsciiLetter(C) || C == u'\\' || C == u'_';
-}
-
-TRegexElement TRegexParserBase::Element(std::size_t First, std::size_t Last) const {
-  return TRegexElement{First, Last, FText->Pos(First), FText->Pos(Last)};
+bool IsGroupPlaceholderChar(char16_t c) { return IsDigit(c) || c == u':' || IsAsciiLetter(c); }
+bool IsPlaceholderChar(char16_t c) {
+  return c == u'-' || c == u'/' || IsDigit(c) || c == u':' || c == u'<' || c == u'>' ||
+         IsAsciiLetter(c) || c == u'\\' || c == u'_';
 }
 
-bool TRegexParserBase::Fire(TCallback Callback, std::size_t First, std::size_t Last) {
-  const TRegexElement E = Element(First, Last);
+TRegexElement TRegexParserBase::Element(std::size_t first, std::size_t last) const {
+  return TRegexElement{first, last, FText->Pos(first), FText->Pos(last)};
+}
+
+bool TRegexParserBase::Fire(TCallback callback, std::size_t first, std::size_t last) {
+  const TRegexElement E = Element(first, last);
   TGrammarResult R = grContinue;
-  switch (Callback) {
+  switch (callback) {
 #define SCANDROFT_CALLBACK_CASE(Name) \
   case cb##Name:                      \
     R = Do##Name(E);                  \
@@ -50,354 +50,354 @@ bool TRegexParserBase::Fire(TCallback Callback, std::size_t First, std::size_t L
 
 // A token repeated 0 to 1 times (not possessive) with a callback: it fires
 // over the character when present; when rejected there, once more empty.
-bool TRegexParserBase::Optional(bool Present, TCallback Callback, std::size_t At,
-                                std::size_t& End) {
-  if (Present && Fire(Callback, At, At + 1)) {
-    End = At + 1;
+bool TRegexParserBase::Optional(bool present, TCallback callback, std::size_t at,
+                                std::size_t& end) {
+  if (present && Fire(callback, at, at + 1)) {
+    end = at + 1;
     return true;
   }
-  if (Fire(Callback, At, At)) {
-    End = At;
+  if (Fire(callback, at, at)) {
+    end = at;
     return true;
   }
   return false;
 }
 
-std::size_t TRegexParserBase::RunOf(std::size_t I, bool (*Member)(char16_t),
-                                    std::size_t Max) const {
-  std::size_t J = I;
-  while (J < FText->Length() && J - I < Max && Member(FText->At(J))) ++J;
-  return J;
+std::size_t TRegexParserBase::RunOf(std::size_t i, bool (*member)(char16_t),
+                                    std::size_t max) const {
+  std::size_t j = i;
+  while (j < FText->Length() && j - i < max && member(FText->At(j))) ++j;
+  return j;
 }
 
-void TRegexParserBase::RunGrammar(const TRegexText& Text) {
-  FText = &Text;
+void TRegexParserBase::RunGrammar(const TRegexText& text) {
+  FText = &text;
   FConditionName = FPropertyName = TRegexElement{};
   struct Reset {
     const TRegexText** Ptr;
     ~Reset() { *Ptr = nullptr; }
-  } ResetText{&FText};
-  const std::size_t N = Text.Length();
-  std::size_t Start = 0;
-  bool Continue = false;  // the previous element was not empty
+  } resetText{&FText};
+  const std::size_t n = text.Length();
+  std::size_t start = 0;
+  bool afterNonEmpty = false;  // the previous element was not empty
   for (;;) {
-    std::size_t S = Start, End = 0;
-    bool Found = false;
+    std::size_t s = start, end = 0;
+    bool found = false;
     for (;;) {
-      bool Ok = TopLevel(S, End);
+      bool ok = TopLevel(s, end);
       // An empty element right after a non-empty one does not count (the
       // callbacks have fired all the same, as the end of the text shows).
-      if (Ok && Continue && End == S) Ok = false;
-      Continue = false;
-      if (Ok) {
-        Found = true;
+      if (ok && afterNonEmpty && end == s) ok = false;
+      afterNonEmpty = false;
+      if (ok) {
+        found = true;
         break;
       }
-      if (S >= N) break;
-      ++S;
+      if (s >= n) break;
+      ++s;
     }
-    if (!Found) return;
-    if (End != S) {
-      Start = End;
-      Continue = true;
+    if (!found) return;
+    if (end != s) {
+      start = end;
+      afterNonEmpty = true;
     } else {
-      if (End >= N) return;
-      Start = S + 1;
+      if (end >= n) return;
+      start = s + 1;
     }
   }
 }
 
-bool TRegexParserBase::TopLevel(std::size_t I, std::size_t& End) {
-  const std::size_t N = FText->Length();
-  const char16_t C = FText->At(I);
-  if (I < N) {
-    switch (C) {
+bool TRegexParserBase::TopLevel(std::size_t i, std::size_t& end) {
+  const std::size_t n = FText->Length();
+  const char16_t c = FText->At(i);
+  if (i < n) {
+    switch (c) {
       case u'.':
-        if (Fire(cbDot, I, I + 1)) return End = I + 1, true;
+        if (Fire(cbDot, i, i + 1)) return end = i + 1, true;
         break;
       case u'^':
-        if (Fire(cbCaret, I, I + 1)) return End = I + 1, true;
+        if (Fire(cbCaret, i, i + 1)) return end = i + 1, true;
         break;
       case u'$':
-        if (Fire(cbDollar, I, I + 1)) return End = I + 1, true;
+        if (Fire(cbDollar, i, i + 1)) return end = i + 1, true;
         break;
       case u'\\':
-        if (Escape(I + 1, End)) return true;
+        if (Escape(i + 1, end)) return true;
         break;
       case u'|':
-        if (Fire(cbAlternation, I, I + 1)) return End = I + 1, true;
+        if (Fire(cbAlternation, i, i + 1)) return end = i + 1, true;
         break;
       case u'?':
-        if (Fire(cbQuestionMark, I, I + 1) && QuantifierSuffix(I + 1, End)) return true;
+        if (Fire(cbQuestionMark, i, i + 1) && QuantifierSuffix(i + 1, end)) return true;
         break;
       case u'*':
-        if (Fire(cbStar, I, I + 1) && QuantifierSuffix(I + 1, End)) return true;
+        if (Fire(cbStar, i, i + 1) && QuantifierSuffix(i + 1, end)) return true;
         break;
       case u'+':
-        if (Fire(cbPlus, I, I + 1) && QuantifierSuffix(I + 1, End)) return true;
+        if (Fire(cbPlus, i, i + 1) && QuantifierSuffix(i + 1, end)) return true;
         break;
       case u'{':
-        if (Interval(I, End)) return true;
+        if (Interval(i, end)) return true;
         break;
       case u'[':
-        if (Fire(cbClassOpen, I, I + 1) && Class(I + 1, End)) return true;
+        if (Fire(cbClassOpen, i, i + 1) && Class(i + 1, end)) return true;
         break;
       case u'(':
-        if (Group(I + 1, End)) return true;
+        if (Group(i + 1, end)) return true;
         break;
       case u')':
-        if (Fire(cbGroupClose, I, I + 1)) return End = I + 1, true;
+        if (Fire(cbGroupClose, i, i + 1)) return end = i + 1, true;
         break;
       case u'%':
-        if (FAllowPlaceholders && Placeholder(I + 1, End)) return true;
+        if (FAllowPlaceholders && Placeholder(i + 1, end)) return true;
         break;
       default:
         break;
     }
   }
-  const std::size_t Last = I < N ? I + 1 : I;
-  if (Fire(cbLiteral, I, Last)) return End = Last, true;
+  const std::size_t last = i < n ? i + 1 : i;
+  if (Fire(cbLiteral, i, last)) return end = last, true;
   return false;
 }
 
-bool TRegexParserBase::QuantifierSuffix(std::size_t I, std::size_t& End) {
-  const char16_t C = FText->At(I);
-  if (I < FText->Length()) {
-    if (C == u'?' && Fire(cbLazy, I, I + 1)) return End = I + 1, true;
-    if (C == u'+' && Fire(cbPossessive, I, I + 1)) return End = I + 1, true;
+bool TRegexParserBase::QuantifierSuffix(std::size_t i, std::size_t& end) {
+  const char16_t c = FText->At(i);
+  if (i < FText->Length()) {
+    if (c == u'?' && Fire(cbLazy, i, i + 1)) return end = i + 1, true;
+    if (c == u'+' && Fire(cbPossessive, i, i + 1)) return end = i + 1, true;
   }
-  End = I;
+  end = i;
   return true;
 }
 
-bool TRegexParserBase::Interval(std::size_t I, std::size_t& End) {
-  std::size_t J = RunOf(I + 1, IsDigit, 9);
-  if (J == I + 1) return false;
-  if (FText->At(J) == u',' && J < FText->Length()) ++J;
-  J = RunOf(J, IsDigit, 9);
-  if (J >= FText->Length() || FText->At(J) != u'}') return false;
-  if (!Fire(cbInterval, I, J + 1)) return false;
-  return QuantifierSuffix(J + 1, End);
+bool TRegexParserBase::Interval(std::size_t i, std::size_t& end) {
+  std::size_t j = RunOf(i + 1, IsDigit, 9);
+  if (j == i + 1) return false;
+  if (FText->At(j) == u',' && j < FText->Length()) ++j;
+  j = RunOf(j, IsDigit, 9);
+  if (j >= FText->Length() || FText->At(j) != u'}') return false;
+  if (!Fire(cbInterval, i, j + 1)) return false;
+  return QuantifierSuffix(j + 1, end);
 }
 
-bool TRegexParserBase::HexDigits(std::size_t I, int Count, TCallback Callback,
-                                 std::size_t& End) {
-  const std::size_t J = RunOf(I, IsHexDigit, std::size_t(Count));
-  if (J == I + std::size_t(Count) && Fire(Callback, I, J)) return End = J, true;
-  if (Invalid(I)) return End = I, true;
+bool TRegexParserBase::HexDigits(std::size_t i, int count, TCallback callback,
+                                 std::size_t& end) {
+  const std::size_t j = RunOf(i, IsHexDigit, std::size_t(count));
+  if (j == i + std::size_t(count) && Fire(callback, i, j)) return end = j, true;
+  if (Invalid(i)) return end = i, true;
   return false;
 }
 
 // "0" then [0-3]? then [0-7]{1,2}, with backtracking: one to three octal
 // digits after the zero, three only when the first is at most 3.
-bool TRegexParserBase::Octal(std::size_t I, TCallback Callback, std::size_t& End) {
-  if (FText->At(I) != u'0' || I >= FText->Length()) return false;
-  const std::size_t Run = RunOf(I + 1, IsOctal, 3) - (I + 1);
-  if (Run == 0) return false;
-  const bool Small = FText->At(I + 1) <= u'3';
+bool TRegexParserBase::Octal(std::size_t i, TCallback callback, std::size_t& end) {
+  if (FText->At(i) != u'0' || i >= FText->Length()) return false;
+  const std::size_t run = RunOf(i + 1, IsOctal, 3) - (i + 1);
+  if (run == 0) return false;
+  const bool small = FText->At(i + 1) <= u'3';
   // Longest first; the matcher gives back one digit at a time on rejection.
-  for (std::size_t K = std::min<std::size_t>(Run, Small ? 3 : 2); K >= 1; --K)
-    if (Fire(Callback, I, I + 1 + K)) return End = I + 1 + K, true;
+  for (std::size_t k = std::min<std::size_t>(run, small ? 3 : 2); k >= 1; --k)
+    if (Fire(callback, i, i + 1 + k)) return end = i + 1 + k, true;
   return false;
 }
 
-bool TRegexParserBase::Escape(std::size_t I, std::size_t& End) {
-  const std::size_t N = FText->Length();
-  const char16_t C = FText->At(I);
-  if (I < N) {
-    if (C >= u'1' && C <= u'9' && Fire(cbBackreference, I, I + 1)) {
-      const std::size_t J = IsDigit(FText->At(I + 1)) && I + 1 < N ? I + 2 : I + 1;
-      if (Fire(cbBackreferenceDigit, I + 1, J)) return End = J, true;
+bool TRegexParserBase::Escape(std::size_t i, std::size_t& end) {
+  const std::size_t n = FText->Length();
+  const char16_t c = FText->At(i);
+  if (i < n) {
+    if (c >= u'1' && c <= u'9' && Fire(cbBackreference, i, i + 1)) {
+      const std::size_t j = IsDigit(FText->At(i + 1)) && i + 1 < n ? i + 2 : i + 1;
+      if (Fire(cbBackreferenceDigit, i + 1, j)) return end = j, true;
     }
-    if (Octal(I, cbOctalChar, End)) return true;
-    if (C == u'x' && HexDigits(I + 1, 2, cbHexChar, End)) return true;
-    if (C == u'u' && HexDigits(I + 1, 4, cbHexChar, End)) return true;
-    if (C == u'p' && Property(I + 1, false, false, End)) return true;
-    if (C == u'P' && Property(I + 1, true, false, End)) return true;
-    if (C == u'k') {
-      const char16_t Open = FText->At(I + 1);
-      if (I + 1 < N && (Open == u'<' || Open == u'\'') &&
-          NameReference(I + 2, Open == u'<' ? u'>' : u'\'', false, cbNamedBackreference, End))
+    if (Octal(i, cbOctalChar, end)) return true;
+    if (c == u'x' && HexDigits(i + 1, 2, cbHexChar, end)) return true;
+    if (c == u'u' && HexDigits(i + 1, 4, cbHexChar, end)) return true;
+    if (c == u'p' && Property(i + 1, false, false, end)) return true;
+    if (c == u'P' && Property(i + 1, true, false, end)) return true;
+    if (c == u'k') {
+      const char16_t open = FText->At(i + 1);
+      if (i + 1 < n && (open == u'<' || open == u'\'') &&
+          NameReference(i + 2, open == u'<' ? u'>' : u'\'', false, cbNamedBackreference, end))
         return true;
-      if (Invalid(I + 1)) return End = I + 1, true;
+      if (Invalid(i + 1)) return end = i + 1, true;
     }
   }
-  const std::size_t Last = I < N ? I + 1 : I;
-  if (Fire(cbEscape, I, Last)) return End = Last, true;
+  const std::size_t last = i < n ? i + 1 : i;
+  if (Fire(cbEscape, i, last)) return end = last, true;
   return false;
 }
 
 // A name (one or more name characters) with its callback, then the closing
 // character [DoNameEnd]; Invalid where either is missing.
-bool TRegexParserBase::NameReference(std::size_t I, char16_t Close, bool Ascii,
-                                     TCallback Callback, std::size_t& End) {
-  const std::size_t J = RunOf(I, Ascii ? IsAsciiNameChar : IsRegexNameChar);
-  if (J > I && Fire(Callback, I, J)) {
-    if (J < FText->Length() && FText->At(J) == Close && Fire(cbNameEnd, J, J + 1))
-      return End = J + 1, true;
-    if (Invalid(J)) return End = J, true;
+bool TRegexParserBase::NameReference(std::size_t i, char16_t close, bool ascii,
+                                     TCallback callback, std::size_t& end) {
+  const std::size_t j = RunOf(i, ascii ? IsAsciiNameChar : IsRegexNameChar);
+  if (j > i && Fire(callback, i, j)) {
+    if (j < FText->Length() && FText->At(j) == close && Fire(cbNameEnd, j, j + 1))
+      return end = j + 1, true;
+    if (Invalid(j)) return end = j, true;
   }
-  if (Invalid(I)) return End = I, true;
+  if (Invalid(i)) return end = i, true;
   return false;
 }
 
-bool TRegexParserBase::Property(std::size_t I, bool Negated, bool InClass, std::size_t& End) {
-  const TCallback Callback = Negated ? (InClass ? cbClassNotProperty : cbNotProperty)
-                                     : (InClass ? cbClassProperty : cbProperty);
-  const std::size_t N = FText->Length();
-  const char16_t C = FText->At(I);
-  if (I < N && C == u'{') {
-    const std::size_t J = RunOf(I + 1, IsPropertyNameChar);
-    bool Done = false;
-    if (J > I + 1) {
-      FPropertyName = Element(I + 1, J);
-      if (J < N && FText->At(J) == u'}' && Fire(Callback, J, J + 1)) {
-        End = J + 1;
+bool TRegexParserBase::Property(std::size_t i, bool negated, bool inClass, std::size_t& end) {
+  const TCallback callback = negated ? (inClass ? cbClassNotProperty : cbNotProperty)
+                                     : (inClass ? cbClassProperty : cbProperty);
+  const std::size_t n = FText->Length();
+  const char16_t c = FText->At(i);
+  if (i < n && c == u'{') {
+    const std::size_t j = RunOf(i + 1, IsPropertyNameChar);
+    bool done = false;
+    if (j > i + 1) {
+      FPropertyName = Element(i + 1, j);
+      if (j < n && FText->At(j) == u'}' && Fire(callback, j, j + 1)) {
+        end = j + 1;
         return true;
       }
-      if (Invalid(J)) End = J, Done = true;
+      if (Invalid(j)) end = j, done = true;
     }
-    if (!Done && Invalid(I + 1)) End = I + 1, Done = true;
-    if (Done) return true;
+    if (!done && Invalid(i + 1)) end = i + 1, done = true;
+    if (done) return true;
   }
-  if (I < N) {
+  if (i < n) {
     static constexpr std::u16string_view kSeconds[] = {
         u"L&lmotu", u"Mcen", u"Zlps", u"Sckmo", u"Ndlo", u"Pcdefios", u"Ccfno"};
-    const char16_t Upper = (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C;
-    for (std::u16string_view Set : kSeconds) {
-      if (Set[0] != Upper) continue;
-      const char16_t Second = FText->At(I + 1);
-      if (I + 1 < N && Set.substr(1).find(Second) != std::u16string_view::npos) {
-        FPropertyName = Element(I, I + 2);
-        if (Fire(Callback, I, I + 2)) return End = I + 2, true;
+    const char16_t upper = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    for (std::u16string_view set : kSeconds) {
+      if (set[0] != upper) continue;
+      const char16_t second = FText->At(i + 1);
+      if (i + 1 < n && set.substr(1).find(second) != std::u16string_view::npos) {
+        FPropertyName = Element(i, i + 2);
+        if (Fire(callback, i, i + 2)) return end = i + 2, true;
       }
-      FPropertyName = Element(I, I + 1);
-      if (Fire(Callback, I, I + 1)) return End = I + 1, true;
+      FPropertyName = Element(i, i + 1);
+      if (Fire(callback, i, i + 1)) return end = i + 1, true;
       break;
     }
   }
-  if (Invalid(I)) return End = I, true;
+  if (Invalid(i)) return end = i, true;
   return false;
 }
 
-bool TRegexParserBase::Class(std::size_t I, std::size_t& End) {
-  const std::size_t N = FText->Length();
-  std::size_t J = 0;
-  if (!Optional(I < N && FText->At(I) == u'^', cbClassNegate, I, J)) return false;
-  const char16_t First = FText->At(J);
-  if (!Optional(J < N && (First == u'-' || First == u']'), cbClassLiteral, J, J)) return false;
+bool TRegexParserBase::Class(std::size_t i, std::size_t& end) {
+  const std::size_t n = FText->Length();
+  std::size_t j = 0;
+  if (!Optional(i < n && FText->At(i) == u'^', cbClassNegate, i, j)) return false;
+  const char16_t first = FText->At(j);
+  if (!Optional(j < n && (first == u'-' || first == u']'), cbClassLiteral, j, j)) return false;
   // The loop is possessive: an item that fails ends it for good.
-  for (std::size_t Next = 0; J < N && ClassItem(J, Next);) J = Next;
-  return Optional(J < N && FText->At(J) == u']', cbClassClose, J, End);
+  for (std::size_t next = 0; j < n && ClassItem(j, next);) j = next;
+  return Optional(j < n && FText->At(j) == u']', cbClassClose, j, end);
 }
 
-bool TRegexParserBase::ClassItem(std::size_t I, std::size_t& End) {
-  const std::size_t N = FText->Length();
-  const char16_t C = FText->At(I);
-  if (C == u'\\') {
-    const std::size_t K = I + 1;
-    const char16_t D = FText->At(K);
-    if (K < N) {
-      if (D == u'p' && Property(K + 1, false, true, End)) return true;
-      if (D == u'P' && Property(K + 1, true, true, End)) return true;
-      if (D == u'x' && HexDigits(K + 1, 2, cbClassHexChar, End)) return true;
-      if (D == u'u' && HexDigits(K + 1, 4, cbClassHexChar, End)) return true;
-      if (Octal(K, cbClassOctalChar, End)) return true;
+bool TRegexParserBase::ClassItem(std::size_t i, std::size_t& end) {
+  const std::size_t n = FText->Length();
+  const char16_t c = FText->At(i);
+  if (c == u'\\') {
+    const std::size_t k = i + 1;
+    const char16_t d = FText->At(k);
+    if (k < n) {
+      if (d == u'p' && Property(k + 1, false, true, end)) return true;
+      if (d == u'P' && Property(k + 1, true, true, end)) return true;
+      if (d == u'x' && HexDigits(k + 1, 2, cbClassHexChar, end)) return true;
+      if (d == u'u' && HexDigits(k + 1, 4, cbClassHexChar, end)) return true;
+      if (Octal(k, cbClassOctalChar, end)) return true;
     }
-    const std::size_t Last = K < N ? K + 1 : K;
-    if (Fire(cbClassEscape, K, Last)) return End = Last, true;
+    const std::size_t last = k < n ? k + 1 : k;
+    if (Fire(cbClassEscape, k, last)) return end = last, true;
     return false;
   }
-  if (C == u'-') {
-    if (Fire(cbClassRange, I, I + 1)) return End = I + 1, true;
+  if (c == u'-') {
+    if (Fire(cbClassRange, i, i + 1)) return end = i + 1, true;
     return false;
   }
-  if (C != u']' && Fire(cbClassLiteral, I, I + 1)) return End = I + 1, true;
+  if (c != u']' && Fire(cbClassLiteral, i, i + 1)) return end = i + 1, true;
   return false;
 }
 
-bool TRegexParserBase::Group(std::size_t I, std::size_t& End) {
-  if (I < FText->Length() && FText->At(I) == u'?' && GroupQuestion(I + 1, End)) return true;
-  if (Fire(cbGroupOpen, I, I)) return End = I, true;
+bool TRegexParserBase::Group(std::size_t i, std::size_t& end) {
+  if (i < FText->Length() && FText->At(i) == u'?' && GroupQuestion(i + 1, end)) return true;
+  if (Fire(cbGroupOpen, i, i)) return end = i, true;
   return false;
 }
 
-bool TRegexParserBase::GroupQuestion(std::size_t K, std::size_t& End) {
-  const std::size_t N = FText->Length();
-  auto At = [&](std::size_t I) { return I < N ? FText->At(I) : char16_t(0xFFFF); };
-  const char16_t C = At(K);
-  auto Single = [&](TCallback Callback) {
-    if (Fire(Callback, K, K + 1)) return End = K + 1, true;
+bool TRegexParserBase::GroupQuestion(std::size_t k, std::size_t& end) {
+  const std::size_t n = FText->Length();
+  auto at = [&](std::size_t i) { return i < n ? FText->At(i) : char16_t(0xFFFF); };
+  const char16_t c = at(k);
+  auto single = [&](TCallback callback) {
+    if (Fire(callback, k, k + 1)) return end = k + 1, true;
     return false;
   };
-  switch (C) {
+  switch (c) {
     case u':':
-      if (Single(cbNonCapturingGroup)) return true;
+      if (single(cbNonCapturingGroup)) return true;
       break;
     case u'=':
-      if (Single(cbLookahead)) return true;
+      if (single(cbLookahead)) return true;
       break;
     case u'!':
-      if (Single(cbNegativeLookahead)) return true;
+      if (single(cbNegativeLookahead)) return true;
       break;
     case u'>':
-      if (Single(cbAtomicGroup)) return true;
+      if (single(cbAtomicGroup)) return true;
       break;
     case u'<':
-      if (At(K + 1) == u'=' && Fire(cbLookbehind, K + 1, K + 2)) return End = K + 2, true;
-      if (At(K + 1) == u'!' && Fire(cbNegativeLookbehind, K + 1, K + 2)) return End = K + 2, true;
-      if (NameReference(K + 1, u'>', false, cbNamedGroup, End)) return true;
+      if (at(k + 1) == u'=' && Fire(cbLookbehind, k + 1, k + 2)) return end = k + 2, true;
+      if (at(k + 1) == u'!' && Fire(cbNegativeLookbehind, k + 1, k + 2)) return end = k + 2, true;
+      if (NameReference(k + 1, u'>', false, cbNamedGroup, end)) return true;
       break;
     case u'\'':
-      if (NameReference(K + 1, u'\'', false, cbNamedGroup, End)) return true;
+      if (NameReference(k + 1, u'\'', false, cbNamedGroup, end)) return true;
       break;
     case u'P':
-      if (At(K + 1) == u'<' && NameReference(K + 2, u'>', true, cbPythonNamedGroup, End))
+      if (at(k + 1) == u'<' && NameReference(k + 2, u'>', true, cbPythonNamedGroup, end))
         return true;
-      if (At(K + 1) == u'=' && NameReference(K + 2, u')', true, cbNamedBackreference, End))
+      if (at(k + 1) == u'=' && NameReference(k + 2, u')', true, cbNamedBackreference, end))
         return true;
-      if (Invalid(K + 1)) return End = K + 1, true;
+      if (Invalid(k + 1)) return end = k + 1, true;
       break;
     case u'#': {
-      const std::size_t J = RunOf(K + 1, IsNotCloseBracket);
-      const std::size_t Last = J < N ? J + 1 : J;
-      if (Fire(cbComment, J, Last)) return End = Last, true;
+      const std::size_t j = RunOf(k + 1, IsNotCloseBracket);
+      const std::size_t last = j < n ? j + 1 : j;
+      if (Fire(cbComment, j, last)) return end = last, true;
       break;
     }
     case u'(': {
-      const std::size_t J = RunOf(K + 1, IsRegexNameChar);
-      if (J > K + 1 && At(J) == u')') {
-        FConditionName = Element(K + 1, J);
-        if (Fire(cbConditionalGroup, J, J + 1)) return End = J + 1, true;
+      const std::size_t j = RunOf(k + 1, IsRegexNameChar);
+      if (j > k + 1 && at(j) == u')') {
+        FConditionName = Element(k + 1, j);
+        if (Fire(cbConditionalGroup, j, j + 1)) return end = j + 1, true;
       }
-      const std::size_t L = At(K + 2) == u'<' ? K + 3 : K + 2;
-      if (At(K + 1) == u'?' && (At(L) == u'=' || At(L) == u'!') &&
-          Fire(cbConditionalLookaround, K, K))
-        return End = K, true;
+      const std::size_t l = at(k + 2) == u'<' ? k + 3 : k + 2;
+      if (at(k + 1) == u'?' && (at(l) == u'=' || at(l) == u'!') &&
+          Fire(cbConditionalLookaround, k, k))
+        return end = k, true;
       break;
     }
     default:
       break;
   }
-  const std::size_t J = RunOf(K, IsModeLetter);
-  if (J > K && At(J) == u':' && Fire(cbModeGroup, J, J + 1)) return End = J + 1, true;
-  if (J > K && At(J) == u')' && Fire(cbModeModifiers, J, J + 1)) return End = J + 1, true;
-  if (Invalid(K)) return End = K, true;
+  const std::size_t j = RunOf(k, IsModeLetter);
+  if (j > k && at(j) == u':' && Fire(cbModeGroup, j, j + 1)) return end = j + 1, true;
+  if (j > k && at(j) == u')' && Fire(cbModeModifiers, j, j + 1)) return end = j + 1, true;
+  if (Invalid(k)) return end = k, true;
   return false;
 }
 
-bool TRegexParserBase::Placeholder(std::size_t I, std::size_t& End) {
-  const std::size_t N = FText->Length();
+bool TRegexParserBase::Placeholder(std::size_t i, std::size_t& end) {
+  const std::size_t n = FText->Length();
   static constexpr std::u16string_view kGroup = u"group";
-  if (FText->HasWordAt(I, kGroup)) {
-    const std::size_t From = I + kGroup.size();
-    const std::size_t J = RunOf(From, IsGroupPlaceholderChar);
-    if (J > From && FText->At(J) == u'%' && J < N && Fire(cbGroupPlaceholder, J, J + 1))
-      return End = J + 1, true;
+  if (FText->HasWordAt(i, kGroup)) {
+    const std::size_t from = i + kGroup.size();
+    const std::size_t j = RunOf(from, IsGroupPlaceholderChar);
+    if (j > from && FText->At(j) == u'%' && j < n && Fire(cbGroupPlaceholder, j, j + 1))
+      return end = j + 1, true;
   }
-  const std::size_t J = RunOf(I, IsPlaceholderChar);
-  if (J > I && J < N && FText->At(J) == u'%' && Fire(cbPlaceholder, J, J + 1))
-    return End = J + 1, true;
+  const std::size_t j = RunOf(i, IsPlaceholderChar);
+  if (j > i && j < n && FText->At(j) == u'%' && Fire(cbPlaceholder, j, j + 1))
+    return end = j + 1, true;
   return false;
 }
 

@@ -41,7 +41,7 @@ constexpr TGrammarResult grReject = 3;
 
 class TRegexParserBase {
  public:
-  explicit TRegexParserBase(bool AllowPlaceholders) : FAllowPlaceholders(AllowPlaceholders) {}
+  explicit TRegexParserBase(bool allowPlaceholders) : FAllowPlaceholders(allowPlaceholders) {}
   virtual ~TRegexParserBase() = default;
   TRegexParserBase(const TRegexParserBase&) = delete;
   TRegexParserBase& operator=(const TRegexParserBase&) = delete;
@@ -53,18 +53,18 @@ class TRegexParserBase {
 #undef SCANDROFT_DECLARE_CALLBACK
 
  protected:
-  // Runs the grammar over Text: the callbacks fire in text order. Every
+  // Runs the grammar over text: the callbacks fire in text order. Every
   // position belongs to some element; the run ends with an empty DoLiteral at
   // the end of the text. An exception thrown by a callback ends the run.
-  void RunGrammar(const TRegexText& Text);
+  void RunGrammar(const TRegexText& text);
 
   const TRegexText& Text() const { return *FText; }
-  TRegexElement Element(std::size_t First, std::size_t Last) const;
+  TRegexElement Element(std::size_t first, std::size_t last) const;
   // Last capture of the conditional's reference ("(?(" name ")") and of the
   // property name after "\p" / "\P".
   const TRegexElement& ConditionName() const { return FConditionName; }
   const TRegexElement& PropertyName() const { return FPropertyName; }
-  WideString ElementText(const TRegexElement& E) const { return FText->Slice(E.First, E.Last); }
+  WideString ElementText(const TRegexElement& e) const { return FText->Slice(e.First, e.Last); }
 
  private:
   enum TCallback : std::uint8_t {
@@ -72,25 +72,25 @@ class TRegexParserBase {
     SCANDROFT_REGEX_CALLBACKS(SCANDROFT_CALLBACK_ID)
 #undef SCANDROFT_CALLBACK_ID
   };
-  bool Fire(TCallback Callback, std::size_t First, std::size_t Last);
-  bool Invalid(std::size_t At) { return Fire(cbUnknownToken, At, At); }
-  bool Optional(bool Present, TCallback Callback, std::size_t At, std::size_t& End);
+  bool Fire(TCallback callback, std::size_t first, std::size_t last);
+  bool Invalid(std::size_t at) { return Fire(cbUnknownToken, at, at); }
+  bool Optional(bool present, TCallback callback, std::size_t at, std::size_t& end);
 
-  bool TopLevel(std::size_t I, std::size_t& End);
-  bool QuantifierSuffix(std::size_t I, std::size_t& End);
-  bool Interval(std::size_t I, std::size_t& End);
-  bool Escape(std::size_t I, std::size_t& End);
-  bool HexDigits(std::size_t I, int Count, TCallback Callback, std::size_t& End);
-  bool Octal(std::size_t I, TCallback Callback, std::size_t& End);
-  bool Property(std::size_t I, bool Negated, bool InClass, std::size_t& End);
-  bool NameReference(std::size_t I, char16_t Close, bool Ascii, TCallback Callback,
-                     std::size_t& End);
-  bool Class(std::size_t I, std::size_t& End);
-  bool ClassItem(std::size_t I, std::size_t& End);
-  bool Group(std::size_t I, std::size_t& End);
-  bool GroupQuestion(std::size_t K, std::size_t& End);
-  bool Placeholder(std::size_t I, std::size_t& End);
-  std::size_t RunOf(std::size_t I, bool (*Member)(char16_t), std::size_t Max = SIZE_MAX) const;
+  bool TopLevel(std::size_t i, std::size_t& end);
+  bool QuantifierSuffix(std::size_t i, std::size_t& end);
+  bool Interval(std::size_t i, std::size_t& end);
+  bool Escape(std::size_t i, std::size_t& end);
+  bool HexDigits(std::size_t i, int count, TCallback callback, std::size_t& end);
+  bool Octal(std::size_t i, TCallback callback, std::size_t& end);
+  bool Property(std::size_t i, bool negated, bool inClass, std::size_t& end);
+  bool NameReference(std::size_t i, char16_t close, bool ascii, TCallback callback,
+                     std::size_t& end);
+  bool Class(std::size_t i, std::size_t& end);
+  bool ClassItem(std::size_t i, std::size_t& end);
+  bool Group(std::size_t i, std::size_t& end);
+  bool GroupQuestion(std::size_t k, std::size_t& end);
+  bool Placeholder(std::size_t i, std::size_t& end);
+  std::size_t RunOf(std::size_t i, bool (*member)(char16_t), std::size_t max = SIZE_MAX) const;
 
   bool FAllowPlaceholders;
   const TRegexText* FText = nullptr;
@@ -98,17 +98,17 @@ class TRegexParserBase {
 };
 
 // Character sets of the grammar (UTF-16 code units).
-bool IsRegexNameChar(char16_t C);       // categories L*, Nd, Nl, No, Pc
-bool IsAsciiNameChar(char16_t C);       // A-Z a-z 0-9 _
-bool IsPropertyNameChar(char16_t C);    // space & - A-Z _ a-z
-bool IsGroupPlaceholderChar(char16_t C);  // 0-9 : A-Z a-z
-bool IsPlaceholderChar(char16_t C);     // - / 0-9 : < > A-Z \ _ a-z
+bool IsRegexNameChar(char16_t c);       // categories L*, Nd, Nl, No, Pc
+bool IsAsciiNameChar(char16_t c);       // A-Z a-z 0-9 _
+bool IsPropertyNameChar(char16_t c);    // space & - A-Z _ a-z
+bool IsGroupPlaceholderChar(char16_t c);  // 0-9 : A-Z a-z
+bool IsPlaceholderChar(char16_t c);     // - / 0-9 : < > A-Z \ _ a-z
 
 // The set of general categories (bit n = category n, Lu = 0 .. Cn = 29) that
 // a property name after "\p" stands for; 0 when the name is not valid.
-std::uint32_t UnicodeCategoryMask(std::string_view Name);
+std::uint32_t UnicodeCategoryMask(std::string_view name);
 
-// A regex that matches Text literally.
-std::string RegexEscapeLiteral(std::string_view Text);
+// A regex that matches text literally.
+std::string RegexEscapeLiteral(std::string_view text);
 
 }  // namespace scandroft

@@ -14,65 +14,65 @@ void TRegexParserMulti::Discard() {
   FItemGroups.clear();
 }
 
-TPatternGroup* TRegexParserMulti::FindNumbered(std::int32_t Number) const {
+TPatternGroup* TRegexParserMulti::FindNumbered(std::int32_t number) const {
   // Only the item's own groups: an earlier item's group of that number is
   // not this item's.
-  if (Number >= 0 && std::size_t(Number) < FNumbered.size()) return FNumbered[Number];
+  if (number >= 0 && std::size_t(number) < FNumbered.size()) return FNumbered[number];
   return nullptr;
 }
 
-TGrammarResult TRegexParserMulti::DoGroupOpen(const TRegexElement& E) {
-  TRegexParser::DoGroupOpen(E);
+TGrammarResult TRegexParserMulti::DoGroupOpen(const TRegexElement& e) {
+  TRegexParser::DoGroupOpen(e);
   if (!FItemFirstGroup) FItemFirstGroup = FCurrentToken->FCaptureGroup;
   return grContinue;
 }
 
-TGrammarResult TRegexParserMulti::DoPythonNamedGroup(const TRegexElement& E) {
-  TRegexParser::DoPythonNamedGroup(E);
+TGrammarResult TRegexParserMulti::DoPythonNamedGroup(const TRegexElement& e) {
+  TRegexParser::DoPythonNamedGroup(e);
   if (!FItemFirstGroup) FItemFirstGroup = FCurrentToken->FCaptureGroup;
   return grContinue;
 }
 
-void TRegexParserMulti::ParseItem(bool DotAll, bool CaseInsensitive, bool MultiLine,
-                                  TVXEditorData& Source, std::int64_t StartPos, std::int64_t EndPos,
-                                  TPatternEvent OnMatch, void* Item) {
-  ParseItem(DotAll, CaseInsensitive, MultiLine, TRegexText::FromData(Source, StartPos, EndPos),
-            OnMatch, Item);
+void TRegexParserMulti::ParseItem(bool dotAll, bool caseInsensitive, bool multiLine,
+                                  TVXEditorData& source, std::int64_t startPos, std::int64_t endPos,
+                                  TPatternEvent onMatch, void* item) {
+  ParseItem(dotAll, caseInsensitive, multiLine, TRegexText::FromData(source, startPos, endPos),
+            onMatch, item);
 }
 
-void TRegexParserMulti::ParseItem(bool DotAll, bool CaseInsensitive, bool MultiLine,
-                                  const TRegexText& Source, TPatternEvent OnMatch, void* Item) {
-  FOptions = TRegexOptions{DotAll, CaseInsensitive, MultiLine};
+void TRegexParserMulti::ParseItem(bool dotAll, bool caseInsensitive, bool multiLine,
+                                  const TRegexText& source, TPatternEvent onMatch, void* item) {
+  FOptions = TRegexOptions{dotAll, caseInsensitive, multiLine};
   if (!FResult)
     FResult = new TPattern();
   else if (FResult->FMainChain)
     FAlternationPending = true;
   FItemFirstGroup = nullptr;
-  TPatternToken* const Before = FTopAlternative;
+  TPatternToken* const before = FTopAlternative;
   try {
-    RunInto(Source);
+    RunInto(source);
     if (!FGroupStack.empty())
       throw ERegexParser(
           regex_messages::Format(regex_messages::kOpenGroups, std::to_string(FGroupStack.size())),
-          "brackets.html", std::int32_t(Source.Pos(Source.Length())),
-          std::int32_t(Source.Pos(Source.Length())));
-    TPatternToken* First = Before ? Before->FAlternative : FResult->FMainChain;
-    if (FAlternationPending && First)  // the item ends with "|"
+          "brackets.html", std::int32_t(source.Pos(source.Length())),
+          std::int32_t(source.Pos(source.Length())));
+    TPatternToken* first = before ? before->FAlternative : FResult->FMainChain;
+    if (FAlternationPending && first)  // the item ends with "|"
       throw ERegexParser(regex_messages::kEmptyAlternative, "alternation.html",
-                         std::int32_t(Source.Pos(FAlternationAt)),
-                         std::int32_t(Source.Pos(FAlternationAt + 1)));
+                         std::int32_t(source.Pos(FAlternationAt)),
+                         std::int32_t(source.Pos(FAlternationAt + 1)));
     // Tag the last tokens of the item's top-level branches.
-    std::vector<TPatternToken*> Work;
-    if (First) Work.push_back(First);
-    while (!Work.empty()) {
-      TPatternToken* T = Work.back();
-      Work.pop_back();
-      for (; T; T = T->FNextIsLink ? nullptr : T->FNext) {
-        if (T->FAlternative) Work.push_back(T->FAlternative);
-        if (T->FSubPattern) Work.push_back(T->FSubPattern);
-        if (!T->FNext && !T->FParent) {
-          T->FOnMatch = OnMatch;
-          T->FItem = Item;
+    std::vector<TPatternToken*> work;
+    if (first) work.push_back(first);
+    while (!work.empty()) {
+      TPatternToken* t = work.back();
+      work.pop_back();
+      for (; t; t = t->FNextIsLink ? nullptr : t->FNext) {
+        if (t->FAlternative) work.push_back(t->FAlternative);
+        if (t->FSubPattern) work.push_back(t->FSubPattern);
+        if (!t->FNext && !t->FParent) {
+          t->FOnMatch = onMatch;
+          t->FItem = item;
         }
       }
     }
@@ -87,13 +87,13 @@ void TRegexParserMulti::ParseItem(bool DotAll, bool CaseInsensitive, bool MultiL
 }
 
 TPattern* TRegexParserMulti::ExtractPattern() {
-  TPattern* P = FResult;
-  if (P) {
+  TPattern* p = FResult;
+  if (p) {
     FResult = nullptr;
     Discard();
-    OptimizePattern(*P, Optimize);
+    OptimizePattern(*p, Optimize);
   }
-  return P;
+  return p;
 }
 
 }  // namespace scandroft

@@ -14,13 +14,13 @@ class TRegexParserMulti : public TRegexParser {
   using TRegexParser::TRegexParser;
   ~TRegexParserMulti() override;
 
-  // Adds the regex as one more alternative; OnMatch and Item are attached to
+  // Adds the regex as one more alternative; onMatch and item are attached to
   // the item's final tokens. References inside the item count from the
   // item's own first group. Raises ERegexParser (the list is then discarded).
-  void ParseItem(bool DotAll, bool CaseInsensitive, bool MultiLine, const TRegexText& Source,
-                 TPatternEvent OnMatch, void* Item);
-  void ParseItem(bool DotAll, bool CaseInsensitive, bool MultiLine, TVXEditorData& Source,
-                 std::int64_t StartPos, std::int64_t EndPos, TPatternEvent OnMatch, void* Item);
+  void ParseItem(bool dotAll, bool caseInsensitive, bool multiLine, const TRegexText& source,
+                 TPatternEvent onMatch, void* item);
+  void ParseItem(bool dotAll, bool caseInsensitive, bool multiLine, TVXEditorData& source,
+                 std::int64_t startPos, std::int64_t endPos, TPatternEvent onMatch, void* item);
   // The optimised combined pattern, owned by the caller; nil when no item was
   // parsed. The next ParseItem starts a new list.
   TPattern* ExtractPattern();
@@ -32,11 +32,11 @@ class TRegexParserMulti : public TRegexParser {
   const std::vector<TPatternGroup*>& ItemGroups() const { return FItemGroups; }
   TPatternGroup* PatternGroups() const { return FPatternGroups; }
 
-  TGrammarResult DoGroupOpen(const TRegexElement& E) override;
-  TGrammarResult DoPythonNamedGroup(const TRegexElement& E) override;
+  TGrammarResult DoGroupOpen(const TRegexElement& e) override;
+  TGrammarResult DoPythonNamedGroup(const TRegexElement& e) override;
 
  protected:
-  TPatternGroup* FindNumbered(std::int32_t Number) const override;
+  TPatternGroup* FindNumbered(std::int32_t number) const override;
 
  private:
   void Discard();

@@ -17,14 +17,14 @@ class TRegexParserMask : public TRegexParser {
   TRegexParserMask() : TRegexParser(/*AllowPlaceholders=*/false, /*SharedNamedGroups=*/false) {}
   bool PathMode = false;
 
-  TGrammarResult DoEscape(const TRegexElement& E) override {
-    const TGrammarResult r = TRegexParser::DoEscape(E);
-    if (ElementText(E) == u"/") PathMode = true;  // the element is what follows the backslash
+  TGrammarResult DoEscape(const TRegexElement& e) override {
+    const TGrammarResult r = TRegexParser::DoEscape(e);
+    if (ElementText(e) == u"/") PathMode = true;  // the element is what follows the backslash
     return r;
   }
-  TGrammarResult DoLiteral(const TRegexElement& E) override {
-    const TGrammarResult r = TRegexParser::DoLiteral(E);
-    if (ElementText(E).find(u'/') != WideString::npos) PathMode = true;
+  TGrammarResult DoLiteral(const TRegexElement& e) override {
+    const TGrammarResult r = TRegexParser::DoLiteral(e);
+    if (ElementText(e).find(u'/') != WideString::npos) PathMode = true;
     return r;
   }
 };
@@ -39,21 +39,21 @@ TRegexParserMask& MaskParser() {
 
 class TRegexMask : public TMaskItem {
  public:
-  explicit TRegexMask(std::string_view Mask) {
+  explicit TRegexMask(std::string_view mask) {
     std::lock_guard<std::mutex> lock(MaskParserLock);
     TRegexParserMask& parser = MaskParser();
     parser.PathMode = false;
     try {
       FMatcher.FPattern = parser.Parse(TRegexOptions{.DotAll = true, .CaseInsensitive = true, .MultiLine = false},
-                                       Utf8ToWide(Mask));
+                                       Utf8ToWide(mask));
     } catch (const ERegexParser& e) {
       throw ERegexMask(e.Message(), e.ErrorStart, e.ErrorEnd);
     }
     FPathMode = parser.PathMode;
   }
 
-  bool Matches(std::string_view Path, std::string_view FileName) override {
-    TVXEditorDataWideString data(Utf8ToWide(FPathMode ? Path : FileName));
+  bool Matches(std::string_view path, std::string_view fileName) override {
+    TVXEditorDataWideString data(Utf8ToWide(FPathMode ? path : fileName));
     return FMatcher.FindFirst(&data);
   }
 
@@ -63,6 +63,6 @@ class TRegexMask : public TMaskItem {
 
 }  // namespace
 
-std::unique_ptr<TMaskItem> CreateRegexMask(std::string_view Mask) { return std::make_unique<TRegexMask>(Mask); }
+std::unique_ptr<TMaskItem> CreateRegexMask(std::string_view mask) { return std::make_unique<TRegexMask>(mask); }
 
 }  // namespace scandroft

@@ -15,12 +15,12 @@ namespace scandroft {
 // range of the faulty text inside the mask.
 class ERegexMask : public Exception {
  public:
-  ERegexMask(std::string Message, int Start, int End) : Exception(std::move(Message)), ErrorStart(Start), ErrorEnd(End) {}
+  ERegexMask(std::string message, int start, int end) : Exception(std::move(message)), ErrorStart(start), ErrorEnd(end) {}
   int ErrorStart;
   int ErrorEnd;
 };
 
-// Compiles Mask under the process-wide mask parser's lock; raises ERegexMask.
-std::unique_ptr<TMaskItem> CreateRegexMask(std::string_view Mask);
+// Compiles mask under the process-wide mask parser's lock; raises ERegexMask.
+std::unique_ptr<TMaskItem> CreateRegexMask(std::string_view mask);
 
 }  // namespace scandroft

@@ -14,13 +14,13 @@ inline constexpr const char* kEmptyAlternative =
     "The regex has an empty alternative, which will always match and effectively truncate the "
     "regex at this point";
 
-// Message with its %s or %d replaced by Argument.
-inline std::string Format(const char* Message, const std::string& Argument) {
-  std::string S = Message;
-  std::size_t P = S.find("%s");
-  if (P == std::string::npos) P = S.find("%d");
-  if (P != std::string::npos) S.replace(P, 2, Argument);
-  return S;
+// message with its %s or %d replaced by argument.
+inline std::string Format(const char* message, const std::string& argument) {
+  std::string s = message;
+  std::size_t p = s.find("%s");
+  if (p == std::string::npos) p = s.find("%d");
+  if (p != std::string::npos) s.replace(p, 2, argument);
+  return s;
 }
 
 }  // namespace scandroft::regex_messages

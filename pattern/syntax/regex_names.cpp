@@ -9,18 +9,18 @@ namespace scandroft {
 
 namespace {
 
-char Lower(char C) { return (C >= 'A' && C <= 'Z') ? char(C + 32) : C; }
-char Upper(char C) { return (C >= 'a' && C <= 'z') ? char(C - 32) : C; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
-constexpr std::uint32_t Bit(int N) { return 1u << N; }
+constexpr std::uint32_t Bit(int n) { return 1u << n; }
 constexpr std::uint32_t kL = 0x1F, kM = 0xE0, kN = 0x700, kP = 0x3F800, kS = 0x3C0000,
                         kZ = 0x1C00000, kC = 0x3E000000;
 
 }  // namespace
 
-std::uint32_t UnicodeCategoryMask(std::string_view Name) {
-  if (Name.size() == 1) {
-    switch (Upper(Name[0])) {
+std::uint32_t UnicodeCategoryMask(std::string_view name) {
+  if (name.size() == 1) {
+    switch (Upper(name[0])) {
       case 'C': return kC;
       case 'L': return kL;
       case 'M': return kM;
@@ -31,22 +31,22 @@ std::uint32_t UnicodeCategoryMask(std::string_view Name) {
       default: return 0;
     }
   }
-  if (Name.size() == 2) {
+  if (name.size() == 2) {
     static constexpr std::array<const char*, 30> kCodes = {
         "lu", "ll", "lt", "lm", "lo", "mn", "mc", "me", "nd", "nl", "no", "pc", "pd", "ps", "pe",
         "pi", "pf", "po", "sm", "sc", "sk", "so", "zs", "zl", "zp", "cc", "cf", "cs", "co", "cn"};
-    const char A = Lower(Name[0]), B = Lower(Name[1]);
-    if (A == 'l' && B == '&') return Bit(0) | Bit(1) | Bit(2);
-    for (std::size_t I = 0; I < kCodes.size(); ++I)
-      if (kCodes[I][0] == A && kCodes[I][1] == B) return Bit(int(I));
+    const char a = Lower(name[0]), b = Lower(name[1]);
+    if (a == 'l' && b == '&') return Bit(0) | Bit(1) | Bit(2);
+    for (std::size_t i = 0; i < kCodes.size(); ++i)
+      if (kCodes[i][0] == a && kCodes[i][1] == b) return Bit(int(i));
     return 0;
   }
-  std::string Key;
-  for (char C : Name)
-    if (C != ' ' && C != '-' && C != '_') Key += Lower(C);
-  if (Key.size() < 3) return 0;
-  if (Key.compare(0, 2, "in") == 0 || Key.compare(0, 2, "is") == 0) Key.erase(0, 2);
-  if (Key.size() < 3) return 0;
+  std::string key;
+  for (char c : name)
+    if (c != ' ' && c != '-' && c != '_') key += Lower(c);
+  if (key.size() < 3) return 0;
+  if (key.compare(0, 2, "in") == 0 || key.compare(0, 2, "is") == 0) key.erase(0, 2);
+  if (key.size() < 3) return 0;
   static const std::pair<const char*, std::uint32_t> kNames[] = {
       {"letter", kL}, {"letter&", Bit(0) | Bit(1) | Bit(2)},
       {"uppercaseletter", Bit(0)}, {"lowercaseletter", Bit(1)}, {"titlecaseletter", Bit(2)},
@@ -68,25 +68,25 @@ std::uint32_t UnicodeCategoryMask(std::string_view Name) {
       {"assigned", 0x1FFFFFFF}, {"any", 0x3FFFFFFF}, {"all", 0x3FFFFFFF},
   };
   for (const auto& [Long, Mask] : kNames)
-    if (Key == Long) return Mask;
+    if (key == Long) return Mask;
   return 0;
 }
 
 // NUL becomes "\x00", which the compiler reads as exactly U+0000 whatever
 // follows ("\0" would swallow following octal digits).
-std::string RegexEscapeLiteral(std::string_view Text) {
+std::string RegexEscapeLiteral(std::string_view text) {
   static constexpr std::string_view kMeta = "$()*+.?[\\]^{|}";
-  std::string Result;
-  Result.reserve(Text.size() + 8);
-  for (char C : Text) {
-    if (C == '\0') {
-      Result += "\\x00";
+  std::string result;
+  result.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\0') {
+      result += "\\x00";
     } else {
-      if (kMeta.find(C) != std::string_view::npos) Result += '\\';
-      Result += C;
+      if (kMeta.find(c) != std::string_view::npos) result += '\\';
+      result += c;
     }
   }
-  return Result;
+  return result;
 }
 
 }  // namespace scandroft

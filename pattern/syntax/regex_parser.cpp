@@ -17,10 +17,10 @@ const char* const kTooDeep = "The regex nests round brackets more than 1000 leve
 
 }  // namespace
 
-AnsiString RegexUtf8(WideStringView Text) { return WideToUtf8(Text); }
+AnsiString RegexUtf8(WideStringView text) { return WideToUtf8(text); }
 
-TRegexParser::TRegexParser(bool AllowPlaceholders, bool SharedNamedGroups)
-    : TRegexParserBase(AllowPlaceholders), FSharedMode(SharedNamedGroups) {
+TRegexParser::TRegexParser(bool allowPlaceholders, bool sharedNamedGroups)
+    : TRegexParserBase(allowPlaceholders), FSharedMode(sharedNamedGroups) {
   if (FSharedMode) {
     FOwnShared = std::make_unique<TSharedNamedGroups>();
     FShared = FOwnShared.get();
@@ -29,25 +29,25 @@ TRegexParser::TRegexParser(bool AllowPlaceholders, bool SharedNamedGroups)
 
 TRegexParser::~TRegexParser() { ClassClear(); }
 
-void TRegexParser::SetSharedGroups(TSharedNamedGroups* Groups) {
-  FShared = Groups ? Groups : FOwnShared.get();
+void TRegexParser::SetSharedGroups(TSharedNamedGroups* groups) {
+  FShared = groups ? groups : FOwnShared.get();
 }
 
 TPatternPlaceholder* TRegexParser::GetPlaceholder(const WideString&) { return nullptr; }
 
-void TRegexParser::Fail(const std::string& Message, const std::string& Help, std::size_t First,
-                        std::size_t Last) const {
-  throw ERegexParser(Message, Help, std::int32_t(Text().Pos(First)), std::int32_t(Text().Pos(Last)));
+void TRegexParser::Fail(const std::string& message, const std::string& help, std::size_t first,
+                        std::size_t last) const {
+  throw ERegexParser(message, help, std::int32_t(Text().Pos(first)), std::int32_t(Text().Pos(last)));
 }
 
-TPattern* TRegexParser::Parse(bool DotAll, bool CaseInsensitive, bool MultiLine,
-                              TVXEditorData& Source, std::int64_t StartPos, std::int64_t EndPos) {
-  return Parse(DotAll, CaseInsensitive, MultiLine, TRegexText::FromData(Source, StartPos, EndPos));
+TPattern* TRegexParser::Parse(bool dotAll, bool caseInsensitive, bool multiLine,
+                              TVXEditorData& source, std::int64_t startPos, std::int64_t endPos) {
+  return Parse(dotAll, caseInsensitive, multiLine, TRegexText::FromData(source, startPos, endPos));
 }
 
-TPattern* TRegexParser::Parse(bool DotAll, bool CaseInsensitive, bool MultiLine,
-                              const TRegexText& Source) {
-  FOptions = TRegexOptions{DotAll, CaseInsensitive, MultiLine};
+TPattern* TRegexParser::Parse(bool dotAll, bool caseInsensitive, bool multiLine,
+                              const TRegexText& source) {
+  FOptions = TRegexOptions{dotAll, caseInsensitive, multiLine};
   FResult = new TPattern();
   struct Guard {
     TRegexParser* P;
@@ -55,29 +55,29 @@ TPattern* TRegexParser::Parse(bool DotAll, bool CaseInsensitive, bool MultiLine,
       delete P->FResult;
       P->Reset();
     }
-  } Cleanup{this};
-  RunInto(Source);
-  for (TPatternGroup* G : FNamedGroups) G->FNumber = ++FGroupCounter;
+  } cleanup{this};
+  RunInto(source);
+  for (TPatternGroup* g : FNamedGroups) g->FNumber = ++FGroupCounter;
   if (!FGroupStack.empty())
     throw ERegexParser(Format(kOpenGroups, std::to_string(FGroupStack.size())), "brackets.html",
-                       std::int32_t(Source.Pos(Source.Length())),
-                       std::int32_t(Source.Pos(Source.Length())));
+                       std::int32_t(source.Pos(source.Length())),
+                       std::int32_t(source.Pos(source.Length())));
   if (FAlternationPending)  // a "|" at the end
-    throw ERegexParser(kEmptyAlternative, "alternation.html", std::int32_t(Source.Pos(FAlternationAt)),
-                       std::int32_t(Source.Pos(FAlternationAt + 1)));
+    throw ERegexParser(kEmptyAlternative, "alternation.html", std::int32_t(source.Pos(FAlternationAt)),
+                       std::int32_t(source.Pos(FAlternationAt + 1)));
   if (!FResult->FMainChain)
-    throw ERegexParser(kNoRegex, "comments.html", std::int32_t(Source.Pos(0)),
-                       std::int32_t(Source.Pos(Source.Length())));
+    throw ERegexParser(kNoRegex, "comments.html", std::int32_t(source.Pos(0)),
+                       std::int32_t(source.Pos(source.Length())));
   OptimizePattern(*FResult, Optimize);
-  TPattern* Result = FResult;
+  TPattern* result = FResult;
   FResult = nullptr;
-  return Result;
+  return result;
 }
 
-void TRegexParser::RunInto(const TRegexText& Source) {
+void TRegexParser::RunInto(const TRegexText& source) {
   FLastPos = 0;
   FNumbered.assign(1, FResult->FGroups);
-  RunGrammar(Source);
+  RunGrammar(source);
 }
 
 void TRegexParser::Reset() {
@@ -95,104 +95,104 @@ const TRegexOptions& TRegexParser::CurrentOptions() const {
   return FGroupStack.empty() ? FOptions : FGroupStack.back().Options;
 }
 
-TPatternGroup* TRegexParser::FindNumbered(std::int32_t Number) const {
-  if (Number >= 0 && std::size_t(Number) < FNumbered.size() && FNumbered[Number])
-    return FNumbered[Number];
-  return TPatternGroup::FindByNumber(FResult->FGroups, Number);
+TPatternGroup* TRegexParser::FindNumbered(std::int32_t number) const {
+  if (number >= 0 && std::size_t(number) < FNumbered.size() && FNumbered[number])
+    return FNumbered[number];
+  return TPatternGroup::FindByNumber(FResult->FGroups, number);
 }
 
-TPatternGroup* TRegexParser::FindNamed(const AnsiString& Name) const {
-  if (TPatternGroup* G = TPatternGroup::FindByName(FResult->FGroups, Name)) return G;
-  for (TPatternGroup* G : FResult->FGroupNames)  // shared groups this pattern uses
-    if (TPatternGroup::FindByName(G, Name) == G) return G;
+TPatternGroup* TRegexParser::FindNamed(const AnsiString& name) const {
+  if (TPatternGroup* g = TPatternGroup::FindByName(FResult->FGroups, name)) return g;
+  for (TPatternGroup* g : FResult->FGroupNames)  // shared groups this pattern uses
+    if (TPatternGroup::FindByName(g, name) == g) return g;
   return nullptr;
 }
 
 // ---- Linking ----
 
-void TRegexParser::AddToken(TPatternToken* Token) {
-  TOpenGroup* Top = FGroupStack.empty() ? nullptr : &FGroupStack.back();
-  TPatternToken* G = Top ? Top->Group : nullptr;
-  const bool Backward = Top && Top->Backward;
+void TRegexParser::AddToken(TPatternToken* token) {
+  TOpenGroup* top = FGroupStack.empty() ? nullptr : &FGroupStack.back();
+  TPatternToken* g = top ? top->Group : nullptr;
+  const bool backward = top && top->Backward;
   if (FAlternationPending) {
-    if (!G) {
-      FTopAlternative->FAlternative = Token;
-      FTopAlternative = Token;
+    if (!g) {
+      FTopAlternative->FAlternative = token;
+      FTopAlternative = token;
     } else {
-      Top->Alternative->FAlternative = Token;
-      Top->PreviousAlternative = Top->Alternative;
-      Top->Alternative = Token;
-      if (!Backward) {
-        FCurrentToken->FParent = G;
+      top->Alternative->FAlternative = token;
+      top->PreviousAlternative = top->Alternative;
+      top->Alternative = token;
+      if (!backward) {
+        FCurrentToken->FParent = g;
       } else {
-        if (TPatternToken::CanRunBackward(Token)) Token->FBackward = true;
-        Token->FParent = G;
-        Top->Backward = Token;
+        if (TPatternToken::CanRunBackward(token)) token->FBackward = true;
+        token->FParent = g;
+        top->Backward = token;
       }
     }
     FAlternationPending = false;
   } else if (!FResult->FMainChain) {
-    FResult->FMainChain = Token;
-    FTopAlternative = Token;
-  } else if (!G) {
-    FCurrentToken->FNext = Token;
-  } else if (G == FCurrentToken) {
-    G->FSubPattern = Token;
-    Top->Alternative = Token;
-    if (Backward) {
-      if (TPatternToken::CanRunBackward(Token)) Token->FBackward = true;
-      Token->FParent = G;
-      Top->Backward = Token;
+    FResult->FMainChain = token;
+    FTopAlternative = token;
+  } else if (!g) {
+    FCurrentToken->FNext = token;
+  } else if (g == FCurrentToken) {
+    g->FSubPattern = token;
+    top->Alternative = token;
+    if (backward) {
+      if (TPatternToken::CanRunBackward(token)) token->FBackward = true;
+      token->FParent = g;
+      top->Backward = token;
     }
-  } else if (!Backward) {
-    FCurrentToken->FNext = Token;
+  } else if (!backward) {
+    FCurrentToken->FNext = token;
   } else {
     // Inside a lookbehind each branch is built right to left.
-    if (TPatternToken::CanRunBackward(Token)) Token->FBackward = true;
-    Token->FNext = Top->Backward;
-    if (Top->Backward->FIsCondition) {
-      Top->Backward->FIsCondition = false;
-      Token->FIsCondition = true;
+    if (TPatternToken::CanRunBackward(token)) token->FBackward = true;
+    token->FNext = top->Backward;
+    if (top->Backward->FIsCondition) {
+      top->Backward->FIsCondition = false;
+      token->FIsCondition = true;
     }
-    if (Top->PreviousAlternative)
-      Top->PreviousAlternative->FAlternative = Token;
+    if (top->PreviousAlternative)
+      top->PreviousAlternative->FAlternative = token;
     else
-      G->FSubPattern = Token;
-    Top->Backward = Token;
-    Top->Alternative = Token;
+      g->FSubPattern = token;
+    top->Backward = token;
+    top->Alternative = token;
   }
-  FCurrentToken = Token;
+  FCurrentToken = token;
 }
 
-void TRegexParser::OpenGroup(bool ForwardBody) {
+void TRegexParser::OpenGroup(bool forwardBody) {
   if (FGroupStack.size() >= kMaxGroupDepth) Fail(kTooDeep, "brackets.html", FLastPos, FLastPos + 1);
-  auto* Token = new TPatternToken();
-  Token->FMin = Token->FMax = 1;
+  auto* token = new TPatternToken();
+  token->FMin = token->FMax = 1;
   if (FConditionPending) {
-    Token->FIsCondition = true;
+    token->FIsCondition = true;
     FConditionPending = false;
   }
-  const TRegexOptions Options = CurrentOptions();
-  const bool OuterBackward = !FGroupStack.empty() && FGroupStack.back().Backward;
-  AddToken(Token);
-  TOpenGroup Open;
-  Open.Group = Token;
-  Open.Options = Options;
+  const TRegexOptions options = CurrentOptions();
+  const bool outerBackward = !FGroupStack.empty() && FGroupStack.back().Backward;
+  AddToken(token);
+  TOpenGroup open;
+  open.Group = token;
+  open.Options = options;
   // A lookahead inside a lookbehind still looks to the right.
-  if (OuterBackward && !ForwardBody) {
-    Open.Backward = Token;
-    Token->FBackward = true;
+  if (outerBackward && !forwardBody) {
+    open.Backward = token;
+    token->FBackward = true;
   }
-  FGroupStack.push_back(Open);
+  FGroupStack.push_back(open);
 }
 
 void TRegexParser::CloseGroup() {
-  TPatternToken* G = FGroupStack.back().Group;
-  const bool Backward = FGroupStack.back().Backward != nullptr;
-  if (G == FCurrentToken) AddToken(TPatternToken::CreateEmpty());
-  TPatternToken* First = G->FSubPattern;
-  if (First->FIsCondition) {
-    if (!First->FAlternative) {
+  TPatternToken* g = FGroupStack.back().Group;
+  const bool backward = FGroupStack.back().Backward != nullptr;
+  if (g == FCurrentToken) AddToken(TPatternToken::CreateEmpty());
+  TPatternToken* first = g->FSubPattern;
+  if (first->FIsCondition) {
+    if (!first->FAlternative) {
       FAlternationPending = true;  // the empty else-branch
       AddToken(TPatternToken::CreateEmpty());
     } else if (FAlternationPending) {
@@ -201,33 +201,33 @@ void TRegexParser::CloseGroup() {
   } else if (FAlternationPending) {
     AddToken(TPatternToken::CreateEmpty());
   }
-  if (!Backward) FCurrentToken->FParent = G;
-  FCurrentToken = G;
+  if (!backward) FCurrentToken->FParent = g;
+  FCurrentToken = g;
   FGroupStack.pop_back();
 }
 
 bool TRegexParser::CanRepeat() const {
   if (FAlternationPending || !FCurrentToken) return false;
-  const TPatternToken* T = FCurrentToken;
-  if (T->FZeroWidth || T->FAnchor || T->FMin != 1 || T->FMax != 1) return false;
-  if (!FGroupStack.empty() && FGroupStack.back().Group == T) return false;
-  if (T->FSubPattern && T->FSubPattern->FIsCondition) return false;  // a conditional
+  const TPatternToken* t = FCurrentToken;
+  if (t->FZeroWidth || t->FAnchor || t->FMin != 1 || t->FMax != 1) return false;
+  if (!FGroupStack.empty() && FGroupStack.back().Group == t) return false;
+  if (t->FSubPattern && t->FSubPattern->FIsCondition) return false;  // a conditional
   return true;
 }
 
-void TRegexParser::ApplyModifiers(TRegexOptions& Options, std::size_t First, std::size_t Last) {
-  bool On = true;
-  for (std::size_t I = First; I < Last; ++I) {
-    switch (Text().At(I)) {
-      case u'-': On = false; break;
-      case u'i': Options.CaseInsensitive = On; break;
-      case u'm': Options.MultiLine = On; break;
-      case u's': Options.DotAll = On; break;
+void TRegexParser::ApplyModifiers(TRegexOptions& options, std::size_t first, std::size_t last) {
+  bool on = true;
+  for (std::size_t i = first; i < last; ++i) {
+    switch (Text().At(i)) {
+      case u'-': on = false; break;
+      case u'i': options.CaseInsensitive = on; break;
+      case u'm': options.MultiLine = on; break;
+      case u's': options.DotAll = on; break;
       default: {
         // An unsupported mode ("x" among them) would silently change the
         // meaning of the regex.
-        const std::size_t Start = FLastPos;
-        Fail(Format(kUnknownToken, RegexUtf8(Text().Slice(Start, Last + 1))), "", Start, Last + 1);
+        const std::size_t start = FLastPos;
+        Fail(Format(kUnknownToken, RegexUtf8(Text().Slice(start, last + 1))), "", start, last + 1);
       }
     }
   }

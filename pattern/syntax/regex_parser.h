@@ -28,10 +28,10 @@ struct TRegexOptions {
 // range of the faulty text.
 class ERegexParser : public Exception {
  public:
-  ERegexParser(std::string Message, std::string HelpTopic, std::int32_t ErrorStart,
-               std::int32_t ErrorEnd)
-      : Exception(std::move(Message)), HelpTopic(std::move(HelpTopic)),
-        ErrorStart(ErrorStart), ErrorEnd(ErrorEnd) {}
+  ERegexParser(std::string message, std::string helpTopic, std::int32_t errorStart,
+               std::int32_t errorEnd)
+      : Exception(std::move(message)), HelpTopic(std::move(helpTopic)),
+        ErrorStart(errorStart), ErrorEnd(errorEnd) {}
 
   std::string HelpTopic;  // empty when none
   std::int32_t ErrorStart, ErrorEnd;
@@ -51,8 +51,8 @@ class TSharedNamedGroups {
   TSharedNamedGroups& operator=(const TSharedNamedGroups&) = delete;
 
   TPatternGroup* Chain() const { return FChain; }
-  TPatternGroup* Find(const AnsiString& Name) const { return TPatternGroup::FindByName(FChain, Name); }
-  void Add(TPatternGroup* Group) { TPatternGroup::Append(FChain, Group); }
+  TPatternGroup* Find(const AnsiString& name) const { return TPatternGroup::FindByName(FChain, name); }
+  void Add(TPatternGroup* group) { TPatternGroup::Append(FChain, group); }
 
  private:
   TPatternGroup* FChain = nullptr;
@@ -79,35 +79,35 @@ struct TOptimizeSwitches {
 
 class TRegexParser : public TRegexParserBase {
  public:
-  // SharedNamedGroups: named groups live in a TSharedNamedGroups set (see
+  // sharedNamedGroups: named groups live in a TSharedNamedGroups set (see
   // SetSharedGroups); the parser makes its own set when none is given.
-  TRegexParser(bool AllowPlaceholders, bool SharedNamedGroups);
-  TRegexParser(bool AllowPlaceholders, bool SharedNamedGroups, TSharedNamedGroups* Shared)
-      : TRegexParser(AllowPlaceholders, SharedNamedGroups) {
-    SetSharedGroups(Shared);
+  TRegexParser(bool allowPlaceholders, bool sharedNamedGroups);
+  TRegexParser(bool allowPlaceholders, bool sharedNamedGroups, TSharedNamedGroups* shared)
+      : TRegexParser(allowPlaceholders, sharedNamedGroups) {
+    SetSharedGroups(shared);
   }
   ~TRegexParser() override;
 
   // Compiles the regex; the caller owns the result. Raises ERegexParser.
-  TPattern* Parse(bool DotAll, bool CaseInsensitive, bool MultiLine, const TRegexText& Source);
-  TPattern* Parse(bool DotAll, bool CaseInsensitive, bool MultiLine, TVXEditorData& Source,
-                  std::int64_t StartPos, std::int64_t EndPos);
-  TPattern* Parse(const TRegexOptions& Options, WideStringView Regex) {
-    return Parse(Options.DotAll, Options.CaseInsensitive, Options.MultiLine, TRegexText(Regex));
+  TPattern* Parse(bool dotAll, bool caseInsensitive, bool multiLine, const TRegexText& source);
+  TPattern* Parse(bool dotAll, bool caseInsensitive, bool multiLine, TVXEditorData& source,
+                  std::int64_t startPos, std::int64_t endPos);
+  TPattern* Parse(const TRegexOptions& options, WideStringView regex) {
+    return Parse(options.DotAll, options.CaseInsensitive, options.MultiLine, TRegexText(regex));
   }
 
   bool SharedNamedGroups() const { return FSharedMode; }
   // The shared set in use (shared mode); the owner may swap in its own set
   // between compiles and keeps ownership of it.
   TSharedNamedGroups* SharedGroups() const { return FShared; }
-  void SetSharedGroups(TSharedNamedGroups* Groups);
+  void SetSharedGroups(TSharedNamedGroups* groups);
 
   // Optimiser switches for the patterns compiled from now on.
   TOptimizeSwitches Optimize;
 
   // Resolves "%" name "%"; nil keeps the text literal. Overridden by the
   // action engine.
-  virtual TPatternPlaceholder* GetPlaceholder(const WideString& Text);
+  virtual TPatternPlaceholder* GetPlaceholder(const WideString& text);
 
 #define SCANDROFT_OVERRIDE_CALLBACK(Name) TGrammarResult Do##Name(const TRegexElement& E) override;
   SCANDROFT_REGEX_CALLBACKS(SCANDROFT_OVERRIDE_CALLBACK)
@@ -119,20 +119,20 @@ class TRegexParser : public TRegexParserBase {
   std::int64_t LastPos() const { return Text().Pos(FLastPos); }
   int SourceCharWidth() const { return Text().MinBytesPerChar(); }
 
-  virtual void AddToken(TPatternToken* Token);
+  virtual void AddToken(TPatternToken* token);
   const TRegexOptions& CurrentOptions() const;
-  void OpenGroup(bool ForwardBody = false);
+  void OpenGroup(bool forwardBody = false);
   void CloseGroup();
   bool CanRepeat() const;
   void Reset();
-  // Runs the grammar over Source into FResult (which must exist).
-  void RunInto(const TRegexText& Source);
-  [[noreturn]] void Fail(const std::string& Message, const std::string& Help,
-                         std::size_t First, std::size_t Last) const;
-  virtual TPatternGroup* FindNumbered(std::int32_t Number) const;
-  TPatternGroup* FindNamed(const AnsiString& Name) const;
-  TGrammarResult Accept(const TRegexElement& E) {
-    FLastPos = E.Last;
+  // Runs the grammar over source into FResult (which must exist).
+  void RunInto(const TRegexText& source);
+  [[noreturn]] void Fail(const std::string& message, const std::string& help,
+                         std::size_t first, std::size_t last) const;
+  virtual TPatternGroup* FindNumbered(std::int32_t number) const;
+  TPatternGroup* FindNamed(const AnsiString& name) const;
+  TGrammarResult Accept(const TRegexElement& e) {
+    FLastPos = e.Last;
     return grContinue;
   }
 
@@ -162,16 +162,16 @@ class TRegexParser : public TRegexParserBase {
   std::size_t FLastPos = 0;  // code-unit index: end of the previous element
 
  private:
-  void ApplyModifiers(TRegexOptions& Options, std::size_t First, std::size_t Last);
-  TGrammarResult Quantifier(const TRegexElement& E, const std::string& Text, bool Interval);
-  TGrammarResult NamedGroup(const TRegexElement& E, bool Numbered);
-  TPatternToken* EscapeToken(char16_t C, bool& Known);
-  void ClassAddSet(TPatternChar* Set);
+  void ApplyModifiers(TRegexOptions& options, std::size_t first, std::size_t last);
+  TGrammarResult Quantifier(const TRegexElement& e, const std::string& text, bool interval);
+  TGrammarResult NamedGroup(const TRegexElement& e, bool numbered);
+  TPatternToken* EscapeToken(char16_t c, bool& known);
+  void ClassAddSet(TPatternChar* set);
   void ClassFlush();
   void ClassFlushRangeStart();
-  void ClassCharacter(char16_t C);
+  void ClassCharacter(char16_t c);
   void ClassClear();
-  std::uint32_t PropertyMask(const TRegexElement& E);
+  std::uint32_t PropertyMask(const TRegexElement& e);
 
   TPatternChar* FClassSet = nullptr;
   bool FClassNegated = false;
@@ -182,10 +182,10 @@ class TRegexParser : public TRegexParserBase {
   std::size_t FClassStart = 0;
 };
 
-// Runs the optimiser's rewrites that Switches allow.
-void OptimizePattern(TPattern& Pattern, const TOptimizeSwitches& Switches = {});
+// Runs the optimiser's rewrites that switches allow.
+void OptimizePattern(TPattern& pattern, const TOptimizeSwitches& switches = {});
 
 // UTF-8 of a UTF-16 string (group names are UTF-8).
-AnsiString RegexUtf8(WideStringView Text);
+AnsiString RegexUtf8(WideStringView text);
 
 }  // namespace scandroft

@@ -6,75 +6,75 @@
 
 namespace scandroft {
 
-TRegexText::TRegexText(WideStringView Text, std::int64_t StartPos, int BytesPerUnit)
-    : FUnits(Text), FMinBytes(BytesPerUnit) {
-  FPositions.reserve(Text.size() + 1);
-  for (std::size_t I = 0; I <= Text.size(); ++I)
-    FPositions.push_back(StartPos + std::int64_t(I) * BytesPerUnit);
+TRegexText::TRegexText(WideStringView text, std::int64_t startPos, int bytesPerUnit)
+    : FUnits(text), FMinBytes(bytesPerUnit) {
+  FPositions.reserve(text.size() + 1);
+  for (std::size_t i = 0; i <= text.size(); ++i)
+    FPositions.push_back(startPos + std::int64_t(i) * bytesPerUnit);
 }
 
-TRegexText TRegexText::FromUtf8(std::string_view Bytes, std::int64_t StartPos) {
-  TRegexText T;
-  T.FMinBytes = 1;
-  T.FPositions.clear();
-  auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Bytes[I]); };
-  auto Cont = [&](std::size_t I) { return I < Bytes.size() && (Byte(I) & 0xC0) == 0x80; };
-  std::size_t I = 0;
-  while (I < Bytes.size()) {
-    unsigned B = Byte(I);
-    std::int64_t P = StartPos + std::int64_t(I);
-    char32_t C = 0xFFFD;
-    std::size_t Len = 1;
-    if (B < 0x80) {
-      C = B;
-    } else if (B >= 0xC2 && B < 0xE0 && Cont(I + 1)) {
-      C = ((B & 0x1F) << 6) | (Byte(I + 1) & 0x3F);
-      Len = 2;
-    } else if (B >= 0xE0 && B < 0xF0 && Cont(I + 1) && Cont(I + 2)) {
-      char32_t V = ((B & 0x0F) << 12) | ((Byte(I + 1) & 0x3F) << 6) | (Byte(I + 2) & 0x3F);
-      if (V >= 0x800) {
-        C = V;
-        Len = 3;
+TRegexText TRegexText::FromUtf8(std::string_view bytes, std::int64_t startPos) {
+  TRegexText t;
+  t.FMinBytes = 1;
+  t.FPositions.clear();
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  auto cont = [&](std::size_t i) { return i < bytes.size() && (byte(i) & 0xC0) == 0x80; };
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned b = byte(i);
+    std::int64_t p = startPos + std::int64_t(i);
+    char32_t c = 0xFFFD;
+    std::size_t len = 1;
+    if (b < 0x80) {
+      c = b;
+    } else if (b >= 0xC2 && b < 0xE0 && cont(i + 1)) {
+      c = ((b & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+      len = 2;
+    } else if (b >= 0xE0 && b < 0xF0 && cont(i + 1) && cont(i + 2)) {
+      char32_t v = ((b & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+      if (v >= 0x800) {
+        c = v;
+        len = 3;
       }
-    } else if (B >= 0xF0 && B < 0xF5 && Cont(I + 1) && Cont(I + 2) && Cont(I + 3)) {
-      char32_t V = ((B & 0x07) << 18) | ((Byte(I + 1) & 0x3F) << 12) |
-                   ((Byte(I + 2) & 0x3F) << 6) | (Byte(I + 3) & 0x3F);
-      if (V >= 0x10000 && V <= 0x10FFFF) {
-        C = V;
-        Len = 4;
+    } else if (b >= 0xF0 && b < 0xF5 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      char32_t v = ((b & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) |
+                   ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
+      if (v >= 0x10000 && v <= 0x10FFFF) {
+        c = v;
+        len = 4;
       }
     }
-    if (C >= 0x10000) {
-      T.FUnits.push_back(char16_t(0xD800 + ((C - 0x10000) >> 10)));
-      T.FPositions.push_back(P);
-      T.FUnits.push_back(char16_t(0xDC00 + ((C - 0x10000) & 0x3FF)));
-      T.FPositions.push_back(P + 2);
+    if (c >= 0x10000) {
+      t.FUnits.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+      t.FPositions.push_back(p);
+      t.FUnits.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      t.FPositions.push_back(p + 2);
     } else {
-      T.FUnits.push_back(char16_t(C));
-      T.FPositions.push_back(P);
+      t.FUnits.push_back(char16_t(c));
+      t.FPositions.push_back(p);
     }
-    I += Len;
+    i += len;
   }
-  T.FPositions.push_back(StartPos + std::int64_t(Bytes.size()));
-  return T;
+  t.FPositions.push_back(startPos + std::int64_t(bytes.size()));
+  return t;
 }
 
-TRegexText TRegexText::FromData(TVXEditorData& Data, std::int64_t StartPos, std::int64_t EndPos) {
-  TRegexText T;
-  T.FMinBytes = Data.MinBytesPerChar > 0 ? Data.MinBytesPerChar : 1;
-  T.FPositions.clear();
-  TVXDataCursor Cursor(StartPos);
-  Data.LocateCursor(Cursor);
-  int Stalled = 0;  // the second half of a surrogate pair may come without a move
-  while (Cursor.Position < EndPos && Stalled < 2) {
-    const std::int64_t P = Cursor.Position;
-    const WideChar C = Data.ReadNext(Cursor);
-    Stalled = Cursor.Position <= P ? Stalled + 1 : 0;
-    T.FUnits.push_back(C);
-    T.FPositions.push_back(P);
+TRegexText TRegexText::FromData(TVXEditorData& data, std::int64_t startPos, std::int64_t endPos) {
+  TRegexText t;
+  t.FMinBytes = data.MinBytesPerChar > 0 ? data.MinBytesPerChar : 1;
+  t.FPositions.clear();
+  TVXDataCursor cursor(startPos);
+  data.LocateCursor(cursor);
+  int stalled = 0;  // the second half of a surrogate pair may come without a move
+  while (cursor.Position < endPos && stalled < 2) {
+    const std::int64_t p = cursor.Position;
+    const WideChar c = data.ReadNext(cursor);
+    stalled = cursor.Position <= p ? stalled + 1 : 0;
+    t.FUnits.push_back(c);
+    t.FPositions.push_back(p);
   }
-  T.FPositions.push_back(std::max(EndPos, StartPos));
-  return T;
+  t.FPositions.push_back(std::max(endPos, startPos));
+  return t;
 }
 
 }  // namespace scandroft

@@ -16,34 +16,34 @@ class TVXEditorData;
 class TRegexText {
  public:
   TRegexText() : FPositions{0} {}
-  // Text held as UTF-16 (wide-string data): BytesPerUnit bytes per code unit,
-  // the first at StartPos.
-  explicit TRegexText(WideStringView Text, std::int64_t StartPos = 0, int BytesPerUnit = 2);
-  // Text held as UTF-8 bytes, the first at StartPos. A four-byte sequence
+  // Text held as UTF-16 (wide-string data): bytesPerUnit bytes per code unit,
+  // the first at startPos.
+  explicit TRegexText(WideStringView text, std::int64_t startPos = 0, int bytesPerUnit = 2);
+  // Text held as UTF-8 bytes, the first at startPos. A four-byte sequence
   // gives a surrogate pair; the boundary between its halves lies two bytes in.
   // Invalid bytes decode one by one as U+FFFD.
-  static TRegexText FromUtf8(std::string_view Bytes, std::int64_t StartPos = 0);
-  // The characters of Data between two byte positions, as its cursor reads them.
-  static TRegexText FromData(TVXEditorData& Data, std::int64_t StartPos, std::int64_t EndPos);
+  static TRegexText FromUtf8(std::string_view bytes, std::int64_t startPos = 0);
+  // The characters of data between two byte positions, as its cursor reads them.
+  static TRegexText FromData(TVXEditorData& data, std::int64_t startPos, std::int64_t endPos);
 
   std::size_t Length() const { return FUnits.size(); }
-  // The code unit at I, or 0 past the end (grammars test the length first).
-  char16_t At(std::size_t I) const { return I < FUnits.size() ? FUnits[I] : char16_t(0); }
-  // Whether the text at I begins with Word (given in lower case), ignoring
+  // The code unit at i, or 0 past the end (grammars test the length first).
+  char16_t At(std::size_t i) const { return i < FUnits.size() ? FUnits[i] : char16_t(0); }
+  // Whether the text at i begins with word (given in lower case), ignoring
   // the case of ASCII letters.
-  bool HasWordAt(std::size_t I, std::u16string_view Word) const {
-    if (I + Word.size() > FUnits.size()) return false;
-    for (std::size_t K = 0; K < Word.size(); ++K) {
-      char16_t C = FUnits[I + K];
-      if (C >= u'A' && C <= u'Z') C = char16_t(C + 32);
-      if (C != Word[K]) return false;
+  bool HasWordAt(std::size_t i, std::u16string_view word) const {
+    if (i + word.size() > FUnits.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      char16_t c = FUnits[i + k];
+      if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+      if (c != word[k]) return false;
     }
     return true;
   }
-  // Byte position of code unit I; Pos(Length()) is the end of the text.
-  std::int64_t Pos(std::size_t I) const { return FPositions[I]; }
-  WideString Slice(std::size_t First, std::size_t Last) const {
-    return WideString(FUnits.data() + First, Last - First);
+  // Byte position of code unit i; Pos(Length()) is the end of the text.
+  std::int64_t Pos(std::size_t i) const { return FPositions[i]; }
+  WideString Slice(std::size_t first, std::size_t last) const {
+    return WideString(FUnits.data() + first, last - first);
   }
   int MinBytesPerChar() const { return FMinBytes; }
   const WideString& Units() const { return FUnits; }

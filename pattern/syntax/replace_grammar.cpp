@@ -4,24 +4,24 @@ namespace scandroft {
 
 namespace {
 
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
-bool IsCaseLetter(char16_t C) {
-  switch (C) {
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsCaseLetter(char16_t c) {
+  switch (c) {
     case u'F': case u'I': case u'L': case u'U': case u'f': case u'i': case u'l': case u'u':
       return true;
     default:
       return false;
   }
 }
-bool IsPlainText(char16_t C) { return C != u'$' && C != u'\\'; }
-bool IsPlainTextNoPercent(char16_t C) { return C != u'$' && C != u'\\' && C != u'%'; }
+bool IsPlainText(char16_t c) { return c != u'$' && c != u'\\'; }
+bool IsPlainTextNoPercent(char16_t c) { return c != u'$' && c != u'\\' && c != u'%'; }
 
 }  // namespace
 
-bool TRegexReplaceParserBase::Fire(TCallback Callback, std::size_t First, std::size_t Last) {
-  const TRegexElement E = Element(First, Last);
+bool TRegexReplaceParserBase::Fire(TCallback callback, std::size_t first, std::size_t last) {
+  const TRegexElement E = Element(first, last);
   TGrammarResult R = grContinue;
-  switch (Callback) {
+  switch (callback) {
 #define SCANDROFT_REPLACE_CASE(Name) \
   case rc##Name:                     \
     R = Do##Name(E);                 \
@@ -32,102 +32,102 @@ bool TRegexReplaceParserBase::Fire(TCallback Callback, std::size_t First, std::s
   return R != grReject;
 }
 
-std::size_t TRegexReplaceParserBase::RunOf(std::size_t I, bool (*Member)(char16_t)) const {
-  std::size_t J = I;
-  while (J < FText->Length() && Member(FText->At(J))) ++J;
-  return J;
+std::size_t TRegexReplaceParserBase::RunOf(std::size_t i, bool (*member)(char16_t)) const {
+  std::size_t j = i;
+  while (j < FText->Length() && member(FText->At(j))) ++j;
+  return j;
 }
 
-void TRegexReplaceParserBase::RunGrammar(const TRegexText& Text) {
-  FText = &Text;
+void TRegexReplaceParserBase::RunGrammar(const TRegexText& text) {
+  FText = &text;
   struct Reset {
     const TRegexText** Ptr;
     ~Reset() { *Ptr = nullptr; }
-  } ResetText{&FText};
+  } resetText{&FText};
   // Every element consumes at least one character; a position no element
   // takes is skipped.
-  for (std::size_t I = 0, End = 0; I < Text.Length();) I = TopLevel(I, End) ? End : I + 1;
+  for (std::size_t i = 0, end = 0; i < text.Length();) i = TopLevel(i, end) ? end : i + 1;
 }
 
-bool TRegexReplaceParserBase::TopLevel(std::size_t I, std::size_t& End) {
-  const char16_t C = FText->At(I);
-  if (C == u'$' && Dollar(I + 1, End)) return true;
-  if (C == u'\\' && Backslash(I + 1, End)) return true;
-  if (C == u'%' && FAllowPlaceholders && Percent(I + 1, End)) return true;
-  const std::size_t J = RunOf(I, FAllowPlaceholders ? IsPlainTextNoPercent : IsPlainText);
-  if (J > I && Fire(rcLiteralText, I, J)) return End = J, true;
+bool TRegexReplaceParserBase::TopLevel(std::size_t i, std::size_t& end) {
+  const char16_t c = FText->At(i);
+  if (c == u'$' && Dollar(i + 1, end)) return true;
+  if (c == u'\\' && Backslash(i + 1, end)) return true;
+  if (c == u'%' && FAllowPlaceholders && Percent(i + 1, end)) return true;
+  const std::size_t j = RunOf(i, FAllowPlaceholders ? IsPlainTextNoPercent : IsPlainText);
+  if (j > i && Fire(rcLiteralText, i, j)) return end = j, true;
   return false;
 }
 
 // A digit [DoGroupNumber] then an optional digit [DoGroupNumberDigit].
-bool TRegexReplaceParserBase::Number(std::size_t I, std::size_t& End) {
-  if (I >= FText->Length() || !IsDigit(FText->At(I)) || !Fire(rcGroupNumber, I, I + 1))
+bool TRegexReplaceParserBase::Number(std::size_t i, std::size_t& end) {
+  if (i >= FText->Length() || !IsDigit(FText->At(i)) || !Fire(rcGroupNumber, i, i + 1))
     return false;
-  const std::size_t J = I + 1 < FText->Length() && IsDigit(FText->At(I + 1)) ? I + 2 : I + 1;
-  if (!Fire(rcGroupNumberDigit, I + 1, J)) return false;
-  End = J;
+  const std::size_t j = i + 1 < FText->Length() && IsDigit(FText->At(i + 1)) ? i + 2 : i + 1;
+  if (!Fire(rcGroupNumberDigit, i + 1, j)) return false;
+  end = j;
   return true;
 }
 
 // A name or number with its callback, then the closing character; where
 // that is missing, DoUnterminatedReference and the branch fails.
-bool TRegexReplaceParserBase::Reference(std::size_t I, bool (*Member)(char16_t), char16_t Close,
-                                        TCallback Callback, std::size_t& End) {
-  const std::size_t J = RunOf(I, Member);
-  if (J == I || !Fire(Callback, I, J)) return false;
-  if (J < FText->Length() && FText->At(J) == Close && Fire(rcReferenceEnd, J, J + 1))
-    return End = J + 1, true;
-  Fire(rcUnterminatedReference, J, J);
+bool TRegexReplaceParserBase::Reference(std::size_t i, bool (*member)(char16_t), char16_t close,
+                                        TCallback callback, std::size_t& end) {
+  const std::size_t j = RunOf(i, member);
+  if (j == i || !Fire(callback, i, j)) return false;
+  if (j < FText->Length() && FText->At(j) == close && Fire(rcReferenceEnd, j, j + 1))
+    return end = j + 1, true;
+  Fire(rcUnterminatedReference, j, j);
   return false;
 }
 
-bool TRegexReplaceParserBase::Dollar(std::size_t I, std::size_t& End) {
-  const char16_t C = FText->At(I);
-  if (I < FText->Length()) {
-    if (C == u'$' && Fire(rcDollar, I, I + 1)) return End = I + 1, true;
-    if (Number(I, End)) return true;
-    if (C == u'{') {
-      if (Reference(I + 1, IsDigit, u'}', rcGroupNumber, End)) return true;
-      if (Reference(I + 1, IsRegexNameChar, u'}', rcGroupName, End)) return true;
+bool TRegexReplaceParserBase::Dollar(std::size_t i, std::size_t& end) {
+  const char16_t c = FText->At(i);
+  if (i < FText->Length()) {
+    if (c == u'$' && Fire(rcDollar, i, i + 1)) return end = i + 1, true;
+    if (Number(i, end)) return true;
+    if (c == u'{') {
+      if (Reference(i + 1, IsDigit, u'}', rcGroupNumber, end)) return true;
+      if (Reference(i + 1, IsRegexNameChar, u'}', rcGroupName, end)) return true;
     }
   }
-  if (Fire(rcDollar, I, I)) return End = I, true;
+  if (Fire(rcDollar, i, i)) return end = i, true;
   return false;
 }
 
-bool TRegexReplaceParserBase::Backslash(std::size_t I, std::size_t& End) {
-  const std::size_t N = FText->Length();
-  const char16_t C = FText->At(I);
-  if (I < N) {
-    if (C == u'\\' && Fire(rcBackslash, I, I + 1)) return End = I + 1, true;
-    if (C == u'$' && Fire(rcDollar, I, I + 1)) return End = I + 1, true;
-    if ((C == u'n' || C == u'r' || C == u't') && Fire(rcControlChar, I, I + 1))
-      return End = I + 1, true;
+bool TRegexReplaceParserBase::Backslash(std::size_t i, std::size_t& end) {
+  const std::size_t n = FText->Length();
+  const char16_t c = FText->At(i);
+  if (i < n) {
+    if (c == u'\\' && Fire(rcBackslash, i, i + 1)) return end = i + 1, true;
+    if (c == u'$' && Fire(rcDollar, i, i + 1)) return end = i + 1, true;
+    if ((c == u'n' || c == u'r' || c == u't') && Fire(rcControlChar, i, i + 1))
+      return end = i + 1, true;
   }
   // The case letter is possessive: once taken it is not given back.
-  const std::size_t K = I < N && IsCaseLetter(C) ? I + 1 : I;
-  if (Fire(rcCaseConversion, I, K) && Number(K, End)) return true;
-  if (C == u'g' && FText->At(I + 1) == u'<' && I + 1 < N &&
-      Reference(I + 2, IsAsciiNameChar, u'>', rcGroupName, End))
+  const std::size_t k = i < n && IsCaseLetter(c) ? i + 1 : i;
+  if (Fire(rcCaseConversion, i, k) && Number(k, end)) return true;
+  if (c == u'g' && FText->At(i + 1) == u'<' && i + 1 < n &&
+      Reference(i + 2, IsAsciiNameChar, u'>', rcGroupName, end))
     return true;
-  if (Fire(rcBackslash, I, I)) return End = I, true;
+  if (Fire(rcBackslash, i, i)) return end = i, true;
   return false;
 }
 
-bool TRegexReplaceParserBase::Percent(std::size_t I, std::size_t& End) {
-  const std::size_t N = FText->Length();
+bool TRegexReplaceParserBase::Percent(std::size_t i, std::size_t& end) {
+  const std::size_t n = FText->Length();
   static constexpr std::u16string_view kGroup = u"group";
-  if (FText->HasWordAt(I, kGroup)) {
-    const std::size_t From = I + kGroup.size();
-    const std::size_t J = RunOf(From, IsGroupPlaceholderChar);
-    if (J > From && J < N && FText->At(J) == u'%' && Fire(rcGroupPlaceholder, J, J + 1))
-      return End = J + 1, true;
+  if (FText->HasWordAt(i, kGroup)) {
+    const std::size_t from = i + kGroup.size();
+    const std::size_t j = RunOf(from, IsGroupPlaceholderChar);
+    if (j > from && j < n && FText->At(j) == u'%' && Fire(rcGroupPlaceholder, j, j + 1))
+      return end = j + 1, true;
   }
-  std::size_t J = RunOf(I, IsPlaceholderChar);
-  if (J > I && J < N && FText->At(J) == u'%' && Fire(rcPlaceholder, J, J + 1))
-    return End = J + 1, true;
-  J = RunOf(I, IsPlainTextNoPercent);
-  if (Fire(rcLiteralText, I, J)) return End = J, true;
+  std::size_t j = RunOf(i, IsPlaceholderChar);
+  if (j > i && j < n && FText->At(j) == u'%' && Fire(rcPlaceholder, j, j + 1))
+    return end = j + 1, true;
+  j = RunOf(i, IsPlainTextNoPercent);
+  if (Fire(rcLiteralText, i, j)) return end = j, true;
   return false;
 }
 

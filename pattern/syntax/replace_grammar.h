@@ -15,7 +15,7 @@ namespace scandroft {
 
 class TRegexReplaceParserBase {
  public:
-  explicit TRegexReplaceParserBase(bool AllowPlaceholders) : FAllowPlaceholders(AllowPlaceholders) {}
+  explicit TRegexReplaceParserBase(bool allowPlaceholders) : FAllowPlaceholders(allowPlaceholders) {}
   virtual ~TRegexReplaceParserBase() = default;
   TRegexReplaceParserBase(const TRegexReplaceParserBase&) = delete;
   TRegexReplaceParserBase& operator=(const TRegexReplaceParserBase&) = delete;
@@ -33,12 +33,12 @@ class TRegexReplaceParserBase {
 #undef SCANDROFT_DECLARE_REPLACE_CALLBACK
 
  protected:
-  void RunGrammar(const TRegexText& Text);
+  void RunGrammar(const TRegexText& text);
   const TRegexText& Text() const { return *FText; }
-  TRegexElement Element(std::size_t First, std::size_t Last) const {
-    return TRegexElement{First, Last, FText->Pos(First), FText->Pos(Last)};
+  TRegexElement Element(std::size_t first, std::size_t last) const {
+    return TRegexElement{first, last, FText->Pos(first), FText->Pos(last)};
   }
-  WideString ElementText(const TRegexElement& E) const { return FText->Slice(E.First, E.Last); }
+  WideString ElementText(const TRegexElement& e) const { return FText->Slice(e.First, e.Last); }
 
  private:
   enum TCallback : std::uint8_t {
@@ -46,15 +46,15 @@ class TRegexReplaceParserBase {
     SCANDROFT_REPLACE_CALLBACKS(SCANDROFT_REPLACE_ID)
 #undef SCANDROFT_REPLACE_ID
   };
-  bool Fire(TCallback Callback, std::size_t First, std::size_t Last);
-  bool TopLevel(std::size_t I, std::size_t& End);
-  bool Dollar(std::size_t I, std::size_t& End);
-  bool Backslash(std::size_t I, std::size_t& End);
-  bool Number(std::size_t I, std::size_t& End);
-  bool Reference(std::size_t I, bool (*Member)(char16_t), char16_t Close, TCallback Callback,
-                 std::size_t& End);
-  bool Percent(std::size_t I, std::size_t& End);
-  std::size_t RunOf(std::size_t I, bool (*Member)(char16_t)) const;
+  bool Fire(TCallback callback, std::size_t first, std::size_t last);
+  bool TopLevel(std::size_t i, std::size_t& end);
+  bool Dollar(std::size_t i, std::size_t& end);
+  bool Backslash(std::size_t i, std::size_t& end);
+  bool Number(std::size_t i, std::size_t& end);
+  bool Reference(std::size_t i, bool (*member)(char16_t), char16_t close, TCallback callback,
+                 std::size_t& end);
+  bool Percent(std::size_t i, std::size_t& end);
+  std::size_t RunOf(std::size_t i, bool (*member)(char16_t)) const;
 
   bool FAllowPlaceholders;
   const TRegexText* FText = nullptr;

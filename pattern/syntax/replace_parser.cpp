@@ -9,30 +9,30 @@ namespace scandroft {
 
 namespace {
 
-bool IsWholeNumber(const WideString& S) {
-  if (S.empty()) return false;
-  for (char16_t C : S)
-    if (C < u'0' || C > u'9') return false;
+bool IsWholeNumber(const WideString& s) {
+  if (s.empty()) return false;
+  for (char16_t c : s)
+    if (c < u'0' || c > u'9') return false;
   return true;
 }
 
-std::int32_t ToNumber(const WideString& S) {  // -1 when it does not fit
-  std::int64_t V = 0;
-  for (char16_t C : S) {
-    V = V * 10 + (C - u'0');
-    if (V > INT32_MAX) return -1;
+std::int32_t ToNumber(const WideString& s) {  // -1 when it does not fit
+  std::int64_t v = 0;
+  for (char16_t c : s) {
+    v = v * 10 + (c - u'0');
+    if (v > INT32_MAX) return -1;
   }
-  return std::int32_t(V);
+  return std::int32_t(v);
 }
 
 }  // namespace
 
-TPatternReplacement* TRegexReplaceParser::Parse(TPatternGroup* Group0, TPatternGroup* GroupChain,
-                                                TPatternGroup* NameChain, const TRegexText& Source) {
+TPatternReplacement* TRegexReplaceParser::Parse(TPatternGroup* group0, TPatternGroup* groupChain,
+                                                TPatternGroup* nameChain, const TRegexText& source) {
   FReplacement = std::make_unique<TPatternReplacement>();
-  FGroup0 = Group0;
-  FGroupChain = GroupChain;
-  FNameChain = NameChain;
+  FGroup0 = group0;
+  FGroupChain = groupChain;
+  FNameChain = nameChain;
   FLastToken = nullptr;
   FPendingCase = rcNone;
   FDigitPending = FWithdrawable = false;
@@ -46,126 +46,126 @@ TPatternReplacement* TRegexReplaceParser::Parse(TPatternGroup* Group0, TPatternG
       P->FNumbered = nullptr;
       P->FLastToken = nullptr;
     }
-  } Cleanup{this};
-  RunGrammar(Source);
+  } cleanup{this};
+  RunGrammar(source);
   return FReplacement.release();
 }
 
-TPatternReplacement* TRegexReplaceParser::Parse(TPatternGroup* Group0, TPatternGroup* GroupChain,
-                                                TPatternGroup* NameChain, TVXEditorData& Source,
-                                                std::int64_t StartPos, std::int64_t EndPos) {
-  return Parse(Group0, GroupChain, NameChain, TRegexText::FromData(Source, StartPos, EndPos));
+TPatternReplacement* TRegexReplaceParser::Parse(TPatternGroup* group0, TPatternGroup* groupChain,
+                                                TPatternGroup* nameChain, TVXEditorData& source,
+                                                std::int64_t startPos, std::int64_t endPos) {
+  return Parse(group0, groupChain, nameChain, TRegexText::FromData(source, startPos, endPos));
 }
 
-TPatternReplacement* TRegexReplaceParser::Parse(TPattern& Pattern, const TRegexText& Source) {
-  FExtraGroups = Pattern.FGroupNames;
-  return Parse(Pattern.FGroups, Pattern.FGroups, Pattern.FGroups, Source);
+TPatternReplacement* TRegexReplaceParser::Parse(TPattern& pattern, const TRegexText& source) {
+  FExtraGroups = pattern.FGroupNames;
+  return Parse(pattern.FGroups, pattern.FGroups, pattern.FGroups, source);
 }
 
-TPatternReplacement* TRegexReplaceParser::Parse(const std::vector<TPatternGroup*>& Groups,
-                                                TPatternGroup* NameChain, const TRegexText& Source) {
-  FNumbered = &Groups;
-  return Parse(Groups.empty() ? nullptr : Groups[0], nullptr, NameChain, Source);
+TPatternReplacement* TRegexReplaceParser::Parse(const std::vector<TPatternGroup*>& groups,
+                                                TPatternGroup* nameChain, const TRegexText& source) {
+  FNumbered = &groups;
+  return Parse(groups.empty() ? nullptr : groups[0], nullptr, nameChain, source);
 }
 
-TPatternGroup* TRegexReplaceParser::FindNumber(std::int32_t Number) const {
-  if (Number == 0) return FGroup0;
-  if (Number < 0) return nullptr;
-  if (FNumbered) return std::size_t(Number) < FNumbered->size() ? (*FNumbered)[Number] : nullptr;
-  if (TPatternGroup* G = TPatternGroup::FindByNumber(FGroupChain, Number)) return G;
-  for (TPatternGroup* G : FExtraGroups)
-    if (G->FNumber == Number) return G;
+TPatternGroup* TRegexReplaceParser::FindNumber(std::int32_t number) const {
+  if (number == 0) return FGroup0;
+  if (number < 0) return nullptr;
+  if (FNumbered) return std::size_t(number) < FNumbered->size() ? (*FNumbered)[number] : nullptr;
+  if (TPatternGroup* g = TPatternGroup::FindByNumber(FGroupChain, number)) return g;
+  for (TPatternGroup* g : FExtraGroups)
+    if (g->FNumber == number) return g;
   return nullptr;
 }
 
-TPatternGroup* TRegexReplaceParser::FindName(const WideString& Name) const {
-  const AnsiString Utf8 = RegexUtf8(Name);
-  if (TPatternGroup* G = TPatternGroup::FindByName(FNameChain, Utf8)) return G;
-  for (TPatternGroup* G : FExtraGroups)
-    if (TPatternGroup::FindByName(G, Utf8) == G) return G;
+TPatternGroup* TRegexReplaceParser::FindName(const WideString& name) const {
+  const AnsiString utf8 = RegexUtf8(name);
+  if (TPatternGroup* g = TPatternGroup::FindByName(FNameChain, utf8)) return g;
+  for (TPatternGroup* g : FExtraGroups)
+    if (TPatternGroup::FindByName(g, utf8) == g) return g;
   return nullptr;
 }
 
 TPatternPlaceholder* TRegexReplaceParser::GetPlaceholder(const WideString&) { return nullptr; }
 
-void TRegexReplaceParser::AddGroupReference(TPatternGroup* Group, const WideString&,
-                                            std::unique_ptr<TPlaceholderOptions> Options) {
-  FPendingCase = Options ? Options->Case : std::uint8_t(rcNone);
-  AddReplaceToken(WideString(), nullptr, Group);
+void TRegexReplaceParser::AddGroupReference(TPatternGroup* group, const WideString&,
+                                            std::unique_ptr<TPlaceholderOptions> options) {
+  FPendingCase = options ? options->Case : std::uint8_t(rcNone);
+  AddReplaceToken(WideString(), nullptr, group);
 }
 
-void TRegexReplaceParser::SplitGroupSuffix(WideString&, WideString& Suffix) { Suffix.clear(); }
+void TRegexReplaceParser::SplitGroupSuffix(WideString&, WideString& suffix) { suffix.clear(); }
 
-void TRegexReplaceParser::AddReplaceToken(const WideString& Literal, TPatternPlaceholder* Placeholder,
-                                          TPatternGroup* Group) {
-  auto* Token = new TReplaceToken(Literal, Placeholder, Group, FPendingCase, false);
-  FReplacement->Add(Token);
-  FLastToken = Token;
+void TRegexReplaceParser::AddReplaceToken(const WideString& literal, TPatternPlaceholder* placeholder,
+                                          TPatternGroup* group) {
+  auto* token = new TReplaceToken(literal, placeholder, group, FPendingCase, false);
+  FReplacement->Add(token);
+  FLastToken = token;
   FPendingCase = rcNone;
 }
 
-void TRegexReplaceParser::AddLiteral(const WideString& Text) {
+void TRegexReplaceParser::AddLiteral(const WideString& text) {
   if (FLastToken && !FLastToken->FGroup && !FLastToken->FPlaceholder) {
-    FLastToken->FLiteral += Text;
+    FLastToken->FLiteral += text;
     FPendingCase = rcNone;
   } else {
-    AddReplaceToken(Text, nullptr, nullptr);
+    AddReplaceToken(text, nullptr, nullptr);
   }
 }
 
-TGrammarResult TRegexReplaceParser::DoLiteralText(const TRegexElement& E) {
-  const WideString T = Text().Slice(FLastPos, E.Last);
-  if (!T.empty()) AddLiteral(T);
-  return Accept(E);
+TGrammarResult TRegexReplaceParser::DoLiteralText(const TRegexElement& e) {
+  const WideString t = Text().Slice(FLastPos, e.Last);
+  if (!t.empty()) AddLiteral(t);
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoBackslash(const TRegexElement& E) {
+TGrammarResult TRegexReplaceParser::DoBackslash(const TRegexElement& e) {
   AddLiteral(u"\\");
   FPendingCase = rcNone;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoDollar(const TRegexElement& E) {
+TGrammarResult TRegexReplaceParser::DoDollar(const TRegexElement& e) {
   AddLiteral(u"$");
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoControlChar(const TRegexElement& E) {
-  const char16_t C = Text().At(E.First);
-  AddLiteral(WideString(1, C == u'n' ? u'\n' : C == u'r' ? u'\r' : u'\t'));
-  return Accept(E);
+TGrammarResult TRegexReplaceParser::DoControlChar(const TRegexElement& e) {
+  const char16_t c = Text().At(e.First);
+  AddLiteral(WideString(1, c == u'n' ? u'\n' : c == u'r' ? u'\r' : u'\t'));
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoGroupNumber(const TRegexElement& E) {
-  if (TPatternGroup* G = FindNumber(ToNumber(ElementText(E)))) {
-    AddReplaceToken(WideString(), nullptr, G);
+TGrammarResult TRegexReplaceParser::DoGroupNumber(const TRegexElement& e) {
+  if (TPatternGroup* g = FindNumber(ToNumber(ElementText(e)))) {
+    AddReplaceToken(WideString(), nullptr, g);
     FDigitPending = FWithdrawable = true;
   } else {
     FPendingCase = rcNone;
     FDigitPending = FWithdrawable = false;
   }
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoGroupNumberDigit(const TRegexElement& E) {
-  if (!FDigitPending) return Accept(E);
+TGrammarResult TRegexReplaceParser::DoGroupNumberDigit(const TRegexElement& e) {
+  if (!FDigitPending) return Accept(e);
   FDigitPending = false;
-  if (!E.Empty()) {
-    TPatternGroup* G = FindNumber(FLastToken->FGroup->FNumber * 10 + (Text().At(E.First) - u'0'));
-    if (G) {
-      FLastToken->FGroup = G;
-      G->FUsed = true;
+  if (!e.Empty()) {
+    TPatternGroup* g = FindNumber(FLastToken->FGroup->FNumber * 10 + (Text().At(e.First) - u'0'));
+    if (g) {
+      FLastToken->FGroup = g;
+      g->FUsed = true;
     } else {
-      DoLiteralText(E);
+      DoLiteralText(e);
     }
   }
   FWithdrawable = true;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoCaseConversion(const TRegexElement& E) {
-  if (!E.Empty()) {
-    switch (Text().At(E.First) | 0x20) {
+TGrammarResult TRegexReplaceParser::DoCaseConversion(const TRegexElement& e) {
+  if (!e.Empty()) {
+    switch (Text().At(e.First) | 0x20) {
       case u'u': FPendingCase = rcUpper; break;
       case u'l': FPendingCase = rcLower; break;
       case u'i': FPendingCase = rcTitle; break;
@@ -173,51 +173,51 @@ TGrammarResult TRegexReplaceParser::DoCaseConversion(const TRegexElement& E) {
       default: break;
     }
   }
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoGroupName(const TRegexElement& E) {
-  TPatternGroup* G = FindName(ElementText(E));
-  if (!G) {
+TGrammarResult TRegexReplaceParser::DoGroupName(const TRegexElement& e) {
+  TPatternGroup* g = FindName(ElementText(e));
+  if (!g) {
     FPendingCase = rcNone;
     FWithdrawable = false;
     return grReject;
   }
-  AddReplaceToken(WideString(), nullptr, G);
+  AddReplaceToken(WideString(), nullptr, g);
   FWithdrawable = true;
-  return Accept(E);
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoGroupPlaceholder(const TRegexElement& E) {
-  const WideString Whole = Text().Slice(FLastPos, E.Last);
-  auto Options = std::make_unique<TPlaceholderOptions>();
-  WideString Name;
-  if (!TPlaceholderOptions::ParsePlaceholder(*Options, Whole, Name)) return grReject;
-  if (Options->IsDefault()) Options.reset();
-  WideString Reference = Name.substr(6, Name.size() - 7), Suffix;
-  SplitGroupSuffix(Reference, Suffix);
-  TPatternGroup* G = IsWholeNumber(Reference) ? FindNumber(ToNumber(Reference)) : FindName(Reference);
-  if (!G) return DoPlaceholder(E);
-  AddGroupReference(G, Suffix, std::move(Options));
-  return Accept(E);
+TGrammarResult TRegexReplaceParser::DoGroupPlaceholder(const TRegexElement& e) {
+  const WideString whole = Text().Slice(FLastPos, e.Last);
+  auto options = std::make_unique<TPlaceholderOptions>();
+  WideString name;
+  if (!TPlaceholderOptions::ParsePlaceholder(*options, whole, name)) return grReject;
+  if (options->IsDefault()) options.reset();
+  WideString reference = name.substr(6, name.size() - 7), suffix;
+  SplitGroupSuffix(reference, suffix);
+  TPatternGroup* g = IsWholeNumber(reference) ? FindNumber(ToNumber(reference)) : FindName(reference);
+  if (!g) return DoPlaceholder(e);
+  AddGroupReference(g, suffix, std::move(options));
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoReferenceEnd(const TRegexElement& E) { return Accept(E); }
+TGrammarResult TRegexReplaceParser::DoReferenceEnd(const TRegexElement& e) { return Accept(e); }
 
-TGrammarResult TRegexReplaceParser::DoPlaceholder(const TRegexElement& E) {
-  TPatternPlaceholder* P = GetPlaceholder(Text().Slice(FLastPos, E.Last));
-  if (!P) return grReject;
-  AddReplaceToken(WideString(), P, nullptr);
-  return Accept(E);
+TGrammarResult TRegexReplaceParser::DoPlaceholder(const TRegexElement& e) {
+  TPatternPlaceholder* p = GetPlaceholder(Text().Slice(FLastPos, e.Last));
+  if (!p) return grReject;
+  AddReplaceToken(WideString(), p, nullptr);
+  return Accept(e);
 }
 
-TGrammarResult TRegexReplaceParser::DoUnterminatedReference(const TRegexElement& E) {
+TGrammarResult TRegexReplaceParser::DoUnterminatedReference(const TRegexElement& e) {
   if (FWithdrawable && FLastToken) {
     FWithdrawable = false;
     FReplacement->RemoveLast();
     FLastToken = FReplacement->FLast;
   }
-  return Accept(E);
+  return Accept(e);
 }
 
 }  // namespace scandroft

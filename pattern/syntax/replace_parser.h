@@ -20,55 +20,55 @@ class TVXEditorData;
 
 class TRegexReplaceParser : public TRegexReplaceParserBase {
  public:
-  explicit TRegexReplaceParser(bool AllowPlaceholders) : TRegexReplaceParserBase(AllowPlaceholders) {}
+  explicit TRegexReplaceParser(bool allowPlaceholders) : TRegexReplaceParserBase(allowPlaceholders) {}
 
-  // Group0 stands for $0; numbers are looked up in GroupChain, names in
-  // NameChain (either may be nil). The caller owns the result.
-  TPatternReplacement* Parse(TPatternGroup* Group0, TPatternGroup* GroupChain,
-                             TPatternGroup* NameChain, const TRegexText& Source);
-  TPatternReplacement* Parse(TPatternGroup* Group0, TPatternGroup* GroupChain,
-                             TPatternGroup* NameChain, TVXEditorData& Source,
-                             std::int64_t StartPos, std::int64_t EndPos);
+  // group0 stands for $0; numbers are looked up in groupChain, names in
+  // nameChain (either may be nil). The caller owns the result.
+  TPatternReplacement* Parse(TPatternGroup* group0, TPatternGroup* groupChain,
+                             TPatternGroup* nameChain, const TRegexText& source);
+  TPatternReplacement* Parse(TPatternGroup* group0, TPatternGroup* groupChain,
+                             TPatternGroup* nameChain, TVXEditorData& source,
+                             std::int64_t startPos, std::int64_t endPos);
   // One chain for numbers and names (the form the scheme loader uses).
-  TPatternReplacement* Parse(TPatternGroup* Group0, TPatternGroup* Groups, TVXEditorData& Source,
-                             std::int64_t StartPos, std::int64_t EndPos) {
-    return Parse(Group0, Groups, Groups, Source, StartPos, EndPos);
+  TPatternReplacement* Parse(TPatternGroup* group0, TPatternGroup* groups, TVXEditorData& source,
+                             std::int64_t startPos, std::int64_t endPos) {
+    return Parse(group0, groups, groups, source, startPos, endPos);
   }
   // References resolved against a compiled pattern: its own groups, then the
   // shared named groups it uses.
-  TPatternReplacement* Parse(TPattern& Pattern, const TRegexText& Source);
-  // Numbers looked up in Groups (index = number, [0] the whole match), names
-  // in NameChain: the replacement of one item of a list of regexes.
-  TPatternReplacement* Parse(const std::vector<TPatternGroup*>& Groups, TPatternGroup* NameChain,
-                             const TRegexText& Source);
+  TPatternReplacement* Parse(TPattern& pattern, const TRegexText& source);
+  // Numbers looked up in groups (index = number, [0] the whole match), names
+  // in nameChain: the replacement of one item of a list of regexes.
+  TPatternReplacement* Parse(const std::vector<TPatternGroup*>& groups, TPatternGroup* nameChain,
+                             const TRegexText& source);
 
-  virtual TPatternPlaceholder* GetPlaceholder(const WideString& Text);
+  virtual TPatternPlaceholder* GetPlaceholder(const WideString& text);
   // Adds the token of a "%group...%" reference; the base takes the case
-  // conversion of Options and ignores Suffix.
-  virtual void AddGroupReference(TPatternGroup* Group, const WideString& Suffix,
-                                 std::unique_ptr<TPlaceholderOptions> Options);
+  // conversion of options and ignores suffix.
+  virtual void AddGroupReference(TPatternGroup* group, const WideString& suffix,
+                                 std::unique_ptr<TPlaceholderOptions> options);
   // Splits a suffix off the reference of a "%group...%"; the base has none.
-  virtual void SplitGroupSuffix(WideString& Name, WideString& Suffix);
+  virtual void SplitGroupSuffix(WideString& name, WideString& suffix);
 
 #define SCANDROFT_OVERRIDE_REPLACE(Name) TGrammarResult Do##Name(const TRegexElement& E) override;
   SCANDROFT_REPLACE_CALLBACKS(SCANDROFT_OVERRIDE_REPLACE)
 #undef SCANDROFT_OVERRIDE_REPLACE
 
  protected:
-  void AddReplaceToken(const WideString& Literal, TPatternPlaceholder* Placeholder,
-                       TPatternGroup* Group);
+  void AddReplaceToken(const WideString& literal, TPatternPlaceholder* placeholder,
+                       TPatternGroup* group);
   // The same with an explicit case mode (the action engine's form).
-  void AddReplaceToken(TPatternGroup* Group, TPatternPlaceholder* Placeholder, std::uint8_t CaseMode) {
-    FPendingCase = CaseMode;
-    AddReplaceToken(WideString(), Placeholder, Group);
+  void AddReplaceToken(TPatternGroup* group, TPatternPlaceholder* placeholder, std::uint8_t caseMode) {
+    FPendingCase = caseMode;
+    AddReplaceToken(WideString(), placeholder, group);
   }
-  void AddLiteral(const WideString& Text);
-  TPatternGroup* FindNumber(std::int32_t Number) const;
-  TPatternGroup* FindName(const WideString& Name) const;
+  void AddLiteral(const WideString& text);
+  TPatternGroup* FindNumber(std::int32_t number) const;
+  TPatternGroup* FindName(const WideString& name) const;
   std::int64_t LastPos() const { return Text().Pos(FLastPos); }
   int SourceCharWidth() const { return Text().MinBytesPerChar(); }
-  TGrammarResult Accept(const TRegexElement& E) {
-    FLastPos = E.Last;
+  TGrammarResult Accept(const TRegexElement& e) {
+    FLastPos = e.Last;
     return grContinue;
   }
 
@@ -76,7 +76,7 @@ class TRegexReplaceParser : public TRegexReplaceParserBase {
   TPatternGroup* FGroupChain = nullptr;
   TPatternGroup* FNameChain = nullptr;
   std::vector<TPatternGroup*> FExtraGroups;  // shared named groups of the pattern
-  const std::vector<TPatternGroup*>* FNumbered = nullptr;  // replaces GroupChain when set
+  const std::vector<TPatternGroup*>* FNumbered = nullptr;  // replaces groupChain when set
   std::unique_ptr<TPatternReplacement> FReplacement;
   TReplaceToken* FLastToken = nullptr;
   std::uint8_t FPendingCase = rcNone;

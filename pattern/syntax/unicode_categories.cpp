@@ -4,6 +4,6 @@
 
 namespace scandroft {
 
-std::uint32_t RegexCategoryBit(char16_t C) { return 1u << UnicodeCategories[C]; }
+std::uint32_t RegexCategoryBit(char16_t c) { return 1u << UnicodeCategories[c]; }
 
 }  // namespace scandroft

@@ -6,6 +6,6 @@
 
 namespace scandroft {
 
-std::uint32_t RegexCategoryBit(char16_t C);
+std::uint32_t RegexCategoryBit(char16_t c);
 
 }  // namespace scandroft

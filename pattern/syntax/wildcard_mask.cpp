@@ -29,24 +29,24 @@ char32_t Fold(char32_t c) { return c < 0x10000 ? UnicodeLowerTable[c] : c; }
 
 }  // namespace
 
-TMask::TMask(std::string_view Mask) {
-  const std::u32string m = CodePoints(Mask);
+TMask::TMask(std::string_view mask) {
+  const std::u32string m = CodePoints(mask);
   for (size_t i = 0; i < m.size(); ++i) {
     const char32_t c = m[i];
     if (c == '*') {
-      if (FElements.empty() || FElements.back().kind != Kind::AnyRun) FElements.push_back({Kind::AnyRun});
+      if (FElements.empty() || FElements.back().Kind != TKind::AnyRun) FElements.push_back({TKind::AnyRun});
     } else if (c == '?') {
-      FElements.push_back({Kind::AnyOne});
+      FElements.push_back({TKind::AnyOne});
     } else if (c == '[') {
-      Element e{Kind::Set};
+      TElement e{TKind::Set};
       size_t j = i + 1;
       if (j < m.size() && m[j] == '!') {
-        e.negated = true;
+        e.Negated = true;
         ++j;
       }
       bool closed = false;
       for (; j < m.size(); ++j) {
-        if (m[j] == ']' && !e.ranges.empty()) {
+        if (m[j] == ']' && !e.Ranges.empty()) {
           closed = true;
           break;
         }
@@ -55,52 +55,52 @@ TMask::TMask(std::string_view Mask) {
         if (j + 2 < m.size() && m[j + 1] == '-' && m[j + 2] != ']') {
           hi = m[j + 2];
           j += 2;
-          if (hi < lo) throw EMaskException(Mask, static_cast<int>(j + 1));
+          if (hi < lo) throw EMaskException(mask, static_cast<int>(j + 1));
         }
-        e.ranges.emplace_back(lo, hi);
+        e.Ranges.emplace_back(lo, hi);
       }
-      if (!closed) throw EMaskException(Mask, static_cast<int>(m.size() + 1));
+      if (!closed) throw EMaskException(mask, static_cast<int>(m.size() + 1));
       FElements.push_back(std::move(e));
       i = j;
     } else {
-      FElements.push_back({Kind::Literal, Fold(c)});
+      FElements.push_back({TKind::Literal, Fold(c)});
     }
   }
   // "*.*" means every name, with or without a dot.
-  if (FElements.size() == 3 && FElements[0].kind == Kind::AnyRun && FElements[1].kind == Kind::Literal &&
-      FElements[1].ch == '.' && FElements[2].kind == Kind::AnyRun)
+  if (FElements.size() == 3 && FElements[0].Kind == TKind::AnyRun && FElements[1].Kind == TKind::Literal &&
+      FElements[1].Ch == '.' && FElements[2].Kind == TKind::AnyRun)
     FElements.resize(1);
 }
 
-bool TMask::ElementMatches(const Element& e, char32_t c) const {
-  switch (e.kind) {
-    case Kind::Literal: return Fold(c) == e.ch;
-    case Kind::AnyOne: return true;
-    case Kind::Set: {
+bool TMask::ElementMatches(const TElement& e, char32_t c) const {
+  switch (e.Kind) {
+    case TKind::Literal: return Fold(c) == e.Ch;
+    case TKind::AnyOne: return true;
+    case TKind::Set: {
       // A range matches in either case: [a-z] takes "Q".
       const char32_t folded = Fold(c);
       const char32_t upper = c < 0x10000 ? UnicodeUpperTable[c] : c;
       bool in = false;
-      for (const auto& [lo, hi] : e.ranges)
+      for (const auto& [lo, hi] : e.Ranges)
         if ((c >= lo && c <= hi) || (folded >= lo && folded <= hi) || (upper >= lo && upper <= hi)) {
           in = true;
           break;
         }
-      return in != e.negated;
+      return in != e.Negated;
     }
-    case Kind::AnyRun: return true;
+    case TKind::AnyRun: return true;
   }
   return false;
 }
 
-bool TMask::Matches(std::string_view Name) const {
-  const std::u32string s = CodePoints(Name);
+bool TMask::Matches(std::string_view name) const {
+  const std::u32string s = CodePoints(name);
   // Greedy matching that backtracks only to the last "*": linear in practice,
   // O(mask x name) at worst, never exponential.
   size_t si = 0, ei = 0;
   size_t starElement = std::string::npos, starText = 0;
   while (si < s.size()) {
-    if (ei < FElements.size() && FElements[ei].kind == Kind::AnyRun) {
+    if (ei < FElements.size() && FElements[ei].Kind == TKind::AnyRun) {
       starElement = ei++;
       starText = si;
     } else if (ei < FElements.size() && ElementMatches(FElements[ei], s[si])) {
@@ -113,7 +113,7 @@ bool TMask::Matches(std::string_view Name) const {
       return false;
     }
   }
-  while (ei < FElements.size() && FElements[ei].kind == Kind::AnyRun) ++ei;
+  while (ei < FElements.size() && FElements[ei].Kind == TKind::AnyRun) ++ei;
   return ei == FElements.size();
 }
 

@@ -16,22 +16,22 @@ class TMask {
  public:
   // Raises EMaskException ("'%s' is an invalid mask at (%d)") for a
   // malformed mask such as an unclosed set.
-  explicit TMask(std::string_view Mask);
+  explicit TMask(std::string_view mask);
 
-  // Tests the whole of Name (UTF-8).
-  bool Matches(std::string_view Name) const;
+  // Tests the whole of name (UTF-8).
+  bool Matches(std::string_view name) const;
 
  private:
-  enum class Kind { Literal, AnyRun, AnyOne, Set };
-  struct Element {
-    Kind kind;
-    char32_t ch = 0;  // Literal, case-folded
-    bool negated = false;
-    std::vector<std::pair<char32_t, char32_t>> ranges = {};  // Set
+  enum class TKind { Literal, AnyRun, AnyOne, Set };
+  struct TElement {
+    TKind Kind;
+    char32_t Ch = 0;  // Literal, case-folded
+    bool Negated = false;
+    std::vector<std::pair<char32_t, char32_t>> Ranges = {};  // Set
   };
-  bool ElementMatches(const Element& e, char32_t c) const;
+  bool ElementMatches(const TElement& e, char32_t c) const;
 
-  std::vector<Element> FElements;
+  std::vector<TElement> FElements;
 };
 
 }  // namespace scandroft
