@@ -12,8 +12,8 @@ std::vector<TDataKind> AllDataKinds() {
 
 std::vector<TDataKind> EditableDataKinds() { return {TDataKind::Wide, TDataKind::Chain, TDataKind::Pieces}; }
 
-const char* KindName(TDataKind Kind) {
-  switch (Kind) {
+const char* KindName(TDataKind kind) {
+  switch (kind) {
     case TDataKind::Wide: return "wide";
     case TDataKind::Utf8: return "UTF-8";
     case TDataKind::Utf16: return "UTF-16 buffer";
@@ -23,104 +23,104 @@ const char* KindName(TDataKind Kind) {
   return "?";
 }
 
-std::unique_ptr<TVXEditorData> MakeData(TDataKind Kind, WideStringView Text) {
-  switch (Kind) {
-    case TDataKind::Wide: return std::make_unique<TVXEditorDataWideString>(Text);
-    case TDataKind::Utf8: return TVXEditorDataBigBuffer::CreateFromString(Utf8(Text), dfUTF8);
-    case TDataKind::Utf16: return TVXEditorDataBigBuffer::CreateFromText(Text);
-    case TDataKind::Chain: return TVXEditorDataBuffered::CreateFromText(Text, dfUTF8);
+std::unique_ptr<TVXEditorData> MakeData(TDataKind kind, WideStringView text) {
+  switch (kind) {
+    case TDataKind::Wide: return std::make_unique<TVXEditorDataWideString>(text);
+    case TDataKind::Utf8: return TVXEditorDataBigBuffer::CreateFromString(Utf8(text), dfUTF8);
+    case TDataKind::Utf16: return TVXEditorDataBigBuffer::CreateFromText(text);
+    case TDataKind::Chain: return TVXEditorDataBuffered::CreateFromText(text, dfUTF8);
     case TDataKind::Pieces: {
-      std::unique_ptr<TVXEditorData> Data = TVXEditorDataBuffered::CreateFromText(u"", dfUTF8);
-      for (std::size_t I = 0; I < Text.size(); ++I) {
+      std::unique_ptr<TVXEditorData> data = TVXEditorDataBuffered::CreateFromText(u"", dfUTF8);
+      for (std::size_t i = 0; i < text.size(); ++i) {
         // A surrogate pair goes in as one piece.
-        const std::size_t N = (Text[I] >= 0xD800 && Text[I] < 0xDC00 && I + 1 < Text.size()) ? 2 : 1;
-        Data->AppendText(Text.substr(I, N));
-        I += N - 1;
+        const std::size_t n = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) ? 2 : 1;
+        data->AppendText(text.substr(i, n));
+        i += n - 1;
       }
-      return Data;
+      return data;
     }
   }
   return nullptr;
 }
 
-TIndexMap::TIndexMap(TVXEditorData& Data) : FData(Data) {
-  TVXDataCursor C(0);
-  Data.LocateCursor(C);
-  while (C.Position < Data.Size) {
-    FPositions.push_back(C.Position);
-    Data.ReadNext(C);
+TIndexMap::TIndexMap(TVXEditorData& data) : FData(data) {
+  TVXDataCursor c(0);
+  data.LocateCursor(c);
+  while (c.Position < data.Size) {
+    FPositions.push_back(c.Position);
+    data.ReadNext(c);
   }
-  FPositions.push_back(Data.Size);
+  FPositions.push_back(data.Size);
 }
 
-std::int64_t TIndexMap::Index(std::int64_t Position) const {
-  if (Position < 0) return -1;
-  for (std::size_t I = 0; I < FPositions.size(); ++I)
-    if (FPositions[I] >= Position) return FPositions[I] == Position ? static_cast<std::int64_t>(I) : -2;
+std::int64_t TIndexMap::Index(std::int64_t position) const {
+  if (position < 0) return -1;
+  for (std::size_t i = 0; i < FPositions.size(); ++i)
+    if (FPositions[i] >= position) return FPositions[i] == position ? static_cast<std::int64_t>(i) : -2;
   return -3;
 }
 
-TVXDataCursor TIndexMap::Cursor(std::int64_t Index) const {
-  TVXDataCursor C(FPositions.at(Index));
-  FData.LocateCursor(C);
-  return C;
+TVXDataCursor TIndexMap::Cursor(std::int64_t index) const {
+  TVXDataCursor c(FPositions.at(index));
+  FData.LocateCursor(c);
+  return c;
 }
 
-std::string Describe(TPatternMatcher& Matcher, TVXEditorData&, const TIndexMap& Map) {
-  std::string R = std::to_string(Map.Index(Matcher.MatchStart())) + "-" + std::to_string(Map.Index(Matcher.MatchEnd()));
-  TPatternGroup* First = Matcher.FPattern->FGroups->FNext;
-  if (First) {
-    R += "[";
-    for (TPatternGroup* G = First; G; G = G->FNext) {
-      if (G != First) R += "|";
-      if (G->GetLastStart() < 0) R += "-";
-      else R += std::to_string(Map.Index(G->GetLastStart())) + "-" + std::to_string(Map.Index(G->GetLastEnd()));
+std::string Describe(TPatternMatcher& matcher, TVXEditorData&, const TIndexMap& map) {
+  std::string r = std::to_string(map.Index(matcher.MatchStart())) + "-" + std::to_string(map.Index(matcher.MatchEnd()));
+  TPatternGroup* first = matcher.FPattern->FGroups->FNext;
+  if (first) {
+    r += "[";
+    for (TPatternGroup* g = first; g; g = g->FNext) {
+      if (g != first) r += "|";
+      if (g->GetLastStart() < 0) r += "-";
+      else r += std::to_string(map.Index(g->GetLastStart())) + "-" + std::to_string(map.Index(g->GetLastEnd()));
     }
-    R += "]";
+    r += "]";
   }
-  return R;
+  return r;
 }
 
-std::string AllMatches(TPattern* Pattern, TVXEditorData& Data) {
-  TPatternMatcher Matcher(Pattern);
-  TIndexMap Map(Data);
-  std::string R;
-  int Guard = 0;
-  for (bool Found = Matcher.FindFirst(&Data); Found && Guard < 1000; Found = Matcher.FindNext(), ++Guard) {
-    if (!R.empty()) R += ",";
-    R += Describe(Matcher, Data, Map);
+std::string AllMatches(TPattern* pattern, TVXEditorData& data) {
+  TPatternMatcher matcher(pattern);
+  TIndexMap map(data);
+  std::string r;
+  int guard = 0;
+  for (bool found = matcher.FindFirst(&data); found && guard < 1000; found = matcher.FindNext(), ++guard) {
+    if (!r.empty()) r += ",";
+    r += Describe(matcher, data, map);
   }
-  if (Matcher.FTooComplex) R += "!too complex";
-  return R;
+  if (matcher.FTooComplex) r += "!too complex";
+  return r;
 }
 
-std::string AllMatches(WideStringView Regex, WideStringView Text, TDataKind Kind, const TBuildOptions& Options) {
-  auto Data = MakeData(Kind, Text);
-  return AllMatches(BuildPattern(Regex, Options), *Data);
+std::string AllMatches(WideStringView regex, WideStringView text, TDataKind kind, const TBuildOptions& options) {
+  auto data = MakeData(kind, text);
+  return AllMatches(BuildPattern(regex, options), *data);
 }
 
-std::string Utf8(WideStringView Text) {
-  std::string R;
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    unsigned C = Text[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < Text.size()) C = 0x10000 + ((C - 0xD800) << 10) + (Text[++I] - 0xDC00);
-    if (C < 0x80) {
-      R += static_cast<char>(C);
-    } else if (C < 0x800) {
-      R += static_cast<char>(0xC0 | (C >> 6));
-      R += static_cast<char>(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      R += static_cast<char>(0xE0 | (C >> 12));
-      R += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-      R += static_cast<char>(0x80 | (C & 0x3F));
+std::string Utf8(WideStringView text) {
+  std::string r;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      r += static_cast<char>(c);
+    } else if (c < 0x800) {
+      r += static_cast<char>(0xC0 | (c >> 6));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      r += static_cast<char>(0xE0 | (c >> 12));
+      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      R += static_cast<char>(0xF0 | (C >> 18));
-      R += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-      R += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-      R += static_cast<char>(0x80 | (C & 0x3F));
+      r += static_cast<char>(0xF0 | (c >> 18));
+      r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  return R;
+  return r;
 }
 
 }  // namespace scandroft::test

@@ -21,15 +21,15 @@ enum class TDataKind { Wide, Utf8, Utf16, Chain, Pieces };
 std::vector<TDataKind> AllDataKinds();
 // The kinds that can be edited.
 std::vector<TDataKind> EditableDataKinds();
-const char* KindName(TDataKind Kind);
-std::unique_ptr<TVXEditorData> MakeData(TDataKind Kind, WideStringView Text);
+const char* KindName(TDataKind kind);
+std::unique_ptr<TVXEditorData> MakeData(TDataKind kind, WideStringView text);
 
 // Byte position <-> code-unit index of a data object.
 class TIndexMap {
  public:
-  explicit TIndexMap(TVXEditorData& Data);
-  std::int64_t Index(std::int64_t Position) const;
-  TVXDataCursor Cursor(std::int64_t Index) const;
+  explicit TIndexMap(TVXEditorData& data);
+  std::int64_t Index(std::int64_t position) const;
+  TVXDataCursor Cursor(std::int64_t index) const;
 
  private:
   TVXEditorData& FData;
@@ -38,12 +38,12 @@ class TIndexMap {
 
 // "s-e" per match, comma-separated, each followed by "[g1|g2|...]" when the
 // pattern has groups ("-" for a group that did not take part).
-std::string Describe(TPatternMatcher& Matcher, TVXEditorData& Data, const TIndexMap& Map);
+std::string Describe(TPatternMatcher& matcher, TVXEditorData& data, const TIndexMap& map);
 // All matches through FindFirst and FindNext.
-std::string AllMatches(TPattern* Pattern, TVXEditorData& Data);
-std::string AllMatches(WideStringView Regex, WideStringView Text, TDataKind Kind = TDataKind::Wide,
-                       const TBuildOptions& Options = {});
+std::string AllMatches(TPattern* pattern, TVXEditorData& data);
+std::string AllMatches(WideStringView regex, WideStringView text, TDataKind kind = TDataKind::Wide,
+                       const TBuildOptions& options = {});
 
-std::string Utf8(WideStringView Text);
+std::string Utf8(WideStringView text);
 
 }  // namespace scandroft::test

@@ -115,20 +115,20 @@ struct TMatchParam {
 class MatcherCases : public testing::TestWithParam<TMatchParam> {};
 
 TEST_P(MatcherCases, FindsAllMatches) {
-  const TMatchParam& P = GetParam();
-  TBuildOptions Options;
-  Options.JoinLiterals = P.Join;
-  EXPECT_EQ(AllMatches(P.Case.Regex, P.Case.Text, P.Kind, Options), P.Case.Expected)
-      << Utf8(P.Case.Regex) << " over \"" << Utf8(P.Case.Text) << "\" (" << KindName(P.Kind)
-      << (P.Join ? ", joined" : "") << ")";
+  const TMatchParam& p = GetParam();
+  TBuildOptions options;
+  options.JoinLiterals = p.Join;
+  EXPECT_EQ(AllMatches(p.Case.Regex, p.Case.Text, p.Kind, options), p.Case.Expected)
+      << Utf8(p.Case.Regex) << " over \"" << Utf8(p.Case.Text) << "\" (" << KindName(p.Kind)
+      << (p.Join ? ", joined" : "") << ")";
 }
 
 std::vector<TMatchParam> AllParams() {
-  std::vector<TMatchParam> R;
-  for (const TMatchCase& C : kCases)
-    for (TDataKind K : AllDataKinds())
-      for (bool Join : {false, true}) R.push_back({C, K, Join});
-  return R;
+  std::vector<TMatchParam> r;
+  for (const TMatchCase& c : kCases)
+    for (TDataKind k : AllDataKinds())
+      for (bool join : {false, true}) r.push_back({c, k, join});
+  return r;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MatcherCases, testing::ValuesIn(AllParams()));
@@ -140,105 +140,105 @@ struct TRangeResult {
   std::int64_t Start, End;
 };
 
-TRangeResult FindIn(WideStringView Regex, WideStringView Text, std::int64_t RangeStart, std::int64_t RangeEnd,
-                    std::int64_t StartLimit, std::int64_t EndLimit, TDataKind Kind, bool Join = true) {
-  auto Data = MakeData(Kind, Text);
-  TIndexMap Map(*Data);
-  TBuildOptions Options;
-  Options.JoinLiterals = Join;
-  TPatternMatcher M(BuildPattern(Regex, Options));
-  const bool Found = M.FindInRange(Map.Cursor(RangeStart), Map.Cursor(RangeEnd), Map.Cursor(StartLimit).Position,
-                                   Map.Cursor(EndLimit).Position, Data.get(), false);
-  if (!Found) return {false, -1, -1};
-  return {true, Map.Index(M.MatchStart()), Map.Index(M.MatchEnd())};
+TRangeResult FindIn(WideStringView regex, WideStringView text, std::int64_t rangeStart, std::int64_t rangeEnd,
+                    std::int64_t startLimit, std::int64_t endLimit, TDataKind kind, bool join = true) {
+  auto data = MakeData(kind, text);
+  TIndexMap map(*data);
+  TBuildOptions options;
+  options.JoinLiterals = join;
+  TPatternMatcher m(BuildPattern(regex, options));
+  const bool found = m.FindInRange(map.Cursor(rangeStart), map.Cursor(rangeEnd), map.Cursor(startLimit).Position,
+                                   map.Cursor(endLimit).Position, data.get(), false);
+  if (!found) return {false, -1, -1};
+  return {true, map.Index(m.MatchStart()), map.Index(m.MatchEnd())};
 }
 
 TEST(MatcherRange, LiteralStartingInsideTheRangeIsFoundPastItsEnd) {
-  for (TDataKind K : AllDataKinds())
-    for (bool Join : {false, true}) {
-      auto R = FindIn(u"cde", u"abcdef", 0, 2, 0, 6, K, Join);
-      EXPECT_TRUE(R.Found) << KindName(K);
-      EXPECT_EQ(R.Start, 2);
-      EXPECT_EQ(R.End, 5);
-      EXPECT_FALSE(FindIn(u"def", u"abcdef", 0, 2, 0, 6, K, Join).Found) << KindName(K);
+  for (TDataKind k : AllDataKinds())
+    for (bool join : {false, true}) {
+      auto r = FindIn(u"cde", u"abcdef", 0, 2, 0, 6, k, join);
+      EXPECT_TRUE(r.Found) << KindName(k);
+      EXPECT_EQ(r.Start, 2);
+      EXPECT_EQ(r.End, 5);
+      EXPECT_FALSE(FindIn(u"def", u"abcdef", 0, 2, 0, 6, k, join).Found) << KindName(k);
     }
 }
 
 TEST(MatcherRange, NothingIsReadPastTheLimits) {
-  for (TDataKind K : AllDataKinds()) {
-    EXPECT_FALSE(FindIn(u"cde", u"abcdef", 0, 3, 0, 4, K).Found);
-    EXPECT_FALSE(FindIn(u"(?<=a)b", u"ab", 1, 1, 1, 2, K).Found);
-    auto R = FindIn(u"b\\z", u"abc", 0, 2, 0, 2, K);
-    EXPECT_TRUE(R.Found);
-    EXPECT_EQ(R.Start, 1);
+  for (TDataKind k : AllDataKinds()) {
+    EXPECT_FALSE(FindIn(u"cde", u"abcdef", 0, 3, 0, 4, k).Found);
+    EXPECT_FALSE(FindIn(u"(?<=a)b", u"ab", 1, 1, 1, 2, k).Found);
+    auto r = FindIn(u"b\\z", u"abc", 0, 2, 0, 2, k);
+    EXPECT_TRUE(r.Found);
+    EXPECT_EQ(r.Start, 1);
   }
 }
 
 TEST(MatcherRange, WordBoundaryAtTheStartLimitInsideAWord) {
-  for (TDataKind K : AllDataKinds()) {
-    auto R = FindIn(u"\\bfoo", u"xxfoo", 2, 5, 2, 5, K);
-    EXPECT_TRUE(R.Found);
-    EXPECT_EQ(R.Start, 2);
-    EXPECT_FALSE(FindIn(u"\\bfoo", u"xxfoo", 2, 5, 0, 5, K).Found);
+  for (TDataKind k : AllDataKinds()) {
+    auto r = FindIn(u"\\bfoo", u"xxfoo", 2, 5, 2, 5, k);
+    EXPECT_TRUE(r.Found);
+    EXPECT_EQ(r.Start, 2);
+    EXPECT_FALSE(FindIn(u"\\bfoo", u"xxfoo", 2, 5, 0, 5, k).Found);
   }
 }
 
 TEST(MatcherRange, LineAnchorsTreatTheLimitsAsEdges) {
-  for (TDataKind K : AllDataKinds()) {
-    auto Data = MakeData(K, u"abcdefgh\nijklmn");
-    TIndexMap Map(*Data);
-    TPatternMatcher M(BuildPattern(u"^"));
-    std::string Starts;
-    for (bool F = M.FindInRange(Map.Cursor(5), Map.Cursor(12), Map.Cursor(5).Position, Map.Cursor(12).Position,
-                                Data.get(), false);
-         F; F = M.FindNext())
-      Starts += std::to_string(Map.Index(M.MatchStart())) + " ";
-    EXPECT_EQ(Starts, "5 9 ");
-    TPatternMatcher E(BuildPattern(u"$"));
-    ASSERT_TRUE(E.FindInRange(Map.Cursor(9), Map.Cursor(12), Map.Cursor(5).Position, Map.Cursor(12).Position,
-                              Data.get(), false));
-    EXPECT_EQ(Map.Index(E.MatchStart()), 12);
+  for (TDataKind k : AllDataKinds()) {
+    auto data = MakeData(k, u"abcdefgh\nijklmn");
+    TIndexMap map(*data);
+    TPatternMatcher m(BuildPattern(u"^"));
+    std::string starts;
+    for (bool f = m.FindInRange(map.Cursor(5), map.Cursor(12), map.Cursor(5).Position, map.Cursor(12).Position,
+                                data.get(), false);
+         f; f = m.FindNext())
+      starts += std::to_string(map.Index(m.MatchStart())) + " ";
+    EXPECT_EQ(starts, "5 9 ");
+    TPatternMatcher e(BuildPattern(u"$"));
+    ASSERT_TRUE(e.FindInRange(map.Cursor(9), map.Cursor(12), map.Cursor(5).Position, map.Cursor(12).Position,
+                              data.get(), false));
+    EXPECT_EQ(map.Index(e.MatchStart()), 12);
   }
 }
 
 TEST(MatcherRange, ContinueRejectsAnEmptyMatchAtTheStartOnly) {
-  for (TDataKind K : AllDataKinds()) {
-    auto Data = MakeData(K, u"ab");
-    TIndexMap Map(*Data);
-    TPatternMatcher M(BuildPattern(u"x*"));
-    ASSERT_TRUE(M.FindInRange(Map.Cursor(1), Map.Cursor(2), 0, Data->Size, Data.get(), true));
-    EXPECT_EQ(Map.Index(M.MatchStart()), 2);
+  for (TDataKind k : AllDataKinds()) {
+    auto data = MakeData(k, u"ab");
+    TIndexMap map(*data);
+    TPatternMatcher m(BuildPattern(u"x*"));
+    ASSERT_TRUE(m.FindInRange(map.Cursor(1), map.Cursor(2), 0, data->Size, data.get(), true));
+    EXPECT_EQ(map.Index(m.MatchStart()), 2);
   }
 }
 
 // ---------------------------------------------------------------- placeholders
 
 TEST(MatcherPlaceholder, MatchesTheCurrentValue) {
-  TPatternPlaceholder P;
-  TBuildOptions Options;
-  Options.Placeholders[u"%P%"] = &P;
-  P.SetValue(u"cd");
-  EXPECT_EQ(AllMatches(u"%P%+", u"abcdcdx", TDataKind::Wide, Options), "2-6");
-  P.SetValue(u"");
+  TPatternPlaceholder p;
+  TBuildOptions options;
+  options.Placeholders[u"%P%"] = &p;
+  p.SetValue(u"cd");
+  EXPECT_EQ(AllMatches(u"%P%+", u"abcdcdx", TDataKind::Wide, options), "2-6");
+  p.SetValue(u"");
   // An empty value matches empty, also at the very end of the text.
-  EXPECT_EQ(AllMatches(u"x%P%", u"ax", TDataKind::Wide, Options), "1-2");
-  Options.CaseInsensitive = true;
-  P.SetValue(u"Cd");
-  EXPECT_EQ(AllMatches(u"%P%", u"abCDx", TDataKind::Wide, Options), "2-4");
+  EXPECT_EQ(AllMatches(u"x%P%", u"ax", TDataKind::Wide, options), "1-2");
+  options.CaseInsensitive = true;
+  p.SetValue(u"Cd");
+  EXPECT_EQ(AllMatches(u"%P%", u"abCDx", TDataKind::Wide, options), "2-4");
 }
 
 // ---------------------------------------------------------------- case
 
 TEST(MatcherCase, CaseInsensitiveLiteralsClassesAndBackreferences) {
-  TBuildOptions Options;
-  Options.CaseInsensitive = true;
-  for (bool Join : {false, true}) {
-    Options.JoinLiterals = Join;
-    EXPECT_EQ(AllMatches(u"abc", u"xABC aBc", TDataKind::Wide, Options), "1-4,5-8");
-    EXPECT_EQ(AllMatches(u"[k-m]+", u"xKLm", TDataKind::Wide, Options), "1-4");
-    EXPECT_EQ(AllMatches(u"(a)\\1", u"aA", TDataKind::Wide, Options), "0-2[0-1]");
-    EXPECT_EQ(AllMatches(u"\u01C5", u"\u01C4\u01C5\u01C6", TDataKind::Wide, Options), "0-1,1-2,2-3");
-    EXPECT_EQ(AllMatches(u"[\u01C5x]", u"\u01C5", TDataKind::Wide, Options), "0-1");
+  TBuildOptions options;
+  options.CaseInsensitive = true;
+  for (bool join : {false, true}) {
+    options.JoinLiterals = join;
+    EXPECT_EQ(AllMatches(u"abc", u"xABC aBc", TDataKind::Wide, options), "1-4,5-8");
+    EXPECT_EQ(AllMatches(u"[k-m]+", u"xKLm", TDataKind::Wide, options), "1-4");
+    EXPECT_EQ(AllMatches(u"(a)\\1", u"aA", TDataKind::Wide, options), "0-2[0-1]");
+    EXPECT_EQ(AllMatches(u"\u01C5", u"\u01C4\u01C5\u01C6", TDataKind::Wide, options), "0-1,1-2,2-3");
+    EXPECT_EQ(AllMatches(u"[\u01C5x]", u"\u01C5", TDataKind::Wide, options), "0-1");
   }
 }
 

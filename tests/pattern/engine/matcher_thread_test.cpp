@@ -13,55 +13,55 @@
 namespace scandroft::test {
 namespace {
 
-// Runs Find while another thread keeps calling Abort (the search clears the
+// Runs find while another thread keeps calling Abort (the search clears the
 // flag when it starts, so one early call could be lost).
 template <class F>
-bool FindWhileAborting(TPatternMatcher& M, F Find) {
-  std::atomic<bool> Done{false};
-  std::thread Aborter([&] {
-    while (!Done.load()) {
-      M.Abort();
+bool FindWhileAborting(TPatternMatcher& m, F find) {
+  std::atomic<bool> done{false};
+  std::thread aborter([&] {
+    while (!done.load()) {
+      m.Abort();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  const bool Found = Find();
-  Done.store(true);
-  Aborter.join();
-  return Found;
+  const bool found = find();
+  done.store(true);
+  aborter.join();
+  return found;
 }
 
 TEST(MatcherAbort, StopsALiteralScan) {
-  TVXEditorDataWideString Data(WideString(4000000, u'a') + u"xyz");
-  TBuildOptions Join;
-  Join.JoinLiterals = true;
-  TPatternMatcher M(BuildPattern(u"xyz", Join));
-  EXPECT_FALSE(FindWhileAborting(M, [&] { return M.FindFirst(&Data); }));
-  EXPECT_TRUE(M.Aborted());
-  EXPECT_FALSE(M.FTooComplex);
+  TVXEditorDataWideString data(WideString(4000000, u'a') + u"xyz");
+  TBuildOptions join;
+  join.JoinLiterals = true;
+  TPatternMatcher m(BuildPattern(u"xyz", join));
+  EXPECT_FALSE(FindWhileAborting(m, [&] { return m.FindFirst(&data); }));
+  EXPECT_TRUE(m.Aborted());
+  EXPECT_FALSE(m.FTooComplex);
   // The next search runs normally.
-  TVXEditorDataWideString Small(u"abxyz");
-  EXPECT_TRUE(M.FindFirst(&Small));
+  TVXEditorDataWideString small(u"abxyz");
+  EXPECT_TRUE(m.FindFirst(&small));
 }
 
 TEST(MatcherAbort, StopsALongAttempt) {
   // Cubic in the run length and below both limits: only Abort ends it soon.
-  TVXEditorDataWideString Data(WideString(20000, u'a'));
-  TPatternMatcher M(BuildPattern(u"a*a*a*b"));
-  EXPECT_FALSE(FindWhileAborting(M, [&] { return M.FindFirst(&Data); }));
-  EXPECT_TRUE(M.Aborted());
+  TVXEditorDataWideString data(WideString(20000, u'a'));
+  TPatternMatcher m(BuildPattern(u"a*a*a*b"));
+  EXPECT_FALSE(FindWhileAborting(m, [&] { return m.FindFirst(&data); }));
+  EXPECT_TRUE(m.Aborted());
 }
 
 TEST(MatcherAbort, MatchersOnSeveralThreadsShareTheCharacterSets) {
-  std::vector<std::thread> Threads;
-  std::atomic<int> Found{0};
-  for (int I = 0; I < 4; ++I)
-    Threads.emplace_back([&] {
-      TVXEditorDataWideString Data(u"ab 12 cd 345");
-      TPatternMatcher M(BuildPattern(u"\\d+\\s*\\w"));
-      for (bool F = M.FindFirst(&Data); F; F = M.FindNext()) ++Found;
+  std::vector<std::thread> threads;
+  std::atomic<int> found{0};
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&] {
+      TVXEditorDataWideString data(u"ab 12 cd 345");
+      TPatternMatcher m(BuildPattern(u"\\d+\\s*\\w"));
+      for (bool f = m.FindFirst(&data); f; f = m.FindNext()) ++found;
     });
-  for (auto& T : Threads) T.join();
-  EXPECT_EQ(Found.load(), 8);  // "12 c" and "345" on each thread
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(found.load(), 8);  // "12 c" and "345" on each thread
 }
 
 }  // namespace

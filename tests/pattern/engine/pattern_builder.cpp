@@ -11,7 +11,7 @@ namespace {
 
 class TBuilder {
  public:
-  TBuilder(WideStringView Regex, const TBuildOptions& Options) : FText(Regex), FOptions(Options) {}
+  TBuilder(WideStringView regex, const TBuildOptions& options) : FText(regex), FOptions(options) {}
 
   TPattern* Build() {
     FPattern = new TPattern;
@@ -26,138 +26,138 @@ class TBuilder {
   }
 
  private:
-  [[noreturn]] void Fail(const char* What) { throw std::invalid_argument(What); }
+  [[noreturn]] void Fail(const char* what) { throw std::invalid_argument(what); }
   bool More() const { return FPos < FText.size(); }
   WideChar Peek() const { return FText[FPos]; }
 
   // Links the branches and returns the first token; the last tokens of every
-  // branch return to Parent.
-  TPatternToken* Alternation(bool Backward, TPatternToken* Parent) {
-    std::vector<TPatternToken*> Branches{Sequence(Backward)};
+  // branch return to parent.
+  TPatternToken* Alternation(bool backward, TPatternToken* parent) {
+    std::vector<TPatternToken*> branches{Sequence(backward)};
     while (More() && Peek() == u'|') {
       ++FPos;
-      Branches.push_back(Sequence(Backward));
+      branches.push_back(Sequence(backward));
     }
-    for (std::size_t I = 0; I + 1 < Branches.size(); ++I) Branches[I]->FAlternative = Branches[I + 1];
-    if (Parent)
-      for (TPatternToken* B : Branches) {
-        TPatternToken* T = B;
-        while (T->FNext) T = T->FNext;
-        T->FParent = Parent;
+    for (std::size_t i = 0; i + 1 < branches.size(); ++i) branches[i]->FAlternative = branches[i + 1];
+    if (parent)
+      for (TPatternToken* b : branches) {
+        TPatternToken* t = b;
+        while (t->FNext) t = t->FNext;
+        t->FParent = parent;
       }
-    return Branches[0];
+    return branches[0];
   }
 
-  TPatternToken* Sequence(bool Backward) {
-    std::vector<TPatternToken*> Items;
+  TPatternToken* Sequence(bool backward) {
+    std::vector<TPatternToken*> items;
     while (More() && Peek() != u'|' && Peek() != u')') {
-      TPatternToken* T = Atom(Backward);
-      Quantifier(T);
-      if (FOptions.JoinLiterals && !Items.empty() && IsPlainChar(T) && IsPlainChar(Items.back(), true)) {
-        TPatternToken* Prev = Items.back();
-        if (Prev->FChar) {
-          Prev->FText = WideString(1, Prev->FChar);
-          Prev->FChar = 0;
-          Prev->FSingleChar = false;
+      TPatternToken* t = Atom(backward);
+      Quantifier(t);
+      if (FOptions.JoinLiterals && !items.empty() && IsPlainChar(t) && IsPlainChar(items.back(), true)) {
+        TPatternToken* prev = items.back();
+        if (prev->FChar) {
+          prev->FText = WideString(1, prev->FChar);
+          prev->FChar = 0;
+          prev->FSingleChar = false;
         }
-        Prev->FText.push_back(T->FChar);
-        Prev->FCaseInsensitive = Prev->FCaseInsensitive || T->FCaseInsensitive;
-        delete T;
+        prev->FText.push_back(t->FChar);
+        prev->FCaseInsensitive = prev->FCaseInsensitive || t->FCaseInsensitive;
+        delete t;
         continue;
       }
-      Items.push_back(T);
+      items.push_back(t);
     }
-    if (Items.empty()) Items.push_back(TPatternToken::CreateEmpty());
-    if (Backward) std::reverse(Items.begin(), Items.end());
-    for (std::size_t I = 0; I + 1 < Items.size(); ++I) Items[I]->FNext = Items[I + 1];
-    return Items[0];
+    if (items.empty()) items.push_back(TPatternToken::CreateEmpty());
+    if (backward) std::reverse(items.begin(), items.end());
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) items[i]->FNext = items[i + 1];
+    return items[0];
   }
 
-  static bool IsPlainChar(const TPatternToken* T, bool OrText = false) {
-    if (T->FSubPattern || T->FNegated || T->FMin != 1 || T->FMax != 1 || T->FCaptureGroup) return false;
-    if (T->FChar) return true;
-    return OrText && !T->FText.empty() && !T->FPlaceholder;
+  static bool IsPlainChar(const TPatternToken* t, bool orText = false) {
+    if (t->FSubPattern || t->FNegated || t->FMin != 1 || t->FMax != 1 || t->FCaptureGroup) return false;
+    if (t->FChar) return true;
+    return orText && !t->FText.empty() && !t->FPlaceholder;
   }
 
-  void Quantifier(TPatternToken* T) {
+  void Quantifier(TPatternToken* t) {
     if (!More()) return;
-    std::int32_t Min, Max;
-    const WideChar C = Peek();
-    if (C == u'*') Min = 0, Max = MaxRepeat;
-    else if (C == u'+') Min = 1, Max = MaxRepeat;
-    else if (C == u'?') Min = 0, Max = 1;
-    else if (C == u'{') {
-      std::size_t P = FPos + 1;
-      auto Number = [&](std::int32_t& N) {
-        const std::size_t S = P;
-        N = 0;
-        while (P < FText.size() && FText[P] >= u'0' && FText[P] <= u'9') N = N * 10 + (FText[P++] - u'0');
-        return P > S;
+    std::int32_t min, max;
+    const WideChar c = Peek();
+    if (c == u'*') min = 0, max = MaxRepeat;
+    else if (c == u'+') min = 1, max = MaxRepeat;
+    else if (c == u'?') min = 0, max = 1;
+    else if (c == u'{') {
+      std::size_t p = FPos + 1;
+      auto number = [&](std::int32_t& n) {
+        const std::size_t s = p;
+        n = 0;
+        while (p < FText.size() && FText[p] >= u'0' && FText[p] <= u'9') n = n * 10 + (FText[p++] - u'0');
+        return p > s;
       };
-      if (!Number(Min)) Fail("bad interval");
-      Max = Min;
-      if (P < FText.size() && FText[P] == u',') {
-        ++P;
-        if (!Number(Max)) Max = MaxRepeat;
+      if (!number(min)) Fail("bad interval");
+      max = min;
+      if (p < FText.size() && FText[p] == u',') {
+        ++p;
+        if (!number(max)) max = MaxRepeat;
       }
-      if (P >= FText.size() || FText[P] != u'}') Fail("bad interval");
-      FPos = P;
+      if (p >= FText.size() || FText[p] != u'}') Fail("bad interval");
+      FPos = p;
     } else {
       return;
     }
     ++FPos;
-    bool Lazy = false, Possessive = false;
-    if (More() && Peek() == u'?') Lazy = true, ++FPos;
-    else if (More() && Peek() == u'+') Possessive = true, ++FPos;
-    T->SetRepeat(Min, Max, Lazy, Possessive);
+    bool lazy = false, possessive = false;
+    if (More() && Peek() == u'?') lazy = true, ++FPos;
+    else if (More() && Peek() == u'+') possessive = true, ++FPos;
+    t->SetRepeat(min, max, lazy, possessive);
   }
 
-  TPatternToken* Char(WideChar C, bool Backward) {
-    TPatternToken* T = TPatternToken::CreateLiteralChar(C, false, FOptions.CaseInsensitive);
-    T->FBackward = Backward;
-    return T;
+  TPatternToken* Char(WideChar c, bool backward) {
+    TPatternToken* t = TPatternToken::CreateLiteralChar(c, false, FOptions.CaseInsensitive);
+    t->FBackward = backward;
+    return t;
   }
 
-  TPatternToken* Class(TPatternChar* Class, bool Negated, bool Backward) {
-    TPatternToken* T = TPatternToken::CreateCharClass(Class, Negated);
-    T->FBackward = Backward;
-    return T;
+  TPatternToken* Class(TPatternChar* charClass, bool negated, bool backward) {
+    TPatternToken* t = TPatternToken::CreateCharClass(charClass, negated);
+    t->FBackward = backward;
+    return t;
   }
 
-  TPatternToken* Atom(bool Backward) {
-    const WideChar C = FText[FPos++];
-    switch (C) {
-      case u'(': return Group(Backward);
-      case u'[': return Bracket(Backward);
-      case u'\\': return Escape(Backward);
+  TPatternToken* Atom(bool backward) {
+    const WideChar c = FText[FPos++];
+    switch (c) {
+      case u'(': return Group(backward);
+      case u'[': return Bracket(backward);
+      case u'\\': return Escape(backward);
       case u'.': {
-        TPatternToken* T = TPatternToken::CreateAnyChar();
-        T->FBackward = Backward;
-        return T;
+        TPatternToken* t = TPatternToken::CreateAnyChar();
+        t->FBackward = backward;
+        return t;
       }
       case u'^': return TPatternToken::CreateLineStart();
       case u'$': return TPatternToken::CreateLineEnd();
       case u'%':
         if (!FOptions.Placeholders.empty()) {
-          const std::size_t End = FText.find(u'%', FPos);
-          if (End == WideStringView::npos) Fail("unterminated placeholder");
-          const WideString Name(FText.substr(FPos - 1, End - FPos + 2));
-          auto It = FOptions.Placeholders.find(Name);
-          if (It == FOptions.Placeholders.end()) Fail("unknown placeholder");
-          FPos = End + 1;
-          TPatternToken* T = TPatternToken::CreatePlaceholder(It->second, FOptions.CaseInsensitive);
-          T->FBackward = Backward;
-          return T;
+          const std::size_t end = FText.find(u'%', FPos);
+          if (end == WideStringView::npos) Fail("unterminated placeholder");
+          const WideString name(FText.substr(FPos - 1, end - FPos + 2));
+          auto it = FOptions.Placeholders.find(name);
+          if (it == FOptions.Placeholders.end()) Fail("unknown placeholder");
+          FPos = end + 1;
+          TPatternToken* t = TPatternToken::CreatePlaceholder(it->second, FOptions.CaseInsensitive);
+          t->FBackward = backward;
+          return t;
         }
-        return Char(C, Backward);
+        return Char(c, backward);
       case u'*': case u'+': case u'?': case u'{': Fail("nothing to repeat");
-      default: return Char(C, Backward);
+      default: return Char(c, backward);
     }
   }
 
-  TPatternChar* ShortClass(WideChar C, bool& Negated) {
-    Negated = C == u'D' || C == u'W' || C == u'S';
-    switch (C) {
+  TPatternChar* ShortClass(WideChar c, bool& negated) {
+    negated = c == u'D' || c == u'W' || c == u'S';
+    switch (c) {
       case u'd': case u'D': return DigitChars;
       case u'w': case u'W': return AsciiWordChars;
       case u's': case u'S': return WhiteSpaceChars;
@@ -165,21 +165,21 @@ class TBuilder {
     }
   }
 
-  static WideChar ControlEscape(WideChar C) {
-    switch (C) {
+  static WideChar ControlEscape(WideChar c) {
+    switch (c) {
       case u'n': return u'\n';
       case u'r': return u'\r';
       case u't': return u'\t';
-      default: return C;
+      default: return c;
     }
   }
 
-  TPatternToken* Escape(bool Backward) {
+  TPatternToken* Escape(bool backward) {
     if (!More()) Fail("trailing backslash");
-    const WideChar C = FText[FPos++];
-    bool Negated;
-    if (TPatternChar* Set = ShortClass(C, Negated)) return Class(Set, Negated, Backward);
-    switch (C) {
+    const WideChar c = FText[FPos++];
+    bool negated;
+    if (TPatternChar* set = ShortClass(c, negated)) return Class(set, negated, backward);
+    switch (c) {
       case u'b': return TPatternToken::CreateWordBoundary();
       case u'B': return TPatternToken::CreateNotWordBoundary();
       case u'A': return TPatternToken::CreateTextAnchor(true);
@@ -187,133 +187,133 @@ class TBuilder {
       case u'Z': return TPatternToken::CreateTextEnd();
       case u'G': return TPatternToken::CreateMatchStart();
       case u'X': {
-        TPatternToken* T = TPatternToken::CreateCombiningSequence();
-        T->FBackward = Backward;
-        return T;
+        TPatternToken* t = TPatternToken::CreateCombiningSequence();
+        t->FBackward = backward;
+        return t;
       }
       default: break;
     }
-    if (C >= u'1' && C <= u'9') {
-      TPatternGroup* G = TPatternGroup::FindByNumber(FPattern->FGroups, C - u'0');
-      if (!G) Fail("backreference to an undefined group");
-      TPatternToken* T = TPatternToken::CreateBackreference(G, FOptions.CaseInsensitive);
-      T->FBackward = Backward;
-      return T;
+    if (c >= u'1' && c <= u'9') {
+      TPatternGroup* g = TPatternGroup::FindByNumber(FPattern->FGroups, c - u'0');
+      if (!g) Fail("backreference to an undefined group");
+      TPatternToken* t = TPatternToken::CreateBackreference(g, FOptions.CaseInsensitive);
+      t->FBackward = backward;
+      return t;
     }
-    return Char(ControlEscape(C), Backward);
+    return Char(ControlEscape(c), backward);
   }
 
-  TPatternToken* Bracket(bool Backward) {
-    bool Negated = false;
-    if (More() && Peek() == u'^') Negated = true, ++FPos;
-    TPatternChar* Set = new TPatternChar;
-    auto Add = [&](TPatternChar* Part) {
-      TPatternChar* U = TPatternChar::Union(*Set, *Part);
-      delete Set;
-      if (!Part->Shared) delete Part;
-      Set = U;
+  TPatternToken* Bracket(bool backward) {
+    bool negated = false;
+    if (More() && Peek() == u'^') negated = true, ++FPos;
+    TPatternChar* set = new TPatternChar;
+    auto add = [&](TPatternChar* part) {
+      TPatternChar* u = TPatternChar::Union(*set, *part);
+      delete set;
+      if (!part->Shared) delete part;
+      set = u;
     };
-    bool First = true;
-    while (More() && (Peek() != u']' || First)) {
-      First = false;
-      WideChar C = FText[FPos++];
-      if (C == u'\\' && More()) {
-        C = FText[FPos++];
-        bool Neg;
-        if (TPatternChar* Short = ShortClass(C, Neg)) {
-          Add(Neg ? TPatternChar::Invert(*Short) : Short);
+    bool first = true;
+    while (More() && (Peek() != u']' || first)) {
+      first = false;
+      WideChar c = FText[FPos++];
+      if (c == u'\\' && More()) {
+        c = FText[FPos++];
+        bool neg;
+        if (TPatternChar* shortClass = ShortClass(c, neg)) {
+          add(neg ? TPatternChar::Invert(*shortClass) : shortClass);
           continue;
         }
-        C = ControlEscape(C);
+        c = ControlEscape(c);
       }
-      WideChar Hi = C;
+      WideChar hi = c;
       if (FPos + 1 < FText.size() && Peek() == u'-' && FText[FPos + 1] != u']') {
-        Hi = FText[FPos + 1];
+        hi = FText[FPos + 1];
         FPos += 2;
       }
-      Add(TPatternChar::CreateRange(C, Hi));
+      add(TPatternChar::CreateRange(c, hi));
     }
     if (!More()) {
-      delete Set;
+      delete set;
       Fail("unterminated class");
     }
     ++FPos;
     if (FOptions.CaseInsensitive) {
-      TPatternChar* Folded = TPatternChar::CaseFold(*Set);
-      delete Set;
-      Set = Folded;
+      TPatternChar* folded = TPatternChar::CaseFold(*set);
+      delete set;
+      set = folded;
     }
-    return Class(Set, Negated, Backward);
+    return Class(set, negated, backward);
   }
 
-  TPatternToken* Group(bool Backward) {
-    auto* T = new TPatternToken;  // the plain constructor: FMin = FMax = 0
-    T->SetRepeat(1, 1, false, false);
-    T->FBackward = Backward;
-    bool BodyBackward = Backward;
+  TPatternToken* Group(bool backward) {
+    auto* t = new TPatternToken;  // the plain constructor: FMin = FMax = 0
+    t->SetRepeat(1, 1, false, false);
+    t->FBackward = backward;
+    bool bodyBackward = backward;
     if (More() && Peek() == u'?') {
       ++FPos;
-      const WideChar K = More() ? FText[FPos++] : 0;
-      if (K == u':') {
-      } else if (K == u'=' || K == u'!') {
-        T->FZeroWidth = true;
-        T->FNegative = K == u'!';
-        BodyBackward = false;
-        T->FBackward = false;
-      } else if (K == u'<' && More() && (Peek() == u'=' || Peek() == u'!')) {
-        T->FZeroWidth = true;
-        T->FNegative = FText[FPos++] == u'!';
-        BodyBackward = true;
-        T->FBackward = true;
-      } else if (K == u'>') {
-        T->FAtomic = true;
-      } else if (K == u'(') {
-        return Conditional(T, Backward);
+      const WideChar k = More() ? FText[FPos++] : 0;
+      if (k == u':') {
+      } else if (k == u'=' || k == u'!') {
+        t->FZeroWidth = true;
+        t->FNegative = k == u'!';
+        bodyBackward = false;
+        t->FBackward = false;
+      } else if (k == u'<' && More() && (Peek() == u'=' || Peek() == u'!')) {
+        t->FZeroWidth = true;
+        t->FNegative = FText[FPos++] == u'!';
+        bodyBackward = true;
+        t->FBackward = true;
+      } else if (k == u'>') {
+        t->FAtomic = true;
+      } else if (k == u'(') {
+        return Conditional(t, backward);
       } else {
-        delete T;
+        delete t;
         Fail("unknown group");
       }
     } else {
-      auto* G = new TPatternGroup(AnsiString(), ++FGroupNumber);
-      FPattern->AddGroup(G);
-      T->FCaptureGroup = G;
+      auto* g = new TPatternGroup(AnsiString(), ++FGroupNumber);
+      FPattern->AddGroup(g);
+      t->FCaptureGroup = g;
     }
-    T->FSubPattern = Alternation(BodyBackward, T);
+    t->FSubPattern = Alternation(bodyBackward, t);
     if (!More() || Peek() != u')') Fail("missing )");
     ++FPos;
-    return T;
+    return t;
   }
 
   // (?(n)yes|no): a plain group whose body is the condition token, whose
   // alternative is the else-branch.
-  TPatternToken* Conditional(TPatternToken* T, bool Backward) {
-    std::int32_t N = 0;
-    while (More() && Peek() >= u'0' && Peek() <= u'9') N = N * 10 + (FText[FPos++] - u'0');
+  TPatternToken* Conditional(TPatternToken* t, bool backward) {
+    std::int32_t n = 0;
+    while (More() && Peek() >= u'0' && Peek() <= u'9') n = n * 10 + (FText[FPos++] - u'0');
     if (!More() || Peek() != u')') Fail("bad condition");
     ++FPos;
-    TPatternGroup* G = TPatternGroup::FindByNumber(FPattern->FGroups, N);
-    if (!G) Fail("condition on an undefined group");
-    TPatternToken* Cond = TPatternToken::CreateConditional(G);
-    Cond->FIsCondition = true;
-    TPatternToken* Yes = Sequence(Backward);
-    TPatternToken* No = nullptr;
+    TPatternGroup* g = TPatternGroup::FindByNumber(FPattern->FGroups, n);
+    if (!g) Fail("condition on an undefined group");
+    TPatternToken* cond = TPatternToken::CreateConditional(g);
+    cond->FIsCondition = true;
+    TPatternToken* yes = Sequence(backward);
+    TPatternToken* no = nullptr;
     if (More() && Peek() == u'|') {
       ++FPos;
-      No = Sequence(Backward);
+      no = Sequence(backward);
     } else {
-      No = TPatternToken::CreateEmpty();
+      no = TPatternToken::CreateEmpty();
     }
     if (!More() || Peek() != u')') Fail("missing )");
     ++FPos;
-    Cond->FNext = Yes;
-    Cond->FAlternative = No;
-    for (TPatternToken* B : {Yes, No}) {
-      TPatternToken* L = B;
-      while (L->FNext) L = L->FNext;
-      L->FParent = T;
+    cond->FNext = yes;
+    cond->FAlternative = no;
+    for (TPatternToken* b : {yes, no}) {
+      TPatternToken* l = b;
+      while (l->FNext) l = l->FNext;
+      l->FParent = t;
     }
-    T->FSubPattern = Cond;
-    return T;
+    t->FSubPattern = cond;
+    return t;
   }
 
   WideStringView FText;
@@ -325,8 +325,8 @@ class TBuilder {
 
 }  // namespace
 
-TPattern* BuildPattern(WideStringView Regex, const TBuildOptions& Options) {
-  return TBuilder(Regex, Options).Build();
+TPattern* BuildPattern(WideStringView regex, const TBuildOptions& options) {
+  return TBuilder(regex, options).Build();
 }
 
 }  // namespace scandroft::test

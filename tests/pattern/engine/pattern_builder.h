@@ -24,7 +24,7 @@ struct TBuildOptions {
   std::map<WideString, TPatternPlaceholder*> Placeholders;
 };
 
-// The pattern for Regex; throws std::invalid_argument on a syntax error.
-TPattern* BuildPattern(WideStringView Regex, const TBuildOptions& Options = {});
+// The pattern for regex; throws std::invalid_argument on a syntax error.
+TPattern* BuildPattern(WideStringView regex, const TBuildOptions& options = {});
 
 }  // namespace scandroft::test

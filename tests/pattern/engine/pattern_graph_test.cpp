@@ -8,30 +8,30 @@ namespace scandroft::test {
 namespace {
 
 TEST(PatternGraph, RepetitionDefaults) {
-  TPatternToken Plain;
-  EXPECT_EQ(Plain.FMin, 0);
-  EXPECT_EQ(Plain.FMax, 0);
-  for (TPatternToken* T : {TPatternToken::CreateAnyChar(), TPatternToken::CreateEmpty(), TPatternToken::CreateLineEnd(),
+  TPatternToken plain;
+  EXPECT_EQ(plain.FMin, 0);
+  EXPECT_EQ(plain.FMax, 0);
+  for (TPatternToken* t : {TPatternToken::CreateAnyChar(), TPatternToken::CreateEmpty(), TPatternToken::CreateLineEnd(),
                            TPatternToken::CreateLiteralString(u"ab", false), TPatternToken::CreateTextAnchor(true)}) {
-    EXPECT_EQ(T->FMin, 1);
-    EXPECT_EQ(T->FMax, 1);
-    delete T;
+    EXPECT_EQ(t->FMin, 1);
+    EXPECT_EQ(t->FMax, 1);
+    delete t;
   }
-  std::unique_ptr<TPatternToken> T(TPatternToken::CreateAnyChar());
-  T->SetRepeat(0, MaxRepeat, false, false);
-  EXPECT_EQ(T->FMax, 2147483647);
+  std::unique_ptr<TPatternToken> t(TPatternToken::CreateAnyChar());
+  t->SetRepeat(0, MaxRepeat, false, false);
+  EXPECT_EQ(t->FMax, 2147483647);
 }
 
 TEST(PatternGraph, CaseInsensitiveLiteralsOnlyWhereCaseExists) {
-  std::unique_ptr<TPatternToken> Digit(TPatternToken::CreateLiteralChar(u'7', false, true));
-  EXPECT_FALSE(Digit->FCaseInsensitive);
-  std::unique_ptr<TPatternToken> Digits(TPatternToken::CreateLiteralString(u"123", true));
-  EXPECT_FALSE(Digits->FCaseInsensitive);
-  std::unique_ptr<TPatternToken> Word(TPatternToken::CreateLiteralString(u"AbC", true));
-  EXPECT_TRUE(Word->FCaseInsensitive);
-  EXPECT_EQ(Word->FText, u"abc");
-  std::unique_ptr<TPatternToken> Letter(TPatternToken::CreateLiteralChar(u'Q', false, true));
-  EXPECT_EQ(Letter->FChar, u'q');
+  std::unique_ptr<TPatternToken> digit(TPatternToken::CreateLiteralChar(u'7', false, true));
+  EXPECT_FALSE(digit->FCaseInsensitive);
+  std::unique_ptr<TPatternToken> digits(TPatternToken::CreateLiteralString(u"123", true));
+  EXPECT_FALSE(digits->FCaseInsensitive);
+  std::unique_ptr<TPatternToken> word(TPatternToken::CreateLiteralString(u"AbC", true));
+  EXPECT_TRUE(word->FCaseInsensitive);
+  EXPECT_EQ(word->FText, u"abc");
+  std::unique_ptr<TPatternToken> letter(TPatternToken::CreateLiteralChar(u'Q', false, true));
+  EXPECT_EQ(letter->FChar, u'q');
 }
 
 TEST(PatternGraph, FreeingATokenKeepsASharedClass) {
@@ -41,143 +41,143 @@ TEST(PatternGraph, FreeingATokenKeepsASharedClass) {
 }
 
 TEST(PatternGroup, CapturesNamesAndGrowth) {
-  TPattern P;
-  auto* Word = new TPatternGroup("WORT", 1);
-  auto* Other = new TPatternGroup("Straße", 2);
-  P.AddGroup(Word);
-  P.AddGroup(Other);
-  EXPECT_EQ(TPatternGroup::FindByName(P.FGroups, "wort"), Word);
-  EXPECT_EQ(TPatternGroup::FindByName(P.FGroups, "STRASSE"), nullptr);
-  EXPECT_EQ(TPatternGroup::FindByName(P.FGroups, "STRAßE"), Other);
-  EXPECT_EQ(TPatternGroup::FindByNumber(P.FGroups, 2), Other);
-  EXPECT_EQ(P.IndexOfGroupName(Other), 0);
-  EXPECT_EQ(P.IndexOfGroupName(Word), 1);
-  EXPECT_EQ(P.IndexOfGroupName(Other), 0);
-  EXPECT_EQ(P.GroupCount(), 2);
+  TPattern p;
+  auto* word = new TPatternGroup("WORT", 1);
+  auto* other = new TPatternGroup("Straße", 2);
+  p.AddGroup(word);
+  p.AddGroup(other);
+  EXPECT_EQ(TPatternGroup::FindByName(p.FGroups, "wort"), word);
+  EXPECT_EQ(TPatternGroup::FindByName(p.FGroups, "STRASSE"), nullptr);
+  EXPECT_EQ(TPatternGroup::FindByName(p.FGroups, "STRAßE"), other);
+  EXPECT_EQ(TPatternGroup::FindByNumber(p.FGroups, 2), other);
+  EXPECT_EQ(p.IndexOfGroupName(other), 0);
+  EXPECT_EQ(p.IndexOfGroupName(word), 1);
+  EXPECT_EQ(p.IndexOfGroupName(other), 0);
+  EXPECT_EQ(p.GroupCount(), 2);
 
-  EXPECT_EQ(Word->GetLastStart(), -1);
-  EXPECT_EQ(Word->GetLastLength(), 0);
-  for (int I = 0; I < 16; ++I) Word->PushCapture(TVXDataCursor(I), TVXDataCursor(I + 2));
-  EXPECT_EQ(Word->Capacity(), 16u);
-  Word->PushCapture(TVXDataCursor(10), TVXDataCursor(4));
-  EXPECT_EQ(Word->Capacity(), 32u);
-  EXPECT_EQ(Word->GetLastLength(), 6);
-  Word->PopCapture();
-  EXPECT_EQ(Word->GetLastStart(), 15);
-  Word->PushNoCapture();
-  EXPECT_EQ(Word->GetLastStart(), -1);
-  EXPECT_EQ(Word->GetLastLength(), 0);
-  Word->ClearCaptures();
-  EXPECT_EQ(Word->FCount, 0);
+  EXPECT_EQ(word->GetLastStart(), -1);
+  EXPECT_EQ(word->GetLastLength(), 0);
+  for (int i = 0; i < 16; ++i) word->PushCapture(TVXDataCursor(i), TVXDataCursor(i + 2));
+  EXPECT_EQ(word->Capacity(), 16u);
+  word->PushCapture(TVXDataCursor(10), TVXDataCursor(4));
+  EXPECT_EQ(word->Capacity(), 32u);
+  EXPECT_EQ(word->GetLastLength(), 6);
+  word->PopCapture();
+  EXPECT_EQ(word->GetLastStart(), 15);
+  word->PushNoCapture();
+  EXPECT_EQ(word->GetLastStart(), -1);
+  EXPECT_EQ(word->GetLastLength(), 0);
+  word->ClearCaptures();
+  EXPECT_EQ(word->FCount, 0);
 }
 
 TEST(PatternGroup, SaveAndRestoreAll) {
-  for (TDataKind K : AllDataKinds()) {
-    auto Data = MakeData(K, u"h\u00E9llo world");
-    TIndexMap Map(*Data);
-    TPatternMatcher M(BuildPattern(u"(\\S+) (x)?(\\S+)"));
-    ASSERT_TRUE(M.FindFirst(Data.get()));
-    M.CacheGroupTexts();
-    TPatternGroupSaved* Saved = TPatternGroup::SaveAll(M.FPattern->FGroups);
-    M.ClearGroups();
-    TPatternGroup::RestoreAll(M.FPattern->FGroups, Data.get(), Saved);
-    TPatternGroupSaved::FreeChain(Saved);
-    TPatternGroup* G1 = M.FPattern->FGroups->FNext;
-    EXPECT_EQ(Map.Index(G1->GetLastStart()), 0);
-    EXPECT_EQ(Map.Index(G1->GetLastEnd()), 5);
-    EXPECT_EQ(G1->FNext->FCount, 0);
-    EXPECT_EQ(M.GetGroupText(nullptr), u"h\u00E9llo world");
+  for (TDataKind k : AllDataKinds()) {
+    auto data = MakeData(k, u"h\u00E9llo world");
+    TIndexMap map(*data);
+    TPatternMatcher m(BuildPattern(u"(\\S+) (x)?(\\S+)"));
+    ASSERT_TRUE(m.FindFirst(data.get()));
+    m.CacheGroupTexts();
+    TPatternGroupSaved* saved = TPatternGroup::SaveAll(m.FPattern->FGroups);
+    m.ClearGroups();
+    TPatternGroup::RestoreAll(m.FPattern->FGroups, data.get(), saved);
+    TPatternGroupSaved::FreeChain(saved);
+    TPatternGroup* g1 = m.FPattern->FGroups->FNext;
+    EXPECT_EQ(map.Index(g1->GetLastStart()), 0);
+    EXPECT_EQ(map.Index(g1->GetLastEnd()), 5);
+    EXPECT_EQ(g1->FNext->FCount, 0);
+    EXPECT_EQ(m.GetGroupText(nullptr), u"h\u00E9llo world");
     // The restored cursors read the same text again.
-    TPatternGroup* G3 = G1->FNext->FNext;
-    G3->DropCache();
-    EXPECT_EQ(M.GetGroupText(G3), u"world") << KindName(K);
+    TPatternGroup* g3 = g1->FNext->FNext;
+    g3->DropCache();
+    EXPECT_EQ(m.GetGroupText(g3), u"world") << KindName(k);
   }
 }
 
 TEST(Pattern, AnchorAtEndAppendsToEveryBranch) {
-  std::unique_ptr<TPattern> P(BuildPattern(u"a|b"));
-  P->AnchorAtEnd();
-  for (TPatternToken* B = P->FMainChain; B; B = B->FAlternative) {
-    ASSERT_NE(B->FNext, nullptr);
-    EXPECT_TRUE(B->FNext->FAnchor && !B->FNext->FBackward);
+  std::unique_ptr<TPattern> p(BuildPattern(u"a|b"));
+  p->AnchorAtEnd();
+  for (TPatternToken* b = p->FMainChain; b; b = b->FAlternative) {
+    ASSERT_NE(b->FNext, nullptr);
+    EXPECT_TRUE(b->FNext->FAnchor && !b->FNext->FBackward);
   }
-  TVXEditorDataWideString Data(u"ab");
-  TPatternMatcher M(P.release());
-  ASSERT_TRUE(M.FindFirst(&Data));
-  EXPECT_EQ(M.MatchStart(), 2);
+  TVXEditorDataWideString data(u"ab");
+  TPatternMatcher m(p.release());
+  ASSERT_TRUE(m.FindFirst(&data));
+  EXPECT_EQ(m.MatchStart(), 2);
 }
 
 TEST(Pattern, LiteralText) {
-  TBuildOptions Join;
-  Join.JoinLiterals = true;
-  std::unique_ptr<TPattern> P(BuildPattern(u"ab{3}c", Join));
-  EXPECT_TRUE(P->IsLiteral());
-  EXPECT_EQ(P->GetLiteralText(), u"abbbc");
+  TBuildOptions join;
+  join.JoinLiterals = true;
+  std::unique_ptr<TPattern> p(BuildPattern(u"ab{3}c", join));
+  EXPECT_TRUE(p->IsLiteral());
+  EXPECT_EQ(p->GetLiteralText(), u"abbbc");
   // A literal compiled in one case mode is no plain search in the other.
-  EXPECT_TRUE(P->IsLiteral(false));
-  EXPECT_FALSE(P->IsLiteral(true));
-  TBuildOptions Folded = Join;
-  Folded.CaseInsensitive = true;
-  std::unique_ptr<TPattern> F(BuildPattern(u"AbC", Folded)), Digits(BuildPattern(u"1-2", Folded));
-  EXPECT_TRUE(F->IsLiteral(true));
-  EXPECT_FALSE(F->IsLiteral(false));
-  EXPECT_EQ(F->GetLiteralText(), u"abc");
-  EXPECT_TRUE(Digits->IsLiteral(false) && Digits->IsLiteral(true));
-  for (const char16_t* Regex : {u"ab|c", u"ab+", u"a.c", u"a\\b", u"[ab]", u"(ab)"}) {
-    std::unique_ptr<TPattern> Q(BuildPattern(Regex, Join));
-    EXPECT_FALSE(Q->IsLiteral()) << Utf8(Regex);
+  EXPECT_TRUE(p->IsLiteral(false));
+  EXPECT_FALSE(p->IsLiteral(true));
+  TBuildOptions folded = join;
+  folded.CaseInsensitive = true;
+  std::unique_ptr<TPattern> f(BuildPattern(u"AbC", folded)), digits(BuildPattern(u"1-2", folded));
+  EXPECT_TRUE(f->IsLiteral(true));
+  EXPECT_FALSE(f->IsLiteral(false));
+  EXPECT_EQ(f->GetLiteralText(), u"abc");
+  EXPECT_TRUE(digits->IsLiteral(false) && digits->IsLiteral(true));
+  for (const char16_t* regex : {u"ab|c", u"ab+", u"a.c", u"a\\b", u"[ab]", u"(ab)"}) {
+    std::unique_ptr<TPattern> q(BuildPattern(regex, join));
+    EXPECT_FALSE(q->IsLiteral()) << Utf8(regex);
   }
 }
 
 TEST(PatternToken, CanMatchLineBreak) {
-  const std::pair<const char16_t*, bool> Cases[] = {
+  const std::pair<const char16_t*, bool> cases[] = {
       {u"abc", false}, {u"a\nb", true},   {u"[a-z]", false}, {u"[^a-z]", true}, {u"[\u2028]", true},
       {u"x|.", true},  {u"(a|(b\\s))", true}, {u"$", false}, {u"\\d+", false}, {u"(a)\\1", true},
   };
-  for (auto& [Regex, Expected] : Cases) {
-    std::unique_ptr<TPattern> P(BuildPattern(Regex));
-    EXPECT_EQ(TPatternToken::CanMatchLineBreak(P->FMainChain), Expected) << Utf8(Regex);
+  for (auto& [Regex, Expected] : cases) {
+    std::unique_ptr<TPattern> p(BuildPattern(Regex));
+    EXPECT_EQ(TPatternToken::CanMatchLineBreak(p->FMainChain), Expected) << Utf8(Regex);
   }
 }
 
 TEST(PatternToken, SameChain) {
-  std::unique_ptr<TPattern> A(BuildPattern(u"a(b|c)*d")), B(BuildPattern(u"a(b|c)*d")), C(BuildPattern(u"a(b|c)+d"));
-  EXPECT_TRUE(TPatternToken::SameChain(A->FMainChain, A->FMainChain));
-  EXPECT_FALSE(TPatternToken::SameChain(A->FMainChain, C->FMainChain));
+  std::unique_ptr<TPattern> a(BuildPattern(u"a(b|c)*d")), b(BuildPattern(u"a(b|c)*d")), c(BuildPattern(u"a(b|c)+d"));
+  EXPECT_TRUE(TPatternToken::SameChain(a->FMainChain, a->FMainChain));
+  EXPECT_FALSE(TPatternToken::SameChain(a->FMainChain, c->FMainChain));
   // Different capture groups: not the same.
-  EXPECT_FALSE(TPatternToken::SameChain(A->FMainChain, B->FMainChain));
-  std::unique_ptr<TPattern> D(BuildPattern(u"a(?:b|c)*d")), E(BuildPattern(u"a(?:b|c)*d"));
-  EXPECT_TRUE(TPatternToken::SameChain(D->FMainChain, E->FMainChain));
+  EXPECT_FALSE(TPatternToken::SameChain(a->FMainChain, b->FMainChain));
+  std::unique_ptr<TPattern> d(BuildPattern(u"a(?:b|c)*d")), e(BuildPattern(u"a(?:b|c)*d"));
+  EXPECT_TRUE(TPatternToken::SameChain(d->FMainChain, e->FMainChain));
 }
 
 // Chains of any length are walked without recursion.
 TEST(PatternToken, HugeChainsDoNotOverflowTheStack) {
-  constexpr int N = 100000;
-  auto Chain = [](bool Alternatives) {
-    TPatternToken* First = TPatternToken::CreateLiteralChar(u'a', false, false);
-    TPatternToken* Last = First;
-    for (int I = 1; I < N; ++I) {
-      TPatternToken* T = TPatternToken::CreateLiteralChar(I == N - 1 ? u'b' : u'a', false, false);
-      (Alternatives ? Last->FAlternative : Last->FNext) = T;
-      Last = T;
+  constexpr int n = 100000;
+  auto chain = [](bool alternatives) {
+    TPatternToken* first = TPatternToken::CreateLiteralChar(u'a', false, false);
+    TPatternToken* last = first;
+    for (int i = 1; i < n; ++i) {
+      TPatternToken* t = TPatternToken::CreateLiteralChar(i == n - 1 ? u'b' : u'a', false, false);
+      (alternatives ? last->FAlternative : last->FNext) = t;
+      last = t;
     }
-    return First;
+    return first;
   };
-  for (bool Alternatives : {false, true}) {
-    TPatternToken* A = Chain(Alternatives);
-    TPatternToken* B = Chain(Alternatives);
-    EXPECT_FALSE(TPatternToken::ContainsCapture(A));
-    EXPECT_FALSE(TPatternToken::CanMatchLineBreak(A));
-    EXPECT_TRUE(TPatternToken::SameChain(A, B));
-    TPatternToken::FreeChain(B);
-    auto* P = new TPattern;
-    P->FMainChain = A;
-    WideString Text(N - 1, u'a');
-    Text += u'b';
-    TVXEditorDataWideString Data(Text);
-    TPatternMatcher M(P);
-    ASSERT_TRUE(M.FindFirst(&Data));
-    EXPECT_EQ(M.MatchEnd(), Alternatives ? 2 : 2 * N);
+  for (bool alternatives : {false, true}) {
+    TPatternToken* a = chain(alternatives);
+    TPatternToken* b = chain(alternatives);
+    EXPECT_FALSE(TPatternToken::ContainsCapture(a));
+    EXPECT_FALSE(TPatternToken::CanMatchLineBreak(a));
+    EXPECT_TRUE(TPatternToken::SameChain(a, b));
+    TPatternToken::FreeChain(b);
+    auto* p = new TPattern;
+    p->FMainChain = a;
+    WideString text(n - 1, u'a');
+    text += u'b';
+    TVXEditorDataWideString data(text);
+    TPatternMatcher m(p);
+    ASSERT_TRUE(m.FindFirst(&data));
+    EXPECT_EQ(m.MatchEnd(), alternatives ? 2 : 2 * n);
   }
 }
 

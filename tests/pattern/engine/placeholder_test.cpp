@@ -16,7 +16,7 @@ struct TOptionCase {
 };
 
 TEST(PlaceholderOptions, ParsePlaceholder) {
-  const TOptionCase Cases[] = {
+  const TOptionCase cases[] = {
       {u"%MATCH%", true, u"%MATCH%", 0, 0, 0, -1},
       {u"%MATCH:%", true, u"%MATCH%", 0, 0, 0, -1},
       {u"%MATCH:U%", true, u"%MATCH%", 0, 0, 1, -1},
@@ -37,28 +37,28 @@ TEST(PlaceholderOptions, ParsePlaceholder) {
       {u"%MATCH:65537l%", false, u"", 0, 0, 0, 0},
       {u"%MATCH:99999999999999999999l%", false, u"", 0, 0, 0, 0},
   };
-  for (const TOptionCase& C : Cases) {
-    TPlaceholderOptions O;
-    WideString Name = u"unset";
-    EXPECT_EQ(TPlaceholderOptions::ParsePlaceholder(O, C.Text, Name), C.Valid) << test::Utf8(C.Text);
-    EXPECT_EQ(Name, WideString(C.Name)) << test::Utf8(C.Text);
-    if (!C.Valid) continue;
-    EXPECT_EQ(O.Width, C.Width) << test::Utf8(C.Text);
-    EXPECT_EQ(O.Alignment, C.Alignment) << test::Utf8(C.Text);
-    EXPECT_EQ(O.Case, C.Case) << test::Utf8(C.Text);
-    EXPECT_EQ(O.Number, C.Number) << test::Utf8(C.Text);
+  for (const TOptionCase& c : cases) {
+    TPlaceholderOptions o;
+    WideString name = u"unset";
+    EXPECT_EQ(TPlaceholderOptions::ParsePlaceholder(o, c.Text, name), c.Valid) << test::Utf8(c.Text);
+    EXPECT_EQ(name, WideString(c.Name)) << test::Utf8(c.Text);
+    if (!c.Valid) continue;
+    EXPECT_EQ(o.Width, c.Width) << test::Utf8(c.Text);
+    EXPECT_EQ(o.Alignment, c.Alignment) << test::Utf8(c.Text);
+    EXPECT_EQ(o.Case, c.Case) << test::Utf8(c.Text);
+    EXPECT_EQ(o.Number, c.Number) << test::Utf8(c.Text);
   }
 }
 
 TEST(PlaceholderOptions, EqualsAndIsDefault) {
-  TPlaceholderOptions A, B;
-  ASSERT_TRUE(A.Parse(u":0l"));
-  EXPECT_TRUE(A.IsDefault());
-  ASSERT_TRUE(B.Parse(u":A3"));
-  EXPECT_FALSE(B.IsDefault());
-  EXPECT_FALSE(TPlaceholderOptions::Equals(A, B));
-  ASSERT_TRUE(A.Parse(u":A3"));
-  EXPECT_TRUE(TPlaceholderOptions::Equals(A, B));
+  TPlaceholderOptions a, b;
+  ASSERT_TRUE(a.Parse(u":0l"));
+  EXPECT_TRUE(a.IsDefault());
+  ASSERT_TRUE(b.Parse(u":A3"));
+  EXPECT_FALSE(b.IsDefault());
+  EXPECT_FALSE(TPlaceholderOptions::Equals(a, b));
+  ASSERT_TRUE(a.Parse(u":A3"));
+  EXPECT_TRUE(TPlaceholderOptions::Equals(a, b));
 }
 
 struct TValueCase {
@@ -68,7 +68,7 @@ struct TValueCase {
 };
 
 TEST(PatternPlaceholder, AppliesOptionsToEveryValue) {
-  const TValueCase Cases[] = {
+  const TValueCase cases[] = {
       {u":5z", u"42", u"00042"},        {u":5z", u"123456", u"123456"},
       {u":7c", u"abc", u"  abc  "},     {u":7c", u"ab", u"   ab  "},
       {u":5l", u"abc", u"  abc"},       {u":5r", u"abc", u"abc  "},
@@ -78,42 +78,42 @@ TEST(PatternPlaceholder, AppliesOptionsToEveryValue) {
       {u":F", u"hELLO wORLD", u"Hello world"},
       {u":4l", u"", u"    "},
   };
-  for (const TValueCase& C : Cases) {
-    TPlaceholderOptions O;
-    ASSERT_TRUE(O.Parse(C.Options));
-    TPatternPlaceholder P;
-    P.FOptions = &O;
-    if (*C.Value) P.SetValue(C.Value);
-    else P.ClearValue();
-    EXPECT_EQ(P.FValue, WideString(C.Expected)) << test::Utf8(C.Options) << " " << test::Utf8(C.Value);
+  for (const TValueCase& c : cases) {
+    TPlaceholderOptions o;
+    ASSERT_TRUE(o.Parse(c.Options));
+    TPatternPlaceholder p;
+    p.FOptions = &o;
+    if (*c.Value) p.SetValue(c.Value);
+    else p.ClearValue();
+    EXPECT_EQ(p.FValue, WideString(c.Expected)) << test::Utf8(c.Options) << " " << test::Utf8(c.Value);
   }
 }
 
 TEST(PatternPlaceholder, AnsiValuesChangeOnlyAsciiLetters) {
-  TPlaceholderOptions O;
-  ASSERT_TRUE(O.Parse(u":I:8r"));
-  TPatternPlaceholder P;
-  P.FOptions = &O;
-  P.SetValueAnsi("hello)x");
-  EXPECT_EQ(P.FValueAnsi, "Hello)X ");
-  ASSERT_TRUE(O.Parse(u":U"));
-  P.SetValueAnsi("a\xE4z");
-  EXPECT_EQ(P.FValueAnsi, "A\xE4Z");
+  TPlaceholderOptions o;
+  ASSERT_TRUE(o.Parse(u":I:8r"));
+  TPatternPlaceholder p;
+  p.FOptions = &o;
+  p.SetValueAnsi("hello)x");
+  EXPECT_EQ(p.FValueAnsi, "Hello)X ");
+  ASSERT_TRUE(o.Parse(u":U"));
+  p.SetValueAnsi("a\xE4z");
+  EXPECT_EQ(p.FValueAnsi, "A\xE4Z");
 }
 
 TEST(PatternPlaceholder, SameOptions) {
-  TPatternPlaceholder P;
-  TPlaceholderOptions Default, Upper;
-  ASSERT_TRUE(Upper.Parse(u":U"));
-  EXPECT_TRUE(P.SameOptions(nullptr));
-  EXPECT_TRUE(P.SameOptions(&Default));
-  EXPECT_FALSE(P.SameOptions(&Upper));
-  TPlaceholderOptions Mine = Upper;
-  P.FOptions = &Mine;
-  EXPECT_TRUE(P.SameOptions(&Upper));
-  EXPECT_FALSE(P.SameOptions(nullptr));
-  P.FOptions = &Default;
-  EXPECT_TRUE(P.SameOptions(nullptr));
+  TPatternPlaceholder p;
+  TPlaceholderOptions defaults, upper;
+  ASSERT_TRUE(upper.Parse(u":U"));
+  EXPECT_TRUE(p.SameOptions(nullptr));
+  EXPECT_TRUE(p.SameOptions(&defaults));
+  EXPECT_FALSE(p.SameOptions(&upper));
+  TPlaceholderOptions mine = upper;
+  p.FOptions = &mine;
+  EXPECT_TRUE(p.SameOptions(&upper));
+  EXPECT_FALSE(p.SameOptions(nullptr));
+  p.FOptions = &defaults;
+  EXPECT_TRUE(p.SameOptions(nullptr));
 }
 
 }  // namespace

@@ -14,34 +14,34 @@ namespace {
 
 // "$n" group n, "\Un" "\Ln" "\In" "\Fn" "\Nn" (invert) group n converted,
 // "%NAME%" a placeholder, anything else literal.
-TPatternReplacement* Repl(TPattern* P, WideStringView Text, TPatternPlaceholder* Placeholder = nullptr) {
-  auto* R = new TPatternReplacement;
-  WideString Literal;
-  auto Flush = [&] {
-    if (!Literal.empty()) R->Add(new TReplaceToken(Literal, nullptr, nullptr, rcNone, false));
-    Literal.clear();
+TPatternReplacement* Repl(TPattern* p, WideStringView text, TPatternPlaceholder* placeholder = nullptr) {
+  auto* r = new TPatternReplacement;
+  WideString literal;
+  auto flush = [&] {
+    if (!literal.empty()) r->Add(new TReplaceToken(literal, nullptr, nullptr, rcNone, false));
+    literal.clear();
   };
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    const WideChar C = Text[I];
-    if (C == u'$' && I + 1 < Text.size()) {
-      Flush();
-      R->Add(new TReplaceToken(u"", nullptr, TPatternGroup::FindByNumber(P->FGroups, Text[++I] - u'0'), rcNone, false));
-    } else if (C == u'\\' && I + 2 < Text.size()) {
-      Flush();
-      const WideString Modes = u"-ULIFN";
-      const auto Mode = static_cast<std::uint8_t>(Modes.find(Text[I + 1]));
-      R->Add(new TReplaceToken(u"", nullptr, TPatternGroup::FindByNumber(P->FGroups, Text[I + 2] - u'0'), Mode, false));
-      I += 2;
-    } else if (C == u'%' && Placeholder) {
-      Flush();
-      I = Text.find(u'%', I + 1);
-      R->Add(new TReplaceToken(u"", Placeholder, nullptr, rcNone, false));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const WideChar c = text[i];
+    if (c == u'$' && i + 1 < text.size()) {
+      flush();
+      r->Add(new TReplaceToken(u"", nullptr, TPatternGroup::FindByNumber(p->FGroups, text[++i] - u'0'), rcNone, false));
+    } else if (c == u'\\' && i + 2 < text.size()) {
+      flush();
+      const WideString modes = u"-ULIFN";
+      const auto mode = static_cast<std::uint8_t>(modes.find(text[i + 1]));
+      r->Add(new TReplaceToken(u"", nullptr, TPatternGroup::FindByNumber(p->FGroups, text[i + 2] - u'0'), mode, false));
+      i += 2;
+    } else if (c == u'%' && placeholder) {
+      flush();
+      i = text.find(u'%', i + 1);
+      r->Add(new TReplaceToken(u"", placeholder, nullptr, rcNone, false));
     } else {
-      Literal.push_back(C);
+      literal.push_back(c);
     }
   }
-  Flush();
-  return R;
+  flush();
+  return r;
 }
 
 struct TReplaceCase {
@@ -69,160 +69,160 @@ const TReplaceCase kReplaceCases[] = {
     {u"\\b", u"|", u"ab cd", u"|ab| |cd|"},
 };
 
-std::string Show(const TReplaceCase& C) {
-  return Utf8(C.Regex) + " / " + Utf8(C.Replacement) + " over " + Utf8(C.Input);
+std::string Show(const TReplaceCase& c) {
+  return Utf8(c.Regex) + " / " + Utf8(c.Replacement) + " over " + Utf8(c.Input);
 }
 
 TEST(Replacement, BuiltAppendedAndInPlaceAgree) {
-  for (const TReplaceCase& C : kReplaceCases) {
+  for (const TReplaceCase& c : kReplaceCases) {
     // As strings, with the text between matches copied.
     {
-      TVXEditorDataWideString Data(C.Input);
-      TPatternMatcher M(BuildPattern(C.Regex));
-      std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, C.Replacement));
-      WideString Out;
-      std::int64_t Copied = 0;
-      for (bool F = M.FindFirst(&Data); F; F = M.FindNext()) {
-        Out += WideString(C.Input).substr(Copied / 2, (M.MatchStart() - Copied) / 2);
-        Out += M.BuildReplacement(*R);
-        Copied = M.MatchEnd();
+      TVXEditorDataWideString data(c.Input);
+      TPatternMatcher m(BuildPattern(c.Regex));
+      std::unique_ptr<TPatternReplacement> r(Repl(m.FPattern, c.Replacement));
+      WideString out;
+      std::int64_t copied = 0;
+      for (bool f = m.FindFirst(&data); f; f = m.FindNext()) {
+        out += WideString(c.Input).substr(copied / 2, (m.MatchStart() - copied) / 2);
+        out += m.BuildReplacement(*r);
+        copied = m.MatchEnd();
       }
-      Out += WideString(C.Input).substr(Copied / 2);
-      EXPECT_EQ(Out, WideString(C.Output)) << "built: " << Show(C);
+      out += WideString(c.Input).substr(copied / 2);
+      EXPECT_EQ(out, WideString(c.Output)) << "built: " << Show(c);
     }
     // Appended to another data object.
     {
-      TVXEditorDataWideString Data(C.Input), Target;
-      TPatternMatcher M(BuildPattern(C.Regex));
-      std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, C.Replacement));
-      std::int64_t Copied = 0;
-      for (bool F = M.FindFirst(&Data); F; F = M.FindNext()) {
-        Target.AppendText(WideString(C.Input).substr(Copied / 2, (M.MatchStart() - Copied) / 2));
-        M.AppendReplacement(R->FFirst, &Target);
-        Copied = M.MatchEnd();
+      TVXEditorDataWideString data(c.Input), target;
+      TPatternMatcher m(BuildPattern(c.Regex));
+      std::unique_ptr<TPatternReplacement> r(Repl(m.FPattern, c.Replacement));
+      std::int64_t copied = 0;
+      for (bool f = m.FindFirst(&data); f; f = m.FindNext()) {
+        target.AppendText(WideString(c.Input).substr(copied / 2, (m.MatchStart() - copied) / 2));
+        m.AppendReplacement(r->FFirst, &target);
+        copied = m.MatchEnd();
       }
-      Target.AppendText(WideString(C.Input).substr(Copied / 2));
-      EXPECT_EQ(AllText(Target), WideString(C.Output)) << "appended: " << Show(C);
+      target.AppendText(WideString(c.Input).substr(copied / 2));
+      EXPECT_EQ(AllText(target), WideString(c.Output)) << "appended: " << Show(c);
     }
     // In place.
-    for (TDataKind K : EditableDataKinds()) {
-      auto Data = MakeData(K, C.Input);
-      TPatternMatcher M(BuildPattern(C.Regex));
-      std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, C.Replacement));
-      for (bool F = M.FindFirst(Data.get()); F; F = M.FindNext()) M.ReplaceMatch(R->FFirst);
-      EXPECT_EQ(AllText(*Data), WideString(C.Output)) << "in place: " << Show(C) << " (" << KindName(K) << ")";
+    for (TDataKind k : EditableDataKinds()) {
+      auto data = MakeData(k, c.Input);
+      TPatternMatcher m(BuildPattern(c.Regex));
+      std::unique_ptr<TPatternReplacement> r(Repl(m.FPattern, c.Replacement));
+      for (bool f = m.FindFirst(data.get()); f; f = m.FindNext()) m.ReplaceMatch(r->FFirst);
+      EXPECT_EQ(AllText(*data), WideString(c.Output)) << "in place: " << Show(c) << " (" << KindName(k) << ")";
     }
   }
 }
 
 TEST(Replacement, TheMatchItselfIsKeptForAWholeMatchReference) {
-  TVXEditorDataWideString Data(u"xfooy foo");
-  scandroft::testing::RecordingListener Listener;
-  Data.Listener = &Listener;
-  TPatternMatcher M(BuildPattern(u"foo"));
-  std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, u"[$0]"));
-  ASSERT_TRUE(M.FindFirst(&Data));
-  M.ReplaceMatch(R->FFirst);
-  EXPECT_EQ(AllText(Data), u"x[foo]y foo");
-  for (const auto& E : Listener.events) EXPECT_NE(E.kind, "deleted");
-  EXPECT_EQ(M.MatchStart(), 2);
-  EXPECT_EQ(M.MatchEnd(), 12);
-  EXPECT_EQ(M.FEndLimit, 22);
-  ASSERT_TRUE(M.FindNext());
-  EXPECT_EQ(M.MatchStart(), 16);
-  Data.Listener = nullptr;
+  TVXEditorDataWideString data(u"xfooy foo");
+  scandroft::testing::RecordingListener listener;
+  data.Listener = &listener;
+  TPatternMatcher m(BuildPattern(u"foo"));
+  std::unique_ptr<TPatternReplacement> r(Repl(m.FPattern, u"[$0]"));
+  ASSERT_TRUE(m.FindFirst(&data));
+  m.ReplaceMatch(r->FFirst);
+  EXPECT_EQ(AllText(data), u"x[foo]y foo");
+  for (const auto& e : listener.events) EXPECT_NE(e.kind, "deleted");
+  EXPECT_EQ(m.MatchStart(), 2);
+  EXPECT_EQ(m.MatchEnd(), 12);
+  EXPECT_EQ(m.FEndLimit, 22);
+  ASSERT_TRUE(m.FindNext());
+  EXPECT_EQ(m.MatchStart(), 16);
+  data.Listener = nullptr;
 }
 
 TEST(Replacement, LimitsMoveWithTheReplacement) {
-  TVXEditorDataWideString Data(u"xfooy");
-  TPatternMatcher M(BuildPattern(u"foo"));
-  std::unique_ptr<TPatternReplacement> Bar(Repl(M.FPattern, u"bar")), Long(Repl(M.FPattern, u"12345"));
-  ASSERT_TRUE(M.FindFirst(&Data));
-  M.ReplaceMatch(Bar->FFirst);
-  EXPECT_EQ(AllText(Data), u"xbary");
-  EXPECT_EQ(M.MatchEnd() - M.MatchStart(), 6);
-  EXPECT_EQ(M.FEndLimit, 10);
-  ASSERT_TRUE(M.FindFirst(&Data) == false);
+  TVXEditorDataWideString data(u"xfooy");
+  TPatternMatcher m(BuildPattern(u"foo"));
+  std::unique_ptr<TPatternReplacement> bar(Repl(m.FPattern, u"bar")), longer(Repl(m.FPattern, u"12345"));
+  ASSERT_TRUE(m.FindFirst(&data));
+  m.ReplaceMatch(bar->FFirst);
+  EXPECT_EQ(AllText(data), u"xbary");
+  EXPECT_EQ(m.MatchEnd() - m.MatchStart(), 6);
+  EXPECT_EQ(m.FEndLimit, 10);
+  ASSERT_TRUE(m.FindFirst(&data) == false);
 
-  TVXEditorDataWideString Empty(u"ab");
-  TPatternMatcher E(BuildPattern(u"x*"));
-  std::unique_ptr<TPatternReplacement> Text(Repl(E.FPattern, u"12345"));
-  ASSERT_TRUE(E.FindFirst(&Empty));
-  E.ReplaceMatch(Text->FFirst);
-  EXPECT_EQ(AllText(Empty), u"12345ab");
-  EXPECT_EQ(E.MatchStart(), 0);
-  EXPECT_EQ(E.MatchEnd(), 10);
-  EXPECT_EQ(E.FEndLimit, 14);
-  EXPECT_EQ(E.FRangeEnd.Position, 14);
+  TVXEditorDataWideString empty(u"ab");
+  TPatternMatcher e(BuildPattern(u"x*"));
+  std::unique_ptr<TPatternReplacement> text(Repl(e.FPattern, u"12345"));
+  ASSERT_TRUE(e.FindFirst(&empty));
+  e.ReplaceMatch(text->FFirst);
+  EXPECT_EQ(AllText(empty), u"12345ab");
+  EXPECT_EQ(e.MatchStart(), 0);
+  EXPECT_EQ(e.MatchEnd(), 10);
+  EXPECT_EQ(e.FEndLimit, 14);
+  EXPECT_EQ(e.FRangeEnd.Position, 14);
 }
 
 TEST(Replacement, DeleteMatch) {
-  TVXEditorDataWideString Data(u"ab");
-  TPatternMatcher M(BuildPattern(u"x*"));
-  ASSERT_TRUE(M.FindFirst(&Data));
-  M.DeleteMatch();
-  EXPECT_EQ(AllText(Data), u"ab");
-  EXPECT_EQ(M.FEndLimit, 4);
+  TVXEditorDataWideString data(u"ab");
+  TPatternMatcher m(BuildPattern(u"x*"));
+  ASSERT_TRUE(m.FindFirst(&data));
+  m.DeleteMatch();
+  EXPECT_EQ(AllText(data), u"ab");
+  EXPECT_EQ(m.FEndLimit, 4);
 
   // Deleting every match of a FindNext loop removes all of them.
-  const std::pair<const char16_t*, const char16_t*> Cases[] = {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
       {u"a", u"aab"}, {u"a+", u"baaabaa"}, {u"\\d", u"1a22b333"}, {u"(?<=a)b", u"abbab"}, {u"ab|b", u"abbab"}};
   // The lookbehind sees the text as edited so far.
-  const char16_t* Expected[] = {u"b", u"bb", u"ab", u"aa", u""};
-  for (std::size_t I = 0; I < std::size(Cases); ++I)
-    for (TDataKind K : EditableDataKinds()) {
-      auto D = MakeData(K, Cases[I].second);
-      TPatternMatcher N(BuildPattern(Cases[I].first));
-      for (bool F = N.FindFirst(D.get()); F; F = N.FindNext()) N.DeleteMatch();
-      EXPECT_EQ(AllText(*D), WideString(Expected[I])) << Utf8(Cases[I].first) << " (" << KindName(K) << ")";
+  const char16_t* expected[] = {u"b", u"bb", u"ab", u"aa", u""};
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    for (TDataKind k : EditableDataKinds()) {
+      auto d = MakeData(k, cases[i].second);
+      TPatternMatcher n(BuildPattern(cases[i].first));
+      for (bool f = n.FindFirst(d.get()); f; f = n.FindNext()) n.DeleteMatch();
+      EXPECT_EQ(AllText(*d), WideString(expected[i])) << Utf8(cases[i].first) << " (" << KindName(k) << ")";
     }
 }
 
 TEST(Replacement, CaseAdaptionAndPlaceholders) {
-  TVXEditorDataWideString Data(u"HELLO Hello hello hELLO");
-  TPatternMatcher M(BuildPattern(u"(\\w+)"));
-  TPatternGroup* G1 = M.FPattern->FGroups->FNext;
-  TPatternReplacement R;
-  R.Add(new TReplaceToken(u"world", nullptr, G1, rcNone, true));
-  TPatternPlaceholder P;
-  P.SetValue(u"big dog");
-  P.FAdaptCaseGroup = G1;
-  R.Add(new TReplaceToken(u"", &P, nullptr, rcNone, false));
-  R.Add(new TReplaceToken(u"", nullptr, G1, 6, false));  // no such case mode: nothing
-  std::vector<WideString> Out;
-  for (bool F = M.FindFirst(&Data); F; F = M.FindNext()) Out.push_back(M.BuildReplacement(R));
-  ASSERT_EQ(Out.size(), 4u);
-  EXPECT_EQ(Out[0], u"WORLDBIG DOG");
-  EXPECT_EQ(Out[1], u"WorldBig dog");
-  EXPECT_EQ(Out[2], u"worldbig dog");
-  EXPECT_EQ(Out[3], u"worldbig dog");
-  EXPECT_TRUE(G1->FUsed);
-  EXPECT_FALSE(R.IsLiteral());
+  TVXEditorDataWideString data(u"HELLO Hello hello hELLO");
+  TPatternMatcher m(BuildPattern(u"(\\w+)"));
+  TPatternGroup* g1 = m.FPattern->FGroups->FNext;
+  TPatternReplacement r;
+  r.Add(new TReplaceToken(u"world", nullptr, g1, rcNone, true));
+  TPatternPlaceholder p;
+  p.SetValue(u"big dog");
+  p.FAdaptCaseGroup = g1;
+  r.Add(new TReplaceToken(u"", &p, nullptr, rcNone, false));
+  r.Add(new TReplaceToken(u"", nullptr, g1, 6, false));  // no such case mode: nothing
+  std::vector<WideString> out;
+  for (bool f = m.FindFirst(&data); f; f = m.FindNext()) out.push_back(m.BuildReplacement(r));
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], u"WORLDBIG DOG");
+  EXPECT_EQ(out[1], u"WorldBig dog");
+  EXPECT_EQ(out[2], u"worldbig dog");
+  EXPECT_EQ(out[3], u"worldbig dog");
+  EXPECT_TRUE(g1->FUsed);
+  EXPECT_FALSE(r.IsLiteral());
 }
 
 TEST(Replacement, ListOperations) {
-  TPatternReplacement R;
-  EXPECT_TRUE(R.IsLiteral());
-  R.Add(new TReplaceToken(u"ab", nullptr, nullptr, rcNone, false));
-  R.Add(new TReplaceToken(u"cd", nullptr, nullptr, rcNone, false));
-  EXPECT_EQ(R.GetLiteralText(), u"abcd");
-  EXPECT_TRUE(R.IsLiteral());
-  R.RemoveLast();
-  EXPECT_EQ(R.GetLiteralText(), u"ab");
-  R.RemoveLast();
-  EXPECT_EQ(R.FFirst, nullptr);
-  EXPECT_EQ(R.FLast, nullptr);
+  TPatternReplacement r;
+  EXPECT_TRUE(r.IsLiteral());
+  r.Add(new TReplaceToken(u"ab", nullptr, nullptr, rcNone, false));
+  r.Add(new TReplaceToken(u"cd", nullptr, nullptr, rcNone, false));
+  EXPECT_EQ(r.GetLiteralText(), u"abcd");
+  EXPECT_TRUE(r.IsLiteral());
+  r.RemoveLast();
+  EXPECT_EQ(r.GetLiteralText(), u"ab");
+  r.RemoveLast();
+  EXPECT_EQ(r.FFirst, nullptr);
+  EXPECT_EQ(r.FLast, nullptr);
 }
 
 TEST(Replacement, AppendedGroupsAreCopiedAsData) {
-  for (TDataKind K : AllDataKinds()) {
-    auto Data = MakeData(K, u"a\u00E9\U0001F600b");
-    TVXEditorDataWideString Target(u">");
-    TPatternMatcher M(BuildPattern(u"a(.+)b"));
-    std::unique_ptr<TPatternReplacement> R(Repl(M.FPattern, u"[$1]"));
-    ASSERT_TRUE(M.FindFirst(Data.get()));
-    M.AppendReplacement(R->FFirst, &Target);
-    EXPECT_EQ(AllText(Target), u">[\u00E9\U0001F600]") << KindName(K);
+  for (TDataKind k : AllDataKinds()) {
+    auto data = MakeData(k, u"a\u00E9\U0001F600b");
+    TVXEditorDataWideString target(u">");
+    TPatternMatcher m(BuildPattern(u"a(.+)b"));
+    std::unique_ptr<TPatternReplacement> r(Repl(m.FPattern, u"[$1]"));
+    ASSERT_TRUE(m.FindFirst(data.get()));
+    m.AppendReplacement(r->FFirst, &target);
+    EXPECT_EQ(AllText(target), u">[\u00E9\U0001F600]") << KindName(k);
   }
 }
 

@@ -8,18 +8,18 @@ using namespace scandroft;
 namespace {
 
 struct WildcardCase {
-  const char* mask;
-  const char* name;
-  bool matches;
+  const char* Mask;
+  const char* Name;
+  bool Matches;
 };
 
-void PrintTo(const WildcardCase& c, std::ostream* os) { *os << c.mask << " ~ " << c.name; }
+void PrintTo(const WildcardCase& c, std::ostream* os) { *os << c.Mask << " ~ " << c.Name; }
 
 class WildcardTest : public testing::TestWithParam<WildcardCase> {};
 
 TEST_P(WildcardTest, Matches) {
   const WildcardCase& c = GetParam();
-  EXPECT_EQ(TMask(c.mask).Matches(c.name), c.matches);
+  EXPECT_EQ(TMask(c.Mask).Matches(c.Name), c.Matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, WildcardTest, testing::Values(

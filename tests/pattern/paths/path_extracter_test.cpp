@@ -7,20 +7,20 @@ using namespace scandroft;
 namespace {
 
 struct ExpandCase {
-  const char* path;
-  const char* text;
-  const char* expected;
+  const char* Path;
+  const char* Text;
+  const char* Expected;
 };
 
-void PrintTo(const ExpandCase& c, std::ostream* os) { *os << c.path << " | " << c.text; }
+void PrintTo(const ExpandCase& c, std::ostream* os) { *os << c.Path << " | " << c.Text; }
 
 class ExpandTest : public testing::TestWithParam<ExpandCase> {};
 
 TEST_P(ExpandTest, Expands) {
   const ExpandCase& c = GetParam();
   TPathExtracter x;
-  x.SetPath(c.path);
-  EXPECT_EQ(x.ExpandPlaceholders(c.text), c.expected) << c.path << " with " << c.text;
+  x.SetPath(c.Path);
+  EXPECT_EQ(x.ExpandPlaceholders(c.Text), c.Expected) << c.Path << " with " << c.Text;
 }
 
 constexpr const char* kFile = "/one/two/three/file.name.txt";

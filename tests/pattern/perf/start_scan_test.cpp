@@ -48,111 +48,111 @@ const TFormatCase kFormats[] = {
 
 // Random stored bytes: for UTF-8 a mix of ASCII, multi-byte characters and
 // malformed or over-long sequences; otherwise letters and any byte.
-std::string RandomBytes(std::mt19937& Rng, TVXDataFormat Format, std::size_t Atoms) {
+std::string RandomBytes(std::mt19937& rng, TVXDataFormat format, std::size_t atoms) {
   static const char* const kUtf8Atoms[] = {
       "a", "b", "c", "A", "B", "K", "k", "i", "I", "-", "1", "2", " ", "\n", "\r\n", "%", "x",
       "ab", "cat", "dog", "\xC3\xA9", "\xE2\x84\xAA", "\xC4\xB0", "\xF0\x9F\x98\x80",
       "\xC1\x81", "\xC0\xAB", "\xE0\x81\x81", "\xF0\x80\x81\x81", "\x80", "\xE2", "\xC3",
   };
   static const char kAscii[] = "abcABKki-12 \n%x";
-  std::string S;
-  if (Format == dfUTF16LE) {
-    for (std::size_t I = 0; I < Atoms; ++I) {
-      const char C = kAscii[Rng() % (sizeof kAscii - 1)];
-      S += C;
-      S += Rng() % 8 == 0 ? static_cast<char>(Rng() % 256) : '\0';
+  std::string s;
+  if (format == dfUTF16LE) {
+    for (std::size_t i = 0; i < atoms; ++i) {
+      const char c = kAscii[rng() % (sizeof kAscii - 1)];
+      s += c;
+      s += rng() % 8 == 0 ? static_cast<char>(rng() % 256) : '\0';
     }
-    return S;
+    return s;
   }
-  for (std::size_t I = 0; I < Atoms; ++I) {
-    if (Format == dfUTF8) S += kUtf8Atoms[Rng() % std::size(kUtf8Atoms)];
-    else if (Rng() % 3 == 0) S += static_cast<char>(Rng() % 256);
-    else S += kAscii[Rng() % (sizeof kAscii - 1)];
+  for (std::size_t i = 0; i < atoms; ++i) {
+    if (format == dfUTF8) s += kUtf8Atoms[rng() % std::size(kUtf8Atoms)];
+    else if (rng() % 3 == 0) s += static_cast<char>(rng() % 256);
+    else s += kAscii[rng() % (sizeof kAscii - 1)];
   }
-  return S;
+  return s;
 }
 
 enum class TShape { Whole, Chopped, Chain };
 
-std::unique_ptr<TVXEditorData> MakeData(const std::string& Bytes, TVXDataFormat Format, TShape Shape,
-                                        std::mt19937& Rng) {
-  switch (Shape) {
+std::unique_ptr<TVXEditorData> MakeData(const std::string& bytes, TVXDataFormat format, TShape shape,
+                                        std::mt19937& rng) {
+  switch (shape) {
     case TShape::Whole:
-      return TVXEditorDataBigBuffer::Create(TBytes(Bytes.begin(), Bytes.end()), Format);
+      return TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), format);
     case TShape::Chopped:
       return std::make_unique<SpanWrapper>(
-          TVXEditorDataBigBuffer::Create(TBytes(Bytes.begin(), Bytes.end()), Format), SpanMode::Chopped, Rng());
+          TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), format), SpanMode::Chopped, rng());
     case TShape::Chain: {
       // Blocks split at random places, inside characters too.
-      std::size_t From = std::min<std::size_t>(Bytes.size(), 1 + Rng() % 7);
-      std::unique_ptr<TVXEditorData> Data = TVXEditorDataBuffered::CreateFromBytes(Bytes.substr(0, From), Format);
-      while (From < Bytes.size()) {
-        const std::size_t N = std::min<std::size_t>(Bytes.size() - From, 1 + Rng() % 9);
-        std::unique_ptr<TVXEditorData> Piece = TVXEditorDataBuffered::CreateFromBytes(Bytes.substr(From, N), Format);
-        Data->AppendData(Piece);
-        From += N;
+      std::size_t from = std::min<std::size_t>(bytes.size(), 1 + rng() % 7);
+      std::unique_ptr<TVXEditorData> data = TVXEditorDataBuffered::CreateFromBytes(bytes.substr(0, from), format);
+      while (from < bytes.size()) {
+        const std::size_t n = std::min<std::size_t>(bytes.size() - from, 1 + rng() % 9);
+        std::unique_ptr<TVXEditorData> piece = TVXEditorDataBuffered::CreateFromBytes(bytes.substr(from, n), format);
+        data->AppendData(piece);
+        from += n;
       }
-      return Data;
+      return data;
     }
   }
   return nullptr;
 }
 
-TPattern* Compile(const char* Regex, bool CaseInsensitive) {
-  TRegexParser Parser(false, false);
-  return Parser.Parse(false, CaseInsensitive, false, TRegexText::FromUtf8(Regex));
+TPattern* Compile(const char* regex, bool caseInsensitive) {
+  TRegexParser parser(false, false);
+  return parser.Parse(false, caseInsensitive, false, TRegexText::FromUtf8(regex));
 }
 
-void DescribeMatch(TPatternMatcher& M, std::string& Out) {
-  Out += std::to_string(M.MatchStart()) + "-" + std::to_string(M.MatchEnd());
-  if (TPatternGroup* G = TPatternGroup::FindByNumber(M.FPattern->FGroups, 1))
-    Out += "(" + std::to_string(G->GetLastStart()) + "," + std::to_string(G->GetLastEnd()) + ")";
-  Out += ' ';
+void DescribeMatch(TPatternMatcher& m, std::string& out) {
+  out += std::to_string(m.MatchStart()) + "-" + std::to_string(m.MatchEnd());
+  if (TPatternGroup* g = TPatternGroup::FindByNumber(m.FPattern->FGroups, 1))
+    out += "(" + std::to_string(g->GetLastStart()) + "," + std::to_string(g->GetLastEnd()) + ")";
+  out += ' ';
 }
 
-std::string AllMatches(const char* Regex, bool CaseInsensitive, TVXEditorData& Data, bool ByteScan) {
-  TPatternMatcher M(Compile(Regex, CaseInsensitive));
-  M.FByteScan = ByteScan;
-  std::string Out;
-  for (bool Found = M.FindFirst(&Data); Found; Found = M.FindNext()) DescribeMatch(M, Out);
-  return Out;
+std::string AllMatches(const char* regex, bool caseInsensitive, TVXEditorData& data, bool byteScan) {
+  TPatternMatcher m(Compile(regex, caseInsensitive));
+  m.FByteScan = byteScan;
+  std::string out;
+  for (bool found = m.FindFirst(&data); found; found = m.FindNext()) DescribeMatch(m, out);
+  return out;
 }
 
 // Matches in a sub-range with narrower limits (a continued search too).
-std::string RangeMatches(const char* Regex, bool CaseInsensitive, TVXEditorData& Data, bool ByteScan,
-                         const std::int64_t (&Edges)[4], bool Continue) {
-  TPatternMatcher M(Compile(Regex, CaseInsensitive));
-  M.FByteScan = ByteScan;
-  TVXDataCursor A(Edges[1]), B(Edges[2]);
-  Data.AlignPosition(A, true);
-  Data.AlignPosition(B, true);
-  if (B.Position < A.Position) B = A;
-  std::int64_t Lo = Edges[0], Hi = std::max(Edges[3], B.Position);
-  Lo = std::min(Lo, A.Position);
-  std::string Out;
-  for (bool Found = M.FindInRange(A, B, Lo, Hi, &Data, Continue); Found; Found = M.FindNext())
-    DescribeMatch(M, Out);
-  return Out;
+std::string RangeMatches(const char* regex, bool caseInsensitive, TVXEditorData& data, bool byteScan,
+                         const std::int64_t (&edges)[4], bool continueSearch) {
+  TPatternMatcher m(Compile(regex, caseInsensitive));
+  m.FByteScan = byteScan;
+  TVXDataCursor a(edges[1]), b(edges[2]);
+  data.AlignPosition(a, true);
+  data.AlignPosition(b, true);
+  if (b.Position < a.Position) b = a;
+  std::int64_t lo = edges[0], hi = std::max(edges[3], b.Position);
+  lo = std::min(lo, a.Position);
+  std::string out;
+  for (bool found = m.FindInRange(a, b, lo, hi, &data, continueSearch); found; found = m.FindNext())
+    DescribeMatch(m, out);
+  return out;
 }
 
 TEST(StartScanTest, ByteAndCharacterScansFindTheSameMatches) {
-  std::mt19937 Rng(20261214);
-  for (const TFormatCase& F : kFormats) {
-    for (int Round = 0; Round < 12; ++Round) {
-      const std::string Bytes = RandomBytes(Rng, F.Format, 20 + Rng() % 300);
-      for (TShape Shape : {TShape::Whole, TShape::Chopped, TShape::Chain}) {
-        std::unique_ptr<TVXEditorData> Data = MakeData(Bytes, F.Format, Shape, Rng);
-        for (const char* Regex : kPatterns) {
-          for (bool Icase : {false, true}) {
-            SCOPED_TRACE(std::string(F.Name) + " shape " + std::to_string(int(Shape)) + " round " +
-                         std::to_string(Round) + " /" + Regex + "/" + (Icase ? "i" : ""));
-            ASSERT_EQ(AllMatches(Regex, Icase, *Data, true), AllMatches(Regex, Icase, *Data, false));
-            std::int64_t Edges[4];
-            for (std::int64_t& E : Edges) E = static_cast<std::int64_t>(Rng() % (Data->Size + 1));
-            std::sort(std::begin(Edges), std::end(Edges));
-            const bool Continue = Rng() % 2 == 0;
-            ASSERT_EQ(RangeMatches(Regex, Icase, *Data, true, Edges, Continue),
-                      RangeMatches(Regex, Icase, *Data, false, Edges, Continue));
+  std::mt19937 rng(20261214);
+  for (const TFormatCase& f : kFormats) {
+    for (int round = 0; round < 12; ++round) {
+      const std::string bytes = RandomBytes(rng, f.Format, 20 + rng() % 300);
+      for (TShape shape : {TShape::Whole, TShape::Chopped, TShape::Chain}) {
+        std::unique_ptr<TVXEditorData> data = MakeData(bytes, f.Format, shape, rng);
+        for (const char* regex : kPatterns) {
+          for (bool icase : {false, true}) {
+            SCOPED_TRACE(std::string(f.Name) + " shape " + std::to_string(int(shape)) + " round " +
+                         std::to_string(round) + " /" + regex + "/" + (icase ? "i" : ""));
+            ASSERT_EQ(AllMatches(regex, icase, *data, true), AllMatches(regex, icase, *data, false));
+            std::int64_t edges[4];
+            for (std::int64_t& e : edges) e = static_cast<std::int64_t>(rng() % (data->Size + 1));
+            std::sort(std::begin(edges), std::end(edges));
+            const bool continueSearch = rng() % 2 == 0;
+            ASSERT_EQ(RangeMatches(regex, icase, *data, true, edges, continueSearch),
+                      RangeMatches(regex, icase, *data, false, edges, continueSearch));
           }
         }
       }
@@ -163,71 +163,71 @@ TEST(StartScanTest, ByteAndCharacterScansFindTheSameMatches) {
 // Case-insensitive k finds the Kelvin sign in UTF-8, which no byte
 // comparison with 'k' or 'K' would.
 TEST(StartScanTest, FoldedLiteralFindsNonAsciiCaseVariant) {
-  const std::string Bytes = "xx\xE2\x84\xAAyy k";
-  auto Data = TVXEditorDataBigBuffer::Create(TBytes(Bytes.begin(), Bytes.end()), dfUTF8);
-  EXPECT_EQ(AllMatches("k", true, *Data, true), "2-5 8-9 ");
-  EXPECT_EQ(AllMatches("ky", true, *Data, true), "2-6 ");
+  const std::string bytes = "xx\xE2\x84\xAAyy k";
+  auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+  EXPECT_EQ(AllMatches("k", true, *data, true), "2-5 8-9 ");
+  EXPECT_EQ(AllMatches("ky", true, *data, true), "2-6 ");
 }
 
 // DOS 864 stores U+066A at byte 0x25, so '%' is not that byte there.
 TEST(StartScanTest, CodePageBytesAreDecodedNotAssumedAscii) {
-  const std::string Bytes = "a%b";
-  auto Dos = TVXEditorDataBigBuffer::Create(TBytes(Bytes.begin(), Bytes.end()), dfDOS864);
-  auto Win = TVXEditorDataBigBuffer::Create(TBytes(Bytes.begin(), Bytes.end()), dfWin1252);
-  EXPECT_EQ(AllMatches("%", false, *Dos, true), AllMatches("%", false, *Dos, false));
-  EXPECT_EQ(AllMatches("[%x]", false, *Dos, true), AllMatches("[%x]", false, *Dos, false));
-  EXPECT_EQ(AllMatches("%", false, *Win, true), "1-2 ");
+  const std::string bytes = "a%b";
+  auto dos = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfDOS864);
+  auto win = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfWin1252);
+  EXPECT_EQ(AllMatches("%", false, *dos, true), AllMatches("%", false, *dos, false));
+  EXPECT_EQ(AllMatches("[%x]", false, *dos, true), AllMatches("[%x]", false, *dos, false));
+  EXPECT_EQ(AllMatches("%", false, *win, true), "1-2 ");
 }
 
 // Malformed UTF-8 reads differently backward (here as U+00DD, an upper-case
 // letter) than forward (U+0740): the run before a text is found forward.
 TEST(StartScanTest, RunBeforeATextIsReadForward) {
-  const std::string Bytes = std::string(6, '\0') + "\xDD\xDD\xDD\xDD\xDDo";
-  auto Data = TVXEditorDataBigBuffer::Create(TBytes(Bytes.begin(), Bytes.end()), dfUTF8);
-  EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *Data, true), "0-12 ");
-  EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *Data, false), "0-12 ");
+  const std::string bytes = std::string(6, '\0') + "\xDD\xDD\xDD\xDD\xDDo";
+  auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+  EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *data, true), "0-12 ");
+  EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *data, false), "0-12 ");
 }
 
 // A list's first three characters may lie above ASCII: é is one byte in
 // code page 1252 and two in UTF-8.
 TEST(StartScanTest, StartTriplesTakeEachFormatsBytes) {
-  const std::string Win = "xxb\xE9x cat";
-  const std::string Utf8 = "xxb\xC3\xA9x cat";
-  auto W = TVXEditorDataBigBuffer::Create(TBytes(Win.begin(), Win.end()), dfWin1252);
-  auto U = TVXEditorDataBigBuffer::Create(TBytes(Utf8.begin(), Utf8.end()), dfUTF8);
-  EXPECT_EQ(AllMatches("b\xC3\xA9x|cat|dog", false, *W, true), "2-5 6-9 ");
-  EXPECT_EQ(AllMatches("b\xC3\xA9x|cat|dog", false, *U, true), "2-6 7-10 ");
+  const std::string win = "xxb\xE9x cat";
+  const std::string utf8 = "xxb\xC3\xA9x cat";
+  auto w = TVXEditorDataBigBuffer::Create(TBytes(win.begin(), win.end()), dfWin1252);
+  auto u = TVXEditorDataBigBuffer::Create(TBytes(utf8.begin(), utf8.end()), dfUTF8);
+  EXPECT_EQ(AllMatches("b\xC3\xA9x|cat|dog", false, *w, true), "2-5 6-9 ");
+  EXPECT_EQ(AllMatches("b\xC3\xA9x|cat|dog", false, *u, true), "2-6 7-10 ");
 }
 
 TEST(StartScanTest, SkipTableEngagesOnlyForAsciiCompatibleSingleUnitFormats) {
-  const auto None = [](WideChar) { return false; };
+  const auto none = [](WideChar) { return false; };
   const struct {
     TVXDataFormat Format;
     bool Usable;
-  } Cases[] = {{dfUTF8, true}, {dfWin1252, true}, {dfEBCDIC037, true}, {dfBytes, true},
+  } cases[] = {{dfUTF8, true}, {dfWin1252, true}, {dfEBCDIC037, true}, {dfBytes, true},
                {dfUTF16LE, false}, {dfUTF16BE, false}, {dfUTF32LE, false}, {dfWin932, false}};
-  for (const auto& C : Cases) {
-    TByteSkipTable Table;
-    EXPECT_EQ(Table.Prepare(&C, C.Format, None), C.Usable) << int(C.Format);
+  for (const auto& c : cases) {
+    TByteSkipTable table;
+    EXPECT_EQ(table.Prepare(&c, c.Format, none), c.Usable) << int(c.Format);
   }
 }
 
 // A skip over a block chain stops at the accepted byte across block joins.
 TEST(StartScanTest, SkipCrossesBlockJoins) {
-  std::unique_ptr<TVXEditorData> Data = TVXEditorDataBuffered::CreateFromBytes("aaa", dfUTF8);
-  for (const char* Piece : {"aa", "a", "aaab", "a"}) {
-    std::unique_ptr<TVXEditorData> P = TVXEditorDataBuffered::CreateFromBytes(Piece, dfUTF8);
-    Data->AppendData(P);
+  std::unique_ptr<TVXEditorData> data = TVXEditorDataBuffered::CreateFromBytes("aaa", dfUTF8);
+  for (const char* piece : {"aa", "a", "aaab", "a"}) {
+    std::unique_ptr<TVXEditorData> p = TVXEditorDataBuffered::CreateFromBytes(piece, dfUTF8);
+    data->AppendData(p);
   }
-  TByteSkipTable Table;
-  ASSERT_TRUE(Table.Prepare(Data.get(), dfUTF8, [](WideChar C) { return C == u'b'; }));
-  TVXDataCursor Pos(0);
-  Data->LocateCursor(Pos);
-  ASSERT_TRUE(Table.Skip(*Data, Pos, Data->Size));
-  EXPECT_EQ(Pos.Position, 9);
-  TVXDataCursor Check = Pos;
-  EXPECT_EQ(Data->ReadNext(Check), u'b');
-  EXPECT_FALSE(Table.Skip(*Data, Pos, Data->Size));
+  TByteSkipTable table;
+  ASSERT_TRUE(table.Prepare(data.get(), dfUTF8, [](WideChar C) { return C == u'b'; }));
+  TVXDataCursor pos(0);
+  data->LocateCursor(pos);
+  ASSERT_TRUE(table.Skip(*data, pos, data->Size));
+  EXPECT_EQ(pos.Position, 9);
+  TVXDataCursor check = pos;
+  EXPECT_EQ(data->ReadNext(check), u'b');
+  EXPECT_FALSE(table.Skip(*data, pos, data->Size));
 }
 
 }  // namespace

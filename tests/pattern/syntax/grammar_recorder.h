@@ -9,14 +9,14 @@ namespace scandroft::test {
 
 class TGrammarRecorder : public TRegexParserBase {
  public:
-  explicit TGrammarRecorder(bool AllowPlaceholders = false) : TRegexParserBase(AllowPlaceholders) {}
+  explicit TGrammarRecorder(bool allowPlaceholders = false) : TRegexParserBase(allowPlaceholders) {}
 
-  std::string Record(const TRegexText& T) {
+  std::string Record(const TRegexText& t) {
     FLog.clear();
-    RunGrammar(T);
+    RunGrammar(t);
     return FLog;
   }
-  std::string Record(std::string_view Utf8) { return Record(TRegexText::FromUtf8(Utf8)); }
+  std::string Record(std::string_view utf8) { return Record(TRegexText::FromUtf8(utf8)); }
 
   // Callbacks whose name is listed here reject their element.
   std::string Rejects;
@@ -28,23 +28,23 @@ class TGrammarRecorder : public TRegexParserBase {
 #undef SCANDROFT_RECORD
 
  private:
-  TGrammarResult Log(const char* Name, const TRegexElement& E) {
+  TGrammarResult Log(const char* name, const TRegexElement& e) {
     if (!FLog.empty()) FLog += ' ';
-    FLog += Name;
-    FLog += ' ' + std::to_string(E.StartPos) + '-' + std::to_string(E.EndPos);
-    std::string N = Name;
-    if (N.find("Property") != std::string::npos) LastPropertyName = Narrow(PropertyName());
-    if (N == "ConditionalGroup") LastConditionName = Narrow(ConditionName());
-    if ((" " + Rejects + " ").find(" " + N + " ") != std::string::npos) {
+    FLog += name;
+    FLog += ' ' + std::to_string(e.StartPos) + '-' + std::to_string(e.EndPos);
+    std::string n = name;
+    if (n.find("Property") != std::string::npos) LastPropertyName = Narrow(PropertyName());
+    if (n == "ConditionalGroup") LastConditionName = Narrow(ConditionName());
+    if ((" " + Rejects + " ").find(" " + n + " ") != std::string::npos) {
       FLog += '!';
       return grReject;
     }
     return grContinue;
   }
-  std::string Narrow(const TRegexElement& E) const {
-    std::string S;
-    for (char16_t C : ElementText(E)) S += char(C);
-    return S;
+  std::string Narrow(const TRegexElement& e) const {
+    std::string s;
+    for (char16_t c : ElementText(e)) s += char(c);
+    return s;
   }
   std::string FLog;
 };

@@ -12,53 +12,53 @@
 
 namespace scandroft::test {
 
-inline WideString Widen(std::string_view Utf8) {
-  const TRegexText T = TRegexText::FromUtf8(Utf8);
-  return T.Units();
+inline WideString Widen(std::string_view utf8) {
+  const TRegexText t = TRegexText::FromUtf8(utf8);
+  return t.Units();
 }
 
-inline std::string Spans(TPatternMatcher& M, TPattern& P, TVXEditorData& Data) {
-  std::int32_t Groups = 0;
-  for (TPatternGroup* G = P.FGroups; G; G = G->FNext) Groups = std::max(Groups, G->FNumber);
-  for (TPatternGroup* G : P.FGroupNames) Groups = std::max(Groups, G->FNumber);
-  std::string Out;
-  for (bool Found = M.FindFirst(&Data); Found; Found = M.FindNext()) {
-    if (!Out.empty()) Out += ' ';
-    Out += std::to_string(M.MatchStart() / 2) + '-' + std::to_string(M.MatchEnd() / 2);
-    std::string G;
-    for (std::int32_t N = 1; N <= Groups; ++N) {
-      TPatternGroup* Group = TPatternGroup::FindByNumber(P.FGroups, N);
-      for (TPatternGroup* Named : P.FGroupNames)
-        if (!Group && Named->FNumber == N) Group = Named;
-      if (!G.empty()) G += ',';
-      if (!Group || Group->GetLastStart() < 0)
-        G += '-';
+inline std::string Spans(TPatternMatcher& m, TPattern& p, TVXEditorData& data) {
+  std::int32_t groups = 0;
+  for (TPatternGroup* g = p.FGroups; g; g = g->FNext) groups = std::max(groups, g->FNumber);
+  for (TPatternGroup* g : p.FGroupNames) groups = std::max(groups, g->FNumber);
+  std::string out;
+  for (bool found = m.FindFirst(&data); found; found = m.FindNext()) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(m.MatchStart() / 2) + '-' + std::to_string(m.MatchEnd() / 2);
+    std::string g;
+    for (std::int32_t n = 1; n <= groups; ++n) {
+      TPatternGroup* group = TPatternGroup::FindByNumber(p.FGroups, n);
+      for (TPatternGroup* named : p.FGroupNames)
+        if (!group && named->FNumber == n) group = named;
+      if (!g.empty()) g += ',';
+      if (!group || group->GetLastStart() < 0)
+        g += '-';
       else
-        G += std::to_string(Group->GetLastStart() / 2) + '-' + std::to_string(Group->GetLastEnd() / 2);
+        g += std::to_string(group->GetLastStart() / 2) + '-' + std::to_string(group->GetLastEnd() / 2);
     }
-    if (Groups) Out += '(' + G + ')';
+    if (groups) out += '(' + g + ')';
   }
-  return Out;
+  return out;
 }
 
 // All matches of an already compiled pattern (the matcher takes it over).
-inline std::string MatchAll(TPattern* Pattern, std::string_view Subject) {
-  TVXEditorDataWideString Data(Widen(Subject));
-  TPatternMatcher M(Pattern);
-  return Spans(M, *Pattern, Data);
+inline std::string MatchAll(TPattern* pattern, std::string_view subject) {
+  TVXEditorDataWideString data(Widen(subject));
+  TPatternMatcher m(pattern);
+  return Spans(m, *pattern, data);
 }
 
-inline std::string MatchAll(TRegexParser& Parser, std::string_view Regex, std::string_view Subject,
-                            TRegexOptions Options = {}) {
-  TPattern* P = Parser.Parse(Options.DotAll, Options.CaseInsensitive, Options.MultiLine,
-                             TRegexText::FromUtf8(Regex));
-  return MatchAll(P, Subject);
+inline std::string MatchAll(TRegexParser& parser, std::string_view regex, std::string_view subject,
+                            TRegexOptions options = {}) {
+  TPattern* p = parser.Parse(options.DotAll, options.CaseInsensitive, options.MultiLine,
+                             TRegexText::FromUtf8(regex));
+  return MatchAll(p, subject);
 }
 
-inline std::string MatchAll(std::string_view Regex, std::string_view Subject,
-                            TRegexOptions Options = {}) {
-  TRegexParser Parser(false, false);
-  return MatchAll(Parser, Regex, Subject, Options);
+inline std::string MatchAll(std::string_view regex, std::string_view subject,
+                            TRegexOptions options = {}) {
+  TRegexParser parser(false, false);
+  return MatchAll(parser, regex, subject, options);
 }
 
 }  // namespace scandroft::test

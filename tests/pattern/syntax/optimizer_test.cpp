@@ -9,37 +9,37 @@
 namespace scandroft {
 namespace {
 
-std::unique_ptr<TPattern> Compile(std::string_view Regex, const TOptimizeSwitches& Switches = {}) {
-  TRegexParser Parser(false, false);
-  Parser.Optimize = Switches;
-  return std::unique_ptr<TPattern>(Parser.Parse(false, false, false, TRegexText::FromUtf8(Regex)));
+std::unique_ptr<TPattern> Compile(std::string_view regex, const TOptimizeSwitches& switches = {}) {
+  TRegexParser parser(false, false);
+  parser.Optimize = switches;
+  return std::unique_ptr<TPattern>(parser.Parse(false, false, false, TRegexText::FromUtf8(regex)));
 }
 
 TEST(Optimizer, Rewrites) {
-  auto P = Compile("cat|car|dog");
-  ASSERT_EQ(P->FMainChain->FChar, u'c');
-  EXPECT_EQ(P->FMainChain->FNext->FChar, u'a');
-  EXPECT_EQ(P->FMainChain->FAlternative->FChar, u'd');
-  ASSERT_NE(P->FFirstChars, nullptr);
-  EXPECT_TRUE(P->FFirstChars->Contains(u'c') && P->FFirstChars->Contains(u'd'));
-  EXPECT_FALSE(P->FFirstChars->Contains(u'a'));
+  auto p = Compile("cat|car|dog");
+  ASSERT_EQ(p->FMainChain->FChar, u'c');
+  EXPECT_EQ(p->FMainChain->FNext->FChar, u'a');
+  EXPECT_EQ(p->FMainChain->FAlternative->FChar, u'd');
+  ASSERT_NE(p->FFirstChars, nullptr);
+  EXPECT_TRUE(p->FFirstChars->Contains(u'c') && p->FFirstChars->Contains(u'd'));
+  EXPECT_FALSE(p->FFirstChars->Contains(u'a'));
 
-  P = Compile("(?:abc)d");
-  EXPECT_EQ(P->FMainChain->FText, u"abcd");
-  P = Compile("(a+)b");
-  EXPECT_TRUE(P->FMainChain->FCaptureGroup && P->FMainChain->FCaptureAll);
-  EXPECT_EQ(P->FMainChain->FSubPattern, nullptr);
-  P = Compile("(a)+");
-  EXPECT_NE(P->FMainChain->FSubPattern, nullptr);
+  p = Compile("(?:abc)d");
+  EXPECT_EQ(p->FMainChain->FText, u"abcd");
+  p = Compile("(a+)b");
+  EXPECT_TRUE(p->FMainChain->FCaptureGroup && p->FMainChain->FCaptureAll);
+  EXPECT_EQ(p->FMainChain->FSubPattern, nullptr);
+  p = Compile("(a)+");
+  EXPECT_NE(p->FMainChain->FSubPattern, nullptr);
 
-  P = Compile("a+b");
-  EXPECT_TRUE(P->FMainChain->FPossessive);
-  P = Compile("a+a");
-  EXPECT_FALSE(P->FMainChain->FPossessive);
-  P = Compile("a+(?=a)");
-  EXPECT_FALSE(P->FMainChain->FPossessive);
-  P = Compile("[^\"]*\"");
-  EXPECT_TRUE(P->FMainChain->FPossessive);
+  p = Compile("a+b");
+  EXPECT_TRUE(p->FMainChain->FPossessive);
+  p = Compile("a+a");
+  EXPECT_FALSE(p->FMainChain->FPossessive);
+  p = Compile("a+(?=a)");
+  EXPECT_FALSE(p->FMainChain->FPossessive);
+  p = Compile("[^\"]*\"");
+  EXPECT_TRUE(p->FMainChain->FPossessive);
 
   EXPECT_TRUE(Compile("\\Afoo")->FAnchored);
   EXPECT_TRUE(Compile("\\Gfoo")->FAnchored);
@@ -48,16 +48,16 @@ TEST(Optimizer, Rewrites) {
   EXPECT_FALSE(Compile("(?s)(?<=x).*foo")->FAnchored);
   EXPECT_FALSE(Compile("(?m)^foo")->FAnchored);
 
-  P = Compile("(?<=x)foo");
-  ASSERT_NE(P->FLookbehindChain, nullptr);
-  EXPECT_EQ(P->FMainChain->FText, u"foo");
-  P = Compile("(?<=a)x|(?<=b)y");
-  EXPECT_EQ(P->FLookbehindChain, nullptr);
+  p = Compile("(?<=x)foo");
+  ASSERT_NE(p->FLookbehindChain, nullptr);
+  EXPECT_EQ(p->FMainChain->FText, u"foo");
+  p = Compile("(?<=a)x|(?<=b)y");
+  EXPECT_EQ(p->FLookbehindChain, nullptr);
 
-  P = Compile("[ab]x|cy");
-  ASSERT_NE(P->FFirstChars, nullptr);
-  for (char16_t C : std::u16string(u"abc")) EXPECT_TRUE(P->FFirstChars->Contains(C));
-  EXPECT_FALSE(P->FFirstChars->Contains(u'x'));
+  p = Compile("[ab]x|cy");
+  ASSERT_NE(p->FFirstChars, nullptr);
+  for (char16_t c : std::u16string(u"abc")) EXPECT_TRUE(p->FFirstChars->Contains(c));
+  EXPECT_FALSE(p->FFirstChars->Contains(u'x'));
   EXPECT_EQ(Compile("(?s).x|y")->FFirstChars, nullptr);
   EXPECT_EQ(Compile("x|a*")->FFirstChars, nullptr);
   EXPECT_EQ(Compile("\\Bing|foo")->FFirstChars, nullptr);
@@ -70,8 +70,8 @@ TEST(Optimizer, StartHints) {
   EXPECT_TRUE(Compile(".*x")->FSkipFailedRuns);
   EXPECT_TRUE(Compile("[^,]*?,")->FSkipFailedRuns);
   EXPECT_TRUE(Compile("\\w{2,}@")->FSkipFailedRuns);
-  for (const char* Regex : {"(?<=a).*x", "(.*)x", ".{0,5}x", ".{2,5}x", "(?:ab)*x", "a|.*x"})
-    EXPECT_FALSE(Compile(Regex)->FSkipFailedRuns) << Regex;
+  for (const char* regex : {"(?<=a).*x", "(.*)x", ".{0,5}x", ".{2,5}x", "(?:ab)*x", "a|.*x"})
+    EXPECT_FALSE(Compile(regex)->FSkipFailedRuns) << regex;
   EXPECT_EQ(Compile(".*ab{2}c+")->FRunText, u"abb");
   EXPECT_EQ(Compile(".*(?i)Ab")->FRunText, u"ab");
   EXPECT_EQ(Compile(".*\\w")->FRunText, u"");
@@ -88,43 +88,43 @@ struct TFailCounter {
 // An alternative that calls back when it fails is still tried where its
 // first character cannot match.
 TEST(Optimizer, AlternativesThatCallBackOnFailingAreTried) {
-  auto Count = [](bool Optimise) {
-    TRegexParser Parser(false, false);
-    Parser.Optimize = TOptimizeSwitches::None();
-    std::unique_ptr<TPattern> P(Parser.Parse(false, false, false, TRegexText::FromUtf8("x(?:ab|cd|ef)")));
-    TPatternToken* Second = P->FMainChain->FNext->FSubPattern->FAlternative;
-    EXPECT_EQ(Second->FChar, u'c');
-    TFailCounter Counter;
-    Second->FOnFail = TPatternEvent::Of<&TFailCounter::OnFail>(&Counter);
-    if (Optimise) OptimizePattern(*P);
-    test::MatchAll(P.release(), "xab xcd xef");
-    return Counter.Fails;
+  auto count = [](bool optimise) {
+    TRegexParser parser(false, false);
+    parser.Optimize = TOptimizeSwitches::None();
+    std::unique_ptr<TPattern> p(parser.Parse(false, false, false, TRegexText::FromUtf8("x(?:ab|cd|ef)")));
+    TPatternToken* second = p->FMainChain->FNext->FSubPattern->FAlternative;
+    EXPECT_EQ(second->FChar, u'c');
+    TFailCounter counter;
+    second->FOnFail = TPatternEvent::Of<&TFailCounter::OnFail>(&counter);
+    if (optimise) OptimizePattern(*p);
+    test::MatchAll(p.release(), "xab xcd xef");
+    return counter.Fails;
   };
-  EXPECT_EQ(Count(true), Count(false));
-  EXPECT_GT(Count(false), 0);
+  EXPECT_EQ(count(true), count(false));
+  EXPECT_GT(count(false), 0);
 }
 
 // The first two code units of each way a match begins.
 TEST(Optimizer, StartPairs) {
-  auto P = Compile("cat|dog|b+i");
-  ASSERT_EQ(P->FStartPairs.size(), 3u);
-  auto Fits = [&](char16_t A, char16_t B) { return StartPairFits(P->FStartPairs, A, B); };
-  EXPECT_TRUE(Fits(u'c', u'a') && Fits(u'd', u'o') && Fits(u'b', u'b') && Fits(u'b', u'i'));
-  EXPECT_FALSE(Fits(u'c', u'o') || Fits(u'd', u'a') || Fits(u'b', u'a'));
-  P = Compile("(?i)ka|x{2}");
-  EXPECT_TRUE(StartPairFits(P->FStartPairs, 0x212A, u'A'));  // KELVIN SIGN folds to k
-  EXPECT_TRUE(StartPairFits(P->FStartPairs, u'x', u'x'));
+  auto p = Compile("cat|dog|b+i");
+  ASSERT_EQ(p->FStartPairs.size(), 3u);
+  auto fits = [&](char16_t a, char16_t b) { return StartPairFits(p->FStartPairs, a, b); };
+  EXPECT_TRUE(fits(u'c', u'a') && fits(u'd', u'o') && fits(u'b', u'b') && fits(u'b', u'i'));
+  EXPECT_FALSE(fits(u'c', u'o') || fits(u'd', u'a') || fits(u'b', u'a'));
+  p = Compile("(?i)ka|x{2}");
+  EXPECT_TRUE(StartPairFits(p->FStartPairs, 0x212A, u'A'));  // KELVIN SIGN folds to k
+  EXPECT_TRUE(StartPairFits(p->FStartPairs, u'x', u'x'));
   // The first three units, where every way begins with three characters of
   // few variants.
   EXPECT_EQ(Compile("cat|car|dog")->FStartTriples, (std::vector<WideString>{u"cat", u"car", u"dog"}));
   EXPECT_EQ(Compile("a[bc]d|xyz")->FStartTriples.size(), 3u);
   // k, K and KELVIN SIGN times a, A times b, B; and both cases of x, y, z
   EXPECT_EQ(Compile("(?i)kab|xyz")->FStartTriples.size(), 20u);
-  for (const char* Regex : {"ab|xyz", "a\\w+|xyz", "a+bc|xyz", "(ab)c|xyz"})
-    EXPECT_TRUE(Compile(Regex)->FStartTriples.empty()) << Regex;
+  for (const char* regex : {"ab|xyz", "a\\w+|xyz", "a+bc|xyz", "(ab)c|xyz"})
+    EXPECT_TRUE(Compile(regex)->FStartTriples.empty()) << regex;
   // A way whose second unit is not known leaves the pairs out.
-  for (const char* Regex : {"a\\b|bc", "a|bc", "a(?=b)|bc", "a(?:b|)c|de", "(?s).a|bc"})
-    EXPECT_TRUE(Compile(Regex)->FStartPairs.empty()) << Regex;
+  for (const char* regex : {"a\\b|bc", "a|bc", "a(?=b)|bc", "a(?:b|)c|de", "(?s).a|bc"})
+    EXPECT_TRUE(Compile(regex)->FStartPairs.empty()) << regex;
 }
 
 // Regexes whose shapes the rewrites touch, the faulty ones among them.
@@ -143,40 +143,40 @@ const char* const kCorpus[] = {
     ".*ab", "[^c]*?bc+", "(?i).*AB", "a*ab", "[ab]*ba", "a+b", "[ab]{2,}?c", "\\w+ b", "[^b]+ab",
 };
 
-std::string Run(TPattern* P, const std::string& Subject) { return test::MatchAll(P, Subject); }
+std::string Run(TPattern* p, const std::string& subject) { return test::MatchAll(p, subject); }
 
-std::string Release(std::unique_ptr<TPattern> P, const std::string& Subject) {
-  return Run(P.release(), Subject);
+std::string Release(std::unique_ptr<TPattern> p, const std::string& subject) {
+  return Run(p.release(), subject);
 }
 
 // The strongest check of the optimiser: every rewrite, alone and together,
 // finds exactly the matches and captures of the unoptimised pattern.
 TEST(Optimizer, SameMatchesAsUnoptimised) {
-  std::mt19937 Random(12345);
-  std::vector<std::string> Subjects = {"", "a", "ab", "abc", "xxy", "aab", "cab", "abx by ax",
+  std::mt19937 random(12345);
+  std::vector<std::string> subjects = {"", "a", "ab", "abc", "xxy", "aab", "cab", "abx by ax",
                                        "ab ac cat car dog", "\"q\"r", "baab\nab", "ing singing"};
-  for (int I = 0; I < 60; ++I) {
-    std::string S;
-    const int Length = int(Random() % 12);
-    for (int K = 0; K < Length; ++K) S += "abcxy \n"[Random() % 7];
-    Subjects.push_back(S);
+  for (int i = 0; i < 60; ++i) {
+    std::string s;
+    const int length = int(random() % 12);
+    for (int k = 0; k < length; ++k) s += "abcxy \n"[random() % 7];
+    subjects.push_back(s);
   }
   constexpr int kSwitches = 12;
-  TOptimizeSwitches Only[kSwitches + 1];
-  for (int K = 0; K < kSwitches; ++K) {
-    Only[K] = TOptimizeSwitches::None();
-    bool* Flags[] = {&Only[K].FactorAlternatives, &Only[K].FlattenGroups,    &Only[K].MoveLookbehinds,
-                     &Only[K].JoinLiterals,       &Only[K].AnchorDotStar,    &Only[K].AnchorStart,
-                     &Only[K].MakePossessive,     &Only[K].FirstChars,       &Only[K].ZeroWidthRepeats,
-                     &Only[K].LineStartScan,      &Only[K].SkipFailedRuns,   &Only[K].BranchChars};
-    *Flags[K] = true;
+  TOptimizeSwitches only[kSwitches + 1];
+  for (int k = 0; k < kSwitches; ++k) {
+    only[k] = TOptimizeSwitches::None();
+    bool* flags[] = {&only[k].FactorAlternatives, &only[k].FlattenGroups,    &only[k].MoveLookbehinds,
+                     &only[k].JoinLiterals,       &only[k].AnchorDotStar,    &only[k].AnchorStart,
+                     &only[k].MakePossessive,     &only[k].FirstChars,       &only[k].ZeroWidthRepeats,
+                     &only[k].LineStartScan,      &only[k].SkipFailedRuns,   &only[k].BranchChars};
+    *flags[k] = true;
   }
-  Only[kSwitches] = TOptimizeSwitches{};
-  for (const char* Regex : kCorpus)
-    for (const std::string& Subject : Subjects) {
-      const std::string Expected = Release(Compile(Regex, TOptimizeSwitches::None()), Subject);
-      for (const TOptimizeSwitches& S : Only)
-        ASSERT_EQ(Release(Compile(Regex, S), Subject), Expected) << Regex << " over \"" << Subject << '"';
+  only[kSwitches] = TOptimizeSwitches{};
+  for (const char* regex : kCorpus)
+    for (const std::string& subject : subjects) {
+      const std::string expected = Release(Compile(regex, TOptimizeSwitches::None()), subject);
+      for (const TOptimizeSwitches& s : only)
+        ASSERT_EQ(Release(Compile(regex, s), subject), expected) << regex << " over \"" << subject << '"';
     }
 }
 

@@ -15,163 +15,163 @@ namespace {
 
 const char* const kDataFile = "/usr/share/go-1.19/src/regexp/testdata/re2-search.txt";
 
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out += char(C);
-  } else if (C < 0x800) {
-    Out += char(0xC0 | (C >> 6));
-    Out += char(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += char(0xE0 | (C >> 12));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
   } else {
-    Out += char(0xF0 | (C >> 18));
-    Out += char(0x80 | ((C >> 12) & 0x3F));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
   }
 }
 
 // A Go string literal ("..." with Go's escapes) to its bytes.
-std::string Unquote(const std::string& Q) {
-  std::string Out;
-  for (std::size_t I = 1; I + 1 < Q.size(); ++I) {
-    if (Q[I] != '\\') {
-      Out += Q[I];
+std::string Unquote(const std::string& q) {
+  std::string out;
+  for (std::size_t i = 1; i + 1 < q.size(); ++i) {
+    if (q[i] != '\\') {
+      out += q[i];
       continue;
     }
-    const char E = Q[++I];
-    auto Hex = [&](int Digits) {
-      char32_t V = std::stoul(Q.substr(I + 1, Digits), nullptr, 16);
-      I += Digits;
-      return V;
+    const char e = q[++i];
+    auto hex = [&](int digits) {
+      char32_t v = std::stoul(q.substr(i + 1, digits), nullptr, 16);
+      i += digits;
+      return v;
     };
-    switch (E) {
-      case 'a': Out += '\a'; break;
-      case 'b': Out += '\b'; break;
-      case 'f': Out += '\f'; break;
-      case 'n': Out += '\n'; break;
-      case 'r': Out += '\r'; break;
-      case 't': Out += '\t'; break;
-      case 'v': Out += '\v'; break;
-      case 'x': Out += char(Hex(2)); break;
-      case 'u': AppendUtf8(Out, Hex(4)); break;
-      case 'U': AppendUtf8(Out, Hex(8)); break;
+    switch (e) {
+      case 'a': out += '\a'; break;
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'v': out += '\v'; break;
+      case 'x': out += char(hex(2)); break;
+      case 'u': AppendUtf8(out, hex(4)); break;
+      case 'U': AppendUtf8(out, hex(8)); break;
       default:
-        if (E >= '0' && E <= '7') {
-          Out += char(std::stoul(Q.substr(I, 3), nullptr, 8));
-          I += 2;
+        if (e >= '0' && e <= '7') {
+          out += char(std::stoul(q.substr(i, 3), nullptr, 8));
+          i += 2;
         } else {
-          Out += E;
+          out += e;
         }
     }
   }
-  return Out;
+  return out;
 }
 
 // The form the data file writes a subject in, for the skip list.
-std::string Quote(const std::string& S) {
-  std::string Q = "\"";
-  for (char C : S) {
-    if (C == '\n') Q += "\\n";
-    else if (C == '"' || C == '\\') Q += std::string("\\") + C;
-    else Q += C;
+std::string Quote(const std::string& s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '\n') q += "\\n";
+    else if (c == '"' || c == '\\') q += std::string("\\") + c;
+    else q += c;
   }
-  return Q + '"';
+  return q + '"';
 }
 
 std::set<std::string> LoadSkipList() {
-  std::set<std::string> Skip;
-  std::ifstream In(SCANDROFT_SOURCE_DIR "/tests/pattern/syntax/re2_search_skip.txt");
-  for (std::string Line; std::getline(In, Line);)
-    if (!Line.empty() && Line[0] == '"') Skip.insert(Line);
-  return Skip;
+  std::set<std::string> skip;
+  std::ifstream in(SCANDROFT_SOURCE_DIR "/tests/pattern/syntax/re2_search_skip.txt");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == '"') skip.insert(line);
+  return skip;
 }
 
 // "s-e s-e ..." for group 0 and each group, "-" for none; "-" alone: no match.
-std::string Result(TPatternMatcher& M, TPattern& P, TVXEditorData& Data) {
-  if (!M.FindFirst(&Data)) return "-";
-  std::int32_t Groups = 0;
-  for (TPatternGroup* G = P.FGroups; G; G = G->FNext) Groups = std::max(Groups, G->FNumber);
-  std::string Out = std::to_string(M.MatchStart()) + '-' + std::to_string(M.MatchEnd());
-  for (std::int32_t N = 1; N <= Groups; ++N) {
-    TPatternGroup* G = TPatternGroup::FindByNumber(P.FGroups, N);
-    Out += ' ';
-    if (!G || G->GetLastStart() < 0)
-      Out += '-';
+std::string Result(TPatternMatcher& m, TPattern& p, TVXEditorData& data) {
+  if (!m.FindFirst(&data)) return "-";
+  std::int32_t groups = 0;
+  for (TPatternGroup* g = p.FGroups; g; g = g->FNext) groups = std::max(groups, g->FNumber);
+  std::string out = std::to_string(m.MatchStart()) + '-' + std::to_string(m.MatchEnd());
+  for (std::int32_t n = 1; n <= groups; ++n) {
+    TPatternGroup* g = TPatternGroup::FindByNumber(p.FGroups, n);
+    out += ' ';
+    if (!g || g->GetLastStart() < 0)
+      out += '-';
     else
-      Out += std::to_string(G->GetLastStart()) + '-' + std::to_string(G->GetLastEnd());
+      out += std::to_string(g->GetLastStart()) + '-' + std::to_string(g->GetLastEnd());
   }
-  return Out;
+  return out;
 }
 
 TEST(Re2Search, GoTestData) {
-  std::ifstream In(kDataFile);
-  if (!In) GTEST_SKIP() << kDataFile << " is missing: install golang-1.19-src";
-  const std::set<std::string> Skip = LoadSkipList();
-  ASSERT_FALSE(Skip.empty()) << "re2_search_skip.txt not found";
-  std::vector<std::string> Strings;
-  std::string Line;
-  int Passed = 0, Skipped = 0, Failed = 0, Regexes = 0;
-  bool InStrings = false;
-  TRegexParser Parser(false, false);
-  while (std::getline(In, Line)) {
-    if (Line == "strings") {
-      Strings.clear();
-      InStrings = true;
+  std::ifstream in(kDataFile);
+  if (!in) GTEST_SKIP() << kDataFile << " is missing: install golang-1.19-src";
+  const std::set<std::string> skip = LoadSkipList();
+  ASSERT_FALSE(skip.empty()) << "re2_search_skip.txt not found";
+  std::vector<std::string> strings;
+  std::string line;
+  int passed = 0, skipped = 0, failed = 0, regexes = 0;
+  bool inStrings = false;
+  TRegexParser parser(false, false);
+  while (std::getline(in, line)) {
+    if (line == "strings") {
+      strings.clear();
+      inStrings = true;
       continue;
     }
-    if (Line == "regexps") {
-      InStrings = false;
+    if (line == "regexps") {
+      inStrings = false;
       continue;
     }
-    if (Line.empty() || Line[0] != '"') continue;
-    if (InStrings) {
-      Strings.push_back(Unquote(Line));
+    if (line.empty() || line[0] != '"') continue;
+    if (inStrings) {
+      strings.push_back(Unquote(line));
       continue;
     }
-    ++Regexes;
-    const bool Skipped1 = Skip.count(Line) != 0;
-    std::unique_ptr<TPattern> P;
-    std::string Error;
+    ++regexes;
+    const bool skipped1 = skip.count(line) != 0;
+    std::unique_ptr<TPattern> p;
+    std::string error;
     try {
-      P.reset(Parser.Parse(false, false, false, TRegexText::FromUtf8(Unquote(Line))));
-    } catch (const ERegexParser& E) {
-      Error = E.Message();
+      p.reset(parser.Parse(false, false, false, TRegexText::FromUtf8(Unquote(line))));
+    } catch (const ERegexParser& e) {
+      error = e.Message();
     }
-    for (const std::string& Subject : Strings) {
-      std::string Results;
-      std::getline(In, Results);
-      std::vector<std::string> Columns;
-      std::stringstream S(Results);
-      for (std::string C; std::getline(S, C, ';');) Columns.push_back(C);
-      ASSERT_EQ(Columns.size(), 4u) << Results;
-      std::string Actual = "error: " + Error;
-      if (P) {
-        auto Data = TVXEditorDataBigBuffer::CreateFromString(Subject, dfUTF8);
-        TRegexParser Copy(false, false);
-        TPatternMatcher M(Copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(Line))));
-        Actual = Result(M, *M.FPattern, *Data);
+    for (const std::string& subject : strings) {
+      std::string results;
+      std::getline(in, results);
+      std::vector<std::string> columns;
+      std::stringstream s(results);
+      for (std::string c; std::getline(s, c, ';');) columns.push_back(c);
+      ASSERT_EQ(columns.size(), 4u) << results;
+      std::string actual = "error: " + error;
+      if (p) {
+        auto data = TVXEditorDataBigBuffer::CreateFromString(subject, dfUTF8);
+        TRegexParser copy(false, false);
+        TPatternMatcher m(copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(line))));
+        actual = Result(m, *m.FPattern, *data);
         // The optimiser must not change any result, skipped cases included.
-        Copy.Optimize = TOptimizeSwitches::None();
-        TPatternMatcher Plain(Copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(Line))));
-        EXPECT_EQ(Result(Plain, *Plain.FPattern, *Data), Actual) << "unoptimised " << Line;
+        copy.Optimize = TOptimizeSwitches::None();
+        TPatternMatcher plain(copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(line))));
+        EXPECT_EQ(Result(plain, *plain.FPattern, *data), actual) << "unoptimised " << line;
       }
-      if (Skipped1 || Skip.count(Line + " over " + Quote(Subject))) {
-        ++Skipped;
-      } else if (Actual == Columns[1]) {
-        ++Passed;
+      if (skipped1 || skip.count(line + " over " + Quote(subject))) {
+        ++skipped;
+      } else if (actual == columns[1]) {
+        ++passed;
       } else {
-        ++Failed;
-        ADD_FAILURE() << Line << " over " << Quote(Subject) << ": expected " << Columns[1]
-                      << ", got " << Actual;
+        ++failed;
+        ADD_FAILURE() << line << " over " << Quote(subject) << ": expected " << columns[1]
+                      << ", got " << actual;
       }
     }
   }
-  std::printf("RE2 search data: %d regexes; %d cases passed, %d skipped, %d failed\n", Regexes,
-              Passed, Skipped, Failed);
-  EXPECT_GT(Passed, 1000);
+  std::printf("RE2 search data: %d regexes; %d cases passed, %d skipped, %d failed\n", regexes,
+              passed, skipped, failed);
+  EXPECT_GT(passed, 1000);
 }
 
 }  // namespace

@@ -95,8 +95,8 @@ const GrammarCase kCases[] = {
 };
 
 TEST(RegexGrammar, CallbackSequences) {
-  TGrammarRecorder R;
-  for (const GrammarCase& C : kCases) EXPECT_EQ(R.Record(C.Regex), C.Callbacks) << C.Regex;
+  TGrammarRecorder r;
+  for (const GrammarCase& c : kCases) EXPECT_EQ(r.Record(c.Regex), c.Callbacks) << c.Regex;
 }
 
 const GrammarCase kPlaceholderCases[] = {
@@ -109,41 +109,41 @@ const GrammarCase kPlaceholderCases[] = {
 };
 
 TEST(RegexGrammar, Placeholders) {
-  TGrammarRecorder R(true);
-  for (const GrammarCase& C : kPlaceholderCases)
-    EXPECT_EQ(R.Record(C.Regex), C.Callbacks) << C.Regex;
+  TGrammarRecorder r(true);
+  for (const GrammarCase& c : kPlaceholderCases)
+    EXPECT_EQ(r.Record(c.Regex), c.Callbacks) << c.Regex;
 }
 
 // A rejected element lets the grammar try what follows in its order.
 TEST(RegexGrammar, RejectedElementsFallThrough) {
-  TGrammarRecorder R(true);
-  R.Rejects = "Placeholder";
-  EXPECT_EQ(R.Record("%ab%"),
+  TGrammarRecorder r(true);
+  r.Rejects = "Placeholder";
+  EXPECT_EQ(r.Record("%ab%"),
             "Placeholder 3-4! Literal 0-1 Literal 1-2 Literal 2-3 Literal 3-4 Literal 4-4");
-  R.Rejects = "GroupPlaceholder";
-  EXPECT_EQ(R.Record("%group1%"), "GroupPlaceholder 7-8! Placeholder 7-8 Literal 8-8");
-  R.Rejects = "HexChar";
-  EXPECT_EQ(R.Record("\\x41"), "HexChar 2-4! UnknownToken 2-2 Literal 2-3 Literal 3-4 Literal 4-4");
-  R.Rejects = "Property";
-  EXPECT_EQ(R.Record("\\pLu"), "Property 2-4! Property 2-3! UnknownToken 2-2 Literal 2-3 "
+  r.Rejects = "GroupPlaceholder";
+  EXPECT_EQ(r.Record("%group1%"), "GroupPlaceholder 7-8! Placeholder 7-8 Literal 8-8");
+  r.Rejects = "HexChar";
+  EXPECT_EQ(r.Record("\\x41"), "HexChar 2-4! UnknownToken 2-2 Literal 2-3 Literal 3-4 Literal 4-4");
+  r.Rejects = "Property";
+  EXPECT_EQ(r.Record("\\pLu"), "Property 2-4! Property 2-3! UnknownToken 2-2 Literal 2-3 "
                                "Literal 3-4 Literal 4-4");
 }
 
 TEST(RegexGrammar, CapturedNames) {
-  TGrammarRecorder R;
-  R.Record("\\p{Is Letter}");
-  EXPECT_EQ(R.LastPropertyName, "Is Letter");
-  R.Record("[\\pLu]");
-  EXPECT_EQ(R.LastPropertyName, "Lu");
-  R.Record("(?(word)a)");
-  EXPECT_EQ(R.LastConditionName, "word");
+  TGrammarRecorder r;
+  r.Record("\\p{Is Letter}");
+  EXPECT_EQ(r.LastPropertyName, "Is Letter");
+  r.Record("[\\pLu]");
+  EXPECT_EQ(r.LastPropertyName, "Lu");
+  r.Record("(?(word)a)");
+  EXPECT_EQ(r.LastConditionName, "word");
 }
 
 TEST(RegexGrammar, PositionsFollowTheSourceEncoding) {
-  TGrammarRecorder R;
-  EXPECT_EQ(R.Record(TRegexText(u"a{2,5}", 100)), "Literal 100-102 Interval 102-112 Literal 112-112");
-  EXPECT_EQ(R.Record("\xC3\xA9+"), "Literal 0-2 Plus 2-3 Literal 3-3");
-  EXPECT_EQ(R.Record("(?<\xC3\xA9t\xC3\xA9>x)"),
+  TGrammarRecorder r;
+  EXPECT_EQ(r.Record(TRegexText(u"a{2,5}", 100)), "Literal 100-102 Interval 102-112 Literal 112-112");
+  EXPECT_EQ(r.Record("\xC3\xA9+"), "Literal 0-2 Plus 2-3 Literal 3-3");
+  EXPECT_EQ(r.Record("(?<\xC3\xA9t\xC3\xA9>x)"),
             "NamedGroup 3-8 NameEnd 8-9 Literal 9-10 GroupClose 10-11 Literal 11-11");
 }
 

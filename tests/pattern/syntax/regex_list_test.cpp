@@ -12,29 +12,29 @@ namespace {
 // Compiles a list and reports each match with the item that matched.
 class TListRun {
  public:
-  explicit TListRun(bool Shared = false) : Parser(false, Shared) {}
+  explicit TListRun(bool shared = false) : Parser(false, shared) {}
 
-  void Add(std::string_view Regex) {
-    Items.emplace_back(Regex);
-    Parser.ParseItem(false, false, false, TRegexText::FromUtf8(Regex),
+  void Add(std::string_view regex) {
+    Items.emplace_back(regex);
+    Parser.ParseItem(false, false, false, TRegexText::FromUtf8(regex),
                      TPatternEvent::Of<&TListRun::OnMatch>(this), &Items.back());
   }
 
-  std::string Run(std::string_view Subject) {
-    TPattern* P = Parser.ExtractPattern();
-    TPatternMatcher M(P);
-    TVXEditorDataWideString Data(test::Widen(Subject));
-    std::string Out;
-    for (bool Found = M.FindFirst(&Data); Found; Found = M.FindNext()) {
-      if (!Out.empty()) Out += ' ';
-      Out += std::to_string(M.MatchStart() / 2) + '-' + std::to_string(M.MatchEnd() / 2) + ':' +
+  std::string Run(std::string_view subject) {
+    TPattern* p = Parser.ExtractPattern();
+    TPatternMatcher m(p);
+    TVXEditorDataWideString data(test::Widen(subject));
+    std::string out;
+    for (bool found = m.FindFirst(&data); found; found = m.FindNext()) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(m.MatchStart() / 2) + '-' + std::to_string(m.MatchEnd() / 2) + ':' +
              (Last ? *Last : std::string("?"));
     }
-    return Out;
+    return out;
   }
 
-  TPatternEventResult OnMatch(TPatternToken& Token, TBackTrackInfo&) {
-    Last = static_cast<std::string*>(Token.FItem);
+  TPatternEventResult OnMatch(TPatternToken& token, TBackTrackInfo&) {
+    Last = static_cast<std::string*>(token.FItem);
     return perContinue;
   }
 
@@ -44,27 +44,27 @@ class TListRun {
 };
 
 TEST(RegexList, ItemsAreAlternativesThatTellWhichMatched) {
-  TListRun L;
-  L.Add("a");
-  L.Add("b");
-  L.Add("x|yy");
-  EXPECT_EQ(L.Run("ba yy x"), "0-1:b 1-2:a 3-5:x|yy 6-7:x|yy");
+  TListRun l;
+  l.Add("a");
+  l.Add("b");
+  l.Add("x|yy");
+  EXPECT_EQ(l.Run("ba yy x"), "0-1:b 1-2:a 3-5:x|yy 6-7:x|yy");
 }
 
 TEST(RegexList, ReferencesCountFromTheItemsOwnGroups) {
-  TListRun L;
-  L.Add("(a)\\1");
-  L.Add("(b)\\1");
-  L.Add("(?P<n>c)(?(1)d)");
-  EXPECT_EQ(L.Run("ab aa bb cd"), "3-5:(a)\\1 6-8:(b)\\1 9-11:(?P<n>c)(?(1)d)");
+  TListRun l;
+  l.Add("(a)\\1");
+  l.Add("(b)\\1");
+  l.Add("(?P<n>c)(?(1)d)");
+  EXPECT_EQ(l.Run("ab aa bb cd"), "3-5:(a)\\1 6-8:(b)\\1 9-11:(?P<n>c)(?(1)d)");
 }
 
 TEST(RegexList, EmptyItemsAddNothing) {
-  TListRun L;
-  L.Add("");
-  L.Add("(?#nothing)");
-  L.Add("q");
-  EXPECT_EQ(L.Run("aq"), "1-2:q");
+  TListRun l;
+  l.Add("");
+  l.Add("(?#nothing)");
+  l.Add("q");
+  EXPECT_EQ(l.Run("aq"), "1-2:q");
 }
 
 TEST(RegexList, Errors) {
@@ -83,47 +83,47 @@ TEST(RegexList, Errors) {
                   "truncate the regex at this point", 1, 2},
       {"(a)", "(?(2)x)", "Conditional references undefined capturing group 2", 4, 5},
   };
-  for (const Case& C : kCases) {
-    TRegexParserMulti Parser(false, false);
-    Parser.ParseItem(false, false, false, TRegexText::FromUtf8(C.First), {}, nullptr);
+  for (const Case& c : kCases) {
+    TRegexParserMulti parser(false, false);
+    parser.ParseItem(false, false, false, TRegexText::FromUtf8(c.First), {}, nullptr);
     try {
-      Parser.ParseItem(false, false, false, TRegexText::FromUtf8(C.Second), {}, nullptr);
-      ADD_FAILURE() << C.Second;
-    } catch (const ERegexParser& E) {
-      EXPECT_EQ(E.Message(), C.Message) << C.Second;
-      EXPECT_EQ(E.ErrorStart, C.Start) << C.Second;
-      EXPECT_EQ(E.ErrorEnd, C.End) << C.Second;
+      parser.ParseItem(false, false, false, TRegexText::FromUtf8(c.Second), {}, nullptr);
+      ADD_FAILURE() << c.Second;
+    } catch (const ERegexParser& e) {
+      EXPECT_EQ(e.Message(), c.Message) << c.Second;
+      EXPECT_EQ(e.ErrorStart, c.Start) << c.Second;
+      EXPECT_EQ(e.ErrorEnd, c.End) << c.Second;
     }
     // After an error the parser starts a new list.
-    Parser.ParseItem(false, false, false, TRegexText(u"z"), {}, nullptr);
-    std::unique_ptr<TPattern> P(Parser.ExtractPattern());
-    EXPECT_EQ(test::MatchAll(P.release(), "az"), "1-2");
+    parser.ParseItem(false, false, false, TRegexText(u"z"), {}, nullptr);
+    std::unique_ptr<TPattern> p(parser.ExtractPattern());
+    EXPECT_EQ(test::MatchAll(p.release(), "az"), "1-2");
   }
-  TRegexParserMulti Empty(false, false);
-  EXPECT_EQ(Empty.ExtractPattern(), nullptr);
+  TRegexParserMulti empty(false, false);
+  EXPECT_EQ(empty.ExtractPattern(), nullptr);
 }
 
 // Each item's replacement refers to that item's own groups.
 TEST(RegexList, ReplacementsOfItems) {
-  TRegexParserMulti Parser(false, false);
-  TRegexReplaceParser ReplaceParser(false);
+  TRegexParserMulti parser(false, false);
+  TRegexReplaceParser replaceParser(false);
   const char* const kItems[][2] = {{"(a)x", "[$1]"}, {"(b)(c)y", "<$1$2>"}, {"(d)z", "{$1$2}"}};
-  std::vector<std::unique_ptr<TPatternReplacement>> Replacements;
-  for (const auto& Item : kItems) {
-    Parser.ParseItem(false, false, false, TRegexText::FromUtf8(Item[0]), {},
-                     reinterpret_cast<void*>(Replacements.size()));
-    Replacements.emplace_back(ReplaceParser.Parse(Parser.ItemGroups(), Parser.PatternGroups(),
-                                                  TRegexText::FromUtf8(Item[1])));
+  std::vector<std::unique_ptr<TPatternReplacement>> replacements;
+  for (const auto& item : kItems) {
+    parser.ParseItem(false, false, false, TRegexText::FromUtf8(item[0]), {},
+                     reinterpret_cast<void*>(replacements.size()));
+    replacements.emplace_back(replaceParser.Parse(parser.ItemGroups(), parser.PatternGroups(),
+                                                  TRegexText::FromUtf8(item[1])));
   }
-  EXPECT_EQ(Parser.ItemFirstGroup()->FNumber, 1);
-  TPattern* P = Parser.ExtractPattern();
-  TPatternMatcher M(P);
-  TVXEditorDataWideString Data(u"ax bcy dz");
-  std::string Out;
-  std::size_t Item = 0;
-  for (bool Found = M.FindFirst(&Data); Found; Found = M.FindNext(), ++Item)
-    Out += RegexUtf8(M.BuildReplacement(*Replacements[Item]));
-  EXPECT_EQ(Out, "[a]<bc>{d}");
+  EXPECT_EQ(parser.ItemFirstGroup()->FNumber, 1);
+  TPattern* p = parser.ExtractPattern();
+  TPatternMatcher m(p);
+  TVXEditorDataWideString data(u"ax bcy dz");
+  std::string out;
+  std::size_t item = 0;
+  for (bool found = m.FindFirst(&data); found; found = m.FindNext(), ++item)
+    out += RegexUtf8(m.BuildReplacement(*replacements[item]));
+  EXPECT_EQ(out, "[a]<bc>{d}");
 }
 
 }  // namespace

@@ -59,38 +59,38 @@ const ErrorCase kErrors[] = {
 };
 
 TEST(RegexParser, Errors) {
-  TRegexParser Parser(false, false);
-  for (const ErrorCase& C : kErrors) {
+  TRegexParser parser(false, false);
+  for (const ErrorCase& c : kErrors) {
     try {
-      delete Parser.Parse(false, false, false, TRegexText::FromUtf8(C.Regex));
-      ADD_FAILURE() << "compiled: " << C.Regex;
-    } catch (const ERegexParser& E) {
-      EXPECT_EQ(E.Message(), C.Message) << C.Regex;
-      EXPECT_EQ(E.HelpTopic, C.Help) << C.Regex;
-      EXPECT_EQ(E.ErrorStart, C.Start) << C.Regex;
-      EXPECT_EQ(E.ErrorEnd, C.End) << C.Regex;
+      delete parser.Parse(false, false, false, TRegexText::FromUtf8(c.Regex));
+      ADD_FAILURE() << "compiled: " << c.Regex;
+    } catch (const ERegexParser& e) {
+      EXPECT_EQ(e.Message(), c.Message) << c.Regex;
+      EXPECT_EQ(e.HelpTopic, c.Help) << c.Regex;
+      EXPECT_EQ(e.ErrorStart, c.Start) << c.Regex;
+      EXPECT_EQ(e.ErrorEnd, c.End) << c.Regex;
     }
   }
   // The parser is reusable after an error.
-  EXPECT_EQ(MatchAll(Parser, "b", "abc"), "1-2");
+  EXPECT_EQ(MatchAll(parser, "b", "abc"), "1-2");
 }
 
 TEST(RegexParser, ErrorPositionsAreBytesOfTheSource) {
-  TRegexParser Parser(false, false);
+  TRegexParser parser(false, false);
   try {
-    delete Parser.Parse(false, false, false, TRegexText(u"ab)", 10));
+    delete parser.Parse(false, false, false, TRegexText(u"ab)", 10));
     FAIL();
-  } catch (const ERegexParser& E) {
-    EXPECT_EQ(E.ErrorStart, 14);
-    EXPECT_EQ(E.ErrorEnd, 16);
+  } catch (const ERegexParser& e) {
+    EXPECT_EQ(e.ErrorStart, 14);
+    EXPECT_EQ(e.ErrorEnd, 16);
   }
-  TVXEditorDataWideString Source(u"xx\\Qyy");
+  TVXEditorDataWideString source(u"xx\\Qyy");
   try {
-    delete Parser.Parse(false, false, false, Source, 4, 8);
+    delete parser.Parse(false, false, false, source, 4, 8);
     FAIL();
-  } catch (const ERegexParser& E) {
-    EXPECT_EQ(E.ErrorStart, 4);
-    EXPECT_EQ(E.ErrorEnd, 8);
+  } catch (const ERegexParser& e) {
+    EXPECT_EQ(e.ErrorStart, 4);
+    EXPECT_EQ(e.ErrorEnd, 8);
   }
 }
 
@@ -162,16 +162,16 @@ const MatchCase kMatches[] = {
 };
 
 TEST(RegexParser, Matches) {
-  for (const MatchCase& C : kMatches)
-    EXPECT_EQ(MatchAll(C.Regex, C.Subject), C.Matches) << C.Regex << " over " << C.Subject;
+  for (const MatchCase& c : kMatches)
+    EXPECT_EQ(MatchAll(c.Regex, c.Subject), c.Matches) << c.Regex << " over " << c.Subject;
 }
 
 TEST(RegexParser, NulCharacters) {
-  const std::string Subject("a\0b\0" "1", 5);
-  EXPECT_EQ(MatchAll("a\\00b", Subject), "0-3");
-  EXPECT_EQ(MatchAll("\\x00", Subject), "1-2 3-4");
-  EXPECT_EQ(MatchAll("[\\x00]1", Subject), "3-5");
-  EXPECT_EQ(MatchAll(RegexEscapeLiteral(std::string("\0" "1", 2)), Subject), "3-5");
+  const std::string subject("a\0b\0" "1", 5);
+  EXPECT_EQ(MatchAll("a\\00b", subject), "0-3");
+  EXPECT_EQ(MatchAll("\\x00", subject), "1-2 3-4");
+  EXPECT_EQ(MatchAll("[\\x00]1", subject), "3-5");
+  EXPECT_EQ(MatchAll(RegexEscapeLiteral(std::string("\0" "1", 2)), subject), "3-5");
 }
 
 TEST(RegexParser, OptionsOfTheCall) {
@@ -182,75 +182,75 @@ TEST(RegexParser, OptionsOfTheCall) {
 }
 
 TEST(RegexParser, IntervalBounds) {
-  TRegexParser Parser(false, false);
-  Parser.Optimize = TOptimizeSwitches::None();
-  std::unique_ptr<TPattern> P(Parser.Parse(false, false, false, TRegexText(u"a{5,2}")));
-  EXPECT_EQ(P->FMainChain->FMin, 5);
-  EXPECT_EQ(P->FMainChain->FMax, 2);
-  P.reset(Parser.Parse(false, false, false, TRegexText(u"a{9999999999}")));
-  EXPECT_EQ(P->FMainChain->FMin, MaxRepeat);
-  P.reset(Parser.Parse(false, true, false, TRegexText(u"[x]")));
-  EXPECT_EQ(P->FMainChain->FChar, u'x');
-  EXPECT_TRUE(P->FMainChain->FCaseInsensitive);
-  P.reset(Parser.Parse(false, false, false, TRegexText(u"[^x]")));
-  EXPECT_EQ(P->FMainChain->FChar, u'x');
-  EXPECT_TRUE(P->FMainChain->FNegated);
+  TRegexParser parser(false, false);
+  parser.Optimize = TOptimizeSwitches::None();
+  std::unique_ptr<TPattern> p(parser.Parse(false, false, false, TRegexText(u"a{5,2}")));
+  EXPECT_EQ(p->FMainChain->FMin, 5);
+  EXPECT_EQ(p->FMainChain->FMax, 2);
+  p.reset(parser.Parse(false, false, false, TRegexText(u"a{9999999999}")));
+  EXPECT_EQ(p->FMainChain->FMin, MaxRepeat);
+  p.reset(parser.Parse(false, true, false, TRegexText(u"[x]")));
+  EXPECT_EQ(p->FMainChain->FChar, u'x');
+  EXPECT_TRUE(p->FMainChain->FCaseInsensitive);
+  p.reset(parser.Parse(false, false, false, TRegexText(u"[^x]")));
+  EXPECT_EQ(p->FMainChain->FChar, u'x');
+  EXPECT_TRUE(p->FMainChain->FNegated);
 }
 
 class TPlaceholderParser : public TRegexParser {
  public:
   TPlaceholderParser() : TRegexParser(true, false) { Known.SetValue(u"val"); }
-  TPatternPlaceholder* GetPlaceholder(const WideString& Text) override {
+  TPatternPlaceholder* GetPlaceholder(const WideString& text) override {
     Seen.push_back(LastPos());
-    return Text == u"%known%" ? &Known : nullptr;
+    return text == u"%known%" ? &Known : nullptr;
   }
   TPatternPlaceholder Known;
   std::vector<std::int64_t> Seen;
 };
 
 TEST(RegexParser, Placeholders) {
-  TPlaceholderParser Parser;
-  EXPECT_EQ(MatchAll(Parser, "x%foo%", "x%foo% xval"), "0-6");
-  EXPECT_EQ(MatchAll(Parser, "x%known%", "x%known% xval"), "9-13");
-  EXPECT_EQ(Parser.Seen.back(), 1);
-  EXPECT_EQ(MatchAll(Parser, "(a)%group1%", "aa aA"), "0-2(0-1)");
-  EXPECT_EQ(MatchAll(Parser, "(?<w>a)%groupw:U%", "aa"), "0-2(0-1)");
-  EXPECT_EQ(MatchAll(Parser, "100% sure", "100% sure"), "0-9");
+  TPlaceholderParser parser;
+  EXPECT_EQ(MatchAll(parser, "x%foo%", "x%foo% xval"), "0-6");
+  EXPECT_EQ(MatchAll(parser, "x%known%", "x%known% xval"), "9-13");
+  EXPECT_EQ(parser.Seen.back(), 1);
+  EXPECT_EQ(MatchAll(parser, "(a)%group1%", "aa aA"), "0-2(0-1)");
+  EXPECT_EQ(MatchAll(parser, "(?<w>a)%groupw:U%", "aa"), "0-2(0-1)");
+  EXPECT_EQ(MatchAll(parser, "100% sure", "100% sure"), "0-9");
   try {
-    delete Parser.Parse(false, false, false, TRegexText::FromUtf8("a%group3%"));
+    delete parser.Parse(false, false, false, TRegexText::FromUtf8("a%group3%"));
     FAIL();
-  } catch (const ERegexParser& E) {
-    EXPECT_EQ(E.Message(), "Backreference to undefined capturing group 3");
-    EXPECT_EQ(E.HelpTopic, "brackets.html");
-    EXPECT_EQ(E.ErrorStart, 1);
-    EXPECT_EQ(E.ErrorEnd, 9);
+  } catch (const ERegexParser& e) {
+    EXPECT_EQ(e.Message(), "Backreference to undefined capturing group 3");
+    EXPECT_EQ(e.HelpTopic, "brackets.html");
+    EXPECT_EQ(e.ErrorStart, 1);
+    EXPECT_EQ(e.ErrorEnd, 9);
   }
-  TRegexParser Plain(false, false);
-  EXPECT_EQ(MatchAll(Plain, "(a)%group1%", "a%group1%"), "0-9(0-1)");
+  TRegexParser plain(false, false);
+  EXPECT_EQ(MatchAll(plain, "(a)%group1%", "a%group1%"), "0-9(0-1)");
 }
 
 // Shared mode: one group per name across the patterns of one set.
 TEST(RegexParser, SharedNamedGroups) {
-  TSharedNamedGroups Shared;
-  TRegexParser Parser(false, true);
-  Parser.SetSharedGroups(&Shared);
-  std::unique_ptr<TPattern> First(Parser.Parse(false, false, false, TRegexText(u"(?<w>a)")));
-  TPatternGroup* W = Shared.Find("w");
-  ASSERT_NE(W, nullptr);
-  std::unique_ptr<TPattern> Second(Parser.Parse(false, false, false, TRegexText(u"x\\k<W>")));
-  EXPECT_EQ(Second->FMainChain->FNext->FBackrefGroup, W);
+  TSharedNamedGroups shared;
+  TRegexParser parser(false, true);
+  parser.SetSharedGroups(&shared);
+  std::unique_ptr<TPattern> first(parser.Parse(false, false, false, TRegexText(u"(?<w>a)")));
+  TPatternGroup* w = shared.Find("w");
+  ASSERT_NE(w, nullptr);
+  std::unique_ptr<TPattern> second(parser.Parse(false, false, false, TRegexText(u"x\\k<W>")));
+  EXPECT_EQ(second->FMainChain->FNext->FBackrefGroup, w);
   // Named conditionals and numbered references to (?P<name>) groups.
   // (A shared group of this kind has no number, so the helper lists no groups.)
-  EXPECT_EQ(MatchAll(Parser, "(?<n>a)?(?(n)b|c)", "ab c"), "0-2 3-4");
-  EXPECT_EQ(MatchAll(Parser, "(?P<p>a)\\1", "aa"), "0-2(0-1)");
-  EXPECT_EQ(MatchAll(Parser, "(?P<p>a)(?(1)b)", "ab"), "0-2(0-1)");
-  EXPECT_NE(Shared.Find("n"), nullptr);
-  EXPECT_NE(Shared.Find("p"), nullptr);
+  EXPECT_EQ(MatchAll(parser, "(?<n>a)?(?(n)b|c)", "ab c"), "0-2 3-4");
+  EXPECT_EQ(MatchAll(parser, "(?P<p>a)\\1", "aa"), "0-2(0-1)");
+  EXPECT_EQ(MatchAll(parser, "(?P<p>a)(?(1)b)", "ab"), "0-2(0-1)");
+  EXPECT_NE(shared.Find("n"), nullptr);
+  EXPECT_NE(shared.Find("p"), nullptr);
   // The parser's own set when the owner gives none.
-  Parser.SetSharedGroups(nullptr);
-  EXPECT_EQ(Parser.SharedGroups()->Find("w"), nullptr);
-  First.reset();
-  Second.reset();
+  parser.SetSharedGroups(nullptr);
+  EXPECT_EQ(parser.SharedGroups()->Find("w"), nullptr);
+  first.reset();
+  second.reset();
 }
 
 }  // namespace

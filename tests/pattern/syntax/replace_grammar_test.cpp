@@ -8,10 +8,10 @@ namespace {
 class TReplaceRecorder : public TRegexReplaceParserBase {
  public:
   using TRegexReplaceParserBase::TRegexReplaceParserBase;
-  std::string Record(std::string_view Utf8) {
+  std::string Record(std::string_view utf8) {
     FLog.clear();
-    const TRegexText T = TRegexText::FromUtf8(Utf8);
-    RunGrammar(T);
+    const TRegexText t = TRegexText::FromUtf8(utf8);
+    RunGrammar(t);
     return FLog;
   }
   std::string Rejects;
@@ -21,10 +21,10 @@ class TReplaceRecorder : public TRegexReplaceParserBase {
 #undef SCANDROFT_RECORD
 
  private:
-  TGrammarResult Log(const std::string& Name, const TRegexElement& E) {
+  TGrammarResult Log(const std::string& name, const TRegexElement& e) {
     if (!FLog.empty()) FLog += ' ';
-    FLog += Name + ' ' + std::to_string(E.StartPos) + '-' + std::to_string(E.EndPos);
-    if ((" " + Rejects + " ").find(" " + Name + " ") != std::string::npos) {
+    FLog += name + ' ' + std::to_string(e.StartPos) + '-' + std::to_string(e.EndPos);
+    if ((" " + Rejects + " ").find(" " + name + " ") != std::string::npos) {
       FLog += '!';
       return grReject;
     }
@@ -67,8 +67,8 @@ TEST(ReplaceGrammar, CallbackSequences) {
       {"\\", "CaseConversion 1-1 Backslash 1-1"},
       {"%group1%", "LiteralText 0-8"},
   };
-  TReplaceRecorder R(false);
-  for (const ReplaceCase& C : kCases) EXPECT_EQ(R.Record(C.Text), C.Callbacks) << C.Text;
+  TReplaceRecorder r(false);
+  for (const ReplaceCase& c : kCases) EXPECT_EQ(r.Record(c.Text), c.Callbacks) << c.Text;
 }
 
 TEST(ReplaceGrammar, Placeholders) {
@@ -79,16 +79,16 @@ TEST(ReplaceGrammar, Placeholders) {
       {"%x%$1", "Placeholder 2-3 GroupNumber 4-5 GroupNumberDigit 5-5"},
       {"%$1", "LiteralText 1-1 GroupNumber 2-3 GroupNumberDigit 3-3"},
   };
-  TReplaceRecorder R(true);
-  for (const ReplaceCase& C : kCases) EXPECT_EQ(R.Record(C.Text), C.Callbacks) << C.Text;
+  TReplaceRecorder r(true);
+  for (const ReplaceCase& c : kCases) EXPECT_EQ(r.Record(c.Text), c.Callbacks) << c.Text;
 }
 
 TEST(ReplaceGrammar, RejectedReferencesBecomeText) {
-  TReplaceRecorder R(true);
-  R.Rejects = "GroupName";
-  EXPECT_EQ(R.Record("${nope}"), "GroupName 2-6! Dollar 1-1 LiteralText 1-7");
-  R.Rejects = "Placeholder";
-  EXPECT_EQ(R.Record("%ab%"), "Placeholder 3-4! LiteralText 1-3 LiteralText 4-4");
+  TReplaceRecorder r(true);
+  r.Rejects = "GroupName";
+  EXPECT_EQ(r.Record("${nope}"), "GroupName 2-6! Dollar 1-1 LiteralText 1-7");
+  r.Rejects = "Placeholder";
+  EXPECT_EQ(r.Record("%ab%"), "Placeholder 3-4! LiteralText 1-3 LiteralText 4-4");
 }
 
 }  // namespace

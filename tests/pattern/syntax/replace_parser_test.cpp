@@ -12,16 +12,16 @@ struct ReplaceCase {
   const char* Output;
 };
 
-// The output of Replacement for the first match of Regex over Subject.
-std::string Replace(TRegexReplaceParser& Parser, std::string_view Regex, std::string_view Subject,
-                    std::string_view Replacement) {
-  TRegexParser RegexParser(false, false);
-  TPattern* P = RegexParser.Parse(false, false, false, TRegexText::FromUtf8(Regex));
-  TPatternMatcher M(P);
-  TVXEditorDataWideString Data(test::Widen(Subject));
-  std::unique_ptr<TPatternReplacement> R(Parser.Parse(*P, TRegexText::FromUtf8(Replacement)));
-  if (!M.FindFirst(&Data)) return "no match";
-  return RegexUtf8(M.BuildReplacement(*R));
+// The output of replacement for the first match of regex over subject.
+std::string Replace(TRegexReplaceParser& parser, std::string_view regex, std::string_view subject,
+                    std::string_view replacement) {
+  TRegexParser regexParser(false, false);
+  TPattern* p = regexParser.Parse(false, false, false, TRegexText::FromUtf8(regex));
+  TPatternMatcher m(p);
+  TVXEditorDataWideString data(test::Widen(subject));
+  std::unique_ptr<TPatternReplacement> r(parser.Parse(*p, TRegexText::FromUtf8(replacement)));
+  if (!m.FindFirst(&data)) return "no match";
+  return RegexUtf8(m.BuildReplacement(*r));
 }
 
 const char* const kTwelve = "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(?<word>m)";
@@ -53,16 +53,16 @@ TEST(ReplaceParser, References) {
       {"\\q", "\\q"},
       {"%group1%", "%group1%"},
   };
-  TRegexReplaceParser Parser(false);
-  for (const ReplaceCase& C : kCases)
-    EXPECT_EQ(Replace(Parser, kTwelve, kSubject, C.Replacement), C.Output) << C.Replacement;
+  TRegexReplaceParser parser(false);
+  for (const ReplaceCase& c : kCases)
+    EXPECT_EQ(Replace(parser, kTwelve, kSubject, c.Replacement), c.Output) << c.Replacement;
 }
 
 class TPlaceholderReplaceParser : public TRegexReplaceParser {
  public:
   TPlaceholderReplaceParser() : TRegexReplaceParser(true) { Known.SetValue(u"val"); }
-  TPatternPlaceholder* GetPlaceholder(const WideString& Text) override {
-    return Text == u"%known%" ? &Known : nullptr;
+  TPatternPlaceholder* GetPlaceholder(const WideString& text) override {
+    return text == u"%known%" ? &Known : nullptr;
   }
   TPatternPlaceholder Known;
 };
@@ -78,25 +78,25 @@ TEST(ReplaceParser, Placeholders) {
       {"%unknown%", "%unknown%"},
       {"%$1", "%a"},
   };
-  TPlaceholderReplaceParser Parser;
-  for (const ReplaceCase& C : kCases)
-    EXPECT_EQ(Replace(Parser, kTwelve, kSubject, C.Replacement), C.Output) << C.Replacement;
+  TPlaceholderReplaceParser parser;
+  for (const ReplaceCase& c : kCases)
+    EXPECT_EQ(Replace(parser, kTwelve, kSubject, c.Replacement), c.Output) << c.Replacement;
 }
 
 TEST(ReplaceParser, GroupsOfASeparateChain) {
-  TRegexParser RegexParser(false, false);
-  std::unique_ptr<TPattern> P(RegexParser.Parse(false, false, false, TRegexText(u"(x)(?<n>y)")));
-  TRegexReplaceParser Parser(false);
+  TRegexParser regexParser(false, false);
+  std::unique_ptr<TPattern> p(regexParser.Parse(false, false, false, TRegexText(u"(x)(?<n>y)")));
+  TRegexReplaceParser parser(false);
   // Without a chain for numbers, only $0 refers to something.
-  std::unique_ptr<TPatternReplacement> R(
-      Parser.Parse(P->FGroups, nullptr, P->FGroups, TRegexText(u"$0$1${n}")));
-  int Groups = 0;
-  for (TReplaceToken* T = R->FFirst; T; T = T->FNext) Groups += T->FGroup != nullptr;
-  EXPECT_EQ(Groups, 2);
-  EXPECT_FALSE(R->IsLiteral());
-  R.reset(Parser.Parse(nullptr, nullptr, nullptr, TRegexText(u"a$1b${x}")));
-  EXPECT_TRUE(R->IsLiteral());
-  EXPECT_EQ(R->GetLiteralText(), u"ab${x}");
+  std::unique_ptr<TPatternReplacement> r(
+      parser.Parse(p->FGroups, nullptr, p->FGroups, TRegexText(u"$0$1${n}")));
+  int groups = 0;
+  for (TReplaceToken* t = r->FFirst; t; t = t->FNext) groups += t->FGroup != nullptr;
+  EXPECT_EQ(groups, 2);
+  EXPECT_FALSE(r->IsLiteral());
+  r.reset(parser.Parse(nullptr, nullptr, nullptr, TRegexText(u"a$1b${x}")));
+  EXPECT_TRUE(r->IsLiteral());
+  EXPECT_EQ(r->GetLiteralText(), u"ab${x}");
 }
 
 }  // namespace

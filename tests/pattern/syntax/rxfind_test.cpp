@@ -11,50 +11,50 @@ namespace {
 using scandroft::test::TRun;
 using scandroft::test::TTempDir;
 
-TRun RunRxFind(const std::string& Args) {
-  return scandroft::test::RunProgram(std::string(RXFIND_PATH) + ' ' + Args + " 2>/dev/null");
+TRun RunRxFind(const std::string& args) {
+  return scandroft::test::RunProgram(std::string(RXFIND_PATH) + ' ' + args + " 2>/dev/null");
 }
 
 TEST(RxFind, MatchesGroupsAndExitStatus) {
   TTempDir dir;
-  const std::string File = dir.Write("rxfind.txt", "h\xC3\xA9llo world\nfoo bar foo\n");
-  TRun R = RunRxFind("'f(o)(x)?o' " + File);
-  EXPECT_EQ(R.Status, 0);
-  EXPECT_EQ(R.Out, "13 16 14 15 -1 -1\n21 24 22 23 -1 -1\n");
-  R = RunRxFind("-i --literal 'O B' " + File);
-  EXPECT_EQ(R.Out, "15 18\n");
-  EXPECT_EQ(RunRxFind("zzz " + File).Status, 1);
-  EXPECT_EQ(RunRxFind("'a(' " + File).Status, 2);
-  R = RunRxFind("--replace '[$1]' '(o+)' " + File);
-  EXPECT_EQ(R.Out, "h\xC3\xA9ll[o] w[o]rld\nf[oo] bar f[oo]\n");
+  const std::string file = dir.Write("rxfind.txt", "h\xC3\xA9llo world\nfoo bar foo\n");
+  TRun r = RunRxFind("'f(o)(x)?o' " + file);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "13 16 14 15 -1 -1\n21 24 22 23 -1 -1\n");
+  r = RunRxFind("-i --literal 'O B' " + file);
+  EXPECT_EQ(r.Out, "15 18\n");
+  EXPECT_EQ(RunRxFind("zzz " + file).Status, 1);
+  EXPECT_EQ(RunRxFind("'a(' " + file).Status, 2);
+  r = RunRxFind("--replace '[$1]' '(o+)' " + file);
+  EXPECT_EQ(r.Out, "h\xC3\xA9ll[o] w[o]rld\nf[oo] bar f[oo]\n");
 }
 
 TEST(RxFind, ListsAndFormats) {
   TTempDir dir;
-  const std::string File = dir.Write("rxfind2.txt", "hello world\nfoo bar foo\n");
-  const std::string List = dir.Write("rxfind2.list", "w(o)\nb(a)r\n");
-  EXPECT_EQ(RunRxFind("--list --replace '<$1>' " + List + ' ' + File).Out, "hello <o>rld\nfoo <a> foo\n");
-  EXPECT_EQ(RunRxFind("--list " + List + ' ' + File).Out, "6 8 7 8 -1 -1\n16 19 -1 -1 17 18\n");
-  const std::string Wide = dir.Write("rxfind.u16", std::string("\xFF\xFEh\0i\0", 6));
-  EXPECT_EQ(RunRxFind("i " + Wide).Out, "2 4\n");
+  const std::string file = dir.Write("rxfind2.txt", "hello world\nfoo bar foo\n");
+  const std::string list = dir.Write("rxfind2.list", "w(o)\nb(a)r\n");
+  EXPECT_EQ(RunRxFind("--list --replace '<$1>' " + list + ' ' + file).Out, "hello <o>rld\nfoo <a> foo\n");
+  EXPECT_EQ(RunRxFind("--list " + list + ' ' + file).Out, "6 8 7 8 -1 -1\n16 19 -1 -1 17 18\n");
+  const std::string wide = dir.Write("rxfind.u16", std::string("\xFF\xFEh\0i\0", 6));
+  EXPECT_EQ(RunRxFind("i " + wide).Out, "2 4\n");
 }
 
 // --window reads through the stream reader's 262,144-byte window: the same
 // matches as the whole file, also those across window edges and after a mark.
 TEST(RxFind, WindowReadsLikeTheWholeFile) {
   TTempDir dir;
-  std::string Text = "\xEF\xBB\xBF";
-  for (int Line = 0; Text.size() < 700000; ++Line)
-    Text += "line " + std::to_string(Line) + (Line % 97 == 0 ? " Needle h\xC3\xA9 cat 555-1234" : " plain") + '\n';
-  for (std::size_t Edge : {262144u, 524288u}) Text.replace(Edge - 3, 6, "needle");
-  const std::string File = dir.Write("rxfind-window.txt", Text);
-  for (const char* Args : {"needle", "-i needle", "'cat|dog|needle'", "'\\d{3}-\\d{4}'", "'h\xC3\xA9'",
+  std::string text = "\xEF\xBB\xBF";
+  for (int line = 0; text.size() < 700000; ++line)
+    text += "line " + std::to_string(line) + (line % 97 == 0 ? " Needle h\xC3\xA9 cat 555-1234" : " plain") + '\n';
+  for (std::size_t edge : {262144u, 524288u}) text.replace(edge - 3, 6, "needle");
+  const std::string file = dir.Write("rxfind-window.txt", text);
+  for (const char* args : {"needle", "-i needle", "'cat|dog|needle'", "'\\d{3}-\\d{4}'", "'h\xC3\xA9'",
                            "--replace '<$0>' 'e+'"}) {
-    const TRun Whole = RunRxFind(std::string(Args) + ' ' + File);
-    const TRun Window = RunRxFind(std::string("--window ") + Args + ' ' + File);
-    EXPECT_EQ(Whole.Status, 0) << Args;
-    EXPECT_EQ(Window.Status, Whole.Status) << Args;
-    EXPECT_TRUE(Window.Out == Whole.Out) << Args;
+    const TRun whole = RunRxFind(std::string(args) + ' ' + file);
+    const TRun window = RunRxFind(std::string("--window ") + args + ' ' + file);
+    EXPECT_EQ(whole.Status, 0) << args;
+    EXPECT_EQ(window.Status, whole.Status) << args;
+    EXPECT_TRUE(window.Out == whole.Out) << args;
   }
 }
 
