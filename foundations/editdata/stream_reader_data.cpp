@@ -199,10 +199,6 @@ void TVXEditorDataStreamReader::TruncatePartialChar() {
   if (FixedCharWidth > 1) Size -= Size % FixedCharWidth;
 }
 
-void TVXEditorDataStreamReader::WriteToXML(TVXXMLWriter&) {
-  throw Exception("TVXEditorDataStreamReader.WriteToXML not yet implemented");
-}
-
 std::unique_ptr<TVXEditorDataBinary> CreateReadOnlyData(TStream& Stream, std::int64_t Size,
                                                         TVXDataFormat Format, std::int64_t Limit) {
   if (Limit < 0) Limit = InMemoryLimit(3);

@@ -57,8 +57,6 @@ class TVXEditorDataStreamReader : public TVXEditorDataBinaryReadOnly {
   // the direction of Limit lies outside it).
   TVXByteSpan GetByteSpan(std::int64_t Position, std::int64_t Limit) override;
   void TruncatePartialChar() override;
-  // Raises Exception: the hexadecimal element is not written from a stream.
-  void WriteToXML(TVXXMLWriter& Writer) override;
 
   // Stream offset of data position 0.
   std::int64_t StreamStart() const { return StreamStart_; }

@@ -6,6 +6,7 @@
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/stream_reader_data.h"
+#include "foundations/unicode/data_format.h"
 #include "foundations/xml_writer/xml_writer.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -159,19 +160,58 @@ TEST(StreamReaderData, CopyIsABigBufferAndEditsHaveNoEffect) {
   EXPECT_EQ(D.CreateClipboardData(false, 0, 0), ByteList({'a', 'b', 'c', 0}));
 }
 
-TEST(StreamReaderData, WriteToXMLIsRefused) {
-  RecordingStream S(ByteList({1}));
-  TVXEditorDataStreamReader D(S, 0, 1, dfBytes, false);
-  TMemoryStream Out;
-  TVXXMLWriter W(Out, false);
-  try {
-    D.WriteToXML(W);
-    FAIL() << "no error";
-  } catch (const Exception& E) {
-    EXPECT_STREQ(E.what(), "TVXEditorDataStreamReader.WriteToXML not yet implemented");
+// The data element holds the same bytes as a big buffer over the same range
+// writes, and those are the stream's bytes in hexadecimal: across window
+// reloads, after a skipped byte order mark, from an offset into the stream,
+// and for no bytes at all.
+TEST(StreamReaderData, WriteToXMLWritesWhatABigBufferWrites) {
+  auto element = [](TVXEditorDataBinary& data) {
+    TMemoryStream out;
+    TVXXMLWriter writer(out, false);
+    writer.OpenElement("data");
+    data.WriteToXML(writer);
+    writer.CloseElement("data");
+    writer.Flush();
+    return out.ToString();
+  };
+  auto hex = [](const TBytes& bytes, std::size_t from, std::size_t count) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = from; i < from + count; ++i) {
+      text += kDigits[bytes[i] >> 4];
+      text += kDigits[bytes[i] & 15];
+    }
+    return text;
+  };
+  TBytes withMark = ByteList({0xEF, 0xBB, 0xBF});
+  const TBytes longData = Pattern(2 * kWin + 1234);
+  withMark.insert(withMark.end(), longData.begin(), longData.end());
+  struct Case {
+    TBytes Data;
+    std::int64_t Start, Size;
+    TVXDataFormat Format;
+    bool DetectBOM;
+    std::size_t MarkSize;
+  };
+  const Case cases[] = {
+      {longData, 0, static_cast<std::int64_t>(longData.size()), dfBytes, false, 0},
+      {withMark, 0, static_cast<std::int64_t>(withMark.size()), dfUTF8, true, 3},
+      {longData, 1000, kWin + 8, dfUTF16LE, false, 0},
+      {longData, 5, 0, dfUTF8, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Start) + "+" + std::to_string(c.Size));
+    RecordingStream stream(c.Data);
+    TVXEditorDataStreamReader reader(stream, c.Start, c.Size, c.Format, c.DetectBOM);
+    stream.SetPosition(c.Start);
+    auto buffer = TVXEditorDataBigBuffer::CreateFromStream(stream, c.Size, c.Format, c.DetectBOM);
+    const std::string expected = element(*buffer);
+    EXPECT_EQ(element(reader), expected);
+    const std::string start = "<data format=\"" + std::string(DataFormatNames[reader.Format]) + "\"";
+    const std::size_t count = static_cast<std::size_t>(c.Size) - c.MarkSize;
+    EXPECT_EQ(expected, count == 0 ? start + "/>"
+                                   : start + ">" + hex(c.Data, c.Start + c.MarkSize, count) + "</data>");
   }
-  W.Flush();
-  EXPECT_EQ(Out.Size(), 0);
 }
 
 // A file that shrank behind the reader's back raises instead of showing
