@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "checksum.h"
 #include "foundations/unicode/conversion_flag.h"
+#include "tests/foundations/unicode/checksum.h"
 
 namespace scandroft {
 namespace {

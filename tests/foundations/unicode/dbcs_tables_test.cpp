@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "checksum.h"
 #include "foundations/unicode/resources.h"
+#include "tests/foundations/unicode/checksum.h"
 
 namespace scandroft {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "checksum.h"
+#include "tests/foundations/unicode/checksum.h"
 
 namespace scandroft {
 namespace {
