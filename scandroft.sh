@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 # What building needs, and what the tests need on top.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src python3)
 
 install_missing() {
   local missing=() p
@@ -67,6 +67,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    python3 tools/check_layers.py
     build build
     fetch_xml_suite build
     run_tests build --timeout 600

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Checks that every #include in the tree goes down the layers.
+
+Usage: tools/check_layers.py [ROOT]   (default: the tree this script is in)
+
+Prints one line per fault, "file:line: what is wrong", and exits 1 when
+there is any. Faults:
+  - an include of a folder the including folder may not use (upward or
+    sideways), by the table below;
+  - an include of another folder's internal header (a name ending in
+    "_internal.h": only files of its own folder may include it);
+  - a Qt include (<Q...>, <Qt...>) outside the qt/ folders, app/ and their
+    tests;
+  - a quoted include that is not a path from the top of the tree;
+  - a source file in a folder that has no line in the table.
+"""
+
+import os
+import re
+import sys
+
+# One line per folder: the folder, then the folders its files may include
+# (besides their own). What those may include, it may include too. A folder
+# without a line belongs to the nearest folder above it that has one, so
+# model/action is part of model. "*" stands for every library (everything
+# above "# ---- programs"). A folder X/qt may in addition use X and the qt
+# folders of what X may use.
+#
+# A new subsystem gets its line here, in ARCHITECTURE.md and in the README.
+LAYERS = """
+platform:
+foundations/unicode:    platform
+foundations/xml_writer: foundations/unicode
+foundations/editdata:   foundations/xml_writer
+foundations/xml_reader: foundations/editdata
+foundations:            foundations/xml_reader
+pattern/engine:         foundations
+pattern/syntax:         pattern/engine
+pattern:                pattern/syntax
+model:                  pattern
+model/qt:
+editor_model:           foundations
+editor_controls:        editor_model pattern
+editor_controls/qt:
+conversion:             foundations
+ui:                     model editor_controls conversion
+ui/qt:
+engine:                 pattern model conversion ui
+undomanager:            pattern model
+# ---- programs and developer folders
+app:                    *
+tools:                  *
+bench:                  *
+fuzz:                   *
+tests/support:          foundations
+"""
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
+SKIPPED_DIRS = {".git", ".ci", "cmake", "corpus", "node_modules"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)|^Qt[A-Z]")
+
+
+def parse_layers(text):
+    uses, libraries, in_libraries = {}, [], True
+    for raw in text.splitlines():
+        line = raw.strip()
+        if line.startswith("# ----"):
+            in_libraries = False
+            continue
+        if not line or line.startswith("#"):
+            continue
+        folder, _, rest = line.partition(":")
+        uses[folder.strip()] = rest.split()
+        if in_libraries:
+            libraries.append(folder.strip())
+    return uses, libraries
+
+
+USES, LIBRARIES = parse_layers(LAYERS)
+
+
+_CLOSURES = {}
+
+
+def allowed_from(folder):
+    if folder not in _CLOSURES:
+        _CLOSURES[folder] = frozenset(closure(folder))
+    return _CLOSURES[folder]
+
+
+def closure(folder, seen=None):
+    """The folders that files of `folder` may include, itself included."""
+    seen = set() if seen is None else seen
+    if folder in seen:
+        return seen
+    seen.add(folder)
+    direct = USES.get(folder, [])
+    if "*" in direct:
+        direct = [f for f in direct if f != "*"] + LIBRARIES
+    if folder.endswith("/qt"):
+        parent = folder[: -len("/qt")]
+        below = closure(parent)
+        direct = direct + sorted(below) + [f + "/qt" for f in below if f + "/qt" in USES]
+    for used in direct:
+        closure(used, seen)
+    # A library's top folder stands for the folders inside it.
+    for inner in USES:
+        if inner.startswith(folder + "/") and not inner.endswith("/qt") and folder in LIBRARIES:
+            closure(inner, seen)
+    return seen
+
+
+def owner(path):
+    """The folder with a line in the table that a file path belongs to."""
+    parts = path.split("/")[:-1]
+    while parts:
+        candidate = "/".join(parts)
+        if candidate in USES:
+            return candidate
+        parts.pop()
+    return None
+
+
+def test_owner(path):
+    """tests/X/... belongs to X (tests/X/qt/... to X/qt); tests/support to itself."""
+    parts = path.split("/")
+    if len(parts) > 2 and parts[1] == "support":
+        return "tests/support"
+    if len(parts) > 3 and parts[2] == "qt" and parts[1] + "/qt" in USES:
+        return parts[1] + "/qt"
+    return parts[1] if len(parts) > 2 and parts[1] in USES else None
+
+
+def folder_of(path):
+    return test_owner(path) if path.startswith("tests/") else owner(path)
+
+
+def qt_allowed(path):
+    parts = path.split("/")
+    return parts[0] == "app" or "qt" in parts[:-1] or (parts[0] == "tests" and parts[1:2] == ["app"])
+
+
+def check_file(root, path, tops, faults):
+    source = folder_of(path)
+    if source is None:
+        faults.append(f"{path}:1: folder {os.path.dirname(path)}/ has no line in the table of tools/check_layers.py")
+        return
+    allowed = allowed_from(source)
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        for number, text in enumerate(f, 1):
+            m = INCLUDE.match(text)
+            if not m:
+                continue
+            bracket, target = m.groups()
+            where = f"{path}:{number}"
+            if bracket == "<":
+                if QT_HEADER.match(target) and not qt_allowed(path):
+                    faults.append(f"{where}: Qt header <{target}> outside the qt/ folders and app/")
+                continue
+            if target.split("/")[0] not in tops:
+                faults.append(f'{where}: "{target}" is not a path from the top of the tree')
+                continue
+            if target.endswith("_internal.h") and os.path.dirname(target) != os.path.dirname(path):
+                faults.append(f'{where}: "{target}" is internal to {os.path.dirname(target)}/')
+                continue
+            used = folder_of(target)
+            if target.startswith("tests/"):
+                if used == "tests/support" or (used in allowed and source != "tests/support"):
+                    continue
+            elif used in allowed:
+                continue
+            faults.append(f'{where}: {source} may not include "{target}" ({used or "unknown folder"})')
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    tops = {entry for entry in os.listdir(root) if os.path.isdir(os.path.join(root, entry))}
+    faults = []
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        dirs[:] = sorted(d for d in dirs if d not in SKIPPED_DIRS and not (rel == "." and d.startswith("build")))
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                path = os.path.normpath(os.path.join(rel, name))
+                check_file(root, path, tops, faults)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} include(s) break the layering; see ARCHITECTURE.md", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

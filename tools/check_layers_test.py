@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""The layering check on a small tree with one fault of each kind."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
+
+# path -> includes
+TREE = {
+    "platform/files.h": [],
+    "platform/files.cpp": ['"platform/files.h"', '"local.h"'],
+    "platform/up.cpp": ['"foundations/unicode/tables.h"'],
+    "foundations/unicode/tables.h": ['"platform/files.h"', "<vector>"],
+    "foundations/editdata/data.h": ['"foundations/unicode/tables.h"', '"foundations/xml_writer/writer.h"'],
+    "foundations/editdata/find_internal.h": ['"foundations/editdata/data.h"'],
+    "foundations/editdata/find.cpp": ['"foundations/editdata/find_internal.h"'],
+    "foundations/editdata/reads_xml.cpp": ['"foundations/xml_reader/reader.h"'],
+    "foundations/xml_writer/writer.h": ['"platform/files.h"'],
+    "foundations/xml_reader/reader.h": ['"foundations/editdata/data.h"'],
+    "pattern/engine/scan.cpp": ['"foundations/editdata/find_internal.h"', '"foundations/editdata/data.h"'],
+    "pattern/engine/up.cpp": ['"pattern/syntax/parser.h"'],
+    "pattern/syntax/parser.h": ['"pattern/engine/scan.h"'],
+    "model/action/action.cpp": ['"pattern/syntax/parser.h"', '"model/types/enums.h"', "<QString>"],
+    "model/types/enums.h": [],
+    "model/qt/view.cpp": ['"model/action/action.h"', "<QtWidgets/QWidget>"],
+    "conversion/convert.cpp": ['"foundations/editdata/data.h"', '"pattern/engine/scan.h"'],
+    "app/main.cpp": ['"model/qt/view.h"', '"conversion/convert.h"', "<QApplication>"],
+    "tools/rx/rx.cpp": ['"pattern/syntax/parser.h"', '"app/main.h"'],
+    "tests/support/temp_dir.cpp": ['"platform/files.h"', '"tests/pattern/helper.h"'],
+    "tests/pattern/engine/scan_test.cpp": [
+        '"pattern/engine/scan.h"', '"tests/support/temp_dir.h"', '"tests/foundations/editdata/wrap.h"',
+        '"tests/model/model_xml.h"', '"model/types/enums.h"'],
+    "tests/model/qt/view_test.cpp": ['"model/qt/view.h"', "<QTest>"],
+    "newthing/new.cpp": ['"platform/files.h"'],
+}
+
+EXPECTED = """\
+app/main.cpp: clean
+conversion/convert.cpp:2: conversion may not include "pattern/engine/scan.h" (pattern/engine)
+foundations/editdata/reads_xml.cpp:1: foundations/editdata may not include "foundations/xml_reader/reader.h" (foundations/xml_reader)
+model/action/action.cpp:3: Qt header <QString> outside the qt/ folders and app/
+newthing/new.cpp:1: folder newthing/ has no line in the table of tools/check_layers.py
+pattern/engine/scan.cpp:1: "foundations/editdata/find_internal.h" is internal to foundations/editdata/
+pattern/engine/up.cpp:1: pattern/engine may not include "pattern/syntax/parser.h" (pattern/syntax)
+platform/files.cpp:2: "local.h" is not a path from the top of the tree
+platform/up.cpp:1: platform may not include "foundations/unicode/tables.h" (foundations/unicode)
+tests/pattern/engine/scan_test.cpp:4: pattern may not include "tests/model/model_xml.h" (model)
+tests/pattern/engine/scan_test.cpp:5: pattern may not include "model/types/enums.h" (model)
+tests/support/temp_dir.cpp:2: tests/support may not include "tests/pattern/helper.h" (pattern)
+tools/rx/rx.cpp:2: tools may not include "app/main.h" (app)
+"""
+
+
+class LayeringCheckTest(unittest.TestCase):
+    def test_reports_each_fault_once_with_file_and_line(self):
+        with tempfile.TemporaryDirectory() as root:
+            for path, includes in TREE.items():
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as f:
+                    f.write("// fixture\n" if not includes else "")
+                    for include in includes:
+                        f.write(f"#include {include}\n")
+            run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1, run.stderr)
+            expected = [line for line in EXPECTED.splitlines() if not line.endswith(": clean")]
+            self.assertEqual(run.stdout.splitlines(), expected)
+
+    def test_a_clean_tree_passes(self):
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "platform"))
+            os.makedirs(os.path.join(root, "foundations", "unicode"))
+            with open(os.path.join(root, "foundations", "unicode", "t.h"), "w") as f:
+                f.write('#include "platform/files.h"\n')
+            run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+            self.assertEqual((run.returncode, run.stdout), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
