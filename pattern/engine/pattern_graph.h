@@ -255,6 +255,11 @@ class TPattern {
   // IsLiteral, and a plain text search in the given case mode finds the same
   // matches: every token with case variants compares in that mode.
   bool IsLiteral(bool caseInsensitive) const;
+  // Once every replacement and reference is compiled: takes the capture off
+  // every token whose group nothing reads (FUsed clear), so that matching
+  // records nothing for it, and simplifies the groups that leaves plain.
+  // The matches found stay the same (pattern_optimizer.cpp).
+  void DropUnusedCaptures();
 };
 
 }  // namespace scandroft

@@ -203,6 +203,10 @@ void FlattenGroups(TPatternToken** root) {
       last->FNextIsLink = t->FNextIsLink;
       last->FParent = t->FParent;
       first->FAlternative = t->FAlternative;
+      // The branch still begins with the same characters.
+      delete first->FBranchChars;
+      first->FBranchChars = t->FBranchChars;
+      t->FBranchChars = nullptr;
       *slot = first;
       t->FSubPattern = t->FNext = t->FAlternative = nullptr;
       delete t;
@@ -474,7 +478,28 @@ void BranchChars(TPatternToken** root) {
   });
 }
 
+// ---- Captures that nothing reads.
+
+void DropCaptures(TPatternToken** root) {
+  ForEachSlot(root, [](TPatternToken** slot) {
+    TPatternToken* t = *slot;
+    if (t->FCaptureGroup && !t->FCaptureGroup->FUsed && t->FCaptureGroup->FNumber != 0) {
+      t->FCaptureGroup = nullptr;
+      t->FCaptureAll = false;
+    }
+    return t;
+  });
+}
+
 }  // namespace
+
+void TPattern::DropUnusedCaptures() {
+  DropCaptures(&FMainChain);
+  DropCaptures(&FLookbehindChain);
+  FlattenGroups(&FMainChain);
+  ZeroWidthRepeats(&FMainChain);
+  ZeroWidthRepeats(&FLookbehindChain);
+}
 
 void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
   if (s.FactorAlternatives) FactorAlternatives(&p.FMainChain);

@@ -9,66 +9,10 @@
 
 #include "foundations/editdata/big_buffer.h"
 #include "tests/pattern/syntax/match_helpers.h"
+#include "tests/pattern/syntax/re2_corpus.h"
 
 namespace scandroft {
 namespace {
-
-const char* const kDataFile = "/usr/share/go-1.19/src/regexp/testdata/re2-search.txt";
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-// A Go string literal ("..." with Go's escapes) to its bytes.
-std::string Unquote(const std::string& q) {
-  std::string out;
-  for (std::size_t i = 1; i + 1 < q.size(); ++i) {
-    if (q[i] != '\\') {
-      out += q[i];
-      continue;
-    }
-    const char e = q[++i];
-    auto hex = [&](int digits) {
-      char32_t v = std::stoul(q.substr(i + 1, digits), nullptr, 16);
-      i += digits;
-      return v;
-    };
-    switch (e) {
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'v': out += '\v'; break;
-      case 'x': out += char(hex(2)); break;
-      case 'u': AppendUtf8(out, hex(4)); break;
-      case 'U': AppendUtf8(out, hex(8)); break;
-      default:
-        if (e >= '0' && e <= '7') {
-          out += char(std::stoul(q.substr(i, 3), nullptr, 8));
-          i += 2;
-        } else {
-          out += e;
-        }
-    }
-  }
-  return out;
-}
 
 // The form the data file writes a subject in, for the skip list.
 std::string Quote(const std::string& s) {
@@ -107,8 +51,8 @@ std::string Result(TPatternMatcher& m, TPattern& p, TVXEditorData& data) {
 }
 
 TEST(Re2Search, GoTestData) {
-  std::ifstream in(kDataFile);
-  if (!in) GTEST_SKIP() << kDataFile << " is missing: install golang-1.19-src";
+  std::ifstream in(test::kRe2SearchData);
+  if (!in) GTEST_SKIP() << test::kRe2SearchData << " is missing: install golang-1.19-src";
   const std::set<std::string> skip = LoadSkipList();
   ASSERT_FALSE(skip.empty()) << "re2_search_skip.txt not found";
   std::vector<std::string> strings;
@@ -128,7 +72,7 @@ TEST(Re2Search, GoTestData) {
     }
     if (line.empty() || line[0] != '"') continue;
     if (inStrings) {
-      strings.push_back(Unquote(line));
+      strings.push_back(test::UnquoteGo(line));
       continue;
     }
     ++regexes;
@@ -136,7 +80,7 @@ TEST(Re2Search, GoTestData) {
     std::unique_ptr<TPattern> p;
     std::string error;
     try {
-      p.reset(parser.Parse(false, false, false, TRegexText::FromUtf8(Unquote(line))));
+      p.reset(parser.Parse(false, false, false, TRegexText::FromUtf8(test::UnquoteGo(line))));
     } catch (const ERegexParser& e) {
       error = e.Message();
     }
@@ -151,11 +95,11 @@ TEST(Re2Search, GoTestData) {
       if (p) {
         auto data = TVXEditorDataBigBuffer::CreateFromString(subject, dfUTF8);
         TRegexParser copy(false, false);
-        TPatternMatcher m(copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(line))));
+        TPatternMatcher m(copy.Parse(false, false, false, TRegexText::FromUtf8(test::UnquoteGo(line))));
         actual = Result(m, *m.FPattern, *data);
         // The optimiser must not change any result, skipped cases included.
         copy.Optimize = TOptimizeSwitches::None();
-        TPatternMatcher plain(copy.Parse(false, false, false, TRegexText::FromUtf8(Unquote(line))));
+        TPatternMatcher plain(copy.Parse(false, false, false, TRegexText::FromUtf8(test::UnquoteGo(line))));
         EXPECT_EQ(Result(plain, *plain.FPattern, *data), actual) << "unoptimised " << line;
       }
       if (skipped1 || skip.count(line + " over " + Quote(subject))) {
