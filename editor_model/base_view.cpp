@@ -139,7 +139,7 @@ int TVXEditorBaseView::TextWidthOverhang(WideStringView s, int& overhang) {
 int TVXEditorBaseView::TextWidthStyle(WideStringView s, TFontStyles style) {
   int width = 0;
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (!IsPairTail(s, i)) width += CharWidthOf(style, s[i]);
+    if (!IsMarkAt(s, i)) width += CharWidthOf(style, s[i]);
   return width;
 }
 
@@ -219,7 +219,7 @@ void TVXEditorBaseView::WriteText(TPoint origin, TSize size, WideStringView text
   if (clip.IsEmpty()) return;
   FAdvances.resize(text.size());
   for (std::size_t i = 0; i < text.size(); ++i)
-    FAdvances[i] = IsPairTail(text, i) ? 0 : CharWidthOf(style, text[i]);
+    FAdvances[i] = IsMarkAt(text, i) ? 0 : CharWidthOf(style, text[i]);
   FCanvas->DrawText(origin, clip, text, style, fg, bg, FAdvances);
 }
 
@@ -232,12 +232,12 @@ void TVXEditorBaseView::WriteRun(TPoint origin, TSize size, WideStringView text,
     FRunWidth = charWidth;
   }
   std::span<const int> advances(FRunAdvances.data(), text.size());
-  bool hasPair = false;
-  for (std::size_t i = 1; i < text.size() && !hasPair; ++i) hasPair = IsPairTail(text, i);
-  if (hasPair) {
+  bool hasMark = false;
+  for (std::size_t i = 0; i < text.size() && !hasMark; ++i) hasMark = IsMarkAt(text, i);
+  if (hasMark) {
     FAdvances.assign(advances.begin(), advances.end());
-    for (std::size_t i = 1; i < text.size(); ++i)
-      if (IsPairTail(text, i)) FAdvances[i] = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (IsMarkAt(text, i)) FAdvances[i] = 0;
     advances = FAdvances;
   }
   FCanvas->DrawText(origin, clip, text, style, fg, bg, advances);

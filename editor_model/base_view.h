@@ -109,6 +109,9 @@ class TVXEditorBaseView {
   TRgb BackgroundRgb() const;
   // The window has the keyboard focus (the active line shows only then).
   virtual bool Focused() const;
+  // The view has a window to show its model in (a printer's view has
+  // none): models measure, repaint and scroll for it only then.
+  virtual bool WindowExists() const { return true; }
 
   // ---- Virtual operations ----
   virtual void SetTextRect(const TRect& rect);

@@ -95,6 +95,9 @@ class TVXLinearEditor : public TVXViewableEditor, public IVXLinearEditor {
 
  protected:
   explicit TVXLinearEditor(TVXEditorBaseView* view) : TVXViewableEditor(view) {}
+  // Refers to data without becoming its listener (a clone for printing,
+  // which must not outlive edits of the data).
+  void ShareData(TVXEditorData* data) { FData = data; }
 
  private:
   TVXEditorData* FData = nullptr;  // not owned

@@ -226,6 +226,14 @@ class TVXViewableEditor {
   // A derived constructor calls SetOptions.
   explicit TVXViewableEditor(TVXEditorBaseView* view) : FView(view) {}
 
+  // For the models that keep these positions in step with their text.
+  TCaretPos* MutableSelectionAnchor() { return FSelectionAnchor.get(); }
+  TCaretPos* MutableEditPosition(int index) { return FEditPositions[index].get(); }
+  void ClearEditPositions() {
+    FEditPositionCount = 0;
+    FEditPositionIndex = 0;
+  }
+
  private:
   void CloseUpdate(bool redraw);
 
