@@ -1,0 +1,469 @@
+// The text model behind every text view: editor data shown as lines of
+// text, with caret, selection and search range.
+//
+// On top of the data it keeps two record tables: the paragraphs (one record
+// per hard line break) and the display lines after word wrap; without wrap
+// the two are one table. Everything that maps offsets to lines, columns and
+// pixels, paints, scrolls or edits works through them. Offsets are signed
+// 64-bit byte offsets; lines and columns 32-bit. Columns expand tabs (to the
+// column leaders, then every TabSize columns); characters of the categories
+// Mn and Me, and the low half of a surrogate pair, take no column, no width
+// and are never a caret stop.
+//
+// The implementation is split by concern: editor_text.cpp (construction,
+// settings, clones, pages, words), text_tables.cpp (the tables and their
+// lookups), text_wrap.cpp (word wrap), text_geometry.cpp (columns and caret
+// placement), text_points.cpp (pixels), text_scrolling.cpp (the page, scroll
+// bars, setting caret and ranges), text_painting.cpp.
+//
+// The editing commands, the data-change handlers and the background scan
+// are added by later parts of this class; until then it stays abstract.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor_model/caret_pos.h"
+#include "editor_model/colors.h"
+#include "editor_model/geometry.h"
+#include "editor_model/line_table.h"
+#include "editor_model/linear_editor.h"
+
+namespace scandroft {
+
+class IVXTextScan;
+class TVXEditorUndoCaretMove;
+class TVXEditorUndoItem;
+class TVXEditorUndoSelection;
+struct TFontMetricsArray;
+struct TFontMetricsOverhangArray;
+
+enum TNumberLines : std::uint8_t {
+  numNone = 0,
+  numLines = 1,  // a number on every display line
+  numParas = 2,  // a number where a paragraph starts
+};
+
+// A background threshold no data reaches.
+constexpr std::int64_t kNeverInBackground = INT64_MAX;
+
+class TVXEditorText : public TVXLinearEditor {
+ public:
+  ~TVXEditorText() override;
+
+  // ---- Settings read where they are used ----
+  bool AllowPageBreak = true;       // a form feed may be inserted as a page break
+  std::int32_t NumberLinesOffset = 1;  // the number shown for index 0
+  bool ShowParaMarkers = false;     // "¶" behind every hard line end
+  std::int32_t IndentSize = 8;      // columns per step of the indent commands
+  // An insertion exactly at the lower / upper end of the selection or search
+  // range moves that end; one at the caret moves the caret.
+  bool MoveLowerBoundOnInsert = true;
+  bool MoveUpperBoundOnInsert = false;
+  bool MoveCaretOnInsert = true;
+  // After a command the ends of rectangular ranges go back to their columns.
+  bool RestoreRectColumns = false;
+  bool ReplaceAllWholeText = false;  // the open replace-all covers the whole text
+  bool MovingSelection = false;      // the next deletion belongs to a selection move
+  // One more position that data changes move (a running command's target);
+  // not owned.
+  TTextCaretPos* TrackedPos = nullptr;
+  // At a soft wrap one offset ends a line and starts the next: the display
+  // line such a position belongs to; -1 for none.
+  std::int32_t WrapPointHint = -1;
+  // Data larger than this is scanned and wrapped in the background; until
+  // the background scan exists every build is synchronous.
+  std::int64_t BackgroundScanThreshold = kNeverInBackground;
+
+  // ---- Settings with setters ----
+  TNumberLines NumberLines() const { return FNumberLines; }
+  // Stores value; with a window: margin, rewrap when wrapping at the view's
+  // width, repaint.
+  virtual void SetNumberLines(TNumberLines value);
+  std::int32_t TabSize() const { return FTabSize; }
+  // Ignored unless value > 0. Columns are recomputed; lines are not rewrapped.
+  void SetTabSize(std::int32_t value);
+  // Ascending columns that are tab stops before the regular ones.
+  const std::vector<std::int32_t>& ColumnLeaders() const { return FColumnLeaders; }
+  void SetColumnLeaders(std::vector<std::int32_t> value);
+  // Spaces shown as "·" and tabs as "»".
+  bool ShowSpaces() const { return FShowSpaces; }
+  void SetShowSpaces(bool value);
+  // 0 no wrap, -1 at the view's width, N > 0 after N columns.
+  std::int32_t WordWrap() const { return FWordWrap; }
+  // Continuation lines' indent; negative: the first line's leading blanks.
+  std::int32_t WordWrapIndent() const { return FWordWrapIndent; }
+  void SetWordWrap(std::int32_t mode, std::int32_t indent);
+
+  // ---- State ----
+  TVXLineBreakKind LineBreakKind() const { return FLineBreakKind; }
+  // Only LineBreakKind was found among CR LF, LF and CR.
+  bool UniformLineBreaks() const { return FUniformLineBreaks; }
+  const TTextCaretPos& Caret() const { return FCaret; }
+  const TTextSelectionRange& Selection() const { return FSelection; }
+  const TTextSelectionRange& SearchRange() const { return FSearchRange; }
+  const TRect& CaretRect() const { return FCaretRect; }
+  std::int32_t TopLine() const { return FTopLine; }
+  std::int32_t HorzScroll() const { return FHorzScroll; }
+  // The widest display line painted so far, in pixels.
+  std::int32_t MaxLineWidth() const { return FMaxLineWidth; }
+  std::int32_t MarginWidth() const { return FMarginWidth; }
+  // The digits the line-number margin holds.
+  std::int32_t MarginDigits() const { return FMarginDigits; }
+  std::int32_t HeaderHeight() const { return FHeaderHeight; }
+  std::int32_t LinesPerPage() const { return FLinesPerPage; }
+  std::int32_t TextAreaWidth() const { return FTextWidth; }
+  std::int32_t TextAreaHeight() const { return FTextHeight; }
+  std::int32_t PendingFirstLine() const { return FPendingFirstLine; }
+  std::int32_t PendingLastLine() const { return FPendingLastLine; }
+  // Measurements of the view's font (MeasureFont).
+  std::int32_t AvgCharWidth() const { return FAvgCharWidth; }
+  std::int32_t LineHeight() const { return FLineHeight; }
+  std::int32_t ParaMarkWidth() const { return FParaMarkWidth; }
+  std::int32_t SpaceWidth() const { return FSpaceWidth; }
+  std::int32_t TabMarkWidth() const { return FTabMarkWidth; }
+  std::int32_t DotWidth() const { return FDotWidth; }
+  std::int32_t ShownSpaceWidth() const { return FShownSpaceWidth; }
+  bool Monospaced() const { return FMonospaced; }
+
+  // ---- Tables ----
+  const TVXLineTable& Paragraphs() const { return FParagraphs; }
+  // The paragraph table itself when no wrapping applies.
+  const TVXLineTable& Lines() const { return FLinesShared ? FParagraphs : FLines; }
+  std::int32_t ParagraphRecCount() const { return FParagraphs.Count(); }
+  std::int32_t LineRecCount() const { return Lines().Count(); }
+  // Per display line its indent in columns, while wrapping with a negative
+  // WordWrapIndent; empty otherwise.
+  const std::vector<std::int32_t>& LineIndents() const { return FLineIndents; }
+  // The wrapper's output before it is spliced into the line table.
+  const TVXLineTable& NewLines() const { return FNewLines; }
+  const std::vector<std::int32_t>& NewLineIndents() const { return FNewLineIndents; }
+  IVXTextScan* ScanThread() const { return FScanThread.get(); }
+  bool ScanInBackground() const;
+
+  // ---- Tables: building and lookups ----
+  // The whole data scanned for line breaks, then the line table rebuilt.
+  virtual void BuildParagraphTable(bool background);
+  // The line table rebuilt from the paragraph table.
+  virtual void BuildWrapTable(bool background);
+  virtual void SetParagraphCapacity(std::int32_t count);
+  // Display line of offset (a line start belongs to the line it starts;
+  // beyond the last line's start: the last line).
+  std::int32_t LineFromOffset(std::int64_t offset);
+  std::int32_t ParagraphFromOffset(std::int64_t offset);
+  // As ParagraphFromOffset, but a paragraph start belongs to the paragraph
+  // that ends there.
+  std::int32_t ParagraphEndingAt(std::int64_t offset);
+  // Hard lines in the text.
+  std::int32_t LineCount();
+  // Columns a display line starts at: its wrap indent on a continuation
+  // line, else 0.
+  std::int32_t LineIndent(std::int32_t line) const;
+  virtual std::int32_t CountVisibleLines(std::int32_t fromLine, std::int32_t toLine);
+  // The line count visible lines from line; a negative result gives 0, one
+  // beyond the last line gives limit (limit < 0: the last line).
+  virtual std::int32_t MoveVisibleLine(std::int32_t line, std::int32_t count,
+                                       std::int32_t limit);
+  // Offsets where display line `line` and its text (without its break) end.
+  std::int64_t LineStart(std::int32_t line) const { return Lines()[line].Start; }
+  std::int64_t LineTextEnd(std::int32_t line) const;
+  std::int64_t ParagraphTextEnd(std::int32_t paragraph) const;
+  std::int32_t LastLine() const { return LineRecCount() - 2; }
+  // Margin width and digits for the current line count, then the text rectangle.
+  virtual void WrapWidthChanged();
+
+  // ---- Word wrap ----
+  // Appends {start, kind} (and its indent) to NewLines.
+  void AddWrappedLine(std::int64_t start, TVXLineBreakKind kind, std::int32_t indent);
+  // Appends the display lines of paragraphs first .. last to NewLines. An
+  // error switches wrapping off, leaves plain paragraph records in NewLines
+  // and passes on.
+  void WrapParagraphs(std::int32_t firstParagraph, std::int32_t lastParagraph);
+  // Display lines firstLine .. endLine - 1 replaced by a fresh wrap of the
+  // paragraphs; the records behind them move by delta bytes.
+  void RewrapParagraphs(std::int32_t firstParagraph, std::int32_t lastParagraph,
+                        std::int32_t firstLine, std::int32_t endLine, std::int64_t delta);
+  // Wrapping applies: WordWrap set, data not empty, view of positive width.
+  bool Wrapping() const;
+
+  // ---- Geometry ----
+  void MeasureFont();
+  void UpdateMetrics() override;
+  // The tab stop after column.
+  std::int32_t NextTabStop(std::int32_t column) const;
+  // The column reached at target counting from `from` at startCol.
+  std::int32_t ColumnAt(std::int32_t startCol, std::int64_t from, std::int64_t target);
+  std::int32_t ColumnOfPos(const TTextCaretPos& pos);
+  // The offset where targetCol is reached reading from `from` (at startCol)
+  // up to `to`; col gets the column reached. With nearest a target in the
+  // first half of a tab stops before the tab.
+  std::int64_t OffsetFromColumn(std::int32_t startCol, std::int32_t targetCol, std::int64_t from,
+                                std::int64_t to, std::int32_t& col, bool nearest);
+  // The display form of a piece of a line starting at startCol: tabs
+  // expanded to spaces ("»" and "·" with showMarks).
+  WideString ExpandTabs(WideStringView text, std::int32_t startCol, bool showMarks) const;
+  // Offsets of the column span leftCol .. rightCol on a line, with the
+  // columns missing before it (gap) and after the text (pad).
+  void MeasureLine(std::int32_t line, std::int32_t leftCol, std::int32_t rightCol,
+                   std::int64_t& startOffset, std::int64_t& endOffset, std::int32_t& gap,
+                   std::int32_t& pad);
+  // The selected text; a block padded to its columns, each line ended by
+  // the text's line break.
+  void GetSelectedText(WideString& text);
+  void SetCaretOffset(TTextCaretPos& pos, bool keepVirtual, std::int64_t offset,
+                      bool keepPreferred);
+  void SetCaretColumn(TTextCaretPos& pos, std::int32_t col, bool allowBeyondEnd,
+                      bool setPreferred, bool nearest);
+  void SetCaretLine(TTextCaretPos& pos, std::int32_t line, bool allowBeyondEnd);
+  std::unique_ptr<TTextCaretPos> CaretPosFromOffset(std::int64_t offset);
+  // Line and column of pos recomputed at its offset.
+  void UpdatePosLine(TTextCaretPos& pos, bool keepPreferred);
+  // Every tracked position recomputed after a layout change.
+  void RecalcCaretColumns();
+  std::int32_t RowFromY(std::int32_t y);
+  std::unique_ptr<TCaretPos> PointToCaretPos(int x, int y, bool exactOnly,
+                                             bool allowVirtual) override;
+  TRect CaretPosToPoint(const TCaretPos& pos) override;
+  TRect GetSelectionPoints() override;
+
+  // ---- Caret, selection, search range ----
+  TRect GetCaretRect() const override { return FCaretRect; }
+  const TCaretPos& GetCaret() const override { return FCaret; }
+  void SetCaret(const TCaretPos& pos) override;
+  const TSelectionRange& GetSearchRange() const override { return FSearchRange; }
+  void SetSearchRange(const TSelectionRange& range) override;
+  const TSelectionRange& GetSelection() const override { return FSelection; }
+  void SetSelection(const TSelectionRange& range) override;
+  std::int64_t GetCaretOffset() const override { return FCaret.Offset; }
+  std::int64_t GetSelStart() const override { return FSelection.Start.Offset; }
+  std::int64_t GetSelEnd() const override { return FSelection.End.Offset; }
+  void ClampOffset(std::int64_t offset) override;
+  void SelectOffsets(bool rectangular, std::int64_t a, std::int64_t b) override;
+  // A character boundary that never lies between CR and LF.
+  std::int64_t ConvertOffset(bool forward, std::int64_t offset) override;
+  void Select(const TCaretPos& from, const TCaretPos& to, bool rectangular) override;
+  void ClearSelection() override;
+  void SelectionToSearchRange() override;
+  bool HasSelection() const override { return !FSelection.IsEmpty(); }
+  bool HasSearchRange() const override { return !FSearchRange.IsEmpty(); }
+  void CaretToPoint(int x, int y) override;
+  std::unique_ptr<TVXEditorData> GetSelectedData() override;
+
+  // ---- Scrolling ----
+  void SetTopLine(std::int32_t line);
+  void SetHorzScroll(std::int32_t pos);
+  bool Scroll(unsigned directions, bool byPage, bool toEnd, int count) override;
+  void SetHorzScrollPos(std::int64_t pos) override;
+  void SetVertScrollPos(std::int64_t pos) override;
+  void ScrollToCaret() override;
+  void ScrollToCaretCentered(bool onlyWhenHidden) override;
+  bool IsCaretInView() override;
+  void MoveCaretIntoView() override;
+  void GetScrollInfo(int bar, TScrollInfo& info, int& scale) override;
+  void ViewResized() override;
+  void UpdateCaretRect() override;
+  void UpdateTextRect() override;
+  void UpdateView(bool redraw) override;
+  // The highest top line: the last line at the page's bottom.
+  std::int32_t LastTopLine();
+  // The last line on the page.
+  std::int32_t PageLastLine();
+
+  // ---- Painting ----
+  virtual void PaintLine(std::int32_t fromLine, std::int32_t toLine);
+  // Fills a row from pt to clip's right edge: plain columns, then a
+  // rectangular range's columns beyond the text.
+  void PaintLineTail(TPoint& pt, const TRect& clip, std::int32_t startCol, std::int32_t selGap,
+                     std::int32_t selPad, std::int32_t rangeGap, std::int32_t rangePad,
+                     bool activeLine);
+  void SelectionChanged() override;
+  void ScrollCaretIntoView() override;
+  void InvalidateCaretLine(const TRect& rect) override;
+  void PaintFrom(int firstLine, int lastLine, bool honourFolds) override;
+  void RepaintOffsets(std::int64_t a, std::int64_t b);
+  // Paints above the text; nothing here.
+  virtual void PaintMarginExtras();
+
+  // ---- Model operations ----
+  void DataReset() override;
+  void StopParagraphThread() override;
+  std::unique_ptr<TVXViewableEditor> Clone(TVXEditorBaseView* view) const override;
+  std::unique_ptr<TVXViewableEditor> CloneSettings(TVXEditorBaseView* view) const override;
+  // pages: the first display line of each printed page, then the end line.
+  void RebuildLines(std::vector<int>& pages, const TSelectionRange* range, bool folded) override;
+  // The next word from pos for a spelling checker (pos -1: none left);
+  // words holding digits are passed over, setting skipped.
+  virtual void NextSpellCheckWord(std::int64_t& pos, std::int64_t& wordEnd, bool& skipped);
+
+ protected:
+  explicit TVXEditorText(TVXEditorBaseView* view);
+
+  // A new, empty model of this class for view (Clone's first step).
+  virtual std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const = 0;
+  // The settings Clone and CloneSettings copy.
+  void CopySettingsTo(TVXEditorText& clone) const;
+  // The view draws: its window exists.
+  bool ViewHasWindow() const;
+  // The view shows this model.
+  bool ViewShowsThis() const;
+  // Paints the visible part of lines from .. to.
+  void RepaintLines(std::int32_t from, std::int32_t to);
+  // Calls f for every position that data changes move, in this order:
+  // caret, TrackedPos, the selection's ends, the search range's ends, the
+  // selection anchor, the edit positions.
+  template <typename F>
+  void ForEachTrackedPos(F&& f) {
+    f(FCaret);
+    if (TrackedPos) f(*TrackedPos);
+    f(FSelection.Start);
+    f(FSelection.End);
+    f(FSearchRange.Start);
+    f(FSearchRange.End);
+    if (auto* anchor = dynamic_cast<TTextCaretPos*>(MutableSelectionAnchor())) f(*anchor);
+    for (int i = 0; i < EditPositionCount(); ++i)
+      if (auto* pos = dynamic_cast<TTextCaretPos*>(MutableEditPosition(i))) f(*pos);
+  }
+
+  // Waits for the background scan when one runs; the waits end when this
+  // goes out of scope.
+  class TScanWait {
+   public:
+    explicit TScanWait(const TVXEditorText& model) : FScan(model.FScanThread.get()) {}
+    ~TScanWait();
+    TScanWait(const TScanWait&) = delete;
+    TScanWait& operator=(const TScanWait&) = delete;
+    void ForOffset(std::int64_t offset);
+    void ForLine(std::int32_t line);
+    void ForParagraph(std::int32_t paragraph);
+    void ForEnd();
+
+   private:
+    IVXTextScan* FScan;
+    int FCount = 0;
+  };
+
+  // Pixel width of a character as painted: tabs by their columns (at least
+  // "»" with marks), spaces as shown; 0 for what takes no column.
+  int CharPixelWidth(WideChar ch, std::int32_t colBefore, std::int32_t colAfter, bool noColumn);
+  // Overhang of a character ending a line.
+  int CharPixelOverhang(WideChar ch);
+  TFontMetricsArray& WidthTable() const;
+  TFontMetricsOverhangArray& OverhangTable() const;
+  int TableWidth(WideChar ch);
+  void SetMaxLineWidth(std::int64_t width);
+
+  // Settings.
+  TNumberLines FNumberLines = numNone;
+  std::int32_t FTabSize = 8;
+  std::vector<std::int32_t> FColumnLeaders;
+  bool FShowSpaces = false;
+  std::int32_t FWordWrap = 0;
+  std::int32_t FWordWrapIndent = 0;
+  TVXLineBreakKind FLineBreakKind = lbkCRLF;
+  bool FUniformLineBreaks = true;
+
+  // Positions.
+  TTextCaretPos FCaret;
+  TTextSelectionRange FSelection;
+  TTextSelectionRange FSearchRange;
+  TRect FCaretRect;
+
+  // The page.
+  std::int32_t FTopLine = 0;
+  std::int32_t FHorzScroll = 0;
+  std::int32_t FMaxLineWidth = 0;
+  std::int32_t FPendingFirstLine = INT32_MAX;
+  std::int32_t FPendingLastLine = -1;
+  std::int32_t FMarginWidth = 0;
+  std::int32_t FMarginDigits = 0;
+  std::int32_t FHeaderHeight = 0;
+  std::int32_t FLinesPerPage = 1;
+  std::int32_t FTextWidth = 0;
+  std::int32_t FTextHeight = 0;
+
+  // Font measurements.
+  std::int32_t FAvgCharWidth = 0;
+  std::int32_t FLineHeight = 0;
+  std::int32_t FParaMarkWidth = 0;
+  std::int32_t FSpaceWidth = 0;
+  std::int32_t FTabMarkWidth = 0;
+  std::int32_t FDotWidth = 0;
+  std::int32_t FShownSpaceWidth = 0;
+  std::int32_t FSpaceOverhang = 0;
+  std::int32_t FTabMarkOverhang = 0;
+  std::int32_t FDotOverhang = 0;
+  std::int32_t FShownSpaceOverhang = 0;
+  bool FMonospaced = true;
+
+  // Tables.
+  TVXLineTable FParagraphs;
+  TVXLineTable FLines;        // used only while wrapping
+  bool FLinesShared = true;   // Lines() is the paragraph table
+  std::vector<std::int32_t> FLineIndents;
+  TVXLineTable FNewLines;
+  std::vector<std::int32_t> FNewLineIndents;
+  // A positive WordWrapIndent fits the wrap width (else continuation lines
+  // are not indented); set by each wrap.
+  bool FFixedIndentFits = true;
+
+  // Edits of the running command (-1: none pending).
+  std::int64_t FEditStart = -1;
+  std::int64_t FEditEnd = 0;
+  std::int64_t FEditDelta = 0;
+
+  // The open undo batch and the selection before it; null outside a batch.
+  std::unique_ptr<TVXEditorUndoItem> FUndoBatch;
+  std::unique_ptr<TVXEditorUndoSelection> FUndoBatchSelection;
+
+  std::unique_ptr<IVXTextScan> FScanThread;
+
+ private:
+  // Shared by the caret setters: the undo item for a move of the model's
+  // own caret (null for other positions, inside a batch, without undo),
+  // then its completion, caret rectangle, active-line repaint, notification.
+  std::unique_ptr<TVXEditorUndoCaretMove> BeginCaretMove(const TTextCaretPos& pos);
+  void EndCaretMove(std::unique_ptr<TVXEditorUndoCaretMove> item, std::int32_t oldLine);
+  void RepaintActiveLines(std::int32_t oldLine, std::int32_t newLine);
+  // Word wrap of one paragraph in column or pixel mode.
+  void WrapColumns(std::int32_t paragraph, std::int32_t minBytes);
+  void WrapPixels(std::int32_t paragraph, std::int32_t width);
+  std::int32_t WrapMinBytes() const;
+  std::int32_t PixelWrapWidth();
+  void PrepareNewLines(std::int32_t capacity);
+  void TakeNewLines();
+  // Top line kept at the text it shows across a rebuild of the line table.
+  void RewrapKeepingTop();
+  // The walk of PointToCaretPos over a line with text.
+  void PlaceOnLine(TTextCaretPos& pos, std::int32_t line, std::int32_t localX, bool exactOnly,
+                   bool allowVirtual, bool& outside);
+
+  // Painting (text_painting.cpp).
+  struct TRangeOnLine;
+  struct TRunStyle {
+    bool Selected;
+    bool InRange;
+    bool Active;
+  };
+  void RangeOnLine(const TTextSelectionRange& range, std::int32_t line, TRangeOnLine& out);
+  // Paints one row; the x its text and mark reached.
+  std::int64_t PaintRow(std::int32_t line, std::int32_t y, const TRect& frame);
+  void PaintText(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,
+                 bool active, const TRangeOnLine& selection, const TRangeOnLine& range);
+  void PaintRun(WideStringView text, std::int32_t y, std::int64_t& x, std::int32_t& column,
+                const TRunStyle& run);
+  std::int64_t RunEnd(std::int64_t start, std::int64_t textEnd, const TRangeOnLine& selection,
+                      const TRangeOnLine& range);
+  // Colours of shown tabs and spaces.
+  void MarkColors(bool selected, bool inRange, bool active, TColor& text, TColor& back) const;
+  void PaintParaMark(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,
+                     const TRangeOnLine& selection);
+  void PaintTail(TPoint& pt, const TRect& frame, std::int32_t startCol,
+                 const TRangeOnLine& selection, const TRangeOnLine& range, bool active);
+  void PaintMargin(std::int32_t fromLine, std::int32_t toLine, std::int32_t top,
+                   std::int32_t bottom);
+};
+
+}  // namespace scandroft

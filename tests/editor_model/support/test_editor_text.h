@@ -1,0 +1,172 @@
+// The text model made concrete for tests: the operations it does not build
+// itself yet (editing, clipboard, search and caret commands, the changes the
+// data reports) only note their calls. TTextRig puts one on a view of the
+// test host with a recording canvas, over data of a given format.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor_model/base_view.h"
+#include "editor_model/editor_text.h"
+#include "tests/editor_model/support/recording_canvas.h"
+#include "tests/editor_model/support/test_view_host.h"
+
+namespace scandroft::test {
+
+class TTestEditorText final : public TVXEditorText {
+ public:
+  explicit TTestEditorText(TVXEditorBaseView* view) : TVXEditorText(view) {}
+
+  std::vector<std::string> Calls;
+  // What the data handed over.
+  std::vector<std::unique_ptr<TVXEditorData>> Kept;
+
+  // Exposed for tests.
+  using TVXEditorText::FScanThread;
+  using TVXEditorText::FUndoBatch;
+  using TVXEditorText::PaintMarginExtras;
+
+  void Backspace() override { Note("Backspace"); }
+  void BeheadLine() override { Note("BeheadLine"); }
+  void BeheadWord() override { Note("BeheadWord"); }
+  bool CanDropFrom(TVXViewableEditor&, const TCaretPos&) override { return false; }
+  void CaretDown(bool, bool, bool, bool, bool) override { Note("CaretDown"); }
+  void CaretEnd(bool, bool, bool, bool) override { Note("CaretEnd"); }
+  void CaretHome(bool, bool, bool, bool) override { Note("CaretHome"); }
+  void CaretLeft(bool, bool, bool) override { Note("CaretLeft"); }
+  void CaretRight(bool, bool, bool) override { Note("CaretRight"); }
+  void CaretUp(bool, bool, bool, bool, bool) override { Note("CaretUp"); }
+  void ClearSearchRange() override { Note("ClearSearchRange"); }
+  void ConvertUppercase() override { Note("ConvertUppercase"); }
+  void ConvertLowercase() override { Note("ConvertLowercase"); }
+  void ConvertTitleCase() override { Note("ConvertTitleCase"); }
+  void ConvertInvertCase() override { Note("ConvertInvertCase"); }
+  void CopyToClipboard(bool) override { Note("CopyToClipboard"); }
+  void CutToClipboard(bool) override { Note("CutToClipboard"); }
+  void DeleteChar() override { Note("DeleteChar"); }
+  void DeleteLine() override { Note("DeleteLine"); }
+  void DeleteSelection() override { Note("DeleteSelection"); }
+  void DropText(const TCaretPos&, WideStringView, bool, bool, bool) override { Note("DropText"); }
+  void DropTextBeforeAfter(const TCaretPos&, WideStringView, WideStringView, bool,
+                           bool) override {
+    Note("DropTextBeforeAfter");
+  }
+  void DuplicateLine() override { Note("DuplicateLine"); }
+  void DuplicateSelection(const TCaretPos*) override { Note("DuplicateSelection"); }
+  void ExpandSelection(bool, bool) override { Note("ExpandSelection"); }
+  void InsertPageBreak() override { Note("InsertPageBreak"); }
+  void InsertRectangularString(WideStringView) override { Note("InsertRectangularString"); }
+  void InsertString(WideStringView) override { Note("InsertString"); }
+  void InsertTypedChar(char) override { Note("InsertTypedChar"); }
+  void InsertTypedCharWide(WideChar) override { Note("InsertTypedCharWide"); }
+  void InstantSearch(bool) override { Note("InstantSearch"); }
+  void MoveSelection(const TCaretPos*) override { Note("MoveSelection"); }
+  void NewLine() override { Note("NewLine"); }
+  void PasteFromClipboard(bool) override { Note("PasteFromClipboard"); }
+  void SelectAll() override { Note("SelectAll"); }
+  void SelectFullParas() override { Note("SelectFullParas"); }
+  void SelectFullUnits() override { Note("SelectFullUnits"); }
+  void Tab(bool) override { Note("Tab"); }
+  void DropMove(TVXViewableEditor&, const TCaretPos&, bool) override { Note("DropMove"); }
+  void TruncateLine() override { Note("TruncateLine"); }
+  void TruncateWord() override { Note("TruncateWord"); }
+
+  void DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t) override;
+  void DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t) override;
+  void DataAppended(std::unique_ptr<TVXEditorData> inserted) override;
+  void InsertDataAt(const TCaretPos&, std::unique_ptr<TVXEditorData>&, bool, bool,
+                    bool) override {
+    Note("InsertDataAt");
+  }
+  void InsertData(std::unique_ptr<TVXEditorData>&, const std::string&) override {
+    Note("InsertData");
+  }
+  void InsertFile(std::unique_ptr<TVXEditorData>&, const std::string&) override {
+    Note("InsertFile");
+  }
+  void BeginReplaceAll() override { Note("BeginReplaceAll"); }
+  void EndReplaceAll() override { Note("EndReplaceAll"); }
+  void ReplaceMatch(std::int64_t&, std::int64_t&, std::unique_ptr<TVXEditorData>) override {
+    Note("ReplaceMatch");
+  }
+  void ReplaceSelection(std::unique_ptr<TVXEditorData>) override { Note("ReplaceSelection"); }
+  void Find(bool, bool, TVXDataCursor&, TVXDataCursor&, std::int64_t&, std::int64_t&, bool&,
+            bool&) override {
+    Note("Find");
+  }
+  void FindNext(TVXDataCursor&, TVXDataCursor&, std::int64_t&, std::int64_t&, bool,
+                bool&) override {
+    Note("FindNext");
+  }
+  void FindPrevious(TVXDataCursor&, TVXDataCursor&, std::int64_t&, std::int64_t&, bool,
+                    bool&) override {
+    Note("FindPrevious");
+  }
+  bool FindNextInRange(TVXDataCursor&, TVXDataCursor&, std::int64_t, std::int64_t&,
+                       std::int64_t&) override {
+    return false;
+  }
+  bool FindPreviousInRange(TVXDataCursor&, TVXDataCursor&, std::int64_t, std::int64_t&,
+                           std::int64_t&) override {
+    return false;
+  }
+
+ protected:
+  std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const override {
+    return std::make_unique<TTestEditorText>(view);
+  }
+
+ private:
+  void Note(std::string call) { Calls.push_back(std::move(call)); }
+};
+
+// A view that notes the rectangles models draw into, and whose window and
+// caret shape a test sets.
+class TPaintView final : public TVXEditorBaseView {
+ public:
+  explicit TPaintView(IViewHost& host) : TVXEditorBaseView(host) {}
+  std::vector<TRect> Frames;
+  bool Window = true;
+  // "frame 0,16-400,32" per drawing, then cleared.
+  std::string TakeFrames();
+  void SetShape(std::uint8_t shape) { SetCaretShape(shape); }
+  bool WindowExists() const override { return Window; }
+  void InvalidateTextRect(const TRect& rect) override {
+    Frames.push_back(rect);
+    TVXEditorBaseView::InvalidateTextRect(rect);
+  }
+};
+
+// A text model shown in a view of 400 x 160 pixels (ten lines of 16) whose
+// font measures every character 8 pixels wide unless the metrics given to
+// the constructor say otherwise; the view draws on Canvas.
+class TTextRig {
+ public:
+  using TSetUp = std::function<void(TFixedMetrics&)>;
+
+  explicit TTextRig(const TSetUp& metrics = nullptr, TRect page = {0, 0, 400, 160});
+  ~TTextRig();
+
+  // New data holding text encoded in format, attached to the model.
+  void Load(WideStringView text, TVXDataFormat format = dfUTF16LE);
+  // New data over the bytes as they are, read in format.
+  void LoadBytes(const std::string& bytes, TVXDataFormat format);
+  // The paint log so far, then cleared.
+  std::string TakePaint();
+  // A position at offset, as the model computes it.
+  TTextCaretPos At(std::int64_t offset);
+
+  TTestViewHost Host;
+  TRecordingCanvas Canvas;
+  std::unique_ptr<TPaintView> View;
+  std::unique_ptr<TTestEditorText> Model;
+  std::unique_ptr<TVXEditorData> Data;
+};
+
+// The table as "start/kind" pairs: "0/0 3/1 4/0".
+std::string TableText(const TVXLineTable& table);
+
+}  // namespace scandroft::test
