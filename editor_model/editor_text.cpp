@@ -284,20 +284,19 @@ TFontMetricsOverhangArray& TVXEditorText::OverhangTable() const {
   return View()->GetCharOverhangs(style & fsBold, style & fsItalic);
 }
 
-int TVXEditorText::TableWidth(WideChar ch) {
-  TFontMetricsArray& table = WidthTable();
-  return table[ch] ? table[ch] : View()->MeasureCharWidth(table, ch);
+int TVXEditorText::TableWidth(TFontMetricsArray& widths, WideChar ch) {
+  return widths[ch] ? widths[ch] : View()->MeasureCharWidth(widths, ch);
 }
 
-int TVXEditorText::CharPixelWidth(WideChar ch, std::int32_t colBefore, std::int32_t colAfter,
-                                  bool noColumn) {
+int TVXEditorText::CharPixelWidth(TFontMetricsArray& widths, WideChar ch, std::int32_t colBefore,
+                                  std::int32_t colAfter, bool noColumn) {
   if (noColumn) return 0;
   if (ch == u'\t') {
     int width = (colAfter - colBefore) * FSpaceWidth;
     return FShowSpaces ? std::max(width, FTabMarkWidth) : width;
   }
   if (ch == u' ') return FShownSpaceWidth;
-  return TableWidth(ch);
+  return TableWidth(widths, ch);
 }
 
 int TVXEditorText::CharPixelOverhang(WideChar ch) {

@@ -346,13 +346,16 @@ class TVXEditorText : public TVXLinearEditor {
   };
 
   // Pixel width of a character as painted: tabs by their columns (at least
-  // "»" with marks), spaces as shown; 0 for what takes no column.
-  int CharPixelWidth(WideChar ch, std::int32_t colBefore, std::int32_t colAfter, bool noColumn);
+  // "»" with marks), spaces as shown; 0 for what takes no column. widths is
+  // WidthTable(), fetched once by a caller that measures many characters.
+  int CharPixelWidth(TFontMetricsArray& widths, WideChar ch, std::int32_t colBefore,
+                     std::int32_t colAfter, bool noColumn);
   // Overhang of a character ending a line.
   int CharPixelOverhang(WideChar ch);
   TFontMetricsArray& WidthTable() const;
   TFontMetricsOverhangArray& OverhangTable() const;
-  int TableWidth(WideChar ch);
+  int TableWidth(WideChar ch) { return TableWidth(WidthTable(), ch); }
+  int TableWidth(TFontMetricsArray& widths, WideChar ch);
   void SetMaxLineWidth(std::int64_t width);
 
   // Settings.

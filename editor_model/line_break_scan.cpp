@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "foundations/unicode/char_decoding.h"
 
@@ -24,6 +25,28 @@ TVXLineBreakKind UnitBreak(WideChar c) {
 }
 
 using TByteBreaks = std::array<std::uint8_t, 256>;
+
+// Bytes from p that are all ASCII from 0x0E on (no break, no lead byte):
+// eight at a time.
+std::int64_t PlainAsciiRun(const std::uint8_t* p, std::int64_t n) {
+  constexpr std::uint64_t kLow = 0x0E0E0E0E0E0E0E0Eull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    // A byte below 0x0E borrows into its high bit; one above 0x7F has it.
+    if (((x - kLow) | x) & kHigh) break;
+  }
+  return i;
+}
+
+// Single-byte formats whose bytes 0x0E to 0x7F never break.
+bool AsciiCompatibleBreaks(const TByteBreaks& breaks) {
+  for (int b = 0x0E; b < 0x80; ++b)
+    if (breaks[b] != lbkNone) return false;
+  return true;
+}
 
 // Per single-byte format, the break kind each byte decodes to.
 const TByteBreaks& SingleByteBreaks(TVXDataFormat format) {
@@ -67,8 +90,14 @@ TVXLineBreakScanner::TVXLineBreakScanner(TVXEditorData& data, std::int64_t from,
     case TVXDecodeKind::Table8:
       FMode = TMode::SingleByte;
       FByteBreaks = SingleByteBreaks(data.Format).data();
+      FAsciiSkip = AsciiCompatibleBreaks(SingleByteBreaks(data.Format));
       break;
-    case TVXDecodeKind::UTF8: FMode = TMode::Utf8; break;
+    case TVXDecodeKind::UTF8:
+      FMode = TMode::Utf8;
+      FAsciiSkip = true;
+      break;
+    case TVXDecodeKind::UTF16LE: FMode = TMode::Utf16LE; break;
+    case TVXDecodeKind::UTF16BE: FMode = TMode::Utf16BE; break;
     default: FMode = TMode::InPlace; break;
   }
   FDecoder = &decoder;
@@ -84,6 +113,7 @@ void TVXLineBreakScanner::Count(TVXLineBreakKind kind) {
 }
 
 bool TVXLineBreakScanner::DecodeOne(TVXLineRec& rec) {
+  FSpan = TVXByteSpan();  // reading through the data ends what it lent
   if (FCursor.Position != FPos) {
     FCursor.Position = FPos;
     FData.ResyncCursor(FCursor);
@@ -111,11 +141,17 @@ TVXLineBreakScanner::TSeek TVXLineBreakScanner::SeekBreak(TVXLineRec& rec) {
   // ends are decoded through the data object instead.
   constexpr std::int64_t kLookBehind = 4;
   constexpr std::int64_t kLookAhead = 4;
-  const std::int64_t from = std::max<std::int64_t>(FPos - kLookBehind, 0);
-  TVXByteSpan span = FData.GetByteSpan(from, FTo);
-  if (span.Size <= 0 || span.Position != from) {
-    FMode = TMode::Decode;  // not readable in place: decode from here on
-    return TSeek::Unsure;
+  TVXByteSpan& span = FSpan;
+  const std::int64_t lent = span.Position + span.Size;
+  if (span.Size <= 0 || FPos < span.Position + (span.Position ? kLookBehind : 0) ||
+      FPos >= (lent == FData.Size ? lent : lent - kLookAhead)) {
+    const std::int64_t from = std::max<std::int64_t>(FPos - kLookBehind, 0);
+    span = FData.GetByteSpan(from, FTo);
+    if (span.Size <= 0 || span.Position != from) {
+      FMode = TMode::Decode;  // not readable in place: decode from here on
+      span = TVXByteSpan();
+      return TSeek::Unsure;
+    }
   }
   const std::uint8_t* p = span.Data;
   const std::int64_t base = span.Position;
@@ -134,12 +170,36 @@ TVXLineBreakScanner::TSeek TVXLineBreakScanner::SeekBreak(TVXLineRec& rec) {
   };
   if (FMode == TMode::SingleByte) {
     for (std::int64_t pos = FPos; pos < end; ++pos) {
+      if (FAsciiSkip) {
+        pos += PlainAsciiRun(p + (pos - base), end - pos);
+        if (pos >= end) break;
+      }
       TVXLineBreakKind kind = static_cast<TVXLineBreakKind>(FByteBreaks[p[pos - base]]);
       if (kind == lbkNone) continue;
       if (kind != lbkCR || pos + 1 >= size) return found(pos + 1, kind);
       if (pos + 1 >= base + span.Size) return unsure(pos);
       return FByteBreaks[p[pos + 1 - base]] == lbkLF ? found(pos + 2, lbkCRLF)
                                                       : found(pos + 1, lbkCR);
+    }
+    FPos = end;
+    return TSeek::Skipped;
+  }
+  if (FMode == TMode::Utf16LE || FMode == TMode::Utf16BE) {
+    const bool little = FMode == TMode::Utf16LE;
+    auto unit = [&](std::int64_t at) -> WideChar {
+      const std::uint8_t* u = p + (at - base);
+      return little ? WideChar(u[0] | (u[1] << 8)) : WideChar((u[0] << 8) | u[1]);
+    };
+    const std::int64_t spanEnd = base + span.Size;
+    for (std::int64_t pos = FPos; pos < end; pos += 2) {
+      if (pos + 2 > spanEnd) return unsure(pos);  // half a unit here
+      WideChar ch = unit(pos);
+      if (ch > 0x0D && ch < 0x85) continue;
+      TVXLineBreakKind kind = UnitBreak(ch);
+      if (kind == lbkNone) continue;
+      if (kind != lbkCR || pos + 2 >= size) return found(pos + 2, kind);
+      if (pos + 4 > spanEnd) return unsure(pos);
+      return unit(pos + 2) == u'\n' ? found(pos + 4, lbkCRLF) : found(pos + 2, lbkCR);
     }
     FPos = end;
     return TSeek::Skipped;
@@ -151,6 +211,8 @@ TVXLineBreakScanner::TSeek TVXLineBreakScanner::SeekBreak(TVXLineRec& rec) {
   std::int64_t pos = FPos;
   while (pos < end) {
     if (FMode == TMode::Utf8) {
+      pos += PlainAsciiRun(p + (pos - base), end - pos);
+      if (pos >= end) break;
       std::uint8_t b = p[pos - base];
       if (b < 0x80 && b != 0x0A && b != 0x0C && b != 0x0D) {
         ++pos;  // ASCII is itself

@@ -48,7 +48,7 @@ class TVXLineBreakScanner {
   void ForceDecoding() { FMode = TMode::Decode; }
 
  private:
-  enum class TMode { Decode, SingleByte, Utf8, InPlace };
+  enum class TMode { Decode, SingleByte, Utf8, Utf16LE, Utf16BE, InPlace };
 
   enum class TSeek {
     Found,    // rec holds the next break
@@ -66,9 +66,11 @@ class TVXLineBreakScanner {
   std::int64_t FPos;
   std::int64_t FTo;
   TVXDataCursor FCursor;
+  TVXByteSpan FSpan;  // the bytes the data lent last
   TMode FMode = TMode::Decode;
   const std::uint8_t* FByteBreaks = nullptr;  // single-byte formats: each byte's break kind
   const TVXCharDecoder* FDecoder = nullptr;
+  bool FAsciiSkip = false;  // ASCII without breaks can be passed over eight bytes at a time
   TVXBreakCounts FCounts;
 };
 

@@ -221,9 +221,10 @@ void TVXEditorText::PaintText(std::int32_t line, std::int32_t y, std::int64_t& x
       std::int64_t rest = textEnd - pos;
       if (rest < kMeasuredRest) {
         TTextWalker walker(data, *this, pos, textEnd, column);
+        TFontMetricsArray& widths = WidthTable();
         while (walker.More()) {
           walker.Read();
-          x += CharPixelWidth(walker.Char, walker.ColumnBefore, walker.Column, walker.Mark);
+          x += CharPixelWidth(widths, walker.Char, walker.ColumnBefore, walker.Column, walker.Mark);
         }
       } else {
         x += std::int64_t(FAvgCharWidth) * rest / std::max(data.MinBytesPerChar, 1);
@@ -240,12 +241,13 @@ void TVXEditorText::PaintRun(WideStringView text, std::int32_t y, std::int64_t& 
   TColor markText, markBack;
   MarkColors(run.Selected, run.InRange, run.Active, markText, markBack);
   auto origin = [&] { return TPoint{static_cast<int>(x), y}; };
+  TFontMetricsArray& widths = WidthTable();
   std::size_t i = 0;
   while (i < text.size()) {
     WideChar ch = text[i];
     if (ch == u'\t') {
       std::int32_t next = NextTabStop(column);
-      int width = CharPixelWidth(ch, column, next, false);
+      int width = CharPixelWidth(widths, ch, column, next, false);
       TSize cell{width + FSpaceOverhang, FLineHeight};
       if (FShowSpaces)
         view.DrawSpecialChar(origin(), cell, WideStringView(&kTabMark, 1), markText, markBack, style);
@@ -273,7 +275,7 @@ void TVXEditorText::PaintRun(WideStringView text, std::int32_t y, std::int64_t& 
       WideChar last = ch;
       for (; i < text.size() && text[i] != u'\t' && text[i] != u' '; ++i) {
         if (IsMarkAt(text, i)) continue;
-        width += TableWidth(text[i]);
+        width += TableWidth(widths, text[i]);
         last = text[i];
         ++column;
       }

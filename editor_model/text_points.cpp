@@ -82,13 +82,15 @@ void TVXEditorText::PlaceOnLine(TTextCaretPos& pos, std::int32_t line, std::int3
   bool square = View()->CaretShape() == kSquareCaret;
   std::int32_t unit = std::max(FShownSpaceWidth, 1);
   TTextWalker walker(*Data(), *this, LineStart(line), LineTextEnd(line), LineIndent(line));
+  TFontMetricsArray& widths = WidthTable();
   std::int32_t x = 0;
   while (walker.More()) {
     walker.Read();
     std::int64_t start = walker.Start;
     std::int32_t columnBefore = walker.ColumnBefore;
     WideChar ch = walker.Char;
-    std::int32_t width = CharPixelWidth(ch, walker.ColumnBefore, walker.Column, walker.Mark);
+    std::int32_t width =
+        CharPixelWidth(widths, ch, walker.ColumnBefore, walker.Column, walker.Mark);
     while (walker.MarkFollows()) walker.Read();
     if (!walker.More()) width += CharPixelOverhang(ch);
     if (x + width > localX) {
@@ -141,12 +143,14 @@ TRect TVXEditorText::CaretPosToPoint(const TCaretPos& basePos) {
   std::int64_t textEnd = LineTextEnd(line);
   std::int64_t target = std::min(pos.Offset, textEnd);
   TTextWalker walker(*Data(), *this, LineStart(line), textEnd, LineIndent(line));
+  TFontMetricsArray& widths = WidthTable();
   std::int64_t x = 0;
   std::int32_t cell = 0;
   WideChar last = 0;
   while (walker.More()) {
     walker.Read();
-    std::int32_t width = CharPixelWidth(walker.Char, walker.ColumnBefore, walker.Column, walker.Mark);
+    std::int32_t width =
+        CharPixelWidth(widths, walker.Char, walker.ColumnBefore, walker.Column, walker.Mark);
     if (walker.Start >= target) {  // the character at the position
       WideChar ch = walker.Char;
       while (walker.MarkFollows()) walker.Read();

@@ -24,7 +24,7 @@ std::int32_t TVXEditorText::PageLastLine() {
 }
 
 void TVXEditorText::SetTopLine(std::int32_t line) {
-  line = std::max(line, 0);
+  line = std::clamp(line, 0, INT32_MAX - FLinesPerPage);
   {
     TScanWait wait(*this);
     wait.ForLine(FLinesPerPage + line);

@@ -177,7 +177,8 @@ std::int32_t TVXEditorText::CountVisibleLines(std::int32_t fromLine, std::int32_
 
 std::int32_t TVXEditorText::MoveVisibleLine(std::int32_t line, std::int32_t count,
                                             std::int32_t limit) {
-  std::int32_t result = std::max(line + count, 0);
+  std::int64_t target = std::clamp<std::int64_t>(std::int64_t(line) + count, 0, INT32_MAX - 1);
+  std::int32_t result = static_cast<std::int32_t>(target);
   TScanWait wait(*this);
   wait.ForLine(result + 1);
   if (result > LastLine()) result = limit >= 0 ? limit : std::max(LastLine(), 0);

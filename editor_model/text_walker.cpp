@@ -8,18 +8,15 @@ namespace scandroft {
 
 TTextWalker::TTextWalker(TVXEditorData& data, const TVXEditorText& model, std::int64_t from,
                          std::int64_t to, std::int32_t column)
-    : End(from), Column(column), FData(data), FModel(model), FCursor(from),
+    : End(from), Column(column), FModel(model), FReader(data, from),
       FTo(std::min(to, data.Size)), FNextStart(from) {
-  if (FNextStart < FTo) {
-    FData.LocateCursor(FCursor);
-    Fetch();
-  }
+  if (FNextStart < FTo) Fetch();
 }
 
 void TTextWalker::Fetch() {
-  FNextStart = FCursor.Position;
-  FNextChar = FData.ReadNext(FCursor);
-  FNextEnd = FCursor.Position;
+  FNextStart = FReader.Position();
+  FNextChar = FReader.Next();
+  FNextEnd = FReader.Position();
 }
 
 void TTextWalker::Read() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "editor_model/char_reader.h"
 #include "editor_model/code_units.h"
 #include "foundations/editdata/editor_data.h"
 
@@ -37,9 +38,8 @@ class TTextWalker {
  private:
   void Fetch();
 
-  TVXEditorData& FData;
   const TVXEditorText& FModel;
-  TVXDataCursor FCursor;
+  TVXCharReader FReader;
   std::int64_t FTo;
   WideChar FNextChar = 0;
   std::int64_t FNextStart;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "editor_model/base_view.h"
+#include "editor_model/char_reader.h"
 #include "editor_model/code_units.h"
 #include "editor_model/editor_text.h"
 
@@ -18,12 +19,11 @@ std::int32_t DecimalDigits(std::int64_t n) {
 }
 
 // Reads a paragraph's text one character ahead: Char is the character at
-// Pos, the cursor stands behind it. Exhausted once Pos reaches the text end.
+// Pos. Exhausted once Pos reaches the text end.
 class TParagraphReader {
  public:
   TParagraphReader(TVXEditorData& data, std::int64_t start, std::int64_t textEnd)
-      : FData(data), FCursor(start), FTextEnd(textEnd) {
-    FData.LocateCursor(FCursor);
+      : FReader(data, start), FTextEnd(textEnd) {
     Load();
   }
   bool Exhausted() const { return Pos >= FTextEnd; }
@@ -33,8 +33,7 @@ class TParagraphReader {
   }
   // Reading starts again at pos, a character start the reader passed.
   void Restart(std::int64_t pos) {
-    FCursor.Position = pos;
-    FData.ResyncCursor(FCursor);
+    FReader.Seek(pos);
     Previous = 0;
     Load();
   }
@@ -46,12 +45,11 @@ class TParagraphReader {
 
  private:
   void Load() {
-    Pos = FCursor.Position;
-    if (Pos < FTextEnd) Char = FData.ReadNext(FCursor);
+    Pos = FReader.Position();
+    if (Pos < FTextEnd) Char = FReader.Next();
   }
 
-  TVXEditorData& FData;
-  TVXDataCursor FCursor;
+  TVXCharReader FReader;
   std::int64_t FTextEnd;
 };
 
@@ -176,11 +174,12 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width) {
   std::int64_t lineStart = start;
   std::int32_t column = 0;
   std::int64_t x = 0;
+  TFontMetricsArray& widths = WidthTable();
   // Width of the character at the reader, as painted; moves the column.
   auto take = [&](bool commit) {
     bool mark = in.IsMark();
     std::int32_t next = in.Char == u'\t' ? NextTabStop(column) : mark ? column : column + 1;
-    std::int32_t w = CharPixelWidth(in.Char, column, next, mark);
+    std::int32_t w = CharPixelWidth(widths, in.Char, column, next, mark);
     if (!commit && x + w > width && !mark) return false;
     x += w;
     column = next;

@@ -179,9 +179,9 @@ TEST(WordWrapTest, AnErrorSwitchesWrappingOff) {
   TFailingView view(host);
   view.PageRect = {0, 0, 80, 160};
   host.Metrics = TFixedMetrics("Failing", 10);  // a width table of its own
+  auto data = std::make_unique<TVXEditorDataWideString>(u"aaaa bbbb cccc\nx#y");
   test::TTestEditorText model(&view);
   view.SetModel(&model);
-  auto data = std::make_unique<TVXEditorDataWideString>(u"aaaa bbbb cccc\nx#y");
   model.SetData(data.get());
   view.GetCharWidths(false, false)[u'#'] = 0;  // to be measured again
   view.Armed = true;

@@ -1,0 +1,56 @@
+// Reading editor data forward one character at a time, as ReadNext does,
+// but decoding the stored bytes in place where the data lends them
+// (GetByteSpan), which spares a virtual call and a cursor step per
+// character on long lines. Nothing else may be asked of the data between
+// two reads. Internal to the text model.
+#pragma once
+
+#include <cstdint>
+
+#include "foundations/unicode/char_decoding.h"
+#include "foundations/editdata/editor_data.h"
+
+namespace scandroft {
+
+class TVXCharReader {
+ public:
+  // Reads from `from`, a character start.
+  TVXCharReader(TVXEditorData& data, std::int64_t from);
+
+  std::int64_t Position() const { return FPos; }
+  // Reading goes on at pos, a character start.
+  void Seek(std::int64_t pos) {
+    FPos = pos;
+    if (FPos < FSafeLow || FPos >= FSafeHigh) FSafeLow = FSafeHigh = 0;
+  }
+  // The character at Position (which lies before the data's end); moves
+  // past it.
+  WideChar Next() {
+    if (FPos >= FSafeLow && FPos < FSafeHigh) {
+      const std::uint8_t* bytes = FBytes;
+      const std::int64_t base = FBase;
+      return FDecoder->Next([bytes, base](std::int64_t at) { return bytes[at - base]; }, FPos,
+                            FData.Size);
+    }
+    return NextSlow();
+  }
+
+ private:
+  WideChar NextSlow();
+  bool Lend();
+
+  TVXEditorData& FData;
+  const TVXCharDecoder* FDecoder;
+  std::int64_t FPos;
+  TVXDataCursor FCursor;
+  bool FCursorValid = false;
+  bool FNoSpans = false;
+  const std::uint8_t* FBytes = nullptr;
+  std::int64_t FBase = 0;
+  // Positions whose character the lent bytes hold whole, with the bytes the
+  // decoder may look at before and after it.
+  std::int64_t FSafeLow = 0;
+  std::int64_t FSafeHigh = 0;
+};
+
+}  // namespace scandroft
