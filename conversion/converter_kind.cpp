@@ -10,13 +10,12 @@ namespace scandroft {
 namespace {
 
 constexpr std::pair<std::string_view, TConverterKind> kExtensions[] = {
-    {".pdf", ckPdf},         {".doc", ckWord},        {".dot", ckWord},
-    {".wp", ckWordPerfect},  {".wp4", ckWordPerfect}, {".wp5", ckWordPerfect},
-    {".wp6", ckWordPerfect}, {".wri", ckWrite},       {".xls", ckExcel},
-    {".wq1", ckQuattroPro},  {".wq2", ckQuattroPro},  {".wb1", ckQuattroPro},
-    {".wb2", ckQuattroPro},  {".wb3", ckQuattroPro},  {".qpw", ckQuattroPro},
-    {".wkq", ckQuattroPro},  {".wks", ckLotus},       {".wk1", ckLotus},
-    {".wk3", ckLotus},       {".wk4", ckLotus},
+    {".pdf", ckPdf}, {".doc", ckWord}, {".dot", ckWord}, {".wp", ckWordPerfect},
+    {".wp4", ckWordPerfect}, {".wp5", ckWordPerfect}, {".wp6", ckWordPerfect},
+    {".wpd", ckWordPerfect}, {".wri", ckWrite}, {".xls", ckExcel}, {".wq1", ckQuattroPro},
+    {".wq2", ckQuattroPro}, {".wb1", ckQuattroPro}, {".wb2", ckQuattroPro},
+    {".wb3", ckQuattroPro}, {".qpw", ckQuattroPro}, {".wkq", ckQuattroPro}, {".wks", ckLotus},
+    {".wk1", ckLotus}, {".wk3", ckLotus}, {".wk4", ckLotus},
 };
 
 constexpr std::array<std::string_view, kConverterKindCount> kNames{

@@ -1,6 +1,11 @@
 #include "conversion/document_readers.h"
 
 #include "conversion/convert_errors.h"
+#include "conversion/readers/word_document.h"
+#include "conversion/readers/wordperfect_file.h"
+#include "conversion/readers/write_file.h"
+#include "foundations/editdata/editor_data.h"
+#include "platform/streams.h"
 
 namespace scandroft {
 
@@ -8,9 +13,6 @@ namespace {
 
 const char* UnreadableMessage(TConverterKind kind) {
   switch (kind) {
-    case ckWord: return "Word documents cannot be read yet.";
-    case ckWordPerfect: return "WordPerfect documents cannot be read yet.";
-    case ckWrite: return "Write documents cannot be read yet.";
     case ckExcel: return "Excel workbooks cannot be read yet.";
     case ckQuattroPro: return "Quattro Pro notebooks cannot be read yet.";
     case ckLotus: return "Lotus 1-2-3 worksheets cannot be read yet.";
@@ -18,13 +20,63 @@ const char* UnreadableMessage(TConverterKind kind) {
   }
 }
 
+// Word lines carry their own line breaks; the other readers' lines get one
+// each. Empty lines are not written, but still get their line break.
+void WriteLines(const TMSWBaseDocument& reader, bool breakAfterLines, TVXEditorData& output) {
+  WideString text;
+  const TWideStrings& lines = reader.Lines();
+  for (int i = 0; i < lines.Count(); ++i) {
+    text += lines.Get(i);
+    if (breakAfterLines) text += u"\r\n";
+  }
+  if (!text.empty()) output.InsertTextAt(0, text);
+}
+
+bool ReadDocument(TMSWBaseDocument& reader, const std::string& fileName, bool breakAfterLines,
+                  TVXEditorData& output) {
+  reader.LoadFromFile(fileName);
+  if (reader.IsPasswordProtected()) throw EConvertPassword();
+  WriteLines(reader, breakAfterLines, output);
+  return true;
+}
+
+bool StartsWithWordPerfectSignature(const std::string& fileName) {
+  try {
+    TFileStream stream(fileName, fmOpenRead | fmShareDenyNone);
+    char head[4];
+    return stream.Read(head, sizeof head) == sizeof head &&
+           TWordPerfectFile::HasSignature(std::string_view(head, sizeof head));
+  } catch (const EStreamError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 TDocumentReader BuiltInReader(TConverterKind kind) {
-  return [kind](const std::string& fileName, TVXEditorData&, TConvertColumnHeaders&) -> bool {
-    if (kind == ckWord && !TScandroftConverter::IsOleFile(fileName)) return false;
-    throw EConvertDocument(UnreadableMessage(kind));
-  };
+  return
+      [kind](const std::string& fileName, TVXEditorData& output, TConvertColumnHeaders&) -> bool {
+        switch (kind) {
+          case ckWord: {
+            // Anything but a compound file is read as it is.
+            if (!TScandroftConverter::IsOleFile(fileName)) return false;
+            TMSWordDocument reader;
+            return ReadDocument(reader, fileName, false, output);
+          }
+          case ckWordPerfect: {
+            // Without the signature this is no WordPerfect 6 document (an older
+            // one, or plain text): read as it is.
+            if (!StartsWithWordPerfectSignature(fileName)) return false;
+            TWordPerfectFile reader;
+            return ReadDocument(reader, fileName, true, output);
+          }
+          case ckWrite: {
+            TWRIFile reader;
+            return ReadDocument(reader, fileName, true, output);
+          }
+          default: throw EConvertDocument(UnreadableMessage(kind));
+        }
+      };
 }
 
 }  // namespace scandroft

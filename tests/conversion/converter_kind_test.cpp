@@ -30,7 +30,7 @@ TEST(ConverterKind, ByLowerCasedExtension) {
       {"/data/a.zip::sheets/Q1.XLS", ckExcel},
       {"a.zip::b.wk4", ckLotus},
       {"notebook.qpw", ckQuattroPro},
-      {"x.wpd", ckNone},
+      {"x.wpd", ckWordPerfect},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConverterKindOf(c.Name), c.Kind) << c.Name;

@@ -68,10 +68,11 @@ TEST_F(Converter, LockedPdfGivesThePasswordError) {
   EXPECT_TRUE(FConverter->CachedFileNames().empty());
 }
 
-// Until their readers exist, documents of these kinds fail with a message
-// naming the kind; a ".doc" without the compound-file signature is no Word
-// document and is left to be read as it is.
-TEST_F(Converter, KindsWithoutAReader) {
+// Documents of kinds without a reader fail with a message naming the kind;
+// a ".doc" without the compound-file signature is no Word document, nor a
+// WordPerfect file without its own: they are read as they are. Broken
+// documents of the other kinds say what is wrong.
+TEST_F(Converter, KindsWithoutAReaderOrNotOfTheirFormat) {
   FConverter = std::make_unique<TScandroftConverter>(FTemp);
   const std::string oleHead("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" "rest", 12);
   const struct {
@@ -82,10 +83,10 @@ TEST_F(Converter, KindsWithoutAReader) {
       {"plain.doc", "just text", nullptr},
       {"empty.dot", "", nullptr},
       {"short.doc", "\xD0\xCF\x11", nullptr},
-      {"real.doc", oleHead, "Word documents cannot be read yet."},
-      {"real.dot", oleHead, "Word documents cannot be read yet."},
-      {"a.wp5", "x", "WordPerfect documents cannot be read yet."},
-      {"a.wri", "x", "Write documents cannot be read yet."},
+      {"old.wp5", "x", nullptr},
+      {"real.doc", oleHead, "The compound file is damaged: its header is cut short."},
+      {"real.dot", oleHead, "The compound file is damaged: its header is cut short."},
+      {"a.wri", "x", "The file is not a Write document."},
       {"a.xls", oleHead, "Excel workbooks cannot be read yet."},
       {"a.wb3", "x", "Quattro Pro notebooks cannot be read yet."},
       {"a.wk1", "x", "Lotus 1-2-3 worksheets cannot be read yet."},

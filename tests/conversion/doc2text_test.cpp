@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/conversion/conversion_test_support.h"
+#include "tests/conversion/document_builders.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,6 +35,26 @@ TEST(Doc2Text, PrintsKindTextAndTheCacheAnswer) {
   EXPECT_EQ(run.Out, "kind 0 (none)\nnot converted: read as an ordinary file\n");
   EXPECT_EQ(Doc2Text(dir.Path(), "").Status, 2);
   EXPECT_EQ(Doc2Text(dir.Path(), "--bogus x.pdf").Status, 2);
+  EXPECT_TRUE(MxrFiles(dir.Path()).empty());
+}
+
+TEST(Doc2Text, WordProcessorDocuments) {
+  TTempDir dir;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Out;
+  } cases[] = {
+      {"a.doc", BuildWord97({{u"Word text\r"}, {u"caf\u00E9", true}}),
+       "kind 2 (Word)\nWord text\r\ncaf\u00E9"},
+      {"b.wpd", BuildWordPerfect("Perfect"), "kind 3 (WordPerfect)\nPerfect\r\n"},
+      {"c.wri", BuildWrite({{"Write\r\n"}}), "kind 4 (Write)\nWrite\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Doc2Text(dir.Path(), dir.Write(c.Name, c.Bytes));
+    EXPECT_EQ(run.Status, 0) << c.Name;
+    EXPECT_EQ(run.Out, c.Out) << c.Name;
+  }
   EXPECT_TRUE(MxrFiles(dir.Path()).empty());
 }
 

@@ -1,0 +1,247 @@
+#include "conversion/readers/word_document.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "conversion/cfb/compound_file.h"
+#include "conversion/convert_errors.h"
+#include "foundations/unicode/char_decoding.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr std::uint32_t kCompressedBit = 0x40000000;
+
+std::uint16_t U16(std::string_view s, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) |
+                                    static_cast<std::uint8_t>(s[at + 1]) << 8);
+}
+std::uint32_t U32(std::string_view s, std::size_t at) {
+  return U16(s, at) | static_cast<std::uint32_t>(U16(s, at + 2)) << 16;
+}
+
+[[noreturn]] void Damaged(const char* why) {
+  throw EConvertDocument("The Word document is damaged: %s.", {why});
+}
+
+bool In(int value, std::initializer_list<int> values) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Where the header fields lie.
+constexpr std::size_t kFibLanguage = 6, kFibFlags = 10, kFibFlags2 = 11, kFibTextStart = 24,
+                      kFibTextEnd = 28;
+constexpr std::size_t kFib97Clx = 418, kFib97ClxSize = 422, kFib6Clx = 0x160, kFib6ClxSize = 0x164;
+
+}  // namespace
+
+TWordVersionKind WordVersionKind(std::uint16_t identifier, std::uint16_t version) {
+  if (identifier == 14334) return wvMac5;
+  if (version <= 100) return wvWord2;
+  if (version == 101) return wvWord6;
+  if (version == 103) return wvWord97Beta;
+  if (version == 104) return wvWord95;
+  return wvWord97;
+}
+
+TVXDataFormat WordLanguageFormat(std::uint16_t languageId) {
+  const int primary = languageId & 0xFF;
+  const int id = languageId;
+  if (In(primary, {5, 14, 21, 24, 27, 36})) return dfWin1250;
+  if (In(primary, {2, 25, 28, 34, 35, 47}) || In(id, {3098, 2092, 2115})) return dfWin1251;
+  if (In(primary, {3, 6, 7, 9, 10, 11, 12, 15, 16, 19, 20, 22, 23, 29, 33, 45, 54, 56, 62, 65}) ||
+      In(id, {1050, 2074}))
+    return dfWin1252;
+  if (primary == 8) return dfWin1253;
+  if (primary == 31) return dfWin1254;
+  if (In(primary, {37, 38, 39})) return dfWin1257;
+  if (primary == 13) return dfWin1255;
+  if (primary == 1) return dfWin1256;
+  // Double-byte text of the East Asian languages.
+  if (primary == 4 && In(id, {1028, 3076})) return dfWin950;
+  if (primary == 4 && id == 2052) return dfWin936;
+  if (primary == 17) return dfWin932;
+  if (primary == 18 && id == 1042) return dfWin949;
+  return SystemDataFormat;
+}
+
+void TMSWordDocument::Clear() {
+  TMSWBaseDocument::Clear();
+  FKind = wvWord97;
+  FEncrypted = false;
+  F8BitFormat = dfWin1252;
+  FFields.clear();
+  FCodeDepth = 0;
+}
+
+void TMSWordDocument::LoadFromBuffer(std::string bytes) {
+  Clear();
+  if (!TCompoundFile::HasSignature(bytes))
+    throw EConvertDocument("File %s is not valid MS Word document", {FFileName});
+  TCompoundFile file(std::move(bytes));
+  Parse(file);
+}
+
+void TMSWordDocument::Parse(const TCompoundFile& file) {
+  std::unique_ptr<TCompoundStream> mainStream = file.OpenStream(u"WordDocument");
+  if (!mainStream) throw EConvertDocument("The compound file holds no Word document.");
+  const std::string main = mainStream->ReadAll();
+  if (main.size() < 32) Damaged("its header is too short");
+  FKind = WordVersionKind(U16(main, 0), U16(main, 2));
+  const auto flags = static_cast<std::uint8_t>(main[kFibFlags]);
+  const auto flags2 = static_cast<std::uint8_t>(main[kFibFlags2]);
+  FEncrypted = flags2 & 0x01;
+  if (FEncrypted) return;
+  const bool complex = flags & 0x04;
+  const std::uint32_t textStart = U32(main, kFibTextStart), textEnd = U32(main, kFibTextEnd);
+  const bool word97 = FKind == wvWord97 || FKind == wvWord97Beta;
+  // Compressed text of Word 97 and later is Windows-1252; older documents
+  // hold their language's code page.
+  F8BitFormat = word97 ? dfWin1252 : WordLanguageFormat(U16(main, kFibLanguage));
+
+  std::vector<TPiece> pieces;
+  if (word97) {
+    if (main.size() < kFib97ClxSize + 4) Damaged("its header is too short");
+    const std::uint32_t clx = U32(main, kFib97Clx), clxSize = U32(main, kFib97ClxSize);
+    if (clxSize > 0) {
+      // The which-table flag names the stream that holds the piece table.
+      const char16_t* name = (flags2 & 0x02) ? u"1Table" : u"0Table";
+      std::unique_ptr<TCompoundStream> table = file.OpenStream(name);
+      if (!table)
+        throw EConvertDocument("The Word document is damaged: its stream %s is missing.",
+                               {WideToUtf8(name)});
+      pieces = ReadPieceTable(table->ReadAll(), clx, clxSize);
+    }
+  } else if (FKind != wvWord2 && complex && main.size() >= kFib6ClxSize + 4) {
+    const std::uint32_t clx = U32(main, kFib6Clx), clxSize = U32(main, kFib6ClxSize);
+    if (clxSize > 0) pieces = ReadPieceTable(main, clx, clxSize);
+  }
+  if (pieces.empty()) {
+    // One run from the first to the last text position: 16 bits a
+    // character in Word 97 and later, 8 bits before.
+    if (textStart > textEnd || textEnd > main.size())
+      throw EConvertDocument("Piece Bounds out of range");
+    const std::uint32_t bytes = textEnd - textStart;
+    pieces.push_back({word97 ? bytes / 2 : bytes, textStart, !word97});
+  }
+  FLines.Add(WideString());  // header and footer of the plain-text output
+  AddPieces(main, pieces);
+  FLines.Add(WideString());
+}
+
+std::vector<TMSWordDocument::TPiece> TMSWordDocument::ReadPieceTable(std::string_view stream,
+                                                                     std::uint32_t at,
+                                                                     std::uint32_t size) const {
+  if (at > stream.size() || size > stream.size() - at)
+    Damaged("its piece table lies outside its stream");
+  const std::string_view clx = stream.substr(at, size);
+  std::size_t pos = 0;
+  while (pos < clx.size() && clx[pos] == 1) {  // property modifiers: passed over
+    if (clx.size() - pos < 3) Damaged("its piece table is cut short");
+    pos += 3 + U16(clx, pos + 1);
+  }
+  if (pos >= clx.size() || clx[pos] != 2 || clx.size() - pos < 5)
+    Damaged("its piece table has no pieces");
+  const std::uint32_t length = U32(clx, pos + 1);
+  pos += 5;
+  if (length < 4 || length > clx.size() - pos) Damaged("its piece table is cut short");
+  const std::size_t count = (length - 4) / 12;
+  const std::string_view cps = clx.substr(pos, (count + 1) * 4);
+  const std::string_view pcds = clx.substr(pos + (count + 1) * 4, count * 8);
+  const bool word97 = FKind == wvWord97 || FKind == wvWord97Beta;
+  std::vector<TPiece> pieces;
+  pieces.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t from = U32(cps, 4 * i), to = U32(cps, 4 * i + 4);
+    if (to < from) Damaged("its piece table runs backwards");
+    std::uint32_t fc = U32(pcds, 8 * i + 2);
+    TPiece piece{to - from, fc, !word97};
+    if (word97 && (fc & kCompressedBit)) {
+      piece.Compressed = true;
+      piece.Offset = (fc & ~kCompressedBit) / 2;
+    }
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+void TMSWordDocument::AddPieces(std::string_view main, const std::vector<TPiece>& pieces) {
+  // Pieces do not overlap, so the text cannot hold more characters than the
+  // stream holds bytes.
+  std::uint64_t total = 0;
+  for (const TPiece& piece : pieces) {
+    const std::uint64_t bytes = std::uint64_t{piece.Chars} * (piece.Compressed ? 1 : 2);
+    if (piece.Offset > main.size() || bytes > main.size() - piece.Offset)
+      throw EConvertDocument("Piece Bounds out of range");
+    total += piece.Chars;
+    if (total > main.size()) Damaged("its pieces overlap");
+    const std::string_view raw = main.substr(piece.Offset, static_cast<std::size_t>(bytes));
+    WideString text;
+    if (piece.Compressed) {
+      text = DecodeText(raw, F8BitFormat);
+    } else {
+      text.resize(raw.size() / 2);
+      for (std::size_t i = 0; i < text.size(); ++i) text[i] = U16(raw, 2 * i);
+    }
+    FLines.Add(ConvertSysCharacters ? Translate(text) : std::move(text));
+  }
+}
+
+WideString TMSWordDocument::Translate(WideStringView text) {
+  WideString out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    // Fields: the code between begin and separator is dropped, the result
+    // between separator and end kept; fields nest.
+    if (c == 0x13) {
+      FFields.push_back(false);
+      ++FCodeDepth;
+      continue;
+    }
+    if (c == 0x14) {
+      if (!FFields.empty() && !FFields.back()) {
+        FFields.back() = true;
+        --FCodeDepth;
+      }
+      continue;
+    }
+    if (c == 0x15) {
+      if (!FFields.empty()) {
+        if (!FFields.back()) --FCodeDepth;
+        FFields.pop_back();
+      }
+      continue;
+    }
+    if (FCodeDepth > 0) continue;
+    switch (c) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 5:
+      case 6:
+      case 8:
+      case 12:
+      case 31: break;  // anchors of pictures, notes and objects; page breaks; optional hyphens
+      case 7:          // a cell mark; a second one ends the table row
+        if (i + 1 < text.size() && text[i + 1] == 7) {
+          out += u"\r\n";
+          ++i;
+        } else {
+          out += u' ';
+        }
+        break;
+      case 11:
+      case 13: out += u"\r\n"; break;
+      case 30:  // non-breaking hyphen
+        out += u'-';
+        break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace scandroft

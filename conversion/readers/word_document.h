@@ -1,0 +1,67 @@
+// The text of Word documents in compound files: Word 97 and later, and the
+// older Word 6/95 layout. Each text piece becomes one line; special
+// characters become their plain-text forms and fields show their results.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "conversion/readers/document_base.h"
+#include "foundations/unicode/data_format.h"
+
+namespace scandroft {
+
+class TCompoundFile;
+
+// Version kinds from the header's identifier and version number.
+enum TWordVersionKind : std::uint8_t {
+  wvWord97Beta = 0,  // version 103: read as Word 97
+  wvWord2 = 2,       // 100 and less: one run of 8-bit text
+  wvMac5 = 5,        // identifier 14334
+  wvWord6 = 6,       // 101
+  wvWord95 = 7,      // 104
+  wvWord97 = 8,      // every other version above 100
+};
+
+TWordVersionKind WordVersionKind(std::uint16_t identifier, std::uint16_t version);
+
+// The 8-bit text format of a Word 6/95 document's language id (its table of
+// languages); SystemDataFormat for a language without one.
+TVXDataFormat WordLanguageFormat(std::uint16_t languageId);
+
+class TMSWordDocument : public TMSWBaseDocument {
+ public:
+  // Translate special characters and fields (on by default); off leaves
+  // each piece's characters as they are.
+  bool ConvertSysCharacters = true;
+
+  void Clear() override;
+  // Raises EConvertDocument "File %s is not valid MS Word document" for
+  // bytes that are no compound file.
+  void LoadFromBuffer(std::string bytes) override;
+  bool IsPasswordProtected() const override { return FEncrypted; }
+  TWordVersionKind VersionKind() const { return FKind; }
+
+ private:
+  struct TPiece {
+    std::uint32_t Chars = 0;
+    std::uint32_t Offset = 0;  // in the main stream
+    bool Compressed = false;   // 8 bits a character
+  };
+
+  void Parse(const TCompoundFile& file);
+  std::vector<TPiece> ReadPieceTable(std::string_view stream, std::uint32_t at,
+                                     std::uint32_t size) const;
+  void AddPieces(std::string_view main, const std::vector<TPiece>& pieces);
+  // Special characters and fields of one piece's text.
+  WideString Translate(WideStringView text);
+
+  TWordVersionKind FKind = wvWord97;
+  bool FEncrypted = false;
+  TVXDataFormat F8BitFormat = dfWin1252;
+  std::vector<bool> FFields;  // open fields, innermost last: showing their result
+  int FCodeDepth = 0;         // open fields still in their code
+};
+
+}  // namespace scandroft

@@ -1,0 +1,90 @@
+#include "conversion/readers/write_file.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "conversion/convert_errors.h"
+#include "foundations/unicode/code_pages.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr std::size_t kTextStart = 128;
+constexpr std::size_t kMaxRuns = (TWRIFile::kPageSize - 1 - 4) / 6;
+
+std::uint16_t U16(std::string_view s, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) |
+                                    static_cast<std::uint8_t>(s[at + 1]) << 8);
+}
+std::uint32_t U32(std::string_view s, std::size_t at) {
+  return U16(s, at) | static_cast<std::uint32_t>(U16(s, at + 2)) << 16;
+}
+
+enum TParagraphKind { pkText, pkRunningHead, pkPicture };
+
+// Byte 16 of a paragraph property says whether it is a running head or a
+// picture; a property too short to hold it is ordinary text.
+TParagraphKind KindOf(std::string_view page, std::uint16_t property) {
+  if (property == 0xFFFF) return pkText;
+  const std::size_t at = 4 + std::size_t{property};
+  if (at >= page.size()) return pkText;
+  const std::uint8_t length = static_cast<std::uint8_t>(page[at]);
+  if (length < 17 || at + 17 >= page.size()) return pkText;
+  const std::uint8_t flags = static_cast<std::uint8_t>(page[at + 17]);
+  if (flags & 16) return pkPicture;
+  if (flags & 6) return pkRunningHead;
+  return pkText;
+}
+
+}  // namespace
+
+void TWRIFile::LoadFromBuffer(std::string bytes) {
+  Clear();
+  const std::string_view doc(bytes);
+  if (doc.size() < kTextStart) throw EConvertDocument("The file is not a Write document.");
+  const std::size_t textEnd = U32(doc, 14);
+  const std::size_t paragraphPage = U16(doc, 18);
+  // Text past the end of the file is not there.
+  const std::string_view text =
+      textEnd > kTextStart ? doc.substr(kTextStart, std::min(textEnd, doc.size()) - kTextStart)
+                           : std::string_view();
+
+  // Walk the paragraph table: pictures are left out, and page breaks of
+  // ordinary paragraphs become line feeds. The walk ends at the text's end
+  // or where the pages run out.
+  std::vector<TParagraphKind> kinds(text.size(), pkText);
+  std::vector<bool> ordinary(text.size(), false);
+  std::size_t expected = kTextStart;
+  bool done = textEnd <= kTextStart;
+  for (std::size_t page = paragraphPage; !done && (page + 1) * kPageSize <= doc.size(); ++page) {
+    const std::string_view p = doc.substr(page * kPageSize, kPageSize);
+    if (U32(p, 0) != expected) throw EConvertDocument("fcFirst wrong");
+    const std::size_t runs = std::min<std::size_t>(static_cast<std::uint8_t>(p[127]), kMaxRuns);
+    for (std::size_t r = 0; r < runs && !done; ++r) {
+      const std::size_t limit = U32(p, 4 + 6 * r);
+      const TParagraphKind kind = KindOf(p, U16(p, 8 + 6 * r));
+      const std::size_t from = std::max(expected, kTextStart) - kTextStart;
+      const std::size_t to = std::min(std::max(limit, kTextStart) - kTextStart, text.size());
+      for (std::size_t i = from; i < to; ++i) {
+        kinds[i] = kind;
+        // A paragraph's last character, its line end, stays as it is.
+        ordinary[i] = kind != pkPicture && i + 1 < to;
+      }
+      expected = limit;
+      if (limit >= textEnd) done = true;
+    }
+  }
+
+  const WideChar* win1252 = CodePageToUnicode(dfWin1252);
+  WideString out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (kinds[i] == pkPicture) continue;
+    const std::uint8_t b = static_cast<std::uint8_t>(text[i]);
+    out += b == 12 && kinds[i] == pkText && ordinary[i] ? u'\n' : win1252[b];
+  }
+  FLines.Add(std::move(out));
+}
+
+}  // namespace scandroft

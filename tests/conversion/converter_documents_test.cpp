@@ -1,0 +1,77 @@
+// The converter over real word-processor documents: the text it keeps,
+// line ends per kind, and the password error.
+#include <gtest/gtest.h>
+
+#include "conversion/convert_errors.h"
+#include "conversion/converter.h"
+#include "foundations/editdata/editor_data.h"
+#include "tests/conversion/conversion_test_support.h"
+#include "tests/conversion/converter_fixture.h"
+#include "tests/conversion/document_builders.h"
+
+namespace scandroft::test {
+namespace {
+
+class ConverterDocuments : public ConverterTest {
+ public:
+  ConverterDocuments() { FConverter = std::make_unique<TScandroftConverter>(FTemp); }
+
+  std::string Convert(const std::string& name, const std::string& bytes) {
+    const std::string path = FDir.Write(name, bytes);
+    auto data = FConverter->Convert(path, TScandroftConverter::ConverterKind(path));
+    EXPECT_TRUE(data) << name;
+    if (!data) return {};
+    EXPECT_EQ(data->Format, dfUTF16LE);
+    return Utf8Text(*data);
+  }
+};
+
+TEST_F(ConverterDocuments, TextOfEachKind) {
+  // Word lines carry their own breaks; the others get one after their line.
+  EXPECT_EQ(Convert("a.doc", BuildWord97({{u"Word \u4E2D\r"}, {u"two", true}})),
+            "Word \u4E2D\r\ntwo");
+  EXPECT_EQ(Convert("b.wpd", BuildWordPerfect("Perfect\xCC"
+                                              "done")),
+            "Perfect\r\ndone\r\n");
+  EXPECT_EQ(Convert("c.wri", BuildWrite({{"Write \xE9\r\n"}})), "Write \u00E9\r\n\r\n");
+  EXPECT_EQ(Convert("d.wp", BuildWordPerfect("")), "\r\n");
+  EXPECT_EQ(TempFiles().size(), 4u);
+  // Served from the cache the second time.
+  EXPECT_EQ(Convert("a.doc", BuildWord97({{u"Word \u4E2D\r"}, {u"two", true}})),
+            "Word \u4E2D\r\ntwo");
+}
+
+TEST_F(ConverterDocuments, PasswordProtectedDocuments) {
+  TWordOptions locked;
+  locked.Encrypted = true;
+  TWordPerfectOptions key;
+  key.EncryptionKey = 7;
+  const std::pair<std::string, std::string> files[] = {
+      {"locked.doc", BuildWord97({{u"secret"}}, locked)},
+      {"locked.wp6", BuildWordPerfect("secret", key)},
+  };
+  for (const auto& [name, bytes] : files) {
+    try {
+      FConverter->Convert(FDir.Write(name, bytes), TScandroftConverter::ConverterKind(name));
+      ADD_FAILURE() << name << " converted";
+    } catch (const EConvertPassword& e) {
+      EXPECT_STREQ(e.what(),
+                   "This file is password-protected.  Scandroft cannot read password-protected "
+                   "documents");
+    }
+  }
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(ConverterDocuments, BrokenDocumentsKeepNothing) {
+  std::string doc = BuildWord97({{u"text"}});
+  doc.resize(doc.size() / 2);
+  const std::string path = FDir.Write("broken.doc", doc);
+  EXPECT_THROW(FConverter->Convert(path, ckWord), EConvertDocument);
+  EXPECT_THROW(FConverter->Convert(FDir / "missing.wri", ckWrite), EConvertDocument);
+  EXPECT_TRUE(TempFiles().empty());
+  EXPECT_TRUE(FConverter->CachedFileNames().empty());
+}
+
+}  // namespace
+}  // namespace scandroft::test

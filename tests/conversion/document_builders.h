@@ -1,0 +1,84 @@
+// Documents built byte by byte from their formats' layouts: compound files,
+// Word 97 and Word 6/95 documents, WordPerfect 6 and Write files. Tests
+// build what they need; make_document_fixtures writes a set of them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundations/unicode/data_format.h"
+#include "platform/strings.h"
+
+namespace scandroft::test {
+
+// Appends little-endian integers.
+void PutU16(std::string& out, std::uint32_t value);
+void PutU32(std::string& out, std::uint32_t value);
+// Overwrites little-endian integers in place.
+void SetU16(std::string& out, std::size_t at, std::uint32_t value);
+void SetU32(std::string& out, std::size_t at, std::uint32_t value);
+
+struct TBuiltCompound {
+  std::string Image;
+  std::uint32_t SectorSize = 0;
+  std::map<WideString, std::uint32_t> Start;  // first (mini) sector of each stream
+  std::uint32_t FirstFatSector = 0;           // the table itself lies after the data
+  std::uint32_t FatSectors = 0;
+  std::uint32_t DifatSectors = 0;
+  std::uint32_t DirSector = 0;
+
+  // Image offset of a sector, and of a sector's entry in the allocation table.
+  std::size_t SectorOffset(std::uint32_t sector) const;
+  std::size_t FatEntryOffset(std::uint32_t sector) const;
+};
+
+// A compound file with the streams in the root storage, small ones (below
+// 4096 bytes) in the mini stream. Version 3 or 4.
+TBuiltCompound BuildCompoundFile(const std::vector<std::pair<WideString, std::string>>& streams,
+                                 int majorVersion = 3);
+
+struct TWordPiece {
+  WideString Text;
+  bool Compressed = false;  // 8-bit Windows-1252 text
+};
+
+struct TWordOptions {
+  std::uint16_t Version = 193;  // Word 97 and later
+  std::uint16_t Language = 0x0409;
+  bool Encrypted = false;
+  bool TableOne = true;     // the which-table flag: 1Table, else 0Table
+  bool StaleOther = false;  // the other table stream too, naming other text
+  int MajorVersion = 3;     // of the compound file
+};
+
+// A Word 97 document whose text is the pieces in order, each stored apart.
+std::string BuildWord97(const std::vector<TWordPiece>& pieces, const TWordOptions& options = {});
+
+// A Word 6 (version 101) or 95 (104) document of 8-bit text in the given
+// format; complex: the pieces, each stored apart with the piece table in
+// the main stream; else the text as one run.
+std::string BuildWord6(const std::vector<WideString>& pieces, TVXDataFormat format,
+                       std::uint16_t language, bool complex, std::uint16_t version = 101);
+
+struct TWordPerfectOptions {
+  std::uint8_t MajorVersion = 2;
+  std::uint16_t EncryptionKey = 0;
+  std::int64_t ClaimedSize = -1;  // the prefix's file size; -1: the real one
+};
+
+// A WordPerfect 6 document whose document area holds body.
+std::string BuildWordPerfect(const std::string& body, const TWordPerfectOptions& options = {});
+
+// One Write paragraph: its bytes (line end included) and what it is.
+struct TWriteParagraph {
+  std::string Text;
+  std::uint8_t Flags = 0;  // paragraph property byte 16: 6 running head, 16 picture
+};
+
+// A Write document with one paragraph run per paragraph, over as many
+// property pages as they need.
+std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs);
+
+}  // namespace scandroft::test

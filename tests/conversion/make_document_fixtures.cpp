@@ -1,0 +1,74 @@
+// Writes a set of documents built from their formats' layouts into a
+// folder: the seeds of the document readers' fuzz target and the documents
+// doc2text is tried on.
+//
+//   build/tests/conversion/make_document_fixtures fuzz/corpus/document_readers
+#include <cstdio>
+#include <string>
+
+#include "foundations/foundations.h"
+#include "tests/conversion/document_builders.h"
+#include "tests/support/file_io.h"
+
+using namespace scandroft;
+using namespace scandroft::test;
+
+namespace {
+
+const WideString kBody =
+    u"First paragraph\rName:\tvalue\r"
+    u"a1\x07"
+    u"b1\x07\x07"
+    u"a2\x07"
+    u"b2\x07\x07"
+    u"before\x0C"
+    u"after\r"
+    u"See \x13 HYPERLINK \"https://example.org/\" \x14our site\x15 now.\r";
+
+std::string Wp6Body() {
+  std::string body = "Caf\x10 au lait\xCC";
+  body +=
+      std::string("\xD0\x04\x05\x00\x00", 5) + "Tab" + std::string("\xE0\x11\x04\x00", 4) + "end";
+  body +=
+      std::string("\xF1\x00\x00\x00\xF1", 5) + "undone" + std::string("\xF1\x01\x00\x00\xF1", 5);
+  body += std::string("\xF0\x1C\x04\xF0", 4) + "quoted" + std::string("\xF0\x1F\x04\xF0", 4);
+  return body;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_document_fixtures FOLDER\n");
+    return 2;
+  }
+  InitFoundations();
+  const std::string dir = argv[1];
+  std::vector<TWordPiece> many;
+  for (int i = 0; i < 501; ++i)
+    many.push_back({u"w" + Utf8ToWide(std::to_string(i)) + u" ", i % 2 == 0});
+  TWordOptions version4;
+  version4.MajorVersion = 4;
+  version4.TableOne = false;
+  version4.StaleOther = true;
+  TWordOptions locked;
+  locked.Encrypted = true;
+  const std::pair<const char*, std::string> files[] = {
+      {"word97.doc", BuildWord97({{kBody}})},
+      {"word97_8bit.doc",
+       BuildWord97({{u"Note: 10 items!  Two & \"x\" ok\r", true}, {kBody, true}})},
+      {"word97_v4_0table.doc", BuildWord97({{u"\u0152uvre \u4E2D\r"}}, version4)},
+      {"word97_501_pieces.doc", BuildWord97(many)},
+      {"word97_locked.doc", BuildWord97({{u"secret"}}, locked)},
+      {"word6.doc", BuildWord6({u"Gr\u00FC\u00DFe ", u"aus K\u00F6ln\r"}, dfWin1252, 0x0407, true)},
+      {"word95.doc",
+       BuildWord6({u"\u041F\u0440\u0438\u0432\u0435\u0442\r"}, dfWin1251, 0x0419, false, 104)},
+      {"letter.wpd", BuildWordPerfect(Wp6Body())},
+      {"letter.wri", BuildWrite({{"Running head\x0C\r\n", 6},
+                                 {"Caf\xE9 cr\xE8me\x0C page two\r\n"},
+                                 {"\x01\x02PICTURE\r\n", 16},
+                                 {"The end.\r\n"}})},
+  };
+  for (const auto& [name, bytes] : files) WriteFile(dir + "/" + name, bytes);
+  return 0;
+}
