@@ -174,6 +174,8 @@ class TVXEditorText : public TVXLinearEditor {
   std::int32_t LastLine() const { return LineRecCount() - 2; }
   // Margin width and digits for the current line count, then the text rectangle.
   virtual void WrapWidthChanged();
+  // Digits the margin needs for the current line count (at least 4).
+  std::int32_t NeededMarginDigits() const;
 
   // ---- Word wrap ----
   // Appends {start, kind} (and its indent) to NewLines.
@@ -430,6 +432,7 @@ class TVXEditorText : public TVXLinearEditor {
   std::unique_ptr<TVXEditorUndoCaretMove> BeginCaretMove(const TTextCaretPos& pos);
   void EndCaretMove(std::unique_ptr<TVXEditorUndoCaretMove> item, std::int32_t oldLine);
   void RepaintActiveLines(std::int32_t oldLine, std::int32_t newLine);
+  void ScrollSidewaysToCaret(std::int32_t x);
   // Word wrap of one paragraph in column or pixel mode.
   void WrapColumns(std::int32_t paragraph, std::int32_t minBytes);
   void WrapPixels(std::int32_t paragraph, std::int32_t width);

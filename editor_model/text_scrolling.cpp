@@ -83,6 +83,18 @@ void TVXEditorText::SetVertScrollPos(std::int64_t pos) {
   SetTopLine(MoveVisibleLine(0, static_cast<std::int32_t>(std::clamp<std::int64_t>(pos, 0, INT32_MAX)), -1));
 }
 
+// Brings the caret's left edge, and x (its left or right edge) on the
+// right, into the text width with some characters to spare.
+void TVXEditorText::ScrollSidewaysToCaret(std::int32_t x) {
+  std::int32_t x0 = View()->PageRect.Left + FMarginWidth;
+  std::int32_t right = View()->PageRect.Right;
+  std::int32_t margin = kScrollMargin * FAvgCharWidth;
+  if (FCaretRect.Left <= x0)
+    SetHorzScroll(FHorzScroll + FCaretRect.Left - x0 - margin);
+  else if (x > right)
+    SetHorzScroll(FHorzScroll + x - right + margin);
+}
+
 void TVXEditorText::ScrollToCaret() {
   std::int32_t caretLine = FCaret.Line;
   if (caretLine < FTopLine) {
@@ -91,13 +103,7 @@ void TVXEditorText::ScrollToCaret() {
     std::int32_t top = MoveVisibleLine(caretLine, 1 - FLinesPerPage, -1);
     if (top > FTopLine) SetTopLine(top);
   }
-  std::int32_t x0 = View()->PageRect.Left + FMarginWidth;
-  std::int32_t right = View()->PageRect.Right;
-  std::int32_t margin = kScrollMargin * FAvgCharWidth;
-  if (FCaretRect.Left <= x0)
-    SetHorzScroll(FHorzScroll + FCaretRect.Left - x0 - margin);
-  else if (FCaretRect.Left > right)
-    SetHorzScroll(FHorzScroll + FCaretRect.Left - right + margin);
+  ScrollSidewaysToCaret(FCaretRect.Left);
 }
 
 void TVXEditorText::ScrollToCaretCentered(bool onlyWhenHidden) {
@@ -107,13 +113,7 @@ void TVXEditorText::ScrollToCaretCentered(bool onlyWhenHidden) {
     std::int32_t half = FLineHeight > 0 ? (FTextHeight / FLineHeight) / 2 : 0;
     SetTopLine(MoveVisibleLine(caretLine, -half, -1));
   }
-  std::int32_t x0 = View()->PageRect.Left + FMarginWidth;
-  std::int32_t right = View()->PageRect.Right;
-  std::int32_t margin = kScrollMargin * FAvgCharWidth;
-  if (FCaretRect.Left <= x0)
-    SetHorzScroll(FHorzScroll + FCaretRect.Left - x0 - margin);
-  else if (FCaretRect.Right > right)
-    SetHorzScroll(FHorzScroll + FCaretRect.Right - right + margin);
+  ScrollSidewaysToCaret(FCaretRect.Right);
 }
 
 bool TVXEditorText::IsCaretInView() {

@@ -187,6 +187,11 @@ std::int32_t TVXEditorText::MoveVisibleLine(std::int32_t line, std::int32_t coun
 
 // ---- The line-number margin ----
 
+std::int32_t TVXEditorText::NeededMarginDigits() const {
+  std::int64_t numbers = std::int64_t(LineRecCount()) + NumberLinesOffset;
+  return std::max(4, DecimalDigits(std::max<std::int64_t>(numbers, 0)));
+}
+
 void TVXEditorText::WrapWidthChanged() {
   if (FNumberLines == numNone || !View()) {
     FMarginWidth = 0;
@@ -198,8 +203,7 @@ void TVXEditorText::WrapWidthChanged() {
       int width = widths[digit] ? widths[digit] : View()->MeasureCharWidth(widths, digit);
       digitWidth = std::max(digitWidth, width);
     }
-    std::int64_t numbers = std::int64_t(LineRecCount()) + NumberLinesOffset;
-    FMarginDigits = std::max(4, DecimalDigits(std::max<std::int64_t>(numbers, 0)));
+    FMarginDigits = NeededMarginDigits();
     FMarginWidth = FMarginDigits * digitWidth + digitWidth / 2 + FAvgCharWidth;
   }
   FHeaderHeight = 0;

@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::int32_t kLinesPerParagraphGuess = 8;
 
-std::int32_t DecimalDigits(std::int64_t n) {
-  std::int32_t digits = 1;
-  for (; n >= 10; n /= 10) ++digits;
-  return digits;
-}
-
 // Reads a paragraph's text one character ahead: Char is the character at
 // Pos. Exhausted once Pos reaches the text end.
 class TParagraphReader {
@@ -254,7 +248,7 @@ void TVXEditorText::RewrapParagraphs(std::int32_t firstParagraph, std::int32_t l
   FNewLines.Clear();
   FNewLineIndents.clear();
   if (FNumberLines != numNone &&
-      DecimalDigits(std::int64_t(LineRecCount()) + NumberLinesOffset) > FMarginDigits)
+      NeededMarginDigits() > FMarginDigits)
     WrapWidthChanged();
 }
 
