@@ -1,0 +1,122 @@
+#include "tests/editor_controls/support/coloring_rig.h"
+
+#include <algorithm>
+
+namespace scandroft::test {
+
+TColoringRig::TColoringRig(TSyntaxParser& parser, std::string_view text)
+    : FParser(parser),
+      FData(TVXEditorDataBuffered::CreateFromBytes(AnsiString(text), dfBytes)),
+      FSyntax(parser.CreateSyntaxData()) {}
+
+TColoringRig::~TColoringRig() {
+  if (auto* threaded = dynamic_cast<TSyntaxParserThreaded*>(&FParser)) threaded->StopThread();
+}
+
+std::string TColoringRig::Text() const {
+  TBytes bytes;
+  if (FData->Size > 0) FData->GetRangeBytes(bytes, 0, FData->Size);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void TColoringRig::ForgetEdit() {
+  EditPos = -1;
+  EditEnd = -1;
+  EditDelta = 0;
+}
+
+void TColoringRig::Insert(std::int64_t position, std::string_view bytes) {
+  const auto count = static_cast<std::int64_t>(bytes.size());
+  FData->InsertBytesAt(position, TBytes(bytes.begin(), bytes.end()));
+  if (FData->Size == count) return;
+  if (EditPos < 0) {
+    EditPos = position;
+    EditEnd = position + count;
+    EditDelta = count;
+  } else {
+    EditPos = std::min(EditPos, position);
+    // An insertion at or before the end moves it (the rule as written,
+    // "Pos + Count at or after EditEnd", loses the part of the edit an
+    // insertion just before its end pushes on).
+    EditEnd = position <= EditEnd ? EditEnd + count : position + count;
+    EditDelta += count;
+  }
+}
+
+void TColoringRig::Delete(std::int64_t position, std::int64_t count) {
+  FData->DeleteRange(position, position + count);
+  if (FData->Size == 0) {
+    FSyntax->Clear();
+    ForgetEdit();
+    return;
+  }
+  if (EditPos < 0) {
+    EditPos = position;
+    EditEnd = position;
+    EditDelta = -count;
+  } else {
+    EditPos = std::min(EditPos, position);
+    EditEnd = position + count > EditEnd ? position : EditEnd - count;
+    EditDelta -= count;
+  }
+  EditEnd = std::min(EditEnd, FData->Size);
+  EditPos = std::min(EditPos, FData->Size);
+}
+
+void TColoringRig::ParseRange(std::int64_t start, std::int64_t stop) {
+  if (auto* threaded = dynamic_cast<TSyntaxParserThreaded*>(&FParser)) threaded->StopThread();
+  if (FSyntax->IsParsed(start, stop) && EditPos < 0) return;
+  FSyntax->BeginParse(FData->Size, EditPos, EditEnd, EditDelta);
+  FParser.Attach(FSyntax.get(), FData.get());
+  if (start < stop)
+    FParser.Parse(start, stop, 0, FData->Size);
+  else
+    start = stop;
+  FSyntax->EndParse(start, stop);
+  ForgetEdit();
+}
+
+void TColoringRig::StartBackground(std::int64_t start, std::int64_t stop,
+                                   TSyntaxParserThreaded::TParsedEvent onParsed) {
+  auto& threaded = dynamic_cast<TSyntaxParserThreaded&>(FParser);
+  threaded.StopThread();
+  FSyntax->BeginParse(FData->Size, EditPos, EditEnd, EditDelta);
+  threaded.Attach(FSyntax.get(), FData.get());
+  threaded.StartThread(start, stop, 0, FData->Size, std::move(onParsed));
+  ForgetEdit();
+}
+
+std::string TColoringRig::CheckRuns(const TSyntaxData& data,
+                                    const std::vector<std::int32_t>& expected) {
+  TSyntaxDataLock lock(data);
+  const std::vector<TSyntaxRun>& runs = data.Runs;
+  if (!runs.empty() && runs[0].Position != 0) return "run 0 does not start at 0";
+  for (std::size_t k = 1; k < runs.size(); ++k)
+    if (runs[k].Position <= runs[k - 1].Position)
+      return "run " + std::to_string(k) + " is out of order";
+  if (data.ParsedFrom < 0) return {};
+  if (data.ParsedTo > static_cast<std::int64_t>(expected.size()))
+    return "valid range ends at " + std::to_string(data.ParsedTo) + ", beyond the text";
+  auto mismatch = [&](std::int64_t p, std::int32_t style) {
+    return "byte " + std::to_string(p) + " has style " + std::to_string(style) + ", not " +
+           std::to_string(expected[static_cast<std::size_t>(p)]) + " (valid " +
+           std::to_string(data.ParsedFrom) + ".." + std::to_string(data.ParsedTo) + ")";
+  };
+  if (data.EditPos >= 0) {
+    // Runs after the edit are still stored where they were: look each up.
+    for (std::int64_t p = data.ParsedFrom; p < data.ParsedTo; ++p) {
+      std::int64_t runStart;
+      const std::int32_t style = data.GetRunAt(runStart, p);
+      if (style != expected[static_cast<std::size_t>(p)]) return mismatch(p, style);
+    }
+    return {};
+  }
+  std::size_t k = static_cast<std::size_t>(data.FindRun(data.ParsedFrom));
+  for (std::int64_t p = data.ParsedFrom; p < data.ParsedTo; ++p) {
+    while (k + 1 < runs.size() && runs[k + 1].Position <= p) ++k;
+    if (runs[k].Style != expected[static_cast<std::size_t>(p)]) return mismatch(p, runs[k].Style);
+  }
+  return {};
+}
+
+}  // namespace scandroft::test
