@@ -1,6 +1,7 @@
 #include "model/model.h"
 
 #include "model/action/description.h"
+#include "model/archive/archive_list.h"
 
 namespace scandroft {
 
@@ -8,6 +9,7 @@ void InitModel() {
   // The width of the description's labels, so that no worker thread is the
   // first to ask for it.
   DescriptionLabelWidth();
+  CreateArchiveList();
 }
 
 }  // namespace scandroft

@@ -1,0 +1,154 @@
+// One open zip archive, over libzip.
+//
+// Entries are numbered 0 .. Count()-1 in the archive's order; deleting
+// entries closes the gap, added entries go to the end. Names are UTF-8
+// (names stored in code page 437 are converted), sizes 64-bit.
+//
+// libzip writes nothing before the archive is closed. This class hides
+// that: a store copies its bytes at once (the caller may delete its source
+// right away), a changed member reads back its new content, and pending
+// data is committed (written and the archive reopened) once it passes
+// PendingLimit(). Commit() writes at once; nothing is ever discarded. An
+// existing archive emptied by deletes stays, as an empty archive; only a
+// new archive that never got an entry is never written.
+//
+// Every method holds the lock given to the constructor (the archive list's,
+// which guards every libzip call of the process).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/datetime.h"
+#include "platform/exceptions.h"
+
+struct zip;
+
+namespace scandroft {
+
+class TCriticalSection;
+class TStream;
+
+// A zip archive that cannot be opened (damaged, no zip archive, unreadable)
+// or whose changes cannot be written.
+class EZipError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TListedVCLZip {
+ public:
+  // Opens the archive file zipName and reads its directory. With create, a
+  // missing file starts a new, empty archive (and so does an empty file).
+  // Raises EZipError.
+  TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create);
+  // Commits what is still pending (errors are lost here: call Close first).
+  ~TListedVCLZip();
+  TListedVCLZip(const TListedVCLZip&) = delete;
+  TListedVCLZip& operator=(const TListedVCLZip&) = delete;
+
+  // The archive's file: the path opened, or for a nested archive the
+  // temporary file that holds its copy.
+  const std::string& ZipName() const { return FZipName; }
+
+  int Count();
+  // The member's path inside the archive, "/" between folders; a folder
+  // entry ends with "/".
+  std::string FullName(int index);
+  TDateTime DateTime(int index);
+  std::uint64_t UncompressedSize(int index);
+  // The last entry with exactly this name, else the last one equal to it
+  // ignoring case; -1 when there is none.
+  int FindEntry(std::string_view name);
+
+  // Writes the member's content to dest; 1 when done, 0 when it cannot be
+  // extracted (encrypted, damaged, an unknown method), with LastError().
+  // Bytes written before a failure stay in dest.
+  int UnZipToStream(TStream& dest, int index);
+  int UnZipToStream(TStream& dest, std::string_view name);
+
+  // Stores the whole of source (from its start) as the member name,
+  // replacing the entry FindEntry(name) finds (which keeps its stored
+  // name), deflated at level 9. 1 when stored; 0 for a name that is not a
+  // safe member path, or when libzip refuses, with LastError().
+  int ZipFromStream(TStream& source, std::string_view name);
+  // The same for a temporary file that the archive takes over: it is read
+  // at the commit and deleted then (no copy in memory). On 0 the file
+  // stays the caller's.
+  int ZipFromTempFile(const std::string& fileName, std::string_view name);
+
+  void Select(int index, bool selected = true);
+  // Deletes the selected entries; their number.
+  int DeleteSelectedEntries();
+  bool SetDateTime(int index, TDateTime value);
+
+  // Something was stored, deleted or re-dated since the archive was opened
+  // or since ClearChanged().
+  bool Changed() const { return FChanged; }
+  void ClearChanged() { FChanged = false; }
+  // Writes pending changes now and reopens the archive. Raises EZipError;
+  // the changes then stay pending.
+  void Commit();
+  // Commits and closes; afterwards the object holds nothing.
+  void Close();
+
+  const std::string& LastError() const { return FLastError; }
+
+  // Bytes of stored data held in memory before a commit happens by itself.
+  static void SetPendingLimit(std::uint64_t bytes);
+  static std::uint64_t PendingLimit();
+
+  // Kept by the archive list.
+  const std::string& Path() const { return FPath; }
+  bool Created() const { return FCreated; }
+  int RefCount() const { return FRefCount; }
+  TListedVCLZip* ParentArchive() const { return FParentArchive; }
+  const std::string& EntryName() const { return FEntryName; }
+
+ private:
+  friend class TArchiveList;
+
+  struct TEntry {
+    std::uint64_t Index;  // libzip's
+    std::string Name;
+    bool Selected = false;
+  };
+  // Data stored since the last commit, so that it reads back.
+  struct TPending {
+    std::unique_ptr<std::string> Bytes;  // libzip reads this buffer at the commit
+    std::string FileName;                // or this file, deleted afterwards
+  };
+
+  void Open();
+  void CheckIndex(int index) const;
+  int Store(TPending pending, std::string_view name);
+  void DropPending(std::uint64_t zipIndex);
+  void DropAllPending();
+  // Closes without writing anything (a new archive that stays empty).
+  void Discard();
+  [[noreturn]] void RaiseZipError(const std::string& what);
+
+  TCriticalSection& FLock;
+  std::string FZipName;
+  std::string FOpenName;  // what libzip opens: links followed, so a link stays a link
+  zip* FZip = nullptr;
+  std::vector<TEntry> FEntries;
+  std::map<std::uint64_t, TPending> FPending;
+  std::uint64_t FPendingBytes = 0;
+  bool FOnDisk = false;  // a file holds the archive (else nothing is written yet)
+  bool FDirty = false;   // changes not yet written
+  bool FChanged = false;
+  std::string FLastError;
+
+  bool FCreated = false;
+  int FRefCount = 0;
+  std::string FPath;
+  TListedVCLZip* FParentArchive = nullptr;
+  std::string FEntryName;
+};
+
+}  // namespace scandroft

@@ -1,0 +1,292 @@
+// The zip layer: listing archives made by other tools, extracting, storing
+// (read back by zipfile and unzip), and what libzip's late writing must not
+// change.
+#include "model/archive/listed_zip.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "model/archive/archive_list.h"
+#include "platform/datetime.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "tests/model/archive_fixture.h"
+#include "tests/support/file_io.h"
+
+namespace scandroft {
+namespace {
+
+using test::Hex;
+using test::ReadFile;
+using test::WriteFile;
+
+struct TListedEntry {
+  std::string Name;
+  std::uint64_t Size;
+  TDateTime Date;
+};
+
+class ListedZipTest : public test::TArchiveTest {
+ protected:
+  // Every entry as the layer lists it.
+  std::vector<TListedEntry> List(const std::string& path) {
+    TListedVCLZip zip(ArchiveList().Lock(), path, false);
+    std::vector<TListedEntry> out;
+    for (int i = 0; i < zip.Count(); ++i)
+      out.push_back({zip.FullName(i), zip.UncompressedSize(i), zip.DateTime(i)});
+    return out;
+  }
+  static std::string Extract(TListedVCLZip& zip, const std::string& name) {
+    TMemoryStream out;
+    EXPECT_EQ(zip.UnZipToStream(out, name), 1) << zip.LastError();
+    return out.ToString();
+  }
+  static int Store(TListedVCLZip& zip, const std::string& name, const std::string& bytes) {
+    TMemoryStream in;
+    in.WriteBuffer(bytes.data(), bytes.size());
+    return zip.ZipFromStream(in, name);
+  }
+};
+
+TDateTime At(int y, int mo, int d, int h, int mi, int s) { return EncodeDateTime(y, mo, d, h, mi, s, 0); }
+
+TEST_F(ListedZipTest, ListsNamesSizesAndDatesOfArchivesMadeByOtherTools) {
+  struct Case {
+    const char* Fixture;
+    std::vector<TListedEntry> Entries;
+  };
+  const TDateTime pi = At(2021, 3, 14, 15, 9, 26);
+  const std::vector<Case> cases = {
+      {"python.zip",
+       {{"docs/", 0, pi},
+        {"docs/a.txt", 6, pi},
+        {"docs/sub/b.txt", 600, At(2022, 12, 31, 23, 59, 58)},
+        {"docs/empty/", 0, pi},
+        {"na\xC3\xAFve caf\xC3\xA9.txt", 6, pi},
+        {"inner.zip", 323, At(2020, 1, 2, 3, 4, 10)},
+        {"report.docx", 147, pi},
+        {"A.txt", 6, pi},
+        {"a.txt", 6, pi}}},
+      {"infozip.zip",
+       {{"folder/", 0, At(2018, 7, 1, 12, 0, 0)},
+        {"folder/stored.txt", 14, At(2018, 7, 1, 12, 0, 0)},
+        {"folder/deflated.txt", 1024, At(2018, 7, 1, 12, 0, 2)},
+        {"\xC3\xBC" "ber.txt", 11, At(2018, 7, 1, 12, 0, 4)},
+        {"secret.txt", 12, At(2018, 7, 1, 12, 0, 6)}}},
+      // Code page 437: 0x82 is "é".
+      {"cp437.zip", {{"caf\xC3\xA9.txt", 6, pi}}},
+      // Sizes beyond 32 bits come from the ZIP64 extra field.
+      {"zip64.zip", {{"huge.bin", 5'000'000'000ull, pi}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    const std::vector<TListedEntry> got = List(Fixture(c.Fixture));
+    ASSERT_EQ(got.size(), c.Entries.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].Name, c.Entries[i].Name);
+      EXPECT_EQ(got[i].Size, c.Entries[i].Size) << got[i].Name;
+      EXPECT_NEAR(got[i].Date, c.Entries[i].Date, 0.5 / SecsPerDay) << got[i].Name;
+    }
+  }
+}
+
+TEST_F(ListedZipTest, ExtractsStoredAndDeflatedMembersButNotAnEncryptedOne) {
+  TListedVCLZip zip(ArchiveList().Lock(), Fixture("infozip.zip"), false);
+  EXPECT_EQ(Extract(zip, "folder/stored.txt"), "stored by zip\n");
+  std::string deflated;
+  for (int i = 0; i < 64; ++i) deflated += "deflated by zip ";
+  EXPECT_EQ(Extract(zip, "folder/deflated.txt"), deflated);
+  EXPECT_EQ(Extract(zip, "\xC3\xBC" "ber.txt"), "utf-8 name\n");
+
+  TMemoryStream out;
+  EXPECT_EQ(zip.UnZipToStream(out, "secret.txt"), 0);
+  EXPECT_NE(zip.LastError().find("encrypted"), std::string::npos) << zip.LastError();
+  EXPECT_EQ(zip.UnZipToStream(out, "missing.txt"), 0);
+  // The ZIP64 member's data is a stand-in: extraction fails, cleanly.
+  TListedVCLZip huge(ArchiveList().Lock(), Fixture("zip64.zip"), false);
+  EXPECT_EQ(huge.UnZipToStream(out, 0), 0);
+  EXPECT_FALSE(huge.LastError().empty());
+}
+
+TEST_F(ListedZipTest, FindsMembersExactlyFirstThenIgnoringCase) {
+  TListedVCLZip zip(ArchiveList().Lock(), Fixture("python.zip"), false);
+  EXPECT_EQ(zip.FullName(zip.FindEntry("a.txt")), "a.txt");
+  EXPECT_EQ(zip.FullName(zip.FindEntry("A.txt")), "A.txt");
+  EXPECT_EQ(zip.FullName(zip.FindEntry("DOCS/SUB/B.TXT")), "docs/sub/b.txt");
+  EXPECT_EQ(zip.FullName(zip.FindEntry("NA\xC3\x8FVE CAF\xC3\x89.TXT")), "na\xC3\xAFve caf\xC3\xA9.txt");
+  EXPECT_EQ(zip.FindEntry("docs"), -1);
+  EXPECT_EQ(Extract(zip, "a.txt"), "lower\n");
+}
+
+TEST_F(ListedZipTest, DamagedAndForeignFilesRaiseAClearError) {
+  const std::string good = ReadFile(Fixture("python.zip"));
+  std::string random;
+  for (int i = 0; i < 4096; ++i) random += static_cast<char>((i * 7919 + 13) % 251);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"end cut off", good.substr(0, good.size() - 10)},
+      {"central directory cut", good.substr(0, good.size() - 200)},
+      {"half", good.substr(0, good.size() / 2)},
+      {"random bytes", random},
+      {"text", "just some text, no archive\n"},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    const std::string path = FTemp.Write("bad.zip", bytes);
+    try {
+      TListedVCLZip zip(ArchiveList().Lock(), path, false);
+      ADD_FAILURE() << "opened";
+    } catch (const EZipError& e) {
+      EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+    }
+  }
+  EXPECT_THROW(TListedVCLZip(ArchiveList().Lock(), FTemp / "missing.zip", false), EZipError);
+  EXPECT_THROW(TListedVCLZip(ArchiveList().Lock(), FTemp.Path(), false), EZipError);
+}
+
+TEST_F(ListedZipTest, AFifoIsRefusedWithoutBlocking) {
+  const std::string fifo = FTemp / "pipe.zip";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_THROW(TListedVCLZip(ArchiveList().Lock(), fifo, false), EZipError);
+}
+
+TEST_F(ListedZipTest, StoredMembersReadBackByteExactWithZipfileAndUnzip) {
+  std::string binary;
+  for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 2654435761u) >> 24);
+  const std::vector<std::pair<std::string, std::string>> members = {
+      {"empty.txt", ""},
+      {"dir/sub/binary.bin", binary},
+      {"\xC3\xA9t\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt", "caf\xC3\xA9\n"},
+      {"report ", "a trailing blank is part of the name\n"},
+  };
+  const std::string path = FTemp / "new.zip";
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, true);
+    for (const auto& [name, bytes] : members) EXPECT_EQ(Store(zip, name, bytes), 1) << name;
+    zip.Close();
+  }
+  EXPECT_TRUE(UnzipTest(path));
+  std::string expected = "ok\n";
+  for (const auto& [name, bytes] : members)
+    expected += name + "\t" + std::to_string(bytes.size()) + "\t" + Hex(bytes) + "\n";
+  EXPECT_EQ(ZipCheck(path), expected);
+}
+
+TEST_F(ListedZipTest, UnsafeNamesAreNeverStored) {
+  TListedVCLZip zip(ArchiveList().Lock(), FTemp / "new.zip", true);
+  for (const char* name : {"../x.txt", "/etc/x", "a/../../x", "a//b", "./x", "", "folder/"}) {
+    EXPECT_EQ(Store(zip, name, "x"), 0) << name;
+    EXPECT_FALSE(zip.LastError().empty());
+  }
+  EXPECT_EQ(zip.Count(), 0);
+  zip.Close();
+  EXPECT_FALSE(test::PathExists(FTemp / "new.zip"));
+}
+
+TEST_F(ListedZipTest, ChangesReadBackBeforeTheyAreWritten) {
+  const std::string path = Fixture("python.zip");
+  const std::string before = ReadFile(path);
+  TListedVCLZip zip(ArchiveList().Lock(), path, false);
+  // The source goes away at once: the store has copied it.
+  const std::string source = FTemp.Write("source.txt", "new alpha\n");
+  {
+    TFileStream in(source, fmOpenRead);
+    EXPECT_EQ(zip.ZipFromStream(in, "DOCS/A.TXT"), 1);
+  }
+  DeleteFile(source);
+  EXPECT_EQ(Store(zip, "added.txt", "added\n"), 1);
+  EXPECT_EQ(Store(zip, "added.txt", "added twice\n"), 1);
+  // Replacing keeps the stored name; nothing is on disk yet.
+  EXPECT_EQ(zip.FindEntry("docs/a.txt"), 1);
+  EXPECT_EQ(Extract(zip, "docs/a.txt"), "new alpha\n");
+  EXPECT_EQ(Extract(zip, "added.txt"), "added twice\n");
+  EXPECT_EQ(zip.UncompressedSize(zip.FindEntry("added.txt")), 12u);
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_TRUE(zip.Changed());
+  zip.Close();
+  const std::string check = ZipCheck(path);
+  EXPECT_NE(check.find("docs/a.txt\t10\t" + Hex("new alpha\n")), std::string::npos) << check;
+  EXPECT_NE(check.find("added.txt\t12\t" + Hex("added twice\n")), std::string::npos) << check;
+  EXPECT_EQ(check.find("DOCS/A.TXT"), std::string::npos);
+}
+
+TEST_F(ListedZipTest, PendingDataPastTheLimitIsCommittedOnItsOwn) {
+  const std::uint64_t oldLimit = TListedVCLZip::PendingLimit();
+  TListedVCLZip::SetPendingLimit(1000);
+  const std::string path = FTemp / "grow.zip";
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, true);
+    EXPECT_EQ(Store(zip, "one.bin", std::string(600, 'a')), 1);
+    EXPECT_FALSE(test::PathExists(path));
+    EXPECT_EQ(Store(zip, "two.bin", std::string(600, 'b')), 1);
+    // Past 1000 bytes: written, and reopened behind the same object.
+    ASSERT_TRUE(test::PathExists(path));
+    EXPECT_EQ(Extract(zip, "one.bin"), std::string(600, 'a'));
+    EXPECT_EQ(Store(zip, "three.bin", "c"), 1);
+    EXPECT_EQ(zip.Count(), 3);
+    zip.Close();
+  }
+  TListedVCLZip::SetPendingLimit(oldLimit);
+  const std::string check = ZipCheck(path);
+  EXPECT_NE(check.find("three.bin\t1\t63"), std::string::npos) << check;
+  EXPECT_TRUE(UnzipTest(path));
+}
+
+TEST_F(ListedZipTest, AnArchiveEmptiedByDeletesStaysAnEmptyArchive) {
+  const std::string path = Fixture("infozip.zip");
+  chmod(path.c_str(), 0640);
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, false);
+    for (int i = 0; i < zip.Count(); ++i) zip.Select(i);
+    EXPECT_EQ(zip.DeleteSelectedEntries(), 5);
+    EXPECT_EQ(zip.Count(), 0);
+    zip.Close();
+  }
+  ASSERT_TRUE(test::PathExists(path));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ZipCheck(path), "ok\n");
+  EXPECT_EQ(List(path).size(), 0u);
+}
+
+TEST_F(ListedZipTest, CommittingKeepsModeBitsAndWritesThroughALink) {
+  const std::string real = Fixture("python.zip", "real/pack.zip");
+  chmod(real.c_str(), 0604);
+  const std::string link = FTemp / "link.zip";
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), link, false);
+    zip.Select(zip.FindEntry("docs/a.txt"));
+    EXPECT_EQ(zip.DeleteSelectedEntries(), 1);
+    EXPECT_TRUE(zip.SetDateTime(zip.FindEntry("a.txt"), At(2001, 2, 3, 4, 5, 6)));
+    zip.Close();
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  TListedVCLZip zip(ArchiveList().Lock(), real, false);
+  EXPECT_EQ(zip.FindEntry("docs/a.txt"), -1);
+  EXPECT_NEAR(zip.DateTime(zip.FindEntry("a.txt")), At(2001, 2, 3, 4, 5, 6), 0.5 / SecsPerDay);
+  EXPECT_EQ(zip.Count(), 8);
+}
+
+TEST_F(ListedZipTest, ANewArchiveWithoutEntriesIsNeverWritten) {
+  const std::string path = FTemp / "never.zip";
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, true);
+    EXPECT_EQ(Store(zip, "x.txt", "x"), 1);
+    zip.Select(0);
+    zip.DeleteSelectedEntries();
+    zip.Close();
+  }
+  EXPECT_FALSE(test::PathExists(path));
+}
+
+}  // namespace
+}  // namespace scandroft
