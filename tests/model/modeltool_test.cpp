@@ -11,6 +11,10 @@ namespace {
 using scandroft::test::TRun;
 using scandroft::test::TTempDir;
 
+const std::string kUsage =
+    "usage: modeltool action FILE\n"
+    "       modeltool zip-ls PATH\n";
+
 // Standard error joins the output.
 TRun RunModelTool(const std::string& Args) {
   return scandroft::test::RunProgram(std::string(MODELTOOL_PATH) + ' ' + Args + " 2>&1");
@@ -59,8 +63,11 @@ TEST(ModelTool, BadInputAndArguments) {
       {"action " + dir.Write("min.xml", "<action collectminimum='x'/>"),
        "modeltool: 'x' is not a valid integer value\n"},
       {"action /nonexistent/a.xml", ""},
-      {"", "usage: modeltool action FILE\n"},
-      {"library a.xml", "usage: modeltool action FILE\n"},
+      {"", kUsage},
+      {"library a.xml", kUsage},
+      {"zip-ls", kUsage},
+      {"zip-ls " + dir.Write("text.zip", "text"), ""},
+      {"zip-ls " + dir.Path() + "/missing.zip", "modeltool: There is no archive \"" + dir.Path() + "/missing.zip\"\n"},
   };
   for (const auto& c : cases) {
     const TRun r = RunModelTool(c.Args);
@@ -70,6 +77,29 @@ TEST(ModelTool, BadInputAndArguments) {
     }
     EXPECT_EQ(r.Out.rfind("modeltool: ", 0) == 0 || r.Out.rfind("usage: ", 0) == 0, true) << r.Out;
   }
+}
+
+TEST(ModelTool, ListsAnArchiveWithItsNestedArchives) {
+  const std::string fixture = std::string(MODEL_FIXTURES) + "/python.zip";
+  TRun r = RunModelTool("zip-ls " + fixture);
+  EXPECT_EQ(r.Status, 0) << r.Out;
+  EXPECT_EQ(r.Out,
+            "0\t2021-03-14 15:09:26\tdocs/\n"
+            "6\t2021-03-14 15:09:26\tdocs/a.txt\n"
+            "600\t2022-12-31 23:59:58\tdocs/sub/b.txt\n"
+            "0\t2021-03-14 15:09:26\tdocs/empty/\n"
+            "6\t2021-03-14 15:09:26\tna\xC3\xAFve caf\xC3\xA9.txt\n"
+            "323\t2020-01-02 03:04:10\tinner.zip\n"
+            "147\t2021-03-14 15:09:26\treport.docx\n"
+            "6\t2021-03-14 15:09:26\tA.txt\n"
+            "6\t2021-03-14 15:09:26\ta.txt\n"
+            "8\t2020-01-02 03:04:06\tinner.zip::c.txt\n"
+            "113\t2020-01-02 03:04:08\tinner.zip::deep.zip\n"
+            "5\t2019-05-06 07:08:10\tinner.zip::deep.zip::d.txt\n"
+            "13\t2021-03-14 15:09:26\treport.docx::word/document.xml\n");
+  r = RunModelTool("zip-ls " + fixture + "::inner.zip::deep.zip");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "5\t2019-05-06 07:08:10\td.txt\n");
 }
 
 }  // namespace

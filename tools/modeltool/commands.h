@@ -1,0 +1,17 @@
+// The commands of modeltool, one per file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scandroft::modeltool {
+
+// Each returns the exit status: 0 success, 1 the command reported errors,
+// 2 bad arguments or input. Errors go to standard error.
+int ActionCommand(const std::vector<std::string>& args);
+int ZipListCommand(const std::vector<std::string>& args);
+
+void Print(const std::string& text);
+int Usage();
+
+}  // namespace scandroft::modeltool
