@@ -43,15 +43,17 @@ std::string SourceText() {
   return text;
 }
 
-// A document whose text comes in pieces of 64 KB.
-const std::string& Document(bool compressed) {
-  static std::string documents[2];
-  std::string& doc = documents[compressed];
+// A document of 16- or 8-bit text, in one piece (as a full save writes it)
+// or in 500 (as many quick saves leave it).
+const std::string& Document(bool compressed, bool manyPieces) {
+  static std::string documents[2][2];
+  std::string& doc = documents[compressed][manyPieces];
   if (doc.empty()) {
     const WideString text = Utf8ToWide(SourceText());
+    const std::size_t pieceSize = manyPieces ? text.size() / 500 + 1 : text.size();
     std::vector<test::TWordPiece> pieces;
-    for (std::size_t at = 0; at < text.size(); at += 65536)
-      pieces.push_back({text.substr(at, 65536), compressed});
+    for (std::size_t at = 0; at < text.size(); at += pieceSize)
+      pieces.push_back({text.substr(at, pieceSize), compressed});
     doc = test::BuildWord97(pieces);
   }
   return doc;
@@ -65,7 +67,7 @@ void ReportPeak(benchmark::State& state) {
 }
 
 void BM_WordReader(benchmark::State& state) {
-  const std::string& doc = Document(state.range(0) != 0);
+  const std::string& doc = Document(state.range(0) != 0, state.range(1) != 0);
   for (auto _ : state) {
     TMSWordDocument reader;
     reader.LoadFromBuffer(doc);
@@ -73,13 +75,19 @@ void BM_WordReader(benchmark::State& state) {
   }
   ReportPeak(state);
 }
-BENCHMARK(BM_WordReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// 16- or 8-bit text; one piece or 500.
+BENCHMARK(BM_WordReader)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ConvertWord(benchmark::State& state) {
   char pattern[] = "/tmp/convbenchXXXXXX";
   const std::string folder = mkdtemp(pattern);
   const std::string path = folder + "/bench.doc";
-  std::ofstream(path, std::ios::binary) << Document(state.range(0) != 0);
+  std::ofstream(path, std::ios::binary) << Document(state.range(0) != 0, false);
   TScandroftConverter converter(folder);
   for (auto _ : state) {
     auto data = converter.Convert(path, ckWord, nullptr, {.Keep = state.range(1) != 0});

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "tests/conversion/conversion_test_support.h"
 #include "tests/conversion/document_builders.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,16 +133,15 @@ TEST(CompoundFile, DamagedFilesSayWhat) {
   for (const auto& c : cases) {
     std::string image = built.Image;
     c.Damage(image);
-    try {
+    bool opened = false;
+    const std::string error = ConversionError([&] {
       TCompoundFile file(image);
-      ASSERT_FALSE(c.Open) << c.Name << " opened";
+      opened = true;
       file.OpenStream(u"big");
-      ADD_FAILURE() << c.Name << ": no error";
-    } catch (const ECompoundFile& e) {
-      const char* expected = c.Open ? c.Open : c.Stream;
-      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos)
-          << c.Name << ": " << e.what();
-    }
+    });
+    EXPECT_EQ(opened, c.Open == nullptr) << c.Name;
+    const char* expected = c.Open ? c.Open : c.Stream;
+    EXPECT_NE(error.find(expected), std::string::npos) << c.Name << ": " << error;
   }
 }
 

@@ -2,11 +2,21 @@
 
 #include <algorithm>
 
+#include "conversion/convert_errors.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "tests/support/data_contents.h"
 
 namespace scandroft::test {
+
+std::string ConversionError(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EConvertDocument& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
 
 std::string Fixture(const std::string& name) {
   return std::string(CONVERSION_FIXTURES) + "/" + name;

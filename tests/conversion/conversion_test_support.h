@@ -2,6 +2,7 @@
 // the converter's temporary folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ inline const std::string kTwoPagesText =
 std::string Fixture(const std::string& name);
 // The names of the converter's temporary files ("mxr…") in a folder.
 std::vector<std::string> MxrFiles(const std::string& folder);
+// The message of the conversion error (EConvertDocument) action raises;
+// "(no error)" when it raises none.
+std::string ConversionError(const std::function<void()>& action);
 // The whole text of data, as UTF-8.
 std::string Utf8Text(TVXEditorData& data);
 

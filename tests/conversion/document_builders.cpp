@@ -47,6 +47,18 @@ std::string DirEntry(WideStringView name, std::uint8_t type, std::uint32_t right
 
 }  // namespace
 
+const WideString kSampleWordBody =
+    u"First paragraph\rName:\tvalue\r"
+    u"a1\x07"
+    u"b1\x07\x07"
+    u"a2\x07"
+    u"b2\x07\x07"
+    u"before\x0C"
+    u"after\r"
+    u"See \x13 HYPERLINK \"https://example.org/\" \x14our site\x15 now.\r";
+const char* const kSampleWordText =
+    "First paragraph\r\nName:\tvalue\r\na1 b1\r\na2 b2\r\nbeforeafter\r\nSee our site now.\r\n";
+
 void PutU16(std::string& out, std::uint32_t value) {
   out += static_cast<char>(value & 0xFF);
   out += static_cast<char>(value >> 8 & 0xFF);

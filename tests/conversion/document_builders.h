@@ -13,6 +13,11 @@
 
 namespace scandroft::test {
 
+// A Word text with paragraphs, a tab, a 2x2 table, a page break and a
+// hyperlink field, and the plain text it reads as.
+extern const WideString kSampleWordBody;
+extern const char* const kSampleWordText;
+
 // Appends little-endian integers.
 void PutU16(std::string& out, std::uint32_t value);
 void PutU32(std::string& out, std::uint32_t value);

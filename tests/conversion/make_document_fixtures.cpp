@@ -15,16 +15,6 @@ using namespace scandroft::test;
 
 namespace {
 
-const WideString kBody =
-    u"First paragraph\rName:\tvalue\r"
-    u"a1\x07"
-    u"b1\x07\x07"
-    u"a2\x07"
-    u"b2\x07\x07"
-    u"before\x0C"
-    u"after\r"
-    u"See \x13 HYPERLINK \"https://example.org/\" \x14our site\x15 now.\r";
-
 std::string Wp6Body() {
   std::string body = "Caf\x10 au lait\xCC";
   body +=
@@ -54,9 +44,9 @@ int main(int argc, char** argv) {
   TWordOptions locked;
   locked.Encrypted = true;
   const std::pair<const char*, std::string> files[] = {
-      {"word97.doc", BuildWord97({{kBody}})},
+      {"word97.doc", BuildWord97({{kSampleWordBody}})},
       {"word97_8bit.doc",
-       BuildWord97({{u"Note: 10 items!  Two & \"x\" ok\r", true}, {kBody, true}})},
+       BuildWord97({{u"Note: 10 items!  Two & \"x\" ok\r", true}, {kSampleWordBody, true}})},
       {"word97_v4_0table.doc", BuildWord97({{u"\u0152uvre \u4E2D\r"}}, version4)},
       {"word97_501_pieces.doc", BuildWord97(many)},
       {"word97_locked.doc", BuildWord97({{u"secret"}}, locked)},

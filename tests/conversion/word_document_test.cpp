@@ -7,6 +7,7 @@
 
 #include "conversion/cfb/compound_file.h"
 #include "conversion/convert_errors.h"
+#include "tests/conversion/conversion_test_support.h"
 #include "tests/conversion/document_builders.h"
 
 namespace scandroft::test {
@@ -43,17 +44,8 @@ TEST(WordDocument, OnePieceMakesHeaderTextAndFooter) {
 // A document with paragraphs, a tab, a 2x2 table, a page break and a
 // hyperlink field, in 16-bit and in 8-bit pieces.
 TEST(WordDocument, GoldenText) {
-  const WideString body =
-      u"First paragraph\rName:\tvalue\r"
-      u"a1\x07"
-      u"b1\x07\x07"
-      u"a2\x07"
-      u"b2\x07\x07"
-      u"before\x0C"
-      u"after\r"
-      u"See \x13 HYPERLINK \"https://example.org/\" \x14our site\x15 now.\r";
-  const std::string expected =
-      "First paragraph\r\nName:\tvalue\r\na1 b1\r\na2 b2\r\nbeforeafter\r\nSee our site now.\r\n";
+  const WideString& body = kSampleWordBody;
+  const std::string expected = kSampleWordText;
   EXPECT_EQ(ReadPieces({{body}}), expected);
   EXPECT_EQ(ReadPieces({{body, true}}), expected);
   // Cut into pieces of both kinds.
@@ -130,12 +122,10 @@ TEST(WordDocument, TableStreamByTheFlag) {
   const TCompoundFile file(bytes);
   std::string main = file.OpenStream(u"WordDocument")->ReadAll();
   main[11] = 0;  // names 0Table, which is not there
-  try {
-    Read(BuildCompoundFile({{u"WordDocument", main}, {u"1Table", "x"}}).Image);
-    ADD_FAILURE() << "read";
-  } catch (const EConvertDocument& e) {
-    EXPECT_STREQ(e.what(), "The Word document is damaged: its stream 0Table is missing.");
-  }
+  EXPECT_EQ(ConversionError([&] {
+              Read(BuildCompoundFile({{u"WordDocument", main}, {u"1Table", "x"}}).Image);
+            }),
+            "The Word document is damaged: its stream 0Table is missing.");
 }
 
 TEST(WordDocument, ManyPiecesAreAllRead) {
@@ -236,13 +226,8 @@ TEST(WordDocument, DamagedDocuments) {
       {"no pieces", withTable(noPieces), "has no pieces"},
   };
   for (const auto& c : cases) {
-    try {
-      Read(c.Bytes);
-      ADD_FAILURE() << c.Name << " read";
-    } catch (const EConvertDocument& e) {
-      EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos)
-          << c.Name << ": " << e.what();
-    }
+    const std::string error = ConversionError([&] { Read(c.Bytes); });
+    EXPECT_NE(error.find(c.Error), std::string::npos) << c.Name << ": " << error;
   }
 }
 

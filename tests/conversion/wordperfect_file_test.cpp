@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/convert_errors.h"
+#include "tests/conversion/conversion_test_support.h"
 #include "tests/conversion/document_builders.h"
 
 namespace scandroft::test {
@@ -110,14 +111,8 @@ TEST(WordPerfectFile, Errors) {
        "a function group of length 3"},
   };
   for (const auto& c : cases) {
-    try {
-      TWordPerfectFile doc;
-      doc.LoadFromBuffer(c.Bytes);
-      ADD_FAILURE() << c.Name << " read";
-    } catch (const EConvertDocument& e) {
-      EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos)
-          << c.Name << ": " << e.what();
-    }
+    const std::string error = ConversionError([&] { TWordPerfectFile().LoadFromBuffer(c.Bytes); });
+    EXPECT_NE(error.find(c.Error), std::string::npos) << c.Name << ": " << error;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/convert_errors.h"
+#include "tests/conversion/conversion_test_support.h"
 #include "tests/conversion/document_builders.h"
 
 namespace scandroft::test {
@@ -47,12 +48,7 @@ TEST(WriteFile, WrongFirstPositionOfAPropertyPage) {
   std::string doc = BuildWrite({{"a\r\n"}, {"b\r\n"}});
   const std::size_t paragraphPage = static_cast<std::uint8_t>(doc[18]) * TWRIFile::kPageSize;
   SetU32(doc, paragraphPage, 129);
-  try {
-    Read(doc);
-    ADD_FAILURE() << "read";
-  } catch (const EConvertDocument& e) {
-    EXPECT_STREQ(e.what(), "fcFirst wrong");
-  }
+  EXPECT_EQ(ConversionError([&] { Read(doc); }), "fcFirst wrong");
 }
 
 // Pages that run out, or point past the file, end the walk; the text read
