@@ -1,0 +1,349 @@
+#include <utility>
+
+#include "engine/matching/matcher_compiler_internal.h"
+#include "engine/placeholders/search_errors.h"
+#include "foundations/unicode/unicode_tables.h"
+#include "pattern/engine/matcher.h"
+#include "pattern/syntax/regex_text.h"
+
+namespace scandroft {
+
+AnsiString UpperAscii(AnsiString bytes) {
+  for (char& c : bytes)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return bytes;
+}
+
+TMXMReplace::~TMXMReplace() = default;
+TMXMRegex::~TMXMRegex() = default;
+
+TScandroftMatcher::TScandroftMatcher(TPartKind kind) : Kind(kind) {
+  if (kind == pkExtraPart) {
+    SearchEditIndex = 4;
+    ReplacementEditIndex = {5, 5, 5};
+  } else if (kind == pkSectionPart) {
+    SearchEditIndex = 6;
+    ReplacementEditIndex = {7, 7, 7};
+  }
+}
+
+// The patterns point into the run state: they go first.
+TScandroftMatcher::~TScandroftMatcher() { Reset(); }
+
+void TScandroftMatcher::Reset() {
+  CurrentItem = nullptr;
+  CurrentReplacer = nullptr;
+  Items.clear();
+  Replacers.clear();
+  Labels.clear();
+  SearchTexts.clear();
+  SearchBytes.clear();
+  SearchPieces.clear();
+  for (int k = 0; k < 3; ++k) {
+    ReplacementTexts[k].clear();
+    ReplacementBytes[k].clear();
+    ReplacementPieces[k].clear();
+    SinglePieces[k].clear();
+  }
+  FSearchByteArrays.clear();
+  FSearchKinds.clear();
+  FReplacementKinds.clear();
+  ItemCount = PatternCount = 0;
+  FContinueAt = -1;
+  FRunState.reset();
+}
+
+void TScandroftMatcher::Compile(TScandroftCompileContext& context) {
+  Reset();
+  FRunState = context.RunState();
+  HasReplacement = TooComplex = Ascii8Bit = false;
+  FStopped.store(false, std::memory_order_relaxed);
+  TCompiler(*this, context).Run();
+  ItemCount = std::int32_t(Labels.size());
+  PatternCount = Concurrent ? 1 : ItemCount;
+  SyncByteArrays();
+  IndexPieceKinds();
+}
+
+void TScandroftMatcher::FinishCompile() {
+  for (auto it = Items.rbegin(); it != Items.rend(); ++it)
+    if ((*it)->Matcher && (*it)->Matcher->FPattern) (*it)->Matcher->FPattern->DropUnusedCaptures();
+}
+
+void TScandroftMatcher::Abort() {
+  FStopped.store(true, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(FSearchedLock);
+  if (FSearchedData) FSearchedData->Abort();
+  for (auto& item : Items)
+    if (item->Matcher) item->Matcher->Abort();
+}
+
+void TScandroftMatcher::SyncByteArrays() {
+  FSearchByteArrays.resize(SearchBytes.size());
+  for (std::size_t i = 0; i < SearchBytes.size(); ++i)
+    FSearchByteArrays[i].assign(SearchBytes[i].begin(), SearchBytes[i].end());
+}
+
+// ---- the compiler
+
+void TScandroftMatcher::TCompiler::Run() {
+  switch (M.SearchType) {
+    case stLiteral: CompileSingle(); break;
+    case stLiteralList: CompileList(); break;
+    case stRegex: CompileRegexSingle(); break;
+    case stRegexList: CompileRegexList(); break;
+    case stHex: CompileHexSingle(); break;
+    case stHexList: CompileHexList(); break;
+    default: CompileDelimited(); break;
+  }
+  if (M.SingleReplacement) {
+    const bool hex = IsHexSearchType(M.SearchType);
+    M.HasReplacement = hex ? !M.ReplacementData[0].empty() : !M.ReplacementText[0].empty();
+    if (M.HasReplacement)
+      for (int k = 0; k < std::max<int>(1, M.ReplacementCount) && k < 3; ++k)
+        M.SinglePieces[k] = hex ? PiecesAnsi(M.ReplacementData[k], true) : Pieces(M.ReplacementText[k], true);
+  }
+}
+
+WideString TScandroftMatcher::TCompiler::SearchCase(const WideString& text) const {
+  return M.CaseSensitive ? text : WideLowerCase(text);
+}
+
+AnsiString TScandroftMatcher::TCompiler::SearchCaseAnsi(const AnsiString& bytes) const {
+  return M.CaseSensitive ? bytes : UpperAscii(bytes);
+}
+
+TPlaceholderPieces TScandroftMatcher::TCompiler::Pieces(const WideString& text, bool isReplacement) {
+  return Context.Placeholders().ParsePlaceholderPieces(text, M.Kind, Context.RunState()->SectionsAreLines,
+                                                       isReplacement);
+}
+
+TPlaceholderPieces TScandroftMatcher::TCompiler::PiecesAnsi(const AnsiString& bytes, bool isReplacement) {
+  return Context.Placeholders().ParsePlaceholderPiecesAnsi(bytes, M.Kind,
+                                                           Context.RunState()->SectionsAreLines, isReplacement);
+}
+
+void TScandroftMatcher::TCompiler::AddPlainSearch(const WideString& text, TPlaceholderPieces pieces) {
+  M.Ascii8Bit = M.Ascii8Bit && pieces.empty() && IsAsciiText(text);
+  M.SearchTexts.push_back(SearchCase(text));
+  M.SearchPieces.push_back(std::move(pieces));
+}
+
+void TScandroftMatcher::TCompiler::AddPlainReplacement(int k, const WideString& text, TPlaceholderPieces pieces) {
+  if (!text.empty()) M.HasReplacement = true;
+  M.ReplacementTexts[k].push_back(text);
+  M.ReplacementPieces[k].push_back(std::move(pieces));
+}
+
+void TScandroftMatcher::TCompiler::AddHexSearch(const AnsiString& bytes, TPlaceholderPieces pieces) {
+  M.SearchBytes.push_back(SearchCaseAnsi(bytes));
+  M.SearchPieces.push_back(std::move(pieces));
+}
+
+void TScandroftMatcher::TCompiler::AddHexReplacement(int k, const AnsiString& bytes, TPlaceholderPieces pieces) {
+  if (!bytes.empty()) M.HasReplacement = true;
+  M.ReplacementBytes[k].push_back(bytes);
+  M.ReplacementPieces[k].push_back(std::move(pieces));
+}
+
+void TScandroftMatcher::TCompiler::AddLabel(const AnsiString& label, std::size_t number) {
+  if (!label.empty()) M.Labels.push_back(Utf8ToWide(label));
+  else M.Labels.push_back(Utf8ToWide(std::to_string(number)));
+}
+
+void TScandroftMatcher::TCompiler::FinishAscii8Bit() {
+  if (!M.Ascii8Bit) return;
+  M.SearchBytes.clear();
+  for (const WideString& t : M.SearchTexts) M.SearchBytes.push_back(SearchCaseAnsi(AnsiString(t.begin(), t.end())));
+}
+
+// ---- plain text
+
+void TScandroftMatcher::TCompiler::CompileSingle() {
+  M.Concurrent = false;
+  M.Ascii8Bit = true;
+  AddPlainSearch(M.SearchText, Pieces(M.SearchText, false));
+  FinishAscii8Bit();
+  if (!M.SingleReplacement)
+    for (int k = 0; k < M.ReplacementCount; ++k) {
+      const WideString& r = M.ReplacementText[k];
+      if (M.Kind == pkSectionPart && !r.empty() && r != M.SearchText)
+        throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, std::int32_t(r.size() * 2));
+      AddPlainReplacement(k, r, Pieces(r, true));
+    }
+  M.Labels = {u"1"};
+}
+
+void TScandroftMatcher::TCompiler::CompileList() {
+  M.Ascii8Bit = true;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < M.SearchList.size(); ++i) {
+    if (!IsEnabled(i)) continue;
+    const WideString& item = M.SearchList[i];
+    AddPlainSearch(item, Pieces(item, false));
+    if (!M.SingleReplacement)
+      for (int k = 0; k < M.ReplacementCount; ++k) {
+        const WideString& r = ListEntry(M.ReplacementList[k], i);
+        if (M.Kind == pkSectionPart && !r.empty() && r != item)
+          throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, 0);
+        AddPlainReplacement(k, r, Pieces(r, true));
+      }
+    AddLabel(ListEntry(M.ItemLabels, i), ++j);
+  }
+  FinishAscii8Bit();
+}
+
+// ---- hex
+
+void TScandroftMatcher::TCompiler::CompileHexSingle() {
+  M.Concurrent = false;
+  AddHexSearch(M.SearchData, PiecesAnsi(M.SearchData, false));
+  if (!M.SingleReplacement)
+    for (int k = 0; k < M.ReplacementCount; ++k) {
+      const AnsiString& r = M.ReplacementData[k];
+      if (M.Kind == pkSectionPart && !r.empty() && r != M.SearchData)
+        throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, std::int32_t(r.size()));
+      AddHexReplacement(k, r, PiecesAnsi(r, true));
+    }
+  M.Labels = {u"1"};
+}
+
+void TScandroftMatcher::TCompiler::CompileHexList() {
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < M.SearchDataList.size(); ++i) {
+    if (!IsEnabled(i)) continue;
+    const AnsiString& item = M.SearchDataList[i];
+    AddHexSearch(item, PiecesAnsi(item, false));
+    if (!M.SingleReplacement)
+      for (int k = 0; k < M.ReplacementCount; ++k) {
+        const AnsiString& r = ListEntry(M.ReplacementDataList[k], i);
+        if (M.Kind == pkSectionPart && !r.empty() && r != item)
+          throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, 0);
+        AddHexReplacement(k, r, PiecesAnsi(r, true));
+      }
+    AddLabel(ListEntry(M.ItemLabels, i), ++j);
+  }
+}
+
+// ---- regexes
+
+void TScandroftMatcher::TCompiler::CompileRegex(const TRegexText& source, std::int32_t j, std::uint8_t editIndex) {
+  try {
+    if (M.Concurrent) {
+      auto holder = std::make_unique<TMXMReplace>();
+      holder->ItemIndex = j;
+      M.CurrentReplacer = holder.get();
+      M.Replacers.push_back(std::move(holder));
+      Context.RegexParserMulti(M.Kind).ParseItem(
+          M.DotAll, !M.CaseSensitive, true, source,
+          TPatternEvent::Of<&TScandroftMatcher::ReplaceCallback>(&M), M.CurrentReplacer);
+      return;
+    }
+    TPattern* pattern = Context.RegexParser(M.Kind).Parse(M.DotAll, !M.CaseSensitive, true, source);
+    auto item = std::make_unique<TMXMRegex>();
+    item->Matcher = std::make_unique<TPatternMatcher>(pattern);
+    item->ItemIndex = std::int32_t(M.Items.size());
+    if (M.WholeSections) pattern->AnchorAtEnd();
+    M.CurrentItem = item.get();
+    M.CurrentReplacer = item.get();
+    M.Items.push_back(std::move(item));
+    // A plain-text search finds the same matches only when the case rules agree.
+    AllLiteral = AllLiteral && pattern->IsLiteral(!M.CaseSensitive);
+  } catch (const ERegexParser& e) {
+    throw EMXMRegexParser(e, editIndex);
+  }
+}
+
+TPatternReplacement* TScandroftMatcher::TCompiler::CompileReplacement(int k, const TRegexText& source,
+                                                                      std::uint8_t editIndex) {
+  std::unique_ptr<TPatternReplacement> r;
+  try {
+    TScandroftRegexReplaceParser& parser = Context.ReplaceParser(M.Kind);
+    TPatternGroup* saved = Context.RunState()->SavedGroups->Chain();
+    if (M.Concurrent)
+      r.reset(parser.Parse(Context.RegexParserMulti(M.Kind).ItemGroups(), saved, source));
+    else
+      r.reset(parser.ParseFor(*M.CurrentItem->Matcher->FPattern, saved, source));
+  } catch (const ERegexParser& e) {
+    throw EMXMRegexParser(e, editIndex);
+  }
+  if (!r->FFirst) return nullptr;
+  M.HasReplacement = true;
+  AllLiteral = AllLiteral && r->IsLiteral();
+  M.CurrentReplacer->Replacements[k] = std::move(r);
+  return M.CurrentReplacer->Replacements[k].get();
+}
+
+bool TScandroftMatcher::TCompiler::IsSingleGroupReference(const TPatternReplacement* r) {
+  return r && r->FFirst == r->FLast && r->FFirst->FGroup && r->FFirst->FLiteral.empty() &&
+         !r->FFirst->FPlaceholder && r->FFirst->FCaseMode == rcNone;
+}
+
+void TScandroftMatcher::TCompiler::CompileRegexSingle() {
+  M.Concurrent = false;
+  AllLiteral = true;
+  CompileRegex(TRegexText(M.SearchText), 0, M.SearchEditIndex);
+  if (!M.SingleReplacement)
+    for (int k = 0; k < M.ReplacementCount; ++k) {
+      const WideString& text = M.ReplacementText[k];
+      if (text.empty()) continue;
+      const TPatternReplacement* r = CompileReplacement(k, TRegexText(text), M.ReplacementEditIndex[k]);
+      if (M.Kind == pkSectionPart && !IsSingleGroupReference(r))
+        throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, std::int32_t(text.size() * 2));
+    }
+  M.Labels = {u"1"};
+  if (AllLiteral) {
+    M.SearchType = stLiteral;
+    ConvertToLiteral();
+  }
+}
+
+void TScandroftMatcher::TCompiler::CompileRegexList() {
+  AllLiteral = !M.Concurrent;
+  std::int32_t j = 0;
+  for (std::size_t i = 0; i < M.SearchList.size(); ++i) {
+    if (!IsEnabled(i)) continue;
+    CompileRegex(TRegexText(M.SearchList[i]), j, M.SearchEditIndex);
+    if (!M.SingleReplacement)
+      for (int k = 0; k < M.ReplacementCount; ++k) {
+        const WideString& text = ListEntry(M.ReplacementList[k], i);
+        if (text.empty()) continue;
+        const TPatternReplacement* r = CompileReplacement(k, TRegexText(text), M.ReplacementEditIndex[k]);
+        if (M.Kind == pkSectionPart && !IsSingleGroupReference(r))
+          throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, 0);
+      }
+    AddLabel(ListEntry(M.ItemLabels, i), std::size_t(++j));
+  }
+  FinishRegexList(stLiteralList);
+}
+
+void TScandroftMatcher::TCompiler::FinishRegexList(TSearchType literalType) {
+  if (M.Concurrent) {
+    TPattern* pattern = Context.RegexParserMulti(M.Kind).ExtractPattern();
+    if (!pattern) return;
+    auto item = std::make_unique<TMXMRegex>();
+    item->Matcher = std::make_unique<TPatternMatcher>(pattern);
+    if (M.WholeSections) pattern->AnchorAtEnd();
+    M.CurrentItem = item.get();
+    M.Items.push_back(std::move(item));
+  } else if (AllLiteral) {
+    M.SearchType = literalType;
+    ConvertToLiteral();
+  }
+}
+
+void TScandroftMatcher::TCompiler::ConvertToLiteral() {
+  M.Ascii8Bit = true;
+  for (auto& item : M.Items) {
+    M.CurrentItem = item.get();
+    AddPlainSearch(item->Matcher->FPattern->GetLiteralText(), {});
+    if (!M.SingleReplacement)
+      for (int k = 0; k < M.ReplacementCount; ++k) {
+        const TPatternReplacement* r = item->Replacements[k].get();
+        AddPlainReplacement(k, r ? r->GetLiteralText() : WideString(), {});
+      }
+  }
+  FinishAscii8Bit();
+}
+
+}  // namespace scandroft

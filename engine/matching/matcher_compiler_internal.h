@@ -1,0 +1,73 @@
+// Compile's helpers, shared by the single, list and delimited forms.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/matching/compile_context.h"
+#include "engine/matching/scandroft_matcher.h"
+#include "foundations/unicode/string_tools.h"
+#include "pattern/engine/replacement.h"
+
+namespace scandroft {
+
+class TRegexText;
+
+class TScandroftMatcher::TCompiler {
+ public:
+  TCompiler(TScandroftMatcher& m, TScandroftCompileContext& context) : M(m), Context(context) {}
+
+  void Run();
+
+  // ---- one item's texts
+  WideString SearchCase(const WideString& text) const;  // lower unless case-sensitive
+  AnsiString SearchCaseAnsi(const AnsiString& bytes) const;  // upper (ASCII) unless case-sensitive
+  TPlaceholderPieces Pieces(const WideString& text, bool isReplacement);
+  TPlaceholderPieces PiecesAnsi(const AnsiString& bytes, bool isReplacement);
+  void AddPlainSearch(const WideString& text, TPlaceholderPieces pieces);
+  void AddPlainReplacement(int k, const WideString& text, TPlaceholderPieces pieces);
+  void AddHexSearch(const AnsiString& bytes, TPlaceholderPieces pieces);
+  void AddHexReplacement(int k, const AnsiString& bytes, TPlaceholderPieces pieces);
+  void AddLabel(const AnsiString& label, std::size_t number);
+  // The 8-bit copies of SearchTexts when every item allows them.
+  void FinishAscii8Bit();
+
+  // ---- regexes
+  // Parses a regex (or, concurrent, adds it to the combined pattern as item
+  // j); editIndex names the box for errors.
+  void CompileRegex(const TRegexText& source, std::int32_t j, std::uint8_t editIndex);
+  // Replacement k of the current replacer; nil for no tokens.
+  TPatternReplacement* CompileReplacement(int k, const TRegexText& source, std::uint8_t editIndex);
+  // After the items of a regex list: the combined pattern, or a conversion
+  // to plain text when everything is literal.
+  void FinishRegexList(TSearchType literalType);
+  void ConvertToLiteral();
+
+  // A regex collect text that is not one group reference.
+  static bool IsSingleGroupReference(const TPatternReplacement* r);
+
+  // The delimited forms (matcher_delimited.cpp).
+  void CompileDelimited();
+
+  TScandroftMatcher& M;
+  TScandroftCompileContext& Context;
+  bool AllLiteral = false;
+
+ private:
+  void CompileSingle();
+  void CompileList();
+  void CompileRegexSingle();
+  void CompileRegexList();
+  void CompileHexSingle();
+  void CompileHexList();
+  bool IsEnabled(std::size_t i) const { return i >= M.Enabled.size() || M.Enabled[i]; }
+  template <class S>
+  static const S& ListEntry(const std::vector<S>& list, std::size_t i) {
+    static const S empty;
+    return i < list.size() ? list[i] : empty;
+  }
+};
+
+AnsiString UpperAscii(AnsiString bytes);
+
+}  // namespace scandroft
