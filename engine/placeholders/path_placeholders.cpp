@@ -17,9 +17,13 @@ TPathExtracterPlaceholder* TScandroftPathExtracter::AddPlaceholder(
 }
 
 void TScandroftPathExtracter::SetFilePath(const std::string& fileName) {
-  std::string path = fileName;
-  for (std::size_t p = path.find("::"); p != std::string::npos; p = path.find("::", p + 1))
-    path.replace(p, 2, "/");
+  std::string path;
+  path.reserve(fileName.size());
+  for (std::size_t i = 0; i < fileName.size(); ++i) {
+    const bool archive = fileName[i] == ':' && i + 1 < fileName.size() && fileName[i + 1] == ':';
+    path += archive ? '/' : fileName[i];
+    i += archive;
+  }
   SetPath(path);
 }
 

@@ -202,7 +202,9 @@ TEST(BuildReplacement, CharactersOutsideTheBasicPlaneSurviveByteExact) {
     EXPECT_EQ(Utf8(*target), "[" + emoji + emoji + gothic + "]");
     m.ApplyExtraProcessing(*data, 0);
     EXPECT_EQ(Utf8(*data), "a[" + emoji + emoji + gothic + "]b");
-    if (format == dfUTF8) EXPECT_EQ(test::AllBytes(*data), "a[" + emoji + emoji + gothic + "]b");
+    if (format == dfUTF8) {
+      EXPECT_EQ(test::AllBytes(*data), "a[" + emoji + emoji + gothic + "]b");
+    }
   }
   // A plain search for the character itself.
   TCompiledPart plain;
