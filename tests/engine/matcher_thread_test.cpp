@@ -20,7 +20,10 @@ TEST(MatcherAbort, WhileDataIsSearchedAndFreed) {
     std::atomic<bool> done{false};
     std::atomic<int> searches{0};
     std::thread worker([&] {
-      for (int i = 0; i < 200; ++i) {
+      // Until well after the stop, so that aborts keep meeting data that
+      // is being freed.
+      for (int after = 0; after < 200;) {
+        if (m.Stopped()) ++after;
         auto data = TVXEditorDataBuffered::CreateFromBytes(std::string(4000, 'a'), dfUTF16LE);
         TVXDataCursor start(0), limit(data->Size);
         data->LocateCursor(start);
@@ -30,7 +33,7 @@ TEST(MatcherAbort, WhileDataIsSearchedAndFreed) {
       }
       done = true;
     });
-    while (searches.load() < 3 && !done) std::this_thread::yield();
+    while (searches.load() < 3) std::this_thread::yield();
     while (!done) m.Abort();
     worker.join();
     EXPECT_TRUE(m.Stopped());
