@@ -36,7 +36,7 @@ struct TState {
       : Runs(rig.Syntax().Runs),
         From(rig.Syntax().ParsedFrom),
         To(rig.Syntax().ParsedTo),
-        Edit{rig.EditPos, rig.EditEnd, rig.EditDelta} {}
+        Edit{rig.Edit.EditPos, rig.Edit.EditEnd, rig.Edit.EditDelta} {}
   std::vector<TSyntaxRun> Runs;
   std::int64_t From, To;
   std::int64_t Edit[3];

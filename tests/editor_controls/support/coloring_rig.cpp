@@ -19,71 +19,43 @@ std::string TColoringRig::Text() const {
   return std::string(bytes.begin(), bytes.end());
 }
 
-void TColoringRig::ForgetEdit() {
-  EditPos = -1;
-  EditEnd = -1;
-  EditDelta = 0;
-}
-
 void TColoringRig::Insert(std::int64_t position, std::string_view bytes) {
   const auto count = static_cast<std::int64_t>(bytes.size());
   FData->InsertBytesAt(position, TBytes(bytes.begin(), bytes.end()));
-  if (FData->Size == count) return;
-  if (EditPos < 0) {
-    EditPos = position;
-    EditEnd = position + count;
-    EditDelta = count;
-  } else {
-    EditPos = std::min(EditPos, position);
-    // An insertion at or before the end moves it (the rule as written,
-    // "Pos + Count at or after EditEnd", loses the part of the edit an
-    // insertion just before its end pushes on).
-    EditEnd = position <= EditEnd ? EditEnd + count : position + count;
-    EditDelta += count;
-  }
+  if (FData->Size > count) Edit.Inserted(position, count);
 }
 
 void TColoringRig::Delete(std::int64_t position, std::int64_t count) {
   FData->DeleteRange(position, position + count);
-  if (FData->Size == 0) {
-    FSyntax->Clear();
-    ForgetEdit();
+  if (FData->Size > 0) {
+    Edit.Deleted(position, count, FData->Size);
     return;
   }
-  if (EditPos < 0) {
-    EditPos = position;
-    EditEnd = position;
-    EditDelta = -count;
-  } else {
-    EditPos = std::min(EditPos, position);
-    EditEnd = position + count > EditEnd ? position : EditEnd - count;
-    EditDelta -= count;
-  }
-  EditEnd = std::min(EditEnd, FData->Size);
-  EditPos = std::min(EditPos, FData->Size);
+  FSyntax->Clear();
+  Edit.Clear();
 }
 
 void TColoringRig::ParseRange(std::int64_t start, std::int64_t stop) {
   if (auto* threaded = dynamic_cast<TSyntaxParserThreaded*>(&FParser)) threaded->StopThread();
-  if (FSyntax->IsParsed(start, stop) && EditPos < 0) return;
-  FSyntax->BeginParse(FData->Size, EditPos, EditEnd, EditDelta);
+  if (FSyntax->IsParsed(start, stop) && !Edit.Pending()) return;
+  FSyntax->BeginParse(FData->Size, Edit.EditPos, Edit.EditEnd, Edit.EditDelta);
   FParser.Attach(FSyntax.get(), FData.get());
   if (start < stop)
     FParser.Parse(start, stop, 0, FData->Size);
   else
     start = stop;
   FSyntax->EndParse(start, stop);
-  ForgetEdit();
+  Edit.Clear();
 }
 
 void TColoringRig::StartBackground(std::int64_t start, std::int64_t stop,
                                    TSyntaxParserThreaded::TParsedEvent onParsed) {
   auto& threaded = dynamic_cast<TSyntaxParserThreaded&>(FParser);
   threaded.StopThread();
-  FSyntax->BeginParse(FData->Size, EditPos, EditEnd, EditDelta);
+  FSyntax->BeginParse(FData->Size, Edit.EditPos, Edit.EditEnd, Edit.EditDelta);
   threaded.Attach(FSyntax.get(), FData.get());
   threaded.StartThread(start, stop, 0, FData->Size, std::move(onParsed));
-  ForgetEdit();
+  Edit.Clear();
 }
 
 std::string TColoringRig::CheckRuns(const TSyntaxData& data,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax_edit.h"
 #include "editor_controls/syntax_parser_threaded.h"
 #include "foundations/editdata/buffered_data.h"
 
@@ -45,12 +46,10 @@ class TColoringRig {
   // the valid range its expected style; else what is wrong.
   static std::string CheckRuns(const TSyntaxData& data, const std::vector<std::int32_t>& expected);
 
-  std::int64_t EditPos = -1;
-  std::int64_t EditEnd = -1;
-  std::int64_t EditDelta = 0;
+  // The edits since the last colouring.
+  TSyntaxEdit Edit;
 
  private:
-  void ForgetEdit();
 
   TSyntaxParser& FParser;
   std::unique_ptr<TVXEditorDataBuffered> FData;
