@@ -1,0 +1,242 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "model/prefs/base_prefs.h"
+#include "model/selection/file_selection.h"
+#include "model/selection/fs_archive.h"
+#include "model/selection/fs_item.h"
+#include "model/types/file_names.h"
+#include "pattern/syntax/file_masks.h"
+#include "platform/files.h"
+
+namespace scandroft {
+
+namespace {
+
+bool SameAsciiIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Folders of the system and of other systems at a drive's root.
+bool IsSkippedAtDriveRoot(const std::string& name) {
+  for (const char* skipped :
+       {"Recycled", "Recycler", "$RECYCLE.BIN", "System Volume Information", "_restore"})
+    if (SameAsciiIgnoringCase(name, skipped)) return true;
+  return name == "lost+found" || name == ".Trash-" + std::to_string(getuid());
+}
+
+// Walks a sorted batch of listed names against a sorted child list: each
+// name finds its node, or create() makes one (nullptr: none wanted), and
+// found() takes what the listing says.
+template <class T, class Create, class Found>
+void MergeListing(TFSList<T>& list, const std::vector<const TFileInfo*>& batch, Create create,
+                  Found found) {
+  if (batch.empty()) return;
+  TFSList<T> merged;
+  merged.reserve(list.size() + batch.size());
+  std::size_t i = 0;
+  for (const TFileInfo* info : batch) {
+    while (i < list.size() && CompareFileNames(list[i]->Name(), info->Name) < 0)
+      merged.push_back(std::move(list[i++]));
+    T* node = nullptr;
+    if (i < list.size() && list[i]->Name() == info->Name) {
+      merged.push_back(std::move(list[i++]));
+      node = merged.back().get();
+    } else if (auto made = create(*info)) {
+      merged.push_back(std::move(made));
+      node = merged.back().get();
+    }
+    if (node) found(*node, *info);
+  }
+  while (i < list.size()) merged.push_back(std::move(list[i++]));
+  list = std::move(merged);
+}
+
+}  // namespace
+
+void TFSFolder::Scan(TScanMode mode, const TScanEvents& events) {
+  const TScandroftBasePrefs* prefs = BasePrefs();
+  if (mode == smRun && prefs && !prefs->ExclusionMasks.Valid())
+    throw EScanError("The permanent exclusion masks are not valid: %s",
+                     {prefs->ExclusionMasks.ErrorMessage()});
+  const bool own = GetMaskFolder(false) != nullptr;
+  const bool sub = GetMaskFolder(true) != nullptr;
+  if (!FScanned && (mode != smRun || own)) {
+    if (events.Progress) {
+      bool abort = false;
+      events.Progress(GetPath(false), abort);
+      if (abort) return;
+    }
+    ListFolder(mode, own, sub, events);
+  }
+  RemoveMissing();
+  for (int i = FolderCount() - 1; i >= 0; --i) {
+    TFSFolder& folder = *FFolders[i];
+    if (!folder.FExists)
+      folder.PruneUnmarked();
+    else if (ShouldDescend(folder, mode, sub))
+      folder.Scan(mode, events);
+  }
+  for (int i = ArchiveCount() - 1; i >= 0; --i) {
+    TFSArchive& archive = *FArchives[i];
+    if (!archive.FExists)
+      archive.PruneUnmarked();
+    else if (FOwner->IncludesArchive(archive) && ShouldDescend(archive, mode, sub))
+      archive.Scan(mode, events);
+  }
+  if (mode == smDisplay) UpdateIncluded(false, false);
+}
+
+bool TFSFolder::ShouldDescend(const TFSFolder& child, TScanMode mode, bool sub) const {
+  if (mode == smDisplay || child.FUnmarked) return false;
+  // A link is entered only for marks at or below it: a link to an ancestor
+  // would otherwise be walked without end.
+  return child.FHasMarks || (sub && !child.FIsLink);
+}
+
+void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents& events) {
+  for (auto& folder : FFolders) folder->FExists = false;
+  for (auto& archive : FArchives) archive->FExists = false;
+  for (auto& file : FFiles) file->SetExists(false);
+
+  auto report = [&](int error) {
+    if (events.Error) events.Error(GetPath(false), SysErrorMessage(error));
+  };
+  TDirectoryReader reader;
+  if (!FExists || !reader.Open(GetPath(true))) {
+    report(FExists ? errno : ENOENT);
+    return;
+  }
+  std::vector<TFileInfo> entries;
+  TFileInfo info;
+  while (reader.Next(info)) entries.push_back(info);
+  const int readError = reader.Error();
+  if (readError) report(readError);
+
+  TScandroftBasePrefs* prefs = BasePrefs();
+  const bool hidden = prefs && prefs->HiddenFiles;
+  std::vector<const TFileInfo*> folders, archives, files;
+  for (const TFileInfo& entry : entries) {
+    // Special files are never opened; a link to nowhere cannot be read.
+    if (entry.IsSpecial || entry.IsBrokenLink) continue;
+    if (!hidden && entry.Name[0] == '.') continue;
+    if (prefs && prefs->ExclusionMasks.Matches(entry.Name, entry.Name)) continue;
+    if (entry.IsDirectory) {
+      if (!(IsDriveRoot() && IsSkippedAtDriveRoot(entry.Name))) folders.push_back(&entry);
+    } else {
+      (GetArchiveKind(entry.Name) != akNone ? archives : files).push_back(&entry);
+    }
+  }
+  auto byName = [](const TFileInfo* a, const TFileInfo* b) { return CompareFileNames(a->Name, b->Name) < 0; };
+  for (auto* batch : {&folders, &archives, &files}) std::sort(batch->begin(), batch->end(), byName);
+
+  const bool createItems = mode != smRun || own;
+  MergeListing(
+      FArchives, archives,
+      [&](const TFileInfo& e) {
+        return createItems ? std::make_unique<TFSArchive>(this, e.Name, GetArchiveKind(e.Name)) : nullptr;
+      },
+      [&](TFSArchive& archive, const TFileInfo& e) {
+        archive.FExists = true;
+        archive.SetArchiveDate(e.ModTime);
+        if (mode == smDisplay) archive.UpdateIncluded(false, false);
+      });
+  MergeListing(
+      FFiles, files,
+      [&](const TFileInfo& e) { return createItems ? std::make_unique<TFSFile>(this, e.Name) : nullptr; },
+      [&](TFSFile& file, const TFileInfo& e) {
+        file.SetExists(true);
+        file.SetFileDate(e.ModTime);
+        file.SetFileSize(e.Size);
+        if (mode == smDisplay) file.UpdateIncluded(false);
+      });
+  const bool createFolders = mode != smRun || sub || FOwner->KeepScans();
+  MergeListing(
+      FFolders, folders,
+      [&](const TFileInfo& e) { return createFolders ? std::make_unique<TFSFolder>(this, e.Name) : nullptr; },
+      [&](TFSFolder& folder, const TFileInfo& e) {
+        folder.FExists = true;
+        folder.FIsLink = e.IsSymlink;
+        if (mode == smDisplay) folder.UpdateIncluded(false, false);
+      });
+  if (readError || !FOwner->KeepScans()) return;
+  FScanned = true;
+  if (FOwner->Watching()) StartWatching();
+}
+
+// ---- lookup by path ----------------------------------------------------------
+
+TChildPath SplitChildPath(std::string_view path) {
+  TChildPath split;
+  const std::size_t slash = path.find('/');
+  const std::size_t colons = path.find("::");
+  split.ArchiveSeparator = colons != std::string_view::npos && colons < slash;
+  const std::size_t end = split.ArchiveSeparator ? colons : slash;
+  split.Name = std::string(path.substr(0, end));
+  split.MoreFollows = end != std::string_view::npos;
+  if (split.MoreFollows) split.Rest = path.substr(end + (split.ArchiveSeparator ? 2 : 1));
+  return split;
+}
+
+TFSItem* TFSFolder::FindOrCreateChild(std::string_view path, bool onlyExisting, bool create,
+                                      bool scanNew) {
+  const TChildPath split = SplitChildPath(path);
+  const std::string& name = split.Name;
+  const std::string_view rest = split.Rest;
+  const bool archiveSeparator = split.ArchiveSeparator;
+  // Repeated separators count as one.
+  if (name.empty()) return rest.empty() ? this : FindOrCreateChild(rest, onlyExisting, create, scanNew);
+
+  int index;
+  if (TFSFolder* folder = FindFSItem(name, FFolders, index))
+    return rest.empty() ? folder : folder->FindOrCreateChild(rest, onlyExisting, create, scanNew);
+
+  const std::string onDisk = GetPath(true) + name;
+  const bool isDir = FExists && DirectoryExists(onDisk);
+  if (isDir && !create) return nullptr;
+  if (isDir || (!onlyExisting && !archiveSeparator && split.MoreFollows)) {
+    auto made = std::make_unique<TFSFolder>(this, name);
+    made->FExists = isDir;
+    TFSFolder* folder = AddFolder(std::move(made));
+    if (rest.empty()) return folder;
+    if (isDir && scanNew) folder->Scan(smDisplay);
+    return folder->FindOrCreateChild(rest, onlyExisting, create, scanNew);
+  }
+
+  if (archiveSeparator || GetArchiveKind(name) != akNone) {
+    TFSArchive* archive = FindFSItem(name, FArchives, index);
+    if (archive) {
+      if (archive->FExists) archive->Scan(smDisplay);
+    } else {
+      if (!create) return nullptr;
+      const bool isFile = FExists && FileExists(onDisk);
+      if (!isFile && onlyExisting) return nullptr;
+      const TArchiveKind kind = GetArchiveKind(name);
+      auto made = std::make_unique<TFSArchive>(this, name, kind == akNone ? akZip : kind);
+      made->FExists = isFile;
+      archive = AddArchive(std::move(made));
+      if (isFile && !rest.empty()) archive->Scan(smDisplay);
+    }
+    return rest.empty() ? archive : archive->FindOrCreateChild(rest, onlyExisting, create, false);
+  }
+
+  if (!rest.empty()) return nullptr;
+  if (TFSFile* file = FindFSItem(name, FFiles, index)) return file;
+  if (!create) return nullptr;
+  const bool isFile = FExists && FileExists(onDisk);
+  if (!isFile && onlyExisting) return nullptr;
+  auto made = std::make_unique<TFSFile>(this, name);
+  made->SetExists(isFile);
+  return AddFile(std::move(made));
+}
+
+}  // namespace scandroft
