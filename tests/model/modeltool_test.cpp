@@ -1,6 +1,7 @@
 // The modeltool program: output form and exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/run_program.h"
@@ -13,7 +14,8 @@ using scandroft::test::TTempDir;
 
 const std::string kUsage =
     "usage: modeltool action FILE\n"
-    "       modeltool zip-ls PATH\n";
+    "       modeltool zip-ls PATH\n"
+    "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& Args) {
@@ -66,6 +68,9 @@ TEST(ModelTool, BadInputAndArguments) {
       {"", kUsage},
       {"library a.xml", kUsage},
       {"zip-ls", kUsage},
+      {"scan", kUsage},
+      {"scan a b", kUsage},
+      {"scan " + dir.Path() + "/missing", "modeltool: There is no folder \"" + dir.Path() + "/missing\"\n"},
       {"zip-ls " + dir.Write("text.zip", "text"), ""},
       {"zip-ls " + dir.Path() + "/missing.zip", "modeltool: There is no archive \"" + dir.Path() + "/missing.zip\"\n"},
   };
@@ -100,6 +105,26 @@ TEST(ModelTool, ListsAnArchiveWithItsNestedArchives) {
   r = RunModelTool("zip-ls " + fixture + "::inner.zip::deep.zip");
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, "5\t2019-05-06 07:08:10\td.txt\n");
+}
+
+TEST(ModelTool, ScanPrintsTheIncludedFilesAndTheirCount) {
+  TTempDir dir;
+  dir.Write("a.txt", "aa");
+  dir.Write("b.doc", "b");
+  dir.Write(".hidden.txt", "h");
+  std::filesystem::create_directories(dir / "sub");
+  dir.Write("sub/c.txt", "ccc");
+  const std::string d = dir.Path();
+  const std::pair<std::string, std::string> cases[] = {
+      {"", d + "/a.txt\n" + d + "/b.doc\n2 files, 3 bytes\n"},
+      {" --include '*.txt' --recurse", d + "/sub/c.txt\n" + d + "/a.txt\n2 files, 5 bytes\n"},
+      {" --include '*.txt' --hidden", d + "/.hidden.txt\n" + d + "/a.txt\n2 files, 3 bytes\n"},
+  };
+  for (const auto& [options, expected] : cases) {
+    const TRun r = RunModelTool("scan " + d + options);
+    EXPECT_EQ(r.Status, 0) << options;
+    EXPECT_EQ(r.Out, expected) << options;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace scandroft::modeltool {
 // 2 bad arguments or input. Errors go to standard error.
 int ActionCommand(const std::vector<std::string>& args);
 int ZipListCommand(const std::vector<std::string>& args);
+int ScanCommand(const std::vector<std::string>& args);
 
 void Print(const std::string& text);
 int Usage();

@@ -3,6 +3,7 @@
 //
 //   modeltool action FILE
 //   modeltool zip-ls PATH
+//   modeltool scan PATH [--include MASKS] [--recurse] [--hidden]
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -11,6 +12,9 @@
 //
 // "zip-ls" lists an archive (PATH may name a nested one, "a.zip::b.zip"),
 // members of nested archives too: "size<TAB>yyyy-mm-dd hh:nn:ss<TAB>path".
+//
+// "scan" walks the folder PATH as a run does and prints the included
+// files and their count and size.
 //
 // Exit status: 0 on success, 1 when a command reported errors on the way, 2
 // for bad arguments or input that cannot be read (the message on standard
@@ -29,7 +33,8 @@ namespace scandroft::modeltool {
 
 int Usage() {
   std::fputs("usage: modeltool action FILE\n"
-             "       modeltool zip-ls PATH\n",
+             "       modeltool zip-ls PATH\n"
+             "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n",
              stderr);
   return 2;
 }
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
       status = modeltool::ActionCommand(args);
     else if (command == "zip-ls")
       status = modeltool::ZipListCommand(args);
+    else if (command == "scan")
+      status = modeltool::ScanCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {
