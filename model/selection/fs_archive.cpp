@@ -99,21 +99,6 @@ void TFSArchive::SetResultsFile(TResultsFile* record, TResultsFileRole role) {
   if (record) record->SetArchiveNode(role, this);
 }
 
-std::string TFSArchive::GetPath(bool trailing) const {
-  std::string path = FParent ? FParent->GetPath(true) : std::string();
-  path += FName;
-  if (trailing) path += "::";
-  return path;
-}
-
-std::string TFSArchive::GetRelativePath(const TFSFolder* ancestor, bool trailing) const {
-  std::string path;
-  if (FParent && FParent != ancestor) path = FParent->GetRelativePath(ancestor, true);
-  path += FName;
-  if (trailing) path += "::";
-  return path;
-}
-
 std::unique_ptr<TFSFolder> TFSArchive::Clone(TFSFolder* newParent, bool withResults) const {
   auto copy = std::make_unique<TFSArchive>(newParent, FName, FKind);
   CopyFolderState(*copy);

@@ -36,8 +36,8 @@ class TFSArchive : public TFSArchiveFolder {
   // Clears the results record's reference to this node.
   ~TFSArchive() override;
 
-  std::string GetPath(bool trailing) const override;
-  std::string GetRelativePath(const TFSFolder* ancestor, bool trailing) const override;
+  // Members follow "::".
+  const char* TrailingSeparator() const override { return "::"; }
   void UpdateIncluded(bool propagateUp, bool recurse) override;
   std::unique_ptr<TFSFolder> Clone(TFSFolder* newParent, bool withResults) const override;
   void Reset() override;

@@ -15,15 +15,17 @@ TFSItem::TFSItem(TScandroftFileSelection* owner, TFSFolder* parent, std::string 
 std::string TFSItem::GetPath(bool trailing) const {
   std::string path = FParent ? FParent->GetPath(true) : std::string();
   path += FName;
-  if (trailing) path += '/';
+  if (trailing) path += TrailingSeparator();
   return path;
 }
 
 std::string TFSItem::GetRelativePath(const TFSFolder* ancestor, bool trailing) const {
+  // A root that is not the ancestor: the full path.
+  if (!FParent) return GetPath(trailing);
   std::string path;
   if (FParent && FParent != ancestor) path = FParent->GetRelativePath(ancestor, true);
   path += FName;
-  if (trailing) path += '/';
+  if (trailing) path += TrailingSeparator();
   return path;
 }
 

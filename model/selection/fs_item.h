@@ -56,10 +56,12 @@ class TFSItem {
   TFSItem& operator=(const TFSItem&) = delete;
 
   // The parent's path with its trailing separator, then the name, then the
-  // trailing separator when asked ("/" here).
+  // trailing separator when asked.
   virtual std::string GetPath(bool trailing) const;
   // The path below ancestor; the full path when ancestor is not above.
-  virtual std::string GetRelativePath(const TFSFolder* ancestor, bool trailing) const;
+  std::string GetRelativePath(const TFSFolder* ancestor, bool trailing) const;
+  // What follows the node's name in the paths below it.
+  virtual const char* TrailingSeparator() const { return "/"; }
   // Recomputes inclusion (files) or counts (folders).
   virtual void UpdateIncluded(bool propagateUp, bool recurse) = 0;
 

@@ -111,6 +111,7 @@ TEST(FSTree, PathsFromTheRootAndAcrossArchives) {
   EXPECT_EQ(file->GetPath(false), "/home/pack.zip::docs/a.txt");
   EXPECT_EQ(file->GetRelativePath(home, false), "pack.zip::docs/a.txt");
   EXPECT_EQ(file->GetRelativePath(pack, false), "docs/a.txt");
+  EXPECT_EQ(file->GetRelativePath(nullptr, false), "/home/pack.zip::docs/a.txt");
   EXPECT_TRUE(file->IsInArchive(false));
   EXPECT_TRUE(pack->IsInArchive(false));
   EXPECT_FALSE(pack->IsInArchive(true));
