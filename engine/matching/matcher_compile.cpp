@@ -88,12 +88,12 @@ void TScandroftMatcher::SyncByteArrays() {
 
 void TScandroftMatcher::TCompiler::Run() {
   switch (M.SearchType) {
-    case stLiteral: CompileSingle(); break;
-    case stLiteralList: CompileList(); break;
+    case stLiteral: CompileSingle(M.SearchText, M.ReplacementText); break;
+    case stLiteralList: CompileList(M.SearchList, M.ReplacementList); break;
     case stRegex: CompileRegexSingle(); break;
     case stRegexList: CompileRegexList(); break;
-    case stHex: CompileHexSingle(); break;
-    case stHexList: CompileHexList(); break;
+    case stHex: CompileSingle(M.SearchData, M.ReplacementData); break;
+    case stHexList: CompileList(M.SearchDataList, M.ReplacementDataList); break;
     default: CompileDelimited(); break;
   }
   if (M.SingleReplacement) {
@@ -101,7 +101,7 @@ void TScandroftMatcher::TCompiler::Run() {
     M.HasReplacement = hex ? !M.ReplacementData[0].empty() : !M.ReplacementText[0].empty();
     if (M.HasReplacement)
       for (int k = 0; k < std::max<int>(1, M.ReplacementCount) && k < 3; ++k)
-        M.SinglePieces[k] = hex ? PiecesAnsi(M.ReplacementData[k], true) : Pieces(M.ReplacementText[k], true);
+        M.SinglePieces[k] = hex ? PiecesOf(M.ReplacementData[k], true) : PiecesOf(M.ReplacementText[k], true);
   }
 }
 
@@ -113,34 +113,34 @@ AnsiString TScandroftMatcher::TCompiler::SearchCaseAnsi(const AnsiString& bytes)
   return M.CaseSensitive ? bytes : UpperAscii(bytes);
 }
 
-TPlaceholderPieces TScandroftMatcher::TCompiler::Pieces(const WideString& text, bool isReplacement) {
+TPlaceholderPieces TScandroftMatcher::TCompiler::PiecesOf(const WideString& text, bool isReplacement) {
   return Context.Placeholders().ParsePlaceholderPieces(text, M.Kind, Context.RunState()->SectionsAreLines,
                                                        isReplacement);
 }
 
-TPlaceholderPieces TScandroftMatcher::TCompiler::PiecesAnsi(const AnsiString& bytes, bool isReplacement) {
+TPlaceholderPieces TScandroftMatcher::TCompiler::PiecesOf(const AnsiString& bytes, bool isReplacement) {
   return Context.Placeholders().ParsePlaceholderPiecesAnsi(bytes, M.Kind,
                                                            Context.RunState()->SectionsAreLines, isReplacement);
 }
 
-void TScandroftMatcher::TCompiler::AddPlainSearch(const WideString& text, TPlaceholderPieces pieces) {
+void TScandroftMatcher::TCompiler::AddSearch(const WideString& text, TPlaceholderPieces pieces) {
   M.Ascii8Bit = M.Ascii8Bit && pieces.empty() && IsAsciiText(text);
   M.SearchTexts.push_back(SearchCase(text));
   M.SearchPieces.push_back(std::move(pieces));
 }
 
-void TScandroftMatcher::TCompiler::AddPlainReplacement(int k, const WideString& text, TPlaceholderPieces pieces) {
+void TScandroftMatcher::TCompiler::AddReplacement(int k, const WideString& text, TPlaceholderPieces pieces) {
   if (!text.empty()) M.HasReplacement = true;
   M.ReplacementTexts[k].push_back(text);
   M.ReplacementPieces[k].push_back(std::move(pieces));
 }
 
-void TScandroftMatcher::TCompiler::AddHexSearch(const AnsiString& bytes, TPlaceholderPieces pieces) {
+void TScandroftMatcher::TCompiler::AddSearch(const AnsiString& bytes, TPlaceholderPieces pieces) {
   M.SearchBytes.push_back(SearchCaseAnsi(bytes));
   M.SearchPieces.push_back(std::move(pieces));
 }
 
-void TScandroftMatcher::TCompiler::AddHexReplacement(int k, const AnsiString& bytes, TPlaceholderPieces pieces) {
+void TScandroftMatcher::TCompiler::AddReplacement(int k, const AnsiString& bytes, TPlaceholderPieces pieces) {
   if (!bytes.empty()) M.HasReplacement = true;
   M.ReplacementBytes[k].push_back(bytes);
   M.ReplacementPieces[k].push_back(std::move(pieces));
@@ -157,72 +157,42 @@ void TScandroftMatcher::TCompiler::FinishAscii8Bit() {
   for (const WideString& t : M.SearchTexts) M.SearchBytes.push_back(SearchCaseAnsi(AnsiString(t.begin(), t.end())));
 }
 
-// ---- plain text
+// ---- plain text and hex
 
-void TScandroftMatcher::TCompiler::CompileSingle() {
+template <class S, class F>
+void TScandroftMatcher::TCompiler::AddItem(const S& search, F&& replacementOf, bool single) {
+  AddSearch(search, PiecesOf(search, false));
+  if (M.SingleReplacement) return;
+  constexpr std::size_t unit = std::is_same_v<S, WideString> ? 2 : 1;  // bytes per character
+  for (int k = 0; k < M.ReplacementCount; ++k) {
+    const S& r = replacementOf(k);
+    if (M.Kind == pkSectionPart && !r.empty() && r != search)
+      throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0,
+                                 single ? std::int32_t(r.size() * unit) : 0);
+    AddReplacement(k, r, PiecesOf(r, true));
+  }
+}
+
+template <class S>
+void TScandroftMatcher::TCompiler::CompileSingle(const S& search, const std::array<S, 3>& replacements) {
   M.Concurrent = false;
-  M.Ascii8Bit = true;
-  AddPlainSearch(M.SearchText, Pieces(M.SearchText, false));
+  M.Ascii8Bit = std::is_same_v<S, WideString>;
+  AddItem(search, [&](int k) -> const S& { return replacements[k]; }, true);
   FinishAscii8Bit();
-  if (!M.SingleReplacement)
-    for (int k = 0; k < M.ReplacementCount; ++k) {
-      const WideString& r = M.ReplacementText[k];
-      if (M.Kind == pkSectionPart && !r.empty() && r != M.SearchText)
-        throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, std::int32_t(r.size() * 2));
-      AddPlainReplacement(k, r, Pieces(r, true));
-    }
   M.Labels = {u"1"};
 }
 
-void TScandroftMatcher::TCompiler::CompileList() {
-  M.Ascii8Bit = true;
+template <class S>
+void TScandroftMatcher::TCompiler::CompileList(const std::vector<S>& items,
+                                               const std::array<std::vector<S>, 3>& replacements) {
+  M.Ascii8Bit = std::is_same_v<S, WideString>;
   std::size_t j = 0;
-  for (std::size_t i = 0; i < M.SearchList.size(); ++i) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
     if (!IsEnabled(i)) continue;
-    const WideString& item = M.SearchList[i];
-    AddPlainSearch(item, Pieces(item, false));
-    if (!M.SingleReplacement)
-      for (int k = 0; k < M.ReplacementCount; ++k) {
-        const WideString& r = ListEntry(M.ReplacementList[k], i);
-        if (M.Kind == pkSectionPart && !r.empty() && r != item)
-          throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, 0);
-        AddPlainReplacement(k, r, Pieces(r, true));
-      }
+    AddItem(items[i], [&](int k) -> const S& { return ListEntry(replacements[k], i); }, false);
     AddLabel(ListEntry(M.ItemLabels, i), ++j);
   }
   FinishAscii8Bit();
-}
-
-// ---- hex
-
-void TScandroftMatcher::TCompiler::CompileHexSingle() {
-  M.Concurrent = false;
-  AddHexSearch(M.SearchData, PiecesAnsi(M.SearchData, false));
-  if (!M.SingleReplacement)
-    for (int k = 0; k < M.ReplacementCount; ++k) {
-      const AnsiString& r = M.ReplacementData[k];
-      if (M.Kind == pkSectionPart && !r.empty() && r != M.SearchData)
-        throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, std::int32_t(r.size()));
-      AddHexReplacement(k, r, PiecesAnsi(r, true));
-    }
-  M.Labels = {u"1"};
-}
-
-void TScandroftMatcher::TCompiler::CompileHexList() {
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < M.SearchDataList.size(); ++i) {
-    if (!IsEnabled(i)) continue;
-    const AnsiString& item = M.SearchDataList[i];
-    AddHexSearch(item, PiecesAnsi(item, false));
-    if (!M.SingleReplacement)
-      for (int k = 0; k < M.ReplacementCount; ++k) {
-        const AnsiString& r = ListEntry(M.ReplacementDataList[k], i);
-        if (M.Kind == pkSectionPart && !r.empty() && r != item)
-          throw ESearchTextException(steUnusableCollect, M.ReplacementEditIndex[k], 0, 0);
-        AddHexReplacement(k, r, PiecesAnsi(r, true));
-      }
-    AddLabel(ListEntry(M.ItemLabels, i), ++j);
-  }
 }
 
 // ---- regexes
@@ -336,11 +306,11 @@ void TScandroftMatcher::TCompiler::ConvertToLiteral() {
   M.Ascii8Bit = true;
   for (auto& item : M.Items) {
     M.CurrentItem = item.get();
-    AddPlainSearch(item->Matcher->FPattern->GetLiteralText(), {});
+    AddSearch(item->Matcher->FPattern->GetLiteralText(), {});
     if (!M.SingleReplacement)
       for (int k = 0; k < M.ReplacementCount; ++k) {
         const TPatternReplacement* r = item->Replacements[k].get();
-        AddPlainReplacement(k, r ? r->GetLiteralText() : WideString(), {});
+        AddReplacement(k, r ? r->GetLiteralText() : WideString(), {});
       }
   }
   FinishAscii8Bit();

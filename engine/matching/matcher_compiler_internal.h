@@ -22,13 +22,19 @@ class TScandroftMatcher::TCompiler {
   // ---- one item's texts
   WideString SearchCase(const WideString& text) const;  // lower unless case-sensitive
   AnsiString SearchCaseAnsi(const AnsiString& bytes) const;  // upper (ASCII) unless case-sensitive
-  TPlaceholderPieces Pieces(const WideString& text, bool isReplacement);
-  TPlaceholderPieces PiecesAnsi(const AnsiString& bytes, bool isReplacement);
-  void AddPlainSearch(const WideString& text, TPlaceholderPieces pieces);
-  void AddPlainReplacement(int k, const WideString& text, TPlaceholderPieces pieces);
-  void AddHexSearch(const AnsiString& bytes, TPlaceholderPieces pieces);
-  void AddHexReplacement(int k, const AnsiString& bytes, TPlaceholderPieces pieces);
+  // Plain texts are WideString, hex texts AnsiString.
+  TPlaceholderPieces PiecesOf(const WideString& text, bool isReplacement);
+  TPlaceholderPieces PiecesOf(const AnsiString& bytes, bool isReplacement);
+  void AddSearch(const WideString& text, TPlaceholderPieces pieces);
+  void AddSearch(const AnsiString& bytes, TPlaceholderPieces pieces);
+  void AddReplacement(int k, const WideString& text, TPlaceholderPieces pieces);
+  void AddReplacement(int k, const AnsiString& bytes, TPlaceholderPieces pieces);
   void AddLabel(const AnsiString& label, std::size_t number);
+  // A plain or hex item with its replacements (replacementOf(k) gives text
+  // k); a section collect text must equal the item (faults of a single
+  // text name its length, of a list item nothing).
+  template <class S, class F>
+  void AddItem(const S& search, F&& replacementOf, bool single);
   // The 8-bit copies of SearchTexts when every item allows them.
   void FinishAscii8Bit();
 
@@ -54,12 +60,14 @@ class TScandroftMatcher::TCompiler {
   bool AllLiteral = false;
 
  private:
-  void CompileSingle();
-  void CompileList();
+  template <class S>
+  void CompileSingle(const S& search, const std::array<S, 3>& replacements);
+  template <class S>
+  void CompileList(const std::vector<S>& items, const std::array<std::vector<S>, 3>& replacements);
   void CompileRegexSingle();
   void CompileRegexList();
-  void CompileHexSingle();
-  void CompileHexList();
+  template <class S>
+  void CompilePlainDelimited(const S& text, bool hex);
   bool IsEnabled(std::size_t i) const { return i >= M.Enabled.size() || M.Enabled[i]; }
   template <class S>
   static const S& ListEntry(const std::vector<S>& list, std::size_t i) {

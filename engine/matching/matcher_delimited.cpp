@@ -99,44 +99,37 @@ auto ShiftedErrors(std::int64_t offset, Fn&& fn) {
 
 }  // namespace
 
-void TScandroftMatcher::TCompiler::CompileDelimited() {
+template <class S>
+void TScandroftMatcher::TCompiler::CompilePlainDelimited(const S& text, bool hex) {
   const int replacements = M.SingleReplacement ? 0 : M.ReplacementCount;
-  const bool section = M.Kind == pkSectionPart;
+  M.Ascii8Bit = !hex;
+  TDelimitedText<S> t(text, M, hex);
   std::size_t number = 0, pos = 0;
   TEntry e;
-  if (M.SearchType == stHexDelimited) {
-    TDelimitedText<AnsiString> t(M.SearchData, M, true);
-    while (t.Next(pos, replacements, e)) {
-      const AnsiString search = t.Slice(e.ItemStart, e.SearchEnd);
-      for (int k = 0; k < replacements; ++k) {
-        const auto [from, to] = e.Replacements[k];
-        const AnsiString r = t.Slice(from, to);
-        if (section && !r.empty() && r != search) t.Fail(steUnusableCollect, from, to);
-        AddHexReplacement(k, r, ShiftedErrors(std::int64_t(from) * 2, [&] { return PiecesAnsi(r, true); }));
-      }
-      AddHexSearch(search, ShiftedErrors(std::int64_t(e.ItemStart) * 2, [&] { return PiecesAnsi(search, false); }));
-      AddLabel(t.Slice(e.LabelStart, e.LabelEnd), ++number);
+  while (t.Next(pos, replacements, e)) {
+    const S search = t.Slice(e.ItemStart, e.SearchEnd);
+    for (int k = 0; k < replacements; ++k) {
+      const auto [from, to] = e.Replacements[k];
+      const S r = t.Slice(from, to);
+      if (M.Kind == pkSectionPart && !r.empty() && r != search) t.Fail(steUnusableCollect, from, to);
+      AddReplacement(k, r, ShiftedErrors(std::int64_t(from) * 2, [&] { return PiecesOf(r, true); }));
     }
-    return;
+    AddSearch(search, ShiftedErrors(std::int64_t(e.ItemStart) * 2, [&] { return PiecesOf(search, false); }));
+    const S label = t.Slice(e.LabelStart, e.LabelEnd);
+    if constexpr (std::is_same_v<S, WideString>) AddLabel(WideToUtf8(label), ++number);
+    else AddLabel(label, ++number);
   }
-  TDelimitedText<WideString> t(M.SearchText, M, false);
-  if (M.SearchType == stLiteralDelimited) {
-    M.Ascii8Bit = true;
-    while (t.Next(pos, replacements, e)) {
-      const WideString search = t.Slice(e.ItemStart, e.SearchEnd);
-      for (int k = 0; k < replacements; ++k) {
-        const auto [from, to] = e.Replacements[k];
-        const WideString r = t.Slice(from, to);
-        if (section && !r.empty() && r != search) t.Fail(steUnusableCollect, from, to);
-        AddPlainReplacement(k, r, ShiftedErrors(t.Pos(from), [&] { return Pieces(r, true); }));
-      }
-      AddPlainSearch(search, ShiftedErrors(t.Pos(e.ItemStart), [&] { return Pieces(search, false); }));
-      AddLabel(WideToUtf8(t.Slice(e.LabelStart, e.LabelEnd)), ++number);
-    }
-    FinishAscii8Bit();
-    return;
-  }
+  FinishAscii8Bit();
+}
+
+void TScandroftMatcher::TCompiler::CompileDelimited() {
+  if (M.SearchType == stHexDelimited) return CompilePlainDelimited(M.SearchData, true);
+  if (M.SearchType == stLiteralDelimited) return CompilePlainDelimited(M.SearchText, false);
   // Regexes: positions of errors count in the whole search text.
+  const int replacements = M.SingleReplacement ? 0 : M.ReplacementCount;
+  TDelimitedText<WideString> t(M.SearchText, M, false);
+  std::size_t number = 0, pos = 0;
+  TEntry e;
   AllLiteral = !M.Concurrent;
   auto source = [&](std::size_t from, std::size_t to) {
     return TRegexText(WideStringView(M.SearchText).substr(from, to - from), t.Pos(from));
@@ -147,7 +140,7 @@ void TScandroftMatcher::TCompiler::CompileDelimited() {
       const auto [from, to] = e.Replacements[k];
       if (from == to) continue;
       const TPatternReplacement* r = CompileReplacement(k, source(from, to), M.SearchEditIndex);
-      if (section && !IsSingleGroupReference(r)) t.Fail(steUnusableCollect, from, to);
+      if (M.Kind == pkSectionPart && !IsSingleGroupReference(r)) t.Fail(steUnusableCollect, from, to);
     }
     AddLabel(WideToUtf8(t.Slice(e.LabelStart, e.LabelEnd)), ++number);
   }

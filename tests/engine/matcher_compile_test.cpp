@@ -8,6 +8,7 @@
 #include "engine/placeholders/search_errors.h"
 #include "foundations/editdata/buffered_data.h"
 #include "pattern/engine/matcher.h"
+#include "pattern/engine/replacement.h"
 #include "tests/engine/matcher_support.h"
 
 namespace scandroft {
@@ -224,6 +225,27 @@ TEST(MatcherCompile, PlaceholdersStayLiteralInRegexesWhenNotExpanded) {
   EXPECT_EQ(part.Matcher.SearchType, stLiteral);
   EXPECT_EQ(WideToUtf8(part.Matcher.SearchTexts[0]), "%match%");
   EXPECT_EQ(part.Context.PathExtracter(), nullptr);
+}
+
+TEST(MatcherCompile, WithoutExpansionPlainTextsKeepOnlyMatchPlaceholders) {
+  TCompiledPart plain(pkMainPart, false);
+  plain.Matcher.SearchText = u"a";
+  plain.Matcher.ReplacementCount = 1;
+  plain.Matcher.ReplacementText[0] = u"%FILENAME%-%MATCHN%";
+  plain.Compile();
+  ASSERT_EQ(plain.Matcher.ReplacementPieces[0][0].size(), 2u);
+  EXPECT_EQ(WideToUtf8(plain.Matcher.ReplacementPieces[0][0][0]->FValue), "%FILENAME%-");
+
+  // In a regex replacement nothing is a placeholder, %group1% included.
+  TCompiledPart regex(pkMainPart, false);
+  regex.Matcher.SearchType = stRegex;
+  regex.Matcher.SearchText = u"(a)b";
+  regex.Matcher.ReplacementCount = 1;
+  regex.Matcher.ReplacementText[0] = u"%group1%%MATCHN%";
+  regex.Compile();
+  const TPatternReplacement& r = *regex.Matcher.Items[0]->Replacements[0];
+  EXPECT_TRUE(r.IsLiteral());
+  EXPECT_EQ(WideToUtf8(r.GetLiteralText()), "%group1%%MATCHN%");
 }
 
 TEST(MatcherCompile, AnUnusedPathExtracterIsDropped) {
