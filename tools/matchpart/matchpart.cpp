@@ -21,8 +21,6 @@
 // compile ("edit index E, range S-E: message" on standard error).
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,6 +89,23 @@ bool Fill(TScandroftMatcher& m, const TPartArgs& a) {
   m.SearchText = Utf8ToWide(a.Search);
   m.ReplacementText[0] = Utf8ToWide(a.Replace);
   return true;
+}
+
+bool ReadWhole(const std::string& path, TBytes& bytes) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  // Sized once for a regular file; a pipe grows it as it delivers.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    std::rewind(f);
+    if (size > 0) bytes.resize(std::size_t(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  }
+  std::uint8_t chunk[1 << 16];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
 const char* ErrorKindText(TSearchTextError kind) {
@@ -226,9 +241,8 @@ int main(int argc, char** argv) {
   } catch (const Exception& e) {
     return Usage(e.Message().c_str());
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Usage(("cannot read " + file).c_str());
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  TBytes bytes;
+  if (!ReadWhole(file, bytes)) return Usage(("cannot read " + file).c_str());
 
   if (!Fill(m, main)) return Usage("hex texts are pairs of hex digits");
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -266,7 +280,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  auto data = TVXEditorDataBigBuffer::CreateFromString(bytes, format);
+  auto data = TVXEditorDataBigBuffer::Create(std::move(bytes), format);
   if (TScandroftPathExtracter* paths = context.PathExtracter()) {
     paths->SetFilePath(file);
     paths->FillValues();
