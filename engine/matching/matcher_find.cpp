@@ -87,7 +87,7 @@ bool TScandroftMatcher::FindText(TVXEditorData& data, const TVXDataCursor& limit
   const bool all = Concurrent && ItemCount > 1;
   const std::int32_t first = all ? 0 : itemIndex;
   const std::int32_t last = all ? ItemCount - 1 : itemIndex;
-  if (first < 0 || last >= ItemCount) return false;
+  if (first < 0 || last < first || last >= ItemCount) return false;
   MatchStart = MatchEnd = start;
   data.LocateCursor(MatchStart);
   data.LocateCursor(MatchEnd);

@@ -34,6 +34,13 @@ void AppendBytesAt(TVXEditorData& target, const AnsiString& bytes) {
   target.InsertBytesAs(end, bytes, dfBytes);
 }
 
+// Replacement 1 of an item; empty when the part has none.
+template <class S>
+const S& FirstReplacement(const std::vector<S>& texts, std::int32_t item) {
+  static const S none;
+  return item >= 0 && std::size_t(item) < texts.size() ? texts[item] : none;
+}
+
 }  // namespace
 
 void TScandroftMatcher::FillGroupPositions() {
@@ -59,24 +66,24 @@ void TScandroftMatcher::BuildReplacement(TVXEditorData& target) {
     FillGroupPositions();
     CurrentItem->Matcher->AppendReplacement(r->FFirst, &target);
   } else if (IsHexSearchType(SearchType)) {
-    const AnsiString& bytes = ReplacementBytes[0][MatchedItem];
+    const AnsiString& bytes = FirstReplacement(ReplacementBytes[0], MatchedItem);
     if (!bytes.empty()) AppendBytesAt(target, bytes);
   } else {
-    const WideString& text = ReplacementTexts[0][MatchedItem];
+    const WideString& text = FirstReplacement(ReplacementTexts[0], MatchedItem);
     if (!text.empty()) AppendAt(target, text);
   }
 }
 
 void TScandroftMatcher::AdaptReplacementCase(TVXEditorData& source, TVXEditorData& target) {
   if (IsHexSearchType(SearchType)) {
-    const AnsiString& bytes = ReplacementBytes[0][MatchedItem];
+    const AnsiString& bytes = FirstReplacement(ReplacementBytes[0], MatchedItem);
     if (bytes.empty()) return;
     AnsiString matched;
     source.GetRangeBytesInFormat(dfBytes, matched, MatchStart.Position, MatchEnd.Position);
     AppendBytesAt(target, AdaptCaseAnsi(matched, bytes));
     return;
   }
-  const WideString text = IsRegexSearchType(SearchType) ? RegexReplacement() : ReplacementTexts[0][MatchedItem];
+  const WideString text = IsRegexSearchType(SearchType) ? RegexReplacement() : FirstReplacement(ReplacementTexts[0], MatchedItem);
   if (!text.empty()) AppendAt(target, WithCase(text, source.DetectCase(MatchStart, MatchEnd.Position)));
 }
 
@@ -98,7 +105,7 @@ void TScandroftMatcher::ReplaceInPlace(TVXEditorData& data) {
     return;
   }
   if (hex) {
-    AnsiString bytes = ReplacementBytes[0][MatchedItem];
+    AnsiString bytes = FirstReplacement(ReplacementBytes[0], MatchedItem);
     if (CaseAdaptive && !empty && !bytes.empty()) {
       AnsiString matched;
       data.GetRangeBytesInFormat(dfBytes, matched, MatchStart.Position, MatchEnd.Position);
@@ -108,7 +115,7 @@ void TScandroftMatcher::ReplaceInPlace(TVXEditorData& data) {
     if (!bytes.empty()) data.InsertBytesAs(MatchStart, bytes, dfBytes);
     return;
   }
-  WideString text = regex ? RegexReplacement() : ReplacementTexts[0][MatchedItem];
+  WideString text = regex ? RegexReplacement() : FirstReplacement(ReplacementTexts[0], MatchedItem);
   if (CaseAdaptive && !empty && !text.empty()) text = WithCase(text, data.DetectCase(MatchStart, MatchEnd.Position));
   if (!empty) data.Delete(MatchStart, MatchEnd.Position);
   if (!text.empty()) data.InsertText(MatchStart, text);

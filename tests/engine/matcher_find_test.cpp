@@ -134,6 +134,19 @@ TEST(ApplyExtraProcessing, StartsAtFrom) {
   EXPECT_EQ(Utf8(*data), "aabb");
 }
 
+TEST(ApplyExtraProcessing, APartWithoutReplacementDeletesItsMatches) {
+  for (TSearchType type : {stLiteral, stHex, stRegex}) {
+    TCompiledPart part(pkExtraPart);
+    part.Matcher.SearchType = type;
+    part.Matcher.SearchText = type == stRegex ? u"b+" : u"b";
+    part.Matcher.SearchData = "b";
+    part.Compile();
+    auto data = TVXEditorDataBuffered::CreateFromBytes("abcb", dfUTF8);
+    part.Matcher.ApplyExtraProcessing(*data, 0);
+    EXPECT_EQ(Utf8(*data), "ac") << "type " << int(type);
+  }
+}
+
 // The three ways of carrying the case of a match over to a replacement,
 // for each search form.
 TEST(CaseAdaptation, ReplacementTakesTheCaseOfTheMatch) {
