@@ -138,7 +138,6 @@ class TScandroftMatcher {
   TPatternEventResult ReplaceCallback(TPatternToken& token, TBackTrackInfo& record);
 
  private:
-  friend class TDelimitedReader;
   class TCompiler;
 
   bool FindText(TVXEditorData& data, const TVXDataCursor& limit, std::int32_t itemIndex,
