@@ -75,36 +75,34 @@ void TSyntaxParserURL::Parse(std::int64_t& start, std::int64_t& stop, std::int64
   if (pos < stop) data.AddRun(kPlain, pos);
 }
 
-bool TSyntaxParserURL::AddressAt(std::int64_t position, int& style, WideString& text) const {
+bool TSyntaxParserURL::FireAt(TVXLinearEditor& editor, std::int64_t position,
+                              const TSyntaxParserEvent& onURL,
+                              const TSyntaxParserEvent& onMail) const {
   const TSyntaxData& data = *SyntaxData;
-  TSyntaxDataLock lock(data);
-  if (data.Count() == 0) return false;
-  const int index = data.FindRun(position);
-  style = data.GetRun(index).Style;
-  if (style != kURL && style != kMail) return false;
-  const std::int64_t start = data.GetRun(index).Position;
-  const std::int64_t stop = index + 1 < data.Count() ? data.GetRun(index + 1).Position
-                                                     : EditorData->Size;
-  EditorData->GetRangeText(text, start, stop);
+  WideString text;
+  int style;
+  {
+    TSyntaxDataLock lock(data);
+    if (data.Count() == 0) return false;
+    const int index = data.FindRun(position);
+    style = data.GetRun(index).Style;
+    if (style != kURL && style != kMail) return false;
+    const std::int64_t start = data.GetRun(index).Position;
+    const std::int64_t stop =
+        index + 1 < data.Count() ? data.GetRun(index + 1).Position : EditorData->Size;
+    EditorData->GetRangeText(text, start, stop);
+  }
+  const TSyntaxParserEvent& event = style == kURL ? onURL : onMail;
+  if (event) event(editor, text);
   return true;
 }
 
 bool TSyntaxParserURL::ClickAt(TVXLinearEditor& editor, std::int64_t position) {
-  int style;
-  WideString text;
-  if (!AddressAt(position, style, text)) return false;
-  const TSyntaxParserEvent& event = style == kURL ? OnClickURL : OnClickMail;
-  if (event) event(editor, text);
-  return true;
+  return FireAt(editor, position, OnClickURL, OnClickMail);
 }
 
 bool TSyntaxParserURL::HintAt(TVXLinearEditor& editor, std::int64_t position) {
-  int style;
-  WideString text;
-  if (!AddressAt(position, style, text)) return false;
-  const TSyntaxParserEvent& event = style == kURL ? OnHintURL : OnHintMail;
-  if (event) event(editor, text);
-  return true;
+  return FireAt(editor, position, OnHintURL, OnHintMail);
 }
 
 }  // namespace scandroft

@@ -50,8 +50,9 @@ class TSyntaxParserURL final : public TSyntaxParser {
   static const char16_t* const LinkExpression;
 
  private:
-  // The address at position and its style; false on plain text.
-  bool AddressAt(std::int64_t position, int& style, WideString& text) const;
+  // On an address: fires the event of its kind (when set) with its text.
+  bool FireAt(TVXLinearEditor& editor, std::int64_t position, const TSyntaxParserEvent& onURL,
+              const TSyntaxParserEvent& onMail) const;
 
   std::unique_ptr<TPatternMatcher> FMatcher;
   TPatternGroup* FMailGroup = nullptr;  // owned by the matcher's pattern
