@@ -4,6 +4,8 @@
 #include "conversion/readers/word_document.h"
 #include "conversion/readers/wordperfect_file.h"
 #include "conversion/readers/write_file.h"
+#include "conversion/sheets/excel_file.h"
+#include "conversion/sheets/sheet_text.h"
 #include "foundations/editdata/editor_data.h"
 #include "platform/streams.h"
 
@@ -13,7 +15,6 @@ namespace {
 
 const char* UnreadableMessage(TConverterKind kind) {
   switch (kind) {
-    case ckExcel: return "Excel workbooks cannot be read yet.";
     case ckQuattroPro: return "Quattro Pro notebooks cannot be read yet.";
     case ckLotus: return "Lotus 1-2-3 worksheets cannot be read yet.";
     default: return "This kind of document cannot be read.";
@@ -51,32 +52,48 @@ bool StartsWithWordPerfectSignature(const std::string& fileName) {
   }
 }
 
+// The text of a workbook; one that failed to load because it is encrypted
+// gives the password error.
+bool ReadExcel(const std::string& fileName, TVXEditorData& output, TConvertColumnHeaders& headers) {
+  TMSExcel reader;
+  try {
+    reader.LoadFromFile(fileName);
+  } catch (const Exception&) {
+    if (reader.PasswordProtected()) throw EConvertPassword();
+    throw;
+  }
+  const WideString text = SpreadsheetToText(reader, headers);
+  if (!text.empty()) output.InsertTextAt(0, text);
+  return true;
+}
+
 }  // namespace
 
 TDocumentReader BuiltInReader(TConverterKind kind) {
-  return
-      [kind](const std::string& fileName, TVXEditorData& output, TConvertColumnHeaders&) -> bool {
-        switch (kind) {
-          case ckWord: {
-            // Anything but a compound file is read as it is.
-            if (!TScandroftConverter::IsOleFile(fileName)) return false;
-            TMSWordDocument reader;
-            return ReadDocument(reader, fileName, false, output);
-          }
-          case ckWordPerfect: {
-            // Without the signature this is no WordPerfect 6 document (an older
-            // one, or plain text): read as it is.
-            if (!StartsWithWordPerfectSignature(fileName)) return false;
-            TWordPerfectFile reader;
-            return ReadDocument(reader, fileName, true, output);
-          }
-          case ckWrite: {
-            TWRIFile reader;
-            return ReadDocument(reader, fileName, true, output);
-          }
-          default: throw EConvertDocument(UnreadableMessage(kind));
-        }
-      };
+  return [kind](const std::string& fileName, TVXEditorData& output,
+                TConvertColumnHeaders& headers) -> bool {
+    switch (kind) {
+      case ckWord: {
+        // Anything but a compound file is read as it is.
+        if (!TScandroftConverter::IsOleFile(fileName)) return false;
+        TMSWordDocument reader;
+        return ReadDocument(reader, fileName, false, output);
+      }
+      case ckWordPerfect: {
+        // Without the signature this is no WordPerfect 6 document (an older
+        // one, or plain text): read as it is.
+        if (!StartsWithWordPerfectSignature(fileName)) return false;
+        TWordPerfectFile reader;
+        return ReadDocument(reader, fileName, true, output);
+      }
+      case ckWrite: {
+        TWRIFile reader;
+        return ReadDocument(reader, fileName, true, output);
+      }
+      case ckExcel: return ReadExcel(fileName, output, headers);
+      default: throw EConvertDocument(UnreadableMessage(kind));
+    }
+  };
 }
 
 }  // namespace scandroft

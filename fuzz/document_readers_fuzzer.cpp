@@ -1,5 +1,6 @@
 // Arbitrary bytes read as a compound file (every root stream opened and
-// read) and as a Word, WordPerfect and Write document. Each reader must end
+// read), as a Word, WordPerfect and Write document, and as an Excel
+// workbook laid out as text. Each reader must end
 // with a conversion error or succeed: no crash, no read outside the input,
 // no hang, no other exception.
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include "conversion/readers/word_document.h"
 #include "conversion/readers/wordperfect_file.h"
 #include "conversion/readers/write_file.h"
+#include "conversion/sheets/excel_file.h"
+#include "conversion/sheets/sheet_text.h"
 #include "foundations/foundations.h"
 
 using namespace scandroft;
@@ -50,5 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Load<TMSWordDocument>(bytes);
   Load<TWordPerfectFile>(bytes);
   Load<TWRIFile>(bytes);
+  try {
+    TMSExcel excel;
+    excel.LoadFromBuffer(bytes);
+    TConvertColumnHeaders headers;
+    SpreadsheetToText(excel, headers);
+  } catch (const EConvertDocument&) {
+  }
   return 0;
 }

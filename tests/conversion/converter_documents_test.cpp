@@ -73,5 +73,30 @@ TEST_F(ConverterDocuments, BrokenDocumentsKeepNothing) {
   EXPECT_TRUE(FConverter->CachedFileNames().empty());
 }
 
+// A workbook becomes tab-separated text with its column headers, also when
+// it comes from the cache; an encrypted one gives the password error.
+TEST_F(ConverterDocuments, Workbooks) {
+  std::string number =
+      BiffRecord(0x0203, std::string(6, '\0') + std::string("\0\0\0\0\0\0\xF0\x3F", 8));
+  const std::string book =
+      BuildCompoundFile({{u"Workbook", BuildBiffWorkbook("", {{"Data", number}})}}).Image;
+  const std::string path = FDir.Write("book.xls", book);
+  for (int round = 0; round < 2; ++round) {
+    TConvertColumnHeaders headers;
+    auto data = FConverter->Convert(path, ckExcel, &headers);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(Utf8Text(*data), "Data\r\n\tA\r\n1\t1.00");
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[1].Caption, u"A");
+  }
+  EXPECT_EQ(FConverter->ConversionCount(), 1);
+  const std::string locked = FDir.Write(
+      "locked.xls",
+      BuildCompoundFile(
+          {{u"Workbook", BuildBiffWorkbook(BiffRecord(0x002F, std::string(4, '\0')), {})}})
+          .Image);
+  EXPECT_THROW(FConverter->Convert(locked, ckExcel), EConvertPassword);
+}
+
 }  // namespace
 }  // namespace scandroft::test

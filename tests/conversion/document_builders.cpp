@@ -362,4 +362,41 @@ std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs) {
   return doc;
 }
 
+std::string BiffRecord(std::uint16_t type, const std::string& data) {
+  std::string record;
+  PutU16(record, type);
+  PutU16(record, static_cast<std::uint32_t>(data.size()));
+  return record + data;
+}
+
+std::string BuildBiffWorkbook(const std::string& globals, const std::vector<TBiffSheet>& sheets,
+                              std::uint16_t version) {
+  auto bof = [version](std::uint16_t kind) {
+    std::string data;
+    PutU16(data, version);
+    PutU16(data, kind);
+    data.resize(version >= 0x0600 ? 16 : 8, '\0');
+    return BiffRecord(0x0809, data);
+  };
+  const std::string eof = BiffRecord(0x000A, "");
+  std::string stream = bof(0x0005) + globals;
+  std::vector<std::size_t> offsetAt;
+  for (const TBiffSheet& sheet : sheets) {
+    std::string data(4, '\0');
+    data += '\0';
+    data += static_cast<char>(sheet.Kind == 0x0020 ? 2 : 0);
+    data += static_cast<char>(sheet.Name.size());
+    if (version >= 0x0600) data += '\0';  // 8-bit name
+    data += sheet.Name;
+    offsetAt.push_back(stream.size() + 4);
+    stream += BiffRecord(0x0085, data);
+  }
+  stream += eof;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    SetU32(stream, offsetAt[i], static_cast<std::uint32_t>(stream.size()));
+    stream += bof(sheets[i].Kind) + sheets[i].Records + eof;
+  }
+  return stream;
+}
+
 }  // namespace scandroft::test

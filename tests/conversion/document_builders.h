@@ -86,4 +86,19 @@ struct TWriteParagraph {
 // property pages as they need.
 std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs);
 
+// One BIFF record: type, length, data.
+std::string BiffRecord(std::uint16_t type, const std::string& data);
+
+struct TBiffSheet {
+  std::string Name;             // 8-bit
+  std::string Records;          // the sheet's records between its BOF and EOF
+  std::uint16_t Kind = 0x0010;  // worksheet; 0x0020 chart
+};
+
+// A BIFF8 (or, with version 0x0500, BIFF5/7) workbook stream: the globals
+// (BOF, globals, one BOUNDSHEET per sheet pointing at its BOF, EOF), then
+// each sheet.
+std::string BuildBiffWorkbook(const std::string& globals, const std::vector<TBiffSheet>& sheets,
+                              std::uint16_t version = 0x0600);
+
 }  // namespace scandroft::test

@@ -25,6 +25,23 @@ std::string Wp6Body() {
   return body;
 }
 
+// A BIFF8 workbook: a chart sheet, then a sheet of numbers, a string, a
+// Boolean and a string formula result.
+std::string Workbook() {
+  std::string cells;
+  std::string number(6, '\0');
+  number += std::string("\0\0\0\0\0\0\xF0\x3F", 8);
+  cells += BiffRecord(0x0203, number);
+  cells += BiffRecord(0x0204, std::string("\x01\0\0\0\0\0\x03\0\0abc", 12));
+  cells += BiffRecord(0x0205, std::string("\x02\0\0\0\0\0\x01\0", 8));
+  std::string sst("\x01\0\0\0\x01\0\0\0\x02\0\x01\x91\x03\x92\x03", 15);
+  cells += BiffRecord(0x00FD, std::string("\x03\0\0\0\0\0\0\0\0\0", 10));
+  return BuildCompoundFile(
+             {{u"Workbook", BuildBiffWorkbook(BiffRecord(0x00FC, sst),
+                                              {{"Chart", "", 0x0020}, {"Data", cells}})}})
+      .Image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +71,10 @@ int main(int argc, char** argv) {
       {"word95.doc",
        BuildWord6({u"\u041F\u0440\u0438\u0432\u0435\u0442\r"}, dfWin1251, 0x0419, false, 104)},
       {"letter.wpd", BuildWordPerfect(Wp6Body())},
+      {"workbook.xls", Workbook()},
+      {"biff2.xls", BiffRecord(0x0009, std::string("\x02\0\x10\0", 4)) +
+                        BiffRecord(0x0004, std::string("\0\0\0\0\0\0\0\x02hi", 10)) +
+                        BiffRecord(0x000A, "")},
       {"letter.wri", BuildWrite({{"Running head\x0C\r\n", 6},
                                  {"Caf\xE9 cr\xE8me\x0C page two\r\n"},
                                  {"\x01\x02PICTURE\r\n", 16},

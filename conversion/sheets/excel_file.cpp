@@ -1,0 +1,470 @@
+#include "conversion/sheets/excel_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "conversion/cfb/compound_file.h"
+#include "conversion/convert_errors.h"
+#include "foundations/unicode/char_decoding.h"
+
+namespace scandroft {
+
+namespace {
+
+// Built-in number formats by number (23 to 36 stay empty).
+constexpr std::pair<int, const char16_t*> kBuiltInFormats[] = {
+    {0, u"General"},
+    {1, u"0"},
+    {2, u"0.00"},
+    {3, u"#,##0"},
+    {4, u"#,##0.00"},
+    {5, u"($#,##0_);($#,##0)"},
+    {6, u"($#,##0_);[Red]($#,##0)"},
+    {7, u"($#,##0.00_);($#,##0.00)"},
+    {8, u"($#,##0.00_);[Red]($#,##0.00)"},
+    {9, u"0%"},
+    {10, u"0.00%"},
+    {11, u"0.00E+00"},
+    {12, u"# ?/?"},
+    {13, u"# ??/??"},
+    {14, u"m/d/yy"},
+    {15, u"d-mmm-yy"},
+    {16, u"d-mmm"},
+    {17, u"mmm-yy"},
+    {18, u"h:mm AM/PM"},
+    {19, u"h:mm:ss AM/PM"},
+    {20, u"h:mm"},
+    {21, u"h:mm:ss"},
+    {22, u"m/d/yy h:mm"},
+    {37, u"(#,##0_);(#,##0)"},
+    {38, u"(#,##0_);[Red](#,##0)"},
+    {39, u"(#,##0.00_);(#,##0.00)"},
+    {40, u"(#,##0.00_);[Red](#,##0.00)"},
+    {41, u"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)"},
+    {42, u"_($* #,##0_);_($* (#,##0);_($* \"-\"_);_(@_)"},
+    {43, u"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"},
+    {44, u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)"},
+    {45, u"mm:ss"},
+    {46, u"[h]:mm:ss"},
+    {47, u"mm:ss.0"},
+    {48, u"##0.0E+0"},
+    {49, u"@"},
+};
+
+constexpr std::uint16_t kContinue = 0x003C;
+
+[[noreturn]] void Damaged(const char* why) {
+  throw EConvertDocument("The workbook is damaged: %s.", {why});
+}
+
+std::uint16_t Get16(std::string_view s, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(s[at]) |
+                                    static_cast<std::uint8_t>(s[at + 1]) << 8);
+}
+
+WideString Latin1(std::string_view bytes) {
+  WideString text(bytes.size(), u'\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<std::uint8_t>(bytes[i]);
+  return text;
+}
+
+WideString Utf16(std::string_view bytes) {
+  WideString text(bytes.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = Get16(bytes, 2 * i);
+  return text;
+}
+
+// The shared-string table's bytes: the record and its CONTINUE records.
+class TPieces {
+ public:
+  explicit TPieces(std::vector<std::string_view> pieces) : FPieces(std::move(pieces)) {}
+  bool AtEnd() const { return FPiece + 1 >= FPieces.size() && FPos >= FPieces[FPiece].size(); }
+  std::size_t Left() const { return FPieces[FPiece].size() - FPos; }
+  void NextPiece() {
+    if (FPiece + 1 >= FPieces.size())
+      throw EConvertDocument("CONTINUE record is not found in the stream");
+    ++FPiece;
+    FPos = 0;
+  }
+  std::uint8_t Byte() {
+    while (Left() == 0) NextPiece();
+    return static_cast<std::uint8_t>(FPieces[FPiece][FPos++]);
+  }
+  std::uint32_t Read(int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint32_t{Byte()} << (8 * i);
+    return value;
+  }
+  std::string_view Take(std::size_t n) {
+    std::string_view part = FPieces[FPiece].substr(FPos, n);
+    FPos += part.size();
+    return part;
+  }
+  void Skip(std::uint64_t n) {
+    while (n > 0) {
+      while (Left() == 0) NextPiece();
+      const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, Left()));
+      FPos += step;
+      n -= step;
+    }
+  }
+
+ private:
+  std::vector<std::string_view> FPieces;
+  std::size_t FPiece = 0;
+  std::size_t FPos = 0;
+};
+
+}  // namespace
+
+struct TMSExcel::TRecord {
+  std::uint16_t Type = 0;
+  std::size_t Offset = 0;  // of its header in the stream
+  std::string_view Data;
+
+  void Need(std::size_t end) const {
+    if (end > Data.size()) Damaged("a record is too short for its fields");
+  }
+  std::uint8_t U8(std::size_t at) const {
+    Need(at + 1);
+    return static_cast<std::uint8_t>(Data[at]);
+  }
+  std::uint16_t U16(std::size_t at) const {
+    Need(at + 2);
+    return Get16(Data, at);
+  }
+  std::uint32_t U32(std::size_t at) const { return U16(at) | std::uint32_t{U16(at + 2)} << 16; }
+  double F64(std::size_t at) const {
+    Need(at + 8);
+    double value;
+    std::memcpy(&value, Data.data() + at, 8);
+    return value;
+  }
+};
+
+double DecodeRK(std::uint32_t rk) {
+  double value;
+  if (rk & 2) {
+    value = static_cast<double>(static_cast<std::int32_t>(rk & ~3u) / 4);
+  } else {
+    const std::uint64_t bits = std::uint64_t{rk & ~3u} << 32;
+    std::memcpy(&value, &bits, 8);
+  }
+  return (rk & 1) ? value / 100 : value;
+}
+
+WideString ExcelErrorText(std::uint8_t code) {
+  switch (code) {
+    case 0: return u"#NULL!";
+    case 7: return u"#DIV/0!";
+    case 15: return u"#VALUE!";
+    case 23: return u"#REF!";
+    case 29: return u"#NAME?";
+    case 36: return u"#NUM!";
+    case 42: return u"#N/A";
+    default: return u"Unknown error code " + Utf8ToWide(std::to_string(code));
+  }
+}
+
+void TMSExcel::Clear() {
+  TSpreadSheetFile::Clear();
+  FVersion = evUnknown;
+  FPasswordProtected = false;
+  FCodePage = SystemDataFormat;
+  FSheetIndex = -1;
+  FSkipping = false;
+  FXFFormats.clear();
+  FBoundSheets.clear();
+  FSharedStrings.clear();
+  FFormats.assign(50, WideString());
+  for (const auto& [number, format] : kBuiltInFormats) FFormats[number] = format;
+}
+
+void TMSExcel::LoadFromBuffer(std::string bytes) {
+  Clear();
+  if (!TCompoundFile::HasSignature(bytes)) {
+    ReadPlainStream(bytes);
+    return;
+  }
+  TCompoundFile file(std::move(bytes));
+  // "Workbook" wins over "Book".
+  std::unique_ptr<TCompoundStream> stream = file.OpenStream(u"Workbook");
+  FVersion = evExcel8;
+  if (!stream) {
+    stream = file.OpenStream(u"Book");
+    FVersion = evExcel7;
+  }
+  if (!stream) throw EConvertDocument("File is not valid Excel Workbook");
+  FMaxRows = Biff8() ? 65536 : 16384;
+  ReadWorkbookStream(stream->ReadAll());
+}
+
+void TMSExcel::ReadWorkbookStream(std::string_view stream) {
+  std::size_t pos = 0;
+  while (stream.size() - pos >= 4) {
+    TRecord record{Get16(stream, pos), pos, {}};
+    const std::size_t length = Get16(stream, pos + 2);
+    if (length > stream.size() - pos - 4) break;  // cut short
+    record.Data = stream.substr(pos + 4, length);
+    std::size_t next = pos + 4 + length;
+    const bool tooLong = length > (Biff8() ? 8224u : 2080u) && record.Type != 0x00FC;
+    if ((record.Type & 0xFF) == 0x09 && record.Data.size() >= 4) {
+      // BOF: globals go on, worksheets and macro sheets start a sheet, other
+      // sheets (charts, modules) are passed over up to the next BOF.
+      const std::uint16_t kind = record.U16(2);
+      if (kind == 0x0010 || kind == 0x0040) {
+        StartSheet(record.Offset);
+      } else if (kind != 0x0005) {
+        FSkipping = true;
+      }
+    } else if (!FSkipping && !tooLong) {
+      Interpret(record, stream, next);
+    }
+    pos = next;
+  }
+}
+
+void TMSExcel::ReadPlainStream(std::string_view stream) {
+  auto versionOf = [](std::uint16_t type) {
+    switch (type >> 8) {
+      case 0x00: return evExcel2;
+      case 0x02: return evExcel3;
+      case 0x04: return evExcel4;
+      case 0x08: return evExcel5;
+      default: throw EConvertDocument("File is not a Excel file");
+    }
+  };
+  if (stream.size() < 4 || (Get16(stream, 0) & 0xFF) != 0x09)
+    throw EConvertDocument("File is not a Excel file");
+  FVersion = versionOf(Get16(stream, 0));
+  FMaxRows = 16384;
+  std::size_t pos = 0;
+  while (stream.size() - pos >= 4) {
+    TRecord record{Get16(stream, pos), pos, {}};
+    const std::size_t length = Get16(stream, pos + 2);
+    if (length > stream.size() - pos - 4) break;
+    record.Data = stream.substr(pos + 4, length);
+    std::size_t next = pos + 4 + length;
+    if (length <= 2080 && record.Type != 0x00FC && !Interpret(record, stream, next) &&
+        (record.Type & 0xFF) == 0x09)
+      FVersion = versionOf(record.Type);
+    pos = next;
+  }
+}
+
+void TMSExcel::StartSheet(std::size_t bofOffset) {
+  ++FSheetIndex;
+  FSkipping = false;
+  // Named by the sheet entry that points at this BOF, so a chart sheet
+  // listed first does not shift the names.
+  WideString name;
+  auto entry = std::find_if(FBoundSheets.begin(), FBoundSheets.end(),
+                            [&](const auto& e) { return e.second == bofOffset; });
+  if (entry != FBoundSheets.end()) {
+    name = entry->first;
+  } else if (static_cast<std::size_t>(FSheetIndex) < FBoundSheets.size()) {
+    name = FBoundSheets[static_cast<std::size_t>(FSheetIndex)].first;
+  }
+  Sheet(FSheetIndex).Caption = name;
+}
+
+WideString TMSExcel::Decode8Bit(std::string_view bytes) const {
+  // 8-bit text of BIFF8 is compressed UTF-16; before, the code page's.
+  return Biff8() ? Latin1(bytes) : DecodeText(bytes, FCodePage);
+}
+
+WideString TMSExcel::ReadString(const TRecord& record, std::size_t at, std::size_t count,
+                                bool biff8Option) const {
+  if (biff8Option && Biff8()) {
+    const bool wide = record.U8(at) & 1;
+    record.Need(at + 1 + count * (wide ? 2 : 1));
+    const std::string_view bytes = record.Data.substr(at + 1, count * (wide ? 2 : 1));
+    return wide ? Utf16(bytes) : Latin1(bytes);
+  }
+  record.Need(at + count);
+  return Decode8Bit(record.Data.substr(at, count));
+}
+
+bool TMSExcel::IsDateFormat(int xf) const {
+  if (xf < 0) return false;
+  int format = xf;
+  if (static_cast<std::size_t>(xf) < FXFFormats.size()) {
+    format = FXFFormats[static_cast<std::size_t>(xf)];
+    if (format < 1) return false;
+  }
+  if (static_cast<std::size_t>(format) >= FFormats.size()) return false;
+  WideString text = FFormats[static_cast<std::size_t>(format)];
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return text.find(u"dd") != WideString::npos || text.find(u"mm") != WideString::npos ||
+         text.find(u"yy") != WideString::npos;
+}
+
+void TMSExcel::Cell(int row, int column, TCellValue value) {
+  SetCell(std::max(FSheetIndex, 0), row, column, std::move(value));
+}
+
+void TMSExcel::NumberCell(int row, int column, int xf, double value) {
+  if (IsDateFormat(xf)) {
+    Cell(row, column, TCellDate{value});
+  } else {
+    Cell(row, column, value);
+  }
+}
+
+void TMSExcel::ReadSharedStrings(std::string_view stream, const TRecord& record,
+                                 std::size_t& next) {
+  std::vector<std::string_view> pieces{record.Data};
+  std::size_t total = record.Data.size();
+  while (stream.size() - next >= 4 && Get16(stream, next) == kContinue) {
+    const std::size_t length = Get16(stream, next + 2);
+    if (length > stream.size() - next - 4) break;
+    pieces.push_back(stream.substr(next + 4, length));
+    total += length;
+    next += 4 + length;
+  }
+  TPieces in(std::move(pieces));
+  if (record.Data.size() < 8) Damaged("its shared strings are cut short");
+  in.Read(4);
+  const std::uint32_t unique = in.Read(4);
+  // Every string takes at least three bytes.
+  FSharedStrings.reserve(std::min<std::size_t>(unique, total / 3));
+  for (std::uint32_t i = 0; i < unique && !in.AtEnd(); ++i) {
+    if (in.Left() < 3) in.NextPiece();
+    std::size_t count = in.Read(2);
+    std::uint8_t options = in.Byte();
+    if (options > 1 && !(options & 0x0C)) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%.2x", options);
+      throw EConvertDocument("String in SST (Options byte is 0x%s) can not be processed.",
+                             {std::string(hex)});
+    }
+    const std::uint32_t runs = (options & 0x08) ? in.Read(2) : 0;
+    const std::uint32_t phonetic = (options & 0x04) ? in.Read(4) : 0;
+    WideString text;
+    bool wide = options & 1;
+    while (count > 0) {
+      if (in.Left() == 0) {
+        in.NextPiece();
+        wide = in.Byte() & 1;  // each continuation says its own width
+        continue;
+      }
+      const std::size_t take = std::min(count, in.Left() / (wide ? 2 : 1));
+      if (take == 0) Damaged("a shared string is split inside a character");
+      const std::string_view bytes = in.Take(take * (wide ? 2 : 1));
+      text += wide ? Utf16(bytes) : Latin1(bytes);
+      count -= take;
+    }
+    FSharedStrings.push_back(std::move(text));
+    in.Skip(std::uint64_t{runs} * 4 + phonetic);
+  }
+}
+
+bool TMSExcel::Interpret(const TRecord& r, std::string_view stream, std::size_t& next) {
+  switch (r.Type) {
+    case 0x0002: Cell(r.U16(0), r.U16(2), static_cast<std::int32_t>(r.U16(7))); return true;
+    case 0x0003: Cell(r.U16(0), r.U16(2), r.F64(7)); return true;
+    case 0x0004: Cell(r.U16(0), r.U16(2), ReadString(r, 8, r.U8(7), false)); return true;
+    case 0x0005:
+      if (r.U8(8) == 0) {
+        Cell(r.U16(0), r.U16(2), r.U8(7) != 0);
+      } else {
+        Cell(r.U16(0), r.U16(2), ExcelErrorText(r.U8(7)));
+      }
+      return true;
+    case 0x0006:
+    case 0x0206:
+    case 0x0406: {
+      if (FVersion == evExcel2) {
+        Cell(r.U16(0), r.U16(2), r.F64(7));
+        return true;
+      }
+      const int row = r.U16(0), column = r.U16(2), xf = r.U16(4);
+      r.Need(14);
+      if (r.U8(12) != 0xFF || r.U8(13) != 0xFF) {
+        NumberCell(row, column, xf, r.F64(6));
+        return true;
+      }
+      switch (r.U8(6)) {
+        case 0: {  // a string, in the STRING record that follows
+          std::size_t at = next;
+          auto typeAt = [&](std::size_t p) {
+            return p <= stream.size() && stream.size() - p >= 4 ? Get16(stream, p) : 0;
+          };
+          auto after = [&](std::size_t p) { return p + 4 + Get16(stream, p + 2); };
+          if (typeAt(at) == 0x00BC || typeAt(at) == 0x04BC) at = after(at);
+          const std::uint16_t type = typeAt(at);
+          if ((type == 0x0207 || type == 0x0007) && after(at) <= stream.size()) {
+            TRecord s{type, at, stream.substr(at + 4, Get16(stream, at + 2))};
+            if (type == 0x0207) {
+              Cell(row, column, ReadString(s, 2, s.U16(0), true));
+            } else {
+              Cell(row, column, ReadString(s, 1, s.U8(0), false));
+            }
+            next = after(at);
+          }
+          return true;
+        }
+        case 1: Cell(row, column, r.U8(8) == 1); return true;
+        case 2: Cell(row, column, ExcelErrorText(r.U8(8))); return true;
+        default: return true;
+      }
+    }
+    case 0x002F:
+      FPasswordProtected = true;
+      throw EConvertDocument("Could not read the password protected file");
+    case 0x0042:  // the code page of 8-bit text before BIFF8
+      if (!Biff8() && r.U16(0) != 1200) FCodePage = DataFormatFromCodePage(r.U16(0));
+      return true;
+    case 0x0043: FXFFormats.push_back(r.U8(2) & 0x3F); return true;
+    case 0x0243: FXFFormats.push_back(-1); return true;
+    case 0x0443: FXFFormats.push_back(r.U8(1)); return true;
+    case 0x00E0: FXFFormats.push_back(r.U16(2)); return true;
+    case 0x041E: {
+      const std::size_t number = r.U16(0);
+      const WideString text =
+          Biff8() ? ReadString(r, 4, r.U16(2), true) : ReadString(r, 3, r.U8(2), false);
+      if (FFormats.size() <= number) FFormats.resize(number + 1);
+      FFormats[number] = text;
+      return true;
+    }
+    case 0x007E:
+    case 0x027E: NumberCell(r.U16(0), r.U16(2), r.U16(4), DecodeRK(r.U32(6))); return true;
+    case 0x00BD: {
+      const int row = r.U16(0), first = r.U16(2);
+      const std::size_t pairs = r.Data.size() >= 6 ? (r.Data.size() - 6) / 6 : 0;
+      for (std::size_t i = 0; i < pairs; ++i)
+        NumberCell(row, first + static_cast<int>(i), r.U16(4 + 6 * i), DecodeRK(r.U32(6 + 6 * i)));
+      return true;
+    }
+    case 0x00FC: ReadSharedStrings(stream, r, next); return true;
+    case 0x00FD: {
+      const std::uint32_t index = r.U32(6);
+      Cell(r.U16(0), r.U16(2),
+           index < FSharedStrings.size() ? FSharedStrings[index] : WideString());
+      return true;
+    }
+    case 0x01C0: FVersion = evExcel9; return true;
+    case 0x0203: NumberCell(r.U16(0), r.U16(2), r.U16(4), r.F64(6)); return true;
+    case 0x0204:
+      Cell(r.U16(0), r.U16(2),
+           Biff8() ? ReadString(r, 8, r.U16(6), true) : ReadString(r, 8, r.U16(6), false));
+      return true;
+    case 0x0205:
+      if (r.U8(7) == 0) {
+        Cell(r.U16(0), r.U16(2), r.U8(6) != 0);
+      } else {
+        Cell(r.U16(0), r.U16(2), ExcelErrorText(r.U8(6)));
+      }
+      return true;
+    case 0x0085: {
+      const std::uint32_t offset = r.U32(0);
+      FBoundSheets.push_back(
+          {Biff8() ? ReadString(r, 7, r.U8(6), true) : ReadString(r, 7, r.U8(6), false), offset});
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace scandroft

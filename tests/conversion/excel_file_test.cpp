@@ -1,0 +1,272 @@
+// The Excel reader over workbooks built record by record: BIFF8 and
+// BIFF5/7 streams in compound files, BIFF2 to BIFF4 plain streams.
+#include "conversion/sheets/excel_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <tuple>
+
+#include "conversion/cfb/compound_file.h"
+#include "tests/conversion/conversion_test_support.h"
+#include "tests/conversion/document_builders.h"
+
+namespace scandroft::test {
+namespace {
+
+std::string U16s(std::initializer_list<std::uint32_t> values) {
+  std::string s;
+  for (std::uint32_t v : values) PutU16(s, v);
+  return s;
+}
+
+std::string Double(double value) {
+  std::string s(8, '\0');
+  std::memcpy(s.data(), &value, 8);
+  return s;
+}
+
+std::string Number(int row, int col, int xf, double value) {
+  return BiffRecord(0x0203, U16s({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col),
+                                  static_cast<std::uint32_t>(xf)}) +
+                                Double(value));
+}
+
+std::string Rk(int row, int col, int xf, std::uint32_t rk) {
+  std::string data = U16s({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col),
+                           static_cast<std::uint32_t>(xf)});
+  PutU32(data, rk);
+  return BiffRecord(0x027E, data);
+}
+
+std::string LabelSst(int row, int col, std::uint32_t index) {
+  std::string data = U16s({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), 0});
+  PutU32(data, index);
+  return BiffRecord(0x00FD, data);
+}
+
+std::string BoolErr(int row, int col, int value, int isError) {
+  return BiffRecord(0x0205,
+                    U16s({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col), 0}) +
+                        std::string{static_cast<char>(value), static_cast<char>(isError)});
+}
+
+// A BIFF8 string: count, option byte, characters.
+std::string Str8(const WideString& text, bool wide) {
+  std::string s = U16s({static_cast<std::uint32_t>(text.size())});
+  s += wide ? '\x01' : '\x00';
+  for (char16_t c : text) {
+    if (wide) {
+      PutU16(s, c);
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s;
+}
+
+std::string Sst(const std::vector<std::string>& strings) {
+  std::string data;
+  PutU32(data, static_cast<std::uint32_t>(strings.size()));
+  PutU32(data, static_cast<std::uint32_t>(strings.size()));
+  for (const std::string& s : strings) data += s;
+  return BiffRecord(0x00FC, data);
+}
+
+// XF records: 0 General, 1 a date (format 14), 2 "0.00".
+std::string XfRecords() {
+  std::string xfs;
+  for (std::uint32_t format : {0u, 14u, 2u})
+    xfs += BiffRecord(0x00E0, U16s({0, format}) + std::string(16, '\0'));
+  return xfs;
+}
+
+std::string Compound(const std::string& stream, const char16_t* name = u"Workbook") {
+  return BuildCompoundFile({{name, stream}}).Image;
+}
+
+std::unique_ptr<TMSExcel> Load(const std::string& bytes) {
+  auto excel = std::make_unique<TMSExcel>();
+  excel->LoadFromBuffer(bytes);
+  return excel;
+}
+
+TEST(ExcelFile, Biff8WorkbookValues) {
+  const std::string formula =
+      BiffRecord(0x0006, U16s({1, 2, 0}) + std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) +
+                             std::string(6, '\0')) +
+      BiffRecord(0x0207, Str8(u"result \u03A9", true));
+  const std::string data = Number(0, 0, 0, 1234.5) + Rk(0, 1, 2, 0x3FF00000) + LabelSst(0, 2, 0) +
+                           LabelSst(1, 0, 1) + BoolErr(1, 1, 1, 0) + formula +
+                           Number(2, 0, 1, 45352.5) + BoolErr(2, 1, 7, 1) + LabelSst(2, 2, 9);
+  const std::string workbook = BuildBiffWorkbook(
+      XfRecords() +
+          Sst({Str8(u"\u00E4pfel", false), Str8(u"\u0391\u03B8\u03AE\u03BD\u03B1", true)}),
+      {{"Data", data}, {"Empty", ""}, {"Third", Number(0, 0, 0, 3)}});
+  const auto excel = Load(Compound(workbook));
+  EXPECT_EQ(excel->Version(), evExcel8);
+  ASSERT_EQ(excel->SheetCount(), 3);
+  EXPECT_EQ(excel->SheetAt(0).Caption, u"Data");
+  EXPECT_EQ(excel->SheetAt(1).Caption, u"Empty");
+  EXPECT_EQ(excel->SheetAt(2).Caption, u"Third");
+  const TSpreadSheetCells& cells = excel->SheetAt(0).Cells;
+  EXPECT_EQ(cells.RowCount(), 3);
+  EXPECT_EQ(cells.ColCount(), 3);
+  EXPECT_EQ(cells.GetCellValue(0, 0), TCellValue(1234.5));
+  EXPECT_EQ(cells.GetCellValue(1, 0), TCellValue(1.0));
+  EXPECT_EQ(cells.GetCellValue(2, 0), TCellValue(WideString(u"\u00E4pfel")));
+  EXPECT_EQ(cells.GetCellValue(0, 1), TCellValue(WideString(u"\u0391\u03B8\u03AE\u03BD\u03B1")));
+  EXPECT_EQ(cells.GetCellValue(1, 1), TCellValue(true));
+  EXPECT_EQ(cells.GetCellValue(2, 1), TCellValue(WideString(u"result \u03A9")));
+  EXPECT_EQ(cells.GetCellValue(0, 2), TCellValue(TCellDate{45352.5}));
+  EXPECT_EQ(cells.GetCellValue(1, 2), TCellValue(WideString(u"#DIV/0!")));
+  EXPECT_EQ(cells.GetCellValue(2, 2), TCellValue(WideString()));  // index past the table
+  EXPECT_EQ(excel->SheetAt(2).Cells.GetCellValue(0, 0), TCellValue(3.0));
+}
+
+// A chart sheet listed first does not shift the names of the worksheets.
+TEST(ExcelFile, SheetsNamedByTheirOffsets) {
+  const auto excel = Load(Compound(BuildBiffWorkbook(
+      "",
+      {{"Chart1", "", 0x0020}, {"First", Number(0, 0, 0, 1)}, {"Second", Number(0, 0, 0, 2)}})));
+  ASSERT_EQ(excel->SheetCount(), 2);
+  EXPECT_EQ(excel->SheetAt(0).Caption, u"First");
+  EXPECT_EQ(excel->SheetAt(1).Caption, u"Second");
+  EXPECT_EQ(excel->SheetAt(1).Cells.GetCellValue(0, 0), TCellValue(2.0));
+}
+
+TEST(ExcelFile, WorkbookWinsOverBook) {
+  const std::string book = BuildBiffWorkbook("", {{"Old", Number(0, 0, 0, 1)}}, 0x0500);
+  const std::string workbook = BuildBiffWorkbook("", {{"New", Number(0, 0, 0, 2)}});
+  const auto both = Load(BuildCompoundFile({{u"Book", book}, {u"Workbook", workbook}}).Image);
+  EXPECT_EQ(both->Version(), evExcel8);
+  EXPECT_EQ(both->SheetAt(0).Caption, u"New");
+  // Book alone: BIFF5/7, 8-bit text in the code page of the CODEPAGE record.
+  std::string label = U16s({0, 0, 0, 3}) + "\xCC\xE8\xF0";
+  const auto old = Load(Compound(BuildBiffWorkbook(BiffRecord(0x0042, U16s({1251})),
+                                                   {{"Old", BiffRecord(0x0204, label)}}, 0x0500),
+                                 u"Book"));
+  EXPECT_EQ(old->Version(), evExcel7);
+  EXPECT_EQ(old->SheetAt(0).Cells.GetCellValue(0, 0),
+            TCellValue(WideString(u"\u041C\u0438\u0440")));
+}
+
+// A shared string split by a CONTINUE record that switches to 8-bit text.
+TEST(ExcelFile, SharedStringsAcrossContinueRecords) {
+  std::string first;
+  PutU32(first, 2);
+  PutU32(first, 2);
+  first += U16s({6}) + '\x01';
+  for (char16_t c : std::u16string(u"\u0391\u0392\u0393")) PutU16(first, c);
+  const std::string continued = std::string("\x00", 1) + "def" + Str8(u"next", true);
+  const std::string workbook =
+      BuildBiffWorkbook(BiffRecord(0x00FC, first) + BiffRecord(0x003C, continued),
+                        {{"S", LabelSst(0, 0, 0) + LabelSst(0, 1, 1)}});
+  const auto excel = Load(Compound(workbook));
+  EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(0, 0),
+            TCellValue(WideString(u"\u0391\u0392\u0393def")));
+  EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(1, 0), TCellValue(WideString(u"next")));
+}
+
+TEST(ExcelFile, PlainStreamsOfBiff2To4) {
+  // BIFF2: INTEGER, NUMBER, LABEL, BOOLERR; BIFF3/4: NUMBER with a date XF.
+  std::string cells2 =
+      BiffRecord(0x0002, U16s({0, 0}) + std::string(3, '\0') + U16s({65535})) +
+      BiffRecord(0x0003, U16s({0, 1}) + std::string(3, '\0') + Double(2.5)) +
+      BiffRecord(0x0004, U16s({1, 0}) + std::string(3, '\0') +
+                             "\x03"
+                             "abc") +
+      BiffRecord(0x0005, U16s({1, 1}) + std::string(3, '\0') + std::string("\x01\x00", 2));
+  const auto biff2 = Load(BiffRecord(0x0009, U16s({2, 0x10})) + cells2 + BiffRecord(0x000A, ""));
+  EXPECT_EQ(biff2->Version(), evExcel2);
+  const TSpreadSheetCells& c2 = biff2->SheetAt(0).Cells;
+  EXPECT_EQ(biff2->SheetAt(0).Caption, u"Sheet1");
+  EXPECT_EQ(c2.GetCellValue(0, 0), TCellValue(std::int32_t{65535}));
+  EXPECT_EQ(c2.GetCellValue(1, 0), TCellValue(2.5));
+  EXPECT_EQ(c2.GetCellValue(0, 1), TCellValue(WideString(u"abc")));
+  EXPECT_EQ(c2.GetCellValue(1, 1), TCellValue(true));
+  for (const auto& [bof, xf, version] :
+       {std::tuple{0x0209, BiffRecord(0x0243, "\0"), evExcel3},
+        std::tuple{0x0409, BiffRecord(0x0443, std::string("\x00\x0E", 2)), evExcel4}}) {
+    const auto excel = Load(BiffRecord(bof, U16s({0, 0x10})) + xf + Number(0, 0, 0, 45352) +
+                            BiffRecord(0x000A, ""));
+    EXPECT_EQ(excel->Version(), version);
+    // BIFF3 XF records carry no format: the cell is a number.
+    const TCellValue expected =
+        version == evExcel4 ? TCellValue(TCellDate{45352}) : TCellValue(45352.0);
+    EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(0, 0), expected) << version;
+  }
+}
+
+TEST(ExcelFile, RkValuesAndErrorTexts) {
+  const struct {
+    std::uint32_t Rk;
+    double Value;
+  } rks[] = {{0x3FF00000, 1.0},  {0x00000006, 1},  {0x00000007, 0.01},
+             {0x3FF00001, 0.01}, {0xFFFFFFFE, -1}, {0x40590000, 100}};
+  for (const auto& c : rks) EXPECT_DOUBLE_EQ(DecodeRK(c.Rk), c.Value) << std::hex << c.Rk;
+  EXPECT_EQ(ExcelErrorText(7), u"#DIV/0!");
+  EXPECT_EQ(ExcelErrorText(42), u"#N/A");
+  EXPECT_EQ(ExcelErrorText(99), u"Unknown error code 99");
+}
+
+TEST(ExcelFile, FormatsTellDatesFromNumbers) {
+  const std::string globals = BiffRecord(0x041E, U16s({164}) + Str8(u"dd.MM.yyyy", false)) +
+                              BiffRecord(0x00E0, U16s({0, 164}) + std::string(16, '\0')) +
+                              BiffRecord(0x00E0, U16s({0, 18}) + std::string(16, '\0')) +
+                              BiffRecord(0x00E0, U16s({0, 9}) + std::string(16, '\0'));
+  const auto excel = Load(Compound(BuildBiffWorkbook(
+      globals, {{"F", Number(0, 0, 0, 1) + Number(0, 1, 1, 1) + Number(0, 2, 2, 1)}})));
+  const TSpreadSheetCells& cells = excel->SheetAt(0).Cells;
+  EXPECT_EQ(cells.GetCellValue(0, 0), TCellValue(TCellDate{1}));  // its own "dd.MM.yyyy"
+  EXPECT_EQ(cells.GetCellValue(1, 0), TCellValue(TCellDate{1}));  // "h:mm AM/PM"
+  EXPECT_EQ(cells.GetCellValue(2, 0), TCellValue(1.0));           // "0%"
+}
+
+TEST(ExcelFile, Errors) {
+  std::string shortLabel = BiffRecord(0x0204, U16s({0, 0, 0, 50}) + std::string("\x00"
+                                                                                "ab",
+                                                                                3));
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Error;
+  } cases[] = {
+      {"no workbook stream", BuildCompoundFile({{u"Other", "x"}}).Image,
+       "File is not valid Excel Workbook"},
+      {"not BIFF", "plain text", "File is not a Excel file"},
+      {"unknown BOF", BiffRecord(0x0609, U16s({0, 0x10})), "File is not a Excel file"},
+      {"label longer than its record", Compound(BuildBiffWorkbook("", {{"S", shortLabel}})),
+       "too short for its fields"},
+      {"row beyond BIFF8", Compound(BuildBiffWorkbook("", {{"S", Number(0, 300, 0, 1)}})),
+       "outside the sheet (row 0, column 300)"},
+      {"row beyond BIFF5",
+       Compound(BuildBiffWorkbook("", {{"S", Number(20000, 0, 0, 1)}}, 0x0500), u"Book"),
+       "outside the sheet (row 20000, column 0)"},
+      {"bad SST option",
+       Compound(BuildBiffWorkbook(Sst({U16s({1}) + "\x02"
+                                                   "a"}),
+                                  {})),
+       "String in SST (Options byte is 0x02) can not be processed."},
+      {"SST cut short",
+       Compound(BuildBiffWorkbook(Sst({U16s({10}) + std::string("\x00"
+                                                                "abc",
+                                                                4)}),
+                                  {})),
+       "CONTINUE record is not found in the stream"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = ConversionError([&] { Load(c.Bytes); });
+    EXPECT_NE(error.find(c.Error), std::string::npos) << c.Name << ": " << error;
+  }
+  TMSExcel locked;
+  EXPECT_EQ(ConversionError([&] {
+              locked.LoadFromBuffer(Compound(BuildBiffWorkbook(BiffRecord(0x002F, "\0\0"), {})));
+            }),
+            "Could not read the password protected file");
+  EXPECT_TRUE(locked.PasswordProtected());
+}
+
+}  // namespace
+}  // namespace scandroft::test
