@@ -5,6 +5,7 @@
 #include "conversion/readers/wordperfect_file.h"
 #include "conversion/readers/write_file.h"
 #include "conversion/sheets/excel_file.h"
+#include "conversion/sheets/lotus_file.h"
 #include "conversion/sheets/sheet_text.h"
 #include "foundations/editdata/editor_data.h"
 #include "platform/streams.h"
@@ -12,14 +13,6 @@
 namespace scandroft {
 
 namespace {
-
-const char* UnreadableMessage(TConverterKind kind) {
-  switch (kind) {
-    case ckQuattroPro: return "Quattro Pro notebooks cannot be read yet.";
-    case ckLotus: return "Lotus 1-2-3 worksheets cannot be read yet.";
-    default: return "This kind of document cannot be read.";
-  }
-}
 
 // Word lines carry their own line breaks; the other readers' lines get one
 // each. Empty lines are not written, but still get their line break.
@@ -52,6 +45,20 @@ bool StartsWithWordPerfectSignature(const std::string& fileName) {
   }
 }
 
+// A spreadsheet laid out as text.
+bool WriteSheets(const TSpreadSheetFile& reader, TVXEditorData& output,
+                 TConvertColumnHeaders& headers) {
+  const WideString text = SpreadsheetToText(reader, headers);
+  if (!text.empty()) output.InsertTextAt(0, text);
+  return true;
+}
+
+bool ReadSheets(TSpreadSheetFile& reader, const std::string& fileName, TVXEditorData& output,
+                TConvertColumnHeaders& headers) {
+  reader.LoadFromFile(fileName);
+  return WriteSheets(reader, output, headers);
+}
+
 // The text of a workbook; one that failed to load because it is encrypted
 // gives the password error.
 bool ReadExcel(const std::string& fileName, TVXEditorData& output, TConvertColumnHeaders& headers) {
@@ -62,9 +69,7 @@ bool ReadExcel(const std::string& fileName, TVXEditorData& output, TConvertColum
     if (reader.PasswordProtected()) throw EConvertPassword();
     throw;
   }
-  const WideString text = SpreadsheetToText(reader, headers);
-  if (!text.empty()) output.InsertTextAt(0, text);
-  return true;
+  return WriteSheets(reader, output, headers);
 }
 
 }  // namespace
@@ -91,7 +96,15 @@ TDocumentReader BuiltInReader(TConverterKind kind) {
         return ReadDocument(reader, fileName, true, output);
       }
       case ckExcel: return ReadExcel(fileName, output, headers);
-      default: throw EConvertDocument(UnreadableMessage(kind));
+      case ckQuattroPro: {
+        TQuattroPro reader;
+        return ReadSheets(reader, fileName, output, headers);
+      }
+      case ckLotus: {
+        TLotus123 reader;
+        return ReadSheets(reader, fileName, output, headers);
+      }
+      default: throw EConvertDocument("This kind of document cannot be read.");
     }
   };
 }

@@ -1,6 +1,6 @@
 // Arbitrary bytes read as a compound file (every root stream opened and
-// read), as a Word, WordPerfect and Write document, and as an Excel
-// workbook laid out as text. Each reader must end
+// read), as a Word, WordPerfect and Write document, and as an Excel,
+// Lotus and Quattro Pro spreadsheet laid out as text. Each reader must end
 // with a conversion error or succeed: no crash, no read outside the input,
 // no hang, no other exception.
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include "conversion/readers/wordperfect_file.h"
 #include "conversion/readers/write_file.h"
 #include "conversion/sheets/excel_file.h"
+#include "conversion/sheets/lotus_file.h"
 #include "conversion/sheets/sheet_text.h"
 #include "foundations/foundations.h"
 
@@ -40,6 +41,18 @@ void Load(const std::string& bytes) {
   }
 }
 
+template <typename TReader>
+void LoadSheets(const std::string& bytes) {
+  try {
+    TReader reader;
+    reader.LoadFromBuffer(bytes);
+    TConvertColumnHeaders headers;
+    SpreadsheetToText(reader, headers);
+  } catch (const EConvertDocument&) {
+  } catch (const EConvertPassword&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,12 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Load<TMSWordDocument>(bytes);
   Load<TWordPerfectFile>(bytes);
   Load<TWRIFile>(bytes);
-  try {
-    TMSExcel excel;
-    excel.LoadFromBuffer(bytes);
-    TConvertColumnHeaders headers;
-    SpreadsheetToText(excel, headers);
-  } catch (const EConvertDocument&) {
-  }
+  LoadSheets<TMSExcel>(bytes);
+  LoadSheets<TLotus123>(bytes);
+  LoadSheets<TQuattroPro>(bytes);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "conversion/cfb/compound_file.h"
 #include "conversion/convert_errors.h"
+#include "conversion/sheets/sheet_record.h"
 #include "foundations/unicode/char_decoding.h"
 
 namespace scandroft {
@@ -26,7 +27,7 @@ constexpr std::pair<int, const char16_t*> kBuiltInFormats[] = {
     {10, u"0.00%"},
     {11, u"0.00E+00"},
     {12, u"# ?/?"},
-    {13, u"# ??/??"},
+    {13, u"# ?\?/??"},
     {14, u"m/d/yy"},
     {15, u"d-mmm-yy"},
     {16, u"d-mmm"},
@@ -117,31 +118,6 @@ class TPieces {
 
 }  // namespace
 
-struct TMSExcel::TRecord {
-  std::uint16_t Type = 0;
-  std::size_t Offset = 0;  // of its header in the stream
-  std::string_view Data;
-
-  void Need(std::size_t end) const {
-    if (end > Data.size()) Damaged("a record is too short for its fields");
-  }
-  std::uint8_t U8(std::size_t at) const {
-    Need(at + 1);
-    return static_cast<std::uint8_t>(Data[at]);
-  }
-  std::uint16_t U16(std::size_t at) const {
-    Need(at + 2);
-    return Get16(Data, at);
-  }
-  std::uint32_t U32(std::size_t at) const { return U16(at) | std::uint32_t{U16(at + 2)} << 16; }
-  double F64(std::size_t at) const {
-    Need(at + 8);
-    double value;
-    std::memcpy(&value, Data.data() + at, 8);
-    return value;
-  }
-};
-
 double DecodeRK(std::uint32_t rk) {
   double value;
   if (rk & 2) {
@@ -202,7 +178,7 @@ void TMSExcel::LoadFromBuffer(std::string bytes) {
 void TMSExcel::ReadWorkbookStream(std::string_view stream) {
   std::size_t pos = 0;
   while (stream.size() - pos >= 4) {
-    TRecord record{Get16(stream, pos), pos, {}};
+    TSheetRecord record{Get16(stream, pos), pos, {}};
     const std::size_t length = Get16(stream, pos + 2);
     if (length > stream.size() - pos - 4) break;  // cut short
     record.Data = stream.substr(pos + 4, length);
@@ -240,7 +216,7 @@ void TMSExcel::ReadPlainStream(std::string_view stream) {
   FMaxRows = 16384;
   std::size_t pos = 0;
   while (stream.size() - pos >= 4) {
-    TRecord record{Get16(stream, pos), pos, {}};
+    TSheetRecord record{Get16(stream, pos), pos, {}};
     const std::size_t length = Get16(stream, pos + 2);
     if (length > stream.size() - pos - 4) break;
     record.Data = stream.substr(pos + 4, length);
@@ -273,7 +249,7 @@ WideString TMSExcel::Decode8Bit(std::string_view bytes) const {
   return Biff8() ? Latin1(bytes) : DecodeText(bytes, FCodePage);
 }
 
-WideString TMSExcel::ReadString(const TRecord& record, std::size_t at, std::size_t count,
+WideString TMSExcel::ReadString(const TSheetRecord& record, std::size_t at, std::size_t count,
                                 bool biff8Option) const {
   if (biff8Option && Biff8()) {
     const bool wide = record.U8(at) & 1;
@@ -312,7 +288,7 @@ void TMSExcel::NumberCell(int row, int column, int xf, double value) {
   }
 }
 
-void TMSExcel::ReadSharedStrings(std::string_view stream, const TRecord& record,
+void TMSExcel::ReadSharedStrings(std::string_view stream, const TSheetRecord& record,
                                  std::size_t& next) {
   std::vector<std::string_view> pieces{record.Data};
   std::size_t total = record.Data.size();
@@ -360,7 +336,7 @@ void TMSExcel::ReadSharedStrings(std::string_view stream, const TRecord& record,
   }
 }
 
-bool TMSExcel::Interpret(const TRecord& r, std::string_view stream, std::size_t& next) {
+bool TMSExcel::Interpret(const TSheetRecord& r, std::string_view stream, std::size_t& next) {
   switch (r.Type) {
     case 0x0002: Cell(r.U16(0), r.U16(2), static_cast<std::int32_t>(r.U16(7))); return true;
     case 0x0003: Cell(r.U16(0), r.U16(2), r.F64(7)); return true;
@@ -395,7 +371,7 @@ bool TMSExcel::Interpret(const TRecord& r, std::string_view stream, std::size_t&
           if (typeAt(at) == 0x00BC || typeAt(at) == 0x04BC) at = after(at);
           const std::uint16_t type = typeAt(at);
           if ((type == 0x0207 || type == 0x0007) && after(at) <= stream.size()) {
-            TRecord s{type, at, stream.substr(at + 4, Get16(stream, at + 2))};
+            TSheetRecord s{type, at, stream.substr(at + 4, Get16(stream, at + 2))};
             if (type == 0x0207) {
               Cell(row, column, ReadString(s, 2, s.U16(0), true));
             } else {

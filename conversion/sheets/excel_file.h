@@ -13,6 +13,8 @@
 
 namespace scandroft {
 
+struct TSheetRecord;
+
 enum TExcelVersion : std::uint8_t {
   evUnknown,
   evExcel2,
@@ -39,14 +41,13 @@ class TMSExcel : public TSpreadSheetFile {
   bool PasswordProtected() const { return FPasswordProtected; }
 
  private:
-  struct TRecord;
   void ReadWorkbookStream(std::string_view stream);
   void ReadPlainStream(std::string_view stream);
   // False when the record is not one the reader interprets.
-  bool Interpret(const TRecord& record, std::string_view stream, std::size_t& next);
+  bool Interpret(const TSheetRecord& record, std::string_view stream, std::size_t& next);
   void StartSheet(std::size_t bofOffset);
-  void ReadSharedStrings(std::string_view stream, const TRecord& record, std::size_t& next);
-  WideString ReadString(const TRecord& record, std::size_t at, std::size_t count,
+  void ReadSharedStrings(std::string_view stream, const TSheetRecord& record, std::size_t& next);
+  WideString ReadString(const TSheetRecord& record, std::size_t at, std::size_t count,
                         bool wideCountOption) const;
   WideString Decode8Bit(std::string_view bytes) const;
   void NumberCell(int row, int column, int xf, double value);

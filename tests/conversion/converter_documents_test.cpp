@@ -96,6 +96,10 @@ TEST_F(ConverterDocuments, Workbooks) {
           {{u"Workbook", BuildBiffWorkbook(BiffRecord(0x002F, std::string(4, '\0')), {})}})
           .Image);
   EXPECT_THROW(FConverter->Convert(locked, ckExcel), EConvertPassword);
+  const std::string lotus = FDir.Write(
+      "locked.wk1", BiffRecord(0x0000, std::string("\x04\x04", 2)) + BiffRecord(0x0037, "x"));
+  EXPECT_THROW(FConverter->Convert(lotus, ckLotus), EConvertPassword);
+  EXPECT_EQ(TempFiles().size(), 1u);  // the workbook's
 }
 
 }  // namespace

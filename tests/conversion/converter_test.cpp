@@ -68,11 +68,10 @@ TEST_F(Converter, LockedPdfGivesThePasswordError) {
   EXPECT_TRUE(FConverter->CachedFileNames().empty());
 }
 
-// Documents of kinds without a reader fail with a message naming the kind;
-// a ".doc" without the compound-file signature is no Word document, nor a
+// A ".doc" without the compound-file signature is no Word document, nor a
 // WordPerfect file without its own: they are read as they are. Broken
 // documents of the other kinds say what is wrong.
-TEST_F(Converter, KindsWithoutAReaderOrNotOfTheirFormat) {
+TEST_F(Converter, DocumentsNotOfTheirFormat) {
   FConverter = std::make_unique<TScandroftConverter>(FTemp);
   const std::string oleHead("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" "rest", 12);
   const struct {
@@ -89,8 +88,8 @@ TEST_F(Converter, KindsWithoutAReaderOrNotOfTheirFormat) {
       {"a.wri", "x", "The file is not a Write document."},
       {"a.xls", oleHead, "The compound file is damaged: its header is cut short."},
       {"b.xls", "x", "File is not a Excel file"},
-      {"a.wb3", "x", "Quattro Pro notebooks cannot be read yet."},
-      {"a.wk1", "x", "Lotus 1-2-3 worksheets cannot be read yet."},
+      {"a.wb3", "x", "File is not a QuattroPro file"},
+      {"a.wk1", "x", "File is not a Lotus 1-2-3 file"},
       {"notes.txt", "x", nullptr},
   };
   for (const auto& c : cases) {

@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
        BuildWord6({u"\u041F\u0440\u0438\u0432\u0435\u0442\r"}, dfWin1251, 0x0419, false, 104)},
       {"letter.wpd", BuildWordPerfect(Wp6Body())},
       {"workbook.xls", Workbook()},
+      {"sheet.wk1",
+       BiffRecord(0x0000, std::string("\x06\x04", 2)) +
+           BiffRecord(0x000E, std::string("\xFF\x01\0\x02\0\0\0\0\0\0\0\xF0\x3F", 13)) +
+           BiffRecord(0x000F, std::string("\xFF\0\0\0\0'Text\0", 11))},
+      {"notebook.wq1", BiffRecord(0x0000, std::string("\x20\x51", 2)) +
+                           BiffRecord(0x000F, std::string("\xFF\0\0\x2C\x01'Row 301\0", 14))},
       {"biff2.xls", BiffRecord(0x0009, std::string("\x02\0\x10\0", 4)) +
                         BiffRecord(0x0004, std::string("\0\0\0\0\0\0\0\x02hi", 10)) +
                         BiffRecord(0x000A, "")},

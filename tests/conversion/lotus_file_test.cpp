@@ -1,0 +1,166 @@
+// The Lotus 1-2-3 and Quattro Pro readers over record streams built from
+// the worksheet formats.
+#include "conversion/sheets/lotus_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "conversion/convert_errors.h"
+#include "tests/conversion/conversion_test_support.h"
+#include "tests/conversion/document_builders.h"
+
+namespace scandroft::test {
+namespace {
+
+std::string U16s(std::initializer_list<std::uint32_t> values) {
+  std::string s;
+  for (std::uint32_t v : values) PutU16(s, v);
+  return s;
+}
+
+std::string Double(double value) {
+  std::string s(8, '\0');
+  std::memcpy(s.data(), &value, 8);
+  return s;
+}
+
+std::string Bof(std::uint16_t version) { return BiffRecord(0x0000, U16s({version})); }
+
+// Worksheet-format cells: format byte, column, row, value.
+std::string Cell(std::uint16_t type, int column, int row, const std::string& value) {
+  return BiffRecord(
+      type, std::string("\xFF", 1) +
+                U16s({static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)}) +
+                value);
+}
+
+std::string Nan() { return std::string("\x01\x00\x00\x00\x00\x00\xF0\x7F", 8); }
+
+template <typename TReader>
+TCellValue At(const TReader& reader, int sheet, int row, int column) {
+  return reader.SheetAt(sheet).Cells.GetCellValue(column, row);
+}
+
+TEST(LotusFile, Worksheet) {
+  const std::string wk1 =
+      Bof(0x0406) + BiffRecord(0x0001, "") + Cell(0x000D, 0, 0, U16s({0xFFFF})) +
+      Cell(0x000E, 1, 0, Double(2.5)) + Cell(0x000F, 0, 1, std::string("'caf\xE9\0", 6)) +
+      Cell(0x0010, 1, 1, Nan() + "formula") + Cell(0x0010, 2, 1, Double(7) + "formula") +
+      Cell(0x000E, 0, 8191, Double(1));
+  TLotus123 lotus;
+  lotus.LoadFromBuffer(wk1);
+  EXPECT_EQ(lotus.Version(), wvWR1);
+  EXPECT_EQ(At(lotus, 0, 0, 0), TCellValue(std::int32_t{-1}));  // INTEGER is signed
+  EXPECT_EQ(At(lotus, 0, 0, 1), TCellValue(2.5));
+  EXPECT_EQ(At(lotus, 0, 1, 0), TCellValue(WideString(u"caf\u00E9")));
+  EXPECT_EQ(At(lotus, 0, 1, 1), TCellValue(std::uint32_t{0}));
+  EXPECT_EQ(At(lotus, 0, 1, 2), TCellValue(7.0));
+  EXPECT_EQ(lotus.SheetAt(0).Cells.RowCount(), 8192);
+}
+
+TEST(LotusFile, SheetsOfLaterVersions) {
+  auto sheetCell = [](std::uint16_t type, int sheet, int row, int column,
+                      const std::string& value) {
+    return BiffRecord(type, U16s({static_cast<std::uint32_t>(row)}) + static_cast<char>(sheet) +
+                                static_cast<char>(column) + value);
+  };
+  std::string packed;
+  PutU32(packed, (5u << 6) | 2);
+  const std::string wk3 = Bof(0x1000) + BiffRecord(0x0023, std::string("\0\0\x01\0Costs\0", 10)) +
+                          BiffRecord(0x0023, std::string("\0\0\0\0Names\0", 10)) +
+                          sheetCell(0x0016, 1, 0, 0, std::string("'Rent\0", 6)) +
+                          sheetCell(0x0025, 1, 0, 1, packed) +
+                          sheetCell(0x0028, 0, 2, 3, Double(-1.5));
+  TLotus123 lotus;
+  lotus.LoadFromBuffer(wk3);
+  ASSERT_EQ(lotus.SheetCount(), 2);
+  EXPECT_EQ(lotus.SheetAt(0).Caption, u"Names");
+  EXPECT_EQ(lotus.SheetAt(1).Caption, u"Costs");
+  EXPECT_EQ(At(lotus, 1, 0, 0), TCellValue(WideString(u"Rent")));
+  EXPECT_EQ(At(lotus, 1, 0, 1), TCellValue(500.0));
+  EXPECT_EQ(At(lotus, 0, 2, 3), TCellValue(-1.5));
+}
+
+TEST(LotusFile, PackedNumbers) {
+  EXPECT_EQ(LotusPackedNumber((5u << 6) | 2), TCellValue(500.0));
+  EXPECT_EQ(LotusPackedNumber((5u << 6) | (1u << 4) | 2), TCellValue(0.05));
+  EXPECT_EQ(LotusPackedNumber(5u << 6), TCellValue(std::int32_t{5}));
+}
+
+TEST(LotusFile, Errors) {
+  TLotus123 lotus;
+  EXPECT_THROW(lotus.LoadFromBuffer(Bof(0x0404) + Cell(0x000E, 0, 0, Double(1)) +
+                                    BiffRecord(0x0037, "x") + Cell(0x000E, 0, 1, Double(1))),
+               EConvertPassword);
+  EXPECT_EQ(At(lotus, 0, 0, 0), TCellValue(1.0));  // what came before stays
+  const std::pair<std::string, const char*> cases[] = {
+      {"plain text", "File is not a Lotus 1-2-3 file"},
+      {Bof(0x0999), "File is not a Lotus 1-2-3 file"},
+      {Cell(0x000E, 0, 0, Double(1)), "File is not a Lotus 1-2-3 file"},
+      {Bof(0x0404) + Cell(0x000E, 0, 8192, Double(1)), "outside the sheet (row 8192"},
+      {Bof(0x0404) + BiffRecord(0x000E, "\xFF\x01"), "too short for its fields"},
+  };
+  for (const auto& [bytes, error] : cases) {
+    const std::string message = ConversionError([&] { TLotus123().LoadFromBuffer(bytes); });
+    EXPECT_NE(message.find(error), std::string::npos) << message;
+  }
+}
+
+TEST(QuattroPro, NotebookOfWorksheetLayout) {
+  // Rows above 255 are kept, not folded onto their low byte.
+  const std::string wq1 = Bof(0x5120) + Cell(0x000D, 0, 300, U16s({0x8000})) +
+                          Cell(0x000F, 1, 0, std::string("'Total\0", 7)) +
+                          Cell(0x0010, 2, 0, Double(4.25) + "f");
+  TQuattroPro quattro;
+  quattro.LoadFromBuffer(wq1);
+  EXPECT_EQ(quattro.Version(), qvWQ1);
+  EXPECT_EQ(At(quattro, 0, 300, 0), TCellValue(std::int32_t{-32768}));
+  EXPECT_EQ(At(quattro, 0, 0, 1), TCellValue(WideString(u"Total")));
+  EXPECT_EQ(At(quattro, 0, 0, 2), TCellValue(4.25));
+}
+
+TEST(QuattroPro, LaterVersionsAndSheets) {
+  auto cell = [](std::uint16_t type, int column, int row, const std::string& value) {
+    return BiffRecord(
+        type, U16s({static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)}) + "\x01" +
+                  value);
+  };
+  const std::string wb = Bof(0x1002) + cell(0x000E, 1, 2, std::string(1, '\0') + Double(9)) +
+                         BiffRecord(0x00CA, std::string("\x02", 1)) +
+                         cell(0x000F, 0, 0, std::string("\0\0'Two\0", 7)) +
+                         BiffRecord(0x00CA, std::string("\x01", 1)) +
+                         BiffRecord(0x00CC, std::string("Named\0", 6)) +
+                         BiffRecord(0x00CA, std::string("\x02", 1)) + BiffRecord(0x00CC, "Last");
+  TQuattroPro quattro;
+  quattro.LoadFromBuffer(wb);
+  EXPECT_EQ(quattro.Version(), qvWQ2);
+  ASSERT_EQ(quattro.SheetCount(), 3);
+  EXPECT_EQ(quattro.SheetAt(0).Caption, u"Sheet1");
+  EXPECT_EQ(quattro.SheetAt(1).Caption, u"Named");
+  EXPECT_EQ(quattro.SheetAt(2).Caption, u"Last");
+  EXPECT_EQ(At(quattro, 0, 2, 1), TCellValue(9.0));
+  EXPECT_EQ(At(quattro, 2, 0, 0), TCellValue(WideString(u"Two")));
+}
+
+TEST(QuattroPro, CompoundFilesAndErrors) {
+  const std::string first =
+      Bof(0x1007) + BiffRecord(0x00CA, std::string("\0", 1)) + BiffRecord(0x00CC, "First");
+  const std::string second =
+      Bof(0x1007) + BiffRecord(0x00CA, std::string("\0", 1)) + BiffRecord(0x00CC, "Second");
+  TQuattroPro quattro;
+  quattro.LoadFromBuffer(
+      BuildCompoundFile({{u"NativeContent_MAIN", first}, {u"Other_main", second}}).Image);
+  EXPECT_EQ(quattro.Version(), qvWB3);
+  EXPECT_EQ(quattro.SheetAt(0).Caption, u"Second");
+  const std::pair<std::string, const char*> cases[] = {
+      {BuildCompoundFile({{u"Book", "x"}}).Image, "File is not valid QuattroPro Workbook"},
+      {"not a notebook at all", "File is not a QuattroPro file"},
+      {Bof(0x4444), "File is not a QuattroPro file"},
+  };
+  for (const auto& [bytes, error] : cases)
+    EXPECT_EQ(ConversionError([&] { TQuattroPro().LoadFromBuffer(bytes); }), error);
+}
+
+}  // namespace
+}  // namespace scandroft::test
