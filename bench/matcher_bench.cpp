@@ -15,87 +15,87 @@ namespace scandroft {
 namespace {
 
 const AnsiString& Corpus() {
-  static const AnsiString Text = [] {
-    const char* Words[] = {"alpha", "beta", "gamma", "delta", "singing", "walking", "cat", "dogs", "x1", "needle"};
-    std::mt19937 Rng(1);
-    AnsiString T;
-    while (T.size() < 8000000) {
-      const unsigned W = Rng() % 10;
-      if (W == 9 && Rng() % 50) continue;  // needles are rare
-      T += Words[W];
-      T += (Rng() % 12) ? ' ' : '\n';
+  static const AnsiString text = [] {
+    const char* words[] = {"alpha", "beta", "gamma", "delta", "singing", "walking", "cat", "dogs", "x1", "needle"};
+    std::mt19937 rng(1);
+    AnsiString t;
+    while (t.size() < 8000000) {
+      const unsigned w = rng() % 10;
+      if (w == 9 && rng() % 50) continue;  // needles are rare
+      t += words[w];
+      t += (rng() % 12) ? ' ' : '\n';
     }
-    return T;
+    return t;
   }();
-  return Text;
+  return text;
 }
 
-TPatternToken* Group(TPatternToken* Body, std::int32_t Min, std::int32_t Max) {
-  auto* G = new TPatternToken;
-  G->FSubPattern = Body;
-  G->SetRepeat(Min, Max, false, false);
-  for (TPatternToken* B = Body; B; B = B->FAlternative) {
-    TPatternToken* L = B;
-    while (L->FNext) L = L->FNext;
-    L->FParent = G;
+TPatternToken* Group(TPatternToken* body, std::int32_t min, std::int32_t max) {
+  auto* g = new TPatternToken;
+  g->FSubPattern = body;
+  g->SetRepeat(min, max, false, false);
+  for (TPatternToken* b = body; b; b = b->FAlternative) {
+    TPatternToken* l = b;
+    while (l->FNext) l = l->FNext;
+    l->FParent = g;
   }
-  return G;
+  return g;
 }
 
 TPattern* Literal() {
-  auto* P = new TPattern;
-  P->FMainChain = TPatternToken::CreateLiteralString(u"needle", false);
-  return P;
+  auto* p = new TPattern;
+  p->FMainChain = TPatternToken::CreateLiteralString(u"needle", false);
+  return p;
 }
 
 TPattern* ClassLed() {  // [a-z]+ing
-  auto* P = new TPattern;
-  P->FMainChain = TPatternToken::CreateCharClass(LowerLetters, false);
-  P->FMainChain->SetRepeat(1, MaxRepeat, false, false);
-  P->FMainChain->FNext = TPatternToken::CreateLiteralString(u"ing", false);
-  return P;
+  auto* p = new TPattern;
+  p->FMainChain = TPatternToken::CreateCharClass(LowerLetters, false);
+  p->FMainChain->SetRepeat(1, MaxRepeat, false, false);
+  p->FMainChain->FNext = TPatternToken::CreateLiteralString(u"ing", false);
+  return p;
 }
 
 TPattern* Alternation() {  // (cat|dog)s
-  auto* P = new TPattern;
-  TPatternToken* Cat = TPatternToken::CreateLiteralString(u"cat", false);
-  Cat->FAlternative = TPatternToken::CreateLiteralString(u"dog", false);
-  auto* G1 = new TPatternGroup(AnsiString(), 1);
-  P->AddGroup(G1);
-  P->FMainChain = Group(Cat, 1, 1);
-  P->FMainChain->FCaptureGroup = G1;
-  P->FMainChain->FNext = TPatternToken::CreateLiteralChar(u's', false, false);
-  return P;
+  auto* p = new TPattern;
+  TPatternToken* cat = TPatternToken::CreateLiteralString(u"cat", false);
+  cat->FAlternative = TPatternToken::CreateLiteralString(u"dog", false);
+  auto* g1 = new TPatternGroup(AnsiString(), 1);
+  p->AddGroup(g1);
+  p->FMainChain = Group(cat, 1, 1);
+  p->FMainChain->FCaptureGroup = g1;
+  p->FMainChain->FNext = TPatternToken::CreateLiteralChar(u's', false, false);
+  return p;
 }
 
-void Count(benchmark::State& State, TPattern* (*Make)()) {
-  auto Data = TVXEditorDataBigBuffer::CreateFromString(Corpus(), dfUTF8);
-  TPatternMatcher M(Make());
-  M.FByteScan = State.range(0) != 0;
-  std::int64_t Found = 0;
-  for (auto _ : State) {
-    Found = 0;
-    for (bool F = M.FindFirst(Data.get()); F; F = M.FindNext()) ++Found;
+void Count(benchmark::State& state, TPattern* (*make)()) {
+  auto data = TVXEditorDataBigBuffer::CreateFromString(Corpus(), dfUTF8);
+  TPatternMatcher m(make());
+  m.FByteScan = state.range(0) != 0;
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (bool f = m.FindFirst(data.get()); f; f = m.FindNext()) ++found;
   }
-  State.counters["matches"] = static_cast<double>(Found);
-  State.SetBytesProcessed(State.iterations() * static_cast<std::int64_t>(Corpus().size()));
+  state.counters["matches"] = static_cast<double>(found);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Corpus().size()));
 }
 
-void BM_Literal(benchmark::State& S) { Count(S, Literal); }
-void BM_ClassLed(benchmark::State& S) { Count(S, ClassLed); }
-void BM_Alternation(benchmark::State& S) { Count(S, Alternation); }
+void BM_Literal(benchmark::State& s) { Count(s, Literal); }
+void BM_ClassLed(benchmark::State& s) { Count(s, ClassLed); }
+void BM_Alternation(benchmark::State& s) { Count(s, Alternation); }
 
 // (a|aa)*c over 100,000 a: must give up within the step limit.
-void BM_TooComplex(benchmark::State& State) {
-  auto Data = TVXEditorDataBigBuffer::CreateFromString(AnsiString(100000, 'a'), dfUTF8);
-  auto* P = new TPattern;
-  TPatternToken* A = TPatternToken::CreateLiteralChar(u'a', false, false);
-  A->FAlternative = TPatternToken::CreateLiteralString(u"aa", false);
-  P->FMainChain = Group(A, 0, MaxRepeat);
-  P->FMainChain->FNext = TPatternToken::CreateLiteralChar(u'c', false, false);
-  TPatternMatcher M(P);
-  for (auto _ : State) benchmark::DoNotOptimize(M.FindFirst(Data.get()));
-  State.counters["too_complex"] = M.FTooComplex ? 1 : 0;
+void BM_TooComplex(benchmark::State& state) {
+  auto data = TVXEditorDataBigBuffer::CreateFromString(AnsiString(100000, 'a'), dfUTF8);
+  auto* p = new TPattern;
+  TPatternToken* a = TPatternToken::CreateLiteralChar(u'a', false, false);
+  a->FAlternative = TPatternToken::CreateLiteralString(u"aa", false);
+  p->FMainChain = Group(a, 0, MaxRepeat);
+  p->FMainChain->FNext = TPatternToken::CreateLiteralChar(u'c', false, false);
+  TPatternMatcher m(p);
+  for (auto _ : state) benchmark::DoNotOptimize(m.FindFirst(data.get()));
+  state.counters["too_complex"] = m.FTooComplex ? 1 : 0;
 }
 
 BENCHMARK(BM_Literal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

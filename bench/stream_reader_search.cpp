@@ -20,15 +20,15 @@ using namespace scandroft;
 
 namespace {
 
-void ReportDifference(const std::vector<std::int64_t>& Found, const std::vector<std::int64_t>& Want) {
-  for (std::int64_t P : Want)
-    if (!std::binary_search(Found.begin(), Found.end(), P)) std::printf("  missed %lld\n", (long long)P);
-  for (std::int64_t P : Found)
-    if (!std::binary_search(Want.begin(), Want.end(), P)) std::printf("  unexpected %lld\n", (long long)P);
+void ReportDifference(const std::vector<std::int64_t>& found, const std::vector<std::int64_t>& want) {
+  for (std::int64_t p : want)
+    if (!std::binary_search(found.begin(), found.end(), p)) std::printf("  missed %lld\n", (long long)p);
+  for (std::int64_t p : found)
+    if (!std::binary_search(want.begin(), want.end(), p)) std::printf("  unexpected %lld\n", (long long)p);
 }
 
-double Seconds(std::chrono::steady_clock::time_point Since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 }  // namespace
@@ -39,55 +39,55 @@ int main(int argc, char** argv) {
     return 2;
   }
   InitFoundations();
-  const std::string Needle = argv[2];
-  const TBytes Pattern(Needle.begin(), Needle.end());
-  std::vector<std::int64_t> Want;
-  for (int i = 3; i < argc; ++i) Want.push_back(std::strtoll(argv[i], nullptr, 10));
-  std::sort(Want.begin(), Want.end());
+  const std::string needle = argv[2];
+  const TBytes pattern(needle.begin(), needle.end());
+  std::vector<std::int64_t> want;
+  for (int i = 3; i < argc; ++i) want.push_back(std::strtoll(argv[i], nullptr, 10));
+  std::sort(want.begin(), want.end());
 
-  TFileStream File(argv[1], fmOpenRead);
-  const std::int64_t Size = File.Size();
-  TVXEditorDataStreamReader Data(File, 0, Size, dfBytes, false);
-  const double MB = Size / 1e6;
-  bool Ok = true;
+  TFileStream file(argv[1], fmOpenRead);
+  const std::int64_t size = file.Size();
+  TVXEditorDataStreamReader data(file, 0, size, dfBytes, false);
+  const double mb = size / 1e6;
+  bool ok = true;
 
   // Forward: each result is a match's start.
-  std::vector<std::int64_t> Found;
-  auto Start = std::chrono::steady_clock::now();
-  TVXDataCursor C(0);
+  std::vector<std::int64_t> found;
+  auto start = std::chrono::steady_clock::now();
+  TVXDataCursor c(0);
   for (;;) {
-    const std::int64_t At = Data.FindBytes(Pattern, C, Size);
-    if (At < 0) break;
-    Found.push_back(At);
+    const std::int64_t at = data.FindBytes(pattern, c, size);
+    if (at < 0) break;
+    found.push_back(at);
   }
-  const double Forward = Seconds(Start);
-  if (Found != Want) {
-    std::printf("forward search found %zu of %zu needles, or at wrong places\n", Found.size(),
-                Want.size());
-    ReportDifference(Found, Want);
-    Ok = false;
+  const double forward = Seconds(start);
+  if (found != want) {
+    std::printf("forward search found %zu of %zu needles, or at wrong places\n", found.size(),
+                want.size());
+    ReportDifference(found, want);
+    ok = false;
   }
-  std::printf("forward:  %zu needles in %.0f MB, %.2f s, %.0f MB/s\n", Found.size(), MB, Forward,
-              MB / Forward);
+  std::printf("forward:  %zu needles in %.0f MB, %.2f s, %.0f MB/s\n", found.size(), mb, forward,
+              mb / forward);
 
   // Backward: each result is a match's end.
-  Found.clear();
-  Start = std::chrono::steady_clock::now();
-  C.Position = Size;
+  found.clear();
+  start = std::chrono::steady_clock::now();
+  c.Position = size;
   for (;;) {
-    const std::int64_t At = Data.FindBytes(Pattern, C, 0);
-    if (At < 0) break;
-    Found.push_back(At - static_cast<std::int64_t>(Pattern.size()));
+    const std::int64_t at = data.FindBytes(pattern, c, 0);
+    if (at < 0) break;
+    found.push_back(at - static_cast<std::int64_t>(pattern.size()));
   }
-  const double Backward = Seconds(Start);
-  std::reverse(Found.begin(), Found.end());
-  if (Found != Want) {
-    std::printf("backward search found %zu of %zu needles, or at wrong places\n", Found.size(),
-                Want.size());
-    Ok = false;
+  const double backward = Seconds(start);
+  std::reverse(found.begin(), found.end());
+  if (found != want) {
+    std::printf("backward search found %zu of %zu needles, or at wrong places\n", found.size(),
+                want.size());
+    ok = false;
   }
-  std::printf("backward: %zu needles in %.0f MB, %.2f s, %.0f MB/s\n", Found.size(), MB, Backward,
-              MB / Backward);
-  std::printf("%s\n", Ok ? "all needles found" : "NEEDLES MISSED");
-  return Ok ? 0 : 1;
+  std::printf("backward: %zu needles in %.0f MB, %.2f s, %.0f MB/s\n", found.size(), mb, backward,
+              mb / backward);
+  std::printf("%s\n", ok ? "all needles found" : "NEEDLES MISSED");
+  return ok ? 0 : 1;
 }

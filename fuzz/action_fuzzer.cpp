@@ -26,44 +26,44 @@ using namespace scandroft;
 
 namespace {
 
-std::unique_ptr<TScandroftAction> Read(const std::uint8_t* Data, std::size_t Size) {
-  TCustomMemoryStream stream(Data, Size);
+std::unique_ptr<TScandroftAction> Read(const std::uint8_t* data, std::size_t size) {
+  TCustomMemoryStream stream(data, size);
   TVXXMLReader reader(stream);
   reader.TryReadHeader();
   if (!reader.NextElement() || reader.Name != "action") return nullptr;
   return TScandroftAction::CreateFromXML(reader);
 }
 
-std::string Write(const TScandroftAction& Action) {
+std::string Write(const TScandroftAction& action) {
   TMemoryStream stream;
   TVXXMLWriter writer(stream, true);
   writer.WriteHeader();
   writer.OpenElement("action");
-  Action.SaveToXML(writer);
+  action.SaveToXML(writer);
   writer.CloseElement("action");
   writer.Flush();
   return stream.ToString();
 }
 
-std::string Rewrite(const std::string& Xml) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(Xml.data());
-  std::unique_ptr<TScandroftAction> action = Read(bytes, Xml.size());
+std::string Rewrite(const std::string& xml) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(xml.data());
+  std::unique_ptr<TScandroftAction> action = Read(bytes, xml.size());
   if (!action) std::abort();
   return Write(*action);
 }
 
-void Use(const TScandroftAction& Action) {
-  GetDescription(Action);
-  GetDefaultLabel(Action);
+void Use(const TScandroftAction& action) {
+  GetDescription(action);
+  GetDefaultLabel(action);
   for (TActionPartKind part : {apMain, apExtra, apSection}) {
-    THistorySearchTextItem item = THistorySearchTextItem::CreateFromAction(Action, part);
+    THistorySearchTextItem item = THistorySearchTextItem::CreateFromAction(action, part);
     item.GetCaption(true);
     TScandroftAction copy;
     item.AssignTo(copy, part);
   }
-  Action.LastEmptyEnabledItem();
-  Action.LastEmptyEnabledExtraItem();
-  Action.LastEmptyEnabledSectionItem();
+  action.LastEmptyEnabledItem();
+  action.LastEmptyEnabledExtraItem();
+  action.LastEmptyEnabledSectionItem();
 }
 
 }  // namespace
@@ -74,10 +74,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::unique_ptr<TScandroftAction> action;
   try {
-    action = Read(Data, Size);
+    action = Read(data, size);
   } catch (const EVXXMLReader&) {
     return 0;
   } catch (const EConvertError&) {

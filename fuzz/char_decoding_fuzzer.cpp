@@ -22,17 +22,17 @@ using namespace scandroft;
 
 namespace {
 
-void Check(bool Ok) {
-  if (!Ok) __builtin_trap();
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
 }
 
 std::vector<TVXDataFormat> Formats() {
-  std::vector<TVXDataFormat> R;
-  for (int V = 0; V < kDataFormatCount; ++V)
-    if (IsDefinedFormat(V)) R.push_back(static_cast<TVXDataFormat>(V));
+  std::vector<TVXDataFormat> r;
+  for (int v = 0; v < kDataFormatCount; ++v)
+    if (IsDefinedFormat(v)) r.push_back(static_cast<TVXDataFormat>(v));
   // An undefined value must not crash the decoder either.
-  R.push_back(static_cast<TVXDataFormat>(54));
-  return R;
+  r.push_back(static_cast<TVXDataFormat>(54));
+  return r;
 }
 
 }  // namespace
@@ -42,70 +42,70 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::vector<TVXDataFormat> kFormats = Formats();
-  if (Size == 0) return 0;
-  const TVXDataFormat Format = kFormats[Data[0] % kFormats.size()];
-  const bool DetectBOM = Data[0] >= 128;
-  const std::vector<std::uint8_t> Bytes(Data + 1, Data + Size);
-  const std::int64_t N = static_cast<std::int64_t>(Bytes.size());
+  if (size == 0) return 0;
+  const TVXDataFormat format = kFormats[data[0] % kFormats.size()];
+  const bool detectBom = data[0] >= 128;
+  const std::vector<std::uint8_t> bytes(data + 1, data + size);
+  const std::int64_t n = static_cast<std::int64_t>(bytes.size());
 
   // The decoder itself, with a fetch that traps outside the data.
-  const TVXCharDecoder Dec = CharDecoderFor(Format);
-  auto At = [&](std::int64_t P) {
-    Check(P >= 0 && P < N);
-    return Bytes[static_cast<std::size_t>(P)];
+  const TVXCharDecoder dec = CharDecoderFor(format);
+  auto at = [&](std::int64_t p) {
+    Check(p >= 0 && p < n);
+    return bytes[static_cast<std::size_t>(p)];
   };
-  std::vector<std::int64_t> Stops;
-  for (std::int64_t P = 0; P < N;) {
-    const std::int64_t Before = P;
-    Dec.Next(At, P, N);
-    Check(P > Before && P <= N);
-    Stops.push_back(P);
+  std::vector<std::int64_t> stops;
+  for (std::int64_t p = 0; p < n;) {
+    const std::int64_t before = p;
+    dec.Next(at, p, n);
+    Check(p > before && p <= n);
+    stops.push_back(p);
   }
-  for (std::int64_t P = N; P > 0;) {
-    const std::int64_t Before = P;
-    Dec.Previous(At, P, N);
-    Check(P < Before && P >= 0);
+  for (std::int64_t p = n; p > 0;) {
+    const std::int64_t before = p;
+    dec.Previous(at, p, n);
+    Check(p < before && p >= 0);
   }
-  for (std::int64_t P = -1; P <= N + 1; ++P) {
-    for (bool Forward : {true, false}) {
-      const std::int64_t A = Dec.Align(At, P, N, Forward);
-      Check(A >= 0 && A <= N);
-      if (P >= 0 && P <= N) Check(Forward ? A >= P : A <= P);
+  for (std::int64_t p = -1; p <= n + 1; ++p) {
+    for (bool forward : {true, false}) {
+      const std::int64_t a = dec.Align(at, p, n, forward);
+      Check(a >= 0 && a <= n);
+      if (p >= 0 && p <= n) Check(forward ? a >= p : a <= p);
     }
   }
 
   // The two read-only variants over the same bytes must agree.
-  TCustomMemoryStream Stream(Bytes.data(), Bytes.size());
-  auto Memory = TVXEditorDataBigBuffer::CreateFromStream(Stream, N, Format, DetectBOM);
-  TVXEditorDataStreamReader Window(Stream, 0, N, Format, DetectBOM);
-  Check(Memory->Size == Window.Size && Memory->Format == Window.Format);
-  const std::int64_t S = Memory->Size;
-  TVXDataCursor A(0), B(0);
-  while (A.Position < S) {
-    Check(Memory->ReadNext(A) == Window.ReadNext(B));
-    Check(A.Position == B.Position && A.Position <= S);
+  TCustomMemoryStream stream(bytes.data(), bytes.size());
+  auto memory = TVXEditorDataBigBuffer::CreateFromStream(stream, n, format, detectBom);
+  TVXEditorDataStreamReader window(stream, 0, n, format, detectBom);
+  Check(memory->Size == window.Size && memory->Format == window.Format);
+  const std::int64_t s = memory->Size;
+  TVXDataCursor a(0), b(0);
+  while (a.Position < s) {
+    Check(memory->ReadNext(a) == window.ReadNext(b));
+    Check(a.Position == b.Position && a.Position <= s);
   }
-  A.Position = B.Position = S;
-  while (A.Position > 0) {
-    Check(Memory->ReadPrevious(A) == Window.ReadPrevious(B));
-    Check(A.Position == B.Position && A.Position >= 0);
+  a.Position = b.Position = s;
+  while (a.Position > 0) {
+    Check(memory->ReadPrevious(a) == window.ReadPrevious(b));
+    Check(a.Position == b.Position && a.Position >= 0);
   }
-  for (std::int64_t P = 0; P <= S; P += 1 + P / 7) {
-    for (bool Forward : {true, false}) {
-      A.Position = B.Position = P;
-      Memory->AlignPosition(A, Forward);
-      Window.AlignPosition(B, Forward);
-      Check(A.Position == B.Position);
+  for (std::int64_t p = 0; p <= s; p += 1 + p / 7) {
+    for (bool forward : {true, false}) {
+      a.Position = b.Position = p;
+      memory->AlignPosition(a, forward);
+      window.AlignPosition(b, forward);
+      Check(a.Position == b.Position);
     }
-    A.Position = B.Position = P;
-    Memory->Advance(A, 3);
-    Window.Advance(B, 3);
-    Check(A.Position == B.Position && A.Position <= S);
-    Memory->Retreat(A, 5);
-    Window.Retreat(B, 5);
-    Check(A.Position == B.Position && A.Position >= 0);
+    a.Position = b.Position = p;
+    memory->Advance(a, 3);
+    window.Advance(b, 3);
+    Check(a.Position == b.Position && a.Position <= s);
+    memory->Retreat(a, 5);
+    window.Retreat(b, 5);
+    Check(a.Position == b.Position && a.Position >= 0);
   }
   return 0;
 }

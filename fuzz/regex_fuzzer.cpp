@@ -17,42 +17,42 @@ using namespace scandroft;
 
 namespace {
 
-std::string Run(TPattern* P, TVXEditorData& Data) {
-  TPatternMatcher M(P);
-  std::string Out;
-  int Count = 0;
-  for (bool Found = M.FindFirst(&Data); Found && Count < 200; Found = M.FindNext(), ++Count) {
-    Out += std::to_string(M.MatchStart()) + '-' + std::to_string(M.MatchEnd());
-    for (TPatternGroup* G = P->FGroups->FNext; G; G = G->FNext)
-      Out += ',' + std::to_string(G->GetLastStart()) + '-' + std::to_string(G->GetLastEnd());
-    Out += ' ';
+std::string Run(TPattern* p, TVXEditorData& data) {
+  TPatternMatcher m(p);
+  std::string out;
+  int count = 0;
+  for (bool found = m.FindFirst(&data); found && count < 200; found = m.FindNext(), ++count) {
+    out += std::to_string(m.MatchStart()) + '-' + std::to_string(m.MatchEnd());
+    for (TPatternGroup* g = p->FGroups->FNext; g; g = g->FNext)
+      out += ',' + std::to_string(g->GetLastStart()) + '-' + std::to_string(g->GetLastEnd());
+    out += ' ';
   }
-  return M.FTooComplex ? std::string("too complex") : Out;
+  return m.FTooComplex ? std::string("too complex") : out;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Size) {
-  static const bool Ready = (InitFoundations(), true);
-  (void)Ready;
-  if (Size < 1 || Size > 4096) return 0;
-  const std::uint8_t Flags = Bytes[0];
-  const std::string Input(reinterpret_cast<const char*>(Bytes + 1), Size - 1);
-  const std::size_t Split = Input.find('\0');
-  const std::string Regex = Input.substr(0, Split);
-  const std::string Text = Split == std::string::npos ? std::string() : Input.substr(Split + 1);
-  const bool CI = Flags & 1, DotAll = Flags & 2, MultiLine = Flags & 4;
-  auto Data = TVXEditorDataBigBuffer::CreateFromString(Text, dfUTF8);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  static const bool ready = (InitFoundations(), true);
+  (void)ready;
+  if (size < 1 || size > 4096) return 0;
+  const std::uint8_t flags = bytes[0];
+  const std::string input(reinterpret_cast<const char*>(bytes + 1), size - 1);
+  const std::size_t split = input.find('\0');
+  const std::string regex = input.substr(0, split);
+  const std::string text = split == std::string::npos ? std::string() : input.substr(split + 1);
+  const bool ci = flags & 1, dotAll = flags & 2, multiLine = flags & 4;
+  auto data = TVXEditorDataBigBuffer::CreateFromString(text, dfUTF8);
   try {
-    TRegexParser Optimised(Flags & 8, false);
-    TRegexParser Plain(Flags & 8, false);
-    Plain.Optimize = TOptimizeSwitches::None();
-    TPattern* A = Optimised.Parse(DotAll, CI, MultiLine, TRegexText::FromUtf8(Regex));
-    TPattern* B = Plain.Parse(DotAll, CI, MultiLine, TRegexText::FromUtf8(Regex));
-    TRegexReplaceParser Replace(Flags & 8);
-    std::unique_ptr<TPatternReplacement> R(Replace.Parse(*A, TRegexText::FromUtf8(Text)));
-    const std::string RA = Run(A, *Data), RB = Run(B, *Data);
-    if (RA != RB && RA != "too complex" && RB != "too complex") std::abort();
+    TRegexParser optimised(flags & 8, false);
+    TRegexParser plain(flags & 8, false);
+    plain.Optimize = TOptimizeSwitches::None();
+    TPattern* a = optimised.Parse(dotAll, ci, multiLine, TRegexText::FromUtf8(regex));
+    TPattern* b = plain.Parse(dotAll, ci, multiLine, TRegexText::FromUtf8(regex));
+    TRegexReplaceParser replace(flags & 8);
+    std::unique_ptr<TPatternReplacement> r(replace.Parse(*a, TRegexText::FromUtf8(text)));
+    const std::string ra = Run(a, *data), rb = Run(b, *data);
+    if (ra != rb && ra != "too complex" && rb != "too complex") std::abort();
   } catch (const ERegexParser&) {
   }
   return 0;

@@ -18,38 +18,38 @@ using namespace scandroft;
 
 namespace {
 
-void ReadValues(TVXXMLReader& R) {
+void ReadValues(TVXXMLReader& r) {
   // Each view may refuse the value; that is the reader's own error.
-  try { R.ValueAsAnsi(); } catch (const EVXXMLReader&) {}
-  try { R.ValueAsDate(); } catch (const EVXXMLReader&) {}
-  try { R.ValueAsDateTime(); } catch (const EVXXMLReader&) {}
-  try { ValueAsDataFormat(R.ValueAsAnsi()); } catch (const EVXXMLReader&) {}
-  try { R.ValueAsBoolean(); } catch (const EVXXMLReader&) {}
+  try { r.ValueAsAnsi(); } catch (const EVXXMLReader&) {}
+  try { r.ValueAsDate(); } catch (const EVXXMLReader&) {}
+  try { r.ValueAsDateTime(); } catch (const EVXXMLReader&) {}
+  try { ValueAsDataFormat(r.ValueAsAnsi()); } catch (const EVXXMLReader&) {}
+  try { r.ValueAsBoolean(); } catch (const EVXXMLReader&) {}
 }
 
-void Walk(TVXXMLReader& R) {
+void Walk(TVXXMLReader& r) {
   std::vector<std::string> open;
-  bool start = R.NextElement();
+  bool start = r.NextElement();
   while (true) {
     if (start) {
-      const std::string name = R.Name;
+      const std::string name = r.Name;
       const char kind = name.empty() ? ' ' : name[0];
       if (kind == 'D') {
-        R.ReadDataElement();
+        r.ReadDataElement();
       } else if (kind == 's') {
-        R.SkipElement();
+        r.SkipElement();
       } else {
-        while (R.NextAttribute()) ReadValues(R);
+        while (r.NextAttribute()) ReadValues(r);
         if (kind == 'h') {
           AnsiString bytes;
-          R.ReadElementHex("", bytes);
+          r.ReadElementHex("", bytes);
         } else if (kind == 't') {
           WideString text;
-          R.ReadElementText("", text);
-        } else if (R.HasContent) {
+          r.ReadElementText("", text);
+        } else if (r.HasContent) {
           open.push_back(name);
           WideString text;
-          R.ReadText(text);
+          r.ReadText(text);
         }
       }
     } else {
@@ -57,7 +57,7 @@ void Walk(TVXXMLReader& R) {
       open.pop_back();
     }
     if (open.empty()) return;
-    start = R.NextElement();
+    start = r.NextElement();
   }
 }
 
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  TCustomMemoryStream stream(Data, Size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TCustomMemoryStream stream(data, size);
   try {
     TVXXMLReader reader(stream);
     if (!reader.TryReadHeader()) {

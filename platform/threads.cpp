@@ -38,7 +38,7 @@ void TThread::Terminate() {
 }
 
 void TThread::Run() {
-  { std::lock_guard l(FMutex); }  // Start has stored thread_
+  { std::lock_guard l(FMutex); }  // Start has stored FThread
   IMainThreadDispatcher* dispatcher = &MainThreadDispatcher();
   std::exception_ptr fatal;
   if (!Terminated()) {

@@ -86,8 +86,8 @@ class TThread {
   std::atomic<bool> FExecuteDone{false};
   std::atomic<bool> FFreeOnTerminate{false};
   std::atomic<int> FReturnValue{0};
-  std::exception_ptr FFatalException;  // written by the thread before finished_
-  mutable std::mutex FMutex;           // guards thread_ and the finish hand-over
+  std::exception_ptr FFatalException;  // written by the thread before FFinished
+  mutable std::mutex FMutex;           // guards FThread and the finish hand-over
   std::condition_variable FDone;
   std::thread FThread;
 };

@@ -7,209 +7,209 @@
 namespace scandroft {
 namespace {
 
-bool IsHexBlank(WideChar C) { return C == '\t' || C == '\n' || C == '\r' || C == ' '; }
+bool IsHexBlank(WideChar c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-int HexValue(WideChar C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+int HexValue(WideChar c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
 }  // namespace
 
-TVXEditorDataBigBuffer::TVXEditorDataBigBuffer(TBytes&& Bytes, TVXDataFormat Fmt)
-    : DataBytes(std::move(Bytes)) {
-  UsedLength = static_cast<std::int64_t>(DataBytes.size());
-  Size = UsedLength;
-  Format = Fmt;
+TVXEditorDataBigBuffer::TVXEditorDataBigBuffer(TBytes&& bytes, TVXDataFormat fmt)
+    : FDataBytes(std::move(bytes)) {
+  FUsedLength = static_cast<std::int64_t>(FDataBytes.size());
+  Size = FUsedLength;
+  Format = fmt;
   SetupDataFormat();
 }
 
 TVXEditorDataBigBuffer::~TVXEditorDataBigBuffer() { Clear(); }
 
-std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::Create(TBytes&& Bytes,
-                                                                       TVXDataFormat Format) {
+std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::Create(TBytes&& bytes,
+                                                                       TVXDataFormat format) {
   return std::unique_ptr<TVXEditorDataBigBuffer>(
-      new TVXEditorDataBigBuffer(std::move(Bytes), Format));
+      new TVXEditorDataBigBuffer(std::move(bytes), format));
 }
 
 std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::CreateFromString(
-    AnsiStringView Bytes, TVXDataFormat Format) {
-  return Create(TBytes(Bytes.begin(), Bytes.end()), Format);
+    AnsiStringView bytes, TVXDataFormat format) {
+  return Create(TBytes(bytes.begin(), bytes.end()), format);
 }
 
 std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::CreateFromText(
-    WideStringView Text) {
-  TBytes Bytes(Text.size() * 2);
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    Bytes[2 * i] = static_cast<std::uint8_t>(Text[i] & 0xFF);
-    Bytes[2 * i + 1] = static_cast<std::uint8_t>(Text[i] >> 8);
+    WideStringView text) {
+  TBytes bytes(text.size() * 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(text[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
   }
-  return Create(std::move(Bytes), dfUTF16LE);
+  return Create(std::move(bytes), dfUTF16LE);
 }
 
 std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::CreateFromHex(
-    TVXDataCursor& Cursor, TVXEditorData& Source, TVXDataFormat Format) {
-  TBytes Bytes;
-  Bytes.reserve(65536);  // grows geometrically from there
-  const std::int64_t End = Source.Size;
+    TVXDataCursor& cursor, TVXEditorData& source, TVXDataFormat format) {
+  TBytes bytes;
+  bytes.reserve(65536);  // grows geometrically from there
+  const std::int64_t end = source.Size;
   // The next character that is not white space, or -1 at the end.
-  auto NextDigit = [&]() -> int {
-    while (Cursor.Position < End) {
-      const WideChar C = Source.ReadNext(Cursor);
-      if (!IsHexBlank(C)) return HexValue(C) >= 0 ? HexValue(C) : -2;
+  auto nextDigit = [&]() -> int {
+    while (cursor.Position < end) {
+      const WideChar c = source.ReadNext(cursor);
+      if (!IsHexBlank(c)) return HexValue(c) >= 0 ? HexValue(c) : -2;
     }
     return -1;
   };
-  bool EndedOnCharacter = false;
-  while (Cursor.Position < End) {
-    const int High = NextDigit();
-    if (High < 0) {
-      EndedOnCharacter = High == -2;
+  bool endedOnCharacter = false;
+  while (cursor.Position < end) {
+    const int high = nextDigit();
+    if (high < 0) {
+      endedOnCharacter = high == -2;
       break;
     }
-    const int Low = NextDigit();
-    if (Low < 0) {
-      EndedOnCharacter = Low == -2;
+    const int low = nextDigit();
+    if (low < 0) {
+      endedOnCharacter = low == -2;
       break;
     }
-    Bytes.push_back(static_cast<std::uint8_t>(High * 16 + Low));
+    bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }
   // Leave the cursor on the character that ended the digits.
-  if (EndedOnCharacter) Source.Retreat(Cursor, 1);
-  Bytes.shrink_to_fit();
-  auto Data = Create(std::move(Bytes), Format);
-  if (Data->FixedCharWidth > 1) Data->TruncatePartialChar();
-  return Data;
+  if (endedOnCharacter) source.Retreat(cursor, 1);
+  bytes.shrink_to_fit();
+  auto data = Create(std::move(bytes), format);
+  if (data->FixedCharWidth > 1) data->TruncatePartialChar();
+  return data;
 }
 
 std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::CreateFromStream(
-    TStream& Stream, std::int64_t Size, TVXDataFormat Format, bool DetectBOM) {
-  TBytes Bytes(static_cast<std::size_t>(std::max<std::int64_t>(Size, 0)));
-  if (!Bytes.empty()) Stream.ReadBuffer(Bytes.data(), Bytes.size());
-  TVXByteOrderMark Mark;
-  if (DetectBOM && !Bytes.empty())
-    Mark = RecogniseByteOrderMark(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
-  auto Data = Create(std::move(Bytes), Mark.Length ? Mark.Format : Format);
-  if (Mark.Length) {
-    Data->DataOffset = Mark.Length;
-    Data->Size -= Mark.Length;
-    Data->HasByteOrderMark = true;
+    TStream& stream, std::int64_t size, TVXDataFormat format, bool detectBom) {
+  TBytes bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), bytes.size());
+  TVXByteOrderMark mark;
+  if (detectBom && !bytes.empty())
+    mark = RecogniseByteOrderMark(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  auto data = Create(std::move(bytes), mark.Length ? mark.Format : format);
+  if (mark.Length) {
+    data->FDataOffset = mark.Length;
+    data->Size -= mark.Length;
+    data->HasByteOrderMark = true;
   }
-  if (Data->FixedCharWidth > 1) Data->TruncatePartialChar();
-  return Data;
+  if (data->FixedCharWidth > 1) data->TruncatePartialChar();
+  return data;
 }
 
 void TVXEditorDataBigBuffer::Clear() {
   TVXEditorDataBinaryReadOnly::Clear();
   Size = 0;
-  UsedLength = 0;
-  DataOffset = 0;
+  FUsedLength = 0;
+  FDataOffset = 0;
   HasByteOrderMark = false;
 }
 
-WideChar TVXEditorDataBigBuffer::ReadNext(TVXDataCursor& Cursor) {
-  return Decoder().Next([this](std::int64_t P) { return At(P); }, Cursor.Position, Size);
+WideChar TVXEditorDataBigBuffer::ReadNext(TVXDataCursor& cursor) {
+  return Decoder().Next([this](std::int64_t p) { return At(p); }, cursor.Position, Size);
 }
 
-WideChar TVXEditorDataBigBuffer::ReadPrevious(TVXDataCursor& Cursor) {
-  return Decoder().Previous([this](std::int64_t P) { return At(P); }, Cursor.Position, Size);
+WideChar TVXEditorDataBigBuffer::ReadPrevious(TVXDataCursor& cursor) {
+  return Decoder().Previous([this](std::int64_t p) { return At(p); }, cursor.Position, Size);
 }
 
-void TVXEditorDataBigBuffer::Advance(TVXDataCursor& Cursor, std::int32_t Count) {
-  AdvanceWith([this](std::int64_t P) { return At(P); }, Cursor, Count);
+void TVXEditorDataBigBuffer::Advance(TVXDataCursor& cursor, std::int32_t count) {
+  AdvanceWith([this](std::int64_t p) { return At(p); }, cursor, count);
 }
 
-void TVXEditorDataBigBuffer::Retreat(TVXDataCursor& Cursor, std::int32_t Count) {
-  RetreatWith([this](std::int64_t P) { return At(P); }, Cursor, Count);
+void TVXEditorDataBigBuffer::Retreat(TVXDataCursor& cursor, std::int32_t count) {
+  RetreatWith([this](std::int64_t p) { return At(p); }, cursor, count);
 }
 
-void TVXEditorDataBigBuffer::AlignPosition(TVXDataCursor& Cursor, bool Forward) {
-  Cursor.Position =
-      Decoder().Align([this](std::int64_t P) { return At(P); }, Cursor.Position, Size, Forward);
+void TVXEditorDataBigBuffer::AlignPosition(TVXDataCursor& cursor, bool forward) {
+  cursor.Position =
+      Decoder().Align([this](std::int64_t p) { return At(p); }, cursor.Position, Size, forward);
 }
 
-void TVXEditorDataBigBuffer::Range(std::int64_t A, std::int64_t B, std::int64_t& Lo,
-                                   std::int64_t& Hi) const {
-  Lo = std::clamp<std::int64_t>(std::min(A, B), 0, Size);
-  Hi = std::clamp<std::int64_t>(std::max(A, B), 0, Size);
+void TVXEditorDataBigBuffer::Range(std::int64_t a, std::int64_t b, std::int64_t& lo,
+                                   std::int64_t& hi) const {
+  lo = std::clamp<std::int64_t>(std::min(a, b), 0, Size);
+  hi = std::clamp<std::int64_t>(std::max(a, b), 0, Size);
 }
 
-std::unique_ptr<TVXEditorData> TVXEditorDataBigBuffer::Copy(TVXDataCursor& Cursor,
-                                                            std::int64_t EndPos) {
-  TBytes Bytes;
-  GetBytes(Cursor, Bytes, EndPos);
-  return Create(std::move(Bytes), Format);
+std::unique_ptr<TVXEditorData> TVXEditorDataBigBuffer::Copy(TVXDataCursor& cursor,
+                                                            std::int64_t endPos) {
+  TBytes bytes;
+  GetBytes(cursor, bytes, endPos);
+  return Create(std::move(bytes), Format);
 }
 
-void TVXEditorDataBigBuffer::GetBytesInFormat(TVXDataCursor& Cursor, TVXDataFormat Fmt,
-                                              std::int64_t EndPos, AnsiString& Bytes) {
-  if (Fmt != Format && Fmt != dfBytes && Format != dfBytes) {
-    TVXEditorData::GetBytesInFormat(Cursor, Fmt, EndPos, Bytes);
+void TVXEditorDataBigBuffer::GetBytesInFormat(TVXDataCursor& cursor, TVXDataFormat fmt,
+                                              std::int64_t endPos, AnsiString& bytes) {
+  if (fmt != Format && fmt != dfBytes && Format != dfBytes) {
+    TVXEditorData::GetBytesInFormat(cursor, fmt, endPos, bytes);
     return;
   }
-  std::int64_t Lo, Hi;
-  Range(Cursor.Position, EndPos, Lo, Hi);
-  Bytes.assign(reinterpret_cast<const char*>(DataBytes.data() + DataOffset + Lo), Hi - Lo);
+  std::int64_t lo, hi;
+  Range(cursor.Position, endPos, lo, hi);
+  bytes.assign(reinterpret_cast<const char*>(FDataBytes.data() + FDataOffset + lo), hi - lo);
 }
 
-void TVXEditorDataBigBuffer::GetBytes(TVXDataCursor& Cursor, TBytes& Bytes, std::int64_t EndPos) {
-  std::int64_t Lo, Hi;
-  Range(Cursor.Position, EndPos, Lo, Hi);
-  Bytes.assign(DataBytes.begin() + DataOffset + Lo, DataBytes.begin() + DataOffset + Hi);
+void TVXEditorDataBigBuffer::GetBytes(TVXDataCursor& cursor, TBytes& bytes, std::int64_t endPos) {
+  std::int64_t lo, hi;
+  Range(cursor.Position, endPos, lo, hi);
+  bytes.assign(FDataBytes.begin() + FDataOffset + lo, FDataBytes.begin() + FDataOffset + hi);
 }
 
-bool TVXEditorDataBigBuffer::SameText(const TVXDataCursor& A, const TVXDataCursor& B,
-                                      std::int64_t EndA, std::int64_t EndB) {
-  const std::int64_t N = EndA - A.Position;
-  if (EndB - B.Position < N) return false;
-  if (N <= 0) return true;
-  if (A.Position < 0 || B.Position < 0 || EndA > Size || B.Position + N > Size) return false;
-  return std::equal(DataBytes.begin() + DataOffset + A.Position,
-                    DataBytes.begin() + DataOffset + EndA,
-                    DataBytes.begin() + DataOffset + B.Position);
+bool TVXEditorDataBigBuffer::SameText(const TVXDataCursor& a, const TVXDataCursor& b,
+                                      std::int64_t endA, std::int64_t endB) {
+  const std::int64_t n = endA - a.Position;
+  if (endB - b.Position < n) return false;
+  if (n <= 0) return true;
+  if (a.Position < 0 || b.Position < 0 || endA > Size || b.Position + n > Size) return false;
+  return std::equal(FDataBytes.begin() + FDataOffset + a.Position,
+                    FDataBytes.begin() + FDataOffset + endA,
+                    FDataBytes.begin() + FDataOffset + b.Position);
 }
 
-void TVXEditorDataBigBuffer::SaveToStream(TStream& Stream) {
-  if (Size > 0) Stream.WriteBuffer(DataBytes.data() + DataOffset, static_cast<std::size_t>(Size));
+void TVXEditorDataBigBuffer::SaveToStream(TStream& stream) {
+  if (Size > 0) stream.WriteBuffer(FDataBytes.data() + FDataOffset, static_cast<std::size_t>(Size));
 }
 
-void TVXEditorDataBigBuffer::SaveRangeToStream(TStream& Stream, const TVXDataCursor& Cursor,
-                                               std::int64_t EndPos) {
-  std::int64_t Lo, Hi;
-  Range(Cursor.Position, EndPos, Lo, Hi);
-  if (Hi > Lo) Stream.WriteBuffer(DataBytes.data() + DataOffset + Lo, static_cast<std::size_t>(Hi - Lo));
+void TVXEditorDataBigBuffer::SaveRangeToStream(TStream& stream, const TVXDataCursor& cursor,
+                                               std::int64_t endPos) {
+  std::int64_t lo, hi;
+  Range(cursor.Position, endPos, lo, hi);
+  if (hi > lo) stream.WriteBuffer(FDataBytes.data() + FDataOffset + lo, static_cast<std::size_t>(hi - lo));
 }
 
-std::vector<std::uint8_t> TVXEditorDataBigBuffer::CreateClipboardData(bool WithHeader,
-                                                                      std::uint8_t Flag1,
-                                                                      std::uint8_t Flag2) {
-  const TByteView Content = Bytes();
-  const std::size_t Head = WithHeader ? 4 : 0;
-  const std::size_t Tail = WithHeader ? 0 : static_cast<std::size_t>(std::max(MinBytesPerChar, 0));
-  std::vector<std::uint8_t> Block(Head + Content.size() + Tail, 0);
-  if (WithHeader) {
-    Block[0] = 3;
-    Block[1] = static_cast<std::uint8_t>(Format);
-    Block[2] = Flag1;
-    Block[3] = Flag2;
+std::vector<std::uint8_t> TVXEditorDataBigBuffer::CreateClipboardData(bool withHeader,
+                                                                      std::uint8_t flag1,
+                                                                      std::uint8_t flag2) {
+  const TByteView content = Bytes();
+  const std::size_t head = withHeader ? 4 : 0;
+  const std::size_t tail = withHeader ? 0 : static_cast<std::size_t>(std::max(MinBytesPerChar, 0));
+  std::vector<std::uint8_t> block(head + content.size() + tail, 0);
+  if (withHeader) {
+    block[0] = 3;
+    block[1] = static_cast<std::uint8_t>(Format);
+    block[2] = flag1;
+    block[3] = flag2;
   }
-  std::copy(Content.begin(), Content.end(), Block.begin() + Head);
-  return Block;
+  std::copy(content.begin(), content.end(), block.begin() + head);
+  return block;
 }
 
-TVXByteSpan TVXEditorDataBigBuffer::GetByteSpan(std::int64_t Position, std::int64_t Limit) {
-  std::int64_t Lo, Hi;
-  Range(Position, Limit, Lo, Hi);
-  return {DataBytes.data() + DataOffset + Lo, Lo, Hi - Lo};
+TVXByteSpan TVXEditorDataBigBuffer::GetByteSpan(std::int64_t position, std::int64_t limit) {
+  std::int64_t lo, hi;
+  Range(position, limit, lo, hi);
+  return {FDataBytes.data() + FDataOffset + lo, lo, hi - lo};
 }
 
 void TVXEditorDataBigBuffer::TruncatePartialChar() {
   if (FixedCharWidth <= 1) return;
-  const std::int64_t R = Size % FixedCharWidth;
-  Size -= R;
-  UsedLength -= R;
+  const std::int64_t r = Size % FixedCharWidth;
+  Size -= r;
+  FUsedLength -= r;
 }
 
 }  // namespace scandroft

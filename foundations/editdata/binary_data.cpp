@@ -11,92 +11,92 @@ namespace {
 // The searches read the data through its byte spans.
 class TSpanRuns final : public TVXByteRunSource {
  public:
-  explicit TSpanRuns(TVXEditorData& Data) : Data_(Data) {}
-  TVXByteRun GetRun(std::int64_t Pos, std::int64_t Limit) override {
-    const TVXByteSpan S = Data_.GetByteSpan(Pos, Limit);
-    return {S.Data, S.Position, S.Size};
+  explicit TSpanRuns(TVXEditorData& data) : FData(data) {}
+  TVXByteRun GetRun(std::int64_t pos, std::int64_t limit) override {
+    const TVXByteSpan s = FData.GetByteSpan(pos, limit);
+    return {s.Data, s.Position, s.Size};
   }
 
  private:
-  TVXEditorData& Data_;
+  TVXEditorData& FData;
 };
 
 }  // namespace
 
-bool TVXEditorDataBinary::MatchBytes(TByteView Bytes, TVXDataCursor& Cursor, std::int64_t Limit) {
-  TSpanRuns Runs(*this);
-  const bool R = MatchBytesIn(Runs, Bytes, Cursor.Position, Limit, MinBytesPerChar, false);
-  ResyncCursor(Cursor);
-  return R;
+bool TVXEditorDataBinary::MatchBytes(TByteView bytes, TVXDataCursor& cursor, std::int64_t limit) {
+  TSpanRuns runs(*this);
+  const bool r = MatchBytesIn(runs, bytes, cursor.Position, limit, MinBytesPerChar, false);
+  ResyncCursor(cursor);
+  return r;
 }
 
-bool TVXEditorDataBinary::MatchBytesIgnoreCase(TByteView Bytes, TVXDataCursor& Cursor,
-                                               std::int64_t Limit) {
-  TSpanRuns Runs(*this);
-  const bool R = MatchBytesIn(Runs, Bytes, Cursor.Position, Limit, MinBytesPerChar, true);
-  ResyncCursor(Cursor);
-  return R;
+bool TVXEditorDataBinary::MatchBytesIgnoreCase(TByteView bytes, TVXDataCursor& cursor,
+                                               std::int64_t limit) {
+  TSpanRuns runs(*this);
+  const bool r = MatchBytesIn(runs, bytes, cursor.Position, limit, MinBytesPerChar, true);
+  ResyncCursor(cursor);
+  return r;
 }
 
-std::int64_t TVXEditorDataBinary::FindBytes(TByteView Bytes, TVXDataCursor& Cursor,
-                                            std::int64_t Limit) {
-  TSpanRuns Runs(*this);
-  TVXByteSearchOptions O;
-  O.AbortRequested = &AbortRequested;
-  const std::int64_t R = FindBytesIn(Runs, Bytes, Cursor.Position, Limit, O);
-  ResyncCursor(Cursor);
-  return R;
+std::int64_t TVXEditorDataBinary::FindBytes(TByteView bytes, TVXDataCursor& cursor,
+                                            std::int64_t limit) {
+  TSpanRuns runs(*this);
+  TVXByteSearchOptions o;
+  o.AbortRequested = &AbortRequested;
+  const std::int64_t r = FindBytesIn(runs, bytes, cursor.Position, limit, o);
+  ResyncCursor(cursor);
+  return r;
 }
 
-std::int64_t TVXEditorDataBinary::FindBytesIgnoreCase(TByteView Bytes, TVXDataCursor& Cursor,
-                                                      std::int64_t Limit) {
-  TSpanRuns Runs(*this);
-  TVXByteSearchOptions O;
-  O.IgnoreCase = true;
-  O.AbortRequested = &AbortRequested;
-  const std::int64_t R = FindBytesIn(Runs, Bytes, Cursor.Position, Limit, O);
-  ResyncCursor(Cursor);
-  return R;
+std::int64_t TVXEditorDataBinary::FindBytesIgnoreCase(TByteView bytes, TVXDataCursor& cursor,
+                                                      std::int64_t limit) {
+  TSpanRuns runs(*this);
+  TVXByteSearchOptions o;
+  o.IgnoreCase = true;
+  o.AbortRequested = &AbortRequested;
+  const std::int64_t r = FindBytesIn(runs, bytes, cursor.Position, limit, o);
+  ResyncCursor(cursor);
+  return r;
 }
 
-std::int32_t TVXEditorDataBinary::FindAnyBytes(std::span<const TBytes> Patterns,
-                                               TVXDataCursor& Cursor, std::int64_t Limit,
-                                               std::int64_t& OtherEnd) {
-  TSpanRuns Runs(*this);
-  TVXByteSearchOptions O;
-  O.AbortRequested = &AbortRequested;
-  const int R = FindAnyBytesIn(Runs, Patterns, Cursor.Position, Limit, OtherEnd, O);
-  ResyncCursor(Cursor);
-  return R;
+std::int32_t TVXEditorDataBinary::FindAnyBytes(std::span<const TBytes> patterns,
+                                               TVXDataCursor& cursor, std::int64_t limit,
+                                               std::int64_t& otherEnd) {
+  TSpanRuns runs(*this);
+  TVXByteSearchOptions o;
+  o.AbortRequested = &AbortRequested;
+  const int r = FindAnyBytesIn(runs, patterns, cursor.Position, limit, otherEnd, o);
+  ResyncCursor(cursor);
+  return r;
 }
 
-std::int32_t TVXEditorDataBinary::FindAnyBytesIgnoreCase(std::span<const TBytes> Patterns,
-                                                         TVXDataCursor& Cursor,
-                                                         std::int64_t Limit,
-                                                         std::int64_t& OtherEnd) {
-  TSpanRuns Runs(*this);
-  TVXByteSearchOptions O;
-  O.IgnoreCase = true;
-  O.AbortRequested = &AbortRequested;
-  const int R = FindAnyBytesIn(Runs, Patterns, Cursor.Position, Limit, OtherEnd, O);
-  ResyncCursor(Cursor);
-  return R;
+std::int32_t TVXEditorDataBinary::FindAnyBytesIgnoreCase(std::span<const TBytes> patterns,
+                                                         TVXDataCursor& cursor,
+                                                         std::int64_t limit,
+                                                         std::int64_t& otherEnd) {
+  TSpanRuns runs(*this);
+  TVXByteSearchOptions o;
+  o.IgnoreCase = true;
+  o.AbortRequested = &AbortRequested;
+  const int r = FindAnyBytesIn(runs, patterns, cursor.Position, limit, otherEnd, o);
+  ResyncCursor(cursor);
+  return r;
 }
 
-void TVXEditorDataBinary::WriteToXML(TVXXMLWriter& Writer) {
-  Writer.WriteRawAttribute("format", DataFormatNames[Format]);
-  for (std::int64_t Pos = 0; Pos < Size;) {
-    const TVXByteSpan S = GetByteSpan(Pos, Size);
-    if (S.Size <= 0) break;
-    Writer.WriteHexText(std::string_view(reinterpret_cast<const char*>(S.Data), S.Size));
-    Pos += S.Size;
+void TVXEditorDataBinary::WriteToXML(TVXXMLWriter& writer) {
+  writer.WriteRawAttribute("format", DataFormatNames[Format]);
+  for (std::int64_t pos = 0; pos < Size;) {
+    const TVXByteSpan s = GetByteSpan(pos, Size);
+    if (s.Size <= 0) break;
+    writer.WriteHexText(std::string_view(reinterpret_cast<const char*>(s.Data), s.Size));
+    pos += s.Size;
   }
 }
 
-void TVXEditorDataBinary::SetDataFormat(TVXDataFormat NewFormat) {
-  if (NewFormat != Format) {
+void TVXEditorDataBinary::SetDataFormat(TVXDataFormat newFormat) {
+  if (newFormat != Format) {
     NotifyResetting();
-    Format = NewFormat;
+    Format = newFormat;
     SetupDataFormat();
     if (FixedCharWidth > 1) TruncatePartialChar();
     NotifyReset();
@@ -105,11 +105,11 @@ void TVXEditorDataBinary::SetDataFormat(TVXDataFormat NewFormat) {
   }
 }
 
-void TVXEditorDataBinary::SaveToStreamWithBOM(TStream& Stream, bool WriteBOM) {
-  const std::string_view Mark = WriteBOM ? BOMBytes(Format) : std::string_view();
-  HasByteOrderMark = !Mark.empty();
-  if (HasByteOrderMark) Stream.WriteBuffer(Mark.data(), Mark.size());
-  SaveToStream(Stream);
+void TVXEditorDataBinary::SaveToStreamWithBOM(TStream& stream, bool writeBom) {
+  const std::string_view mark = writeBom ? BOMBytes(Format) : std::string_view();
+  HasByteOrderMark = !mark.empty();
+  if (HasByteOrderMark) stream.WriteBuffer(mark.data(), mark.size());
+  SaveToStream(stream);
 }
 
 }  // namespace scandroft

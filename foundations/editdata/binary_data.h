@@ -41,34 +41,34 @@ class TVXEditorDataBinary : public TVXEditorData {
   // far end of the compared bytes; after a difference just past the
   // differing byte (forward) or on it (backward). A pattern longer than the
   // range (scaled by MinBytesPerChar) fails without reading.
-  virtual bool MatchBytes(TByteView Bytes, TVXDataCursor& Cursor, std::int64_t Limit);
-  virtual bool MatchBytesIgnoreCase(TByteView Bytes, TVXDataCursor& Cursor, std::int64_t Limit);
+  virtual bool MatchBytes(TByteView bytes, TVXDataCursor& cursor, std::int64_t limit);
+  virtual bool MatchBytesIgnoreCase(TByteView bytes, TVXDataCursor& cursor, std::int64_t limit);
   // Knuth-Morris-Pratt search for one byte string; an empty one matches at
   // the cursor.
-  virtual std::int64_t FindBytes(TByteView Bytes, TVXDataCursor& Cursor, std::int64_t Limit);
-  virtual std::int64_t FindBytesIgnoreCase(TByteView Bytes, TVXDataCursor& Cursor,
-                                           std::int64_t Limit);
+  virtual std::int64_t FindBytes(TByteView bytes, TVXDataCursor& cursor, std::int64_t limit);
+  virtual std::int64_t FindBytesIgnoreCase(TByteView bytes, TVXDataCursor& cursor,
+                                           std::int64_t limit);
   // The first of several byte strings to complete in the direction of the
   // search (the lowest index on a tie): its index, with OtherEnd at the
   // match's end away from the cursor; -1 and OtherEnd -1 when none.
-  virtual std::int32_t FindAnyBytes(std::span<const TBytes> Patterns, TVXDataCursor& Cursor,
-                                    std::int64_t Limit, std::int64_t& OtherEnd);
-  virtual std::int32_t FindAnyBytesIgnoreCase(std::span<const TBytes> Patterns,
-                                              TVXDataCursor& Cursor, std::int64_t Limit,
-                                              std::int64_t& OtherEnd);
+  virtual std::int32_t FindAnyBytes(std::span<const TBytes> patterns, TVXDataCursor& cursor,
+                                    std::int64_t limit, std::int64_t& otherEnd);
+  virtual std::int32_t FindAnyBytesIgnoreCase(std::span<const TBytes> patterns,
+                                              TVXDataCursor& cursor, std::int64_t limit,
+                                              std::int64_t& otherEnd);
   // Writes, into an element the caller opened, the attribute "format" with
   // the format's short name and then the content as upper-case hexadecimal
   // digits, two per byte, without separators.
-  virtual void WriteToXML(TVXXMLWriter& Writer);
+  virtual void WriteToXML(TVXXMLWriter& writer);
 
   // Reinterprets the stored bytes in another format (no conversion): the
   // listener sees DataResetting/DataReset, and a trailing partial character
   // of a fixed width above 1 is dropped. With the current format only the
   // derived values are set up, when that has not happened yet.
-  void SetDataFormat(TVXDataFormat NewFormat);
+  void SetDataFormat(TVXDataFormat newFormat);
   // The byte order mark of a Unicode format (when WriteBOM is set) and the
   // content; HasByteOrderMark tells afterwards whether a mark was written.
-  void SaveToStreamWithBOM(TStream& Stream, bool WriteBOM);
+  void SaveToStreamWithBOM(TStream& stream, bool writeBom);
 
  protected:
   // The decoder of the current format; reading threads share it.
@@ -78,34 +78,34 @@ class TVXEditorDataBinary : public TVXEditorData {
   // widths by arithmetic, variable widths character by character; never
   // beyond 0 .. Size.
   template <class At>
-  void AdvanceWith(At&& at, TVXDataCursor& Cursor, std::int32_t Count) {
-    const TVXCharDecoder& D = Decoder();
-    if (const int W = D.FixedWidth(); W > 0) {
+  void AdvanceWith(At&& at, TVXDataCursor& cursor, std::int32_t count) {
+    const TVXCharDecoder& d = Decoder();
+    if (const int w = d.FixedWidth(); w > 0) {
       // From between the halves of a UTF-32 surrogate pair, first to the
       // unit's end.
-      if (Count > 0 && Cursor.Position % W != 0 && Cursor.Position < Size) {
-        D.Next(at, Cursor.Position, Size);
-        --Count;
+      if (count > 0 && cursor.Position % w != 0 && cursor.Position < Size) {
+        d.Next(at, cursor.Position, Size);
+        --count;
       }
-      const std::int64_t P = Cursor.Position + std::int64_t(Count) * W;
-      Cursor.Position = P < Size ? P : Size;
+      const std::int64_t p = cursor.Position + std::int64_t(count) * w;
+      cursor.Position = p < Size ? p : Size;
       return;
     }
-    for (; Count > 0 && Cursor.Position < Size; --Count) D.Next(at, Cursor.Position, Size);
+    for (; count > 0 && cursor.Position < Size; --count) d.Next(at, cursor.Position, Size);
   }
   template <class At>
-  void RetreatWith(At&& at, TVXDataCursor& Cursor, std::int32_t Count) {
-    const TVXCharDecoder& D = Decoder();
-    if (const int W = D.FixedWidth(); W > 0) {
-      if (Count > 0 && Cursor.Position % W != 0 && Cursor.Position > 0) {
-        D.Previous(at, Cursor.Position, Size);
-        --Count;
+  void RetreatWith(At&& at, TVXDataCursor& cursor, std::int32_t count) {
+    const TVXCharDecoder& d = Decoder();
+    if (const int w = d.FixedWidth(); w > 0) {
+      if (count > 0 && cursor.Position % w != 0 && cursor.Position > 0) {
+        d.Previous(at, cursor.Position, Size);
+        --count;
       }
-      const std::int64_t P = Cursor.Position - std::int64_t(Count) * W;
-      Cursor.Position = P > 0 ? P : 0;
+      const std::int64_t p = cursor.Position - std::int64_t(count) * w;
+      cursor.Position = p > 0 ? p : 0;
       return;
     }
-    for (; Count > 0 && Cursor.Position > 0; --Count) D.Previous(at, Cursor.Position, Size);
+    for (; count > 0 && cursor.Position > 0; --count) d.Previous(at, cursor.Position, Size);
   }
 
 };

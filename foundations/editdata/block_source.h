@@ -22,13 +22,13 @@ class TVXBlockSource {
   virtual ~TVXBlockSource() = default;
   virtual bool Seekable() const { return true; }
   // Reads exactly Count bytes at Offset or raises.
-  virtual void ReadAt(std::int64_t Offset, std::uint8_t* Buffer,
-                      std::int32_t Count) = 0;
+  virtual void ReadAt(std::int64_t offset, std::uint8_t* buffer,
+                      std::int32_t count) = 0;
   // Sequential sources: how many bytes were consumed so far.
   virtual std::int64_t ReadPosition() const { return 0; }
   // Sequential sources: the next Count bytes, exactly, or raises.
-  virtual void ReadForward(std::uint8_t* Buffer, std::int32_t Count) {
-    ReadAt(ReadPosition(), Buffer, Count);
+  virtual void ReadForward(std::uint8_t* buffer, std::int32_t count) {
+    ReadAt(ReadPosition(), buffer, count);
   }
 };
 

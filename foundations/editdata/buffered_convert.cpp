@@ -29,12 +29,12 @@ std::int32_t MaxBytesOf(TVXDataFormat format) {
 class ChainWriter {
  public:
   ChainWriter(const TVXCharEncoder& encoder, std::int32_t sourceMinBytes, std::int32_t maxBytes)
-      : encoder_(encoder), sourceMin_(sourceMinBytes), maxBytes_(maxBytes) {}
+      : FEncoder(encoder), FSourceMin(sourceMinBytes), FMaxBytes(maxBytes) {}
   ~ChainWriter() {
-    while (first_) {
-      TVXDataBuffer* next = first_->Next;
-      first_->FreeUnlinked();
-      first_ = next;
+    while (FFirst) {
+      TVXDataBuffer* next = FFirst->Next;
+      FFirst->FreeUnlinked();
+      FFirst = next;
     }
   }
 
@@ -45,46 +45,46 @@ class ChainWriter {
     std::uint8_t bytes[2 * kMaxEncodedChar];
     const WideChar ch = source.ReadNext(c);
     int n;
-    const TVXDataFormat target = encoder_.Format();
+    const TVXDataFormat target = FEncoder.Format();
     const bool pairs = target == dfUTF8 || target == dfUTF32LE || target == dfUTF32BE;
     if (pairs && IsHighSurrogate(ch) && c.Position < endPos) {
       TVXDataCursor ahead = c;
       const WideChar low = source.ReadNext(ahead);
       if (IsLowSurrogate(low)) {
         c = ahead;
-        n = encoder_.EncodePair(ch, low, bytes);
+        n = FEncoder.EncodePair(ch, low, bytes);
       } else {
-        n = encoder_.Encode(ch, bytes);
+        n = FEncoder.Encode(ch, bytes);
       }
     } else {
-      n = encoder_.Encode(ch, bytes);
+      n = FEncoder.Encode(ch, bytes);
     }
     bool started = false;
-    if (!last_ || last_->Count >= encoder_.FillLimit() || last_->Count + n > last_->Capacity()) {
+    if (!FLast || FLast->Count >= FEncoder.FillLimit() || FLast->Count + n > FLast->Capacity()) {
       const std::int64_t rest = std::max<std::int64_t>(endPos - c.Position, 0);
-      const std::int64_t need = (rest / sourceMin_) * maxBytes_ + n;
+      const std::int64_t need = (rest / FSourceMin) * FMaxBytes + n;
       const auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(kBlockSize, need));
-      last_ = new TVXDataBuffer(last_, -1, capacity);
-      if (!first_) first_ = last_;
+      FLast = new TVXDataBuffer(FLast, -1, capacity);
+      if (!FFirst) FFirst = FLast;
       started = true;
     }
-    std::memcpy(last_->Bytes() + last_->Count, bytes, n);
-    last_->Count += n;
+    std::memcpy(FLast->Bytes() + FLast->Count, bytes, n);
+    FLast->Count += n;
     return started;
   }
 
   // Hands the chain over.
   std::pair<TVXDataBuffer*, TVXDataBuffer*> Release() {
-    auto chain = std::make_pair(first_, last_);
-    first_ = last_ = nullptr;
+    auto chain = std::make_pair(FFirst, FLast);
+    FFirst = FLast = nullptr;
     return chain;
   }
 
  private:
-  const TVXCharEncoder& encoder_;
-  std::int32_t sourceMin_, maxBytes_;
-  TVXDataBuffer* first_ = nullptr;
-  TVXDataBuffer* last_ = nullptr;
+  const TVXCharEncoder& FEncoder;
+  std::int32_t FSourceMin, FMaxBytes;
+  TVXDataBuffer* FFirst = nullptr;
+  TVXDataBuffer* FLast = nullptr;
 };
 
 }  // namespace
@@ -102,8 +102,8 @@ std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateConverted(
     ChainWriter writer(encoder, std::max(source.MinBytesPerChar, 1), data->MaxBytesPerChar);
     while (c.Position < endPos) writer.Put(source, c, endPos);
     auto [first, last] = writer.Release();
-    data->first_ = first;
-    data->last_ = last;
+    data->FFirst = first;
+    data->FLast = last;
   }
   data->RecountSize();
   if (data->FixedCharWidth > 1) data->TruncatePartialChar();
@@ -125,8 +125,8 @@ void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
   if (IsSingleByteCodePage(format) && IsSingleByteCodePage(oldFormat)) {
     // Byte for byte.
     const WideChar* table = CodePageToUnicode(static_cast<TVXDataFormat>(oldFormat));
-    for (TVXDataBuffer* b = first_; b; b = b->Next) {
-      b->MakeMemoryOnly(source_.get());
+    for (TVXDataBuffer* b = FFirst; b; b = b->Next) {
+      b->MakeMemoryOnly(FSource.get());
       std::uint8_t* d = b->Bytes();
       for (std::int32_t i = 0; i < b->Count; ++i) {
         std::uint8_t out;
@@ -140,14 +140,14 @@ void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
     // writer may have replaced.)
     TVXDataCursor reader(0);
     LocateCursor(reader);
-    TVXDataBuffer* w = first_;
-    w->MakeMemoryOnly(source_.get());
+    TVXDataBuffer* w = FFirst;
+    w->MakeMemoryOnly(FSource.get());
     std::int32_t wo = 0;
     while (reader.Position < Size) {
       const WideChar ch = ReadNext(reader);
       if (wo == w->Count) {
         w = w->Next;
-        w->MakeMemoryOnly(source_.get());
+        w->MakeMemoryOnly(FSource.get());
         wo = 0;
       }
       encoder.Encode(ch, w->Bytes() + wo);
@@ -155,10 +155,10 @@ void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
     }
     w->Count = wo;
     while (w->Next) delete w->Next;
-    last_ = w;
+    FLast = w;
     // Blocks emptied at the front are impossible: the writer starts in the
     // first block and every character gives one byte.
-    for (TVXDataBuffer* b = first_; b && b->Next; b = b->Next) b->Next->Position = b->Position + b->Count;
+    for (TVXDataBuffer* b = FFirst; b && b->Next; b = b->Next) b->Next->Position = b->Position + b->Count;
     RecountSize();
   } else {
     // Rebuild, releasing old blocks once the reader is past them.
@@ -168,18 +168,18 @@ void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
     while (reader.Position < Size) {
       if (writer.Put(*this, reader, Size)) {
         // The decoder may look a few bytes back; keep a margin.
-        while (first_ != reader.Block && first_->Next != reader.Block &&
-               first_->Position + first_->Count + 8 <= reader.Position) {
-          TVXDataBuffer* next = first_->Next;
-          delete first_;
-          first_ = next;
+        while (FFirst != reader.Block && FFirst->Next != reader.Block &&
+               FFirst->Position + FFirst->Count + 8 <= reader.Position) {
+          TVXDataBuffer* next = FFirst->Next;
+          delete FFirst;
+          FFirst = next;
         }
       }
     }
     FreeBlocks();
     auto [first, last] = writer.Release();
-    first_ = first;
-    last_ = last;
+    FFirst = first;
+    FLast = last;
     RecountSize();
   }
   Format = format;

@@ -16,18 +16,18 @@ namespace scandroft {
 // ---- TVXStreamSource ----
 
 TVXStreamSource::TVXStreamSource(std::unique_ptr<TStream> stream, bool seekable)
-    : stream_(std::move(stream)), seekable_(seekable) {
-  if (auto* h = dynamic_cast<THandleStream*>(stream_.get())) handle_ = h->Handle();
-  if (!seekable_) readPosition_ = stream_->Position();
+    : FStream(std::move(stream)), FSeekable(seekable) {
+  if (auto* h = dynamic_cast<THandleStream*>(FStream.get())) FHandle = h->Handle();
+  if (!FSeekable) FReadPosition = FStream->Position();
 }
 
 TVXStreamSource::~TVXStreamSource() = default;
 
 void TVXStreamSource::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::int32_t count) {
   std::int32_t done = 0;
-  if (handle_ >= 0) {
+  if (FHandle >= 0) {
     while (done < count) {
-      const ssize_t n = ::pread(handle_, buffer + done, count - done, offset + done);
+      const ssize_t n = ::pread(FHandle, buffer + done, count - done, offset + done);
       if (n < 0) {
         if (errno == EINTR) continue;
         throw EVXSourceRead(Format("Cannot read the file: %s", {SysErrorMessage(errno)}));
@@ -36,10 +36,10 @@ void TVXStreamSource::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::int
       done += static_cast<std::int32_t>(n);
     }
   } else {
-    std::lock_guard<std::mutex> lock(lock_);
-    stream_->SetPosition(offset);
+    std::lock_guard<std::mutex> lock(FLock);
+    FStream->SetPosition(offset);
     while (done < count) {
-      const std::size_t n = stream_->Read(buffer + done, count - done);
+      const std::size_t n = FStream->Read(buffer + done, count - done);
       if (n == 0) break;
       done += static_cast<std::int32_t>(n);
     }
@@ -49,17 +49,17 @@ void TVXStreamSource::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::int
         "The file has changed on disk: it is shorter than when it was opened");
 }
 
-std::int64_t TVXStreamSource::ReadPosition() const { return readPosition_; }
+std::int64_t TVXStreamSource::ReadPosition() const { return FReadPosition; }
 
 void TVXStreamSource::ReadForward(std::uint8_t* buffer, std::int32_t count) {
-  std::lock_guard<std::mutex> lock(lock_);
+  std::lock_guard<std::mutex> lock(FLock);
   std::int32_t done = 0;
   while (done < count) {
-    const std::size_t n = stream_->Read(buffer + done, count - done);
+    const std::size_t n = FStream->Read(buffer + done, count - done);
     if (n == 0) break;
     done += static_cast<std::int32_t>(n);
   }
-  readPosition_ += done;
+  FReadPosition += done;
   if (done < count) throw EVXSourceRead("The data source ended early");
 }
 
@@ -75,9 +75,9 @@ TVXEditorDataBuffered::~TVXEditorDataBuffered() {
 }
 
 TVXDataBuffer* TVXEditorDataBuffered::AppendBlock(std::int32_t capacity) {
-  auto* b = new TVXDataBuffer(last_, -1, capacity);
-  if (!first_) first_ = b;
-  last_ = b;
+  auto* b = new TVXDataBuffer(FLast, -1, capacity);
+  if (!FFirst) FFirst = b;
+  FLast = b;
   return b;
 }
 
@@ -122,20 +122,20 @@ std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateFromClipboar
 
 void TVXEditorDataBuffered::FreeBlocks() {
   ReleaseSpanPins();
-  TVXDataBuffer* b = first_;
+  TVXDataBuffer* b = FFirst;
   while (b) {
     TVXDataBuffer* next = b->Next;
     b->FreeUnlinked();
     b = next;
   }
-  first_ = last_ = nullptr;
+  FFirst = FLast = nullptr;
 }
 
 bool TVXEditorDataBuffered::LoadAllBlocks(bool load) {
   bool unloaded = false;
-  for (TVXDataBuffer* b = first_; b; b = b->Next) {
+  for (TVXDataBuffer* b = FFirst; b; b = b->Next) {
     if (load) {
-      b->MakeMemoryOnly(source_.get());
+      b->MakeMemoryOnly(FSource.get());
     } else if (b->Bound() && !b->Loaded()) {
       unloaded = true;
     }
@@ -144,15 +144,15 @@ bool TVXEditorDataBuffered::LoadAllBlocks(bool load) {
   // object itself gives it up only when nothing refers to it any more.
   if (load || !unloaded) {
     bool stillBound = false;
-    for (TVXDataBuffer* b = first_; b && !stillBound; b = b->Next) stillBound = b->Bound();
-    if (!stillBound) source_.reset();
+    for (TVXDataBuffer* b = FFirst; b && !stillBound; b = b->Next) stillBound = b->Bound();
+    if (!stillBound) FSource.reset();
   }
   return load ? false : unloaded;
 }
 
 void TVXEditorDataBuffered::AttachStream(std::shared_ptr<TVXBlockSource> source, bool doRegister,
                                          std::int64_t offset) {
-  for (TVXDataBuffer* b = first_; b; b = b->Next) {
+  for (TVXDataBuffer* b = FFirst; b; b = b->Next) {
     if (b->Loaded()) {
       if (b->Bound()) b->BindSource(false, b->Position + offset);
       else b->BindSource(doRegister, b->Position + offset);
@@ -160,32 +160,32 @@ void TVXEditorDataBuffered::AttachStream(std::shared_ptr<TVXBlockSource> source,
       b->SourceOffset = b->Position + offset;
     }
   }
-  source_ = std::move(source);
+  FSource = std::move(source);
 }
 
 void TVXEditorDataBuffered::ClearToFirstBlock() {
   ReleaseSpanPins();
-  if (!first_) {
+  if (!FFirst) {
     Size = 0;
-    source_.reset();
+    FSource.reset();
     return;
   }
-  while (last_ != first_) {
-    TVXDataBuffer* prev = last_->Prev;
-    delete last_;
-    last_ = prev;
+  while (FLast != FFirst) {
+    TVXDataBuffer* prev = FLast->Prev;
+    delete FLast;
+    FLast = prev;
   }
-  if (first_->Bound()) {
-    if (first_->Loaded()) first_->Unbind();
-    else first_->SourceOffset = -1;
+  if (FFirst->Bound()) {
+    if (FFirst->Loaded()) FFirst->Unbind();
+    else FFirst->SourceOffset = -1;
   }
-  first_->Count = 0;
+  FFirst->Count = 0;
   Size = 0;
-  source_.reset();
+  FSource.reset();
 }
 
 void TVXEditorDataBuffered::CompactBlocks() {
-  for (TVXDataBuffer* b = first_; b; b = b->Next)
+  for (TVXDataBuffer* b = FFirst; b; b = b->Next)
     if (!b->Bound() && b->Capacity() - b->Count > 32) b->SetCapacity(std::max(b->Count, 1));
 }
 
@@ -195,32 +195,32 @@ void TVXEditorDataBuffered::Clear() {
   TVXEditorData::Clear();
   FreeBlocks();
   Size = 0;
-  source_.reset();
+  FSource.reset();
   HasByteOrderMark = false;
 }
 
 bool TVXEditorDataBuffered::IsValidPosition(const TVXDataCursor& c) {
   if (c.Position < 0 || c.Position > Size) return false;
-  if (Size == 0) return c.Block == first_ && c.BlockOffset == 0;
+  if (Size == 0) return c.Block == FFirst && c.BlockOffset == 0;
   if (!c.Block || c.BlockOffset < 0 || c.BlockOffset > c.Block->Count) return false;
-  if (c.BlockOffset == c.Block->Count && c.Block != last_) return false;
+  if (c.BlockOffset == c.Block->Count && c.Block != FLast) return false;
   if (c.Block->Position + c.BlockOffset != c.Position) return false;
   return TVXEditorData::IsValidPosition(c);
 }
 
 void TVXEditorDataBuffered::EnterBlock(TVXDataBuffer* b) {
-  if (b && b->Bound() && source_) b->Load(*source_);
+  if (b && b->Bound() && FSource) b->Load(*FSource);
 }
 
 void TVXEditorDataBuffered::LocateCursor(TVXDataCursor& c) {
   TVXDataBuffer* b;
-  if (c.Position <= 0 || !first_) {
-    b = first_;
+  if (c.Position <= 0 || !FFirst) {
+    b = FFirst;
   } else if (Size / 2 < c.Position) {
-    b = last_;
+    b = FLast;
     while (b->Prev && b->Position > c.Position) b = b->Prev;
   } else {
-    b = first_;
+    b = FFirst;
     while (b->Next && b->Next->Position <= c.Position) b = b->Next;
   }
   c.Block = b;
@@ -252,7 +252,7 @@ std::uint8_t TVXEditorDataBuffered::NextByte(TVXDataCursor& c) {
   std::uint8_t byte;
   {
     TVXBlockPin pin(b);
-    byte = b->Acquire(source_.get())[c.BlockOffset];
+    byte = b->Acquire(FSource.get())[c.BlockOffset];
   }
   ++c.Position;
   if (++c.BlockOffset >= b->Count && c.Position < Size && b->Next) {
@@ -271,7 +271,7 @@ std::uint8_t TVXEditorDataBuffered::PrevByte(TVXDataCursor& c) {
   }
   --c.Position;
   TVXBlockPin pin(c.Block);
-  return c.Block->Acquire(source_.get())[c.BlockOffset];
+  return c.Block->Acquire(FSource.get())[c.BlockOffset];
 }
 
 std::uint8_t TVXEditorDataBuffered::NextContinuationByte(TVXDataCursor& c) {
@@ -290,37 +290,37 @@ namespace {
 class ChainBytes {
  public:
   ChainBytes(TVXDataBuffer* block, TVXBlockSource* source)
-      : source_(source), home_(block), pin_(block) {
-    base_ = block->Position;
-    end_ = base_ + block->Count;
-    bytes_ = block->Acquire(source);
+      : FSource(source), FHome(block), FPin(block) {
+    FBase = block->Position;
+    FEnd = FBase + block->Count;
+    FBytes = block->Acquire(source);
   }
   std::uint8_t operator()(std::int64_t p) {
-    if (p >= base_ && p < end_) return bytes_[p - base_];
+    if (p >= FBase && p < FEnd) return FBytes[p - FBase];
     return Far(p);
   }
 
  private:
   std::uint8_t Far(std::int64_t p) {
-    if (!other_ || p < other_->Position || p >= other_->Position + other_->Count) {
-      TVXDataBuffer* b = other_ ? other_ : home_;
+    if (!FOther || p < FOther->Position || p >= FOther->Position + FOther->Count) {
+      TVXDataBuffer* b = FOther ? FOther : FHome;
       while (b->Next && b->Position + b->Count <= p) b = b->Next;
       while (b->Prev && b->Position > p) b = b->Prev;
-      otherPin_.Pin(b);
-      other_ = b;
-      otherBytes_ = b->Acquire(source_);
+      FOtherPin.Pin(b);
+      FOther = b;
+      FOtherBytes = b->Acquire(FSource);
     }
-    return otherBytes_[p - other_->Position];
+    return FOtherBytes[p - FOther->Position];
   }
 
-  TVXBlockSource* source_;
-  TVXDataBuffer* home_;
-  TVXBlockPin pin_;
-  std::int64_t base_, end_;
-  const std::uint8_t* bytes_;
-  TVXDataBuffer* other_ = nullptr;
-  TVXBlockPin otherPin_;
-  const std::uint8_t* otherBytes_ = nullptr;
+  TVXBlockSource* FSource;
+  TVXDataBuffer* FHome;
+  TVXBlockPin FPin;
+  std::int64_t FBase, FEnd;
+  const std::uint8_t* FBytes;
+  TVXDataBuffer* FOther = nullptr;
+  TVXBlockPin FOtherPin;
+  const std::uint8_t* FOtherBytes = nullptr;
 };
 
 }  // namespace
@@ -333,7 +333,7 @@ WideChar TVXEditorDataBuffered::Decode(TVXDataCursor& c) {
   std::int64_t pos = c.Position;
   WideChar ch;
   {
-    ChainBytes at(c.Block, source_.get());
+    ChainBytes at(c.Block, FSource.get());
     ch = Forward ? decoder.Next(at, pos, Size) : decoder.Previous(at, pos, Size);
   }
   if (pos < 0) pos = 0;
@@ -360,10 +360,10 @@ void TVXEditorDataBuffered::Advance(TVXDataCursor& c, std::int32_t count) {
   }
   c.Position = target;
   if (target == Size) {
-    const bool moved = c.Block != last_;
-    c.Block = last_;
-    c.BlockOffset = last_ ? last_->Count : 0;
-    if (moved) EnterBlock(last_);
+    const bool moved = c.Block != FLast;
+    c.Block = FLast;
+    c.BlockOffset = FLast ? FLast->Count : 0;
+    if (moved) EnterBlock(FLast);
     return;
   }
   PlaceCursor(c, c.Block);
@@ -386,16 +386,16 @@ void TVXEditorDataBuffered::Retreat(TVXDataCursor& c, std::int32_t count) {
 void TVXEditorDataBuffered::AlignPosition(TVXDataCursor& c, bool forward) {
   if (c.Position <= 0 || Size == 0) {
     c.Position = 0;
-    c.Block = first_;
+    c.Block = FFirst;
     c.BlockOffset = 0;
-    EnterBlock(first_);
+    EnterBlock(FFirst);
     return;
   }
   if (c.Position >= Size) {
     c.Position = Size;
-    c.Block = last_;
-    c.BlockOffset = last_->Count;
-    EnterBlock(last_);
+    c.Block = FLast;
+    c.BlockOffset = FLast->Count;
+    EnterBlock(FLast);
     return;
   }
   if (FixedCharWidth > 0) {
@@ -422,7 +422,7 @@ void TVXEditorDataBuffered::AlignPosition(TVXDataCursor& c, bool forward) {
       if (c.Position >= 2 && c.Position < Size) {
         bool middle;
         {
-          ChainBytes at(c.Block, source_.get());
+          ChainBytes at(c.Block, FSource.get());
           middle = TVXCharDecoder::FourByteAt(at, c.Position - 2, Size) != 0;
         }
         if (middle) ReadPrevious(c);
@@ -452,16 +452,16 @@ void TVXEditorDataBuffered::AlignPosition(TVXDataCursor& c, bool forward) {
 // ---- Loading and saving ----
 
 void TVXEditorDataBuffered::RecountSize() {
-  Size = last_ ? last_->Position + last_->Count : 0;
+  Size = FLast ? FLast->Position + FLast->Count : 0;
 }
 
 void TVXEditorDataBuffered::DetectByteOrderMark(TVXDataFormat defaultFormat) {
   TVXByteOrderMark mark;
-  if (first_ && Size > 0) {
+  if (FFirst && Size > 0) {
     std::uint8_t head[4] = {0, 0, 0, 0};
-    TVXBlockPin pin(first_);
-    const std::uint8_t* d = first_->Acquire(source_.get());
-    std::memcpy(head, d, std::min<std::int32_t>(4, first_->Count));
+    TVXBlockPin pin(FFirst);
+    const std::uint8_t* d = FFirst->Acquire(FSource.get());
+    std::memcpy(head, d, std::min<std::int32_t>(4, FFirst->Count));
     mark = RecogniseByteOrderMark(head, Size);
   }
   if (mark.Length == 0) {
@@ -472,10 +472,10 @@ void TVXEditorDataBuffered::DetectByteOrderMark(TVXDataFormat defaultFormat) {
     HasByteOrderMark = true;
     if (mark.Length >= Size) {
       FreeBlocks();
-      source_.reset();
+      FSource.reset();
     } else {
-      first_->DeleteBytes(0, mark.Length);
-      if (first_->Next) first_->Next->ShiftPositions(-mark.Length);
+      FFirst->DeleteBytes(0, mark.Length);
+      if (FFirst->Next) FFirst->Next->ShiftPositions(-mark.Length);
     }
     RecountSize();
   }
@@ -487,22 +487,22 @@ void TVXEditorDataBuffered::LoadFromStream(std::unique_ptr<TStream> stream, bool
                                            bool seekable, TVXDataFormat format) {
   NotifyResetting();
   struct ResetOnExit {
-    TVXEditorDataBuffered* data;
-    ~ResetOnExit() { data->NotifyReset(); }
+    TVXEditorDataBuffered* Data;
+    ~ResetOnExit() { Data->NotifyReset(); }
   } resetOnExit{this};
   Clear();
   try {
     const std::int64_t start = stream->Position();
     const std::int64_t size = stream->Size() - start;
     TStream* raw = stream.get();
-    if (lazy) source_ = std::make_shared<TVXStreamSource>(std::move(stream), seekable);
+    if (lazy) FSource = std::make_shared<TVXStreamSource>(std::move(stream), seekable);
     for (std::int64_t r = 0; r < size; r += kBlockSize) {
       const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(kBlockSize, size - r));
       TVXDataBuffer* b;
       if (lazy) {
-        b = new TVXDataBuffer(last_, start + r, 0);
-        if (!first_) first_ = b;
-        last_ = b;
+        b = new TVXDataBuffer(FLast, start + r, 0);
+        if (!FFirst) FFirst = b;
+        FLast = b;
       } else {
         b = AppendBlock(kBlockSize);
         raw->ReadBuffer(b->Bytes(), n);
@@ -526,13 +526,13 @@ void TVXEditorDataBuffered::LoadFromStream(std::unique_ptr<TStream> stream, bool
 
 void TVXEditorDataBuffered::LoadFromStream(TStream& stream, TVXDataFormat format) {
   struct NotOwned : TStream {
-    explicit NotOwned(TStream& s) : s_(s) {}
-    std::size_t Read(void* b, std::size_t n) override { return s_.Read(b, n); }
-    std::size_t Write(const void* b, std::size_t n) override { return s_.Write(b, n); }
-    std::int64_t Seek(std::int64_t o, TSeekOrigin origin) override { return s_.Seek(o, origin); }
-    std::int64_t Size() override { return s_.Size(); }
-    void SetSize(std::int64_t size) override { s_.SetSize(size); }
-    TStream& s_;
+    explicit NotOwned(TStream& s) : Inner(s) {}
+    std::size_t Read(void* b, std::size_t n) override { return Inner.Read(b, n); }
+    std::size_t Write(const void* b, std::size_t n) override { return Inner.Write(b, n); }
+    std::int64_t Seek(std::int64_t o, TSeekOrigin origin) override { return Inner.Seek(o, origin); }
+    std::int64_t Size() override { return Inner.Size(); }
+    void SetSize(std::int64_t size) override { Inner.SetSize(size); }
+    TStream& Inner;
   };
   LoadFromStream(std::make_unique<NotOwned>(stream), false, true, format);
 }
@@ -540,7 +540,7 @@ void TVXEditorDataBuffered::LoadFromStream(TStream& stream, TVXDataFormat format
 void TVXEditorDataBuffered::SaveToStream(TStream& stream) {
   if (Size == 0) return;
   TVXDataCursor c(0);
-  c.Block = first_;
+  c.Block = FFirst;
   SaveRangeToStream(stream, c, Size);
 }
 
@@ -560,13 +560,13 @@ void TVXEditorDataBuffered::SaveRangeToStream(TStream& stream, const TVXDataCurs
     if (n <= 0) continue;
     TVXBlockPin pin(b);
     const std::uint8_t* d = b->Bytes();
-    if (!d && b->Bound() && !SourceSeekable()) d = b->Acquire(source_.get());
+    if (!d && b->Bound() && !SourceSeekable()) d = b->Acquire(FSource.get());
     if (d) {
       stream.WriteBuffer(d + from, static_cast<std::size_t>(n));
     } else {
       // Straight from the source, leaving the cache alone.
       buffer.resize(static_cast<std::size_t>(n));
-      source_->ReadAt(b->SourceOffset + from, buffer.data(), static_cast<std::int32_t>(n));
+      FSource->ReadAt(b->SourceOffset + from, buffer.data(), static_cast<std::int32_t>(n));
       stream.WriteBuffer(buffer.data(), buffer.size());
     }
     pos += n;
@@ -579,10 +579,10 @@ std::vector<std::uint8_t> TVXEditorDataBuffered::CreateClipboardData(bool withHe
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(Size) + 4);
   if (withHeader) out = {3, static_cast<std::uint8_t>(Format), flag1, flag2};
-  for (TVXDataBuffer* b = first_; b; b = b->Next) {
+  for (TVXDataBuffer* b = FFirst; b; b = b->Next) {
     EnterBlock(b);
     TVXBlockPin pin(b);
-    const std::uint8_t* d = b->Acquire(source_.get());
+    const std::uint8_t* d = b->Acquire(FSource.get());
     if (b->Count > 0) out.insert(out.end(), d, d + b->Count);
   }
   if (!withHeader) out.insert(out.end(), static_cast<std::size_t>(MinBytesPerChar), 0);
@@ -597,7 +597,7 @@ void TVXEditorDataBuffered::GetBytesInFormat(TVXDataCursor& cursor, TVXDataForma
     auto converted = CreateConverted(*this, cursor, endPos, format);
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(converted->Size));
-    for (TVXDataBuffer* b = converted->first_; b; b = b->Next)
+    for (TVXDataBuffer* b = converted->FFirst; b; b = b->Next)
       bytes.append(reinterpret_cast<const char*>(b->Bytes()), b->Count);
     return;
   }
@@ -619,7 +619,7 @@ void TVXEditorDataBuffered::GetBytes(TVXDataCursor& cursor, TBytes& bytes, std::
     if (n <= 0) continue;
     if (b != c.Block) EnterBlock(b);
     TVXBlockPin pin(b);
-    const std::uint8_t* d = b->Acquire(source_.get());
+    const std::uint8_t* d = b->Acquire(FSource.get());
     bytes.insert(bytes.end(), d + from, d + from + n);
     pos += n;
   }
@@ -645,34 +645,34 @@ void TVXEditorDataBuffered::TruncatePartialChar() {
   if (r == 0) return;
   ReleaseSpanPins();
   Size -= r;
-  while (last_ && last_->Count <= r) {
-    r -= last_->Count;
-    TVXDataBuffer* prev = last_->Prev;
-    delete last_;
-    last_ = prev;
+  while (FLast && FLast->Count <= r) {
+    r -= FLast->Count;
+    TVXDataBuffer* prev = FLast->Prev;
+    delete FLast;
+    FLast = prev;
   }
-  if (!last_) first_ = nullptr;
-  else if (r > 0) last_->DeleteBytes(last_->Count - static_cast<std::int32_t>(r), last_->Count);
+  if (!FLast) FFirst = nullptr;
+  else if (r > 0) FLast->DeleteBytes(FLast->Count - static_cast<std::int32_t>(r), FLast->Count);
 }
 
 // ---- Byte spans for the searches ----
 
 void TVXEditorDataBuffered::ReleaseSpanPins() {
-  std::lock_guard<std::mutex> lock(spanPinsLock_);
-  spanPins_.clear();
+  std::lock_guard<std::mutex> lock(FSpanPinsLock);
+  FSpanPins.clear();
 }
 
 TVXByteSpan TVXEditorDataBuffered::GetByteSpan(std::int64_t position, std::int64_t limit) {
-  if (position == limit || !first_) return {};
+  if (position == limit || !FFirst) return {};
   const bool forward = position < limit;
   const std::int64_t probe = forward ? position : position - 1;
-  std::lock_guard<std::mutex> lock(spanPinsLock_);
+  std::lock_guard<std::mutex> lock(FSpanPinsLock);
   const auto me = std::this_thread::get_id();
-  auto it = std::find_if(spanPins_.begin(), spanPins_.end(),
+  auto it = std::find_if(FSpanPins.begin(), FSpanPins.end(),
                          [&](const auto& e) { return e.first == me; });
-  if (it == spanPins_.end()) {
-    spanPins_.emplace_back(me, std::make_unique<TVXBlockPin>());
-    it = spanPins_.end() - 1;
+  if (it == FSpanPins.end()) {
+    FSpanPins.emplace_back(me, std::make_unique<TVXBlockPin>());
+    it = FSpanPins.end() - 1;
   }
   TVXDataBuffer* b = it->second->Block();
   if (!b) {
@@ -684,7 +684,7 @@ TVXByteSpan TVXEditorDataBuffered::GetByteSpan(std::int64_t position, std::int64
   while (b->Prev && b->Position > probe) b = b->Prev;
   if (b != it->second->Block()) EnterBlock(b);
   it->second->Pin(b);
-  const std::uint8_t* d = b->Acquire(source_.get());
+  const std::uint8_t* d = b->Acquire(FSource.get());
   if (forward) {
     const std::int64_t end = std::min(b->Position + b->Count, limit);
     return {d + (position - b->Position), position, end - position};
@@ -697,21 +697,21 @@ TVXByteSpan TVXEditorDataBuffered::GetByteSpan(std::int64_t position, std::int64
 
 void TVXEditorDataBuffered::CheckInvariants() const {
   auto fail = [](const std::string& what) { throw std::logic_error("buffered data: " + what); };
-  if (!first_ != !last_) fail("first and last block disagree");
+  if (!FFirst != !FLast) fail("first and last block disagree");
   std::int64_t pos = 0;
   const TVXDataBuffer* prev = nullptr;
   int blocks = 0;
-  for (const TVXDataBuffer* b = first_; b; prev = b, b = b->Next) {
+  for (const TVXDataBuffer* b = FFirst; b; prev = b, b = b->Next) {
     ++blocks;
     if (b->Prev != prev) fail("broken back link at " + std::to_string(pos));
     if (b->Position != pos) fail("block at " + std::to_string(pos) + " says " + std::to_string(b->Position));
     if (b->Count < 0 || b->Count > kBlockSize) fail("block size " + std::to_string(b->Count));
     if (!b->Bound() && b->Count > b->Capacity()) fail("memory block count above capacity");
-    if (b->Count == 0 && (b != first_ || b->Next)) fail("empty block in a chain");
-    if (b->Bound() && !source_) fail("bound block without a source");
+    if (b->Count == 0 && (b != FFirst || b->Next)) fail("empty block in a chain");
+    if (b->Bound() && !FSource) fail("bound block without a source");
     pos += b->Count;
   }
-  if (prev != last_) fail("last block is not the chain's end");
+  if (prev != FLast) fail("last block is not the chain's end");
   if (pos != Size) fail("size " + std::to_string(Size) + " but blocks hold " + std::to_string(pos));
 }
 

@@ -31,11 +31,11 @@ void FixPositions(TVXDataBuffer* from) {
 // Helpers with access to the chain.
 class TVXBufferedEditor {
  public:
-  explicit TVXBufferedEditor(TVXEditorDataBuffered& d) : d_(d) {}
+  explicit TVXBufferedEditor(TVXEditorDataBuffered& d) : Data(d) {}
 
   void Unlink(TVXDataBuffer* b) {
-    if (d_.first_ == b) d_.first_ = b->Next;
-    if (d_.last_ == b) d_.last_ = b->Prev;
+    if (Data.FFirst == b) Data.FFirst = b->Next;
+    if (Data.FLast == b) Data.FLast = b->Prev;
     b->MoveAfter(nullptr);
   }
 
@@ -44,11 +44,11 @@ class TVXBufferedEditor {
     if (prev) {
       b->MoveAfter(prev);
     } else {
-      b->Next = d_.first_;
-      if (d_.first_) d_.first_->Prev = b;
-      d_.first_ = b;
+      b->Next = Data.FFirst;
+      if (Data.FFirst) Data.FFirst->Prev = b;
+      Data.FFirst = b;
     }
-    if (!b->Next) d_.last_ = b;
+    if (!b->Next) Data.FLast = b;
   }
 
   // Splits the cursor's block at its offset so that the cursor lies on a
@@ -56,8 +56,8 @@ class TVXBufferedEditor {
   std::pair<TVXDataBuffer*, TVXDataBuffer*> Gap(TVXDataCursor& c) {
     TVXDataBuffer* b = c.Block;
     if (!b) {
-      if (!d_.first_) return {nullptr, nullptr};
-      d_.LocateCursor(c);
+      if (!Data.FFirst) return {nullptr, nullptr};
+      Data.LocateCursor(c);
       b = c.Block;
     }
     const std::int32_t o = c.BlockOffset;
@@ -65,35 +65,35 @@ class TVXBufferedEditor {
     if (o >= b->Count) return {b, b->Next};
     if (!b->Bound()) {
       TVXBlockPin pin(b);
-      b->Acquire(d_.source_.get());
+      b->Acquire(Data.FSource.get());
     }
     TVXDataBuffer* second = b->Split(o, kBlockSize);
-    if (d_.last_ == b) d_.last_ = second;
+    if (Data.FLast == b) Data.FLast = second;
     return {b, second};
   }
 
   // Places a cursor at pos after an edit, next to a block that survived.
   void PlaceAfterEdit(TVXDataCursor& c, std::int64_t pos, TVXDataBuffer* near) {
     c.Position = pos;
-    if (!d_.first_) {
+    if (!Data.FFirst) {
       c.Block = nullptr;
       c.BlockOffset = 0;
       return;
     }
-    if (!near) near = d_.first_;
-    d_.PlaceCursor(c, near);
+    if (!near) near = Data.FFirst;
+    Data.PlaceCursor(c, near);
     if (c.BlockOffset == c.Block->Count && c.Block->Next) {
       c.Block = c.Block->Next;
       c.BlockOffset = 0;
     }
-    d_.EnterBlock(c.Block);
+    Data.EnterBlock(c.Block);
   }
 
   // Removes pos .. pos + n. With `into`, the removed bytes go there: whole
   // blocks are moved, parts copied.
   void Remove(TVXDataCursor& c, std::int64_t n, TVXEditorDataBuffered* into) {
     const std::int64_t pos = c.Position;
-    if (!c.Block) d_.LocateCursor(c);
+    if (!c.Block) Data.LocateCursor(c);
     TVXDataBuffer* b = c.Block;
     std::int32_t o = c.BlockOffset;
     if (b && o == b->Count && b->Next) {
@@ -107,7 +107,7 @@ class TVXBufferedEditor {
       if (a <= n && o == 0) {
         Unlink(b);
         if (into) {
-          into->AppendMoved(b, d_.source_);
+          into->AppendMoved(b, Data.FSource);
         } else {
           b->FreeUnlinked();
         }
@@ -116,31 +116,31 @@ class TVXBufferedEditor {
         continue;
       }
       const std::int32_t to = a <= n ? b->Count : o + static_cast<std::int32_t>(n);
-      if (into) into->AppendCopy(b, o, to, d_.source_.get(), n);
-      if (b->Bound() && o > 0 && to < b->Count) b->MakeMemoryOnly(d_.source_.get());
+      if (into) into->AppendCopy(b, o, to, Data.FSource.get(), n);
+      if (b->Bound() && o > 0 && to < b->Count) b->MakeMemoryOnly(Data.FSource.get());
       b->DeleteBytes(o, to);
       n -= to - o;
       b = next;
       o = 0;
     }
-    if (!before && d_.first_) d_.first_->Position = 0;
-    FixPositions(before ? before : d_.first_);
-    d_.RecountSize();
+    if (!before && Data.FFirst) Data.FFirst->Position = 0;
+    FixPositions(before ? before : Data.FFirst);
+    Data.RecountSize();
     PlaceAfterEdit(c, pos, before);
   }
 
-  TVXEditorDataBuffered& d_;
+  TVXEditorDataBuffered& Data;
 };
 
 // ---- Pieces of a new data object built by Extract and Copy ----
 
 void TVXEditorDataBuffered::AppendMoved(TVXDataBuffer* b,
                                         const std::shared_ptr<TVXBlockSource>& source) {
-  b->Position = last_ ? last_->Position + last_->Count : 0;
-  b->MoveAfter(last_);
-  if (!first_) first_ = b;
-  last_ = b;
-  if (b->Bound()) source_ = source;
+  b->Position = FLast ? FLast->Position + FLast->Count : 0;
+  b->MoveAfter(FLast);
+  if (!FFirst) FFirst = b;
+  FLast = b;
+  if (b->Bound()) FSource = source;
   Size += b->Count;
 }
 
@@ -150,10 +150,10 @@ void TVXEditorDataBuffered::AppendCopy(TVXDataBuffer* from, std::int32_t begin, 
   const std::uint8_t* bytes = from->Acquire(source) + begin;
   std::int32_t n = end - begin;
   while (n > 0) {
-    if (!last_ || Room(last_) == 0)
+    if (!FLast || Room(FLast) == 0)
       AppendBlock(static_cast<std::int32_t>(std::clamp<std::int64_t>(expected, n, kBlockSize)));
-    const std::int32_t k = std::min(n, Room(last_));
-    last_->InsertBytes(last_->Count, bytes, k, 0);
+    const std::int32_t k = std::min(n, Room(FLast));
+    FLast->InsertBytes(FLast->Count, bytes, k, 0);
     bytes += k;
     n -= k;
     Size += k;
@@ -162,10 +162,10 @@ void TVXEditorDataBuffered::AppendCopy(TVXDataBuffer* from, std::int32_t begin, 
 }
 
 void TVXEditorDataBuffered::AppendBound(std::int64_t sourceOffset, std::int32_t count) {
-  auto* b = new TVXDataBuffer(last_, sourceOffset, 0);
+  auto* b = new TVXDataBuffer(FLast, sourceOffset, 0);
   b->Count = count;
-  if (!first_) first_ = b;
-  last_ = b;
+  if (!FFirst) FFirst = b;
+  FLast = b;
   Size += count;
 }
 
@@ -190,7 +190,7 @@ void TVXEditorDataBuffered::Delete(TVXDataCursor& cursor, std::int64_t endPos) {
   const std::int64_t n = endPos - cursor.Position;
   if (n > 0) TVXBufferedEditor(*this).Remove(cursor, n, nullptr);
   Modified = true;
-  update.delta = -n;
+  update.Delta = -n;
 }
 
 std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Extract(TVXDataCursor& cursor,
@@ -204,7 +204,7 @@ std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Extract(TVXDataCursor& cur
   removed->Format = Format;
   removed->SetupDataFormat();
   if (n > 0) TVXBufferedEditor(*this).Remove(cursor, n, removed.get());
-  update.delta = -n;
+  update.Delta = -n;
   return NotifyDeleted(std::move(removed), pos);
 }
 
@@ -216,7 +216,7 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
   const std::int64_t pos = c.Position;
   TVXBufferedEditor edit(*this);
   TVXDataBuffer* b = c.Block;
-  if (!b && first_) {
+  if (!b && FFirst) {
     LocateCursor(c);
     b = c.Block;
   }
@@ -261,10 +261,10 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
     if (o > 0) {
       if (!b->Bound()) {
         TVXBlockPin pin(b);
-        b->Acquire(source_.get());
+        b->Acquire(FSource.get());
       }
       TVXDataBuffer* second = b->Split(o, kBlockSize);
-      if (last_ == b) last_ = second;
+      if (FLast == b) FLast = second;
       continue;
     }
     // At the start of a full (or bound) block: a new block before it.
@@ -275,8 +275,8 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
     buffer += k;
     r -= k;
   }
-  if (first_ && !touched) first_->Position = 0;
-  FixPositions(touched ? touched : first_);
+  if (FFirst && !touched) FFirst->Position = 0;
+  FixPositions(touched ? touched : FFirst);
   RecountSize();
   c.Position = pos + count;
   c.Block = b;
@@ -292,7 +292,7 @@ void TVXEditorDataBuffered::InsertBytes(TVXDataCursor& cursor, const TBytes& byt
   TVXUpdateGuard update(*this, pos);
   ReleaseSpanPins();
   InsertRawBytes(cursor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  update.delta = static_cast<std::int64_t>(bytes.size());
+  update.Delta = static_cast<std::int64_t>(bytes.size());
   if (Listener) {
     NotifyInserted(TVXEditorDataBigBuffer::Create(TBytes(bytes), Format), pos, false);
   } else {
@@ -303,16 +303,16 @@ void TVXEditorDataBuffered::InsertBytes(TVXDataCursor& cursor, const TBytes& byt
 void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered& s) {
   TVXBufferedEditor edit(*this);
   const std::int64_t pos = c.Position;
-  if (!source_ && s.source_) source_ = s.source_;
-  const bool shared = source_ && s.source_ == source_;
+  if (!FSource && s.FSource) FSource = s.FSource;
+  const bool shared = FSource && s.FSource == FSource;
   auto [prev, next] = edit.Gap(c);
-  if (first_ && first_->Count == 0) {
+  if (FFirst && FFirst->Count == 0) {
     // The one empty block of empty data takes the bytes (or goes below).
-    prev = first_;
+    prev = FFirst;
     next = nullptr;
   }
   TVXDataBuffer* firstChanged = prev;
-  for (TVXDataBuffer* sb = s.first_; sb; sb = sb->Next) {
+  for (TVXDataBuffer* sb = s.FFirst; sb; sb = sb->Next) {
     if (sb->Count == 0) continue;
     const bool keepBound = shared && sb->Bound();
     if (!keepBound && prev && !prev->Bound() && prev->Count + sb->Count <= kBlockSize) {
@@ -321,7 +321,7 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
         prev->SetCapacity(std::min(kBlockSize, std::max(prev->Count + sb->Count, grown)));
       }
       TVXBlockPin pin(sb);
-      sb->Acquire(s.source_.get());
+      sb->Acquire(s.FSource.get());
       sb->CopyRangeTo(0, sb->Count, prev->Count, prev);
       continue;
     }
@@ -330,7 +330,7 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
       clone = sb->Clone(nullptr, 0, true);
     } else {
       TVXBlockPin pin(sb);
-      sb->Acquire(s.source_.get());
+      sb->Acquire(s.FSource.get());
       clone = new TVXDataBuffer(nullptr, -1, kBlockSize);
       sb->CopyRangeTo(0, sb->Count, 0, clone);
     }
@@ -338,22 +338,22 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
     if (!firstChanged) firstChanged = clone;
     prev = clone;
   }
-  if (first_ && first_->Count == 0 && first_->Next) {
-    TVXDataBuffer* empty = first_;
+  if (FFirst && FFirst->Count == 0 && FFirst->Next) {
+    TVXDataBuffer* empty = FFirst;
     edit.Unlink(empty);
     empty->FreeUnlinked();
     if (firstChanged == empty) firstChanged = nullptr;
   }
-  if (first_) first_->Position = 0;
-  FixPositions(firstChanged ? firstChanged : first_);
+  if (FFirst) FFirst->Position = 0;
+  FixPositions(firstChanged ? firstChanged : FFirst);
   RecountSize();
   c.Position = pos + s.Size;
   if (next) {
     c.Block = next;
     c.BlockOffset = 0;
   } else {
-    c.Block = last_;
-    c.BlockOffset = last_ ? last_->Count : 0;
+    c.Block = FLast;
+    c.BlockOffset = FLast ? FLast->Count : 0;
   }
   EnterBlock(c.Block);
 }
@@ -383,7 +383,7 @@ void TVXEditorDataBuffered::InsertWhole(TVXDataCursor& cursor, TVXEditorData& so
     s.GetBytes(start, bytes, s.Size);
     InsertRawBytes(cursor, bytes.data(), static_cast<std::int64_t>(bytes.size()));
   }
-  update.delta = s.Size;
+  update.Delta = s.Size;
   if (!Listener) {
     if (!AppendMode) Modified = true;
     return;
@@ -450,9 +450,9 @@ std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Copy(TVXDataCursor& cursor
     if (to <= from) continue;
     if (lazy && b->Bound()) {
       x->AppendBound(b->SourceOffset + from, to - from);
-      x->source_ = source_;
+      x->FSource = FSource;
     } else {
-      x->AppendCopy(b, from, to, source_.get(), endPos - pos);
+      x->AppendCopy(b, from, to, FSource.get(), endPos - pos);
     }
     pos += to - from;
   }

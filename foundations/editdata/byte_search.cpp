@@ -11,57 +11,57 @@ namespace {
 // Bytes scanned between two looks at the abort flag.
 constexpr std::int64_t kAbortPollBytes = 4096;
 
-inline std::uint8_t Fold(std::uint8_t B) {
-  return (B >= 'a' && B <= 'z') ? static_cast<std::uint8_t>(B - 0x20) : B;
+inline std::uint8_t Fold(std::uint8_t b) {
+  return (b >= 'a' && b <= 'z') ? static_cast<std::uint8_t>(b - 0x20) : b;
 }
 
 // The scan state of one pattern: Knuth's improved failure table over the
 // pattern (reversed for a backward scan), indices from 1 as in the textbook.
 class TKmpState {
  public:
-  TKmpState(TByteView Pattern, bool Reversed)
-      : N_(static_cast<std::int32_t>(Pattern.size())), P_(N_ + 1), T_(N_ + 1) {
-    for (std::int32_t i = 1; i <= N_; ++i)
-      P_[i] = Reversed ? Pattern[N_ - i] : Pattern[i - 1];
-    if (N_ == 0) return;
-    T_[1] = 0;
+  TKmpState(TByteView pattern, bool reversed)
+      : FLength(static_cast<std::int32_t>(pattern.size())), FPattern(FLength + 1), FFailure(FLength + 1) {
+    for (std::int32_t i = 1; i <= FLength; ++i)
+      FPattern[i] = reversed ? pattern[FLength - i] : pattern[i - 1];
+    if (FLength == 0) return;
+    FFailure[1] = 0;
     std::int32_t i = 1, j = 0;
-    while (i < N_) {
-      while (j > 0 && P_[i] != P_[j]) j = T_[j];
+    while (i < FLength) {
+      while (j > 0 && FPattern[i] != FPattern[j]) j = FFailure[j];
       ++i;
       ++j;
-      T_[i] = (P_[i] == P_[j]) ? T_[j] : j;
+      FFailure[i] = (FPattern[i] == FPattern[j]) ? FFailure[j] : j;
     }
   }
 
-  std::int32_t Length() const { return N_; }
+  std::int32_t Length() const { return FLength; }
   // The byte a match starts with (in scan order), and whether no partial
   // match is under way.
-  std::uint8_t First() const { return N_ > 0 ? P_[1] : 0; }
-  bool AtStart() const { return K_ == 1; }
+  std::uint8_t First() const { return FLength > 0 ? FPattern[1] : 0; }
+  bool AtStart() const { return FMatched == 1; }
 
   // Feeds one byte; true when the pattern is now complete.
-  bool Step(std::uint8_t C) {
-    while (K_ > 0 && P_[K_] != C) K_ = T_[K_];
-    ++K_;
-    return K_ > N_;
+  bool Step(std::uint8_t c) {
+    while (FMatched > 0 && FPattern[FMatched] != c) FMatched = FFailure[FMatched];
+    ++FMatched;
+    return FMatched > FLength;
   }
 
  private:
-  std::int32_t N_;
-  std::vector<std::uint8_t> P_;
-  std::vector<std::int32_t> T_;
-  std::int32_t K_ = 1;
+  std::int32_t FLength;
+  std::vector<std::uint8_t> FPattern;
+  std::vector<std::int32_t> FFailure;
+  std::int32_t FMatched = 1;
 };
 
-inline bool Aborted(const TVXByteSearchOptions& O) {
-  return O.AbortRequested && O.AbortRequested->load(std::memory_order_relaxed);
+inline bool Aborted(const TVXByteSearchOptions& o) {
+  return o.AbortRequested && o.AbortRequested->load(std::memory_order_relaxed);
 }
 
 // Passes no byte over.
 struct TNoSkip {
-  const std::uint8_t* Forward(const std::uint8_t* P, const std::uint8_t*) const { return P; }
-  const std::uint8_t* Backward(const std::uint8_t*, const std::uint8_t* P) const { return P; }
+  const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t*) const { return p; }
+  const std::uint8_t* Backward(const std::uint8_t*, const std::uint8_t* p) const { return p; }
 };
 
 // Feeds the bytes from Pos towards Limit to Step until it returns true, the
@@ -71,41 +71,41 @@ struct TNoSkip {
 // Skip.Backward(Begin, P) the end of the last one in Begin .. P (Begin for
 // none). Returns whether Step returned true.
 template <bool kFold, class StepFn, class SkipT>
-bool Scan(TVXByteRunSource& Source, std::int64_t& Pos, std::int64_t Limit,
-          const TVXByteSearchOptions& Options, StepFn&& Step, const SkipT& Skip) {
-  const bool Forward = Pos < Limit;
-  while (Forward ? Pos < Limit : Pos > Limit) {
-    const TVXByteRun S = Source.GetRun(Pos, Limit);
-    std::int64_t Left = std::min(S.Size, Forward ? Limit - Pos : Pos - Limit);
-    if (Left <= 0) return false;  // the source has no bytes to give
-    while (Left > 0) {
-      if (Aborted(Options)) return false;
-      const std::int64_t Chunk = std::min(Left, kAbortPollBytes);
-      const std::uint8_t* const P = S.Data + (Pos - S.Position);  // forward: at Pos; backward: one past
-      if (Forward) {
-        const std::uint8_t* const End = P + Chunk;
-        for (const std::uint8_t* Q = Skip.Forward(P, End); Q < End; Q = Skip.Forward(Q, End)) {
-          const std::uint8_t C = kFold ? Fold(*Q) : *Q;
-          ++Q;
-          if (Step(C)) {
-            Pos += Q - P;
+bool Scan(TVXByteRunSource& source, std::int64_t& pos, std::int64_t limit,
+          const TVXByteSearchOptions& options, StepFn&& step, const SkipT& skip) {
+  const bool forward = pos < limit;
+  while (forward ? pos < limit : pos > limit) {
+    const TVXByteRun s = source.GetRun(pos, limit);
+    std::int64_t left = std::min(s.Size, forward ? limit - pos : pos - limit);
+    if (left <= 0) return false;  // the source has no bytes to give
+    while (left > 0) {
+      if (Aborted(options)) return false;
+      const std::int64_t chunk = std::min(left, kAbortPollBytes);
+      const std::uint8_t* const p = s.Data + (pos - s.Position);  // forward: at Pos; backward: one past
+      if (forward) {
+        const std::uint8_t* const end = p + chunk;
+        for (const std::uint8_t* q = skip.Forward(p, end); q < end; q = skip.Forward(q, end)) {
+          const std::uint8_t c = kFold ? Fold(*q) : *q;
+          ++q;
+          if (step(c)) {
+            pos += q - p;
             return true;
           }
         }
-        Pos += Chunk;
+        pos += chunk;
       } else {
-        const std::uint8_t* const Begin = P - Chunk;
-        for (const std::uint8_t* Q = Skip.Backward(Begin, P); Q > Begin; Q = Skip.Backward(Begin, Q)) {
-          --Q;
-          const std::uint8_t C = kFold ? Fold(*Q) : *Q;
-          if (Step(C)) {
-            Pos -= P - Q;
+        const std::uint8_t* const begin = p - chunk;
+        for (const std::uint8_t* q = skip.Backward(begin, p); q > begin; q = skip.Backward(begin, q)) {
+          --q;
+          const std::uint8_t c = kFold ? Fold(*q) : *q;
+          if (step(c)) {
+            pos -= p - q;
             return true;
           }
         }
-        Pos -= Chunk;
+        pos -= chunk;
       }
-      Left -= Chunk;
+      left -= chunk;
     }
   }
   return false;
@@ -117,122 +117,122 @@ bool Scan(TVXByteRunSource& Source, std::int64_t& Pos, std::int64_t Limit,
 // matches two data bytes).
 class TFirstByteSkip {
  public:
-  TFirstByteSkip(const TKmpState& State, bool Fold) : State_(State) {
-    const std::uint8_t B = State.First();
-    Enabled_ = State.Length() > 0 && !(Fold && B >= 'A' && B <= 'Z');
-    First_ = B;
+  TFirstByteSkip(const TKmpState& state, bool fold) : FState(state) {
+    const std::uint8_t b = state.First();
+    FEnabled = state.Length() > 0 && !(fold && b >= 'A' && b <= 'Z');
+    FFirst = b;
   }
-  const std::uint8_t* Forward(const std::uint8_t* P, const std::uint8_t* End) const {
-    if (!Enabled_ || !State_.AtStart() || P >= End) return P;
-    const void* Hit = std::memchr(P, First_, End - P);
-    return Hit ? static_cast<const std::uint8_t*>(Hit) : End;
+  const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t* end) const {
+    if (!FEnabled || !FState.AtStart() || p >= end) return p;
+    const void* hit = std::memchr(p, FFirst, end - p);
+    return hit ? static_cast<const std::uint8_t*>(hit) : end;
   }
-  const std::uint8_t* Backward(const std::uint8_t* Begin, const std::uint8_t* P) const {
-    if (!Enabled_ || !State_.AtStart() || P <= Begin) return P;
-    const void* Hit = memrchr(Begin, First_, P - Begin);
-    return Hit ? static_cast<const std::uint8_t*>(Hit) + 1 : Begin;
+  const std::uint8_t* Backward(const std::uint8_t* begin, const std::uint8_t* p) const {
+    if (!FEnabled || !FState.AtStart() || p <= begin) return p;
+    const void* hit = memrchr(begin, FFirst, p - begin);
+    return hit ? static_cast<const std::uint8_t*>(hit) + 1 : begin;
   }
 
  private:
-  const TKmpState& State_;
-  bool Enabled_;
-  std::uint8_t First_;
+  const TKmpState& FState;
+  bool FEnabled;
+  std::uint8_t FFirst;
 };
 
 template <bool kFold>
-std::int64_t FindOne(TVXByteRunSource& Source, TByteView Pattern,
-                     std::int64_t& Pos, std::int64_t Limit,
-                     const TVXByteSearchOptions& Options) {
-  const bool Forward = Pos < Limit;
-  TKmpState State(Pattern, !Forward);
-  if (!Scan<kFold>(Source, Pos, Limit, Options, [&](std::uint8_t C) { return State.Step(C); },
-                   TFirstByteSkip(State, kFold)))
+std::int64_t FindOne(TVXByteRunSource& source, TByteView pattern,
+                     std::int64_t& pos, std::int64_t limit,
+                     const TVXByteSearchOptions& options) {
+  const bool forward = pos < limit;
+  TKmpState state(pattern, !forward);
+  if (!Scan<kFold>(source, pos, limit, options, [&](std::uint8_t c) { return state.Step(c); },
+                   TFirstByteSkip(state, kFold)))
     return -1;
-  return Forward ? Pos - State.Length() : Pos + State.Length();
+  return forward ? pos - state.Length() : pos + state.Length();
 }
 
 template <bool kFold>
-int FindAny(TVXByteRunSource& Source, std::span<const TBytes> Patterns,
-            std::int64_t& Pos, std::int64_t Limit, std::int64_t& OtherEnd,
-            const TVXByteSearchOptions& Options) {
-  const bool Forward = Pos < Limit;
-  std::vector<TKmpState> States;
-  States.reserve(Patterns.size());
-  for (const TBytes& P : Patterns) States.emplace_back(P, !Forward);
-  int Found = -1;
-  auto Step = [&](std::uint8_t C) {
-    for (std::size_t i = 0; i < States.size(); ++i) {
-      if (States[i].Step(C)) {
-        Found = static_cast<int>(i);
+int FindAny(TVXByteRunSource& source, std::span<const TBytes> patterns,
+            std::int64_t& pos, std::int64_t limit, std::int64_t& otherEnd,
+            const TVXByteSearchOptions& options) {
+  const bool forward = pos < limit;
+  std::vector<TKmpState> states;
+  states.reserve(patterns.size());
+  for (const TBytes& p : patterns) states.emplace_back(p, !forward);
+  int found = -1;
+  auto step = [&](std::uint8_t c) {
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      if (states[i].Step(c)) {
+        found = static_cast<int>(i);
         return true;
       }
     }
     return false;
   };
-  if (!Scan<kFold>(Source, Pos, Limit, Options, Step, TNoSkip())) {
-    OtherEnd = -1;
+  if (!Scan<kFold>(source, pos, limit, options, step, TNoSkip())) {
+    otherEnd = -1;
     return -1;
   }
-  const std::int64_t N = States[Found].Length();
-  OtherEnd = Forward ? Pos - N : Pos + N;
-  return Found;
+  const std::int64_t n = states[found].Length();
+  otherEnd = forward ? pos - n : pos + n;
+  return found;
 }
 
 }  // namespace
 
-bool MatchBytesIn(TVXByteRunSource& Source, TByteView Pattern,
-                  std::int64_t& Pos, std::int64_t Limit, int MinBytesPerChar,
-                  bool IgnoreCase) {
-  const std::int64_t N = static_cast<std::int64_t>(Pattern.size());
-  const std::int64_t Distance = Pos < Limit ? Limit - Pos : Pos - Limit;
-  if (N > Distance * std::max(MinBytesPerChar, 1)) return false;
-  if (N == 0) return true;
-  const bool Forward = Pos < Limit;
+bool MatchBytesIn(TVXByteRunSource& source, TByteView pattern,
+                  std::int64_t& pos, std::int64_t limit, int minBytesPerChar,
+                  bool ignoreCase) {
+  const std::int64_t n = static_cast<std::int64_t>(pattern.size());
+  const std::int64_t distance = pos < limit ? limit - pos : pos - limit;
+  if (n > distance * std::max(minBytesPerChar, 1)) return false;
+  if (n == 0) return true;
+  const bool forward = pos < limit;
   // Index of the next pattern byte to compare.
-  std::int64_t I = Forward ? 0 : N - 1;
-  bool Differs = false;
-  TVXByteSearchOptions NoAbort;
-  auto Step = [&](std::uint8_t C) {
-    if (C != Pattern[I]) {
-      Differs = true;
+  std::int64_t next = forward ? 0 : n - 1;
+  bool differs = false;
+  TVXByteSearchOptions noAbort;
+  auto step = [&](std::uint8_t c) {
+    if (c != pattern[next]) {
+      differs = true;
       return true;
     }
-    I += Forward ? 1 : -1;
-    return Forward ? I == N : I < 0;
+    next += forward ? 1 : -1;
+    return forward ? next == n : next < 0;
   };
-  const bool Stopped = IgnoreCase ? Scan<true>(Source, Pos, Limit, NoAbort, Step, TNoSkip())
-                                  : Scan<false>(Source, Pos, Limit, NoAbort, Step, TNoSkip());
-  return Stopped && !Differs;
+  const bool stopped = ignoreCase ? Scan<true>(source, pos, limit, noAbort, step, TNoSkip())
+                                  : Scan<false>(source, pos, limit, noAbort, step, TNoSkip());
+  return stopped && !differs;
 }
 
-std::int64_t FindBytesIn(TVXByteRunSource& Source, TByteView Pattern,
-                         std::int64_t& Pos, std::int64_t Limit,
-                         const TVXByteSearchOptions& Options) {
-  if (Options.AbortRequested)
-    Options.AbortRequested->store(false, std::memory_order_relaxed);
-  if (Pattern.empty()) return Pos;
-  return Options.IgnoreCase ? FindOne<true>(Source, Pattern, Pos, Limit, Options)
-                            : FindOne<false>(Source, Pattern, Pos, Limit, Options);
+std::int64_t FindBytesIn(TVXByteRunSource& source, TByteView pattern,
+                         std::int64_t& pos, std::int64_t limit,
+                         const TVXByteSearchOptions& options) {
+  if (options.AbortRequested)
+    options.AbortRequested->store(false, std::memory_order_relaxed);
+  if (pattern.empty()) return pos;
+  return options.IgnoreCase ? FindOne<true>(source, pattern, pos, limit, options)
+                            : FindOne<false>(source, pattern, pos, limit, options);
 }
 
-int FindAnyBytesIn(TVXByteRunSource& Source, std::span<const TBytes> Patterns,
-                   std::int64_t& Pos, std::int64_t Limit, std::int64_t& OtherEnd,
-                   const TVXByteSearchOptions& Options) {
-  if (Options.AbortRequested)
-    Options.AbortRequested->store(false, std::memory_order_relaxed);
-  for (std::size_t i = 0; i < Patterns.size(); ++i) {
-    if (Patterns[i].empty()) {
-      OtherEnd = Pos;
+int FindAnyBytesIn(TVXByteRunSource& source, std::span<const TBytes> patterns,
+                   std::int64_t& pos, std::int64_t limit, std::int64_t& otherEnd,
+                   const TVXByteSearchOptions& options) {
+  if (options.AbortRequested)
+    options.AbortRequested->store(false, std::memory_order_relaxed);
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    if (patterns[i].empty()) {
+      otherEnd = pos;
       return static_cast<int>(i);
     }
   }
-  if (Patterns.empty()) {
-    OtherEnd = -1;
+  if (patterns.empty()) {
+    otherEnd = -1;
     return -1;
   }
-  return Options.IgnoreCase
-             ? FindAny<true>(Source, Patterns, Pos, Limit, OtherEnd, Options)
-             : FindAny<false>(Source, Patterns, Pos, Limit, OtherEnd, Options);
+  return options.IgnoreCase
+             ? FindAny<true>(source, patterns, pos, limit, otherEnd, options)
+             : FindAny<false>(source, patterns, pos, limit, otherEnd, options);
 }
 
 }  // namespace scandroft

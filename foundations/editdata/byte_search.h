@@ -35,20 +35,20 @@ class TVXByteRunSource {
   virtual ~TVXByteRunSource() = default;
   // A run of at least one byte that starts at Pos when Pos < Limit, or ends
   // just before Pos when Pos > Limit; it never reaches past Limit.
-  virtual TVXByteRun GetRun(std::int64_t Pos, std::int64_t Limit) = 0;
+  virtual TVXByteRun GetRun(std::int64_t pos, std::int64_t limit) = 0;
 };
 
 // A run source over bytes in memory: data position p is Bytes[p].
 class TVXMemoryRunSource final : public TVXByteRunSource {
  public:
-  explicit TVXMemoryRunSource(TByteView Bytes) : Bytes_(Bytes) {}
-  TVXByteRun GetRun(std::int64_t Pos, std::int64_t Limit) override {
-    return Pos < Limit ? TVXByteRun{Bytes_.data() + Pos, Pos, Limit - Pos}
-                       : TVXByteRun{Bytes_.data() + Limit, Limit, Pos - Limit};
+  explicit TVXMemoryRunSource(TByteView bytes) : FBytes(bytes) {}
+  TVXByteRun GetRun(std::int64_t pos, std::int64_t limit) override {
+    return pos < limit ? TVXByteRun{FBytes.data() + pos, pos, limit - pos}
+                       : TVXByteRun{FBytes.data() + limit, limit, pos - limit};
   }
 
  private:
-  TByteView Bytes_;
+  TByteView FBytes;
 };
 
 struct TVXByteSearchOptions {
@@ -62,14 +62,14 @@ struct TVXByteSearchOptions {
 // that rejects a pattern longer than the range before anything is read.
 // On success Pos stands at the far end of the compared bytes; on a
 // difference, just past the differing byte (forward) or on it (backward).
-bool MatchBytesIn(TVXByteRunSource& Source, TByteView Pattern,
-                  std::int64_t& Pos, std::int64_t Limit, int MinBytesPerChar,
-                  bool IgnoreCase);
+bool MatchBytesIn(TVXByteRunSource& source, TByteView pattern,
+                  std::int64_t& pos, std::int64_t limit, int minBytesPerChar,
+                  bool ignoreCase);
 
 // Finds Pattern between Pos and Limit. An empty pattern matches at Pos.
-std::int64_t FindBytesIn(TVXByteRunSource& Source, TByteView Pattern,
-                         std::int64_t& Pos, std::int64_t Limit,
-                         const TVXByteSearchOptions& Options);
+std::int64_t FindBytesIn(TVXByteRunSource& source, TByteView pattern,
+                         std::int64_t& pos, std::int64_t limit,
+                         const TVXByteSearchOptions& options);
 
 // Finds the first of Patterns to complete in the direction of the search;
 // of several completing at the same byte the lowest index wins. Returns its
@@ -77,9 +77,9 @@ std::int64_t FindBytesIn(TVXByteRunSource& Source, TByteView Pattern,
 // and OtherEnd at its other end (forward the start, backward the end).
 // Returns -1 with OtherEnd -1 when none is found.
 // An empty pattern in the set matches at once at Pos.
-int FindAnyBytesIn(TVXByteRunSource& Source,
-                   std::span<const TBytes> Patterns, std::int64_t& Pos,
-                   std::int64_t Limit, std::int64_t& OtherEnd,
-                   const TVXByteSearchOptions& Options);
+int FindAnyBytesIn(TVXByteRunSource& source,
+                   std::span<const TBytes> patterns, std::int64_t& pos,
+                   std::int64_t limit, std::int64_t& otherEnd,
+                   const TVXByteSearchOptions& options);
 
 }  // namespace scandroft

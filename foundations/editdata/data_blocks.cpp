@@ -35,7 +35,7 @@ struct BlockCacheAccess {
     if (c.Head) c.Head->CachePrev = b;
     c.Head = b;
     if (!c.Tail) c.Tail = b;
-    b->inCache_ = true;
+    b->FInCache = true;
     ++c.LoadedCount;
   }
 
@@ -45,7 +45,7 @@ struct BlockCacheAccess {
     if (b->CacheNext) b->CacheNext->CachePrev = b->CachePrev;
     else c.Tail = b->CachePrev;
     b->CachePrev = b->CacheNext = nullptr;
-    b->inCache_ = false;
+    b->FInCache = false;
     --c.LoadedCount;
   }
 
@@ -54,12 +54,12 @@ struct BlockCacheAccess {
   // it reads the pointer, so either the reader sees no bytes (and loads under
   // the lock) or the drop sees its pin.
   static bool TryDrop(Cache& c, TVXDataBuffer* b) {
-    std::uint8_t* bytes = b->bytes_.exchange(nullptr);
-    if (b->pins_.load() > 0) {
-      b->bytes_.store(bytes);
+    std::uint8_t* bytes = b->FBytes.exchange(nullptr);
+    if (b->FPins.load() > 0) {
+      b->FBytes.store(bytes);
       return false;
     }
-    b->capacity_.store(0, std::memory_order_relaxed);
+    b->FCapacity.store(0, std::memory_order_relaxed);
     delete[] bytes;
     UnlinkFromList(c, b);
     return true;
@@ -76,12 +76,12 @@ struct BlockCacheAccess {
   }
 
   static void MoveToHead(Cache& c, TVXDataBuffer* b) {
-    if (!b->inCache_ || c.Head == b) return;
+    if (!b->FInCache || c.Head == b) return;
     UnlinkFromList(c, b);
     LinkAtHead(c, b);
   }
 
-  static bool InCache(const TVXDataBuffer* b) { return b->inCache_; }
+  static bool InCache(const TVXDataBuffer* b) { return b->FInCache; }
 };
 
 TVXDataBuffer::TVXDataBuffer(TVXDataBuffer* prev, std::int64_t sourceOffset,
@@ -101,20 +101,20 @@ TVXDataBuffer::~TVXDataBuffer() {
   if (Bound()) {
     Cache& c = TheCache();
     std::lock_guard<std::mutex> lock(c.Lock);
-    if (inCache_) BlockCacheAccess::UnlinkFromList(c, this);
+    if (FInCache) BlockCacheAccess::UnlinkFromList(c, this);
   }
   Unlink();
   FreeBytes();
 }
 
 void TVXDataBuffer::SetBytes(std::uint8_t* bytes, std::int32_t capacity) {
-  capacity_.store(capacity, std::memory_order_relaxed);
-  bytes_.store(bytes);
+  FCapacity.store(capacity, std::memory_order_relaxed);
+  FBytes.store(bytes);
 }
 
 void TVXDataBuffer::FreeBytes() {
-  std::uint8_t* bytes = bytes_.exchange(nullptr);
-  capacity_.store(0, std::memory_order_relaxed);
+  std::uint8_t* bytes = FBytes.exchange(nullptr);
+  FCapacity.store(0, std::memory_order_relaxed);
   delete[] bytes;
 }
 
@@ -224,8 +224,8 @@ void TVXDataBuffer::SetCapacity(std::int32_t newCapacity) {
   }
   auto* bytes = new std::uint8_t[newCapacity]();
   std::memcpy(bytes, Bytes(), Count < newCapacity ? Count : newCapacity);
-  std::uint8_t* old = bytes_.exchange(bytes);
-  capacity_.store(newCapacity, std::memory_order_relaxed);
+  std::uint8_t* old = FBytes.exchange(bytes);
+  FCapacity.store(newCapacity, std::memory_order_relaxed);
   delete[] old;
 }
 
@@ -327,7 +327,7 @@ void TVXDataBuffer::MakeMemoryOnly(TVXBlockSource* source) {
                            [](TVXDataBuffer* b, TVXBlockSource& s, std::uint8_t* d) { b->ReadInto(s, d); });
     SetBytes(bytes.release(), Count > 0 ? Count : 1);
   }
-  if (inCache_) BlockCacheAccess::UnlinkFromList(c, this);
+  if (FInCache) BlockCacheAccess::UnlinkFromList(c, this);
   SourceOffset = -1;
 }
 
@@ -340,7 +340,7 @@ void TVXDataBuffer::Touch() {
 void TVXDataBuffer::Drop() {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.Lock);
-  if (inCache_) BlockCacheAccess::TryDrop(c, this);
+  if (FInCache) BlockCacheAccess::TryDrop(c, this);
 }
 
 void TVXDataBuffer::Unbind() {
@@ -349,7 +349,7 @@ void TVXDataBuffer::Unbind() {
   std::lock_guard<std::mutex> lock(c.Lock);
   if (!Bytes() && Count > 0)
     throw std::logic_error("TVXDataBuffer.Unbind: block not loaded");
-  if (inCache_) BlockCacheAccess::UnlinkFromList(c, this);
+  if (FInCache) BlockCacheAccess::UnlinkFromList(c, this);
   if (!Bytes()) SetBytes(new std::uint8_t[1](), 1);
   SourceOffset = -1;
 }
@@ -383,19 +383,19 @@ std::uint8_t* TVXDataBuffer::Acquire(TVXBlockSource* source) {
 }
 
 void TVXBlockPin::Pin(TVXDataBuffer* block) {
-  if (block == block_ && (pinned_ || !block || !block->Bound())) return;
+  if (block == FBlock && (FPinned || !block || !block->Bound())) return;
   Release();
-  block_ = block;
+  FBlock = block;
   if (block && block->Bound()) {
-    block->pins_.fetch_add(1);
-    pinned_ = true;
+    block->FPins.fetch_add(1);
+    FPinned = true;
   }
 }
 
 void TVXBlockPin::Release() {
-  if (pinned_) block_->pins_.fetch_sub(1);
-  block_ = nullptr;
-  pinned_ = false;
+  if (FPinned) FBlock->FPins.fetch_sub(1);
+  FBlock = nullptr;
+  FPinned = false;
 }
 
 TVXBlockCacheStats BlockCacheStats() {

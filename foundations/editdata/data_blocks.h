@@ -29,53 +29,53 @@ class TVXDataBuffer {
   // A new block with Count 0. With Prev, it is linked right after Prev at
   // Prev's end; without, it is unlinked at position 0. A positive Capacity
   // allocates zero-filled bytes.
-  TVXDataBuffer(TVXDataBuffer* Prev, std::int64_t SourceOffset,
-                std::int32_t Capacity);
+  TVXDataBuffer(TVXDataBuffer* prev, std::int64_t sourceOffset,
+                std::int32_t capacity);
   // Leaves the cache and unlinks itself from its chain (neighbours joined).
   ~TVXDataBuffer();
   TVXDataBuffer(const TVXDataBuffer&) = delete;
   TVXDataBuffer& operator=(const TVXDataBuffer&) = delete;
 
-  std::int32_t Capacity() const { return capacity_.load(std::memory_order_relaxed); }
+  std::int32_t Capacity() const { return FCapacity.load(std::memory_order_relaxed); }
   bool Loaded() const { return Capacity() != 0; }
   bool Bound() const { return SourceOffset >= 0; }
   // The bytes; valid only for a memory-only block or under a pin while
   // loaded. Use Acquire() to load on demand.
-  std::uint8_t* Bytes() const { return bytes_.load(std::memory_order_acquire); }
+  std::uint8_t* Bytes() const { return FBytes.load(std::memory_order_acquire); }
 
   // Clears Prev and Next, then destroys the block.
   void FreeUnlinked();
   // Unlinks the block and links it after Target (nil: stays unlinked).
-  void MoveAfter(TVXDataBuffer* Target);
+  void MoveAfter(TVXDataBuffer* target);
   // A new block after Prev. With KeepSource and a bound block: bound,
   // unloaded, same range. Otherwise memory-only with a copy of the bytes
   // (this block must be loaded).
-  TVXDataBuffer* Clone(TVXDataBuffer* Prev, std::int32_t Capacity,
-                       bool KeepSource);
+  TVXDataBuffer* Clone(TVXDataBuffer* prev, std::int32_t capacity,
+                       bool keepSource);
   // Inserts bytes From..To-1 of this block into Dest at DestOffset.
-  void CopyRangeTo(std::int32_t From, std::int32_t To, std::int32_t DestOffset,
-                   TVXDataBuffer* Dest);
+  void CopyRangeTo(std::int32_t from, std::int32_t to, std::int32_t destOffset,
+                   TVXDataBuffer* dest);
   // Inserts Count bytes of Buffer from StartIndex at Offset.
-  void InsertBytes(std::int32_t Offset, const std::uint8_t* Buffer,
-                   std::int32_t Count, std::int32_t StartIndex);
+  void InsertBytes(std::int32_t offset, const std::uint8_t* buffer,
+                   std::int32_t count, std::int32_t startIndex);
   // Removes bytes From..To-1. Cutting the start or the end keeps a block
   // bound; any other cut unbinds it.
-  void DeleteBytes(std::int32_t From, std::int32_t To);
+  void DeleteBytes(std::int32_t from, std::int32_t to);
   // Cuts the block at Offset; the new second half follows it.
-  TVXDataBuffer* Split(std::int32_t Offset, std::int32_t MinCapacity);
-  void SetCapacity(std::int32_t NewCapacity);
+  TVXDataBuffer* Split(std::int32_t offset, std::int32_t minCapacity);
+  void SetCapacity(std::int32_t newCapacity);
   // Adds Delta to the position of this block and every later one.
-  void ShiftPositions(std::int64_t Delta);
+  void ShiftPositions(std::int64_t delta);
   // The Count bytes as upper-case hexadecimal digits (block loaded).
-  void AppendHex(std::string& Out) const;
+  void AppendHex(std::string& out) const;
 
   // Cache operations.
   // Reads the bytes from Source. Seekable: stays bound and enters the cache
   // (dropping the least recently used unpinned block when over the limit).
   // Sequential: earlier blocks are read first and the block ends memory-only.
-  void Load(TVXBlockSource& Source);
+  void Load(TVXBlockSource& source);
   // Reads the bytes and makes the block memory-only, outside the cache.
-  void LoadUnbound(TVXBlockSource& Source);
+  void LoadUnbound(TVXBlockSource& source);
   // Moves a cached block to the most recently used end.
   void Touch();
   // Frees the bytes of a cached block; it stays bound.
@@ -83,12 +83,12 @@ class TVXDataBuffer {
   // Makes a bound block memory-only (loading it first is the caller's job).
   void Unbind();
   // Binds the block to a new source range (after a save).
-  void BindSource(bool Register, std::int64_t Offset);
+  void BindSource(bool doRegister, std::int64_t offset);
   // Ensures the bytes are in memory and returns them; the caller holds a pin
   // when the block is bound.
-  std::uint8_t* Acquire(TVXBlockSource* Source);
+  std::uint8_t* Acquire(TVXBlockSource* source);
   // Loads a bound, unloaded block if needed, then makes it memory-only.
-  void MakeMemoryOnly(TVXBlockSource* Source);
+  void MakeMemoryOnly(TVXBlockSource* source);
 
   std::int32_t Count = 0;
   std::int64_t Position = 0;
@@ -102,33 +102,33 @@ class TVXDataBuffer {
  private:
   friend class TVXBlockPin;
   friend struct BlockCacheAccess;
-  void SetBytes(std::uint8_t* Bytes, std::int32_t Capacity);
+  void SetBytes(std::uint8_t* bytes, std::int32_t capacity);
   void FreeBytes();
   void Unlink();
-  void ReadInto(TVXBlockSource& Source, std::uint8_t* Buffer);
+  void ReadInto(TVXBlockSource& source, std::uint8_t* buffer);
 
-  std::atomic<std::uint8_t*> bytes_{nullptr};
-  std::atomic<std::int32_t> capacity_{0};
-  std::atomic<std::int32_t> pins_{0};
-  bool inCache_ = false;  // guarded by the cache lock
+  std::atomic<std::uint8_t*> FBytes{nullptr};
+  std::atomic<std::int32_t> FCapacity{0};
+  std::atomic<std::int32_t> FPins{0};
+  bool FInCache = false;  // guarded by the cache lock
 };
 
 // Keeps a bound block's bytes from being dropped while it lives.
 class TVXBlockPin {
  public:
   TVXBlockPin() = default;
-  explicit TVXBlockPin(TVXDataBuffer* Block) { Pin(Block); }
+  explicit TVXBlockPin(TVXDataBuffer* block) { Pin(block); }
   ~TVXBlockPin() { Release(); }
   TVXBlockPin(const TVXBlockPin&) = delete;
   TVXBlockPin& operator=(const TVXBlockPin&) = delete;
   // Remembers Block; counts a pin only for a bound block.
-  void Pin(TVXDataBuffer* Block);
+  void Pin(TVXDataBuffer* block);
   void Release();
-  TVXDataBuffer* Block() const { return block_; }
+  TVXDataBuffer* Block() const { return FBlock; }
 
  private:
-  TVXDataBuffer* block_ = nullptr;
-  bool pinned_ = false;
+  TVXDataBuffer* FBlock = nullptr;
+  bool FPinned = false;
 };
 
 // Process-wide cache figures, for tests and benchmarks.
@@ -140,7 +140,7 @@ TVXBlockCacheStats BlockCacheStats();
 std::int32_t MaxLoadedBlocks();
 // Sets the limit (at least 1); tests use small limits. Drops blocks when
 // more are loaded than the new limit allows.
-void SetMaxLoadedBlocks(std::int32_t Limit);
+void SetMaxLoadedBlocks(std::int32_t limit);
 // Creates the cache lock; called by InitFoundations.
 void InitBlockCache();
 

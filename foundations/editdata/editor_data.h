@@ -243,7 +243,7 @@ class TVXEditorData {
   // between the two, on one thread; nested brackets pause only once.
   void BeginUpdate(std::int64_t position);
   void EndUpdate(std::int64_t delta);
-  std::int32_t UpdateCount() const { return updateCount_; }
+  std::int32_t UpdateCount() const { return FUpdateCount; }
   // Number of registered workers (0 without a worker list).
   std::size_t WorkerCount();
 
@@ -296,26 +296,26 @@ class TVXEditorData {
 
   // Worker registry (editdata/worker_thread.cpp): created by the first
   // worker, on the editing thread.
-  std::unique_ptr<std::vector<TThreadVXEditData*>> workers_;
-  std::unique_ptr<TVXWorkerLock> workerLock_;
-  std::int32_t updateCount_ = 0;
+  std::unique_ptr<std::vector<TThreadVXEditData*>> FWorkers;
+  std::unique_ptr<TVXWorkerLock> FWorkerLock;
+  std::int32_t FUpdateCount = 0;
   void StopWorkers();
 };
 
 // BeginUpdate(position) on construction, EndUpdate(delta) on destruction,
-// also when the edit throws. Set `delta` once the size change is known.
+// also when the edit throws. Set `Delta` once the size change is known.
 class TVXUpdateGuard {
  public:
-  TVXUpdateGuard(TVXEditorData& data, std::int64_t position) : data_(data) {
-    data_.BeginUpdate(position);
+  TVXUpdateGuard(TVXEditorData& data, std::int64_t position) : FData(data) {
+    FData.BeginUpdate(position);
   }
-  ~TVXUpdateGuard() { data_.EndUpdate(delta); }
+  ~TVXUpdateGuard() { FData.EndUpdate(Delta); }
   TVXUpdateGuard(const TVXUpdateGuard&) = delete;
   TVXUpdateGuard& operator=(const TVXUpdateGuard&) = delete;
-  std::int64_t delta = 0;
+  std::int64_t Delta = 0;
 
  private:
-  TVXEditorData& data_;
+  TVXEditorData& FData;
 };
 
 }  // namespace scandroft

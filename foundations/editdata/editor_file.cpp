@@ -14,18 +14,18 @@ namespace {
 // Detaches the listener for a silent rebuild and tells it the reset.
 class SilentReset {
  public:
-  explicit SilentReset(TVXEditorFile& data) : data_(data), listener_(data.Listener) {
-    if (listener_) listener_->DataResetting();
-    data_.Listener = nullptr;
+  explicit SilentReset(TVXEditorFile& data) : FData(data), FListener(data.Listener) {
+    if (FListener) FListener->DataResetting();
+    FData.Listener = nullptr;
   }
   ~SilentReset() {
-    data_.Listener = listener_;
-    if (listener_) listener_->DataReset();
+    FData.Listener = FListener;
+    if (FListener) FListener->DataReset();
   }
 
  private:
-  TVXEditorFile& data_;
-  IVXLinearEditor* listener_;
+  TVXEditorFile& FData;
+  IVXLinearEditor* FListener;
 };
 
 }  // namespace
@@ -116,7 +116,7 @@ void TVXEditorFile::SaveToFile(const std::string& fileName, const std::string& b
     HasByteOrderMark = wasBOM;
     throw;
   }
-  if (!ownFile || !source_) return;
+  if (!ownFile || !FSource) return;
   const std::int64_t markLength = HasByteOrderMark ? BOMLength(Format) : 0;
   if (LoadAllBlocks(false)) {
     // Unloaded blocks now read from the new file, which holds exactly the
@@ -132,8 +132,8 @@ void TVXEditorFile::SaveToFile(const std::string& fileName, const std::string& b
     AttachStream(std::move(fresh), true, markLength);
   } else {
     // Everything is in memory: nothing refers to the old file any more.
-    for (TVXDataBuffer* b = first_; b; b = b->Next) b->MakeMemoryOnly(source_.get());
-    source_.reset();
+    for (TVXDataBuffer* b = FFirst; b; b = b->Next) b->MakeMemoryOnly(FSource.get());
+    FSource.reset();
   }
 }
 

@@ -43,28 +43,28 @@ class TVXEditorFile : public TVXEditorDataBuffered {
   // FileDate becomes the file's date (kept when it cannot be found).
   void UpdateFileDate() override;
   // Empty, unnamed data in Format.
-  virtual void NewFile(TVXDataFormat Format);
+  virtual void NewFile(TVXDataFormat format);
   // Writes the data to FileName: with a byte order mark when WriteBOM and
   // the format has one. Saving over the data's own file keeps the old
   // version under BackupName (when given) and then reads unloaded blocks
   // from the new file. Raises (EFCreateError, EWriteError, ...) and leaves
   // the file and the data as they were when anything fails.
-  virtual void SaveToFile(const std::string& FileName, const std::string& BackupName,
-                          bool WriteBOM);
+  virtual void SaveToFile(const std::string& fileName, const std::string& backupName,
+                          bool writeBom);
 
   // Opens and loads a file (a byte order mark sets the format unless Format
   // is dfBytes). Errors of opening or reading propagate.
-  void LoadFromFile(const std::string& FileName, const TVXFileOpenOptions& Options,
-                    TVXDataFormat Format);
+  void LoadFromFile(const std::string& fileName, const TVXFileOpenOptions& options,
+                    TVXDataFormat format);
   // The content replaced by Bytes in Format; an unnamed, modified file.
-  void SetBytes(const AnsiString& Bytes, TVXDataFormat Format);
+  void SetBytes(const AnsiString& bytes, TVXDataFormat format);
   // The content replaced by Text in UTF-16 LE; an unnamed, unmodified file.
-  void SetText(WideStringView Text);
-  void Save(const std::string& BackupName, bool WriteBOM);
+  void SetText(WideStringView text);
+  void Save(const std::string& backupName, bool writeBom);
   // Saves under a new name, which the data then bears (the same name: Save).
-  void SaveAs(const std::string& FileName, const std::string& BackupName, bool WriteBOM);
+  void SaveAs(const std::string& fileName, const std::string& backupName, bool writeBom);
   // Takes a name without touching the file.
-  void SetFileName(const std::string& FileName);
+  void SetFileName(const std::string& fileName);
 };
 
 }  // namespace scandroft

@@ -14,18 +14,18 @@ namespace scandroft {
 
 namespace findtext {
 
-TKmp::TKmp(WideStringView text, bool reversed) : pattern(text) {
-  if (reversed) std::reverse(pattern.begin(), pattern.end());
-  const int n = static_cast<int>(pattern.size());
-  next.assign(static_cast<std::size_t>(n) + 1, -1);
+TKmp::TKmp(WideStringView text, bool reversed) : Pattern(text) {
+  if (reversed) std::reverse(Pattern.begin(), Pattern.end());
+  const int n = static_cast<int>(Pattern.size());
+  Next.assign(static_cast<std::size_t>(n) + 1, -1);
   // Knuth's strengthened failure table: after a mismatch at j, next[j] is
   // the longest border that does not continue with the same character.
   int i = 0, k = -1;
   while (i < n) {
-    while (k >= 0 && pattern[i] != pattern[k]) k = next[k];
+    while (k >= 0 && Pattern[i] != Pattern[k]) k = Next[k];
     ++i;
     ++k;
-    next[i] = (i < n && pattern[i] == pattern[k]) ? next[k] : k;
+    Next[i] = (i < n && Pattern[i] == Pattern[k]) ? Next[k] : k;
   }
 }
 
@@ -43,14 +43,14 @@ inline WideChar Fold(WideChar c, bool ignoreCase) {
 // ended (backward), so the far end of a match is known without re-reading.
 class TPositionRing {
  public:
-  explicit TPositionRing(std::size_t n) : pos_(std::max<std::size_t>(n, 1)) {}
-  void Push(std::int64_t p) { pos_[count_++ % pos_.size()] = p; }
+  explicit TPositionRing(std::size_t n) : FPos(std::max<std::size_t>(n, 1)) {}
+  void Push(std::int64_t p) { FPos[FCount++ % FPos.size()] = p; }
   // The position kept for the character read `back` reads ago (0: latest).
-  std::int64_t Back(std::size_t back) const { return pos_[(count_ - 1 - back) % pos_.size()]; }
+  std::int64_t Back(std::size_t back) const { return FPos[(FCount - 1 - back) % FPos.size()]; }
 
  private:
-  std::vector<std::int64_t> pos_;
-  std::size_t count_ = 0;
+  std::vector<std::int64_t> FPos;
+  std::size_t FCount = 0;
 };
 
 }  // namespace
@@ -117,7 +117,7 @@ std::int64_t findtext::FindByCharacters(TVXEditorData& d, WideStringView text,
                                         bool ignoreCase) {
   const bool forward = cursor.Position < limit;
   const TKmp kmp(text, !forward);
-  const int n = static_cast<int>(kmp.pattern.size());
+  const int n = static_cast<int>(kmp.Pattern.size());
   TPositionRing ring(static_cast<std::size_t>(n));
   int j = 0;
   while (j < n && (forward ? cursor.Position < limit : cursor.Position > limit) &&
@@ -192,7 +192,7 @@ std::int32_t findtext::FindAny(TVXEditorData& d, std::span<const WideString> tex
     ring.Push(cursor.Position);
     const WideChar c = Fold(forward ? d.ReadNext(cursor) : d.ReadPrevious(cursor), ignoreCase);
     for (std::size_t i = 0; i < kmps.size(); ++i) {
-      const int n = static_cast<int>(kmps[i].pattern.size());
+      const int n = static_cast<int>(kmps[i].Pattern.size());
       state[i] = kmps[i].Step(state[i], c);
       if (state[i] == n) {
         matchPos = ring.Back(static_cast<std::size_t>(n - 1));

@@ -33,19 +33,19 @@ constexpr std::uint32_t kNoChar = 0x10000;   // a byte that is no whole characte
 enum class TUnits { Bytes, U16LE, U16BE };
 
 struct TPlan {
-  TUnits units = TUnits::Bytes;
-  bool ignoreCase = false;
-  bool utf8 = false;  // spans must be checked for over-long forms
+  TUnits Units = TUnits::Bytes;
+  bool IgnoreCase = false;
+  bool UTF8 = false;  // spans must be checked for over-long forms
   // Bytes: the (folded) character each byte stands for.
-  std::array<std::uint32_t, 256> map{};
+  std::array<std::uint32_t, 256> Map{};
   // The text as stored bytes, when they are one fixed byte string.
-  bool exact = false;
-  std::string bytes;
+  bool Exact = false;
+  std::string Bytes;
   // Bytes: the text's characters, and the bytes that stand for its first
   // and its last one (count 3: more than two).
-  WideString text;
-  std::array<std::uint8_t, 2> firstBytes{}, lastBytes{};
-  int firstCount = 0, lastCount = 0;
+  WideString Text;
+  std::array<std::uint8_t, 2> FirstBytes{}, LastBytes{};
+  int FirstCount = 0, LastCount = 0;
 };
 
 WideChar FoldUnit(WideChar c, bool ignoreCase) { return ignoreCase ? UnicodeLowerTable[c] : c; }
@@ -66,14 +66,14 @@ const std::array<bool, 128>& AsciiLowerOfOthers() {
 
 bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& plan) {
   if (text.empty()) return false;
-  plan.ignoreCase = ignoreCase;
+  plan.IgnoreCase = ignoreCase;
   const TVXCharDecoder dec = CharDecoderFor(d.Format);
   switch (dec.Kind) {
     case TVXDecodeKind::Latin1:
     case TVXDecodeKind::Table8:
       for (int b = 0; b < 256; ++b) {
         const WideChar c = dec.Kind == TVXDecodeKind::Latin1 ? WideChar(b) : dec.Table[b];
-        plan.map[b] = FoldUnit(c, ignoreCase);
+        plan.Map[b] = FoldUnit(c, ignoreCase);
       }
       break;
     case TVXDecodeKind::UTF8:
@@ -82,45 +82,45 @@ bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& pla
         if (ignoreCase && AsciiLowerOfOthers()[c]) return false;
       }
       for (int b = 0; b < 256; ++b)
-        plan.map[b] = b < 0x80 ? FoldUnit(WideChar(b), ignoreCase) : kNoChar;
-      plan.utf8 = true;
+        plan.Map[b] = b < 0x80 ? FoldUnit(WideChar(b), ignoreCase) : kNoChar;
+      plan.UTF8 = true;
       break;
     case TVXDecodeKind::UTF16LE:
     case TVXDecodeKind::UTF16BE:
-      plan.units = dec.Kind == TVXDecodeKind::UTF16LE ? TUnits::U16LE : TUnits::U16BE;
+      plan.Units = dec.Kind == TVXDecodeKind::UTF16LE ? TUnits::U16LE : TUnits::U16BE;
       if (!ignoreCase) {
-        plan.exact = true;
+        plan.Exact = true;
         for (WideChar c : text) {
           const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
-          plan.bytes += plan.units == TUnits::U16LE ? lo : hi;
-          plan.bytes += plan.units == TUnits::U16LE ? hi : lo;
+          plan.Bytes += plan.Units == TUnits::U16LE ? lo : hi;
+          plan.Bytes += plan.Units == TUnits::U16LE ? hi : lo;
         }
       }
       return true;
     default:
       return false;
   }
-  plan.text = WideString(text);
+  plan.Text = WideString(text);
   auto bytesOf = [&](WideChar c, std::array<std::uint8_t, 2>& out, int& count) {
     for (int b = 0; b < 256; ++b)
-      if (plan.map[b] == c && count++ < 2) out[count - 1] = static_cast<std::uint8_t>(b);
+      if (plan.Map[b] == c && count++ < 2) out[count - 1] = static_cast<std::uint8_t>(b);
     count = std::min(count, 3);
   };
-  bytesOf(text.front(), plan.firstBytes, plan.firstCount);
-  bytesOf(text.back(), plan.lastBytes, plan.lastCount);
+  bytesOf(text.front(), plan.FirstBytes, plan.FirstCount);
+  bytesOf(text.back(), plan.LastBytes, plan.LastCount);
   // One byte string when each character has exactly one byte.
-  plan.exact = true;
+  plan.Exact = true;
   for (WideChar c : text) {
     int found = -1, count = 0;
     for (int b = 0; b < 256; ++b)
-      if (plan.map[b] == c) found = b, ++count;
+      if (plan.Map[b] == c) found = b, ++count;
     if (count != 1) {
-      plan.exact = false;
+      plan.Exact = false;
       break;
     }
-    plan.bytes += static_cast<char>(found);
+    plan.Bytes += static_cast<char>(found);
   }
-  if (!plan.exact) plan.bytes.clear();
+  if (!plan.Exact) plan.Bytes.clear();
   return true;
 }
 
@@ -160,25 +160,25 @@ const std::uint8_t* FindExact(const std::uint8_t* p, std::size_t n, const char* 
 // character), or null. Where the first and the last character have at most
 // two bytes each, sixteen positions are tested at a time on those.
 const std::uint8_t* FindMapped(const std::uint8_t* p, std::size_t n, const TPlan& plan) {
-  const WideString& t = plan.text;
+  const WideString& t = plan.Text;
   const std::size_t m = t.size();
-  if (n < m || plan.firstCount == 0 || plan.lastCount == 0) return nullptr;
+  if (n < m || plan.FirstCount == 0 || plan.LastCount == 0) return nullptr;
   auto fits = [&](const std::uint8_t* at) {
     for (std::size_t k = 0; k < m; ++k)
-      if (plan.map[at[k]] != t[k]) return false;
+      if (plan.Map[at[k]] != t[k]) return false;
     return true;
   };
   const std::size_t span = n - m + 1;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  if (m >= 2 && plan.firstCount <= 2 && plan.lastCount <= 2) {
+  if (m >= 2 && plan.FirstCount <= 2 && plan.LastCount <= 2) {
     auto splat = [](const std::array<std::uint8_t, 2>& b, int count, int k) {
       return _mm_set1_epi8(static_cast<char>(b[count == 2 ? k : 0]));
     };
-    const __m128i f0 = splat(plan.firstBytes, plan.firstCount, 0);
-    const __m128i f1 = splat(plan.firstBytes, plan.firstCount, 1);
-    const __m128i l0 = splat(plan.lastBytes, plan.lastCount, 0);
-    const __m128i l1 = splat(plan.lastBytes, plan.lastCount, 1);
+    const __m128i f0 = splat(plan.FirstBytes, plan.FirstCount, 0);
+    const __m128i f1 = splat(plan.FirstBytes, plan.FirstCount, 1);
+    const __m128i l0 = splat(plan.LastBytes, plan.LastCount, 0);
+    const __m128i l1 = splat(plan.LastBytes, plan.LastCount, 1);
     for (; i + 16 <= span; i += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
@@ -194,7 +194,7 @@ const std::uint8_t* FindMapped(const std::uint8_t* p, std::size_t n, const TPlan
   }
 #endif
   for (; i < span; ++i)
-    if (plan.map[p[i]] == t[0] && fits(p + i)) return p + i;
+    if (plan.Map[p[i]] == t[0] && fits(p + i)) return p + i;
   return nullptr;
 }
 
@@ -277,11 +277,11 @@ enum class TOutcome { Found, NotFound, Aborted, Declined };
 // (1 or 2).
 TOutcome ForwardSearch(TVXEditorData& d, const TPlan& plan, std::int64_t start, std::int64_t limit,
                        std::int64_t& matchStart, std::int64_t& stopped) {
-  const std::size_t m = plan.exact ? plan.bytes.size() : plan.text.size();
+  const std::size_t m = plan.Exact ? plan.Bytes.size() : plan.Text.size();
   auto find = [&](const std::uint8_t* p, std::size_t n) {
-    return plan.exact ? FindExact(p, n, plan.bytes.data(), m) : FindMapped(p, n, plan);
+    return plan.Exact ? FindExact(p, n, plan.Bytes.data(), m) : FindMapped(p, n, plan);
   };
-  const std::int64_t step = plan.units == TUnits::Bytes ? 1 : 2;
+  const std::int64_t step = plan.Units == TUnits::Bytes ? 1 : 2;
   std::string carry;  // the last m - 1 bytes before pos
   std::int64_t pos = start;
   auto aligned = [&](std::int64_t at) { return (at - start) % step == 0; };
@@ -294,7 +294,7 @@ TOutcome ForwardSearch(TVXEditorData& d, const TPlan& plan, std::int64_t start, 
     if (!NextSpan(d, pos, limit, s)) return TOutcome::Declined;
     // The bytes before a match (or the whole span) must hold no over-long
     // form; checking only that far keeps repeated calls linear.
-    auto unsafe = [&](std::int64_t end) { return plan.utf8 && MayDecodeToAscii(s.Data, end); };
+    auto unsafe = [&](std::int64_t end) { return plan.UTF8 && MayDecodeToAscii(s.Data, end); };
     // A match that begins in the carried bytes and ends in this span.
     if (!carry.empty()) {
       std::string joined = carry;
@@ -345,13 +345,13 @@ TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::
                  std::int64_t limit, std::int64_t& farEnd, std::int64_t& stopped) {
   const bool forward = start < limit;
   const TKmp kmp(text, !forward);
-  const int n = static_cast<int>(kmp.pattern.size());
-  const bool units = plan.units != TUnits::Bytes;
+  const int n = static_cast<int>(kmp.Pattern.size());
+  const bool units = plan.Units != TUnits::Bytes;
   const std::int64_t charBytes = units ? 2 : 1;
   // Bytes that can start a match (a quick skip while nothing is matched).
   std::array<bool, 256> first{};
   if (!units)
-    for (int b = 0; b < 256; ++b) first[b] = plan.map[b] == kmp.pattern[0];
+    for (int b = 0; b < 256; ++b) first[b] = plan.Map[b] == kmp.Pattern[0];
   int j = 0;
   int half = -1;  // the first byte of a unit read so far
   std::int64_t pos = start;
@@ -377,7 +377,7 @@ TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::
           }
           continue;
         }
-        c = plan.map[b];
+        c = plan.Map[b];
       } else {
         if (half < 0) {
           half = b;
@@ -387,10 +387,10 @@ TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::
         const bool lowFirst = forward;
         const std::uint8_t lo = lowFirst ? std::uint8_t(half) : b;
         const std::uint8_t hi = lowFirst ? b : std::uint8_t(half);
-        const WideChar unit = plan.units == TUnits::U16LE ? WideChar(lo | (hi << 8))
+        const WideChar unit = plan.Units == TUnits::U16LE ? WideChar(lo | (hi << 8))
                                                            : WideChar((lo << 8) | hi);
         half = -1;
-        c = FoldUnit(unit, plan.ignoreCase);
+        c = FoldUnit(unit, plan.IgnoreCase);
       }
       if (c == kNoChar) {
         j = 0;
@@ -399,7 +399,7 @@ TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::
       j = kmp.Step(j, static_cast<WideChar>(c));
       if (j == n) {
         // Only the bytes scanned so far must be free of over-long forms.
-        if (plan.utf8 && (forward ? MayDecodeToAscii(s.Data, i + 1)
+        if (plan.UTF8 && (forward ? MayDecodeToAscii(s.Data, i + 1)
                                   : MayDecodeToAscii(s.Data + i, len - i)))
           return TOutcome::Declined;
         const std::int64_t at = forward ? s.Position + i + 1 : s.Position + i;
@@ -408,7 +408,7 @@ TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::
         return TOutcome::Found;
       }
     }
-    if (plan.utf8 && MayDecodeToAscii(s.Data, len)) return TOutcome::Declined;
+    if (plan.UTF8 && MayDecodeToAscii(s.Data, len)) return TOutcome::Declined;
     pos = forward ? pos + len : pos - len;
   }
   stopped = limit;
@@ -423,23 +423,23 @@ bool FindInBytes(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor, s
   if (start == limit || start < 0 || limit < 0 || start > d.Size || limit > d.Size) return false;
   TPlan plan;
   if (!MakePlan(d, text, ignoreCase, plan)) return false;
-  if (plan.units != TUnits::Bytes && ((start % 2) != 0 || ((limit - start) % 2) != 0)) return false;
+  if (plan.Units != TUnits::Bytes && ((start % 2) != 0 || ((limit - start) % 2) != 0)) return false;
   // Does the data give bytes here at all?
   {
     TVXByteSpan probe;
     if (!NextSpan(d, start, limit, probe)) return false;
   }
-  if (plan.utf8 && !LimitNeighbourhoodIsSafe(d, limit)) return false;
+  if (plan.UTF8 && !LimitNeighbourhoodIsSafe(d, limit)) return false;
 
   const bool forward = start < limit;
   std::int64_t farEnd = -1, stopped = limit;
   TOutcome outcome;
-  if (forward && (plan.exact || plan.units == TUnits::Bytes)) {
+  if (forward && (plan.Exact || plan.Units == TUnits::Bytes)) {
     std::int64_t matchStart = -1;
     outcome = ForwardSearch(d, plan, start, limit, matchStart, stopped);
     if (outcome == TOutcome::Found) {
       farEnd = matchStart;
-      stopped = matchStart + static_cast<std::int64_t>(plan.exact ? plan.bytes.size() : plan.text.size());
+      stopped = matchStart + static_cast<std::int64_t>(plan.Exact ? plan.Bytes.size() : plan.Text.size());
     }
   } else {
     outcome = ScanKmp(d, plan, text, start, limit, farEnd, stopped);

@@ -16,11 +16,11 @@ struct TKmp {
   TKmp(WideStringView text, bool reversed);
   // The state after character c in state j (0 <= j < length).
   int Step(int j, WideChar c) const {
-    while (j >= 0 && pattern[static_cast<std::size_t>(j)] != c) j = next[static_cast<std::size_t>(j)];
+    while (j >= 0 && Pattern[static_cast<std::size_t>(j)] != c) j = Next[static_cast<std::size_t>(j)];
     return j + 1;
   }
-  WideString pattern;
-  std::vector<int> next;
+  WideString Pattern;
+  std::vector<int> Next;
 };
 
 bool MatchText(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor, std::int64_t limit,

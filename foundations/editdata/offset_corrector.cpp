@@ -26,38 +26,38 @@ std::int64_t UncorrectOne(const TOffsetCorrector::Record& r, std::int64_t o) {
 }  // namespace
 
 void TOffsetCorrector::Add(std::int64_t position, std::int64_t delta) {
-  if (!records_.empty() && records_.back().Position == position && records_.back().Delta == -delta) {
-    records_.pop_back();
+  if (!FRecords.empty() && FRecords.back().Position == position && FRecords.back().Delta == -delta) {
+    FRecords.pop_back();
     return;
   }
-  if (records_.size() == records_.capacity()) records_.reserve(records_.capacity() + kGrowth);
-  records_.push_back({position, delta});
+  if (FRecords.size() == FRecords.capacity()) FRecords.reserve(FRecords.capacity() + kGrowth);
+  FRecords.push_back({position, delta});
 }
 
 void TOffsetCorrector::AddReplacement(std::int64_t start, std::int64_t oldLength,
                                       std::int64_t newLength) {
   if (oldLength == newLength) return;
-  if (records_.size() == records_.capacity()) records_.reserve(records_.capacity() + kGrowth);
-  records_.push_back({start + std::min(oldLength, newLength), newLength - oldLength});
+  if (FRecords.size() == FRecords.capacity()) FRecords.reserve(FRecords.capacity() + kGrowth);
+  FRecords.push_back({start + std::min(oldLength, newLength), newLength - oldLength});
 }
 
 std::int64_t TOffsetCorrector::CorrectFrom(std::int32_t index, std::int64_t offset) const {
-  for (std::size_t i = static_cast<std::size_t>(std::max(index, 0)); i < records_.size(); ++i)
-    offset = CorrectOne(records_[i], offset);
+  for (std::size_t i = static_cast<std::size_t>(std::max(index, 0)); i < FRecords.size(); ++i)
+    offset = CorrectOne(FRecords[i], offset);
   return offset;
 }
 
 std::int64_t TOffsetCorrector::UncorrectDownTo(std::int32_t index, std::int64_t offset) const {
   const std::int64_t low = std::max(index, 0);
-  for (std::int64_t i = static_cast<std::int64_t>(records_.size()) - 1; i >= low; --i)
-    offset = UncorrectOne(records_[static_cast<std::size_t>(i)], offset);
+  for (std::int64_t i = static_cast<std::int64_t>(FRecords.size()) - 1; i >= low; --i)
+    offset = UncorrectOne(FRecords[static_cast<std::size_t>(i)], offset);
   return offset;
 }
 
 std::int64_t TOffsetCorrector::UncorrectBefore(std::int32_t index, std::int64_t offset) const {
-  const std::int64_t top = std::min<std::int64_t>(index, static_cast<std::int64_t>(records_.size()));
+  const std::int64_t top = std::min<std::int64_t>(index, static_cast<std::int64_t>(FRecords.size()));
   for (std::int64_t i = top - 1; i >= 0; --i)
-    offset = UncorrectOne(records_[static_cast<std::size_t>(i)], offset);
+    offset = UncorrectOne(FRecords[static_cast<std::size_t>(i)], offset);
   return offset;
 }
 

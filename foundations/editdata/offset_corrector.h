@@ -23,11 +23,11 @@ class TOffsetCorrector {
   // as one record at the end of the part both have in common by length.
   void AddReplacement(std::int64_t start, std::int64_t oldLength, std::int64_t newLength);
   // Drops every record; the capacity stays.
-  void Clear() { records_.clear(); }
+  void Clear() { FRecords.clear(); }
 
-  std::int32_t Count() const { return static_cast<std::int32_t>(records_.size()); }
-  std::int32_t Capacity() const { return static_cast<std::int32_t>(records_.capacity()); }
-  const Record& operator[](std::int32_t i) const { return records_[static_cast<std::size_t>(i)]; }
+  std::int32_t Count() const { return static_cast<std::int32_t>(FRecords.size()); }
+  std::int32_t Capacity() const { return static_cast<std::int32_t>(FRecords.capacity()); }
+  const Record& operator[](std::int32_t i) const { return FRecords[static_cast<std::size_t>(i)]; }
 
   // Before all edits -> after them (records first to last).
   std::int64_t Correct(std::int64_t offset) const { return CorrectFrom(0, offset); }
@@ -42,7 +42,7 @@ class TOffsetCorrector {
 
  private:
   static constexpr std::size_t kGrowth = 1024;
-  std::vector<Record> records_;
+  std::vector<Record> FRecords;
 };
 
 }  // namespace scandroft

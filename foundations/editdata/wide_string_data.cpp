@@ -23,27 +23,27 @@ void AppendLE(TBytes& out, WideStringView s) {
 
 }  // namespace
 
-TVXEditorDataWideString::TVXEditorDataWideString(WideStringView text) : text_(text) {
+TVXEditorDataWideString::TVXEditorDataWideString(WideStringView text) : FText(text) {
   Format = dfUTF16LE;
-  Size = 2 * static_cast<std::int64_t>(text_.size());
+  Size = 2 * static_cast<std::int64_t>(FText.size());
   SetupDataFormat();
 }
 
 TVXEditorDataWideString::~TVXEditorDataWideString() { Clear(); }
 
 void TVXEditorDataWideString::SetText(WideStringView text) {
-  if (text == WideStringView(text_)) return;
+  if (text == WideStringView(FText)) return;
   NotifyResetting();
   TVXEditorData::Clear();
-  text_.assign(text);
-  Size = 2 * static_cast<std::int64_t>(text_.size());
+  FText.assign(text);
+  Size = 2 * static_cast<std::int64_t>(FText.size());
   Modified = false;
   NotifyReset();
 }
 
 void TVXEditorDataWideString::Clear() {
   TVXEditorData::Clear();
-  text_.clear();
+  FText.clear();
   Size = 0;
 }
 
@@ -53,7 +53,7 @@ void TVXEditorDataWideString::ResyncCursor(TVXDataCursor&) {}
 WideChar TVXEditorDataWideString::ReadNext(TVXDataCursor& cursor) {
   const std::size_t i = static_cast<std::size_t>(cursor.Position / 2);
   cursor.Position += 2;
-  return i < text_.size() ? text_[i] : WideChar(0);
+  return i < FText.size() ? FText[i] : WideChar(0);
 }
 
 void TVXEditorDataWideString::Advance(TVXDataCursor& cursor, std::int32_t count) {
@@ -63,7 +63,7 @@ void TVXEditorDataWideString::Advance(TVXDataCursor& cursor, std::int32_t count)
 WideChar TVXEditorDataWideString::ReadPrevious(TVXDataCursor& cursor) {
   cursor.Position -= 2;
   const std::int64_t i = cursor.Position / 2;
-  return i >= 0 && i < static_cast<std::int64_t>(text_.size()) ? text_[i] : WideChar(0);
+  return i >= 0 && i < static_cast<std::int64_t>(FText.size()) ? FText[i] : WideChar(0);
 }
 
 void TVXEditorDataWideString::Retreat(TVXDataCursor& cursor, std::int32_t count) {
@@ -87,9 +87,9 @@ std::unique_ptr<TVXEditorData> TVXEditorDataWideString::Remove(TVXDataCursor& cu
   TVXUpdateGuard update(*this, lo);
   std::unique_ptr<TVXEditorData> removed;
   if (extract) removed = Copy(cursor, endPos);
-  text_.erase(static_cast<std::size_t>(lo / 2), static_cast<std::size_t>(hi / 2 - lo / 2));
-  Size = 2 * static_cast<std::int64_t>(text_.size());
-  update.delta = -(hi - lo);
+  FText.erase(static_cast<std::size_t>(lo / 2), static_cast<std::size_t>(hi / 2 - lo / 2));
+  Size = 2 * static_cast<std::int64_t>(FText.size());
+  update.Delta = -(hi - lo);
   if (extract) return NotifyDeleted(std::move(removed), lo);
   Modified = true;
   return nullptr;
@@ -109,9 +109,9 @@ void TVXEditorDataWideString::InsertString(TVXDataCursor& cursor, WideStringView
   const std::int64_t p = cursor.Position;
   const std::int64_t n = 2 * static_cast<std::int64_t>(s.size());
   TVXUpdateGuard update(*this, p);
-  text_.insert(static_cast<std::size_t>(p / 2), s);
-  Size = 2 * static_cast<std::int64_t>(text_.size());
-  update.delta = n;
+  FText.insert(static_cast<std::size_t>(p / 2), s);
+  Size = 2 * static_cast<std::int64_t>(FText.size());
+  update.Delta = n;
   if (Listener) {
     if (handOver) {
       NotifyInserted(std::move(*handOver), p, AppendMode);
@@ -129,7 +129,7 @@ void TVXEditorDataWideString::InsertData(TVXDataCursor& cursor,
   if (!source) return;
   if (auto* ws = dynamic_cast<TVXEditorDataWideString*>(source.get())) {
     // The source's text is copied first: the listener may free the source.
-    const WideString s = ws->text_;
+    const WideString s = ws->FText;
     InsertString(cursor, s, Listener ? &source : nullptr);
     return;
   }
@@ -140,7 +140,7 @@ void TVXEditorDataWideString::InsertData(TVXDataCursor& cursor,
 
 void TVXEditorDataWideString::InsertDataCopy(TVXDataCursor& cursor, TVXEditorData& source) {
   if (auto* ws = dynamic_cast<TVXEditorDataWideString*>(&source)) {
-    const WideString s = ws->text_;  // source may be this object
+    const WideString s = ws->FText;  // source may be this object
     InsertString(cursor, s, nullptr);
     return;
   }
@@ -172,27 +172,27 @@ std::unique_ptr<TVXEditorData> TVXEditorDataWideString::Copy(TVXDataCursor& curs
   const std::int64_t lo = std::min(cursor.Position, endPos) / 2;
   const std::int64_t hi = std::max(cursor.Position, endPos) / 2;
   return std::make_unique<TVXEditorDataWideString>(
-      WideStringView(text_).substr(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo)));
+      WideStringView(FText).substr(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo)));
 }
 
 void TVXEditorDataWideString::GetText(const TVXDataCursor& cursor, WideString& text,
                                       std::int64_t endPos) {
   const std::int64_t lo = std::min(cursor.Position, endPos) / 2;
   const std::int64_t hi = std::max(cursor.Position, endPos) / 2;
-  if (lo == 0 && hi == static_cast<std::int64_t>(text_.size())) {
-    text = text_;
+  if (lo == 0 && hi == static_cast<std::int64_t>(FText.size())) {
+    text = FText;
     return;
   }
-  text.assign(text_, static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
+  text.assign(FText, static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
 }
 
-void TVXEditorDataWideString::GetAllText(WideString& text) { text = text_; }
+void TVXEditorDataWideString::GetAllText(WideString& text) { text = FText; }
 
 void TVXEditorDataWideString::GetBytes(TVXDataCursor& cursor, TBytes& bytes, std::int64_t endPos) {
   const std::int64_t lo = std::min(cursor.Position, endPos) / 2;
   const std::int64_t hi = std::max(cursor.Position, endPos) / 2;
   bytes.clear();
-  AppendLE(bytes, WideStringView(text_).substr(static_cast<std::size_t>(lo),
+  AppendLE(bytes, WideStringView(FText).substr(static_cast<std::size_t>(lo),
                                                static_cast<std::size_t>(hi - lo)));
 }
 
@@ -201,7 +201,7 @@ bool TVXEditorDataWideString::SameText(const TVXDataCursor& a, const TVXDataCurs
   std::int64_t pa = a.Position, pb = b.Position;
   while (pa < endA) {
     if (pb >= endB) return false;
-    if (text_[pa / 2] != text_[pb / 2]) return false;
+    if (FText[pa / 2] != FText[pb / 2]) return false;
     pa += 2;
     pb += 2;
   }
@@ -209,7 +209,7 @@ bool TVXEditorDataWideString::SameText(const TVXDataCursor& a, const TVXDataCurs
 }
 
 void TVXEditorDataWideString::SaveToStream(TStream& stream) {
-  if (text_.empty()) return;
+  if (FText.empty()) return;
   SaveRangeToStream(stream, TVXDataCursor(0), Size);
 }
 
@@ -219,10 +219,10 @@ void TVXEditorDataWideString::SaveRangeToStream(TStream& stream, const TVXDataCu
   const std::int64_t hi = std::max(cursor.Position, endPos) / 2;
   if (hi <= lo) return;
   if constexpr (kLittleEndian) {
-    stream.WriteBuffer(text_.data() + lo, static_cast<std::size_t>(2 * (hi - lo)));
+    stream.WriteBuffer(FText.data() + lo, static_cast<std::size_t>(2 * (hi - lo)));
   } else {
     TBytes bytes;
-    AppendLE(bytes, WideStringView(text_).substr(static_cast<std::size_t>(lo),
+    AppendLE(bytes, WideStringView(FText).substr(static_cast<std::size_t>(lo),
                                                  static_cast<std::size_t>(hi - lo)));
     stream.WriteBuffer(bytes.data(), bytes.size());
   }
@@ -232,9 +232,9 @@ std::vector<std::uint8_t> TVXEditorDataWideString::CreateClipboardData(bool with
                                                                        std::uint8_t flag1,
                                                                        std::uint8_t flag2) {
   TBytes out;
-  out.reserve(text_.size() * 2 + 4);
+  out.reserve(FText.size() * 2 + 4);
   if (withHeader) out = {3, static_cast<std::uint8_t>(Format), flag1, flag2};
-  AppendLE(out, text_);
+  AppendLE(out, FText);
   if (!withHeader) out.insert(out.end(), static_cast<std::size_t>(MinBytesPerChar), 0);
   return out;
 }
@@ -243,7 +243,7 @@ TVXByteSpan TVXEditorDataWideString::GetByteSpan(std::int64_t position, std::int
   if constexpr (!kLittleEndian) return {};
   const std::int64_t lo = std::clamp<std::int64_t>(std::min(position, limit), 0, Size);
   const std::int64_t hi = std::clamp<std::int64_t>(std::max(position, limit), 0, Size);
-  return {reinterpret_cast<const std::uint8_t*>(text_.data()) + lo, lo, hi - lo};
+  return {reinterpret_cast<const std::uint8_t*>(FText.data()) + lo, lo, hi - lo};
 }
 
 }  // namespace scandroft

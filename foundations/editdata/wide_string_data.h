@@ -14,7 +14,7 @@ class TVXEditorDataWideString final : public TVXEditorData {
   ~TVXEditorDataWideString() override;
 
   // The content, without a copy.
-  const WideString& Text() const { return text_; }
+  const WideString& Text() const { return FText; }
   // Replaces the whole content between DataResetting and DataReset, stopping
   // the workers first, and clears Modified; nothing happens when the text is
   // the current one.
@@ -57,7 +57,7 @@ class TVXEditorDataWideString final : public TVXEditorData {
   // Removes the range; returns the removed part when `extract`.
   std::unique_ptr<TVXEditorData> Remove(TVXDataCursor& cursor, std::int64_t endPos, bool extract);
 
-  WideString text_;
+  WideString FText;
 };
 
 }  // namespace scandroft

@@ -13,18 +13,18 @@ namespace scandroft {
 class TVXWorkerLock {
  public:
   void Enter() {
-    std::unique_lock<std::mutex> lk(m_);
+    std::unique_lock<std::mutex> lk(FMutex);
     const auto self = std::this_thread::get_id();
-    cv_.wait(lk, [&] { return depth_ == 0 || owner_ == self; });
-    owner_ = self;
-    ++depth_;
+    FCondition.wait(lk, [&] { return FDepth == 0 || FOwner == self; });
+    FOwner = self;
+    ++FDepth;
   }
 
   void Leave() {
-    std::lock_guard<std::mutex> lk(m_);
-    if (--depth_ == 0) {
-      owner_ = std::thread::id();
-      cv_.notify_all();
+    std::lock_guard<std::mutex> lk(FMutex);
+    if (--FDepth == 0) {
+      FOwner = std::thread::id();
+      FCondition.notify_all();
     }
   }
 
@@ -32,12 +32,12 @@ class TVXWorkerLock {
   // mutex, and again after every Wake). Returns whether the lock was taken.
   template <class Stop>
   bool EnterUnless(Stop stop) {
-    std::unique_lock<std::mutex> lk(m_);
+    std::unique_lock<std::mutex> lk(FMutex);
     const auto self = std::this_thread::get_id();
-    cv_.wait(lk, [&] { return depth_ == 0 || owner_ == self || stop(); });
-    if (!(depth_ == 0 || owner_ == self)) return false;
-    owner_ = self;
-    ++depth_;
+    FCondition.wait(lk, [&] { return FDepth == 0 || FOwner == self || stop(); });
+    if (!(FDepth == 0 || FOwner == self)) return false;
+    FOwner = self;
+    ++FDepth;
     return true;
   }
 
@@ -45,21 +45,21 @@ class TVXWorkerLock {
   // that a condition changed by fn is seen.
   template <class Fn>
   void Wake(Fn fn) {
-    std::lock_guard<std::mutex> lk(m_);
+    std::lock_guard<std::mutex> lk(FMutex);
     fn();
-    cv_.notify_all();
+    FCondition.notify_all();
   }
 
   bool HeldByCurrentThread() {
-    std::lock_guard<std::mutex> lk(m_);
-    return depth_ > 0 && owner_ == std::this_thread::get_id();
+    std::lock_guard<std::mutex> lk(FMutex);
+    return FDepth > 0 && FOwner == std::this_thread::get_id();
   }
 
  private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::thread::id owner_;
-  int depth_ = 0;
+  std::mutex FMutex;
+  std::condition_variable FCondition;
+  std::thread::id FOwner;
+  int FDepth = 0;
 };
 
 }  // namespace scandroft

@@ -22,21 +22,21 @@ namespace scandroft {
 
 // ---- Worker ----
 
-TThreadVXEditData::TThreadVXEditData(TVXEditorData& data) : data_(&data) {
+TThreadVXEditData::TThreadVXEditData(TVXEditorData& data) : FData(&data) {
   bool created = false;
-  if (!data.workerLock_) {
-    data.workerLock_ = std::make_unique<TVXWorkerLock>();
-    data.workers_ = std::make_unique<std::vector<TThreadVXEditData*>>();
+  if (!data.FWorkerLock) {
+    data.FWorkerLock = std::make_unique<TVXWorkerLock>();
+    data.FWorkers = std::make_unique<std::vector<TThreadVXEditData*>>();
     created = true;
   }
-  data.workerLock_->Enter();
-  data.workers_->push_back(this);
-  registered_ = true;
-  if (created && data.updateCount_ > 0) {
+  data.FWorkerLock->Enter();
+  data.FWorkers->push_back(this);
+  FRegistered = true;
+  if (created && data.FUpdateCount > 0) {
     // Each open update level's EndUpdate leaves the lock once.
-    for (std::int32_t i = 1; i < data.updateCount_; ++i) data.workerLock_->Enter();
+    for (std::int32_t i = 1; i < data.FUpdateCount; ++i) data.FWorkerLock->Enter();
   } else {
-    data.workerLock_->Leave();
+    data.FWorkerLock->Leave();
   }
 }
 
@@ -51,46 +51,46 @@ void TThreadVXEditData::Stop() {
 }
 
 bool TThreadVXEditData::PauseRequested() const {
-  std::lock_guard<std::mutex> lk(state_);
-  return pauseRequested_;
+  std::lock_guard<std::mutex> lk(FState);
+  return FPauseRequested;
 }
 
 bool TThreadVXEditData::Paused() const {
-  std::lock_guard<std::mutex> lk(state_);
-  return paused_;
+  std::lock_guard<std::mutex> lk(FState);
+  return FPaused;
 }
 
 bool TThreadVXEditData::WaitingForResume() const {
-  std::lock_guard<std::mutex> lk(state_);
-  return waitingForResume_;
+  std::lock_guard<std::mutex> lk(FState);
+  return FWaitingForResume;
 }
 
 bool TThreadVXEditData::InSynchronize() const {
-  std::lock_guard<std::mutex> lk(state_);
-  return inSynchronize_;
+  std::lock_guard<std::mutex> lk(FState);
+  return FInSynchronize;
 }
 
 void TThreadVXEditData::PauseWhileRequested(std::unique_lock<std::mutex>& lk, bool once) {
-  while (pauseRequested_) {
+  while (FPauseRequested) {
     if (Terminated()) {
       // A stopping worker reads no more; the data need not wait for it.
-      pauseRequested_ = false;
-      ending_ = true;
-      stateChanged_.notify_all();
+      FPauseRequested = false;
+      FEnding = true;
+      FStateChanged.notify_all();
       return;
     }
-    paused_ = true;
-    waitingForResume_ = true;
-    pauseRequested_ = false;
-    stateChanged_.notify_all();
-    stateChanged_.wait(lk, [&] { return !paused_; });
+    FPaused = true;
+    FWaitingForResume = true;
+    FPauseRequested = false;
+    FStateChanged.notify_all();
+    FStateChanged.wait(lk, [&] { return !FPaused; });
     if (once) return;
   }
 }
 
 bool TThreadVXEditData::PausePoint(bool endInstead) {
-  std::unique_lock<std::mutex> lk(state_);
-  if (endInstead && pauseRequested_) {
+  std::unique_lock<std::mutex> lk(FState);
+  if (endInstead && FPauseRequested) {
     lk.unlock();  // the update waits for this worker: the request stays
     EndInsteadOfPausing();
     return false;
@@ -104,48 +104,48 @@ bool TThreadVXEditData::PausePoint(bool endInstead) {
 
 void TThreadVXEditData::EndInsteadOfPausing() {
   Terminate();
-  std::lock_guard<std::mutex> lk(state_);
-  pauseRequested_ = false;
-  ending_ = true;
-  stateChanged_.notify_all();
+  std::lock_guard<std::mutex> lk(FState);
+  FPauseRequested = false;
+  FEnding = true;
+  FStateChanged.notify_all();
 }
 
 void TThreadVXEditData::Synchronize(const std::function<void()>& fn) {
   {
-    std::unique_lock<std::mutex> lk(state_);
+    std::unique_lock<std::mutex> lk(FState);
     PauseWhileRequested(lk);
-    inSynchronize_ = true;
+    FInSynchronize = true;
   }
   struct Leave {
-    TThreadVXEditData* self;
+    TThreadVXEditData* Self;
     ~Leave() {
-      std::unique_lock<std::mutex> lk(self->state_);
-      self->inSynchronize_ = false;
+      std::unique_lock<std::mutex> lk(Self->FState);
+      Self->FInSynchronize = false;
       // An update that began meanwhile did not wait for this worker; it
       // pauses now, before it reads again, until that update is over.
-      self->PauseWhileRequested(lk);
+      Self->PauseWhileRequested(lk);
     }
   } leave{this};
   TThread::Synchronize(fn);
 }
 
 void TThreadVXEditData::TerminatedSet() {
-  std::lock_guard<std::mutex> lk(state_);
-  if (paused_) {
-    paused_ = false;
-    waitingForResume_ = false;
-    stateChanged_.notify_all();
+  std::lock_guard<std::mutex> lk(FState);
+  if (FPaused) {
+    FPaused = false;
+    FWaitingForResume = false;
+    FStateChanged.notify_all();
   }
 }
 
 void TThreadVXEditData::DoTerminate() {
   {
-    std::lock_guard<std::mutex> lk(state_);
-    ending_ = true;
-    pauseRequested_ = false;
-    paused_ = false;
-    waitingForResume_ = false;
-    stateChanged_.notify_all();
+    std::lock_guard<std::mutex> lk(FState);
+    FEnding = true;
+    FPauseRequested = false;
+    FPaused = false;
+    FWaitingForResume = false;
+    FStateChanged.notify_all();
   }
   // Waits while an update holds the list lock, unless Clear detached us.
   Unregister();
@@ -153,99 +153,99 @@ void TThreadVXEditData::DoTerminate() {
 }
 
 void TThreadVXEditData::Unregister() {
-  TVXWorkerLock* lock = data_->workerLock_.get();
-  if (!lock->EnterUnless([&] { return detached_.load(); })) return;
-  if (registered_ && !detached_.load()) {
-    auto& list = *data_->workers_;
+  TVXWorkerLock* lock = FData->FWorkerLock.get();
+  if (!lock->EnterUnless([&] { return FDetached.load(); })) return;
+  if (FRegistered && !FDetached.load()) {
+    auto& list = *FData->FWorkers;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
   }
-  registered_ = false;
+  FRegistered = false;
   lock->Leave();
 }
 
 void TThreadVXEditData::RequestPause(std::int64_t position, bool onMainThread) {
-  std::lock_guard<std::mutex> lk(state_);
-  inUpdate_ = false;
-  skipWait_ = false;
+  std::lock_guard<std::mutex> lk(FState);
+  FInUpdate = false;
+  FSkipWait = false;
   // Never started: it reads nothing (workers are started on the editing
   // thread, so it cannot start during this update).
-  if (ending_ || !Started()) return;
-  changePosition_.store(position, std::memory_order_release);
-  inUpdate_ = true;
-  pauseRequested_ = true;
+  if (FEnding || !Started()) return;
+  FChangePosition.store(position, std::memory_order_release);
+  FInUpdate = true;
+  FPauseRequested = true;
   // Waiting for the main thread, which is this thread: it cannot pause now.
-  skipWait_ = onMainThread && inSynchronize_;
+  FSkipWait = onMainThread && FInSynchronize;
 }
 
 void TThreadVXEditData::WaitUntilPaused() {
-  std::unique_lock<std::mutex> lk(state_);
-  if (!inUpdate_ || skipWait_) return;
-  stateChanged_.wait(lk, [&] { return paused_ || ending_; });
+  std::unique_lock<std::mutex> lk(FState);
+  if (!FInUpdate || FSkipWait) return;
+  FStateChanged.wait(lk, [&] { return FPaused || FEnding; });
 }
 
 void TThreadVXEditData::ResumeAfterUpdate(std::int64_t delta) {
   bool notify;
   {
-    std::lock_guard<std::mutex> lk(state_);
-    notify = inUpdate_ && !Terminated();
+    std::lock_guard<std::mutex> lk(FState);
+    notify = FInUpdate && !Terminated();
   }
   if (notify) DataChanged(delta);
-  std::lock_guard<std::mutex> lk(state_);
-  if (!inUpdate_) return;
-  inUpdate_ = false;
-  skipWait_ = false;
-  pauseRequested_ = false;
-  if (paused_) {
-    paused_ = false;
-    waitingForResume_ = false;
-    stateChanged_.notify_all();
+  std::lock_guard<std::mutex> lk(FState);
+  if (!FInUpdate) return;
+  FInUpdate = false;
+  FSkipWait = false;
+  FPauseRequested = false;
+  if (FPaused) {
+    FPaused = false;
+    FWaitingForResume = false;
+    FStateChanged.notify_all();
   }
 }
 
 // ---- Data side ----
 
 void TVXEditorData::BeginUpdate(std::int64_t position) {
-  if (!workerLock_) {
-    ++updateCount_;
+  if (!FWorkerLock) {
+    ++FUpdateCount;
     return;
   }
-  workerLock_->Enter();
-  ++updateCount_;
-  if (updateCount_ != 1 || workers_->empty()) return;
+  FWorkerLock->Enter();
+  ++FUpdateCount;
+  if (FUpdateCount != 1 || FWorkers->empty()) return;
   const bool onMain = IsMainThread();
-  for (TThreadVXEditData* w : *workers_) w->RequestPause(position, onMain);
-  for (TThreadVXEditData* w : *workers_) w->WaitUntilPaused();
+  for (TThreadVXEditData* w : *FWorkers) w->RequestPause(position, onMain);
+  for (TThreadVXEditData* w : *FWorkers) w->WaitUntilPaused();
 }
 
 void TVXEditorData::EndUpdate(std::int64_t delta) {
-  --updateCount_;
-  if (!workerLock_) return;
+  --FUpdateCount;
+  if (!FWorkerLock) return;
   struct Leave {
-    TVXWorkerLock* lock;
-    ~Leave() { lock->Leave(); }
-  } leave{workerLock_.get()};
-  if (updateCount_ == 0)
-    for (TThreadVXEditData* w : *workers_) w->ResumeAfterUpdate(delta);
+    TVXWorkerLock* Lock;
+    ~Leave() { Lock->Leave(); }
+  } leave{FWorkerLock.get()};
+  if (FUpdateCount == 0)
+    for (TThreadVXEditData* w : *FWorkers) w->ResumeAfterUpdate(delta);
 }
 
 std::size_t TVXEditorData::WorkerCount() {
-  if (!workerLock_) return 0;
-  workerLock_->Enter();
-  const std::size_t n = workers_->size();
-  workerLock_->Leave();
+  if (!FWorkerLock) return 0;
+  FWorkerLock->Enter();
+  const std::size_t n = FWorkers->size();
+  FWorkerLock->Leave();
   return n;
 }
 
 void TVXEditorData::StopWorkers() {
-  if (!workerLock_) return;
-  workerLock_->Enter();
+  if (!FWorkerLock) return;
+  FWorkerLock->Enter();
   // The field stays empty while the workers stop, and each is detached
   // first, so that none waits for the lock held here.
   std::vector<TThreadVXEditData*> list;
-  list.swap(*workers_);
-  for (TThreadVXEditData* w : list) workerLock_->Wake([w] { w->detached_.store(true); });
+  list.swap(*FWorkers);
+  for (TThreadVXEditData* w : list) FWorkerLock->Wake([w] { w->FDetached.store(true); });
   for (auto it = list.rbegin(); it != list.rend(); ++it) delete *it;
-  workerLock_->Leave();
+  FWorkerLock->Leave();
 }
 
 }  // namespace scandroft

@@ -41,7 +41,7 @@ class TThreadVXEditData : public TThread {
   explicit TThreadVXEditData(TVXEditorData& data);
   ~TThreadVXEditData() override;
 
-  TVXEditorData* Data() const { return data_; }
+  TVXEditorData* Data() const { return FData; }
 
   // Terminates the thread, releases it when it is paused and waits for its
   // end. Idempotent; derived destructors call it first.
@@ -52,7 +52,7 @@ class TThreadVXEditData : public TThread {
   // ChangePosition().
   virtual void DataChanged(std::int64_t delta) = 0;
 
-  std::int64_t ChangePosition() const { return changePosition_.load(std::memory_order_acquire); }
+  std::int64_t ChangePosition() const { return FChangePosition.load(std::memory_order_acquire); }
   bool PauseRequested() const;
   bool Paused() const;
   bool WaitingForResume() const;
@@ -87,22 +87,22 @@ class TThreadVXEditData : public TThread {
   // (or for one request only with `once`).
   void PauseWhileRequested(std::unique_lock<std::mutex>& lock, bool once = false);
 
-  TVXEditorData* data_;
-  std::atomic<std::int64_t> changePosition_{0};
+  TVXEditorData* FData;
+  std::atomic<std::int64_t> FChangePosition{0};
   // Set by Clear of the data: this worker is off the list and must not wait
   // for the list's lock.
-  std::atomic<bool> detached_{false};
+  std::atomic<bool> FDetached{false};
 
-  mutable std::mutex state_;
-  std::condition_variable stateChanged_;
-  bool pauseRequested_ = false;
-  bool paused_ = false;
-  bool waitingForResume_ = false;
-  bool inSynchronize_ = false;
-  bool ending_ = false;    // Execute is over or the worker ended instead of pausing
-  bool inUpdate_ = false;  // the running update asked this worker to pause
-  bool skipWait_ = false;  // ... but does not wait for it (it waits for the main thread)
-  bool registered_ = false;  // guarded by the data's worker lock
+  mutable std::mutex FState;
+  std::condition_variable FStateChanged;
+  bool FPauseRequested = false;
+  bool FPaused = false;
+  bool FWaitingForResume = false;
+  bool FInSynchronize = false;
+  bool FEnding = false;    // Execute is over or the worker ended instead of pausing
+  bool FInUpdate = false;  // the running update asked this worker to pause
+  bool FSkipWait = false;  // ... but does not wait for it (it waits for the main thread)
+  bool FRegistered = false;  // guarded by the data's worker lock
 };
 
 }  // namespace scandroft

@@ -7,66 +7,66 @@
 
 namespace scandroft {
 
-TVXCharDecoder CharDecoderFor(TVXDataFormat Format) {
-  TVXCharDecoder D;
-  switch (Format) {
-    case dfUTF8: D.Kind = TVXDecodeKind::UTF8; break;
-    case dfUTF16LE: D.Kind = TVXDecodeKind::UTF16LE; break;
-    case dfUTF16BE: D.Kind = TVXDecodeKind::UTF16BE; break;
-    case dfUTF32LE: D.Kind = TVXDecodeKind::UTF32LE; break;
-    case dfUTF32BE: D.Kind = TVXDecodeKind::UTF32BE; break;
+TVXCharDecoder CharDecoderFor(TVXDataFormat format) {
+  TVXCharDecoder d;
+  switch (format) {
+    case dfUTF8: d.Kind = TVXDecodeKind::UTF8; break;
+    case dfUTF16LE: d.Kind = TVXDecodeKind::UTF16LE; break;
+    case dfUTF16BE: d.Kind = TVXDecodeKind::UTF16BE; break;
+    case dfUTF32LE: d.Kind = TVXDecodeKind::UTF32LE; break;
+    case dfUTF32BE: d.Kind = TVXDecodeKind::UTF32BE; break;
     case dfWin932:
     case dfWin936:
     case dfWin949:
     case dfWin950: {
-      const TDBCSToUnicode& T = DBCSToUnicode(Format);
-      D.Kind = TVXDecodeKind::Dbcs;
-      D.Lead = T.LeadTable;
-      D.Rows = &T.Rows[0][0];
-      D.Table = T.SingleByteTable;
+      const TDBCSToUnicode& t = DBCSToUnicode(format);
+      d.Kind = TVXDecodeKind::Dbcs;
+      d.Lead = t.LeadTable;
+      d.Rows = &t.Rows[0][0];
+      d.Table = t.SingleByteTable;
       break;
     }
     default:
       // The 8-bit code pages; ISO-8859-1, dfBytes and undefined values have
       // no table and read each byte as itself.
-      if (const WideChar* Table = CodePageToUnicode(Format)) {
-        D.Kind = TVXDecodeKind::Table8;
-        D.Table = Table;
+      if (const WideChar* table = CodePageToUnicode(format)) {
+        d.Kind = TVXDecodeKind::Table8;
+        d.Table = table;
       }
       break;
   }
-  return D;
+  return d;
 }
 
-const TVXCharDecoder& CharDecoderOf(TVXDataFormat Format) {
+const TVXCharDecoder& CharDecoderOf(TVXDataFormat format) {
   // The tables' addresses are fixed before they are filled, so the
   // decoders can be made at any time.
   static const auto kDecoders = [] {
-    std::array<TVXCharDecoder, 256> All;
-    for (int V = 0; V < 256; ++V) All[V] = CharDecoderFor(static_cast<TVXDataFormat>(V));
-    return All;
+    std::array<TVXCharDecoder, 256> all;
+    for (int v = 0; v < 256; ++v) all[v] = CharDecoderFor(static_cast<TVXDataFormat>(v));
+    return all;
   }();
-  return kDecoders[Format];
+  return kDecoders[format];
 }
 
-std::u16string DecodeText(std::string_view Bytes, TVXDataFormat Format) {
-  const TVXCharDecoder& Decoder = CharDecoderOf(Format);
-  const auto Size = static_cast<std::int64_t>(Bytes.size());
-  auto At = [&](std::int64_t P) { return static_cast<std::uint8_t>(Bytes[static_cast<std::size_t>(P)]); };
-  std::u16string Text;
-  Text.reserve(Bytes.size());
-  for (std::int64_t Pos = 0; Pos < Size;) Text.push_back(Decoder.Next(At, Pos, Size));
-  return Text;
+std::u16string DecodeText(std::string_view bytes, TVXDataFormat format) {
+  const TVXCharDecoder& decoder = CharDecoderOf(format);
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  auto at = [&](std::int64_t p) { return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(p)]); };
+  std::u16string text;
+  text.reserve(bytes.size());
+  for (std::int64_t pos = 0; pos < size;) text.push_back(decoder.Next(at, pos, size));
+  return text;
 }
 
-TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* B, std::int64_t N) {
-  if (N >= 3 && B[0] == 0xEF && B[1] == 0xBB && B[2] == 0xBF) return {dfUTF8, 3};
-  if (N >= 2 && B[0] == 0xFF && B[1] == 0xFE) {
-    if (N >= 4 && B[2] == 0 && B[3] == 0) return {dfUTF32LE, 4};
+TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* b, std::int64_t n) {
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return {dfUTF8, 3};
+  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    if (n >= 4 && b[2] == 0 && b[3] == 0) return {dfUTF32LE, 4};
     return {dfUTF16LE, 2};
   }
-  if (N >= 2 && B[0] == 0xFE && B[1] == 0xFF) return {dfUTF16BE, 2};
-  if (N >= 4 && B[0] == 0 && B[1] == 0 && B[2] == 0xFE && B[3] == 0xFF) return {dfUTF32BE, 4};
+  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return {dfUTF16BE, 2};
+  if (n >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return {dfUTF32BE, 4};
   return {};
 }
 

@@ -38,8 +38,8 @@ enum class TVXDecodeKind : std::uint8_t {
   Dbcs,     // the double-byte code pages 932, 936, 949, 950
 };
 
-inline constexpr bool IsContinuationByte(std::uint8_t B) {
-  return B >= 0x80 && B <= 0xBF;
+inline constexpr bool IsContinuationByte(std::uint8_t b) {
+  return b >= 0x80 && b <= 0xBF;
 }
 
 struct TVXCharDecoder {
@@ -64,316 +64,316 @@ struct TVXCharDecoder {
     }
   }
 
-  bool CanLead(std::uint8_t B) const { return Lead[B] != 255; }
+  bool CanLead(std::uint8_t b) const { return Lead[b] != 255; }
 
   // A byte that does not pair with its neighbour.
-  char16_t DbcsSingle(std::uint8_t B) const {
-    if (B == 0x80) return 0x20AC;
-    return Table ? Table[B] : B;
+  char16_t DbcsSingle(std::uint8_t b) const {
+    if (b == 0x80) return 0x20AC;
+    return Table ? Table[b] : b;
   }
-  char16_t DbcsPair(std::uint8_t L, std::uint8_t T) const {
-    return T < 0x40 ? char16_t(L) : Rows[192 * Lead[L] + (T - 0x40)];
+  char16_t DbcsPair(std::uint8_t l, std::uint8_t t) const {
+    return t < 0x40 ? char16_t(l) : Rows[192 * Lead[l] + (t - 0x40)];
   }
 
   // The code point of a well-formed four-byte UTF-8 sequence at P (one that
   // needs four bytes), else 0.
   template <class At>
-  static std::uint32_t FourByteAt(At&& at, std::int64_t P, std::int64_t Size) {
-    if (P < 0 || P + 3 >= Size) return 0;
-    const std::uint8_t B = at(P);
-    if (B < 0xF0 || B > 0xF4) return 0;
-    const std::uint8_t C1 = at(P + 1), C2 = at(P + 2), C3 = at(P + 3);
-    if (!IsContinuationByte(C1) || !IsContinuationByte(C2) || !IsContinuationByte(C3))
+  static std::uint32_t FourByteAt(At&& at, std::int64_t p, std::int64_t size) {
+    if (p < 0 || p + 3 >= size) return 0;
+    const std::uint8_t b = at(p);
+    if (b < 0xF0 || b > 0xF4) return 0;
+    const std::uint8_t c1 = at(p + 1), c2 = at(p + 2), c3 = at(p + 3);
+    if (!IsContinuationByte(c1) || !IsContinuationByte(c2) || !IsContinuationByte(c3))
       return 0;
-    const std::uint32_t Cp = (std::uint32_t(B & 0x07) << 18) | (std::uint32_t(C1 & 0x3F) << 12) |
-                             (std::uint32_t(C2 & 0x3F) << 6) | (C3 & 0x3F);
-    return (Cp >= 0x10000 && Cp <= 0x10FFFF) ? Cp : 0;
+    const std::uint32_t cp = (std::uint32_t(b & 0x07) << 18) | (std::uint32_t(c1 & 0x3F) << 12) |
+                             (std::uint32_t(c2 & 0x3F) << 6) | (c3 & 0x3F);
+    return (cp >= 0x10000 && cp <= 0x10FFFF) ? cp : 0;
   }
   // The code point of the UTF-32 unit at P when it lies outside the Basic
   // Multilingual Plane (U+10000 .. U+10FFFF), else 0.
   template <class At>
-  std::uint32_t SupplementaryUnitAt(At&& at, std::int64_t P, std::int64_t Size) const {
-    if (P < 0 || P + 3 >= Size) return 0;
-    const std::uint32_t B0 = at(P), B1 = at(P + 1), B2 = at(P + 2), B3 = at(P + 3);
-    const std::uint32_t Cp = Kind == TVXDecodeKind::UTF32LE
-                                 ? B0 | (B1 << 8) | (B2 << 16) | (B3 << 24)
-                                 : B3 | (B2 << 8) | (B1 << 16) | (B0 << 24);
-    return (Cp >= 0x10000 && Cp <= 0x10FFFF) ? Cp : 0;
+  std::uint32_t SupplementaryUnitAt(At&& at, std::int64_t p, std::int64_t size) const {
+    if (p < 0 || p + 3 >= size) return 0;
+    const std::uint32_t b0 = at(p), b1 = at(p + 1), b2 = at(p + 2), b3 = at(p + 3);
+    const std::uint32_t cp = Kind == TVXDecodeKind::UTF32LE
+                                 ? b0 | (b1 << 8) | (b2 << 16) | (b3 << 24)
+                                 : b3 | (b2 << 8) | (b1 << 16) | (b0 << 24);
+    return (cp >= 0x10000 && cp <= 0x10FFFF) ? cp : 0;
   }
-  static char16_t HighSurrogate(std::uint32_t Cp) {
-    return char16_t(0xD800 + ((Cp - 0x10000) >> 10));
+  static char16_t HighSurrogate(std::uint32_t cp) {
+    return char16_t(0xD800 + ((cp - 0x10000) >> 10));
   }
-  static char16_t LowSurrogate(std::uint32_t Cp) {
-    return char16_t(0xDC00 + ((Cp - 0x10000) & 0x3FF));
+  static char16_t LowSurrogate(std::uint32_t cp) {
+    return char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
   }
 
   // Decodes the character at Pos and moves Pos past it.
   template <class At>
-  char16_t Next(At&& at, std::int64_t& Pos, std::int64_t Size) const {
-    if (Pos < 0 || Pos >= Size) {
-      ++Pos;
+  char16_t Next(At&& at, std::int64_t& pos, std::int64_t size) const {
+    if (pos < 0 || pos >= size) {
+      ++pos;
       return 0;
     }
-    const std::uint8_t B = at(Pos);
+    const std::uint8_t b = at(pos);
     // A byte of the unit, 0 when it lies past the end.
-    auto Byte = [&](std::int64_t P) -> std::uint32_t { return P < Size ? at(P) : 0; };
+    auto byte = [&](std::int64_t p) -> std::uint32_t { return p < size ? at(p) : 0; };
     switch (Kind) {
       case TVXDecodeKind::Latin1:
-        ++Pos;
-        return B;
+        ++pos;
+        return b;
       case TVXDecodeKind::Table8:
-        ++Pos;
-        return Table[B];
+        ++pos;
+        return Table[b];
       case TVXDecodeKind::UTF16LE: {
-        const char16_t C = char16_t(B | (Byte(Pos + 1) << 8));
-        Pos = Pos + 2 < Size ? Pos + 2 : Size;
-        return C;
+        const char16_t c = char16_t(b | (byte(pos + 1) << 8));
+        pos = pos + 2 < size ? pos + 2 : size;
+        return c;
       }
       case TVXDecodeKind::UTF16BE: {
-        const char16_t C = char16_t((B << 8) | Byte(Pos + 1));
-        Pos = Pos + 2 < Size ? Pos + 2 : Size;
-        return C;
+        const char16_t c = char16_t((b << 8) | byte(pos + 1));
+        pos = pos + 2 < size ? pos + 2 : size;
+        return c;
       }
       case TVXDecodeKind::UTF32LE:
       case TVXDecodeKind::UTF32BE: {
-        if (Pos % 4 == 2) {
+        if (pos % 4 == 2) {
           // Between the two halves of a surrogate pair?
-          if (const std::uint32_t Cp = SupplementaryUnitAt(at, Pos - 2, Size)) {
-            Pos += 2;
-            return LowSurrogate(Cp);
+          if (const std::uint32_t cp = SupplementaryUnitAt(at, pos - 2, size)) {
+            pos += 2;
+            return LowSurrogate(cp);
           }
-        } else if (const std::uint32_t Cp = SupplementaryUnitAt(at, Pos, Size)) {
-          Pos += 2;
-          return HighSurrogate(Cp);
+        } else if (const std::uint32_t cp = SupplementaryUnitAt(at, pos, size)) {
+          pos += 2;
+          return HighSurrogate(cp);
         }
-        const char16_t C = Kind == TVXDecodeKind::UTF32LE
-                               ? char16_t(B | (Byte(Pos + 1) << 8))
-                               : char16_t((Byte(Pos + 2) << 8) | Byte(Pos + 3));
-        Pos = Pos + 4 < Size ? Pos + 4 : Size;
-        return C;
+        const char16_t c = Kind == TVXDecodeKind::UTF32LE
+                               ? char16_t(b | (byte(pos + 1) << 8))
+                               : char16_t((byte(pos + 2) << 8) | byte(pos + 3));
+        pos = pos + 4 < size ? pos + 4 : size;
+        return c;
       }
       case TVXDecodeKind::UTF8:
-        return NextUtf8(at, B, Pos, Size);
+        return NextUtf8(at, b, pos, size);
       case TVXDecodeKind::Dbcs:
-        if (CanLead(B) && Pos + 1 < Size) {
-          const std::uint8_t T = at(Pos + 1);
-          Pos += 2;
-          return DbcsPair(B, T);
+        if (CanLead(b) && pos + 1 < size) {
+          const std::uint8_t t = at(pos + 1);
+          pos += 2;
+          return DbcsPair(b, t);
         }
-        ++Pos;
-        return DbcsSingle(B);
+        ++pos;
+        return DbcsSingle(b);
     }
-    ++Pos;
-    return B;
+    ++pos;
+    return b;
   }
 
   // Moves Pos back over the character that ends there and returns it.
   template <class At>
-  char16_t Previous(At&& at, std::int64_t& Pos, std::int64_t Size) const {
-    if (Pos <= 0 || Pos > Size) {
-      --Pos;
+  char16_t Previous(At&& at, std::int64_t& pos, std::int64_t size) const {
+    if (pos <= 0 || pos > size) {
+      --pos;
       return 0;
     }
-    const std::uint8_t B = at(Pos - 1);
-    auto Byte = [&](std::int64_t P) -> std::uint32_t { return P >= 0 ? at(P) : 0; };
+    const std::uint8_t b = at(pos - 1);
+    auto byte = [&](std::int64_t p) -> std::uint32_t { return p >= 0 ? at(p) : 0; };
     switch (Kind) {
       case TVXDecodeKind::Latin1:
-        --Pos;
-        return B;
+        --pos;
+        return b;
       case TVXDecodeKind::Table8:
-        --Pos;
-        return Table[B];
+        --pos;
+        return Table[b];
       case TVXDecodeKind::UTF16LE: {
-        const char16_t C = char16_t((B << 8) | Byte(Pos - 2));
-        Pos = Pos - 2 > 0 ? Pos - 2 : 0;
-        return C;
+        const char16_t c = char16_t((b << 8) | byte(pos - 2));
+        pos = pos - 2 > 0 ? pos - 2 : 0;
+        return c;
       }
       case TVXDecodeKind::UTF16BE: {
-        const char16_t C = char16_t(B | (Byte(Pos - 2) << 8));
-        Pos = Pos - 2 > 0 ? Pos - 2 : 0;
-        return C;
+        const char16_t c = char16_t(b | (byte(pos - 2) << 8));
+        pos = pos - 2 > 0 ? pos - 2 : 0;
+        return c;
       }
       case TVXDecodeKind::UTF32LE:
       case TVXDecodeKind::UTF32BE: {
-        if (Pos % 4 == 2) {
-          if (const std::uint32_t Cp = SupplementaryUnitAt(at, Pos - 2, Size)) {
-            Pos -= 2;
-            return HighSurrogate(Cp);
+        if (pos % 4 == 2) {
+          if (const std::uint32_t cp = SupplementaryUnitAt(at, pos - 2, size)) {
+            pos -= 2;
+            return HighSurrogate(cp);
           }
-        } else if (const std::uint32_t Cp = SupplementaryUnitAt(at, Pos - 4, Size)) {
-          Pos -= 2;
-          return LowSurrogate(Cp);
+        } else if (const std::uint32_t cp = SupplementaryUnitAt(at, pos - 4, size)) {
+          pos -= 2;
+          return LowSurrogate(cp);
         }
-        const char16_t C = Kind == TVXDecodeKind::UTF32LE
-                               ? char16_t((Byte(Pos - 3) << 8) | Byte(Pos - 4))
-                               : char16_t(B | (Byte(Pos - 2) << 8));
-        Pos = Pos - 4 > 0 ? Pos - 4 : 0;
-        return C;
+        const char16_t c = Kind == TVXDecodeKind::UTF32LE
+                               ? char16_t((byte(pos - 3) << 8) | byte(pos - 4))
+                               : char16_t(b | (byte(pos - 2) << 8));
+        pos = pos - 4 > 0 ? pos - 4 : 0;
+        return c;
       }
       case TVXDecodeKind::UTF8:
-        return PreviousUtf8(at, B, Pos, Size);
+        return PreviousUtf8(at, b, pos, size);
       case TVXDecodeKind::Dbcs:
-        return PreviousDbcs(at, B, Pos);
+        return PreviousDbcs(at, b, pos);
     }
-    --Pos;
-    return B;
+    --pos;
+    return b;
   }
 
   // Clamps Pos to 0 .. Size and moves it off the inside of a character: to
   // the character's end with Forward, else to its start.
   template <class At>
-  std::int64_t Align(At&& at, std::int64_t Pos, std::int64_t Size, bool Forward) const {
-    if (Pos <= 0 || Size <= 0) return 0;
-    if (Pos >= Size) return Size;
-    const int W = FixedWidth();
-    if (W > 0) {
-      const std::int64_t R = Pos % W;
-      if (R == 0) return Pos;
-      const std::int64_t P = Forward ? Pos + W - R : Pos - R;
-      return P < Size ? P : Size;
+  std::int64_t Align(At&& at, std::int64_t pos, std::int64_t size, bool forward) const {
+    if (pos <= 0 || size <= 0) return 0;
+    if (pos >= size) return size;
+    const int w = FixedWidth();
+    if (w > 0) {
+      const std::int64_t r = pos % w;
+      if (r == 0) return pos;
+      const std::int64_t p = forward ? pos + w - r : pos - r;
+      return p < size ? p : size;
     }
     if (Kind == TVXDecodeKind::UTF8) {
-      if (!IsContinuationByte(at(Pos))) return Pos;
-      if (Forward) {
-        while (Pos < Size && IsContinuationByte(at(Pos))) ++Pos;
+      if (!IsContinuationByte(at(pos))) return pos;
+      if (forward) {
+        while (pos < size && IsContinuationByte(at(pos))) ++pos;
       } else {
-        while (Pos > 0 && IsContinuationByte(at(Pos))) --Pos;
+        while (pos > 0 && IsContinuationByte(at(pos))) --pos;
       }
-      return Pos;
+      return pos;
     }
     // Double-byte: the parity of the run of lead-capable bytes before Pos
     // tells whether Pos is the second byte of a pair.
-    std::int64_t T = Pos - 1;
-    while (T >= 0 && CanLead(at(T))) --T;
-    if ((Pos - T - 1) % 2 == 1) return Forward ? Pos + 1 : Pos - 1;
-    return Pos;
+    std::int64_t t = pos - 1;
+    while (t >= 0 && CanLead(at(t))) --t;
+    if ((pos - t - 1) % 2 == 1) return forward ? pos + 1 : pos - 1;
+    return pos;
   }
 
  private:
   template <class At>
-  static char16_t NextUtf8(At&& at, std::uint8_t B, std::int64_t& Pos, std::int64_t Size) {
+  static char16_t NextUtf8(At&& at, std::uint8_t b, std::int64_t& pos, std::int64_t size) {
     // A continuation byte is consumed; anything else counts as 0 and stays.
-    auto Cont = [&](std::int64_t& P) -> std::uint32_t {
-      const std::uint8_t C = at(P);
-      if (!IsContinuationByte(C)) return 0;
-      ++P;
-      return C & 0x3F;
+    auto cont = [&](std::int64_t& p) -> std::uint32_t {
+      const std::uint8_t c = at(p);
+      if (!IsContinuationByte(c)) return 0;
+      ++p;
+      return c & 0x3F;
     };
-    if (B < 0x80) {
-      ++Pos;
-      return B;
+    if (b < 0x80) {
+      ++pos;
+      return b;
     }
-    if (B <= 0xBF) {
+    if (b <= 0xBF) {
       // Between the two halves of a surrogate pair?
-      if (const std::uint32_t Cp = FourByteAt(at, Pos - 2, Size)) {
-        Pos += 2;
-        return LowSurrogate(Cp);
+      if (const std::uint32_t cp = FourByteAt(at, pos - 2, size)) {
+        pos += 2;
+        return LowSurrogate(cp);
       }
-    } else if (B <= 0xDF) {
-      if (Pos + 1 < Size) {
-        std::int64_t P = Pos + 1;
-        const std::uint32_t C = Cont(P);
-        Pos = P;
-        return char16_t(((B & 0x1F) << 6) | C);
+    } else if (b <= 0xDF) {
+      if (pos + 1 < size) {
+        std::int64_t p = pos + 1;
+        const std::uint32_t c = cont(p);
+        pos = p;
+        return char16_t(((b & 0x1F) << 6) | c);
       }
-    } else if (B <= 0xEF) {
-      if (Pos + 2 < Size) {
-        std::int64_t P = Pos + 1;
-        const std::uint32_t C1 = Cont(P);
-        const std::uint32_t C2 = Cont(P);
-        Pos = P;
-        return char16_t(((B & 0x0F) << 12) | (C1 << 6) | C2);
+    } else if (b <= 0xEF) {
+      if (pos + 2 < size) {
+        std::int64_t p = pos + 1;
+        const std::uint32_t c1 = cont(p);
+        const std::uint32_t c2 = cont(p);
+        pos = p;
+        return char16_t(((b & 0x0F) << 12) | (c1 << 6) | c2);
       }
-    } else if (B <= 0xF7) {
-      if (Pos + 3 < Size) {
-        if (const std::uint32_t Cp = FourByteAt(at, Pos, Size)) {
-          Pos += 2;
-          return HighSurrogate(Cp);
+    } else if (b <= 0xF7) {
+      if (pos + 3 < size) {
+        if (const std::uint32_t cp = FourByteAt(at, pos, size)) {
+          pos += 2;
+          return HighSurrogate(cp);
         }
-        std::int64_t P = Pos + 1;
-        const std::uint32_t C1 = Cont(P);
-        const std::uint32_t C2 = Cont(P);
-        Cont(P);
-        Pos = P;
-        return char16_t(((B & 0x0F) << 12) | (C1 << 6) | C2);
+        std::int64_t p = pos + 1;
+        const std::uint32_t c1 = cont(p);
+        const std::uint32_t c2 = cont(p);
+        cont(p);
+        pos = p;
+        return char16_t(((b & 0x0F) << 12) | (c1 << 6) | c2);
       }
     }
-    ++Pos;
-    return B;
+    ++pos;
+    return b;
   }
 
   template <class At>
-  static char16_t PreviousUtf8(At&& at, std::uint8_t B, std::int64_t& Pos, std::int64_t Size) {
-    const std::int64_t P = Pos;
-    if (!IsContinuationByte(B) || P - 1 == 0) {
-      Pos = P - 1;
-      return B;
+  static char16_t PreviousUtf8(At&& at, std::uint8_t b, std::int64_t& pos, std::int64_t size) {
+    const std::int64_t p = pos;
+    if (!IsContinuationByte(b) || p - 1 == 0) {
+      pos = p - 1;
+      return b;
     }
     // Between the two halves of a surrogate pair?
-    if (const std::uint32_t Cp = FourByteAt(at, P - 2, Size)) {
-      Pos = P - 2;
-      return HighSurrogate(Cp);
+    if (const std::uint32_t cp = FourByteAt(at, p - 2, size)) {
+      pos = p - 2;
+      return HighSurrogate(cp);
     }
-    const std::uint8_t C = at(P - 2);
-    if (!IsContinuationByte(C)) {
-      if (C >= 0xC0 && C <= 0xDF) {
-        Pos = P - 2;
-        return char16_t(((C & 0x1F) << 6) | (B & 0x3F));
+    const std::uint8_t c = at(p - 2);
+    if (!IsContinuationByte(c)) {
+      if (c >= 0xC0 && c <= 0xDF) {
+        pos = p - 2;
+        return char16_t(((c & 0x1F) << 6) | (b & 0x3F));
       }
-      Pos = P - 1;
-      return B;
+      pos = p - 1;
+      return b;
     }
-    if (P - 2 == 0) {
-      Pos = P - 1;
-      return B;
+    if (p - 2 == 0) {
+      pos = p - 1;
+      return b;
     }
-    const std::uint8_t D = at(P - 3);
-    if (IsContinuationByte(D) && P - 3 > 0) {
-      if (const std::uint32_t Cp = FourByteAt(at, P - 4, Size)) {
-        Pos = P - 2;
-        return LowSurrogate(Cp);
+    const std::uint8_t d = at(p - 3);
+    if (IsContinuationByte(d) && p - 3 > 0) {
+      if (const std::uint32_t cp = FourByteAt(at, p - 4, size)) {
+        pos = p - 2;
+        return LowSurrogate(cp);
       }
-      const std::uint8_t E = at(P - 4);
-      if (E >= 0xF0 && E <= 0xF7) {
-        Pos = P - 4;
-        return char16_t(((D & 0x0F) << 12) | ((C & 0x3F) << 6) | (B & 0x3F));
+      const std::uint8_t e = at(p - 4);
+      if (e >= 0xF0 && e <= 0xF7) {
+        pos = p - 4;
+        return char16_t(((d & 0x0F) << 12) | ((c & 0x3F) << 6) | (b & 0x3F));
       }
-      Pos = P - 1;
-      return B;
+      pos = p - 1;
+      return b;
     }
-    if (D >= 0xE0 && D <= 0xEF) {
-      Pos = P - 3;
-      return char16_t(((D & 0x0F) << 12) | ((C & 0x3F) << 6) | (B & 0x3F));
+    if (d >= 0xE0 && d <= 0xEF) {
+      pos = p - 3;
+      return char16_t(((d & 0x0F) << 12) | ((c & 0x3F) << 6) | (b & 0x3F));
     }
-    Pos = P - 1;
-    return B;
+    pos = p - 1;
+    return b;
   }
 
   template <class At>
-  char16_t PreviousDbcs(At&& at, std::uint8_t B, std::int64_t& Pos) const {
-    const std::int64_t P = Pos;
-    if (P - 1 > 0) {
-      const std::uint8_t C = at(P - 2);
-      if (CanLead(C)) {
-        std::int64_t I = P - 3;
-        while (I >= 0 && CanLead(at(I))) --I;
-        if ((P - 2 - I) % 2 == 1) {
-          Pos = P - 2;
-          return DbcsPair(C, B);
+  char16_t PreviousDbcs(At&& at, std::uint8_t b, std::int64_t& pos) const {
+    const std::int64_t p = pos;
+    if (p - 1 > 0) {
+      const std::uint8_t c = at(p - 2);
+      if (CanLead(c)) {
+        std::int64_t i = p - 3;
+        while (i >= 0 && CanLead(at(i))) --i;
+        if ((p - 2 - i) % 2 == 1) {
+          pos = p - 2;
+          return DbcsPair(c, b);
         }
       }
     }
-    Pos = P - 1;
-    return DbcsSingle(B);
+    pos = p - 1;
+    return DbcsSingle(b);
   }
 };
 
 // The decoder of a data format, with its tables. Formats without a meaning
 // (values the enumeration leaves undefined) decode every byte as itself.
-TVXCharDecoder CharDecoderFor(TVXDataFormat Format);
+TVXCharDecoder CharDecoderFor(TVXDataFormat format);
 // The same, from a table made once for all 256 values: safe to call from any
 // thread.
-const TVXCharDecoder& CharDecoderOf(TVXDataFormat Format);
+const TVXCharDecoder& CharDecoderOf(TVXDataFormat format);
 
 // A byte order mark at the start of a source. N is the number of bytes the
 // source has; Bytes holds its first min(N, 4).
@@ -381,11 +381,11 @@ struct TVXByteOrderMark {
   TVXDataFormat Format = dfBytes;
   int Length = 0;  // 0: no mark
 };
-TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* Bytes, std::int64_t N);
+TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* bytes, std::int64_t n);
 
 // The characters of a whole byte string in a format, read forward as
 // editor data reads them (a character cut off at the end reads its missing
 // bytes as 0).
-std::u16string DecodeText(std::string_view Bytes, TVXDataFormat Format);
+std::u16string DecodeText(std::string_view bytes, TVXDataFormat format);
 
 }  // namespace scandroft

@@ -19,28 +19,28 @@ bool IsCharacterFormat(int format) {
          format == dfEBCDIC1026 || IsDBCSFormat(format);
 }
 
-TVXCharEncoder::TVXCharEncoder(TVXDataFormat format) : format_(format) {
+TVXCharEncoder::TVXCharEncoder(TVXDataFormat format) : FFormat(format) {
   if (!IsCharacterFormat(format))
     throw EConvertError("Cannot encode text in data format %d", {int(format)});
   switch (format) {
-    case dfUTF8: fillLimit_ = 65534; break;
+    case dfUTF8: FFillLimit = 65534; break;
     case dfUTF32LE:
-    case dfUTF32BE: fillLimit_ = 65533; break;
+    case dfUTF32BE: FFillLimit = 65533; break;
     case dfUTF16LE:
-    case dfUTF16BE: fillLimit_ = 65535; break;
+    case dfUTF16BE: FFillLimit = 65535; break;
     default:
       if (IsDBCSFormat(format)) {
-        fillLimit_ = 65535;
-        dbcs_ = &UnicodeToDBCS(format);
+        FFillLimit = 65535;
+        FDBCS = &UnicodeToDBCS(format);
       } else {
-        fillLimit_ = 65536;
-        codePage_ = CodePageEncoder(format);  // nullptr for ISO-8859-1
+        FFillLimit = 65536;
+        FCodePage = CodePageEncoder(format);  // nullptr for ISO-8859-1
       }
   }
 }
 
 int TVXCharEncoder::Encode(char16_t c, std::uint8_t* out) const {
-  switch (format_) {
+  switch (FFormat) {
     case dfUTF8:
       if (c < 0x80) {
         out[0] = std::uint8_t(c);
@@ -79,8 +79,8 @@ int TVXCharEncoder::Encode(char16_t c, std::uint8_t* out) const {
     default:
       break;
   }
-  if (dbcs_) {
-    const std::uint16_t v = (*dbcs_)[c];
+  if (FDBCS) {
+    const std::uint16_t v = (*FDBCS)[c];
     if (v == kNoDBCSCode) {
       out[0] = Lost();
       return 1;
@@ -93,7 +93,7 @@ int TVXCharEncoder::Encode(char16_t c, std::uint8_t* out) const {
     out[0] = std::uint8_t(v);
     return 1;
   }
-  out[0] = codePage_(c);
+  out[0] = FCodePage(c);
   return 1;
 }
 
@@ -118,14 +118,14 @@ AnsiString EncodeText(WideStringView text, TVXDataFormat format) {
 
 int TVXCharEncoder::EncodePair(char16_t high, char16_t low, std::uint8_t* out) const {
   const std::uint32_t cp = 0x10000 + ((std::uint32_t(high) - 0xD800) << 10) + (low - 0xDC00);
-  if (format_ == dfUTF32LE || format_ == dfUTF32BE) {
+  if (FFormat == dfUTF32LE || FFormat == dfUTF32BE) {
     for (int i = 0; i < 4; ++i) {
       const std::uint8_t b = std::uint8_t(cp >> (8 * i));
-      out[format_ == dfUTF32LE ? i : 3 - i] = b;
+      out[FFormat == dfUTF32LE ? i : 3 - i] = b;
     }
     return 4;
   }
-  if (format_ != dfUTF8) {
+  if (FFormat != dfUTF8) {
     const int n = Encode(high, out);
     return n + Encode(low, out + n);
   }

@@ -23,29 +23,29 @@ inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // True for the formats text can be encoded into: 1, 4 to 53, 55, 100 to 103.
-bool IsCharacterFormat(int Format);
+bool IsCharacterFormat(int format);
 
 class TVXCharEncoder {
  public:
   // Raises EConvertError for dfBytes and undefined values.
-  explicit TVXCharEncoder(TVXDataFormat Format);
+  explicit TVXCharEncoder(TVXDataFormat format);
 
-  TVXDataFormat Format() const { return format_; }
+  TVXDataFormat Format() const { return FFormat; }
   // A character is encoded only while its block holds fewer bytes than
   // this, so no block exceeds 65,536 bytes.
-  std::int32_t FillLimit() const { return fillLimit_; }
+  std::int32_t FillLimit() const { return FFillLimit; }
 
   // The bytes of one code unit at Out; returns their number.
-  int Encode(char16_t C, std::uint8_t* Out) const;
+  int Encode(char16_t c, std::uint8_t* out) const;
   // The bytes of a surrogate pair (High, Low) at Out: one character in UTF-8
   // and UTF-32, two units elsewhere.
-  int EncodePair(char16_t High, char16_t Low, std::uint8_t* Out) const;
+  int EncodePair(char16_t high, char16_t low, std::uint8_t* out) const;
 
  private:
-  TVXDataFormat format_;
-  std::int32_t fillLimit_;
-  TCodePageEncoder codePage_ = nullptr;
-  const TUnicodeToDBCS* dbcs_ = nullptr;
+  TVXDataFormat FFormat;
+  std::int32_t FFillLimit;
+  TCodePageEncoder FCodePage = nullptr;
+  const TUnicodeToDBCS* FDBCS = nullptr;
 };
 
 // Text encoded in a format, a surrogate pair as one character where the

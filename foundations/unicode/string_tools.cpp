@@ -119,33 +119,33 @@ AnsiString AsciiLowerCase(AnsiStringView s) {
 // and a lead byte never loses its trail byte.
 class SystemCodePageCase {
  public:
-  SystemCodePageCase() : format_(SystemDataFormat) {
-    if (IsDBCSFormat(format_)) {
-      toUnicode_ = &DBCSToUnicode(format_);
-      toDBCS_ = &UnicodeToDBCS(format_);
+  SystemCodePageCase() : FFormat(SystemDataFormat) {
+    if (IsDBCSFormat(FFormat)) {
+      FToUnicode = &DBCSToUnicode(FFormat);
+      FToDBCS = &UnicodeToDBCS(FFormat);
     }
   }
 
   // The length of the character at s[i]: 2 for a lead byte with a byte
   // after it in a double-byte system code page, else 1.
   std::size_t CharLength(AnsiStringView s, std::size_t i) const {
-    return toUnicode_ != nullptr && i + 1 < s.size() && toUnicode_->IsLeadByte(Byte(s, i)) ? 2 : 1;
+    return FToUnicode != nullptr && i + 1 < s.size() && FToUnicode->IsLeadByte(Byte(s, i)) ? 2 : 1;
   }
 
   // Maps the character at s[i] (CharLength bytes) in place.
   void Map(AnsiString& s, std::size_t i, const WideChar (&table)[kUnicodeTableSize]) const {
-    if (toUnicode_ != nullptr) {
+    if (FToUnicode != nullptr) {
       if (CharLength(s, i) == 2) {
-        WideChar c = toUnicode_->PairChar(Byte(s, i), Byte(s, i + 1));
-        std::uint16_t code = (*toDBCS_)[table[c]];
+        WideChar c = FToUnicode->PairChar(Byte(s, i), Byte(s, i + 1));
+        std::uint16_t code = (*FToDBCS)[table[c]];
         if (table[c] != c && code != kNoDBCSCode && code >= 0x100) {
           s[i] = static_cast<char>(code >> 8);
           s[i + 1] = static_cast<char>(code & 0xFF);
         }
         return;
       }
-      WideChar c = toUnicode_->SingleChar(Byte(s, i));
-      std::uint16_t code = (*toDBCS_)[table[c]];
+      WideChar c = FToUnicode->SingleChar(Byte(s, i));
+      std::uint16_t code = (*FToDBCS)[table[c]];
       if (table[c] != c && code < 0x100) s[i] = static_cast<char>(code);
       return;
     }
@@ -166,19 +166,19 @@ class SystemCodePageCase {
     return static_cast<std::uint8_t>(s[i]);
   }
   WideChar Decode(std::uint8_t b) const {
-    const WideChar* table = CodePageToUnicode(format_);
+    const WideChar* table = CodePageToUnicode(FFormat);
     return table != nullptr ? table[b] : b;
   }
   bool Encode(WideChar c, std::uint8_t& b) const {
-    if (CodePageToUnicode(format_) != nullptr) return TryEncodeCodePage(format_, c, b);
+    if (CodePageToUnicode(FFormat) != nullptr) return TryEncodeCodePage(FFormat, c, b);
     if (c > 0xFF) return false;
     b = static_cast<std::uint8_t>(c);
     return true;
   }
 
-  TVXDataFormat format_;
-  const TDBCSToUnicode* toUnicode_ = nullptr;
-  const TUnicodeToDBCS* toDBCS_ = nullptr;
+  TVXDataFormat FFormat;
+  const TDBCSToUnicode* FToUnicode = nullptr;
+  const TUnicodeToDBCS* FToDBCS = nullptr;
 };
 
 template <typename Char>

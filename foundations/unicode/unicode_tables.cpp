@@ -16,18 +16,18 @@ WideChar gLower[kUnicodeTableSize];
 // Little-endian reads from a blob, never past its end.
 class BlobReader {
  public:
-  explicit BlobReader(std::span<const std::uint8_t> blob) : blob_(blob) {}
-  std::size_t Remaining() const { return blob_.size() - pos_; }
-  std::uint8_t Byte() { return blob_[pos_++]; }
+  explicit BlobReader(std::span<const std::uint8_t> blob) : FBlob(blob) {}
+  std::size_t Remaining() const { return FBlob.size() - FPos; }
+  std::uint8_t Byte() { return FBlob[FPos++]; }
   std::uint16_t Word() {
-    std::uint16_t w = static_cast<std::uint16_t>(blob_[pos_] | (blob_[pos_ + 1] << 8));
-    pos_ += 2;
+    std::uint16_t w = static_cast<std::uint16_t>(FBlob[FPos] | (FBlob[FPos + 1] << 8));
+    FPos += 2;
     return w;
   }
 
  private:
-  std::span<const std::uint8_t> blob_;
-  std::size_t pos_ = 0;
+  std::span<const std::uint8_t> FBlob;
+  std::size_t FPos = 0;
 };
 
 std::span<const std::uint8_t> Resource(const char* name) {

@@ -66,41 +66,41 @@ const IsoPart kDos[] = {
 
 }  // namespace
 
-bool FormatOfEncodingName(AnsiStringView Name, TVXDataFormat& Format, bool& Keep) {
-  Keep = false;
+bool FormatOfEncodingName(AnsiStringView name, TVXDataFormat& format, bool& keep) {
+  keep = false;
   for (const char* n : kUnicodeNames)
-    if (Name == n) {
-      Keep = true;
+    if (name == n) {
+      keep = true;
       return true;
     }
   for (const NamedFormat& n : kNames)
-    if (Name == n.Name) {
-      Format = n.Format;
+    if (name == n.Name) {
+      format = n.Format;
       return true;
     }
-  if (Name == "us-ascii" || Name == "ascii") {
-    Format = Default8BitDataFormat;
+  if (name == "us-ascii" || name == "ascii") {
+    format = Default8BitDataFormat;
     return true;
   }
   for (const IsoPart& p : kIso) {
     std::string n = std::to_string(p.Number);
-    if (Name == "iso_8859-" + n || Name == "iso-8859-" + n) {
-      Format = p.Format;
+    if (name == "iso_8859-" + n || name == "iso-8859-" + n) {
+      format = p.Format;
       return true;
     }
   }
   for (const IsoPart& p : kDos) {
     std::string n = std::to_string(p.Number);
-    if (Name == n || Name == "cp" + n || Name == "ibm" + n || Name == "csibm" + n) {
-      Format = p.Format;
+    if (name == n || name == "cp" + n || name == "ibm" + n || name == "csibm" + n) {
+      format = p.Format;
       return true;
     }
   }
   return false;
 }
 
-bool ReadDeclaration(XmlSource& S, bool StopAtEncoding) {
-  return ReadDeclarationOn(S, StopAtEncoding);
+bool ReadDeclaration(XmlSource& s, bool stopAtEncoding) {
+  return ReadDeclarationOn(s, stopAtEncoding);
 }
 
 }  // namespace scandroft::xmlsource
@@ -115,10 +115,10 @@ struct EditorDataSource {
   TVXDataCursor& Cursor;
   bool AtEnd() const { return Cursor.Position >= Data.Size; }
   char16_t ReadNext() { return Data.ReadNext(Cursor); }
-  bool HasBytes(std::int64_t Count) const { return Count <= Data.Size; }
+  bool HasBytes(std::int64_t count) const { return count <= Data.Size; }
   int MinBytes() const { return Data.MinBytesPerChar; }
   TVXDataFormat Format() const { return Data.Format; }
-  void SetFormat(TVXDataFormat F) { Data.SetDataFormat(F); }
+  void SetFormat(TVXDataFormat f) { Data.SetDataFormat(f); }
   void Rewind() {
     Cursor.Position = 0;
     Data.LocateCursor(Cursor);
@@ -128,10 +128,10 @@ struct EditorDataSource {
 
 }  // namespace
 
-bool ReadXMLDeclaration(TVXEditorDataBinary& Data, TVXDataCursor& Cursor, bool StopAtEncoding) {
-  Data.SetDataFormat(Data.Format);  // the derived values, when not set up yet
-  EditorDataSource source{Data, Cursor};
-  return xmlsource::ReadDeclarationOn(source, StopAtEncoding);
+bool ReadXMLDeclaration(TVXEditorDataBinary& data, TVXDataCursor& cursor, bool stopAtEncoding) {
+  data.SetDataFormat(data.Format);  // the derived values, when not set up yet
+  EditorDataSource source{data, cursor};
+  return xmlsource::ReadDeclarationOn(source, stopAtEncoding);
 }
 
 }  // namespace scandroft

@@ -14,38 +14,38 @@ class XmlSource;
 // The format an encoding name (already lower-cased) selects; sets Keep for
 // the Unicode names, which keep the format found from the bytes. False for a
 // name that is not supported.
-bool FormatOfEncodingName(AnsiStringView Name, TVXDataFormat& Format, bool& Keep);
+bool FormatOfEncodingName(AnsiStringView name, TVXDataFormat& format, bool& keep);
 
 // Recognises the declaration at the start of Source, switching its format by
 // the byte pattern (UTF-16/32 without a mark, EBCDIC 037) and the encoding
 // named; leaves the cursor after the declaration, or after the encoding's
 // value with StopAtEncoding. False when there is no declaration. Raises for
 // an encoding that is not supported.
-bool ReadDeclaration(XmlSource& Source, bool StopAtEncoding);
+bool ReadDeclaration(XmlSource& source, bool stopAtEncoding);
 
 // The recognition itself, on any source with AtEnd, ReadNext, HasBytes,
 // MinBytes, Format, SetFormat, Rewind and Save (the reader's own source and
 // editor data).
 template <class Source>
-bool ReadDeclarationOn(Source& S, bool StopAtEncoding) {
-  auto IsWhite = [](char16_t C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r'; };
-  if (!S.HasBytes(8 * S.MinBytes())) return false;
-  S.Rewind();
+bool ReadDeclarationOn(Source& s, bool stopAtEncoding) {
+  auto isWhite = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  if (!s.HasBytes(8 * s.MinBytes())) return false;
+  s.Rewind();
   // Reads one character, or 0xFFFF at the end (never a character the
   // declaration may hold).
-  auto next = [&S]() -> char16_t { return S.AtEnd() ? char16_t(0xFFFF) : S.ReadNext(); };
-  auto follows = [&](const char16_t* Text) {
-    for (; *Text; ++Text)
-      if (next() != *Text) return false;
+  auto next = [&s]() -> char16_t { return s.AtEnd() ? char16_t(0xFFFF) : s.ReadNext(); };
+  auto follows = [&](const char16_t* text) {
+    for (; *text; ++text)
+      if (next() != *text) return false;
     return true;
   };
-  auto widened = [&](TVXDataFormat Format) {
-    S.SetFormat(Format);
-    return S.HasBytes(8 * S.MinBytes());
+  auto widened = [&](TVXDataFormat format) {
+    s.SetFormat(format);
+    return s.HasBytes(8 * s.MinBytes());
   };
 
   char16_t c = next();
-  const bool utf8 = S.Format() == dfUTF8;
+  const bool utf8 = s.Format() == dfUTF8;
   if (utf8 && c == 0) {
     c = next();
     if (c == u'<') {  // 00 3C
@@ -75,9 +75,9 @@ bool ReadDeclarationOn(Source& S, bool StopAtEncoding) {
   } else if (c == u'<') {
     if (!follows(u"?xml")) return false;
   } else if (utf8 && c == u'L' && next() == u'o') {  // "<?" in EBCDIC
-    S.SetFormat(dfEBCDIC037);
+    s.SetFormat(dfEBCDIC037);
     if (!follows(u"xml")) {
-      S.SetFormat(dfUTF8);
+      s.SetFormat(dfUTF8);
       return false;
     }
   } else {
@@ -88,10 +88,10 @@ bool ReadDeclarationOn(Source& S, bool StopAtEncoding) {
   while (true) {
     do {
       c = next();
-    } while (IsWhite(c));
+    } while (isWhite(c));
     if (c == u'?') return next() == u'>';
     if (c == u'e') {
-      if (!S.HasBytes(S.Save() + 8 * S.MinBytes())) return false;
+      if (!s.HasBytes(s.Save() + 8 * s.MinBytes())) return false;
       if (!follows(u"ncoding=")) return false;
       char16_t quote = next();
       if (quote != u'"' && quote != u'\'') return false;
@@ -109,8 +109,8 @@ bool ReadDeclarationOn(Source& S, bool StopAtEncoding) {
       bool keep;
       if (!FormatOfEncodingName(name, format, keep))
         throw EVXXMLReader("XML file using unsupported code page " + name);
-      if (!keep) S.SetFormat(format);
-      if (StopAtEncoding) return true;
+      if (!keep) s.SetFormat(format);
+      if (stopAtEncoding) return true;
       continue;
     }
     if (c < u'a' || c > u'z') return false;

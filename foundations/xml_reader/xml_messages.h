@@ -6,15 +6,15 @@
 
 namespace scandroft {
 
-[[noreturn]] void RaiseXMLInvalidAttribute(AnsiStringView Attribute, AnsiStringView ElementType);
-[[noreturn]] void RaiseXMLMissingAttribute(AnsiStringView Attribute, AnsiStringView ElementType);
-[[noreturn]] void RaiseXMLInvalidChild(AnsiStringView Child, AnsiStringView ElementType);
-[[noreturn]] void RaiseXMLMissingChild(AnsiStringView Child, AnsiStringView ElementType);
-[[noreturn]] void RaiseXMLMustBeEmpty(AnsiStringView ElementType);
-[[noreturn]] void RaiseXMLNoAttributes(AnsiStringView ElementType);
-[[noreturn]] void RaiseXMLNoChildElements(AnsiStringView ElementType);
-[[noreturn]] void RaiseXMLTagMismatch(AnsiStringView Open, AnsiStringView Close);
+[[noreturn]] void RaiseXMLInvalidAttribute(AnsiStringView attribute, AnsiStringView elementType);
+[[noreturn]] void RaiseXMLMissingAttribute(AnsiStringView attribute, AnsiStringView elementType);
+[[noreturn]] void RaiseXMLInvalidChild(AnsiStringView child, AnsiStringView elementType);
+[[noreturn]] void RaiseXMLMissingChild(AnsiStringView child, AnsiStringView elementType);
+[[noreturn]] void RaiseXMLMustBeEmpty(AnsiStringView elementType);
+[[noreturn]] void RaiseXMLNoAttributes(AnsiStringView elementType);
+[[noreturn]] void RaiseXMLNoChildElements(AnsiStringView elementType);
+[[noreturn]] void RaiseXMLTagMismatch(AnsiStringView open, AnsiStringView close);
 // "<value>" is not a valid value for type "<type>" (enumerations, dates).
-[[noreturn]] void RaiseXMLInvalidValue(AnsiStringView Value, AnsiStringView TypeName);
+[[noreturn]] void RaiseXMLInvalidValue(AnsiStringView value, AnsiStringView typeName);
 
 }  // namespace scandroft

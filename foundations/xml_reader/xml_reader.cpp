@@ -13,71 +13,71 @@ namespace scandroft {
 
 namespace {
 
-bool IsWhite(char16_t C) { return C == u' ' || C == u'\t' || C == u'\n' || C == u'\r'; }
-bool IsLetter(char16_t C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z'); }
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
-bool IsNameStart(char16_t C) { return IsLetter(C) || C == u'_'; }
-bool IsNameChar(char16_t C) { return IsLetter(C) || IsDigit(C) || C == u'_' || C == u'-' || C == u'.'; }
-int HexValue(char16_t C) {
-  if (C >= u'0' && C <= u'9') return C - u'0';
-  if (C >= u'a' && C <= u'f') return C - u'a' + 10;
-  if (C >= u'A' && C <= u'F') return C - u'A' + 10;
+bool IsWhite(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
+bool IsNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'-' || c == u'.'; }
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return -1;
 }
 
 }  // namespace
 
-TVXXMLReader::TVXXMLReader(TStream& Stream) : Data(std::make_unique<xmlsource::XmlSource>(Stream)) {
-  Buffer.reserve(65536);
+TVXXMLReader::TVXXMLReader(TStream& stream) : FData(std::make_unique<xmlsource::XmlSource>(stream)) {
+  FBuffer.reserve(65536);
 }
 
 TVXXMLReader::~TVXXMLReader() = default;
 
-TVXDataFormat TVXXMLReader::Format() const { return Data->Format(); }
+TVXDataFormat TVXXMLReader::Format() const { return FData->Format(); }
 
-std::int64_t TVXXMLReader::BytePosition() const { return Data->BytePos(); }
+std::int64_t TVXXMLReader::BytePosition() const { return FData->BytePos(); }
 
-void TVXXMLReader::Fail(const AnsiString& Message) const { throw EVXXMLReader(Message); }
+void TVXXMLReader::Fail(const AnsiString& message) const { throw EVXXMLReader(message); }
 
 void TVXXMLReader::FailEndOfFile() const { Fail("Unexpected end of file"); }
 
-std::int64_t TVXXMLReader::CharPos() const { return Data->BytePos() - Data->MinBytes(); }
+std::int64_t TVXXMLReader::CharPos() const { return FData->BytePos() - FData->MinBytes(); }
 
-void TVXXMLReader::FailUnexpected(char16_t C) const {
-  Fail("Unexpected character \"" + xmltext::CharToAnsi(C) + "\" at byte position " +
+void TVXXMLReader::FailUnexpected(char16_t c) const {
+  Fail("Unexpected character \"" + xmltext::CharToAnsi(c) + "\" at byte position " +
        std::to_string(CharPos()) + " in the file");
 }
 
-void TVXXMLReader::FailTagMismatch(AnsiStringView Open, AnsiStringView Close) const {
-  RaiseXMLTagMismatch(Open, Close);
+void TVXXMLReader::FailTagMismatch(AnsiStringView open, AnsiStringView close) const {
+  RaiseXMLTagMismatch(open, close);
 }
 
-bool TVXXMLReader::IsEnd() const { return Data->AtEnd(); }
+bool TVXXMLReader::IsEnd() const { return FData->AtEnd(); }
 
 char16_t TVXXMLReader::Next() {
-  if (Data->AtEnd()) FailEndOfFile();
-  return Data->ReadNext();
+  if (FData->AtEnd()) FailEndOfFile();
+  return FData->ReadNext();
 }
 
 void TVXXMLReader::ReadHeader() {
-  if (!xmlsource::ReadDeclaration(*Data, false)) Fail("<?xml header missing or invalid");
+  if (!xmlsource::ReadDeclaration(*FData, false)) Fail("<?xml header missing or invalid");
 }
 
 bool TVXXMLReader::TryReadHeader() {
-  TVXDataFormat format = Data->Format();
-  if (xmlsource::ReadDeclaration(*Data, false)) return true;
+  TVXDataFormat format = FData->Format();
+  if (xmlsource::ReadDeclaration(*FData, false)) return true;
   // Nothing decided: back to the start, in the format of the byte order mark.
-  Data->SetFormat(format);
-  Data->Rewind();
+  FData->SetFormat(format);
+  FData->Rewind();
   return false;
 }
 
 // Reads a name whose first character is First into Prefix and Name; returns
 // the character after it. Empty: the name (or its part after ":") is empty.
-char16_t TVXXMLReader::ReadName(char16_t First, bool& Empty) {
+char16_t TVXXMLReader::ReadName(char16_t first, bool& empty) {
   Prefix.clear();
   Name.clear();
-  char16_t c = First;
+  char16_t c = first;
   bool colon = false;
   while (true) {
     if (IsNameChar(c)) {
@@ -91,7 +91,7 @@ char16_t TVXXMLReader::ReadName(char16_t First, bool& Empty) {
     }
     c = Next();
   }
-  Empty = Name.empty();
+  empty = Name.empty();
   return c;
 }
 
@@ -129,7 +129,7 @@ bool TVXXMLReader::NextElement() {
     c = ReadName(c, empty);
     if (empty)
       Fail("Element name expected at byte position " + std::to_string(CharPos()) + " in the file");
-    if (start) CurrentElement = Name;
+    if (start) FCurrentElement = Name;
     if (c == u'/' && start) {
       c = Next();
       if (c != u'>') FailUnexpected(c);
@@ -187,20 +187,20 @@ bool TVXXMLReader::NextAttribute() {
   if (c != u'=') FailUnexpected(c);
   const char16_t quote = Next();
   if (quote != u'"' && quote != u'\'') FailUnexpected(quote);
-  Buffer.clear();
+  FBuffer.clear();
   while ((c = Next()) != quote) {
     if (c == u'&')
-      ReadEntity(Buffer);
+      ReadEntity(FBuffer);
     else
-      Buffer.push_back(c);
+      FBuffer.push_back(c);
   }
-  Value = Buffer;
+  Value = FBuffer;
   return true;
 }
 
 // After "&": one of the five entities or a numeric reference, appended to
 // Into. Numbers keep their low 16 bits.
-void TVXXMLReader::ReadEntity(WideString& Into) {
+void TVXXMLReader::ReadEntity(WideString& into) {
   auto invalid = [this] {
     Fail("Invalid character entity at byte position " + std::to_string(CharPos()) + " in the file");
   };
@@ -218,7 +218,7 @@ void TVXXMLReader::ReadEntity(WideString& Into) {
       } while (IsDigit(c = Next()));
     }
     if (c != u';') invalid();
-    Into.push_back(static_cast<char16_t>(value));
+    into.push_back(static_cast<char16_t>(value));
     return;
   }
   char name[5];
@@ -229,11 +229,11 @@ void TVXXMLReader::ReadEntity(WideString& Into) {
   }
   if (c != u';') invalid();
   std::string_view n(name, static_cast<std::size_t>(length));
-  if (n == "lt") Into.push_back(u'<');
-  else if (n == "gt") Into.push_back(u'>');
-  else if (n == "amp") Into.push_back(u'&');
-  else if (n == "apos") Into.push_back(u'\'');
-  else if (n == "quot") Into.push_back(u'"');
+  if (n == "lt") into.push_back(u'<');
+  else if (n == "gt") into.push_back(u'>');
+  else if (n == "amp") into.push_back(u'&');
+  else if (n == "apos") into.push_back(u'\'');
+  else if (n == "quot") into.push_back(u'"');
   else invalid();
 }
 
@@ -253,23 +253,23 @@ void TVXXMLReader::SkipEntityForm() {
 void TVXXMLReader::SkipComment() {
   char16_t c = Next();
   if (c != u'-') FailUnexpected(c);
-  if (!Data->SkipPast("-->", nullptr)) Fail("Unclosed XML comment in the file");
+  if (!FData->SkipPast("-->", nullptr)) Fail("Unclosed XML comment in the file");
 }
 
 // After "<?".
 void TVXXMLReader::SkipProcessingInstruction() {
-  if (!Data->SkipPast("?>", nullptr)) Fail("Unclosed XML processing instruction in the file");
+  if (!FData->SkipPast("?>", nullptr)) Fail("Unclosed XML processing instruction in the file");
 }
 
 // After "<![".
-void TVXXMLReader::ReadCData(WideString* Content) {
+void TVXXMLReader::ReadCData(WideString* content) {
   for (char16_t expected : u"CDATA[") {
     if (expected == 0) break;
     char16_t c = Next();
     if (c != expected) FailUnexpected(c);
   }
-  if (Content) Content->clear();
-  if (!Data->SkipPast("]]>", Content)) Fail("Unclosed XML CDATA in the file");
+  if (content) content->clear();
+  if (!FData->SkipPast("]]>", content)) Fail("Unclosed XML CDATA in the file");
 }
 
 // After "<!D".
@@ -293,36 +293,36 @@ void TVXXMLReader::SkipDocType() {
       while (true) {
         c = Next();
         if (c == u'<') {
-          xmlsource::Cursor back = Data->Save();
+          xmlsource::Cursor back = FData->Save();
           c = Next();
           if (c == u'?') {
             SkipProcessingInstruction();
           } else if (c == u'!') {
-            back = Data->Save();
+            back = FData->Save();
             if (Next() == u'-')
               SkipComment();
             else
-              Data->Restore(back);
+              FData->Restore(back);
           } else {
-            Data->Restore(back);
+            FData->Restore(back);
           }
         } else if (c == u']') {
-          xmlsource::Cursor back = Data->Save();
+          xmlsource::Cursor back = FData->Save();
           if (Next() == u'>') return;
-          Data->Restore(back);
+          FData->Restore(back);
         }
       }
     }
   }
 }
 
-void TVXXMLReader::ReadText(WideString& Text) {
-  Buffer.clear();
+void TVXXMLReader::ReadText(WideString& text) {
+  FBuffer.clear();
   while (true) {
-    xmlsource::Cursor before = Data->Save();
+    xmlsource::Cursor before = FData->Save();
     char16_t c = Next();
     if (c == u'&') {
-      ReadEntity(Buffer);
+      ReadEntity(FBuffer);
     } else if (c == u'<') {
       c = Next();
       if (c == u'?') {
@@ -336,15 +336,15 @@ void TVXXMLReader::ReadText(WideString& Text) {
           continue;
         }
         if (c == u'[') {
-          ReadCData(&Text);
+          ReadCData(&text);
           return;
         }
       }
-      Data->Restore(before);
-      Text = Buffer;
+      FData->Restore(before);
+      text = FBuffer;
       return;
     } else {
-      Buffer.push_back(c);
+      FBuffer.push_back(c);
     }
   }
 }
@@ -352,7 +352,7 @@ void TVXXMLReader::ReadText(WideString& Text) {
 // Character content of an element being skipped, up to the next tag.
 void TVXXMLReader::SkipContent() {
   while (true) {
-    xmlsource::Cursor before = Data->Save();
+    xmlsource::Cursor before = FData->Save();
     char16_t c = Next();
     if (c == u'&') {
       SkipEntityForm();
@@ -373,16 +373,16 @@ void TVXXMLReader::SkipContent() {
           continue;
         }
       }
-      Data->Restore(before);
+      FData->Restore(before);
       return;
     }
   }
 }
 
-void TVXXMLReader::SkipElement(AnsiStringView ElementName) {
+void TVXXMLReader::SkipElement(AnsiStringView elementName) {
   // The names of the open elements, one after another, with their lengths:
   // no recursion, so any depth of nesting is safe.
-  AnsiString names(ElementName.empty() ? AnsiStringView(CurrentElement) : ElementName);
+  AnsiString names(elementName.empty() ? AnsiStringView(FCurrentElement) : elementName);
   std::vector<std::size_t> lengths{names.size()};
   while (NextAttribute()) {
   }
@@ -408,31 +408,31 @@ void TVXXMLReader::SkipElement(AnsiStringView ElementName) {
   }
 }
 
-void TVXXMLReader::EndLeafElement(AnsiStringView ElementName) {
-  AnsiString element(ElementName);
+void TVXXMLReader::EndLeafElement(AnsiStringView elementName) {
+  AnsiString element(elementName);
   if (NextElement()) RaiseXMLNoChildElements(element);
   if (Name != element) FailTagMismatch(element, Name);
 }
 
-void TVXXMLReader::ReadElementText(AnsiStringView ElementName, WideString& Text) {
-  AnsiString element(ElementName.empty() ? AnsiStringView(CurrentElement) : ElementName);
+void TVXXMLReader::ReadElementText(AnsiStringView elementName, WideString& text) {
+  AnsiString element(elementName.empty() ? AnsiStringView(FCurrentElement) : elementName);
   if (InStartTag) RaiseXMLNoAttributes(element);
   if (!HasContent) {
-    Text.clear();
+    text.clear();
     return;
   }
-  ReadText(Text);
+  ReadText(text);
   EndLeafElement(element);
 }
 
-void TVXXMLReader::ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes) {
-  AnsiString element(ElementName.empty() ? AnsiStringView(CurrentElement) : ElementName);
+void TVXXMLReader::ReadElementHex(AnsiStringView elementName, AnsiString& bytes) {
+  AnsiString element(elementName.empty() ? AnsiStringView(FCurrentElement) : elementName);
   if (InStartTag) RaiseXMLNoAttributes(element);
-  Bytes.clear();
+  bytes.clear();
   if (!HasContent) return;
   int high = -1;
   while (true) {
-    xmlsource::Cursor before = Data->Save();
+    xmlsource::Cursor before = FData->Save();
     char16_t c = Next();
     if (IsWhite(c)) continue;
     int digit = HexValue(c);
@@ -440,7 +440,7 @@ void TVXXMLReader::ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes)
       if (high < 0) {
         high = digit;
       } else {
-        Bytes.push_back(static_cast<char>(high << 4 | digit));
+        bytes.push_back(static_cast<char>(high << 4 | digit));
         high = -1;
       }
       continue;
@@ -452,21 +452,21 @@ void TVXXMLReader::ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes)
         continue;
       }
       if (c == u'!') {
-        xmlsource::Cursor bang = Data->Save();
+        xmlsource::Cursor bang = FData->Save();
         if (Next() == u'-') {
           SkipComment();
           continue;
         }
-        Data->Restore(bang);
+        FData->Restore(bang);
       }
-      Data->Restore(before);
+      FData->Restore(before);
       break;
     }
     Fail("Character \"" + xmltext::CharToAnsi(c) + "\" at byte position " +
          std::to_string(CharPos()) + " is not a valid hexadecimal character");
   }
   if (high >= 0)
-    Fail("Missing one hexadecimal half-byte at byte position " + std::to_string(Data->BytePos()) +
+    Fail("Missing one hexadecimal half-byte at byte position " + std::to_string(FData->BytePos()) +
          " in the file");
   EndLeafElement(element);
 }
@@ -486,12 +486,12 @@ std::unique_ptr<TVXEditorDataBigBuffer> TVXXMLReader::ReadDataElement() {
   // character; a lone last digit is dropped.
   int high = -1;
   while (!IsEnd()) {
-    xmlsource::Cursor before = Data->Save();
-    char16_t c = Data->ReadNext();
+    xmlsource::Cursor before = FData->Save();
+    char16_t c = FData->ReadNext();
     if (IsWhite(c)) continue;
     int digit = HexValue(c);
     if (digit < 0) {
-      Data->Restore(before);
+      FData->Restore(before);
       break;
     }
     if (high < 0) {

@@ -43,7 +43,7 @@ class TVXXMLReader {
  public:
   // Reads the stream from its current position to its end; the stream stays
   // the caller's and must stay open until the reader is gone.
-  explicit TVXXMLReader(TStream& Stream);
+  explicit TVXXMLReader(TStream& stream);
   ~TVXXMLReader();
   TVXXMLReader(const TVXXMLReader&) = delete;
   TVXXMLReader& operator=(const TVXXMLReader&) = delete;
@@ -62,21 +62,21 @@ class TVXXMLReader {
   bool NextAttribute();
   // Character content up to the next tag, entities resolved; a CDATA
   // section ends it and gives its content alone.
-  void ReadText(WideString& Text);
+  void ReadText(WideString& text);
   // The content of a leaf element and its end tag (ElementName empty: the
   // element of the last start tag).
-  void ReadElementText(AnsiStringView ElementName, WideString& Text);
-  void ReadElementHex(AnsiStringView ElementName, AnsiString& Bytes);
+  void ReadElementText(AnsiStringView elementName, WideString& text);
+  void ReadElementHex(AnsiStringView elementName, AnsiString& bytes);
   // The element written by the data classes ("format" attribute and
   // hexadecimal content) as data in its format; the caller owns it. Without content Name is emptied: there is no end
   // tag to compare.
   std::unique_ptr<TVXEditorDataBigBuffer> ReadDataElement();
   // Skips the rest of the current element with its children and end tag
   // (ElementName empty: the element of the last start tag).
-  void SkipElement(AnsiStringView ElementName = {});
+  void SkipElement(AnsiStringView elementName = {});
 
   // Typed views of Value.
-  void ValueAsAnsi(AnsiString& S) const;
+  void ValueAsAnsi(AnsiString& s) const;
   AnsiString ValueAsAnsi() const;
   bool ValueAsBoolean();
   TDateTime ValueAsDate() const;
@@ -88,7 +88,7 @@ class TVXXMLReader {
 
   // Replaces the local UTC offset (minutes east) used to convert date-times
   // that carry an offset; nullopt restores the system's time zone.
-  static void SetLocalOffsetForTesting(std::optional<int> Minutes);
+  static void SetLocalOffsetForTesting(std::optional<int> minutes);
 
   AnsiString Prefix;  // namespace prefix of the last name read
   AnsiString Name;    // local name of the last tag or attribute read
@@ -97,28 +97,28 @@ class TVXXMLReader {
   bool HasContent = false;
 
  private:
-  [[noreturn]] void Fail(const AnsiString& Message) const;
+  [[noreturn]] void Fail(const AnsiString& message) const;
   [[noreturn]] void FailEndOfFile() const;
-  [[noreturn]] void FailUnexpected(char16_t C) const;
+  [[noreturn]] void FailUnexpected(char16_t c) const;
   std::int64_t CharPos() const;
   char16_t Next();
   bool IsEnd() const;
-  char16_t ReadName(char16_t First, bool& Empty);
-  void ReadEntity(WideString& Into);
+  char16_t ReadName(char16_t first, bool& empty);
+  void ReadEntity(WideString& into);
   void SkipEntityForm();
   void SkipComment();
   void SkipProcessingInstruction();
-  void ReadCData(WideString* Content);
+  void ReadCData(WideString* content);
   void SkipDocType();
   void SkipContent();
-  [[noreturn]] void FailTagMismatch(AnsiStringView Open, AnsiStringView Close) const;
-  void EndLeafElement(AnsiStringView ElementName);
+  [[noreturn]] void FailTagMismatch(AnsiStringView open, AnsiStringView close) const;
+  void EndLeafElement(AnsiStringView elementName);
 
-  std::unique_ptr<xmlsource::XmlSource> Data;
-  WideString Buffer;
+  std::unique_ptr<xmlsource::XmlSource> FData;
+  WideString FBuffer;
   // Local name of the last start tag: what an empty element name stands
   // for (Name may hold an attribute's name by then).
-  AnsiString CurrentElement;
+  AnsiString FCurrentElement;
 };
 
 class TVXEditorDataBinary;
@@ -130,9 +130,9 @@ struct TVXDataCursor;
 // after the encoding's value with StopAtEncoding. False when there is no
 // declaration (Data's format may then have changed: callers set theirs
 // again). Raises EVXXMLReader for an encoding that is not supported.
-bool ReadXMLDeclaration(TVXEditorDataBinary& Data, TVXDataCursor& Cursor, bool StopAtEncoding);
+bool ReadXMLDeclaration(TVXEditorDataBinary& data, TVXDataCursor& cursor, bool stopAtEncoding);
 
 // The data format whose short name is S (case matters).
-TVXDataFormat ValueAsDataFormat(AnsiStringView S);
+TVXDataFormat ValueAsDataFormat(AnsiStringView s);
 
 }  // namespace scandroft

@@ -18,7 +18,7 @@ class TStream;
 
 namespace scandroft::xmlsource {
 
-int MinBytesPerChar(TVXDataFormat Format);
+int MinBytesPerChar(TVXDataFormat format);
 
 // A cursor is a byte position.
 using Cursor = std::int64_t;
@@ -28,58 +28,58 @@ class XmlSource {
   static constexpr int kWindow = 262144;
 
   // Reads a byte order mark, if any; without one the format is UTF-8.
-  explicit XmlSource(TStream& Stream);
+  explicit XmlSource(TStream& stream);
 
-  TVXDataFormat Format() const { return Format_; }
-  int MinBytes() const { return MinBytes_; }
-  bool HasByteOrderMark() const { return BomLength_ > 0; }
+  TVXDataFormat Format() const { return FFormat; }
+  int MinBytes() const { return FMinBytes; }
+  bool HasByteOrderMark() const { return FBomLength > 0; }
   // Switches the decoding; a fixed-width format drops a trailing partial
   // character from the size.
-  void SetFormat(TVXDataFormat Format);
-  std::int64_t Size() const { return Size_; }
+  void SetFormat(TVXDataFormat format);
+  std::int64_t Size() const { return FSize; }
 
   // True when at least Count bytes exist from position 0.
-  bool HasBytes(std::int64_t Count) const { return Count <= Size_; }
+  bool HasBytes(std::int64_t count) const { return count <= FSize; }
 
-  bool AtEnd() const { return Pos >= Size_; }
+  bool AtEnd() const { return FPos >= FSize; }
   // The next character; the caller checks AtEnd first.
   char16_t ReadNext() {
     // The decoder looks up to 4 bytes ahead and, inside a surrogate pair,
     // 2 back; a rewind may also have left the window behind.
-    if ((Pos + 4 > WindowEnd() && WindowEnd() < Size_) || (Pos < WindowStart + 4 && WindowStart > 0))
+    if ((FPos + 4 > WindowEnd() && WindowEnd() < FSize) || (FPos < FWindowStart + 4 && FWindowStart > 0))
       Load();
-    return Decoder.Next([this](std::int64_t P) { return Window[static_cast<std::size_t>(P - WindowStart)]; },
-                        Pos, Size_);
+    return FDecoder.Next([this](std::int64_t p) { return FWindow[static_cast<std::size_t>(p - FWindowStart)]; },
+                        FPos, FSize);
   }
 
-  Cursor Save() const { return Pos; }
+  Cursor Save() const { return FPos; }
   // Back to a cursor saved a few characters ago.
-  void Restore(Cursor C) { Pos = C; }
+  void Restore(Cursor c) { FPos = c; }
   void Rewind();
 
-  std::int64_t BytePos() const { return Pos; }
+  std::int64_t BytePos() const { return FPos; }
 
   // Reads characters up to and including an ASCII terminator of up to
   // three characters; with Collect the characters before it are appended.
   // False at the end of the data.
-  bool SkipPast(const char* Terminator, std::u16string* Collect);
+  bool SkipPast(const char* terminator, std::u16string* collect);
 
  private:
-  std::int64_t WindowEnd() const { return WindowStart + static_cast<std::int64_t>(Window.size()); }
+  std::int64_t WindowEnd() const { return FWindowStart + static_cast<std::int64_t>(FWindow.size()); }
   // Moves the window to start a little before the cursor.
   void Load();
 
-  TStream& Stream;
-  std::int64_t StreamStart = 0;  // stream offset of position 0
-  std::int64_t StreamSize = 0;   // bytes from position 0 to the stream's end
-  std::vector<std::uint8_t> Window;
-  std::int64_t WindowStart = 0;
-  int BomLength_ = 0;
-  std::int64_t Pos = 0;
-  std::int64_t Size_ = 0;
-  TVXDataFormat Format_ = dfUTF8;
-  int MinBytes_ = 1;
-  TVXCharDecoder Decoder;
+  TStream& FStream;
+  std::int64_t FStreamStart = 0;  // stream offset of position 0
+  std::int64_t FStreamSize = 0;   // bytes from position 0 to the stream's end
+  std::vector<std::uint8_t> FWindow;
+  std::int64_t FWindowStart = 0;
+  int FBomLength = 0;
+  std::int64_t FPos = 0;
+  std::int64_t FSize = 0;
+  TVXDataFormat FFormat = dfUTF8;
+  int FMinBytes = 1;
+  TVXCharDecoder FDecoder;
 };
 
 }  // namespace scandroft::xmlsource

@@ -2,14 +2,14 @@
 
 namespace scandroft::xmltext {
 
-AnsiString WideToAnsi(WideStringView Text) {
+AnsiString WideToAnsi(WideStringView text) {
   AnsiString out;
-  out.reserve(Text.size());
-  const std::size_t n = Text.size();
+  out.reserve(text.size());
+  const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
-    char32_t c = Text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xDC80 && c <= 0xDCFF) {
       // A byte of a name that was not valid UTF-8.
@@ -35,6 +35,6 @@ AnsiString WideToAnsi(WideStringView Text) {
   return out;
 }
 
-AnsiString CharToAnsi(char16_t C) { return WideToAnsi(WideStringView(&C, 1)); }
+AnsiString CharToAnsi(char16_t c) { return WideToAnsi(WideStringView(&c, 1)); }
 
 }  // namespace scandroft::xmltext

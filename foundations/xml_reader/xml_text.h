@@ -6,7 +6,7 @@
 
 namespace scandroft::xmltext {
 
-AnsiString WideToAnsi(WideStringView Text);
-AnsiString CharToAnsi(char16_t C);
+AnsiString WideToAnsi(WideStringView text);
+AnsiString CharToAnsi(char16_t c);
 
 }  // namespace scandroft::xmltext

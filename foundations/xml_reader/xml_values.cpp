@@ -15,22 +15,22 @@ namespace {
 constexpr int kNoOverride = 1 << 30;
 std::atomic<int> LocalOffsetOverride{kNoOverride};
 
-AnsiString Quoted(AnsiStringView S) { return "\"" + AnsiString(S) + "\""; }
+AnsiString Quoted(AnsiStringView s) { return "\"" + AnsiString(s) + "\""; }
 
-[[noreturn]] void Raise(const AnsiString& Message) { throw EVXXMLReader(Message); }
+[[noreturn]] void Raise(const AnsiString& message) { throw EVXXMLReader(message); }
 
-WideStringView Trimmed(WideStringView S) {
-  std::size_t b = 0, e = S.size();
-  while (b < e && S[b] <= 0x20) ++b;
-  while (e > b && S[e - 1] <= 0x20) --e;
-  return S.substr(b, e - b);
+WideStringView Trimmed(WideStringView s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && s[b] <= 0x20) ++b;
+  while (e > b && s[e - 1] <= 0x20) --e;
+  return s.substr(b, e - b);
 }
 
 // Characters From..To (counting from 1) as a decimal number; 0 when they
 // are not one.
-int NumberAt(const AnsiString& S, std::size_t From, std::size_t To) {
-  if (S.size() < From) return 0;
-  AnsiString part = S.substr(From - 1, To - From + 1);
+int NumberAt(const AnsiString& s, std::size_t from, std::size_t to) {
+  if (s.size() < from) return 0;
+  AnsiString part = s.substr(from - 1, to - from + 1);
   if (part.empty()) return 0;
   std::size_t i = (part[0] == '+' || part[0] == '-') ? 1 : 0;
   if (i == part.size()) return 0;
@@ -39,62 +39,62 @@ int NumberAt(const AnsiString& S, std::size_t From, std::size_t To) {
   return std::atoi(part.c_str());
 }
 
-bool IsNumberAt(const AnsiString& S, std::size_t From, std::size_t To) {
-  for (std::size_t k = From; k <= To; ++k)
-    if (k > S.size() || S[k - 1] < '0' || S[k - 1] > '9') return false;
+bool IsNumberAt(const AnsiString& s, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k <= to; ++k)
+    if (k > s.size() || s[k - 1] < '0' || s[k - 1] > '9') return false;
   return true;
 }
 
 }  // namespace
 
-void RaiseXMLInvalidAttribute(AnsiStringView Attribute, AnsiStringView ElementType) {
-  Raise(Quoted(Attribute) + " is not a valid attribute for an element of type " + Quoted(ElementType));
+void RaiseXMLInvalidAttribute(AnsiStringView attribute, AnsiStringView elementType) {
+  Raise(Quoted(attribute) + " is not a valid attribute for an element of type " + Quoted(elementType));
 }
-void RaiseXMLMissingAttribute(AnsiStringView Attribute, AnsiStringView ElementType) {
-  Raise("Missing required attribute " + AnsiString(Attribute) + " for an element of type " +
-        Quoted(ElementType));
+void RaiseXMLMissingAttribute(AnsiStringView attribute, AnsiStringView elementType) {
+  Raise("Missing required attribute " + AnsiString(attribute) + " for an element of type " +
+        Quoted(elementType));
 }
-void RaiseXMLInvalidChild(AnsiStringView Child, AnsiStringView ElementType) {
-  Raise(Quoted(Child) + " is not a child element for an element of type " + Quoted(ElementType));
+void RaiseXMLInvalidChild(AnsiStringView child, AnsiStringView elementType) {
+  Raise(Quoted(child) + " is not a child element for an element of type " + Quoted(elementType));
 }
-void RaiseXMLMissingChild(AnsiStringView Child, AnsiStringView ElementType) {
-  Raise("Missing required child element " + Quoted(Child) + " for an element of type " +
-        Quoted(ElementType));
+void RaiseXMLMissingChild(AnsiStringView child, AnsiStringView elementType) {
+  Raise("Missing required child element " + Quoted(child) + " for an element of type " +
+        Quoted(elementType));
 }
-void RaiseXMLMustBeEmpty(AnsiStringView ElementType) {
-  Raise("Elements of type " + Quoted(ElementType) + " must be empty");
+void RaiseXMLMustBeEmpty(AnsiStringView elementType) {
+  Raise("Elements of type " + Quoted(elementType) + " must be empty");
 }
-void RaiseXMLNoAttributes(AnsiStringView ElementType) {
-  Raise("Elements of type " + Quoted(ElementType) + " must not have any attributes");
+void RaiseXMLNoAttributes(AnsiStringView elementType) {
+  Raise("Elements of type " + Quoted(elementType) + " must not have any attributes");
 }
-void RaiseXMLNoChildElements(AnsiStringView ElementType) {
-  Raise("Elements of type " + Quoted(ElementType) + " must not contain any child elements");
+void RaiseXMLNoChildElements(AnsiStringView elementType) {
+  Raise("Elements of type " + Quoted(elementType) + " must not contain any child elements");
 }
-void RaiseXMLTagMismatch(AnsiStringView Open, AnsiStringView Close) {
-  Raise("Opening tag " + Quoted(Open) + " does not correspond with closing tag " + Quoted(Close));
+void RaiseXMLTagMismatch(AnsiStringView open, AnsiStringView close) {
+  Raise("Opening tag " + Quoted(open) + " does not correspond with closing tag " + Quoted(close));
 }
-void RaiseXMLInvalidValue(AnsiStringView Value, AnsiStringView TypeName) {
-  Raise(Quoted(Value) + " is not a valid value for type " + Quoted(TypeName));
+void RaiseXMLInvalidValue(AnsiStringView value, AnsiStringView typeName) {
+  Raise(Quoted(value) + " is not a valid value for type " + Quoted(typeName));
 }
 
-TVXDataFormat ValueAsDataFormat(AnsiStringView S) {
+TVXDataFormat ValueAsDataFormat(AnsiStringView s) {
   for (int f = 0; f < kDataFormatCount; ++f)
-    if (!S.empty() && S == DataFormatNames[f]) return static_cast<TVXDataFormat>(f);
-  RaiseXMLInvalidValue(S, "DataFormat");
+    if (!s.empty() && s == DataFormatNames[f]) return static_cast<TVXDataFormat>(f);
+  RaiseXMLInvalidValue(s, "DataFormat");
 }
 
-void TVXXMLReader::SetLocalOffsetForTesting(std::optional<int> Minutes) {
-  LocalOffsetOverride = Minutes ? *Minutes : kNoOverride;
+void TVXXMLReader::SetLocalOffsetForTesting(std::optional<int> minutes) {
+  LocalOffsetOverride = minutes ? *minutes : kNoOverride;
 }
 
-void TVXXMLReader::ValueAsAnsi(AnsiString& S) const {
+void TVXXMLReader::ValueAsAnsi(AnsiString& s) const {
   AnsiString raw = xmltext::WideToAnsi(Trimmed(Value));
-  S.clear();
-  S.reserve(raw.size());
+  s.clear();
+  s.reserve(raw.size());
   for (char c : raw) {
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    if (c == ' ' && !S.empty() && S.back() == ' ') continue;
-    S.push_back(c);
+    if (c == ' ' && !s.empty() && s.back() == ' ') continue;
+    s.push_back(c);
   }
 }
 

@@ -10,26 +10,26 @@ constexpr std::int64_t kMSecsPerDay = 86400000;
 // Days from 0001-01-01 (day 1) to 1899-12-30.
 constexpr std::int64_t kDateDelta = 693594;
 
-bool IsLeapYear(int Year) {
-  return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-int DaysInMonth(int Year, int Month) {
+int DaysInMonth(int year, int month) {
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return Month == 2 && IsLeapYear(Year) ? 29 : kDays[Month - 1];
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 // Day number counted from 0001-01-01 as day 1 (proleptic Gregorian).
-std::int64_t DayNumber(int Year, int Month, int Day) {
-  std::int64_t days = Day;
-  for (int m = 1; m < Month; ++m) days += DaysInMonth(Year, m);
-  std::int64_t y = Year - 1;
+std::int64_t DayNumber(int year, int month, int day) {
+  std::int64_t days = day;
+  for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
+  std::int64_t y = year - 1;
   return days + y * 365 + y / 4 - y / 100 + y / 400;
 }
 
-void SplitDayNumber(std::int64_t N, DateTimeParts& P) {
+void SplitDayNumber(std::int64_t n, DateTimeParts& p) {
   // N >= 1: day 1 is 0001-01-01.
-  std::int64_t d = N - 1;
+  std::int64_t d = n - 1;
   std::int64_t y400 = d / 146097;
   d %= 146097;
   std::int64_t y100 = d / 36524;
@@ -46,61 +46,61 @@ void SplitDayNumber(std::int64_t N, DateTimeParts& P) {
     d -= DaysInMonth(year, month);
     ++month;
   }
-  P.Year = year;
-  P.Month = month;
-  P.Day = static_cast<int>(d) + 1;
+  p.Year = year;
+  p.Month = month;
+  p.Day = static_cast<int>(d) + 1;
 }
 
-std::tm ToTm(const DateTimeParts& P) {
+std::tm ToTm(const DateTimeParts& p) {
   std::tm t{};
-  t.tm_year = P.Year - 1900;
-  t.tm_mon = P.Month - 1;
-  t.tm_mday = P.Day;
-  t.tm_hour = P.Hour;
-  t.tm_min = P.Minute;
-  t.tm_sec = P.Second;
+  t.tm_year = p.Year - 1900;
+  t.tm_mon = p.Month - 1;
+  t.tm_mday = p.Day;
+  t.tm_hour = p.Hour;
+  t.tm_min = p.Minute;
+  t.tm_sec = p.Second;
   return t;
 }
 
 }  // namespace
 
-DateTimeParts DecodeDateTime(double Value) {
-  DateTimeParts P;
-  if (!std::isfinite(Value) || std::fabs(Value) > 3.0e6) return P;
-  std::int64_t ms = std::llround(Value * static_cast<double>(kMSecsPerDay));
+DateTimeParts DecodeDateTime(double value) {
+  DateTimeParts p;
+  if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return p;
+  std::int64_t ms = std::llround(value * static_cast<double>(kMSecsPerDay));
   std::int64_t days = ms / kMSecsPerDay;  // truncates towards zero
   std::int64_t time = (ms < 0 ? -ms : ms) % kMSecsPerDay;
   std::int64_t n = days + kDateDelta;
-  if (n < 1) return P;
-  SplitDayNumber(n, P);
+  if (n < 1) return p;
+  SplitDayNumber(n, p);
   std::int64_t secs = time / 1000;
-  P.Hour = static_cast<int>(secs / 3600);
-  P.Minute = static_cast<int>(secs / 60 % 60);
-  P.Second = static_cast<int>(secs % 60);
-  return P;
+  p.Hour = static_cast<int>(secs / 3600);
+  p.Minute = static_cast<int>(secs / 60 % 60);
+  p.Second = static_cast<int>(secs % 60);
+  return p;
 }
 
-bool TryEncodeDate(int Year, int Month, int Day, double& Value) {
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||
-      Day > DaysInMonth(Year, Month))
+bool TryEncodeDate(int year, int month, int day, double& value) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month))
     return false;
-  Value = static_cast<double>(DayNumber(Year, Month, Day) - kDateDelta);
+  value = static_cast<double>(DayNumber(year, month, day) - kDateDelta);
   return true;
 }
 
-bool TryEncodeTime(int Hour, int Minute, int Second, double& Value) {
-  if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59)
+bool TryEncodeTime(int hour, int minute, int second, double& value) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
     return false;
-  Value = (Hour * 3600.0 + Minute * 60.0 + Second) / 86400.0;
+  value = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
   return true;
 }
 
-double CombineDateTime(double Date, double Time) {
-  return Date < 0 ? Date - Time : Date + Time;
+double CombineDateTime(double date, double time) {
+  return date < 0 ? date - time : date + time;
 }
 
-int LocalOffsetAtLocal(const DateTimeParts& Local) {
-  std::tm t = ToTm(Local);
+int LocalOffsetAtLocal(const DateTimeParts& local) {
+  std::tm t = ToTm(local);
   t.tm_isdst = -1;
   std::time_t when = std::mktime(&t);
   if (when == static_cast<std::time_t>(-1)) return 0;
@@ -109,8 +109,8 @@ int LocalOffsetAtLocal(const DateTimeParts& Local) {
   return static_cast<int>(back.tm_gmtoff / 60);
 }
 
-int LocalOffsetAtUtc(const DateTimeParts& Utc) {
-  std::tm t = ToTm(Utc);
+int LocalOffsetAtUtc(const DateTimeParts& utc) {
+  std::tm t = ToTm(utc);
   std::time_t when = timegm(&t);
   std::tm local{};
   if (!localtime_r(&when, &local)) return 0;

@@ -15,21 +15,21 @@ struct DateTimeParts {
 // Splits a value the way the runtime library does: rounded to milliseconds,
 // the date part truncated towards zero, the time of day from the absolute
 // fraction (so -1.25 is 1899-12-29 06:00).
-DateTimeParts DecodeDateTime(double Value);
+DateTimeParts DecodeDateTime(double value);
 
 // False for an impossible date or time (month 13, 30 February, hour 24...).
-bool TryEncodeDate(int Year, int Month, int Day, double& Value);
-bool TryEncodeTime(int Hour, int Minute, int Second, double& Value);
+bool TryEncodeDate(int year, int month, int day, double& value);
+bool TryEncodeTime(int hour, int minute, int second, double& value);
 
 // Combines a date and a time of day as the runtime library does: for dates
 // before 1899-12-30 the time is subtracted.
-double CombineDateTime(double Date, double Time);
+double CombineDateTime(double date, double time);
 
 // Offset of local time from UTC, in minutes east of Greenwich, in force at
 // the given local date and time (daylight saving time included).
-int LocalOffsetAtLocal(const DateTimeParts& Local);
+int LocalOffsetAtLocal(const DateTimeParts& local);
 
 // Offset in force at the instant given in UTC.
-int LocalOffsetAtUtc(const DateTimeParts& Utc);
+int LocalOffsetAtUtc(const DateTimeParts& utc);
 
 }  // namespace scandroft::xmldates

@@ -8,223 +8,223 @@
 
 namespace scandroft {
 
-TVXXMLWriter::TVXXMLWriter(TStream& Stream, bool Indent) : Stream(Stream), Indent(Indent) {}
+TVXXMLWriter::TVXXMLWriter(TStream& stream, bool indent) : FStream(stream), FIndent(indent) {}
 
 void TVXXMLWriter::Flush() {
-  if (Count > 0) {
-    Stream.WriteBuffer(Buffer, static_cast<std::size_t>(Count));
-    Count = 0;
+  if (FCount > 0) {
+    FStream.WriteBuffer(FBuffer, static_cast<std::size_t>(FCount));
+    FCount = 0;
   }
 }
 
-void TVXXMLWriter::Append(std::string_view Piece) {
-  if (Piece.size() > static_cast<std::size_t>(kBufferSize)) {
+void TVXXMLWriter::Append(std::string_view piece) {
+  if (piece.size() > static_cast<std::size_t>(kBufferSize)) {
     // Longer than the buffer: straight through, after what is waiting.
     Flush();
-    WriteThrough(Piece.data(), Piece.size());
+    WriteThrough(piece.data(), piece.size());
     return;
   }
-  Reserve(static_cast<int>(Piece.size()));
-  std::memcpy(Buffer + Count, Piece.data(), Piece.size());
-  Count += static_cast<int>(Piece.size());
+  Reserve(static_cast<int>(piece.size()));
+  std::memcpy(FBuffer + FCount, piece.data(), piece.size());
+  FCount += static_cast<int>(piece.size());
 }
 
 void TVXXMLWriter::CloseStartTag() {
-  if (StartTagOpen) {
+  if (FStartTagOpen) {
     Append(">");
-    StartTagOpen = false;
+    FStartTagOpen = false;
   }
 }
 
 void TVXXMLWriter::WriteTabs() {
-  for (int i = 0; i < Depth; ++i) Append("\t");
+  for (int i = 0; i < FDepth; ++i) Append("\t");
 }
 
 void TVXXMLWriter::WriteLineFeed() { Append("\n"); }
 
-void TVXXMLWriter::WriteHeader(bool AsciiForm) {
-  Ascii = AsciiForm;
-  Append(Ascii ? "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>"
+void TVXXMLWriter::WriteHeader(bool asciiForm) {
+  FAscii = asciiForm;
+  Append(FAscii ? "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>"
                : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-  if (Indent) WriteLineFeed();
-  Depth = 0;
-  StartTagOpen = false;
-  Leaf = false;
+  if (FIndent) WriteLineFeed();
+  FDepth = 0;
+  FStartTagOpen = false;
+  FLeaf = false;
 }
 
-void TVXXMLWriter::OpenElement(AnsiStringView Name) {
-  if (Indent) {
-    if (StartTagOpen) {
+void TVXXMLWriter::OpenElement(AnsiStringView name) {
+  if (FIndent) {
+    if (FStartTagOpen) {
       Append(">");
       WriteLineFeed();
-      ++Depth;
+      ++FDepth;
     }
     WriteTabs();
-  } else if (StartTagOpen) {
+  } else if (FStartTagOpen) {
     Append(">");
   }
   Append("<");
-  Append(Name);
-  StartTagOpen = true;
-  Leaf = true;
+  Append(name);
+  FStartTagOpen = true;
+  FLeaf = true;
 }
 
-void TVXXMLWriter::CloseElement(AnsiStringView Name) {
-  if (StartTagOpen) {
+void TVXXMLWriter::CloseElement(AnsiStringView name) {
+  if (FStartTagOpen) {
     CloseEmptyElement();
     return;
   }
-  if (Leaf) {
-    Leaf = false;
-  } else if (Indent) {
-    --Depth;
+  if (FLeaf) {
+    FLeaf = false;
+  } else if (FIndent) {
+    --FDepth;
     WriteTabs();
   }
   Append("</");
-  Append(Name);
+  Append(name);
   Append(">");
-  if (Indent) WriteLineFeed();
+  if (FIndent) WriteLineFeed();
 }
 
 void TVXXMLWriter::CloseEmptyElement() {
   Append("/>");
-  if (Indent) WriteLineFeed();
-  StartTagOpen = false;
-  Leaf = false;
+  if (FIndent) WriteLineFeed();
+  FStartTagOpen = false;
+  FLeaf = false;
 }
 
-void TVXXMLWriter::BeginAttribute(AnsiStringView Name) {
+void TVXXMLWriter::BeginAttribute(AnsiStringView name) {
   Append(" ");
-  Append(Name);
+  Append(name);
   Append("=\"");
 }
 
-void TVXXMLWriter::WriteAttribute(AnsiStringView Name, WideStringView Value) {
-  BeginAttribute(Name);
-  AppendEscaped(Value);
+void TVXXMLWriter::WriteAttribute(AnsiStringView name, WideStringView value) {
+  BeginAttribute(name);
+  AppendEscaped(value);
   EndAttribute();
 }
 
-void TVXXMLWriter::WriteBoolAttribute(AnsiStringView Name, bool Value) {
-  WriteRawAttribute(Name, Value ? "1" : "0");
+void TVXXMLWriter::WriteBoolAttribute(AnsiStringView name, bool value) {
+  WriteRawAttribute(name, value ? "1" : "0");
 }
 
-void TVXXMLWriter::WriteDateAttribute(AnsiStringView Name, TDateTime Date) {
-  xmldates::DateTimeParts p = xmldates::DecodeDateTime(Date);
+void TVXXMLWriter::WriteDateAttribute(AnsiStringView name, TDateTime date) {
+  xmldates::DateTimeParts p = xmldates::DecodeDateTime(date);
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
-  WriteRawAttribute(Name, text);
+  WriteRawAttribute(name, text);
 }
 
-void TVXXMLWriter::WriteDateTimeAttribute(AnsiStringView Name, TDateTime DateTime) {
-  xmldates::DateTimeParts p = xmldates::DecodeDateTime(DateTime);
+void TVXXMLWriter::WriteDateTimeAttribute(AnsiStringView name, TDateTime dateTime) {
+  xmldates::DateTimeParts p = xmldates::DecodeDateTime(dateTime);
   int offset = xmldates::LocalOffsetAtLocal(p);
   int magnitude = offset < 0 ? -offset : offset;
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", p.Year, p.Month,
                 p.Day, p.Hour, p.Minute, p.Second, offset < 0 ? '-' : '+', magnitude / 60,
                 magnitude % 60);
-  WriteRawAttribute(Name, text);
+  WriteRawAttribute(name, text);
 }
 
-void TVXXMLWriter::WriteRawAttribute(AnsiStringView Name, AnsiStringView Value) {
-  BeginAttribute(Name);
-  Append(Value);
+void TVXXMLWriter::WriteRawAttribute(AnsiStringView name, AnsiStringView value) {
+  BeginAttribute(name);
+  Append(value);
   EndAttribute();
 }
 
-void TVXXMLWriter::WriteText(WideStringView Text) {
+void TVXXMLWriter::WriteText(WideStringView text) {
   CloseStartTag();
-  AppendEscaped(Text);
+  AppendEscaped(text);
 }
 
-void TVXXMLWriter::WriteHexText(std::string_view Bytes) {
+void TVXXMLWriter::WriteHexText(std::string_view bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   CloseStartTag();
-  for (unsigned char b : Bytes) {
+  for (unsigned char b : bytes) {
     Reserve(2);
-    Buffer[Count++] = static_cast<std::uint8_t>(kDigits[b >> 4]);
-    Buffer[Count++] = static_cast<std::uint8_t>(kDigits[b & 15]);
+    FBuffer[FCount++] = static_cast<std::uint8_t>(kDigits[b >> 4]);
+    FBuffer[FCount++] = static_cast<std::uint8_t>(kDigits[b & 15]);
   }
 }
 
-void TVXXMLWriter::WriteRaw(const void* Bytes, std::size_t Size) {
+void TVXXMLWriter::WriteRaw(const void* bytes, std::size_t size) {
   CloseStartTag();
   Flush();
-  WriteThrough(Bytes, Size);
+  WriteThrough(bytes, size);
 }
 
-void TVXXMLWriter::WriteThrough(const void* Bytes, std::size_t Count_) {
-  if (Count_ > 0) Stream.WriteBuffer(Bytes, Count_);
+void TVXXMLWriter::WriteThrough(const void* bytes, std::size_t count) {
+  if (count > 0) FStream.WriteBuffer(bytes, count);
 }
 
-void TVXXMLWriter::WriteElement(AnsiStringView Name, WideStringView Text) {
-  OpenElement(Name);
-  if (Text.empty()) {
+void TVXXMLWriter::WriteElement(AnsiStringView name, WideStringView text) {
+  OpenElement(name);
+  if (text.empty()) {
     CloseEmptyElement();
   } else {
-    WriteText(Text);
-    CloseElement(Name);
+    WriteText(text);
+    CloseElement(name);
   }
 }
 
-void TVXXMLWriter::WriteHexElement(AnsiStringView Name, std::string_view Bytes) {
-  OpenElement(Name);
-  if (Bytes.empty()) {
+void TVXXMLWriter::WriteHexElement(AnsiStringView name, std::string_view bytes) {
+  OpenElement(name);
+  if (bytes.empty()) {
     CloseEmptyElement();
   } else {
-    WriteHexText(Bytes);
-    CloseElement(Name);
+    WriteHexText(bytes);
+    CloseElement(name);
   }
 }
 
-void TVXXMLWriter::AppendEscaped(WideStringView Value) {
-  const std::size_t n = Value.size();
+void TVXXMLWriter::AppendEscaped(WideStringView value) {
+  const std::size_t n = value.size();
   for (std::size_t i = 0; i < n; ++i) {
-    char16_t c = Value[i];
+    char16_t c = value[i];
     Reserve(10);  // the longest piece: "&#65535;" or four UTF-8 bytes
-    std::uint8_t* out = Buffer + Count;
+    std::uint8_t* out = FBuffer + FCount;
     if (c < 0x80) {
       switch (c) {
-        case u'"': std::memcpy(out, "&quot;", 6); Count += 6; continue;
-        case u'\n': std::memcpy(out, "&#10;", 5); Count += 5; continue;
-        case u'\r': std::memcpy(out, "&#13;", 5); Count += 5; continue;
-        case u'&': std::memcpy(out, "&amp;", 5); Count += 5; continue;
-        case u'<': std::memcpy(out, "&lt;", 4); Count += 4; continue;
+        case u'"': std::memcpy(out, "&quot;", 6); FCount += 6; continue;
+        case u'\n': std::memcpy(out, "&#10;", 5); FCount += 5; continue;
+        case u'\r': std::memcpy(out, "&#13;", 5); FCount += 5; continue;
+        case u'&': std::memcpy(out, "&amp;", 5); FCount += 5; continue;
+        case u'<': std::memcpy(out, "&lt;", 4); FCount += 4; continue;
         case u'>':
           // Only where it would end "]]>", which XML forbids in content.
-          if (i >= 2 && Value[i - 1] == u']' && Value[i - 2] == u']') {
+          if (i >= 2 && value[i - 1] == u']' && value[i - 2] == u']') {
             std::memcpy(out, "&gt;", 4);
-            Count += 4;
+            FCount += 4;
             continue;
           }
           break;
         default: break;
       }
       *out = static_cast<std::uint8_t>(c);
-      Count += 1;
-    } else if (Ascii) {
-      Count += std::snprintf(reinterpret_cast<char*>(out), 10, "&#%u;", static_cast<unsigned>(c));
+      FCount += 1;
+    } else if (FAscii) {
+      FCount += std::snprintf(reinterpret_cast<char*>(out), 10, "&#%u;", static_cast<unsigned>(c));
     } else if (c < 0x800) {
       out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
       out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-      Count += 2;
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && Value[i + 1] >= 0xDC00 &&
-               Value[i + 1] <= 0xDFFF) {
+      FCount += 2;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && value[i + 1] >= 0xDC00 &&
+               value[i + 1] <= 0xDFFF) {
       // A surrogate pair: one four-byte sequence.
-      char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (Value[i + 1] - 0xDC00);
+      char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (value[i + 1] - 0xDC00);
       out[0] = static_cast<std::uint8_t>(0xF0 | (cp >> 18));
       out[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F));
       out[2] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
       out[3] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
-      Count += 4;
+      FCount += 4;
       ++i;
     } else {
       // Lone surrogates keep the three-byte form, which the reader accepts.
       out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
       out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
       out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-      Count += 3;
+      FCount += 3;
     }
   }
 }

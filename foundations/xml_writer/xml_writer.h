@@ -29,7 +29,7 @@ class TVXXMLWriter {
 
   // Indent: one start tag per line, indented by tabs, lines ended by LF.
   // The stream stays the caller's.
-  TVXXMLWriter(TStream& Stream, bool Indent);
+  TVXXMLWriter(TStream& stream, bool indent);
   TVXXMLWriter(const TVXXMLWriter&) = delete;
   TVXXMLWriter& operator=(const TVXXMLWriter&) = delete;
 
@@ -37,29 +37,29 @@ class TVXXMLWriter {
   // character above U+007F in attribute values and text is written as a
   // decimal character reference (a surrogate pair as two references, which
   // the reader joins back).
-  void WriteHeader(bool Ascii = false);
+  void WriteHeader(bool ascii = false);
 
-  void OpenElement(AnsiStringView Name);
+  void OpenElement(AnsiStringView name);
   // Attributes, valid while the start tag is open.
-  void WriteAttribute(AnsiStringView Name, WideStringView Value);
-  void WriteBoolAttribute(AnsiStringView Name, bool Value);  // "1" / "0"
-  void WriteDateAttribute(AnsiStringView Name, TDateTime Date);  // yyyy-mm-dd
+  void WriteAttribute(AnsiStringView name, WideStringView value);
+  void WriteBoolAttribute(AnsiStringView name, bool value);  // "1" / "0"
+  void WriteDateAttribute(AnsiStringView name, TDateTime date);  // yyyy-mm-dd
   // yyyy-mm-ddThh:nn:ss+hh:mm: local time with the UTC offset in force then.
-  void WriteDateTimeAttribute(AnsiStringView Name, TDateTime DateTime);
-  void WriteRawAttribute(AnsiStringView Name, AnsiStringView Value);  // unescaped
+  void WriteDateTimeAttribute(AnsiStringView name, TDateTime dateTime);
+  void WriteRawAttribute(AnsiStringView name, AnsiStringView value);  // unescaped
 
-  void WriteText(WideStringView Text);
+  void WriteText(WideStringView text);
   // Two upper-case hexadecimal digits per byte.
-  void WriteHexText(std::string_view Bytes);
+  void WriteHexText(std::string_view bytes);
   // Passes bytes straight to the stream after the buffered output.
-  void WriteRaw(const void* Bytes, std::size_t Count);
-  void WriteRaw(std::string_view Bytes) { WriteRaw(Bytes.data(), Bytes.size()); }
+  void WriteRaw(const void* bytes, std::size_t count);
+  void WriteRaw(std::string_view bytes) { WriteRaw(bytes.data(), bytes.size()); }
 
   // An empty Text or Bytes gives an empty-element tag.
-  void WriteElement(AnsiStringView Name, WideStringView Text);
-  void WriteHexElement(AnsiStringView Name, std::string_view Bytes);
+  void WriteElement(AnsiStringView name, WideStringView text);
+  void WriteHexElement(AnsiStringView name, std::string_view bytes);
 
-  void CloseElement(AnsiStringView Name);
+  void CloseElement(AnsiStringView name);
   void CloseEmptyElement();
 
   // Hands the buffered bytes to the stream. Not called by the destructor:
@@ -68,25 +68,25 @@ class TVXXMLWriter {
 
  private:
   void CloseStartTag();
-  void WriteThrough(const void* Bytes, std::size_t Size);
+  void WriteThrough(const void* bytes, std::size_t size);
   void WriteTabs();
   void WriteLineFeed();
-  void Append(std::string_view Piece);
-  void AppendEscaped(WideStringView Value);
-  void BeginAttribute(AnsiStringView Name);
+  void Append(std::string_view piece);
+  void AppendEscaped(WideStringView value);
+  void BeginAttribute(AnsiStringView name);
   void EndAttribute() { Append("\""); }
-  void Reserve(int Bytes) {
-    if (Count + Bytes > kBufferSize) Flush();
+  void Reserve(int bytes) {
+    if (FCount + bytes > kBufferSize) Flush();
   }
 
-  TStream& Stream;
-  bool Indent;
-  bool Ascii = false;
-  int Count = 0;
-  int Depth = 0;
-  bool StartTagOpen = false;
-  bool Leaf = false;
-  std::uint8_t Buffer[kBufferSize];
+  TStream& FStream;
+  bool FIndent;
+  bool FAscii = false;
+  int FCount = 0;
+  int FDepth = 0;
+  bool FStartTagOpen = false;
+  bool FLeaf = false;
+  std::uint8_t FBuffer[kBufferSize];
 };
 
 }  // namespace scandroft

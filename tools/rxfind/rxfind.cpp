@@ -41,28 +41,28 @@ int Usage() {
   return 2;
 }
 
-bool ReadFile(const std::string& Path, std::string& Bytes) {
-  FILE* F = std::fopen(Path.c_str(), "rb");
-  if (!F) return false;
-  Bytes.clear();
-  if (std::fseek(F, 0, SEEK_END) == 0) {
-    const long Size = std::ftell(F);
-    std::rewind(F);
-    if (Size > 0) Bytes.resize(std::size_t(Size));
-    Bytes.resize(std::fread(Bytes.data(), 1, Bytes.size(), F));
+bool ReadFile(const std::string& path, std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes.clear();
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    std::rewind(f);
+    if (size > 0) bytes.resize(std::size_t(size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
   }
-  char Chunk[1 << 16];  // what a pipe or a growing file delivers beyond that
-  for (std::size_t N; (N = std::fread(Chunk, 1, sizeof Chunk, F)) > 0;)
-    Bytes.insert(Bytes.end(), Chunk, Chunk + N);
-  const bool Ok = !std::ferror(F);
-  std::fclose(F);
-  return Ok;
+  char chunk[1 << 16];  // what a pipe or a growing file delivers beyond that
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
 struct TItemTracker {
   std::size_t Item = 0;
-  TPatternEventResult OnMatch(TPatternToken& Token, TBackTrackInfo&) {
-    Item = reinterpret_cast<std::size_t>(Token.FItem);
+  TPatternEventResult OnMatch(TPatternToken& token, TBackTrackInfo&) {
+    Item = reinterpret_cast<std::size_t>(token.FItem);
     return perContinue;
   }
 };
@@ -70,137 +70,137 @@ struct TItemTracker {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool CaseInsensitive = false, DotAll = false, MultiLine = false, Literal = false, List = false;
-  bool Replace = false, ByteScan = true, Window = false;
-  std::string ReplaceText, FormatName;
-  std::vector<std::string> Args;
-  for (int I = 1; I < argc; ++I) {
-    const std::string A = argv[I];
-    if (A == "-i") CaseInsensitive = true;
-    else if (A == "-s") DotAll = true;
-    else if (A == "-m") MultiLine = true;
-    else if (A == "--literal") Literal = true;
-    else if (A == "--list") List = true;
-    else if (A == "--no-byte-scan") ByteScan = false;
-    else if (A == "--window") Window = true;
-    else if (A == "--replace" && I + 1 < argc) Replace = true, ReplaceText = argv[++I];
-    else if (A == "--format" && I + 1 < argc) FormatName = argv[++I];
-    else if (A.size() > 1 && A[0] == '-' && Args.empty() && A != "--") return Usage();
-    else Args.push_back(A);
+  bool caseInsensitive = false, dotAll = false, multiLine = false, literal = false, list = false;
+  bool replace = false, byteScan = true, window = false;
+  std::string replaceText, formatName;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-i") caseInsensitive = true;
+    else if (a == "-s") dotAll = true;
+    else if (a == "-m") multiLine = true;
+    else if (a == "--literal") literal = true;
+    else if (a == "--list") list = true;
+    else if (a == "--no-byte-scan") byteScan = false;
+    else if (a == "--window") window = true;
+    else if (a == "--replace" && i + 1 < argc) replace = true, replaceText = argv[++i];
+    else if (a == "--format" && i + 1 < argc) formatName = argv[++i];
+    else if (a.size() > 1 && a[0] == '-' && args.empty() && a != "--") return Usage();
+    else args.push_back(a);
   }
-  if (Args.size() != 2) return Usage();
+  if (args.size() != 2) return Usage();
   InitFoundations();
 
   // The data: the file's byte order mark, else --format, else UTF-8, chooses
   // the format (a mark is skipped).
-  std::unique_ptr<TFileStream> Stream;
-  std::unique_ptr<TVXEditorDataBinary> Data;
+  std::unique_ptr<TFileStream> stream;
+  std::unique_ptr<TVXEditorDataBinary> data;
   try {
-    const TVXDataFormat Format = FormatName.empty() ? dfUTF8 : DataFormatFromName(FormatName);
-    const bool DetectBOM = FormatName.empty();
-    Stream = std::make_unique<TFileStream>(Args[1], fmOpenRead | fmShareDenyNone);
-    if (Window) {
-      Data = std::make_unique<TVXEditorDataStreamReader>(*Stream, 0, Stream->Size(), Format, DetectBOM);
+    const TVXDataFormat format = formatName.empty() ? dfUTF8 : DataFormatFromName(formatName);
+    const bool detectBom = formatName.empty();
+    stream = std::make_unique<TFileStream>(args[1], fmOpenRead | fmShareDenyNone);
+    if (window) {
+      data = std::make_unique<TVXEditorDataStreamReader>(*stream, 0, stream->Size(), format, detectBom);
     } else {
-      Data = TVXEditorDataBigBuffer::CreateFromStream(*Stream, Stream->Size(), Format, DetectBOM);
-      Stream.reset();
+      data = TVXEditorDataBigBuffer::CreateFromStream(*stream, stream->Size(), format, detectBom);
+      stream.reset();
     }
-  } catch (const Exception& E) {
-    std::fprintf(stderr, "rxfind: %s\n", E.what());
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "rxfind: %s\n", e.what());
     return 2;
   }
 
-  std::vector<std::string> Items;
-  if (List) {
-    std::string Text;
-    if (!ReadFile(Args[0], Text)) {
-      std::fprintf(stderr, "rxfind: cannot read %s\n", Args[0].c_str());
+  std::vector<std::string> items;
+  if (list) {
+    std::string text;
+    if (!ReadFile(args[0], text)) {
+      std::fprintf(stderr, "rxfind: cannot read %s\n", args[0].c_str());
       return 2;
     }
-    std::size_t From = 0;
-    while (From < Text.size()) {
-      std::size_t To = Text.find('\n', From);
-      if (To == std::string::npos) To = Text.size();
-      std::string Line = Text.substr(From, To - From);
-      if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-      Items.push_back(Line);
-      From = To + 1;
+    std::size_t from = 0;
+    while (from < text.size()) {
+      std::size_t to = text.find('\n', from);
+      if (to == std::string::npos) to = text.size();
+      std::string line = text.substr(from, to - from);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      items.push_back(line);
+      from = to + 1;
     }
   } else {
-    Items.push_back(Args[0]);
+    items.push_back(args[0]);
   }
-  if (Literal)
-    for (std::string& Item : Items) Item = RegexEscapeLiteral(Item);
+  if (literal)
+    for (std::string& item : items) item = RegexEscapeLiteral(item);
 
-  TItemTracker Tracker;
-  std::vector<std::unique_ptr<TPatternReplacement>> Replacements;
-  TPattern* Pattern = nullptr;
+  TItemTracker tracker;
+  std::vector<std::unique_ptr<TPatternReplacement>> replacements;
+  TPattern* pattern = nullptr;
   try {
-    TRegexReplaceParser ReplaceParser(false);
-    if (List) {
-      TRegexParserMulti Parser(false, false);
-      for (std::size_t K = 0; K < Items.size(); ++K) {
-        Parser.ParseItem(DotAll, CaseInsensitive, MultiLine, TRegexText::FromUtf8(Items[K]),
-                         TPatternEvent::Of<&TItemTracker::OnMatch>(&Tracker),
-                         reinterpret_cast<void*>(K));
-        if (Replace)
-          Replacements.emplace_back(ReplaceParser.Parse(Parser.ItemGroups(), Parser.PatternGroups(),
-                                                        TRegexText::FromUtf8(ReplaceText)));
+    TRegexReplaceParser replaceParser(false);
+    if (list) {
+      TRegexParserMulti parser(false, false);
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        parser.ParseItem(dotAll, caseInsensitive, multiLine, TRegexText::FromUtf8(items[k]),
+                         TPatternEvent::Of<&TItemTracker::OnMatch>(&tracker),
+                         reinterpret_cast<void*>(k));
+        if (replace)
+          replacements.emplace_back(replaceParser.Parse(parser.ItemGroups(), parser.PatternGroups(),
+                                                        TRegexText::FromUtf8(replaceText)));
       }
-      Pattern = Parser.ExtractPattern();
+      pattern = parser.ExtractPattern();
     } else {
-      TRegexParser Parser(false, false);
-      Pattern = Parser.Parse(DotAll, CaseInsensitive, MultiLine, TRegexText::FromUtf8(Items[0]));
-      if (Replace)
-        Replacements.emplace_back(ReplaceParser.Parse(*Pattern, TRegexText::FromUtf8(ReplaceText)));
+      TRegexParser parser(false, false);
+      pattern = parser.Parse(dotAll, caseInsensitive, multiLine, TRegexText::FromUtf8(items[0]));
+      if (replace)
+        replacements.emplace_back(replaceParser.Parse(*pattern, TRegexText::FromUtf8(replaceText)));
     }
-  } catch (const ERegexParser& E) {
-    std::fprintf(stderr, "rxfind: %s (at %d-%d)\n", E.what(), E.ErrorStart, E.ErrorEnd);
+  } catch (const ERegexParser& e) {
+    std::fprintf(stderr, "rxfind: %s (at %d-%d)\n", e.what(), e.ErrorStart, e.ErrorEnd);
     return 2;
   }
-  if (!Pattern) return 1;  // an empty list
+  if (!pattern) return 1;  // an empty list
 
   // Groups by number for one regex; in chain order for a list.
-  std::vector<TPatternGroup*> Groups;
-  if (List) {
-    for (TPatternGroup* G = Pattern->FGroups->FNext; G; G = G->FNext) Groups.push_back(G);
+  std::vector<TPatternGroup*> groups;
+  if (list) {
+    for (TPatternGroup* g = pattern->FGroups->FNext; g; g = g->FNext) groups.push_back(g);
   } else {
-    std::int32_t Count = 0;
-    for (TPatternGroup* G = Pattern->FGroups; G; G = G->FNext) Count = std::max(Count, G->FNumber);
-    for (std::int32_t N = 1; N <= Count; ++N) Groups.push_back(TPatternGroup::FindByNumber(Pattern->FGroups, N));
+    std::int32_t count = 0;
+    for (TPatternGroup* g = pattern->FGroups; g; g = g->FNext) count = std::max(count, g->FNumber);
+    for (std::int32_t n = 1; n <= count; ++n) groups.push_back(TPatternGroup::FindByNumber(pattern->FGroups, n));
   }
 
-  TPatternMatcher Matcher(Pattern);
-  Matcher.FByteScan = ByteScan;
-  bool Any = false;
-  std::string Out;
-  std::int64_t Copied = 0;
-  for (bool Found = Matcher.FindFirst(Data.get()); Found; Found = Matcher.FindNext()) {
-    Any = true;
-    if (Replace) {
-      WideString Between;
-      Data->GetRangeText(Between, Copied, Matcher.MatchStart());
-      Out += RegexUtf8(Between);
-      Out += RegexUtf8(Matcher.BuildReplacement(*Replacements[List ? Tracker.Item : 0]));
-      Copied = Matcher.MatchEnd();
+  TPatternMatcher matcher(pattern);
+  matcher.FByteScan = byteScan;
+  bool any = false;
+  std::string out;
+  std::int64_t copied = 0;
+  for (bool found = matcher.FindFirst(data.get()); found; found = matcher.FindNext()) {
+    any = true;
+    if (replace) {
+      WideString between;
+      data->GetRangeText(between, copied, matcher.MatchStart());
+      out += RegexUtf8(between);
+      out += RegexUtf8(matcher.BuildReplacement(*replacements[list ? tracker.Item : 0]));
+      copied = matcher.MatchEnd();
       continue;
     }
-    Out = std::to_string(Matcher.MatchStart()) + ' ' + std::to_string(Matcher.MatchEnd());
-    for (TPatternGroup* G : Groups) {
-      const bool Set = G && G->GetLastStart() >= 0;
-      Out += ' ' + std::to_string(Set ? G->GetLastStart() : -1) + ' ' +
-             std::to_string(Set ? G->GetLastEnd() : -1);
+    out = std::to_string(matcher.MatchStart()) + ' ' + std::to_string(matcher.MatchEnd());
+    for (TPatternGroup* g : groups) {
+      const bool set = g && g->GetLastStart() >= 0;
+      out += ' ' + std::to_string(set ? g->GetLastStart() : -1) + ' ' +
+             std::to_string(set ? g->GetLastEnd() : -1);
     }
-    Out += '\n';
-    std::fwrite(Out.data(), 1, Out.size(), stdout);
-    Out.clear();
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
   }
-  if (Matcher.FTooComplex) std::fputs("rxfind: the regex is too complex for this text\n", stderr);
-  if (Replace) {
-    WideString Rest;
-    Data->GetRangeText(Rest, Copied, Data->Size);
-    Out += RegexUtf8(Rest);
-    std::fwrite(Out.data(), 1, Out.size(), stdout);
+  if (matcher.FTooComplex) std::fputs("rxfind: the regex is too complex for this text\n", stderr);
+  if (replace) {
+    WideString rest;
+    data->GetRangeText(rest, copied, data->Size);
+    out += RegexUtf8(rest);
+    std::fwrite(out.data(), 1, out.size(), stdout);
   }
-  return Any ? 0 : 1;
+  return any ? 0 : 1;
 }
