@@ -11,31 +11,31 @@
 using namespace scandroft;
 
 TEST(ByteSearchAbort, AbortFromAnotherThreadEndsTheSearchAsNotFound) {
-  TBytes Bytes(4 << 20, 'x');
-  const TBytes Needle = {'x', 'y'};
-  Bytes[Bytes.size() - 1] = 'y';
-  auto Data = TVXEditorDataBigBuffer::Create(std::move(Bytes), dfBytes);
-  const std::int64_t Want = Data->Size - 2;
+  TBytes bytes(4 << 20, 'x');
+  const TBytes needle = {'x', 'y'};
+  bytes[bytes.size() - 1] = 'y';
+  auto data = TVXEditorDataBigBuffer::Create(std::move(bytes), dfBytes);
+  const std::int64_t want = data->Size - 2;
 
-  std::atomic<bool> Done{false};
-  std::thread Aborter([&] {
-    while (!Done.load()) {
-      Data->Abort();
+  std::atomic<bool> done{false};
+  std::thread aborter([&] {
+    while (!done.load()) {
+      data->Abort();
       std::this_thread::yield();
     }
   });
-  int Aborted = 0;
-  for (int i = 0; i < 200 && Aborted == 0; ++i) {
-    TVXDataCursor C(0);
-    const std::int64_t R = Data->FindBytes(Needle, C, Data->Size);
-    if (R == -1) {
-      ++Aborted;
-      EXPECT_LT(C.Position, Data->Size);  // stopped where the abort was seen
+  int aborted = 0;
+  for (int i = 0; i < 200 && aborted == 0; ++i) {
+    TVXDataCursor c(0);
+    const std::int64_t r = data->FindBytes(needle, c, data->Size);
+    if (r == -1) {
+      ++aborted;
+      EXPECT_LT(c.Position, data->Size);  // stopped where the abort was seen
     } else {
-      EXPECT_EQ(R, Want);
+      EXPECT_EQ(r, want);
     }
   }
-  Done = true;
-  Aborter.join();
-  EXPECT_GT(Aborted, 0);
+  done = true;
+  aborter.join();
+  EXPECT_GT(aborted, 0);
 }

@@ -15,68 +15,68 @@ TBytes B(std::string_view s) { return TBytes(s.begin(), s.end()); }
 // Hands out the bytes in runs of at most MaxRun, so matches straddle runs.
 class ChoppedSource : public TVXByteRunSource {
  public:
-  ChoppedSource(const TBytes& Bytes, std::int64_t MaxRun) : Bytes_(Bytes), MaxRun_(MaxRun) {}
-  TVXByteRun GetRun(std::int64_t Pos, std::int64_t Limit) override {
+  ChoppedSource(const TBytes& bytes, std::int64_t maxRun) : FBytes(bytes), FMaxRun(maxRun) {}
+  TVXByteRun GetRun(std::int64_t pos, std::int64_t limit) override {
     ++Calls;
-    if (Pos < Limit) {
-      const std::int64_t N = std::min(MaxRun_, Limit - Pos);
-      return {Bytes_.data() + Pos, Pos, N};
+    if (pos < limit) {
+      const std::int64_t n = std::min(FMaxRun, limit - pos);
+      return {FBytes.data() + pos, pos, n};
     }
-    const std::int64_t N = std::min(MaxRun_, Pos - Limit);
-    return {Bytes_.data() + Pos - N, Pos - N, N};
+    const std::int64_t n = std::min(FMaxRun, pos - limit);
+    return {FBytes.data() + pos - n, pos - n, n};
   }
   int Calls = 0;
 
  private:
-  const TBytes& Bytes_;
-  std::int64_t MaxRun_;
+  const TBytes& FBytes;
+  std::int64_t FMaxRun;
 };
 
-std::uint8_t Fold(std::uint8_t C) { return (C >= 'a' && C <= 'z') ? C - 0x20 : C; }
+std::uint8_t Fold(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
 
-bool EqualAt(const TBytes& D, std::int64_t At, const TBytes& P, bool Fold_) {
-  for (std::size_t i = 0; i < P.size(); ++i)
-    if ((Fold_ ? Fold(D[At + i]) : D[At + i]) != P[i]) return false;
+bool EqualAt(const TBytes& d, std::int64_t at, const TBytes& p, bool fold) {
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if ((fold ? Fold(d[at + i]) : d[at + i]) != p[i]) return false;
   return true;
 }
 
 // Straightforward reference: forward the match that ends first, backward the
 // one that starts last; the position ends at the far end of the match.
-int NaiveFindAny(const TBytes& D, const std::vector<TBytes>& Ps, std::int64_t& Pos,
-                 std::int64_t Limit, std::int64_t& Other, bool Fold_) {
-  if (Pos < Limit) {
-    for (std::int64_t E = Pos + 1; E <= Limit; ++E)
-      for (std::size_t i = 0; i < Ps.size(); ++i) {
-        const std::int64_t N = Ps[i].size();
-        if (N <= E - Pos && EqualAt(D, E - N, Ps[i], Fold_)) {
-          Pos = E;
-          Other = E - N;
+int NaiveFindAny(const TBytes& d, const std::vector<TBytes>& ps, std::int64_t& pos,
+                 std::int64_t limit, std::int64_t& other, bool fold) {
+  if (pos < limit) {
+    for (std::int64_t e = pos + 1; e <= limit; ++e)
+      for (std::size_t i = 0; i < ps.size(); ++i) {
+        const std::int64_t n = ps[i].size();
+        if (n <= e - pos && EqualAt(d, e - n, ps[i], fold)) {
+          pos = e;
+          other = e - n;
           return int(i);
         }
       }
-    Pos = Limit;
+    pos = limit;
   } else {
-    for (std::int64_t S = Pos - 1; S >= Limit; --S)
-      for (std::size_t i = 0; i < Ps.size(); ++i) {
-        const std::int64_t N = Ps[i].size();
-        if (S + N <= Pos && EqualAt(D, S, Ps[i], Fold_)) {
-          Pos = S;
-          Other = S + N;
+    for (std::int64_t s = pos - 1; s >= limit; --s)
+      for (std::size_t i = 0; i < ps.size(); ++i) {
+        const std::int64_t n = ps[i].size();
+        if (s + n <= pos && EqualAt(d, s, ps[i], fold)) {
+          pos = s;
+          other = s + n;
           return int(i);
         }
       }
-    Pos = Limit;
+    pos = limit;
   }
-  Other = -1;
+  other = -1;
   return -1;
 }
 
-std::int64_t Find(const TBytes& D, std::string_view P, std::int64_t& Pos, std::int64_t Limit,
-                  bool IgnoreCase = false) {
-  TVXMemoryRunSource S(D);
-  TVXByteSearchOptions O;
-  O.IgnoreCase = IgnoreCase;
-  return FindBytesIn(S, B(P), Pos, Limit, O);
+std::int64_t Find(const TBytes& d, std::string_view p, std::int64_t& pos, std::int64_t limit,
+                  bool ignoreCase = false) {
+  TVXMemoryRunSource s(d);
+  TVXByteSearchOptions o;
+  o.IgnoreCase = ignoreCase;
+  return FindBytesIn(s, B(p), pos, limit, o);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ struct FindCase {
 };
 
 TEST(ByteSearch, FindBytesCases) {
-  const FindCase Cases[] = {
+  const FindCase cases[] = {
       {"xxabcab", "ab", 0, 7, false, 2, 4},
       {"xxabcab", "ab", 4, 7, false, 5, 7},
       {"xxabcab", "ab", 7, 7, false, -1, 7},   // cursor at limit: nothing read
@@ -110,39 +110,39 @@ TEST(ByteSearch, FindBytesCases) {
       {"\xE9\xC9", "\xC9", 0, 2, true, 1, 2},    // bytes above 0x7F are never folded
       {"\xE9", "\xC9", 0, 1, true, -1, 1},
   };
-  for (const FindCase& C : Cases) {
-    SCOPED_TRACE(std::string(C.Data) + " / " + C.Pattern + " from " + std::to_string(C.From));
-    const TBytes D = B(C.Data);
-    std::int64_t Pos = C.From;
-    EXPECT_EQ(Find(D, C.Pattern, Pos, C.Limit, C.IgnoreCase), C.Result);
-    EXPECT_EQ(Pos, C.CursorAfter);
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Data) + " / " + c.Pattern + " from " + std::to_string(c.From));
+    const TBytes d = B(c.Data);
+    std::int64_t pos = c.From;
+    EXPECT_EQ(Find(d, c.Pattern, pos, c.Limit, c.IgnoreCase), c.Result);
+    EXPECT_EQ(pos, c.CursorAfter);
   }
 }
 
 TEST(ByteSearch, FindAnyTakesThePatternThatCompletesFirst) {
-  const TBytes D = B("abcde");
-  const std::vector<TBytes> Ps = {B("abcde"), B("bcd")};
-  TVXMemoryRunSource S(D);
-  std::int64_t Pos = 0, Other = 0;
-  EXPECT_EQ(FindAnyBytesIn(S, Ps, Pos, 5, Other, {}), 1);
-  EXPECT_EQ(Other, 1);
-  EXPECT_EQ(Pos, 4);
+  const TBytes d = B("abcde");
+  const std::vector<TBytes> ps = {B("abcde"), B("bcd")};
+  TVXMemoryRunSource s(d);
+  std::int64_t pos = 0, other = 0;
+  EXPECT_EQ(FindAnyBytesIn(s, ps, pos, 5, other, {}), 1);
+  EXPECT_EQ(other, 1);
+  EXPECT_EQ(pos, 4);
 
-  Pos = 3;  // cursor at limit
-  EXPECT_EQ(FindAnyBytesIn(S, Ps, Pos, 3, Other, {}), -1);
-  EXPECT_EQ(Other, -1);
-  EXPECT_EQ(Pos, 3);
+  pos = 3;  // cursor at limit
+  EXPECT_EQ(FindAnyBytesIn(s, ps, pos, 3, other, {}), -1);
+  EXPECT_EQ(other, -1);
+  EXPECT_EQ(pos, 3);
 
   // Both complete at the same byte: the lower index wins.
-  const std::vector<TBytes> Tie = {B("de"), B("cde")};
-  Pos = 0;
-  EXPECT_EQ(FindAnyBytesIn(S, Tie, Pos, 5, Other, {}), 0);
-  EXPECT_EQ(Other, 3);
-  Pos = 5;
-  const std::vector<TBytes> Back = {B("bc"), B("cd")};
-  EXPECT_EQ(FindAnyBytesIn(S, Back, Pos, 0, Other, {}), 1);
-  EXPECT_EQ(Other, 4);
-  EXPECT_EQ(Pos, 2);
+  const std::vector<TBytes> tie = {B("de"), B("cde")};
+  pos = 0;
+  EXPECT_EQ(FindAnyBytesIn(s, tie, pos, 5, other, {}), 0);
+  EXPECT_EQ(other, 3);
+  pos = 5;
+  const std::vector<TBytes> back = {B("bc"), B("cd")};
+  EXPECT_EQ(FindAnyBytesIn(s, back, pos, 0, other, {}), 1);
+  EXPECT_EQ(other, 4);
+  EXPECT_EQ(pos, 2);
 }
 
 struct MatchCase {
@@ -155,7 +155,7 @@ struct MatchCase {
 };
 
 TEST(ByteSearch, MatchBytesCases) {
-  const MatchCase Cases[] = {
+  const MatchCase cases[] = {
       {"abcdef", "bcd", 1, 6, 1, false, true, 4},
       {"abcdef", "bxd", 1, 6, 1, false, false, 3},  // just past the differing byte
       {"abcdef", "bcd", 4, 0, 1, false, true, 1},   // backward: the pattern ends at 4
@@ -167,84 +167,84 @@ TEST(ByteSearch, MatchBytesCases) {
       {"abcdef", "bcd", 1, 6, 1, true, false, 2},
       {"abcdef", "", 2, 6, 1, false, true, 2},
   };
-  for (const MatchCase& C : Cases) {
-    SCOPED_TRACE(std::string(C.Pattern) + " at " + std::to_string(C.From));
-    const TBytes D = B(C.Data);
-    TVXMemoryRunSource S(D);
-    std::int64_t Pos = C.From;
-    EXPECT_EQ(MatchBytesIn(S, B(C.Pattern), Pos, C.Limit, C.MinBytesPerChar, C.IgnoreCase),
-              C.Result);
-    EXPECT_EQ(Pos, C.CursorAfter);
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Pattern) + " at " + std::to_string(c.From));
+    const TBytes d = B(c.Data);
+    TVXMemoryRunSource s(d);
+    std::int64_t pos = c.From;
+    EXPECT_EQ(MatchBytesIn(s, B(c.Pattern), pos, c.Limit, c.MinBytesPerChar, c.IgnoreCase),
+              c.Result);
+    EXPECT_EQ(pos, c.CursorAfter);
   }
 }
 
 // KMP over chopped runs against the naive search, over a small alphabet so
 // that partial matches and periodic patterns are common.
 TEST(ByteSearch, AgreesWithNaiveSearchOnRandomData) {
-  std::mt19937 Rng(12345);
-  const char Alphabet[] = "abAB\xE1";
-  auto Pick = [&] { return std::uint8_t(Alphabet[Rng() % 5]); };
-  for (int Round = 0; Round < 1500; ++Round) {
-    TBytes D(Rng() % 60);
-    for (auto& C : D) C = Pick();
-    std::vector<TBytes> Ps(1 + Rng() % 3);
-    for (auto& P : Ps) {
-      P.resize(1 + Rng() % 5);
-      for (auto& C : P) C = Pick();
+  std::mt19937 rng(12345);
+  const char alphabet[] = "abAB\xE1";
+  auto pick = [&] { return std::uint8_t(alphabet[rng() % 5]); };
+  for (int round = 0; round < 1500; ++round) {
+    TBytes d(rng() % 60);
+    for (auto& c : d) c = pick();
+    std::vector<TBytes> ps(1 + rng() % 3);
+    for (auto& p : ps) {
+      p.resize(1 + rng() % 5);
+      for (auto& c : p) c = pick();
     }
-    const bool Fold_ = Rng() % 2;
-    const std::int64_t A = D.empty() ? 0 : Rng() % (D.size() + 1);
-    const std::int64_t L = D.empty() ? 0 : Rng() % (D.size() + 1);
-    ChoppedSource S(D, 1 + Rng() % 4);
-    TVXByteSearchOptions O;
-    O.IgnoreCase = Fold_;
-    SCOPED_TRACE(Round);
+    const bool fold = rng() % 2;
+    const std::int64_t a = d.empty() ? 0 : rng() % (d.size() + 1);
+    const std::int64_t l = d.empty() ? 0 : rng() % (d.size() + 1);
+    ChoppedSource s(d, 1 + rng() % 4);
+    TVXByteSearchOptions o;
+    o.IgnoreCase = fold;
+    SCOPED_TRACE(round);
 
-    std::int64_t Pos = A, Ref = A, Other = 0, RefOther = 0;
-    const int RefIndex = NaiveFindAny(D, {Ps[0]}, Ref, L, RefOther, Fold_);
-    EXPECT_EQ(FindBytesIn(S, Ps[0], Pos, L, O), RefIndex < 0 ? -1 : RefOther);
-    EXPECT_EQ(Pos, Ref);
+    std::int64_t pos = a, ref = a, other = 0, refOther = 0;
+    const int refIndex = NaiveFindAny(d, {ps[0]}, ref, l, refOther, fold);
+    EXPECT_EQ(FindBytesIn(s, ps[0], pos, l, o), refIndex < 0 ? -1 : refOther);
+    EXPECT_EQ(pos, ref);
 
-    Pos = Ref = A;
-    const int Want = NaiveFindAny(D, Ps, Ref, L, RefOther, Fold_);
-    EXPECT_EQ(FindAnyBytesIn(S, Ps, Pos, L, Other, O), Want);
-    EXPECT_EQ(Other, RefOther);
-    EXPECT_EQ(Pos, Ref);
+    pos = ref = a;
+    const int want = NaiveFindAny(d, ps, ref, l, refOther, fold);
+    EXPECT_EQ(FindAnyBytesIn(s, ps, pos, l, other, o), want);
+    EXPECT_EQ(other, refOther);
+    EXPECT_EQ(pos, ref);
   }
 }
 
 // An abort raised while the search runs ends it as "not found", where the
 // scan stopped; the next search clears the flag and runs.
 TEST(ByteSearch, AbortStopsTheScan) {
-  TBytes D(100000, 'x');
-  D.back() = 'y';
-  std::atomic<bool> Abort{true};  // raised before the start: cleared, no effect
+  TBytes d(100000, 'x');
+  d.back() = 'y';
+  std::atomic<bool> abort{true};  // raised before the start: cleared, no effect
   struct AbortingSource : TVXByteRunSource {
     const TBytes& D;
     std::atomic<bool>& Abort;
     bool Raise = false;
-    AbortingSource(const TBytes& D_, std::atomic<bool>& A) : D(D_), Abort(A) {}
-    TVXByteRun GetRun(std::int64_t Pos, std::int64_t Limit) override {
-      const std::int64_t N = std::min<std::int64_t>(1000, Limit - Pos);
-      if (Raise && Pos >= 50000) Abort = true;
-      return {D.data() + Pos, Pos, N};
+    AbortingSource(const TBytes& d, std::atomic<bool>& a) : D(d), Abort(a) {}
+    TVXByteRun GetRun(std::int64_t pos, std::int64_t limit) override {
+      const std::int64_t n = std::min<std::int64_t>(1000, limit - pos);
+      if (Raise && pos >= 50000) Abort = true;
+      return {D.data() + pos, pos, n};
     }
-  } S(D, Abort);
-  TVXByteSearchOptions O;
-  O.AbortRequested = &Abort;
-  std::int64_t Pos = 0;
-  EXPECT_EQ(FindBytesIn(S, B("y"), Pos, 100000, O), 99999);
+  } s(d, abort);
+  TVXByteSearchOptions o;
+  o.AbortRequested = &abort;
+  std::int64_t pos = 0;
+  EXPECT_EQ(FindBytesIn(s, B("y"), pos, 100000, o), 99999);
 
-  S.Raise = true;
-  Pos = 0;
-  EXPECT_EQ(FindBytesIn(S, B("y"), Pos, 100000, O), -1);
-  EXPECT_EQ(Pos, 50000);
-  EXPECT_TRUE(Abort.load());
+  s.Raise = true;
+  pos = 0;
+  EXPECT_EQ(FindBytesIn(s, B("y"), pos, 100000, o), -1);
+  EXPECT_EQ(pos, 50000);
+  EXPECT_TRUE(abort.load());
 
-  Pos = 0;
-  std::int64_t Other = 0;
-  const std::vector<TBytes> Ps = {B("y")};
-  EXPECT_EQ(FindAnyBytesIn(S, Ps, Pos, 100000, Other, O), -1);
-  EXPECT_EQ(Other, -1);
-  EXPECT_EQ(Pos, 50000);
+  pos = 0;
+  std::int64_t other = 0;
+  const std::vector<TBytes> ps = {B("y")};
+  EXPECT_EQ(FindAnyBytesIn(s, ps, pos, 100000, other, o), -1);
+  EXPECT_EQ(other, -1);
+  EXPECT_EQ(pos, 50000);
 }

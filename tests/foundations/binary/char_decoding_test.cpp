@@ -14,38 +14,38 @@ using Bytes = std::vector<std::uint8_t>;
 // A fetch that fails the test on any read outside the data.
 struct CheckedAt {
   const Bytes& D;
-  std::uint8_t operator()(std::int64_t P) const {
-    if (P < 0 || P >= std::int64_t(D.size())) {
-      ADD_FAILURE() << "read at " << P << " of " << D.size();
+  std::uint8_t operator()(std::int64_t p) const {
+    if (p < 0 || p >= std::int64_t(D.size())) {
+      ADD_FAILURE() << "read at " << p << " of " << D.size();
       return 0;
     }
-    return D[P];
+    return D[p];
   }
 };
 
 // Reads all characters forward, recording the positions reached.
-std::u16string Forward(TVXDataFormat F, const Bytes& D, std::vector<std::int64_t>* Stops = nullptr) {
-  const TVXCharDecoder Dec = CharDecoderFor(F);
-  std::u16string S;
-  std::int64_t P = 0;
-  const std::int64_t N = D.size();
-  while (P < N) {
-    S += Dec.Next(CheckedAt{D}, P, N);
-    if (Stops) Stops->push_back(P);
+std::u16string Forward(TVXDataFormat f, const Bytes& d, std::vector<std::int64_t>* stops = nullptr) {
+  const TVXCharDecoder dec = CharDecoderFor(f);
+  std::u16string s;
+  std::int64_t p = 0;
+  const std::int64_t n = d.size();
+  while (p < n) {
+    s += dec.Next(CheckedAt{d}, p, n);
+    if (stops) stops->push_back(p);
   }
-  return S;
+  return s;
 }
 
-std::u16string Backward(TVXDataFormat F, const Bytes& D, std::vector<std::int64_t>* Stops = nullptr) {
-  const TVXCharDecoder Dec = CharDecoderFor(F);
-  std::u16string S;
-  const std::int64_t N = D.size();
-  std::int64_t P = N;
-  while (P > 0) {
-    S.insert(S.begin(), Dec.Previous(CheckedAt{D}, P, N));
-    if (Stops) Stops->insert(Stops->begin(), P);
+std::u16string Backward(TVXDataFormat f, const Bytes& d, std::vector<std::int64_t>* stops = nullptr) {
+  const TVXCharDecoder dec = CharDecoderFor(f);
+  std::u16string s;
+  const std::int64_t n = d.size();
+  std::int64_t p = n;
+  while (p > 0) {
+    s.insert(s.begin(), dec.Previous(CheckedAt{d}, p, n));
+    if (stops) stops->insert(stops->begin(), p);
   }
-  return S;
+  return s;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ struct DecodeCase {
 };
 
 TEST(CharDecoding, DecodesEachFormatBothWays) {
-  const DecodeCase Cases[] = {
+  const DecodeCase cases[] = {
       {dfBytes, {0x41, 0xE9, 0x80}, u"A\u00E9\u0080", u"A\u00E9\u0080"},
       {dfISO8859_1, {0xFF}, u"\u00FF", u"\u00FF"},
       {dfUTF16LE, {0x41, 0x00, 0xAC, 0x20}, u"A\u20AC", u"A\u20AC"},
@@ -101,50 +101,50 @@ TEST(CharDecoding, DecodesEachFormatBothWays) {
       // The three-bytes-per-surrogate form gives the same pair.
       {dfUTF8, {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, u"\U0001F600", u"\U0001F600"},
   };
-  for (const DecodeCase& C : Cases) {
-    SCOPED_TRACE(testing::Message() << "format " << int(C.Format) << " size " << C.Data.size());
-    EXPECT_EQ(Forward(C.Format, C.Data), C.Forward);
-    EXPECT_EQ(Backward(C.Format, C.Data), C.Backward);
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << int(c.Format) << " size " << c.Data.size());
+    EXPECT_EQ(Forward(c.Format, c.Data), c.Forward);
+    EXPECT_EQ(Backward(c.Format, c.Data), c.Backward);
   }
 }
 
 TEST(CharDecoding, SurrogatePairStopsBetweenItsHalves) {
-  const Bytes D = {0x41, 0xF0, 0x9F, 0x98, 0x80, 0x42};
-  std::vector<std::int64_t> F, R;
-  Forward(dfUTF8, D, &F);
-  Backward(dfUTF8, D, &R);
-  EXPECT_EQ(F, (std::vector<std::int64_t>{1, 3, 5, 6}));
-  EXPECT_EQ(R, (std::vector<std::int64_t>{0, 1, 3, 5}));
+  const Bytes d = {0x41, 0xF0, 0x9F, 0x98, 0x80, 0x42};
+  std::vector<std::int64_t> f, r;
+  Forward(dfUTF8, d, &f);
+  Backward(dfUTF8, d, &r);
+  EXPECT_EQ(f, (std::vector<std::int64_t>{1, 3, 5, 6}));
+  EXPECT_EQ(r, (std::vector<std::int64_t>{0, 1, 3, 5}));
 
   // From the middle position either way.
-  const TVXCharDecoder Dec = CharDecoderFor(dfUTF8);
-  std::int64_t P = 3;
-  EXPECT_EQ(Dec.Next(CheckedAt{D}, P, 6), u'\xDE00');
-  EXPECT_EQ(P, 5);
-  P = 3;
-  EXPECT_EQ(Dec.Previous(CheckedAt{D}, P, 6), u'\xD83D');
-  EXPECT_EQ(P, 1);
+  const TVXCharDecoder dec = CharDecoderFor(dfUTF8);
+  std::int64_t p = 3;
+  EXPECT_EQ(dec.Next(CheckedAt{d}, p, 6), u'\xDE00');
+  EXPECT_EQ(p, 5);
+  p = 3;
+  EXPECT_EQ(dec.Previous(CheckedAt{d}, p, 6), u'\xD83D');
+  EXPECT_EQ(p, 1);
 }
 
 TEST(CharDecoding, Utf32PairStopsTwoBytesIntoTheUnit) {
-  const Bytes D = {0x41, 0, 0, 0, 0x00, 0xF6, 0x01, 0x00, 0x42, 0, 0, 0};
-  std::vector<std::int64_t> F, R;
-  EXPECT_EQ(Forward(dfUTF32LE, D, &F), u"A\U0001F600B");
-  Backward(dfUTF32LE, D, &R);
-  EXPECT_EQ(F, (std::vector<std::int64_t>{4, 6, 8, 12}));
-  EXPECT_EQ(R, (std::vector<std::int64_t>{0, 4, 6, 8}));
+  const Bytes d = {0x41, 0, 0, 0, 0x00, 0xF6, 0x01, 0x00, 0x42, 0, 0, 0};
+  std::vector<std::int64_t> f, r;
+  EXPECT_EQ(Forward(dfUTF32LE, d, &f), u"A\U0001F600B");
+  Backward(dfUTF32LE, d, &r);
+  EXPECT_EQ(f, (std::vector<std::int64_t>{4, 6, 8, 12}));
+  EXPECT_EQ(r, (std::vector<std::int64_t>{0, 4, 6, 8}));
 }
 
 TEST(CharDecoding, MalformedFourByteFormsKeepOneCodeUnit) {
   // Overlong (below U+10000) and beyond U+10FFFF: no pair; four bytes
   // forward as one unit of their low 16 bits.
-  for (const Bytes& D : {Bytes{0xF0, 0x80, 0x80, 0x80}, Bytes{0xF4, 0x90, 0x80, 0x80},
+  for (const Bytes& d : {Bytes{0xF0, 0x80, 0x80, 0x80}, Bytes{0xF4, 0x90, 0x80, 0x80},
                          Bytes{0xF7, 0xBF, 0xBF, 0xBF}}) {
-    std::vector<std::int64_t> F;
-    const std::u16string S = Forward(dfUTF8, D, &F);
-    EXPECT_EQ(S.size(), 1u);
-    EXPECT_EQ(F, std::vector<std::int64_t>{4});
-    EXPECT_FALSE(S[0] >= 0xD800 && S[0] <= 0xDFFF);
+    std::vector<std::int64_t> f;
+    const std::u16string s = Forward(dfUTF8, d, &f);
+    EXPECT_EQ(s.size(), 1u);
+    EXPECT_EQ(f, std::vector<std::int64_t>{4});
+    EXPECT_FALSE(s[0] >= 0xD800 && s[0] <= 0xDFFF);
   }
 }
 
@@ -157,14 +157,14 @@ TEST(CharDecoding, FixedWidthTailIsNeverReadPastTheEnd) {
 }
 
 TEST(CharDecoding, ReadingOutsideTheDataReadsNothing) {
-  const Bytes D = {0x41};
-  const TVXCharDecoder Dec = CharDecoderFor(dfUTF8);
-  std::int64_t P = 1;
-  EXPECT_EQ(Dec.Next(CheckedAt{D}, P, 1), 0);
-  EXPECT_EQ(P, 2);
-  P = 0;
-  EXPECT_EQ(Dec.Previous(CheckedAt{D}, P, 1), 0);
-  EXPECT_EQ(P, -1);
+  const Bytes d = {0x41};
+  const TVXCharDecoder dec = CharDecoderFor(dfUTF8);
+  std::int64_t p = 1;
+  EXPECT_EQ(dec.Next(CheckedAt{d}, p, 1), 0);
+  EXPECT_EQ(p, 2);
+  p = 0;
+  EXPECT_EQ(dec.Previous(CheckedAt{d}, p, 1), 0);
+  EXPECT_EQ(p, -1);
 }
 
 struct AlignCase {
@@ -175,7 +175,7 @@ struct AlignCase {
 };
 
 TEST(CharDecoding, AlignPosition) {
-  const AlignCase Cases[] = {
+  const AlignCase cases[] = {
       {dfUTF16LE, {1, 0, 2, 0, 3, 0}, 3, 4, 2},
       {dfUTF16LE, {1, 0, 2, 0, 3, 0}, 4, 4, 4},
       {dfUTF16LE, {1, 0, 2, 0, 3, 0}, -5, 0, 0},
@@ -193,53 +193,53 @@ TEST(CharDecoding, AlignPosition) {
       {dfWin932, {0x82, 0x82, 0x82, 0xA0}, 3, 4, 2},
       {dfWin932, {0x41, 0x42}, 1, 1, 1},
   };
-  for (const AlignCase& C : Cases) {
-    SCOPED_TRACE(testing::Message() << "format " << int(C.Format) << " at " << C.Pos);
-    const TVXCharDecoder Dec = CharDecoderFor(C.Format);
-    const std::int64_t N = C.Data.size();
-    EXPECT_EQ(Dec.Align(CheckedAt{C.Data}, C.Pos, N, true), C.Forward);
-    EXPECT_EQ(Dec.Align(CheckedAt{C.Data}, C.Pos, N, false), C.Backward);
+  for (const AlignCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << int(c.Format) << " at " << c.Pos);
+    const TVXCharDecoder dec = CharDecoderFor(c.Format);
+    const std::int64_t n = c.Data.size();
+    EXPECT_EQ(dec.Align(CheckedAt{c.Data}, c.Pos, n, true), c.Forward);
+    EXPECT_EQ(dec.Align(CheckedAt{c.Data}, c.Pos, n, false), c.Backward);
   }
 }
 
 // Random well-formed UTF-8 (all sequence lengths, supplementary characters
 // included) reads the same forward and backward, stopping at the same places.
 TEST(CharDecoding, WellFormedUtf8ReadsAlikeBothWays) {
-  std::mt19937 Rng(7);
-  for (int Round = 0; Round < 300; ++Round) {
-    std::u16string Want;
-    Bytes D;
-    for (int i = Rng() % 20; i > 0; --i) {
-      const std::uint32_t Ranges[][2] = {{0, 0x7F}, {0x80, 0x7FF}, {0x800, 0xD7FF},
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    std::u16string want;
+    Bytes d;
+    for (int i = rng() % 20; i > 0; --i) {
+      const std::uint32_t ranges[][2] = {{0, 0x7F}, {0x80, 0x7FF}, {0x800, 0xD7FF},
                                          {0xE000, 0xFFFF}, {0x10000, 0x10FFFF}};
-      const auto& R = Ranges[Rng() % 5];
-      const std::uint32_t Cp = R[0] + Rng() % (R[1] - R[0] + 1);
-      if (Cp < 0x80) {
-        D.push_back(Cp);
-      } else if (Cp < 0x800) {
-        D.insert(D.end(), {std::uint8_t(0xC0 | Cp >> 6), std::uint8_t(0x80 | (Cp & 0x3F))});
-      } else if (Cp < 0x10000) {
-        D.insert(D.end(), {std::uint8_t(0xE0 | Cp >> 12), std::uint8_t(0x80 | ((Cp >> 6) & 0x3F)),
-                           std::uint8_t(0x80 | (Cp & 0x3F))});
+      const auto& r = ranges[rng() % 5];
+      const std::uint32_t cp = r[0] + rng() % (r[1] - r[0] + 1);
+      if (cp < 0x80) {
+        d.push_back(cp);
+      } else if (cp < 0x800) {
+        d.insert(d.end(), {std::uint8_t(0xC0 | cp >> 6), std::uint8_t(0x80 | (cp & 0x3F))});
+      } else if (cp < 0x10000) {
+        d.insert(d.end(), {std::uint8_t(0xE0 | cp >> 12), std::uint8_t(0x80 | ((cp >> 6) & 0x3F)),
+                           std::uint8_t(0x80 | (cp & 0x3F))});
       } else {
-        D.insert(D.end(), {std::uint8_t(0xF0 | Cp >> 18), std::uint8_t(0x80 | ((Cp >> 12) & 0x3F)),
-                           std::uint8_t(0x80 | ((Cp >> 6) & 0x3F)), std::uint8_t(0x80 | (Cp & 0x3F))});
+        d.insert(d.end(), {std::uint8_t(0xF0 | cp >> 18), std::uint8_t(0x80 | ((cp >> 12) & 0x3F)),
+                           std::uint8_t(0x80 | ((cp >> 6) & 0x3F)), std::uint8_t(0x80 | (cp & 0x3F))});
       }
-      if (Cp >= 0x10000) {
-        Want += char16_t(0xD800 + ((Cp - 0x10000) >> 10));
-        Want += char16_t(0xDC00 + ((Cp - 0x10000) & 0x3FF));
+      if (cp >= 0x10000) {
+        want += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+        want += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
       } else {
-        Want += char16_t(Cp);
+        want += char16_t(cp);
       }
     }
-    std::vector<std::int64_t> F, R;
-    EXPECT_EQ(Forward(dfUTF8, D, &F), Want);
-    EXPECT_EQ(Backward(dfUTF8, D, &R), Want);
-    if (!F.empty()) {
-      F.pop_back();
-      F.insert(F.begin(), 0);
+    std::vector<std::int64_t> f, r;
+    EXPECT_EQ(Forward(dfUTF8, d, &f), want);
+    EXPECT_EQ(Backward(dfUTF8, d, &r), want);
+    if (!f.empty()) {
+      f.pop_back();
+      f.insert(f.begin(), 0);
     }
-    EXPECT_EQ(F, R);
+    EXPECT_EQ(f, r);
   }
 }
 
@@ -250,7 +250,7 @@ struct BomCase {
 };
 
 TEST(CharDecoding, ByteOrderMarks) {
-  const BomCase Cases[] = {
+  const BomCase cases[] = {
       {{0xEF, 0xBB, 0xBF}, dfUTF8, 3},
       {{0xEF, 0xBB}, dfBytes, 0},
       {{0xFF, 0xFE}, dfUTF16LE, 2},
@@ -262,11 +262,11 @@ TEST(CharDecoding, ByteOrderMarks) {
       {{0x00, 0x00, 0xFE}, dfBytes, 0},
       {{}, dfBytes, 0},
   };
-  for (const BomCase& C : Cases) {
-    const TVXByteOrderMark M = RecogniseByteOrderMark(C.Data.data(), C.Data.size());
-    EXPECT_EQ(M.Length, C.Length);
-    if (C.Length) {
-      EXPECT_EQ(M.Format, C.Format);
+  for (const BomCase& c : cases) {
+    const TVXByteOrderMark m = RecogniseByteOrderMark(c.Data.data(), c.Data.size());
+    EXPECT_EQ(m.Length, c.Length);
+    if (c.Length) {
+      EXPECT_EQ(m.Format, c.Format);
     }
   }
 }

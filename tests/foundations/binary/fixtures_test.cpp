@@ -14,78 +14,78 @@ using namespace scandroft;
 
 namespace {
 
-std::string ReadFixture(const std::string& Name) {
-  return test::ReadFile(std::string(SCANDROFT_BINARY_FIXTURES) + "/" + Name);
+std::string ReadFixture(const std::string& name) {
+  return test::ReadFile(std::string(SCANDROFT_BINARY_FIXTURES) + "/" + name);
 }
 
-std::u16string FromUtf16Le(const std::string& S) {
-  std::u16string T(S.size() / 2, u'\0');
-  for (std::size_t i = 0; i < T.size(); ++i)
-    T[i] = char16_t(std::uint8_t(S[2 * i]) | (std::uint8_t(S[2 * i + 1]) << 8));
-  return T;
+std::u16string FromUtf16Le(const std::string& s) {
+  std::u16string t(s.size() / 2, u'\0');
+  for (std::size_t i = 0; i < t.size(); ++i)
+    t[i] = char16_t(std::uint8_t(s[2 * i]) | (std::uint8_t(s[2 * i + 1]) << 8));
+  return t;
 }
 
 // Reads the whole data forward and backward; both must give Want and stop
 // at the same places.
-void ExpectDecodes(TVXEditorData& D, const std::u16string& Want) {
-  std::u16string Fwd, Bwd;
-  std::vector<std::int64_t> FwdStops{0}, BwdStops;
-  TVXDataCursor C(0);
-  while (C.Position < D.Size) {
-    Fwd += D.ReadNext(C);
-    FwdStops.push_back(C.Position);
+void ExpectDecodes(TVXEditorData& d, const std::u16string& want) {
+  std::u16string fwd, bwd;
+  std::vector<std::int64_t> fwdStops{0}, bwdStops;
+  TVXDataCursor c(0);
+  while (c.Position < d.Size) {
+    fwd += d.ReadNext(c);
+    fwdStops.push_back(c.Position);
   }
-  C.Position = D.Size;
-  while (C.Position > 0) {
-    BwdStops.push_back(C.Position);
-    Bwd += D.ReadPrevious(C);
+  c.Position = d.Size;
+  while (c.Position > 0) {
+    bwdStops.push_back(c.Position);
+    bwd += d.ReadPrevious(c);
   }
-  BwdStops.push_back(0);
-  std::reverse(Bwd.begin(), Bwd.end());
-  std::reverse(BwdStops.begin(), BwdStops.end());
-  EXPECT_EQ(Fwd, Want) << "forward";
-  EXPECT_EQ(Bwd, Want) << "backward";
-  EXPECT_EQ(FwdStops, BwdStops);
+  bwdStops.push_back(0);
+  std::reverse(bwd.begin(), bwd.end());
+  std::reverse(bwdStops.begin(), bwdStops.end());
+  EXPECT_EQ(fwd, want) << "forward";
+  EXPECT_EQ(bwd, want) << "backward";
+  EXPECT_EQ(fwdStops, bwdStops);
 }
 
 class Fixture : public ::testing::TestWithParam<int> {};
 
 std::vector<int> DefinedFormats() {
-  std::vector<int> R;
-  for (int V = 0; V < kDataFormatCount; ++V)
-    if (IsDefinedFormat(V)) R.push_back(V);
-  return R;
+  std::vector<int> r;
+  for (int v = 0; v < kDataFormatCount; ++v)
+    if (IsDefinedFormat(v)) r.push_back(v);
+  return r;
 }
 
 }  // namespace
 
 TEST_P(Fixture, DecodesTheReferenceText) {
-  const auto Format = static_cast<TVXDataFormat>(GetParam());
-  const std::string Name(DataFormatNames[Format]);
-  const std::string Bytes = ReadFixture(Name + ".bin");
-  const std::u16string Want = FromUtf16Le(ReadFixture(Name + ".u16"));
-  ASSERT_FALSE(Want.empty()) << "no fixture for " << Name;
+  const auto format = static_cast<TVXDataFormat>(GetParam());
+  const std::string name(DataFormatNames[format]);
+  const std::string bytes = ReadFixture(name + ".bin");
+  const std::u16string want = FromUtf16Le(ReadFixture(name + ".u16"));
+  ASSERT_FALSE(want.empty()) << "no fixture for " << name;
 
-  auto Memory = TVXEditorDataBigBuffer::CreateFromString(Bytes, Format);
-  ExpectDecodes(*Memory, Want);
+  auto memory = TVXEditorDataBigBuffer::CreateFromString(bytes, format);
+  ExpectDecodes(*memory, want);
 
-  TCustomMemoryStream Stream(Bytes.data(), Bytes.size());
-  TVXEditorDataStreamReader Window(Stream, 0, Bytes.size(), Format, Format != dfBytes);
-  EXPECT_EQ(Window.Format, Format);
-  ExpectDecodes(Window, Want);
+  TCustomMemoryStream stream(bytes.data(), bytes.size());
+  TVXEditorDataStreamReader window(stream, 0, bytes.size(), format, format != dfBytes);
+  EXPECT_EQ(window.Format, format);
+  ExpectDecodes(window, want);
 
-  if (!IsBOMFormat(Format)) return;
-  const std::string Marked = ReadFixture(Name + "-bom.bin");
-  ASSERT_EQ(Marked.size(), Bytes.size() + BOMLength(Format));
-  TCustomMemoryStream MarkedStream(Marked.data(), Marked.size());
-  auto FromStream = TVXEditorDataBigBuffer::CreateFromStream(MarkedStream, Marked.size(),
+  if (!IsBOMFormat(format)) return;
+  const std::string marked = ReadFixture(name + "-bom.bin");
+  ASSERT_EQ(marked.size(), bytes.size() + BOMLength(format));
+  TCustomMemoryStream markedStream(marked.data(), marked.size());
+  auto fromStream = TVXEditorDataBigBuffer::CreateFromStream(markedStream, marked.size(),
                                                             dfWin1252, true);
-  EXPECT_EQ(FromStream->Format, Format);
-  EXPECT_TRUE(FromStream->HasByteOrderMark);
-  ExpectDecodes(*FromStream, Want);
-  TVXEditorDataStreamReader MarkedWindow(MarkedStream, 0, Marked.size(), dfWin1252, true);
-  EXPECT_EQ(MarkedWindow.Format, Format);
-  ExpectDecodes(MarkedWindow, Want);
+  EXPECT_EQ(fromStream->Format, format);
+  EXPECT_TRUE(fromStream->HasByteOrderMark);
+  ExpectDecodes(*fromStream, want);
+  TVXEditorDataStreamReader markedWindow(markedStream, 0, marked.size(), dfWin1252, true);
+  EXPECT_EQ(markedWindow.Format, format);
+  ExpectDecodes(markedWindow, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, Fixture, ::testing::ValuesIn(DefinedFormats()),

@@ -24,14 +24,14 @@ using test::ByteList;
 // hook before each read.
 class RecordingStream : public TMemoryStream {
  public:
-  explicit RecordingStream(const TBytes& Bytes) {
-    WriteBuffer(Bytes.data(), Bytes.size());
+  explicit RecordingStream(const TBytes& bytes) {
+    WriteBuffer(bytes.data(), bytes.size());
     SetPosition(0);
   }
-  std::size_t Read(void* Buffer, std::size_t Count) override {
-    Reads.emplace_back(Position(), static_cast<std::int64_t>(Count));
+  std::size_t Read(void* buffer, std::size_t count) override {
+    Reads.emplace_back(Position(), static_cast<std::int64_t>(count));
     if (BeforeRead) BeforeRead();
-    return TMemoryStream::Read(Buffer, Count);
+    return TMemoryStream::Read(buffer, count);
   }
   std::vector<std::pair<std::int64_t, std::int64_t>> Reads;
   std::function<void()> BeforeRead;
@@ -39,10 +39,10 @@ class RecordingStream : public TMemoryStream {
 
 using Reads = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
-TBytes Pattern(std::size_t N) {
-  TBytes D(N);
-  for (std::size_t i = 0; i < N; ++i) D[i] = static_cast<std::uint8_t>('a' + i % 23);
-  return D;
+TBytes Pattern(std::size_t n) {
+  TBytes d(n);
+  for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<std::uint8_t>('a' + i % 23);
+  return d;
 }
 
 }  // namespace
@@ -58,106 +58,106 @@ struct BomCase {
 };
 
 TEST(StreamReaderData, ConstructionRecognisesByteOrderMarks) {
-  const BomCase Cases[] = {
+  const BomCase cases[] = {
       {ByteList({'x', 0xEF, 0xBB, 0xBF, 1, 2, 3, 4, 5, 6, 7}), 1, dfBytes, true, dfUTF8, 4, 7, true},
       {ByteList({0xFF, 0xFE}), 0, dfBytes, true, dfUTF16LE, 2, 0, true},
       {ByteList({0, 0, 0xFE, 0xFF, 0, 0, 0, 0x41}), 0, dfBytes, true, dfUTF32BE, 4, 4, true},
       {ByteList({1, 2, 3, 4, 5, 6, 7}), 0, dfUTF16LE, false, dfUTF16LE, 0, 6, false},
       {ByteList({0xFF, 0xFE, 0x41, 0}), 0, dfWin1252, false, dfWin1252, 0, 4, false},
   };
-  for (const BomCase& C : Cases) {
-    SCOPED_TRACE(::testing::Message() << C.Data.size() << " bytes from " << C.Start);
-    RecordingStream S(C.Data);
-    TVXEditorDataStreamReader D(S, C.Start, C.Data.size() - C.Start, C.Given, C.DetectBOM);
-    EXPECT_EQ(D.Format, C.Format);
-    EXPECT_EQ(D.StreamStart(), C.StreamStart);
-    EXPECT_EQ(D.Size, C.Size);
-    EXPECT_EQ(D.HasByteOrderMark, C.HasBOM);
-    EXPECT_EQ(D.WindowStart(), -1);
-    if (!C.DetectBOM) {
-      EXPECT_TRUE(S.Reads.empty());
+  for (const BomCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Data.size() << " bytes from " << c.Start);
+    RecordingStream s(c.Data);
+    TVXEditorDataStreamReader d(s, c.Start, c.Data.size() - c.Start, c.Given, c.DetectBOM);
+    EXPECT_EQ(d.Format, c.Format);
+    EXPECT_EQ(d.StreamStart(), c.StreamStart);
+    EXPECT_EQ(d.Size, c.Size);
+    EXPECT_EQ(d.HasByteOrderMark, c.HasBOM);
+    EXPECT_EQ(d.WindowStart(), -1);
+    if (!c.DetectBOM) {
+      EXPECT_TRUE(s.Reads.empty());
     }
   }
 }
 
 TEST(StreamReaderData, ReadingForwardLoadsConsecutiveWindows) {
-  RecordingStream S(Pattern(600000));
-  TVXEditorDataStreamReader D(S, 0, 600000, dfBytes, false);
-  WideString Text;
-  D.GetAllText(Text);
-  EXPECT_EQ(Text.size(), 600000u);
-  EXPECT_EQ(S.Reads, (Reads{{0, kWin}, {kWin, kWin}, {2 * kWin, 75712}}));
+  RecordingStream s(Pattern(600000));
+  TVXEditorDataStreamReader d(s, 0, 600000, dfBytes, false);
+  WideString text;
+  d.GetAllText(text);
+  EXPECT_EQ(text.size(), 600000u);
+  EXPECT_EQ(s.Reads, (Reads{{0, kWin}, {kWin, kWin}, {2 * kWin, 75712}}));
 }
 
 TEST(StreamReaderData, ReadingBackwardLoadsWindowsEndingAtTheByteNeeded) {
-  RecordingStream S(Pattern(600000));
-  TVXEditorDataStreamReader D(S, 0, 600000, dfBytes, false);
-  TVXDataCursor C(600000);
-  EXPECT_EQ(D.ReadPrevious(C), 'a' + 599999 % 23);
-  EXPECT_EQ(D.ReadPrevious(C), 'a' + 599998 % 23);
-  EXPECT_EQ(S.Reads, (Reads{{599999, 1}, {599998 - (kWin - 1), kWin}}));
+  RecordingStream s(Pattern(600000));
+  TVXEditorDataStreamReader d(s, 0, 600000, dfBytes, false);
+  TVXDataCursor c(600000);
+  EXPECT_EQ(d.ReadPrevious(c), 'a' + 599999 % 23);
+  EXPECT_EQ(d.ReadPrevious(c), 'a' + 599998 % 23);
+  EXPECT_EQ(s.Reads, (Reads{{599999, 1}, {599998 - (kWin - 1), kWin}}));
 }
 
 TEST(StreamReaderData, BackwardSearchPlacesTheWindowToEndAtTheCursor) {
-  TBytes Data = Pattern(600000);
-  Data[10] = '!';
-  RecordingStream S(Data);
-  TVXEditorDataStreamReader D(S, 0, 600000, dfBytes, false);
-  TVXDataCursor C(600000);
-  EXPECT_EQ(D.FindBytes(ByteList({'!'}), C, 0), 11);
-  EXPECT_EQ(C.Position, 10);
-  ASSERT_GE(S.Reads.size(), 2u);
-  EXPECT_EQ(S.Reads[0], (std::pair<std::int64_t, std::int64_t>(337857, 262143)));
-  EXPECT_EQ(S.Reads[1].first + S.Reads[1].second, 337857);
+  TBytes data = Pattern(600000);
+  data[10] = '!';
+  RecordingStream s(data);
+  TVXEditorDataStreamReader d(s, 0, 600000, dfBytes, false);
+  TVXDataCursor c(600000);
+  EXPECT_EQ(d.FindBytes(ByteList({'!'}), c, 0), 11);
+  EXPECT_EQ(c.Position, 10);
+  ASSERT_GE(s.Reads.size(), 2u);
+  EXPECT_EQ(s.Reads[0], (std::pair<std::int64_t, std::int64_t>(337857, 262143)));
+  EXPECT_EQ(s.Reads[1].first + s.Reads[1].second, 337857);
 }
 
 TEST(StreamReaderData, RangesOutsideTheWindowComeStraightFromTheStream) {
-  const TBytes Data = Pattern(600000);
-  RecordingStream S(Data);
-  TVXEditorDataStreamReader D(S, 0, 600000, dfBytes, false);
-  TVXDataCursor C(100);
-  D.ReadNext(C);  // window 100 .. 100 + kWin
-  const auto Loaded = std::make_pair(D.WindowStart(), D.WindowLength());
-  TBytes Got;
-  C.Position = kWin;
-  D.GetBytes(C, Got, kWin + 200);  // straddles the window's end
-  EXPECT_EQ(Got, TBytes(Data.begin() + kWin, Data.begin() + kWin + 200));
-  EXPECT_EQ(std::make_pair(D.WindowStart(), D.WindowLength()), Loaded);
+  const TBytes data = Pattern(600000);
+  RecordingStream s(data);
+  TVXEditorDataStreamReader d(s, 0, 600000, dfBytes, false);
+  TVXDataCursor c(100);
+  d.ReadNext(c);  // window 100 .. 100 + kWin
+  const auto loaded = std::make_pair(d.WindowStart(), d.WindowLength());
+  TBytes got;
+  c.Position = kWin;
+  d.GetBytes(c, got, kWin + 200);  // straddles the window's end
+  EXPECT_EQ(got, TBytes(data.begin() + kWin, data.begin() + kWin + 200));
+  EXPECT_EQ(std::make_pair(d.WindowStart(), d.WindowLength()), loaded);
 
-  const std::size_t ReadsBefore = S.Reads.size();
-  C.Position = 200;
-  D.GetBytes(C, Got, 300);  // inside the window: no read
-  EXPECT_EQ(Got, TBytes(Data.begin() + 200, Data.begin() + 300));
-  TMemoryStream Out;
-  D.SaveRangeToStream(Out, TVXDataCursor(500), 500);  // empty: nothing
-  D.SaveRangeToStream(Out, TVXDataCursor(300), 310);
-  EXPECT_EQ(S.Reads.size(), ReadsBefore);
-  D.SaveRangeToStream(Out, TVXDataCursor(599990), 600000);
-  EXPECT_EQ(Out.ToString(), std::string(Data.begin() + 300, Data.begin() + 310) +
-                                std::string(Data.begin() + 599990, Data.end()));
+  const std::size_t readsBefore = s.Reads.size();
+  c.Position = 200;
+  d.GetBytes(c, got, 300);  // inside the window: no read
+  EXPECT_EQ(got, TBytes(data.begin() + 200, data.begin() + 300));
+  TMemoryStream out;
+  d.SaveRangeToStream(out, TVXDataCursor(500), 500);  // empty: nothing
+  d.SaveRangeToStream(out, TVXDataCursor(300), 310);
+  EXPECT_EQ(s.Reads.size(), readsBefore);
+  d.SaveRangeToStream(out, TVXDataCursor(599990), 600000);
+  EXPECT_EQ(out.ToString(), std::string(data.begin() + 300, data.begin() + 310) +
+                                std::string(data.begin() + 599990, data.end()));
 
-  TMemoryStream All;
-  D.SaveToStream(All);
-  EXPECT_EQ(All.Size(), 600000);
-  EXPECT_TRUE(D.SameText(TVXDataCursor(0), TVXDataCursor(23 * 10000), 300000, 600000));
-  EXPECT_FALSE(D.SameText(TVXDataCursor(0), TVXDataCursor(1), 10, 600000));
+  TMemoryStream all;
+  d.SaveToStream(all);
+  EXPECT_EQ(all.Size(), 600000);
+  EXPECT_TRUE(d.SameText(TVXDataCursor(0), TVXDataCursor(23 * 10000), 300000, 600000));
+  EXPECT_FALSE(d.SameText(TVXDataCursor(0), TVXDataCursor(1), 10, 600000));
 }
 
 TEST(StreamReaderData, CopyIsABigBufferAndEditsHaveNoEffect) {
-  RecordingStream S(ByteList({0xEF, 0xBB, 0xBF, 'a', 'b', 'c'}));
-  TVXEditorDataStreamReader D(S, 0, 6, dfBytes, true);
-  TVXDataCursor C(1);
-  auto Copy = D.Copy(C, 3);
-  ASSERT_NE(dynamic_cast<TVXEditorDataBigBuffer*>(Copy.get()), nullptr);
-  Copy->InsertText(C, u"zz");
-  D.InsertText(C, u"zz");
-  WideString T;
-  Copy->GetAllText(T);
-  EXPECT_EQ(T, u"bc");
-  D.GetAllText(T);
-  EXPECT_EQ(T, u"abc");
-  EXPECT_EQ(D.CreateClipboardData(true, 7, 8), ByteList({3, 1, 7, 8, 'a', 'b', 'c'}));
-  EXPECT_EQ(D.CreateClipboardData(false, 0, 0), ByteList({'a', 'b', 'c', 0}));
+  RecordingStream s(ByteList({0xEF, 0xBB, 0xBF, 'a', 'b', 'c'}));
+  TVXEditorDataStreamReader d(s, 0, 6, dfBytes, true);
+  TVXDataCursor c(1);
+  auto copy = d.Copy(c, 3);
+  ASSERT_NE(dynamic_cast<TVXEditorDataBigBuffer*>(copy.get()), nullptr);
+  copy->InsertText(c, u"zz");
+  d.InsertText(c, u"zz");
+  WideString t;
+  copy->GetAllText(t);
+  EXPECT_EQ(t, u"bc");
+  d.GetAllText(t);
+  EXPECT_EQ(t, u"abc");
+  EXPECT_EQ(d.CreateClipboardData(true, 7, 8), ByteList({3, 1, 7, 8, 'a', 'b', 'c'}));
+  EXPECT_EQ(d.CreateClipboardData(false, 0, 0), ByteList({'a', 'b', 'c', 0}));
 }
 
 // The data element holds the same bytes as a big buffer over the same range
@@ -217,29 +217,29 @@ TEST(StreamReaderData, WriteToXMLWritesWhatABigBufferWrites) {
 // A file that shrank behind the reader's back raises instead of showing
 // stale bytes of an earlier window.
 TEST(StreamReaderData, AStreamShorterThanTheRangeRaises) {
-  RecordingStream S(Pattern(300000));
-  TVXEditorDataStreamReader D(S, 0, 400000, dfBytes, false);
-  TVXDataCursor C(0);
-  EXPECT_EQ(D.FindBytes(ByteList({'!'}), C, 200000), -1);
-  EXPECT_THROW(D.FindBytes(ByteList({'!'}), C, 400000), EReadError);
+  RecordingStream s(Pattern(300000));
+  TVXEditorDataStreamReader d(s, 0, 400000, dfBytes, false);
+  TVXDataCursor c(0);
+  EXPECT_EQ(d.FindBytes(ByteList({'!'}), c, 200000), -1);
+  EXPECT_THROW(d.FindBytes(ByteList({'!'}), c, 400000), EReadError);
 }
 
 TEST(StreamReaderData, AbortDuringASearchStopsItWhereTheScanStood) {
-  RecordingStream S(Pattern(600000));
-  TVXEditorDataStreamReader D(S, 0, 600000, dfBytes, false);
-  S.BeforeRead = [&] {
-    if (S.Reads.size() == 2) D.Abort();
+  RecordingStream s(Pattern(600000));
+  TVXEditorDataStreamReader reader(s, 0, 600000, dfBytes, false);
+  s.BeforeRead = [&] {
+    if (s.Reads.size() == 2) reader.Abort();
   };
-  TVXDataCursor C(0);
-  EXPECT_EQ(D.FindBytes(ByteList({'!'}), C, 600000), -1);
-  EXPECT_EQ(C.Position, kWin);
-  std::int64_t Other = 0;
-  C.Position = 0;
-  S.Reads.clear();
-  const std::vector<TBytes> Ps = {ByteList({'!'})};
-  EXPECT_EQ(D.FindAnyBytes(Ps, C, 600000, Other), -1);
-  EXPECT_EQ(Other, -1);
-  EXPECT_EQ(C.Position, kWin);
+  TVXDataCursor c(0);
+  EXPECT_EQ(reader.FindBytes(ByteList({'!'}), c, 600000), -1);
+  EXPECT_EQ(c.Position, kWin);
+  std::int64_t other = 0;
+  c.Position = 0;
+  s.Reads.clear();
+  const std::vector<TBytes> ps = {ByteList({'!'})};
+  EXPECT_EQ(reader.FindAnyBytes(ps, c, 600000, other), -1);
+  EXPECT_EQ(other, -1);
+  EXPECT_EQ(c.Position, kWin);
 }
 
 // Every read operation of the stream reader gives what a big buffer over the
@@ -247,129 +247,129 @@ TEST(StreamReaderData, AbortDuringASearchStopsItWhereTheScanStood) {
 // buffered block chain (which shares the decoders and searches) reads and
 // searches alike across its block edges.
 TEST(StreamReaderData, AgreesWithTheBigBufferEverywhere) {
-  std::mt19937 Rng(99);
-  const std::int64_t N = 2 * kWin + 5000;
-  TBytes Data(N);
+  std::mt19937 rng(99);
+  const std::int64_t n = 2 * kWin + 5000;
+  TBytes data(n);
   // UTF-8 text with sequences of every length, plus stray bytes.
-  const TBytes Pieces[] = {ByteList({'a'}), ByteList({0xC3, 0xA9}), ByteList({0xE2, 0x82, 0xAC}),
+  const TBytes pieces[] = {ByteList({'a'}), ByteList({0xC3, 0xA9}), ByteList({0xE2, 0x82, 0xAC}),
                            ByteList({0xF0, 0x9F, 0x98, 0x80}), ByteList({0x80}), ByteList({'Z'})};
-  std::size_t I = 0;
-  while (I < Data.size()) {
-    const TBytes& P = Pieces[Rng() % 6];
-    for (std::uint8_t Byte : P)
-      if (I < Data.size()) Data[I++] = Byte;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    const TBytes& p = pieces[rng() % 6];
+    for (std::uint8_t byte : p)
+      if (i < data.size()) data[i++] = byte;
   }
-  for (TVXDataFormat F : {dfUTF8, dfUTF16BE, dfUTF32LE, dfBytes}) {
-    SCOPED_TRACE(int(F));
-    RecordingStream S(Data);
-    TVXEditorDataStreamReader R(S, 0, N, F, false);
-    auto M = TVXEditorDataBigBuffer::Create(TBytes(Data), F);
-    M->TruncatePartialChar();
-    ASSERT_EQ(R.Size, M->Size);
-    auto Chain = TVXEditorDataBuffered::CreateFromBytes(
-        AnsiString(Data.begin(), Data.begin() + M->Size), F);
-    ASSERT_EQ(Chain->Size, M->Size);
-    auto Place = [&]() -> std::int64_t {
-      const std::int64_t Edges[] = {kWin, 2 * kWin, R.Size / 2, 65536, 3 * 65536};
-      return std::clamp<std::int64_t>(Edges[Rng() % 5] + std::int64_t(Rng() % 16) - 8, 0, R.Size);
+  for (TVXDataFormat f : {dfUTF8, dfUTF16BE, dfUTF32LE, dfBytes}) {
+    SCOPED_TRACE(int(f));
+    RecordingStream s(data);
+    TVXEditorDataStreamReader reader(s, 0, n, f, false);
+    auto m = TVXEditorDataBigBuffer::Create(TBytes(data), f);
+    m->TruncatePartialChar();
+    ASSERT_EQ(reader.Size, m->Size);
+    auto chain = TVXEditorDataBuffered::CreateFromBytes(
+        AnsiString(data.begin(), data.begin() + m->Size), f);
+    ASSERT_EQ(chain->Size, m->Size);
+    auto place = [&]() -> std::int64_t {
+      const std::int64_t edges[] = {kWin, 2 * kWin, reader.Size / 2, 65536, 3 * 65536};
+      return std::clamp<std::int64_t>(edges[rng() % 5] + std::int64_t(rng() % 16) - 8, 0, reader.Size);
     };
-    for (int K = 0; K < 400; ++K) {
-      const std::int64_t P = Rng() % 2 ? Place() : std::int64_t(Rng() % (R.Size + 1));
-      TVXDataCursor A(P), Bm(P);
-      switch (K % 6) {
+    for (int k = 0; k < 400; ++k) {
+      const std::int64_t p = rng() % 2 ? place() : std::int64_t(rng() % (reader.Size + 1));
+      TVXDataCursor a(p), bm(p);
+      switch (k % 6) {
         case 0:
-          if (P < R.Size) {
-            TVXDataCursor Cc(P);
-            Chain->LocateCursor(Cc);
-            const WideChar Want = M->ReadNext(Bm);
-            EXPECT_EQ(R.ReadNext(A), Want);
-            EXPECT_EQ(Chain->ReadNext(Cc), Want);
-            EXPECT_EQ(Cc.Position, Bm.Position);
+          if (p < reader.Size) {
+            TVXDataCursor cc(p);
+            chain->LocateCursor(cc);
+            const WideChar want = m->ReadNext(bm);
+            EXPECT_EQ(reader.ReadNext(a), want);
+            EXPECT_EQ(chain->ReadNext(cc), want);
+            EXPECT_EQ(cc.Position, bm.Position);
           }
           break;
         case 1:
-          if (P > 0) {
-            TVXDataCursor Cc(P);
-            Chain->LocateCursor(Cc);
-            const WideChar Want = M->ReadPrevious(Bm);
-            EXPECT_EQ(R.ReadPrevious(A), Want);
-            EXPECT_EQ(Chain->ReadPrevious(Cc), Want);
-            EXPECT_EQ(Cc.Position, Bm.Position);
+          if (p > 0) {
+            TVXDataCursor cc(p);
+            chain->LocateCursor(cc);
+            const WideChar want = m->ReadPrevious(bm);
+            EXPECT_EQ(reader.ReadPrevious(a), want);
+            EXPECT_EQ(chain->ReadPrevious(cc), want);
+            EXPECT_EQ(cc.Position, bm.Position);
           }
           break;
         case 2: {
-          const bool Fwd = Rng() % 2;
-          R.AlignPosition(A, Fwd);
-          M->AlignPosition(Bm, Fwd);
-          if (!Fwd) {
-            EXPECT_LE(A.Position, P);
+          const bool fwd = rng() % 2;
+          reader.AlignPosition(a, fwd);
+          m->AlignPosition(bm, fwd);
+          if (!fwd) {
+            EXPECT_LE(a.Position, p);
           }
           break;
         }
         case 3: {
-          const int Count = Rng() % 5;
-          R.Advance(A, Count);
-          M->Advance(Bm, Count);
-          EXPECT_EQ(A.Position, Bm.Position);
-          R.Retreat(A, Count + 1);
-          M->Retreat(Bm, Count + 1);
+          const int count = rng() % 5;
+          reader.Advance(a, count);
+          m->Advance(bm, count);
+          EXPECT_EQ(a.Position, bm.Position);
+          reader.Retreat(a, count + 1);
+          m->Retreat(bm, count + 1);
           break;
         }
         case 4: {
-          const std::int64_t E = std::clamp<std::int64_t>(P + std::int64_t(Rng() % 600) - 300, 0, R.Size);
-          TBytes X, Y;
-          R.GetBytes(A, X, E);
-          M->GetBytes(Bm, Y, E);
-          EXPECT_EQ(X, Y);
+          const std::int64_t e = std::clamp<std::int64_t>(p + std::int64_t(rng() % 600) - 300, 0, reader.Size);
+          TBytes x, y;
+          reader.GetBytes(a, x, e);
+          m->GetBytes(bm, y, e);
+          EXPECT_EQ(x, y);
           break;
         }
         case 5: {
           // A needle taken from the data near P, searched for both ways.
-          const std::int64_t L = 1 + Rng() % 6;
-          const std::int64_t At = std::clamp<std::int64_t>(P, 0, R.Size - L);
-          const TBytes Needle(Data.begin() + At, Data.begin() + At + L);
-          const std::int64_t From = std::clamp<std::int64_t>(At - std::int64_t(Rng() % 70000), 0, R.Size);
-          const std::int64_t To = std::clamp<std::int64_t>(At + L + std::int64_t(Rng() % 70000), 0, R.Size);
-          for (bool Fwd : {true, false}) {
-            TVXDataCursor CA(Fwd ? From : To), CB(Fwd ? From : To), CC(Fwd ? From : To);
-            Chain->LocateCursor(CC);
-            const std::int64_t Lim = Fwd ? To : From;
-            const std::int64_t Want = M->FindBytes(Needle, CB, Lim);
-            EXPECT_EQ(R.FindBytes(Needle, CA, Lim), Want);
-            EXPECT_EQ(Chain->FindBytes(Needle, CC, Lim), Want);
-            EXPECT_EQ(CA.Position, CB.Position);
-            EXPECT_EQ(CC.Position, CB.Position);
-            EXPECT_NE(CA.Position, Lim);  // the needle is there
+          const std::int64_t l = 1 + rng() % 6;
+          const std::int64_t at = std::clamp<std::int64_t>(p, 0, reader.Size - l);
+          const TBytes needle(data.begin() + at, data.begin() + at + l);
+          const std::int64_t from = std::clamp<std::int64_t>(at - std::int64_t(rng() % 70000), 0, reader.Size);
+          const std::int64_t to = std::clamp<std::int64_t>(at + l + std::int64_t(rng() % 70000), 0, reader.Size);
+          for (bool fwd : {true, false}) {
+            TVXDataCursor ca(fwd ? from : to), cb(fwd ? from : to), cc(fwd ? from : to);
+            chain->LocateCursor(cc);
+            const std::int64_t lim = fwd ? to : from;
+            const std::int64_t want = m->FindBytes(needle, cb, lim);
+            EXPECT_EQ(reader.FindBytes(needle, ca, lim), want);
+            EXPECT_EQ(chain->FindBytes(needle, cc, lim), want);
+            EXPECT_EQ(ca.Position, cb.Position);
+            EXPECT_EQ(cc.Position, cb.Position);
+            EXPECT_NE(ca.Position, lim);  // the needle is there
           }
           break;
         }
       }
-      EXPECT_EQ(A.Position, Bm.Position);
+      EXPECT_EQ(a.Position, bm.Position);
     }
   }
 }
 
 TEST(StreamReaderData, ReadOnlyDataIsWholeUpToTheLimitAndWindowedAbove) {
-  const TBytes Data = ByteList({'x', 0xEF, 0xBB, 0xBF, 'a', 'b', 'c'});
-  RecordingStream S(Data);
-  S.SetPosition(1);
-  auto Small = CreateReadOnlyData(S, 6, dfWin1252, 6);
-  EXPECT_NE(dynamic_cast<TVXEditorDataBigBuffer*>(Small.get()), nullptr);
-  EXPECT_EQ(Small->Format, dfUTF8);
-  EXPECT_EQ(Small->Size, 3);
+  const TBytes data = ByteList({'x', 0xEF, 0xBB, 0xBF, 'a', 'b', 'c'});
+  RecordingStream s(data);
+  s.SetPosition(1);
+  auto small = CreateReadOnlyData(s, 6, dfWin1252, 6);
+  EXPECT_NE(dynamic_cast<TVXEditorDataBigBuffer*>(small.get()), nullptr);
+  EXPECT_EQ(small->Format, dfUTF8);
+  EXPECT_EQ(small->Size, 3);
 
-  S.SetPosition(1);
-  auto Large = CreateReadOnlyData(S, 6, dfWin1252, 5);
-  auto* Reader = dynamic_cast<TVXEditorDataStreamReader*>(Large.get());
-  ASSERT_NE(Reader, nullptr);
-  EXPECT_EQ(Reader->StreamStart(), 4);
-  EXPECT_EQ(Reader->Format, dfUTF8);
-  WideString T;
-  Large->GetAllText(T);
-  EXPECT_EQ(T, u"abc");
+  s.SetPosition(1);
+  auto large = CreateReadOnlyData(s, 6, dfWin1252, 5);
+  auto* reader = dynamic_cast<TVXEditorDataStreamReader*>(large.get());
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->StreamStart(), 4);
+  EXPECT_EQ(reader->Format, dfUTF8);
+  WideString t;
+  large->GetAllText(t);
+  EXPECT_EQ(t, u"abc");
 
-  S.SetPosition(1);
-  auto Raw = CreateReadOnlyData(S, 6, dfBytes);  // no mark looked for
-  EXPECT_EQ(Raw->Format, dfBytes);
-  EXPECT_EQ(Raw->Size, 6);
+  s.SetPosition(1);
+  auto raw = CreateReadOnlyData(s, 6, dfBytes);  // no mark looked for
+  EXPECT_EQ(raw->Format, dfBytes);
+  EXPECT_EQ(raw->Size, 6);
 }

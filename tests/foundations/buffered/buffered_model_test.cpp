@@ -26,20 +26,20 @@ using namespace test;
 class KeepingListener : public IVXLinearEditor {
  public:
   bool CanModify() override { return true; }
-  void NotifyDataChanged() override { ++changes; }
+  void NotifyDataChanged() override { ++Changes; }
   void DataReset() override {}
   void DataResetting() override {}
   void DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t) override {
-    kept.push_back(std::move(removed));
+    Kept.push_back(std::move(removed));
   }
   void DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t) override {
-    kept.push_back(std::move(inserted));
+    Kept.push_back(std::move(inserted));
   }
   void DataAppended(std::unique_ptr<TVXEditorData> inserted) override {
-    kept.push_back(std::move(inserted));
+    Kept.push_back(std::move(inserted));
   }
-  std::vector<std::unique_ptr<TVXEditorData>> kept;
-  int changes = 0;
+  std::vector<std::unique_ptr<TVXEditorData>> Kept;
+  int Changes = 0;
 };
 
 class BufferedModelTest : public ::testing::TestWithParam<bool> {
@@ -105,7 +105,7 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
           if (rng() % 2) pool.emplace_back(std::move(removed), bytes);
         } else {
           ASSERT_FALSE(removed);
-          ASSERT_TRUE(SameBytes(AllBytes(*listener.kept.back()), bytes));
+          ASSERT_TRUE(SameBytes(AllBytes(*listener.Kept.back()), bytes));
         }
         break;
       }

@@ -54,22 +54,22 @@ TEST(BufferedCursorTest, ACharacterMayStraddleTwoBlocks) {
 }
 
 struct AlignCase {
-  const char* name;
-  std::string bytes;
-  TVXDataFormat format;
-  std::int64_t position;
-  std::int64_t forward, backward;
+  const char* Name;
+  std::string Bytes;
+  TVXDataFormat Format;
+  std::int64_t Position;
+  std::int64_t Forward, Backward;
 };
 
 class AlignPositionTest : public ::testing::TestWithParam<AlignCase> {};
 
 TEST_P(AlignPositionTest, MovesToACharacterBoundary) {
   const AlignCase& t = GetParam();
-  auto data = TVXEditorDataBuffered::CreateFromBytes(t.bytes, t.format);
+  auto data = TVXEditorDataBuffered::CreateFromBytes(t.Bytes, t.Format);
   for (bool forward : {true, false}) {
-    TVXDataCursor c(t.position);
+    TVXDataCursor c(t.Position);
     data->AlignPosition(c, forward);
-    EXPECT_EQ(c.Position, forward ? t.forward : t.backward) << (forward ? "forward" : "backward");
+    EXPECT_EQ(c.Position, forward ? t.Forward : t.Backward) << (forward ? "forward" : "backward");
     EXPECT_TRUE(data->IsValidPosition(c));
   }
 }
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         AlignCase{"Dbcs", "\x41\x82\xA0", dfWin932, 2, 1, 1},
         // All bytes from the start can lead: the parity of the position decides.
         AlignCase{"DbcsAllLeads", "\x82\x82\x82", dfWin932, 1, 2, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Reading forward and backward through a chain of many small blocks gives
 // what the big buffer gives over the same bytes.
@@ -162,11 +162,11 @@ TEST(BufferedSearchTest, FindsBytesAcrossBlocksBothWays) {
 }
 
 struct MarkCase {
-  const char* name;
-  std::string bytes;
-  TVXDataFormat requested, format;
-  std::string content;
-  bool mark;
+  const char* Name;
+  std::string Bytes;
+  TVXDataFormat Requested, Format;
+  std::string Content;
+  bool Mark;
 };
 
 class LoadMarkTest : public ::testing::TestWithParam<MarkCase> {};
@@ -175,13 +175,13 @@ TEST_P(LoadMarkTest, RecognisesTheMark) {
   const MarkCase& t = GetParam();
   for (bool lazy : {false, true}) {
     auto stream = std::make_unique<TMemoryStream>();
-    stream->WriteBuffer(t.bytes.data(), t.bytes.size());
+    stream->WriteBuffer(t.Bytes.data(), t.Bytes.size());
     stream->SetPosition(0);
     TVXEditorDataBuffered data;
-    data.LoadFromStream(std::move(stream), lazy, true, t.requested);
-    EXPECT_EQ(data.Format, t.format);
-    EXPECT_EQ(data.HasByteOrderMark, t.mark);
-    EXPECT_EQ(AllBytes(data), t.content);
+    data.LoadFromStream(std::move(stream), lazy, true, t.Requested);
+    EXPECT_EQ(data.Format, t.Format);
+    EXPECT_EQ(data.HasByteOrderMark, t.Mark);
+    EXPECT_EQ(AllBytes(data), t.Content);
     EXPECT_NO_THROW(data.CheckInvariants());
   }
 }
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"NoMark", "plain", dfWin1251, dfWin1251, "plain", false},
                       MarkCase{"PartialUtf16", std::string("\xFE\xFF\x00\x41\x00", 5), dfWin1252, dfUTF16BE,
                                std::string("\x00\x41", 2), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BufferedSaveTest, SavingAnUntouchedLazyFileLoadsNoBlock) {
   TTempDir dir;
@@ -230,10 +230,10 @@ TEST(ClipboardTest, TheTwoFormsOfTheBlock) {
 }
 
 struct ClipCase {
-  const char* name;
-  std::vector<std::uint8_t> block;
-  bool valid;
-  std::string content;
+  const char* Name;
+  std::vector<std::uint8_t> Block;
+  bool Valid;
+  std::string Content;
 };
 
 class ClipboardInputTest : public ::testing::TestWithParam<ClipCase> {};
@@ -241,10 +241,10 @@ class ClipboardInputTest : public ::testing::TestWithParam<ClipCase> {};
 TEST_P(ClipboardInputTest, AcceptsOnlyItsOwnForm) {
   const ClipCase& t = GetParam();
   std::uint8_t f1 = 5, f2 = 5;
-  auto data = TVXEditorDataBuffered::CreateFromClipboardData(t.block, f1, f2);
-  ASSERT_EQ(data != nullptr, t.valid);
+  auto data = TVXEditorDataBuffered::CreateFromClipboardData(t.Block, f1, f2);
+  ASSERT_EQ(data != nullptr, t.Valid);
   if (data) {
-    EXPECT_EQ(AllBytes(*data), t.content);
+    EXPECT_EQ(AllBytes(*data), t.Content);
     EXPECT_EQ(f1, 0);
     EXPECT_EQ(f2, 0);
   }
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"UndefinedFormat", {1, 54, 'x'}, false, ""},
                       ClipCase{"FormatOutOfRange", {1, 200, 'x'}, false, ""},
                       ClipCase{"Empty", {}, false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TruncateTest, DropsAWholeLastBlock) {
   std::string bytes(kBlockSize + 3, 'a');

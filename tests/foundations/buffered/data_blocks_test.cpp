@@ -22,132 +22,132 @@ class BlockCacheTest : public ::testing::Test {
  protected:
   void SetUp() override { SetMaxLoadedBlocks(8); }
   void TearDown() override {
-    while (first_) {
-      TVXDataBuffer* next = first_->Next;
-      first_->FreeUnlinked();
-      first_ = next;
+    while (FFirst) {
+      TVXDataBuffer* next = FFirst->Next;
+      FFirst->FreeUnlinked();
+      FFirst = next;
     }
     SetMaxLoadedBlocks(1000);
   }
 
   void MakeChain(int blocks) {
-    source_ = std::make_unique<MemorySource>(PatternBytes(blocks * kUnit));
+    FSource = std::make_unique<MemorySource>(PatternBytes(blocks * kUnit));
     TVXDataBuffer* prev = nullptr;
     for (int i = 0; i < blocks; ++i) {
       auto* b = new TVXDataBuffer(prev, std::int64_t{i} * kUnit, 0);
       b->Count = kUnit;
-      if (!prev) first_ = b;
+      if (!prev) FFirst = b;
       prev = b;
-      chain_.push_back(b);
+      FChain.push_back(b);
     }
   }
 
   std::string Content(TVXDataBuffer* b) {
     TVXBlockPin pin(b);
-    const std::uint8_t* d = b->Acquire(source_.get());
+    const std::uint8_t* d = b->Acquire(FSource.get());
     return std::string(reinterpret_cast<const char*>(d), b->Count);
   }
   std::string Expected(std::int64_t from, std::int64_t n) {
-    return source_->bytes().substr(from, n);
+    return FSource->bytes().substr(from, n);
   }
 
-  std::unique_ptr<MemorySource> source_;
-  TVXDataBuffer* first_ = nullptr;
-  std::vector<TVXDataBuffer*> chain_;
+  std::unique_ptr<MemorySource> FSource;
+  TVXDataBuffer* FFirst = nullptr;
+  std::vector<TVXDataBuffer*> FChain;
 };
 
 TEST_F(BlockCacheTest, LoadingPastTheLimitDropsTheLeastRecentlyUsed) {
   MakeChain(9);
   const auto before = BlockCacheStats().LoadedCount;
-  for (auto* b : chain_) b->Load(*source_);
+  for (auto* b : FChain) b->Load(*FSource);
   EXPECT_EQ(BlockCacheStats().LoadedCount - before, 8);
-  EXPECT_FALSE(chain_[0]->Loaded());
-  EXPECT_TRUE(chain_[0]->Bound());
-  for (int i = 1; i < 9; ++i) EXPECT_TRUE(chain_[i]->Loaded()) << i;
+  EXPECT_FALSE(FChain[0]->Loaded());
+  EXPECT_TRUE(FChain[0]->Bound());
+  for (int i = 1; i < 9; ++i) EXPECT_TRUE(FChain[i]->Loaded()) << i;
   // Read again from its range.
-  EXPECT_EQ(Content(chain_[0]), Expected(0, kUnit));
-  EXPECT_FALSE(chain_[1]->Loaded());
+  EXPECT_EQ(Content(FChain[0]), Expected(0, kUnit));
+  EXPECT_FALSE(FChain[1]->Loaded());
 }
 
 TEST_F(BlockCacheTest, TouchKeepsABlockFromBeingDropped) {
   MakeChain(9);
-  for (int i = 0; i < 8; ++i) chain_[i]->Load(*source_);
-  chain_[0]->Touch();
-  chain_[8]->Load(*source_);
-  EXPECT_TRUE(chain_[0]->Loaded());
-  EXPECT_FALSE(chain_[1]->Loaded());
+  for (int i = 0; i < 8; ++i) FChain[i]->Load(*FSource);
+  FChain[0]->Touch();
+  FChain[8]->Load(*FSource);
+  EXPECT_TRUE(FChain[0]->Loaded());
+  EXPECT_FALSE(FChain[1]->Loaded());
 }
 
 TEST_F(BlockCacheTest, APinnedBlockIsNotDropped) {
   MakeChain(9);
-  for (int i = 0; i < 8; ++i) chain_[i]->Load(*source_);
+  for (int i = 0; i < 8; ++i) FChain[i]->Load(*FSource);
   {
-    TVXBlockPin pin(chain_[0]);
-    chain_[8]->Load(*source_);
-    EXPECT_TRUE(chain_[0]->Loaded());
-    EXPECT_FALSE(chain_[1]->Loaded());
+    TVXBlockPin pin(FChain[0]);
+    FChain[8]->Load(*FSource);
+    EXPECT_TRUE(FChain[0]->Loaded());
+    EXPECT_FALSE(FChain[1]->Loaded());
   }
-  EXPECT_EQ(Content(chain_[0]), Expected(0, kUnit));
+  EXPECT_EQ(Content(FChain[0]), Expected(0, kUnit));
 }
 
 TEST_F(BlockCacheTest, CuttingTheStartKeepsTheBlockBound) {
   MakeChain(2);
-  chain_[1]->Load(*source_);
-  chain_[1]->DeleteBytes(0, 3);
-  EXPECT_TRUE(chain_[1]->Bound());
-  EXPECT_EQ(chain_[1]->SourceOffset, kUnit + 3);
-  EXPECT_EQ(Content(chain_[1]), Expected(kUnit + 3, kUnit - 3));
-  chain_[1]->Drop();
-  EXPECT_FALSE(chain_[1]->Loaded());
-  EXPECT_EQ(Content(chain_[1]), Expected(kUnit + 3, kUnit - 3));
+  FChain[1]->Load(*FSource);
+  FChain[1]->DeleteBytes(0, 3);
+  EXPECT_TRUE(FChain[1]->Bound());
+  EXPECT_EQ(FChain[1]->SourceOffset, kUnit + 3);
+  EXPECT_EQ(Content(FChain[1]), Expected(kUnit + 3, kUnit - 3));
+  FChain[1]->Drop();
+  EXPECT_FALSE(FChain[1]->Loaded());
+  EXPECT_EQ(Content(FChain[1]), Expected(kUnit + 3, kUnit - 3));
 }
 
 TEST_F(BlockCacheTest, CuttingTheEndKeepsTheBlockBound) {
   MakeChain(1);
-  chain_[0]->DeleteBytes(kUnit - 5, kUnit);  // unloaded: nothing is read
-  EXPECT_EQ(source_->reads.load(), 0);
-  EXPECT_TRUE(chain_[0]->Bound());
-  EXPECT_EQ(Content(chain_[0]), Expected(0, kUnit - 5));
+  FChain[0]->DeleteBytes(kUnit - 5, kUnit);  // unloaded: nothing is read
+  EXPECT_EQ(FSource->Reads.load(), 0);
+  EXPECT_TRUE(FChain[0]->Bound());
+  EXPECT_EQ(Content(FChain[0]), Expected(0, kUnit - 5));
 }
 
 TEST_F(BlockCacheTest, CuttingInsideUnbindsAndTheBytesSurvive) {
   MakeChain(12);
-  chain_[0]->Load(*source_);
-  chain_[0]->DeleteBytes(10, 60);
-  EXPECT_FALSE(chain_[0]->Bound());
-  for (int i = 1; i < 12; ++i) chain_[i]->Load(*source_);
-  EXPECT_EQ(Content(chain_[0]), Expected(0, 10) + Expected(60, kUnit - 60));
+  FChain[0]->Load(*FSource);
+  FChain[0]->DeleteBytes(10, 60);
+  EXPECT_FALSE(FChain[0]->Bound());
+  for (int i = 1; i < 12; ++i) FChain[i]->Load(*FSource);
+  EXPECT_EQ(Content(FChain[0]), Expected(0, 10) + Expected(60, kUnit - 60));
 }
 
 TEST_F(BlockCacheTest, SplitOfAnUnloadedBlockReadsNothing) {
   MakeChain(1);
-  TVXDataBuffer* second = chain_[0]->Split(30, kBlockSize);
-  EXPECT_EQ(source_->reads.load(), 0);
+  TVXDataBuffer* second = FChain[0]->Split(30, kBlockSize);
+  EXPECT_EQ(FSource->Reads.load(), 0);
   EXPECT_EQ(second->Position, 30);
   EXPECT_EQ(second->SourceOffset, 30);
-  EXPECT_EQ(first_->Next, second);
-  EXPECT_EQ(Content(first_), Expected(0, 30));
+  EXPECT_EQ(FFirst->Next, second);
+  EXPECT_EQ(Content(FFirst), Expected(0, 30));
   EXPECT_EQ(Content(second), Expected(30, kUnit - 30));
 }
 
 TEST_F(BlockCacheTest, BindSourceWithAFullCacheFreesTheBytes) {
   MakeChain(8);
-  for (auto* b : chain_) b->Load(*source_);
+  for (auto* b : FChain) b->Load(*FSource);
   auto* memory = new TVXDataBuffer(nullptr, -1, kUnit);
   const std::string text = Expected(3 * kUnit, kUnit);
   memory->InsertBytes(0, reinterpret_cast<const std::uint8_t*>(text.data()), kUnit, 0);
   memory->BindSource(true, 3 * kUnit);
   EXPECT_FALSE(memory->Loaded());
   EXPECT_TRUE(memory->Bound());
-  chain_.back()->Next = nullptr;
-  memory->MoveAfter(chain_.back());
+  FChain.back()->Next = nullptr;
+  memory->MoveAfter(FChain.back());
   EXPECT_EQ(Content(memory), text);
 }
 
 TEST_F(BlockCacheTest, BindSourceRegistersWhenThereIsRoom) {
   MakeChain(1);
   const auto before = BlockCacheStats().LoadedCount;
-  auto* memory = new TVXDataBuffer(chain_[0], -1, kUnit);
+  auto* memory = new TVXDataBuffer(FChain[0], -1, kUnit);
   memory->Count = kUnit;
   memory->BindSource(true, 0);
   EXPECT_TRUE(memory->Loaded());
@@ -159,32 +159,32 @@ TEST_F(BlockCacheTest, BindSourceRegistersWhenThereIsRoom) {
 
 TEST_F(BlockCacheTest, AShortReadIsAnErrorAndLeavesTheBlockUnloaded) {
   MakeChain(2);
-  source_->Truncate(kUnit + 10);
+  FSource->Truncate(kUnit + 10);
   const auto before = BlockCacheStats().LoadedCount;
-  EXPECT_THROW(chain_[1]->Load(*source_), EVXSourceRead);
-  EXPECT_FALSE(chain_[1]->Loaded());
-  EXPECT_TRUE(chain_[1]->Bound());
+  EXPECT_THROW(FChain[1]->Load(*FSource), EVXSourceRead);
+  EXPECT_FALSE(FChain[1]->Loaded());
+  EXPECT_TRUE(FChain[1]->Bound());
   EXPECT_EQ(BlockCacheStats().LoadedCount, before);
-  EXPECT_NO_THROW(chain_[0]->Load(*source_));
+  EXPECT_NO_THROW(FChain[0]->Load(*FSource));
 }
 
 TEST_F(BlockCacheTest, LoweringTheLimitDropsBlocks) {
   MakeChain(8);
-  for (auto* b : chain_) b->Load(*source_);
+  for (auto* b : FChain) b->Load(*FSource);
   SetMaxLoadedBlocks(3);
   int loaded = 0;
-  for (auto* b : chain_) loaded += b->Loaded();
+  for (auto* b : FChain) loaded += b->Loaded();
   EXPECT_EQ(loaded, 3);
-  EXPECT_TRUE(chain_[7]->Loaded());
+  EXPECT_TRUE(FChain[7]->Loaded());
 }
 
 TEST_F(BlockCacheTest, DestroyingACachedBlockLeavesTheCache) {
   MakeChain(2);
   const auto before = BlockCacheStats().LoadedCount;
-  chain_[1]->Load(*source_);
-  delete chain_[1];
+  FChain[1]->Load(*FSource);
+  delete FChain[1];
   EXPECT_EQ(BlockCacheStats().LoadedCount, before);
-  EXPECT_EQ(first_->Next, nullptr);
+  EXPECT_EQ(FFirst->Next, nullptr);
 }
 
 TEST(DataBlockTest, MemoryOnlyEditsKeepTheirBytes) {

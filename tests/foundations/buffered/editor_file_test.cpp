@@ -33,10 +33,10 @@ int UnloadedBlocks(const TVXEditorDataBuffered& d) {
 
 // Opening and saving without a change writes the very bytes that were read.
 struct RoundTrip {
-  const char* name;
-  std::string bytes;
-  TVXDataFormat format;
-  bool lazy;
+  const char* Name;
+  std::string Bytes;
+  TVXDataFormat Format;
+  bool Lazy;
 };
 
 class UntouchedSaveTest : public ::testing::TestWithParam<RoundTrip> {};
@@ -44,11 +44,11 @@ class UntouchedSaveTest : public ::testing::TestWithParam<RoundTrip> {};
 TEST_P(UntouchedSaveTest, WritesIdenticalBytes) {
   const RoundTrip& t = GetParam();
   TTempDir dir;
-  WriteFile(dir / "f", t.bytes);
+  WriteFile(dir / "f", t.Bytes);
   TVXEditorFile file;
-  file.LoadFromFile(dir / "f", t.lazy ? Lazily() : TVXFileOpenOptions{}, t.format);
+  file.LoadFromFile(dir / "f", t.Lazy ? Lazily() : TVXFileOpenOptions{}, t.Format);
   file.Save("", file.HasByteOrderMark);
-  EXPECT_TRUE(SameBytes(ReadFile(dir / "f"), t.bytes));
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "f"), t.Bytes));
   EXPECT_FALSE(file.Modified);
   EXPECT_FALSE(file.HasChangedOnDisk());
 }
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"Utf8Mark", "\xEF\xBB\xBF" + std::string(70000, 'x') + "\xC3\xA9", dfWin1252, true},
         RoundTrip{"Utf16Mark", std::string("\xFF\xFE" "A\0B\0", 6), dfWin1252, false},
         RoundTrip{"MarkOnly", "\xFE\xFF", dfWin1252, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(EditorFileTest, SavingALazyFileOverItselfRebindsToTheNewFile) {
   TTempDir dir;

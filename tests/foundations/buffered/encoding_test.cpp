@@ -22,12 +22,12 @@ using test::AllBytes;
 using test::SameBytes;
 
 struct Encoded {
-  bool lost;
-  std::string bytes;
+  bool Lost;
+  std::string Bytes;
 };
 struct Sample {
-  std::string utf8;
-  std::map<int, Encoded> formats;
+  std::string UTF8;
+  std::map<int, Encoded> Formats;
 };
 
 std::string FromHex(const std::string& hex) {
@@ -56,7 +56,7 @@ std::vector<Sample> LoadFixtures() {
       int lost;
       std::string hex;
       fields >> lost >> hex;
-      samples.back().formats[std::stoi(first)] = {lost != 0, FromHex(hex)};
+      samples.back().Formats[std::stoi(first)] = {lost != 0, FromHex(hex)};
     }
   }
   return samples;
@@ -67,33 +67,33 @@ TEST(EncodingFixtureTest, EveryPairOfFormatsMatchesPythonsCodecs) {
   ASSERT_EQ(samples.size(), 10u);
   int checked = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    for (const auto& [from, source] : samples[i].formats) {
-      if (source.lost) continue;  // the sample does not fit this format
+    for (const auto& [from, source] : samples[i].Formats) {
+      if (source.Lost) continue;  // the sample does not fit this format
       {
         // The string decoder reads what the data reads.
-        auto data = TVXEditorDataBuffered::CreateFromBytes(source.bytes, TVXDataFormat(from));
+        auto data = TVXEditorDataBuffered::CreateFromBytes(source.Bytes, TVXDataFormat(from));
         WideString text;
         data->GetAllText(text);
-        EXPECT_EQ(DecodeText(source.bytes, TVXDataFormat(from)), text) << "from " << from;
+        EXPECT_EQ(DecodeText(source.Bytes, TVXDataFormat(from)), text) << "from " << from;
       }
-      for (const auto& [to, target] : samples[i].formats) {
+      for (const auto& [to, target] : samples[i].Formats) {
         SCOPED_TRACE("sample " + std::to_string(i) + " from " + std::to_string(from) + " to " +
                      std::to_string(to));
         // Through a new object...
-        auto data = TVXEditorDataBuffered::CreateFromBytes(source.bytes, TVXDataFormat(from));
+        auto data = TVXEditorDataBuffered::CreateFromBytes(source.Bytes, TVXDataFormat(from));
         ConversionLostCharacters = false;
         TVXDataCursor start(0);
         data->LocateCursor(start);
         auto converted = TVXEditorDataBuffered::CreateConverted(*data, start, data->Size,
                                                                 TVXDataFormat(to));
-        EXPECT_TRUE(SameBytes(AllBytes(*converted), target.bytes));
-        EXPECT_EQ(ConversionLostCharacters.load(), target.lost);
+        EXPECT_TRUE(SameBytes(AllBytes(*converted), target.Bytes));
+        EXPECT_EQ(ConversionLostCharacters.load(), target.Lost);
         // ... and in place.
         ConversionLostCharacters = false;
         data->ConvertDataFormat(TVXDataFormat(to));
         EXPECT_EQ(data->Format, to);
-        EXPECT_TRUE(SameBytes(AllBytes(*data), target.bytes));
-        EXPECT_EQ(ConversionLostCharacters.load(), target.lost && from != to);
+        EXPECT_TRUE(SameBytes(AllBytes(*data), target.Bytes));
+        EXPECT_EQ(ConversionLostCharacters.load(), target.Lost && from != to);
         EXPECT_NO_THROW(data->CheckInvariants());
         ++checked;
       }
@@ -103,10 +103,10 @@ TEST(EncodingFixtureTest, EveryPairOfFormatsMatchesPythonsCodecs) {
 }
 
 struct UnitCase {
-  TVXDataFormat format;
-  std::u16string text;
-  std::string bytes;
-  bool lost;
+  TVXDataFormat Format;
+  std::u16string Text;
+  std::string Bytes;
+  bool Lost;
 };
 
 class EncodeTextTest : public ::testing::TestWithParam<UnitCase> {};
@@ -114,13 +114,13 @@ class EncodeTextTest : public ::testing::TestWithParam<UnitCase> {};
 TEST_P(EncodeTextTest, GivesTheBytesAndTheFlag) {
   const UnitCase& t = GetParam();
   ConversionLostCharacters = false;
-  auto data = TVXEditorDataBuffered::CreateFromText(t.text, t.format);
-  EXPECT_TRUE(SameBytes(AllBytes(*data), t.bytes));
-  EXPECT_EQ(ConversionLostCharacters.load(), t.lost);
+  auto data = TVXEditorDataBuffered::CreateFromText(t.Text, t.Format);
+  EXPECT_TRUE(SameBytes(AllBytes(*data), t.Bytes));
+  EXPECT_EQ(ConversionLostCharacters.load(), t.Lost);
   // The string encoder alone gives the same.
   ConversionLostCharacters = false;
-  EXPECT_TRUE(SameBytes(EncodeText(t.text, t.format), t.bytes));
-  EXPECT_EQ(ConversionLostCharacters.load(), t.lost);
+  EXPECT_TRUE(SameBytes(EncodeText(t.Text, t.Format), t.Bytes));
+  EXPECT_EQ(ConversionLostCharacters.load(), t.Lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(

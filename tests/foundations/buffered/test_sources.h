@@ -13,21 +13,21 @@ namespace scandroft::test {
 
 class MemorySource : public TVXBlockSource {
  public:
-  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit MemorySource(std::string bytes) : FBytes(std::move(bytes)) {}
   void ReadAt(std::int64_t offset, std::uint8_t* buffer, std::int32_t count) override {
-    reads.fetch_add(1);
-    if (fail.load()) throw EVXSourceRead("injected read error");
-    if (offset < 0 || offset + count > static_cast<std::int64_t>(bytes_.size()))
+    Reads.fetch_add(1);
+    if (Fail.load()) throw EVXSourceRead("injected read error");
+    if (offset < 0 || offset + count > static_cast<std::int64_t>(FBytes.size()))
       throw EVXSourceRead("short read");
-    std::memcpy(buffer, bytes_.data() + offset, count);
+    std::memcpy(buffer, FBytes.data() + offset, count);
   }
-  void Truncate(std::size_t size) { bytes_.resize(size); }
-  const std::string& bytes() const { return bytes_; }
-  std::atomic<int> reads{0};
-  std::atomic<bool> fail{false};
+  void Truncate(std::size_t size) { FBytes.resize(size); }
+  const std::string& bytes() const { return FBytes; }
+  std::atomic<int> Reads{0};
+  std::atomic<bool> Fail{false};
 
  private:
-  std::string bytes_;
+  std::string FBytes;
 };
 
 // Bytes 0..n-1 with a pattern that differs between blocks.

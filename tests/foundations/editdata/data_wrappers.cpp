@@ -6,13 +6,13 @@
 namespace scandroft::testing {
 
 SpanWrapper::SpanWrapper(std::unique_ptr<TVXEditorData> inner, SpanMode mode, std::uint32_t seed)
-    : inner_(std::move(inner)), mode_(mode), rng_(seed) {
-  Format = inner_->Format;
-  Size = inner_->Size;
+    : FInner(std::move(inner)), FMode(mode), FRng(seed) {
+  Format = FInner->Format;
+  Size = FInner->Size;
   SetupDataFormat();
-  MinBytesPerChar = inner_->MinBytesPerChar;
-  MaxBytesPerChar = inner_->MaxBytesPerChar;
-  FixedCharWidth = inner_->FixedCharWidth;
+  MinBytesPerChar = FInner->MinBytesPerChar;
+  MaxBytesPerChar = FInner->MaxBytesPerChar;
+  FixedCharWidth = FInner->FixedCharWidth;
   ReadOnly = true;
 }
 
@@ -20,10 +20,10 @@ void SpanWrapper::Unsupported() { throw std::logic_error("SpanWrapper does not e
 
 TVXByteSpan SpanWrapper::GetByteSpan(std::int64_t position, std::int64_t limit) {
   if (OnRead) OnRead();
-  if (mode_ == SpanMode::None) return {};
-  TVXByteSpan s = inner_->GetByteSpan(position, limit);
+  if (FMode == SpanMode::None) return {};
+  TVXByteSpan s = FInner->GetByteSpan(position, limit);
   if (s.Size <= 0) return s;
-  const std::int64_t n = std::min<std::int64_t>(s.Size, 1 + rng_() % 7);
+  const std::int64_t n = std::min<std::int64_t>(s.Size, 1 + FRng() % 7);
   if (position < limit) {
     s.Size = n;
   } else {

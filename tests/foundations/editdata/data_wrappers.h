@@ -21,23 +21,23 @@ class SpanWrapper final : public TVXEditorData {
  public:
   SpanWrapper(std::unique_ptr<TVXEditorData> inner, SpanMode mode, std::uint32_t seed = 1);
 
-  TVXEditorData& Inner() { return *inner_; }
+  TVXEditorData& Inner() { return *FInner; }
   // Called on every read of a character or a span (for abort tests).
   std::function<void()> OnRead;
 
-  void LocateCursor(TVXDataCursor& c) override { inner_->LocateCursor(c); }
-  void ResyncCursor(TVXDataCursor& c) override { inner_->ResyncCursor(c); }
+  void LocateCursor(TVXDataCursor& c) override { FInner->LocateCursor(c); }
+  void ResyncCursor(TVXDataCursor& c) override { FInner->ResyncCursor(c); }
   WideChar ReadNext(TVXDataCursor& c) override {
     if (OnRead) OnRead();
-    return inner_->ReadNext(c);
+    return FInner->ReadNext(c);
   }
   WideChar ReadPrevious(TVXDataCursor& c) override {
     if (OnRead) OnRead();
-    return inner_->ReadPrevious(c);
+    return FInner->ReadPrevious(c);
   }
-  void Advance(TVXDataCursor& c, std::int32_t n) override { inner_->Advance(c, n); }
-  void Retreat(TVXDataCursor& c, std::int32_t n) override { inner_->Retreat(c, n); }
-  void AlignPosition(TVXDataCursor& c, bool f) override { inner_->AlignPosition(c, f); }
+  void Advance(TVXDataCursor& c, std::int32_t n) override { FInner->Advance(c, n); }
+  void Retreat(TVXDataCursor& c, std::int32_t n) override { FInner->Retreat(c, n); }
+  void AlignPosition(TVXDataCursor& c, bool f) override { FInner->AlignPosition(c, f); }
   void Delete(TVXDataCursor&, std::int64_t) override { Unsupported(); }
   std::unique_ptr<TVXEditorData> Extract(TVXDataCursor&, std::int64_t) override { Unsupported(); }
   void InsertData(TVXDataCursor&, std::unique_ptr<TVXEditorData>&) override { Unsupported(); }
@@ -48,27 +48,27 @@ class SpanWrapper final : public TVXEditorData {
   void InsertText(TVXDataCursor&, WideStringView) override { Unsupported(); }
   void InsertBytes(TVXDataCursor&, const TBytes&) override { Unsupported(); }
   std::unique_ptr<TVXEditorData> Copy(TVXDataCursor& c, std::int64_t e) override {
-    return inner_->Copy(c, e);
+    return FInner->Copy(c, e);
   }
-  void GetBytes(TVXDataCursor& c, TBytes& b, std::int64_t e) override { inner_->GetBytes(c, b, e); }
+  void GetBytes(TVXDataCursor& c, TBytes& b, std::int64_t e) override { FInner->GetBytes(c, b, e); }
   bool SameText(const TVXDataCursor& a, const TVXDataCursor& b, std::int64_t ea,
                 std::int64_t eb) override {
-    return inner_->SameText(a, b, ea, eb);
+    return FInner->SameText(a, b, ea, eb);
   }
-  void SaveToStream(TStream& s) override { inner_->SaveToStream(s); }
+  void SaveToStream(TStream& s) override { FInner->SaveToStream(s); }
   void SaveRangeToStream(TStream& s, const TVXDataCursor& c, std::int64_t e) override {
-    inner_->SaveRangeToStream(s, c, e);
+    FInner->SaveRangeToStream(s, c, e);
   }
   std::vector<std::uint8_t> CreateClipboardData(bool h, std::uint8_t f1, std::uint8_t f2) override {
-    return inner_->CreateClipboardData(h, f1, f2);
+    return FInner->CreateClipboardData(h, f1, f2);
   }
   TVXByteSpan GetByteSpan(std::int64_t position, std::int64_t limit) override;
 
  private:
   [[noreturn]] static void Unsupported();
-  std::unique_ptr<TVXEditorData> inner_;
-  SpanMode mode_;
-  std::mt19937 rng_;
+  std::unique_ptr<TVXEditorData> FInner;
+  SpanMode FMode;
+  std::mt19937 FRng;
 };
 
 }  // namespace scandroft::testing

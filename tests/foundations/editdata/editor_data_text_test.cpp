@@ -12,7 +12,7 @@ namespace {
 using testing::RecordingListener;
 
 TEST(DetectCase, Table) {
-  struct Case { const char16_t* text; TCaseMode want; };
+  struct Case { const char16_t* Text; TCaseMode Want; };
   const Case cases[] = {
       {u"ABC", cmUpper},         {u"abc", cmLower},       {u"Hello World", cmTitle},
       {u"Hello world", cmSentence}, {u"Hello", cmSentence}, {u"A", cmNone},
@@ -21,8 +21,8 @@ TEST(DetectCase, Table) {
       {u"x-Ray", cmNone},         {u"X-Ray", cmTitle},
   };
   for (const Case& k : cases) {
-    TVXEditorDataWideString d(k.text);
-    EXPECT_EQ(d.DetectCase(TVXDataCursor(0), d.Size), k.want) << std::string(k.text, k.text + 1);
+    TVXEditorDataWideString d(k.Text);
+    EXPECT_EQ(d.DetectCase(TVXDataCursor(0), d.Size), k.Want) << std::string(k.Text, k.Text + 1);
   }
   // Only the range counts.
   TVXEditorDataWideString d(u"abc DEF");
@@ -46,7 +46,7 @@ std::string Visible(WideStringView s) {
 }
 
 TEST(ConvertLineBreaks, EachStyleWithItsSingleEdits) {
-  struct Case { int style; const char16_t* in; const char* out; const char* edits; };
+  struct Case { int Style; const char16_t* In; const char* Out; const char* Edits; };
   const Case cases[] = {
       {lbsCRLF, u"a\rb\nc\r\n", "a<CR><LF>b<CR><LF>c<CR><LF>",
        "inserted@4:? changed inserted@8:? changed"},
@@ -62,18 +62,18 @@ TEST(ConvertLineBreaks, EachStyleWithItsSingleEdits) {
       {7, u"a\r\nb", "a<CR><LF>b", ""},
   };
   for (const Case& k : cases) {
-    TVXEditorDataWideString d(k.in);
+    TVXEditorDataWideString d(k.In);
     RecordingListener l;
     d.Listener = &l;
-    d.ConvertLineBreaks(k.style);
+    d.ConvertLineBreaks(k.Style);
     WideString s;
     d.GetAllText(s);
-    EXPECT_EQ(Visible(s), k.out) << "style " << k.style << " " << Visible(k.in);
+    EXPECT_EQ(Visible(s), k.Out) << "style " << k.Style << " " << Visible(k.In);
     std::string edits = l.Summary();
     // The handed-over objects hold one break character each.
     for (char& ch : edits)
       if (ch == '\r' || ch == '\n') ch = '?';
-    EXPECT_EQ(edits, k.edits) << "style " << k.style << " " << Visible(k.in);
+    EXPECT_EQ(edits, k.Edits) << "style " << k.Style << " " << Visible(k.In);
   }
 }
 
@@ -93,12 +93,12 @@ AnsiString Utf16(const std::string& ascii, bool bigEndian) {
 
 TEST(DetectDataFormat, Table) {
   struct Case {
-    const char* name;
-    AnsiString bytes;
-    TVXDataFormat before;
-    bool reportBinary, detectUnicode;
-    bool result;
-    TVXDataFormat after;
+    const char* Name;
+    AnsiString Bytes;
+    TVXDataFormat Before;
+    bool ReportBinary, DetectUnicode;
+    bool Result;
+    TVXDataFormat After;
   };
   AnsiString zerosBoth("ab\0\0cd", 6);
   const Case cases[] = {
@@ -116,9 +116,9 @@ TEST(DetectDataFormat, Table) {
       {"empty", "", dfWin1252, true, true, false, dfWin1252},
   };
   for (const Case& k : cases) {
-    auto d = Bytes(k.bytes, k.before);
-    EXPECT_EQ(d->DetectDataFormat(k.reportBinary, k.detectUnicode), k.result) << k.name;
-    EXPECT_EQ(d->Format, k.after) << k.name;
+    auto d = Bytes(k.Bytes, k.Before);
+    EXPECT_EQ(d->DetectDataFormat(k.ReportBinary, k.DetectUnicode), k.Result) << k.Name;
+    EXPECT_EQ(d->Format, k.After) << k.Name;
   }
 }
 
@@ -169,7 +169,7 @@ TEST(DetectDataFormat, WideStringDataStaysAsItIs) {
 }
 
 TEST(WriteBOM, MarksOfEachFormat) {
-  struct Case { TVXDataFormat f; AnsiString want; };
+  struct Case { TVXDataFormat Format; AnsiString Want; };
   const Case cases[] = {
       {dfUTF8, "\xEF\xBB\xBF"},         {dfUTF16LE, "\xFF\xFE"},
       {dfUTF16BE, "\xFE\xFF"},          {dfUTF32LE, AnsiString("\xFF\xFE\0\0", 4)},
@@ -177,8 +177,8 @@ TEST(WriteBOM, MarksOfEachFormat) {
   };
   for (const Case& k : cases) {
     TMemoryStream s;
-    WriteBOM(s, k.f);
-    EXPECT_EQ(s.ToString(), k.want) << int(k.f);
+    WriteBOM(s, k.Format);
+    EXPECT_EQ(s.ToString(), k.Want) << int(k.Format);
   }
 }
 

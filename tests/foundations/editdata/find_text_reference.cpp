@@ -13,9 +13,9 @@ namespace scandroft::testing {
 namespace {
 
 struct TDecoded {
-  WideString chars;
-  std::vector<std::int64_t> before, after;  // positions around each read
-  std::int64_t stop = 0;
+  WideString Chars;
+  std::vector<std::int64_t> Before, After;  // positions around each read
+  std::int64_t Stop = 0;
 };
 
 TDecoded Decode(TVXEditorData& d, std::int64_t start, std::int64_t limit, bool ignoreCase) {
@@ -24,13 +24,13 @@ TDecoded Decode(TVXEditorData& d, std::int64_t start, std::int64_t limit, bool i
   d.LocateCursor(c);
   const bool forward = start < limit;
   while (forward ? c.Position < limit : c.Position > limit) {
-    out.before.push_back(c.Position);
+    out.Before.push_back(c.Position);
     WideChar ch = forward ? d.ReadNext(c) : d.ReadPrevious(c);
     if (ignoreCase) ch = UnicodeLowerTable[ch];
-    out.chars.push_back(ch);
-    out.after.push_back(c.Position);
+    out.Chars.push_back(ch);
+    out.After.push_back(c.Position);
   }
-  out.stop = c.Position;
+  out.Stop = c.Position;
   return out;
 }
 
@@ -55,10 +55,10 @@ TNaiveResult NaiveFind(TVXEditorData& d, WideStringView text, std::int64_t start
   WideString pattern(text);
   if (!forward) std::reverse(pattern.begin(), pattern.end());
   const std::size_t n = pattern.size();
-  for (std::size_t k = 0; k + n <= dec.chars.size(); ++k) {
-    if (dec.chars.compare(k, n, pattern) == 0) return {dec.before[k], dec.after[k + n - 1]};
+  for (std::size_t k = 0; k + n <= dec.Chars.size(); ++k) {
+    if (dec.Chars.compare(k, n, pattern) == 0) return {dec.Before[k], dec.After[k + n - 1]};
   }
-  return {-1, dec.stop};
+  return {-1, dec.Stop};
 }
 
 std::vector<AnsiString> PiecesFor(TVXDataFormat format) {
@@ -149,10 +149,10 @@ void CheckFindTextAgainstNaive(const TDataFactory& make, TVXDataFormat format,
       // A text taken from the data (so it is found), sometimes altered.
       const TDecoded all = Decode(*d, 0, size, false);
       WideString text;
-      if (!all.chars.empty() && rng() % 5) {
-        const std::size_t at = rng() % all.chars.size();
-        const std::size_t len = 1 + rng() % std::min<std::size_t>(4, all.chars.size() - at);
-        text = all.chars.substr(at, len);
+      if (!all.Chars.empty() && rng() % 5) {
+        const std::size_t at = rng() % all.Chars.size();
+        const std::size_t len = 1 + rng() % std::min<std::size_t>(4, all.Chars.size() - at);
+        text = all.Chars.substr(at, len);
         if (rng() % 4 == 0) text[rng() % text.size()] = u'b';
       } else {
         text = rng() % 2 ? u"ab" : u"a";
@@ -169,16 +169,16 @@ void CheckFindTextAgainstNaive(const TDataFactory& make, TVXDataFormat format,
                                 "\n text: " + Units(text) + "\n start " + std::to_string(start) +
                                 " limit " + std::to_string(limit) +
                                 (ignoreCase ? " ignoring case" : "");
-      EXPECT_EQ(got, want.found) << where;
-      EXPECT_EQ(c.Position, want.cursor) << where;
+      EXPECT_EQ(got, want.Found) << where;
+      EXPECT_EQ(c.Position, want.Cursor) << where;
 
       std::int64_t foundAt = -7, cursorEnd = -7;
       const bool ok = ignoreCase ? d->FindTextFromIgnoreCase(text, foundAt, start, limit, cursorEnd)
                                  : d->FindTextFrom(text, foundAt, start, limit, cursorEnd);
-      EXPECT_EQ(ok, want.found >= 0) << where;
-      if (want.found >= 0) {
-        EXPECT_EQ(foundAt, want.found) << where;
-        EXPECT_EQ(cursorEnd, want.cursor) << where;
+      EXPECT_EQ(ok, want.Found >= 0) << where;
+      if (want.Found >= 0) {
+        EXPECT_EQ(foundAt, want.Found) << where;
+        EXPECT_EQ(cursorEnd, want.Cursor) << where;
       } else {
         EXPECT_EQ(foundAt, -7) << where;
       }
@@ -186,7 +186,7 @@ void CheckFindTextAgainstNaive(const TDataFactory& make, TVXDataFormat format,
       // MatchTextAt at the start: the text stands there, read in the
       // search direction.
       const TDecoded dec = Decode(*d, start, limit, ignoreCase);
-      WideString expect = dec.chars.substr(0, std::min(dec.chars.size(), text.size()));
+      WideString expect = dec.Chars.substr(0, std::min(dec.Chars.size(), text.size()));
       if (start > limit) std::reverse(expect.begin(), expect.end());
       const std::int64_t unit = std::max<std::int32_t>(d->MinBytesPerChar, 1);
       const bool fits = std::abs(limit - start) / unit >= static_cast<std::int64_t>(text.size());
@@ -197,7 +197,7 @@ void CheckFindTextAgainstNaive(const TDataFactory& make, TVXDataFormat format,
                                       : d->MatchTextAt(text, m, limit);
       EXPECT_EQ(matched, wantMatch) << where;
       if (matched) {
-        EXPECT_EQ(m.Position, dec.after[text.size() - 1]) << where;
+        EXPECT_EQ(m.Position, dec.After[text.size() - 1]) << where;
       }
     }
   }

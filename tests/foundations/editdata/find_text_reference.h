@@ -23,8 +23,8 @@ using TDataFactory =
     std::function<std::unique_ptr<TVXEditorData>(const AnsiString& bytes, TVXDataFormat format)>;
 
 struct TNaiveResult {
-  std::int64_t found = -1;   // as FindText's result
-  std::int64_t cursor = -1;  // where FindText leaves the cursor
+  std::int64_t Found = -1;   // as FindText's result
+  std::int64_t Cursor = -1;  // where FindText leaves the cursor
 };
 
 // The naive search: decode every character from start towards limit, then

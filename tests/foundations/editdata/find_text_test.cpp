@@ -21,8 +21,8 @@ using testing::SpanWrapper;
 // Every way the searches can reach the data: in place (byte path), in short
 // runs, or character by character.
 struct Variant {
-  const char* name;
-  testing::TDataFactory make;
+  const char* Name;
+  testing::TDataFactory Make;
 };
 
 std::unique_ptr<TVXEditorData> MakeBytes(const AnsiString& bytes, TVXDataFormat f) {
@@ -66,8 +66,8 @@ AnsiString Utf8(WideStringView s) { return WideToUtf8(s); }
 
 TEST(FindText, ForwardAndBackwardInSingleByteData) {
   for (const Variant& v : Variants()) {
-    SCOPED_TRACE(v.name);
-    auto d = v.make("abcabd", dfWin1252);
+    SCOPED_TRACE(v.Name);
+    auto d = v.Make("abcabd", dfWin1252);
     TVXDataCursor c(0);
     EXPECT_EQ(d->FindText(u"abd", c, 6), 3);
     EXPECT_EQ(c.Position, 6);
@@ -75,7 +75,7 @@ TEST(FindText, ForwardAndBackwardInSingleByteData) {
     EXPECT_EQ(d->FindText(u"abd", b, 0), 6);
     EXPECT_EQ(b.Position, 3);
     // The fall-back keeps a partial match.
-    auto e = v.make("aaab", dfWin1252);
+    auto e = v.Make("aaab", dfWin1252);
     TVXDataCursor f(0);
     EXPECT_EQ(e->FindText(u"aab", f, 4), 1);
     // A limit inside the only occurrence.
@@ -89,8 +89,8 @@ TEST(FindText, ForwardAndBackwardInSingleByteData) {
 
 TEST(FindText, VariableWidthPositions) {
   for (const Variant& v : Variants()) {
-    SCOPED_TRACE(v.name);
-    auto d = v.make(Utf8(u"\u00e91\u00e91"), dfUTF8);  // C3 A9 31 C3 A9 31
+    SCOPED_TRACE(v.Name);
+    auto d = v.Make(Utf8(u"\u00e91\u00e91"), dfUTF8);  // C3 A9 31 C3 A9 31
     TVXDataCursor c(0);
     EXPECT_EQ(d->FindText(u"\u00e91", c, d->Size), 0);
     EXPECT_EQ(c.Position, 3);
@@ -123,9 +123,9 @@ TEST(FindText, Utf16ResultsAreEven) {
 
 TEST(FindText, IgnoreCaseComparesTheLowerCaseOfTheData) {
   for (const Variant& v : Variants()) {
-    SCOPED_TRACE(v.name);
+    SCOPED_TRACE(v.Name);
     for (const char* data : {"xxABCxx", "xxaBcxx"}) {
-      auto d = v.make(data, dfUTF8);
+      auto d = v.Make(data, dfUTF8);
       TVXDataCursor c(0);
       EXPECT_EQ(d->FindTextIgnoreCase(u"abc", c, d->Size), 2) << data;
       TVXDataCursor m(2);
@@ -136,7 +136,7 @@ TEST(FindText, IgnoreCaseComparesTheLowerCaseOfTheData) {
       EXPECT_EQ(d->FindTextIgnoreCase(u"ABC", f, d->Size), -1) << data;
     }
     // Characters outside ASCII whose lower case is ASCII still match.
-    auto k = v.make(Utf8(u"x\u212a\u0130"), dfUTF8);  // KELVIN SIGN, I WITH DOT
+    auto k = v.Make(Utf8(u"x\u212a\u0130"), dfUTF8);  // KELVIN SIGN, I WITH DOT
     TVXDataCursor c(0);
     EXPECT_EQ(k->FindTextIgnoreCase(u"ki", c, k->Size), 1);
   }
@@ -144,8 +144,8 @@ TEST(FindText, IgnoreCaseComparesTheLowerCaseOfTheData) {
 
 TEST(FindText, OverLongUtf8FormsAreFoundAsTheCharacterPathReadsThem) {
   for (const Variant& v : Variants()) {
-    SCOPED_TRACE(v.name);
-    auto d = v.make("xx\xC1\x81" "Bxx", dfUTF8);  // C1 81 decodes to 'A'
+    SCOPED_TRACE(v.Name);
+    auto d = v.Make("xx\xC1\x81" "Bxx", dfUTF8);  // C1 81 decodes to 'A'
     TVXDataCursor c(0);
     EXPECT_EQ(d->FindText(u"AB", c, d->Size), 2);
     EXPECT_EQ(c.Position, 5);
@@ -154,11 +154,11 @@ TEST(FindText, OverLongUtf8FormsAreFoundAsTheCharacterPathReadsThem) {
 
 TEST(FindText, MatchTextAtAndEqualsText) {
   for (const Variant& v : Variants()) {
-    SCOPED_TRACE(v.name);
-    auto e = v.make(Utf8(u"\u00e9"), dfUTF8);
+    SCOPED_TRACE(v.Name);
+    auto e = v.Make(Utf8(u"\u00e9"), dfUTF8);
     TVXDataCursor c(0);
     EXPECT_FALSE(e->MatchTextAt(u"\u00e9a", c, 2));
-    auto d = v.make("hello", dfWin1252);
+    auto d = v.Make("hello", dfWin1252);
     EXPECT_TRUE(d->EqualsText(u"hello"));
     EXPECT_FALSE(d->EqualsText(u"hell"));
     EXPECT_FALSE(d->EqualsText(u"hello!"));
@@ -185,8 +185,8 @@ TEST(FindText, FindTextFromReportsBothEnds) {
 
 TEST(FindText, FindAnyTextTakesTheFirstToEnd) {
   for (const Variant& v : Variants()) {
-    SCOPED_TRACE(v.name);
-    auto d = v.make("abc", dfWin1252);
+    SCOPED_TRACE(v.Name);
+    auto d = v.Make("abc", dfWin1252);
     std::int64_t pos = -1;
     const std::vector<WideString> a = {u"bc", u"abc"};
     TVXDataCursor c(0);
@@ -258,8 +258,8 @@ TEST(FindText, AgreesWithANaiveSearch) {
   std::uint32_t seed = 1;
   for (const Variant& v : Variants()) {
     for (TVXDataFormat f : formats) {
-      SCOPED_TRACE(std::string(v.name) + " format " + std::to_string(f));
-      testing::CheckFindTextAgainstNaive(v.make, f, testing::PiecesFor(f), seed++, 150);
+      SCOPED_TRACE(std::string(v.Name) + " format " + std::to_string(f));
+      testing::CheckFindTextAgainstNaive(v.Make, f, testing::PiecesFor(f), seed++, 150);
     }
   }
   testing::CheckFindTextAgainstNaive(MakeWide, dfUTF16LE, testing::PiecesFor(dfUTF16LE), 77, 300);
@@ -268,7 +268,7 @@ TEST(FindText, AgreesWithANaiveSearch) {
                                               "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
                                               "\xC4\xB0", "\xE2\x84\xAA"};
   for (const Variant& v : Variants())
-    testing::CheckFindTextAgainstNaive(v.make, dfUTF8, wellFormed, seed++, 200);
+    testing::CheckFindTextAgainstNaive(v.Make, dfUTF8, wellFormed, seed++, 200);
 }
 
 // Long runs of few letters, so that the forward search's sixteen-byte steps

@@ -89,9 +89,9 @@ TEST(OffsetCorrector, AgreesWithAModelOfRandomEdits) {
   };
   std::mt19937 rng(12345);
   for (int round = 0; round < 300; ++round) {
-    const int L = 1 + static_cast<int>(rng() % 30);
-    std::vector<std::vector<int>> texts(1, std::vector<int>(L));
-    for (int i = 0; i < L; ++i) texts[0][i] = i;
+    const int l = 1 + static_cast<int>(rng() % 30);
+    std::vector<std::vector<int>> texts(1, std::vector<int>(l));
+    for (int i = 0; i < l; ++i) texts[0][i] = i;
     std::vector<TOffsetCorrector::Record> edits;
     TOffsetCorrector c;
     int nextId = -1;
@@ -117,7 +117,7 @@ TEST(OffsetCorrector, AgreesWithAModelOfRandomEdits) {
       }
       texts.push_back(std::move(t));
     }
-    for (int o = 0; o <= L; ++o) {
+    for (int o = 0; o <= l; ++o) {
       int anchor = idAt(texts[0], o);
       for (std::size_t k = 0; k < edits.size(); ++k)
         if (indexOf(texts[k + 1], anchor) < 0)

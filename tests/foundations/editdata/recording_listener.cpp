@@ -5,23 +5,23 @@ namespace scandroft::testing {
 void RecordingListener::Keep(const char* kind, std::unique_ptr<TVXEditorData> data,
                              std::int64_t position) {
   Event e;
-  e.kind = kind;
-  e.position = position;
-  e.object = data.get();
-  if (data) data->GetAllText(e.text);
-  events.push_back(std::move(e));
-  owned.push_back(std::move(data));
+  e.Kind = kind;
+  e.Position = position;
+  e.Object = data.get();
+  if (data) data->GetAllText(e.Text);
+  Events.push_back(std::move(e));
+  Owned.push_back(std::move(data));
 }
 
 std::string RecordingListener::Summary() const {
   std::string out;
-  for (const Event& e : events) {
+  for (const Event& e : Events) {
     if (!out.empty()) out += ' ';
-    out += e.kind;
-    if (e.kind == "deleted" || e.kind == "inserted" || e.kind == "appended") {
-      if (e.position >= 0) out += '@' + std::to_string(e.position);
+    out += e.Kind;
+    if (e.Kind == "deleted" || e.Kind == "inserted" || e.Kind == "appended") {
+      if (e.Position >= 0) out += '@' + std::to_string(e.Position);
       out += ':';
-      for (WideChar c : e.text) out += c < 0x80 ? char(c) : '?';
+      for (WideChar c : e.Text) out += c < 0x80 ? char(c) : '?';
     }
   }
   return out;

@@ -12,10 +12,10 @@ namespace scandroft::testing {
 class RecordingListener : public IVXLinearEditor {
  public:
   struct Event {
-    std::string kind;            // "changed", "reset", "deleted", ...
-    std::int64_t position = -1;  // for deleted / inserted
-    WideString text;             // content of the handed-over object
-    TVXEditorData* object = nullptr;
+    std::string Kind;            // "changed", "reset", "deleted", ...
+    std::int64_t Position = -1;  // for deleted / inserted
+    WideString Text;             // content of the handed-over object
+    TVXEditorData* Object = nullptr;
   };
 
   bool CanModify() override { return true; }
@@ -35,14 +35,14 @@ class RecordingListener : public IVXLinearEditor {
   // "deleted@4:cd changed" style summary of the events.
   std::string Summary() const;
 
-  std::vector<Event> events;
-  std::vector<std::unique_ptr<TVXEditorData>> owned;  // what was handed over
+  std::vector<Event> Events;
+  std::vector<std::unique_ptr<TVXEditorData>> Owned;  // what was handed over
 
  private:
   void Note(const char* kind) {
     Event e;
-    e.kind = kind;
-    events.push_back(std::move(e));
+    e.Kind = kind;
+    Events.push_back(std::move(e));
   }
   void Keep(const char* kind, std::unique_ptr<TVXEditorData> data, std::int64_t position);
 };

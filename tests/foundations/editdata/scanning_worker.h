@@ -21,26 +21,26 @@ class ScanningWorker : public TThreadVXEditData {
 
   explicit ScanningWorker(TVXEditorData& data, OnPause mode = OnPause::Pause,
                           int endAfter = 0, int syncEvery = 0)
-      : TThreadVXEditData(data), mode_(mode), endAfter_(endAfter), syncEvery_(syncEvery) {}
+      : TThreadVXEditData(data), FMode(mode), FEndAfter(endAfter), FSyncEvery(syncEvery) {}
   ~ScanningWorker() override { Stop(); }
 
   std::vector<std::int64_t> Deltas() const {
-    std::lock_guard<std::mutex> lk(m_);
-    return deltas_;
+    std::lock_guard<std::mutex> lk(FMutex);
+    return FDeltas;
   }
-  std::int64_t CharsRead() const { return charsRead_.load(); }
-  std::int64_t Syncs() const { return syncs_.load(); }
+  std::int64_t CharsRead() const { return FCharsRead.load(); }
+  std::int64_t Syncs() const { return FSyncs.load(); }
   // Set when the worker found its position outside the data.
-  bool Broken() const { return broken_.load(); }
+  bool Broken() const { return FBroken.load(); }
 
   void DataChanged(std::int64_t delta) override {
     {
-      std::lock_guard<std::mutex> lk(m_);
-      deltas_.push_back(delta);
+      std::lock_guard<std::mutex> lk(FMutex);
+      FDeltas.push_back(delta);
     }
     const std::int64_t at = ChangePosition();
-    if (pos_ > at) pos_ = std::max(at, pos_ + delta);
-    TVXDataCursor c(pos_);
+    if (FPos > at) FPos = std::max(at, FPos + delta);
+    TVXDataCursor c(FPos);
     Data()->LocateCursor(c);
   }
 
@@ -49,34 +49,34 @@ class ScanningWorker : public TThreadVXEditData {
     std::int64_t units = 0;
     while (true) {
       const bool endInstead =
-          mode_ == OnPause::EndAfter && static_cast<int>(Deltas().size()) >= endAfter_;
+          FMode == OnPause::EndAfter && static_cast<int>(Deltas().size()) >= FEndAfter;
       if (!PausePoint(endInstead)) return;
       TVXEditorData& d = *Data();
-      if (pos_ < 0 || pos_ > d.Size || pos_ % 2) broken_ = true;
-      if (pos_ >= d.Size) pos_ = 0;
-      TVXDataCursor c(pos_);
+      if (FPos < 0 || FPos > d.Size || FPos % 2) FBroken = true;
+      if (FPos >= d.Size) FPos = 0;
+      TVXDataCursor c(FPos);
       d.LocateCursor(c);
       for (int i = 0; i < 16 && c.Position < d.Size; ++i) {
         d.ReadNext(c);
-        ++charsRead_;
+        ++FCharsRead;
       }
-      pos_ = c.Position;
-      if (syncEvery_ && ++units % syncEvery_ == 0) {
-        Synchronize([this] { ++syncs_; });
+      FPos = c.Position;
+      if (FSyncEvery && ++units % FSyncEvery == 0) {
+        Synchronize([this] { ++FSyncs; });
       }
     }
   }
 
  private:
-  const OnPause mode_;
-  const int endAfter_;
-  const int syncEvery_;
-  std::int64_t pos_ = 0;  // the worker's own position; DataChanged moves it
-  mutable std::mutex m_;
-  std::vector<std::int64_t> deltas_;
-  std::atomic<std::int64_t> charsRead_{0};
-  std::atomic<std::int64_t> syncs_{0};
-  std::atomic<bool> broken_{false};
+  const OnPause FMode;
+  const int FEndAfter;
+  const int FSyncEvery;
+  std::int64_t FPos = 0;  // the worker's own position; DataChanged moves it
+  mutable std::mutex FMutex;
+  std::vector<std::int64_t> FDeltas;
+  std::atomic<std::int64_t> FCharsRead{0};
+  std::atomic<std::int64_t> FSyncs{0};
+  std::atomic<bool> FBroken{false};
 };
 
 }  // namespace scandroft::testing

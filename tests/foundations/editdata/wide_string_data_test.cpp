@@ -44,12 +44,12 @@ TEST(WideStringData, ReadsForwardAndBackward) {
 
 TEST(WideStringData, AlignPosition) {
   TVXEditorDataWideString d(u"abcdef");  // Size 12
-  struct Case { std::int64_t pos; bool forward; std::int64_t want; };
+  struct Case { std::int64_t Pos; bool Forward; std::int64_t Want; };
   for (const Case& k : {Case{5, true, 6}, Case{5, false, 4}, Case{-3, true, 0}, Case{16, false, 12},
                         Case{4, true, 4}, Case{12, true, 12}}) {
-    TVXDataCursor c(k.pos);
-    d.AlignPosition(c, k.forward);
-    EXPECT_EQ(c.Position, k.want) << k.pos << (k.forward ? " forward" : " backward");
+    TVXDataCursor c(k.Pos);
+    d.AlignPosition(c, k.Forward);
+    EXPECT_EQ(c.Position, k.Want) << k.Pos << (k.Forward ? " forward" : " backward");
   }
 }
 
@@ -61,7 +61,7 @@ TEST(EditorData, CheckPositionOnFixedWidth) {
 }
 
 TEST(EditorData, SetupDataFormatTable) {
-  struct Case { TVXDataFormat f; int minB, maxB, fixed; std::array<std::int32_t, 8> breaks; };
+  struct Case { TVXDataFormat Format; int MinBytes, MaxBytes, Fixed; std::array<std::int32_t, 8> Breaks; };
   const Case cases[] = {
       {dfBytes, 1, 1, 1, {0, 2, 1, 1, 1, 1, 1, 1}},
       {dfUTF8, 1, 3, 0, {0, 2, 1, 1, 1, 2, 3, 3}},
@@ -72,12 +72,12 @@ TEST(EditorData, SetupDataFormatTable) {
   };
   for (const Case& k : cases) {
     TVXEditorDataWideString d;
-    d.Format = k.f;
+    d.Format = k.Format;
     d.SetupDataFormat();
-    EXPECT_EQ(d.MinBytesPerChar, k.minB) << int(k.f);
-    EXPECT_EQ(d.MaxBytesPerChar, k.maxB) << int(k.f);
-    EXPECT_EQ(d.FixedCharWidth, k.fixed) << int(k.f);
-    EXPECT_EQ(d.LineBreakLengths, k.breaks) << int(k.f);
+    EXPECT_EQ(d.MinBytesPerChar, k.MinBytes) << int(k.Format);
+    EXPECT_EQ(d.MaxBytesPerChar, k.MaxBytes) << int(k.Format);
+    EXPECT_EQ(d.FixedCharWidth, k.Fixed) << int(k.Format);
+    EXPECT_EQ(d.LineBreakLengths, k.Breaks) << int(k.Format);
   }
   // Undefined values leave the fields alone (so a caller can reject them).
   for (int f : {2, 3, 54, 56, 99}) {
@@ -133,8 +133,8 @@ TEST(WideStringData, ExtractHandsTheRangeToTheListener) {
   TVXDataCursor c2(0);
   EXPECT_EQ(d.Extract(c2, 2), nullptr);
   EXPECT_EQ(AllText(d), u"bef");
-  ASSERT_EQ(l.owned.size(), 2u);
-  EXPECT_EQ(AllText(*l.owned[1]), u"a");
+  ASSERT_EQ(l.Owned.size(), 2u);
+  EXPECT_EQ(AllText(*l.Owned[1]), u"a");
 }
 
 TEST(WideStringData, ExtractWithoutListenerGivesTheRangeToTheCaller) {
@@ -175,8 +175,8 @@ TEST(WideStringData, InsertDataHandsTheSourceOverOnlyToAListener) {
   TVXEditorData* raw = src.get();
   d.InsertDataAt(0, src);
   EXPECT_EQ(src, nullptr);
-  ASSERT_EQ(l.events.size(), 2u);
-  EXPECT_EQ(l.events[0].object, raw);
+  ASSERT_EQ(l.Events.size(), 2u);
+  EXPECT_EQ(l.Events[0].Object, raw);
   EXPECT_EQ(l.Summary(), "inserted@0:XY changed");
 
   // In append mode the insertion is announced as an append and Modified is
@@ -188,7 +188,7 @@ TEST(WideStringData, InsertDataHandsTheSourceOverOnlyToAListener) {
   EXPECT_EQ(more, nullptr);
   EXPECT_EQ(AllText(d), u"XYaXYb!");
   EXPECT_FALSE(d.Modified);
-  EXPECT_EQ(l.events[2].kind, "appended");
+  EXPECT_EQ(l.Events[2].Kind, "appended");
 }
 
 TEST(WideStringData, InsertDataCopyKeepsTheSource) {
@@ -198,8 +198,8 @@ TEST(WideStringData, InsertDataCopyKeepsTheSource) {
   d.Listener = &l;
   d.InsertDataCopyAt(2, src);
   EXPECT_EQ(AllText(d), u"aQb");
-  ASSERT_EQ(l.owned.size(), 1u);
-  EXPECT_NE(l.owned[0].get(), &src);
+  ASSERT_EQ(l.Owned.size(), 1u);
+  EXPECT_NE(l.Owned[0].get(), &src);
   // Inserting an object into itself copies its text first.
   d.Listener = nullptr;
   d.InsertDataCopyAt(0, d);
@@ -227,7 +227,7 @@ TEST(WideStringData, SetTextNotifiesOnlyOnChange) {
   d.Listener = &l;
   d.Modified = true;
   d.SetText(u"abc");
-  EXPECT_TRUE(l.events.empty());
+  EXPECT_TRUE(l.Events.empty());
   EXPECT_TRUE(d.Modified);
   d.SetText(u"hello");
   EXPECT_EQ(l.Summary(), "resetting reset");
@@ -294,8 +294,8 @@ TEST(WideStringData, InsertBytesAsConvertsAndKeepsOwnershipClear) {
   d.Listener = &l;
   d.InsertBytesAsAt(0, "\xE9", dfWin1252);
   EXPECT_EQ(AllText(d), u"\u00e9a\u00e9!b");
-  ASSERT_EQ(l.owned.size(), 1u);
-  EXPECT_EQ(AllText(*l.owned[0]), u"\u00e9");
+  ASSERT_EQ(l.Owned.size(), 1u);
+  EXPECT_EQ(AllText(*l.Owned[0]), u"\u00e9");
 }
 
 TEST(EditorData, UndefinedFormatIsRefusedNotDividedBy) {

@@ -92,8 +92,8 @@ class EndsWhenAskedToPause : public TThreadVXEditData {
  public:
   using TThreadVXEditData::TThreadVXEditData;
   ~EndsWhenAskedToPause() override { Stop(); }
-  void DataChanged(std::int64_t) override { ++changes; }
-  int changes = 0;
+  void DataChanged(std::int64_t) override { ++Changes; }
+  int Changes = 0;
 
  protected:
   void Execute() override {

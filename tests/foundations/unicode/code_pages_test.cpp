@@ -20,9 +20,9 @@ using test_support::Fnv1a64;
 // One code page as Python's codecs map it, from the reference file that the
 // generator writes straight from the codecs.
 struct ReferencePage {
-  int format;
-  std::string name;
-  std::optional<char16_t> bytes[256];  // nothing where the codec assigns no character
+  int Format;
+  std::string Name;
+  std::optional<char16_t> Bytes[256];  // nothing where the codec assigns no character
 };
 
 std::vector<ReferencePage> LoadReference() {
@@ -33,11 +33,11 @@ std::vector<ReferencePage> LoadReference() {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     ReferencePage page;
-    fields >> page.format >> page.name;
+    fields >> page.Format >> page.Name;
     for (int b = 0; b < 256; ++b) {
       std::string entry;
       fields >> entry;
-      if (entry != "-") page.bytes[b] = static_cast<char16_t>(std::stoul(entry, nullptr, 16));
+      if (entry != "-") page.Bytes[b] = static_cast<char16_t>(std::stoul(entry, nullptr, 16));
     }
     if (fields) pages.push_back(std::move(page));
   }
@@ -81,12 +81,12 @@ TEST(CodePages, EveryFormatHasItsTableAndEncoder) {
 // own value; KOI8 byte 0x95 is the bullet U+2022.
 TEST(CodePages, DecodeTablesMatchTheCodecs) {
   for (const ReferencePage& page : Reference()) {
-    SCOPED_TRACE(page.name);
-    const WideChar* table = CodePageToUnicode(static_cast<TVXDataFormat>(page.format));
+    SCOPED_TRACE(page.Name);
+    const WideChar* table = CodePageToUnicode(static_cast<TVXDataFormat>(page.Format));
     ASSERT_NE(table, nullptr);
     for (int b = 0; b < 256; ++b) {
-      char16_t expected = page.bytes[b].value_or(static_cast<char16_t>(b));
-      if (IsKOI8(page.format) && b == 0x95) expected = 0x2022;
+      char16_t expected = page.Bytes[b].value_or(static_cast<char16_t>(b));
+      if (IsKOI8(page.Format) && b == 0x95) expected = 0x2022;
       ASSERT_EQ(table[b], expected) << "byte " << b;
     }
   }
@@ -98,22 +98,22 @@ TEST(CodePages, DecodeTablesMatchTheCodecs) {
 // ASCII-based formats; everything else is 0x3F with the flag set.
 TEST(CodePages, EncodersAreTheExactInversePlusTheExtras) {
   for (const ReferencePage& page : Reference()) {
-    SCOPED_TRACE(page.name);
+    SCOPED_TRACE(page.Name);
     std::map<char16_t, int> expected;
     for (int b = 0; b < 256; ++b) {
-      if (!page.bytes[b]) continue;
-      char16_t c = *page.bytes[b];
-      if (IsKOI8(page.format) && b == 0x95) c = 0x2022;
+      if (!page.Bytes[b]) continue;
+      char16_t c = *page.Bytes[b];
+      if (IsKOI8(page.Format) && b == 0x95) c = 0x2022;
       expected.emplace(c, b);
     }
-    for (int b : EncodeExtras(page.format)) {
-      ASSERT_FALSE(page.bytes[b]);
+    for (int b : EncodeExtras(page.Format)) {
+      ASSERT_FALSE(page.Bytes[b]);
       expected.emplace(static_cast<char16_t>(b), b);
     }
-    if (page.format <= dfKOI8U) {
+    if (page.Format <= dfKOI8U) {
       for (int c = 0; c < 0x80; ++c) expected.emplace(static_cast<char16_t>(c), c);
     }
-    TCodePageEncoder encode = CodePageEncoder(static_cast<TVXDataFormat>(page.format));
+    TCodePageEncoder encode = CodePageEncoder(static_cast<TVXDataFormat>(page.Format));
     for (int c = 0; c < 0x10000; ++c) {
       ConversionLostCharacters = false;
       std::uint8_t b = encode(static_cast<char16_t>(c));
@@ -131,10 +131,10 @@ TEST(CodePages, EncodersAreTheExactInversePlusTheExtras) {
 }
 
 struct EncodeCase {
-  TVXDataFormat format;
-  char16_t c;
-  std::uint8_t byte;
-  bool lost;
+  TVXDataFormat Format;
+  char16_t C;
+  std::uint8_t Byte;
+  bool Lost;
 };
 
 TEST(CodePages, EdgeCases) {
@@ -153,10 +153,10 @@ TEST(CodePages, EdgeCases) {
   };
   for (const EncodeCase& k : cases) {
     ConversionLostCharacters = false;
-    EXPECT_EQ(CodePageEncoder(k.format)(k.c), k.byte)
-        << DataFormatNames[k.format] << " U+" << std::hex << int(k.c);
-    EXPECT_EQ(ConversionLostCharacters.load(), k.lost)
-        << DataFormatNames[k.format] << " U+" << std::hex << int(k.c);
+    EXPECT_EQ(CodePageEncoder(k.Format)(k.C), k.Byte)
+        << DataFormatNames[k.Format] << " U+" << std::hex << int(k.C);
+    EXPECT_EQ(ConversionLostCharacters.load(), k.Lost)
+        << DataFormatNames[k.Format] << " U+" << std::hex << int(k.C);
   }
   ConversionLostCharacters = false;
   EXPECT_EQ(CodePageToUnicode(dfWin1252)[0x81], 0x0081);

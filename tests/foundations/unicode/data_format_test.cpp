@@ -106,10 +106,10 @@ TEST(DataFormat, LocaleAnsiCodePage) {
 // Restores an environment variable when it goes.
 class EnvVar {
  public:
-  EnvVar(const char* name, const char* value) : name_(name) {
+  EnvVar(const char* name, const char* value) : FName(name) {
     const char* old = std::getenv(name);
-    if (old != nullptr) saved_ = old;
-    had_ = old != nullptr;
+    if (old != nullptr) FSaved = old;
+    FHad = old != nullptr;
     if (value != nullptr) {
       setenv(name, value, 1);
     } else {
@@ -117,17 +117,17 @@ class EnvVar {
     }
   }
   ~EnvVar() {
-    if (had_) {
-      setenv(name_, saved_.c_str(), 1);
+    if (FHad) {
+      setenv(FName, FSaved.c_str(), 1);
     } else {
-      unsetenv(name_);
+      unsetenv(FName);
     }
   }
 
  private:
-  const char* name_;
-  std::string saved_;
-  bool had_ = false;
+  const char* FName;
+  std::string FSaved;
+  bool FHad = false;
 };
 
 // LC_ALL before LC_CTYPE before LANG; empty values do not count.
@@ -146,8 +146,8 @@ TEST(DataFormat, ThreadLocaleNameFollowsThePosixOrder) {
 
 TEST(DataFormat, StartUpDefaultsFromTheLocale) {
   struct Case {
-    const char* locale;
-    TVXDataFormat system, default8Bit;
+    const char* Locale;
+    TVXDataFormat System, Default8Bit;
   };
   const Case cases[] = {
       {"zh_CN.UTF-8", dfWin936, dfWin1252}, {"ja_JP", dfWin932, dfWin1252},
@@ -158,10 +158,10 @@ TEST(DataFormat, StartUpDefaultsFromTheLocale) {
   };
   const TVXDataFormat saved[] = {SystemDataFormat, DefaultDataFormat, Default8BitDataFormat};
   for (const Case& c : cases) {
-    InitDataFormats(c.locale);
-    EXPECT_EQ(SystemDataFormat, c.system) << c.locale;
-    EXPECT_EQ(DefaultDataFormat, c.system) << c.locale;
-    EXPECT_EQ(Default8BitDataFormat, c.default8Bit) << c.locale;
+    InitDataFormats(c.Locale);
+    EXPECT_EQ(SystemDataFormat, c.System) << c.Locale;
+    EXPECT_EQ(DefaultDataFormat, c.System) << c.Locale;
+    EXPECT_EQ(Default8BitDataFormat, c.Default8Bit) << c.Locale;
   }
   SystemDataFormat = saved[0];
   DefaultDataFormat = saved[1];
@@ -177,29 +177,29 @@ TEST(DataFormat, StartUpDefaultsFromTheLocale) {
 }
 
 TEST(DataFormat, InMemoryLimit) {
-  constexpr std::uint64_t GB = 1024ull * 1024 * 1024;
+  constexpr std::uint64_t gb = 1024ull * 1024 * 1024;
   struct Case {
-    TMemoryStatus status;
-    std::int32_t divisor;
-    std::int64_t expected;
+    TMemoryStatus Status;
+    std::int32_t Divisor;
+    std::int64_t Expected;
   };
   const Case cases[] = {
       // Committed memory above physical memory: the floor.
-      {{1 * GB, 3 * GB, 1 * GB}, 3, 20'000'000},
-      {{2 * GB, 2 * GB, 1 * GB}, 3, static_cast<std::int64_t>(1 * GB / 3)},
+      {{1 * gb, 3 * gb, 1 * gb}, 3, 20'000'000},
+      {{2 * gb, 2 * gb, 1 * gb}, 3, static_cast<std::int64_t>(1 * gb / 3)},
       {{0, 0, 0}, 3, 20'000'000},
       // Each figure counts at most 4 GB: 64 GB free gives (4 GB - 1) / 3.
-      {{64 * GB, 64 * GB, 64 * GB}, 3, 0xFFFFFFFFll / 3},
-      {{64 * GB, 64 * GB, 60 * GB}, 3, 0xFFFFFFFFll / 3},
+      {{64 * gb, 64 * gb, 64 * gb}, 3, 0xFFFFFFFFll / 3},
+      {{64 * gb, 64 * gb, 60 * gb}, 3, 0xFFFFFFFFll / 3},
       // In-memory data has 32-bit positions: never 2 GB or more.
-      {{64 * GB, 64 * GB, 64 * GB}, 1, 0x7FFFFFFF},
+      {{64 * gb, 64 * gb, 64 * gb}, 1, 0x7FFFFFFF},
       // A divisor below 1 counts as 1.
-      {{2 * GB, 2 * GB, 1 * GB}, 0, static_cast<std::int64_t>(1 * GB)},
-      {{2 * GB, 2 * GB, 1 * GB}, -5, static_cast<std::int64_t>(1 * GB)},
+      {{2 * gb, 2 * gb, 1 * gb}, 0, static_cast<std::int64_t>(1 * gb)},
+      {{2 * gb, 2 * gb, 1 * gb}, -5, static_cast<std::int64_t>(1 * gb)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(InMemoryLimit(c.divisor, c.status), c.expected)
-        << c.status.TotalPhys << " " << c.status.CommitLimit << " " << c.status.AvailCommit;
+    EXPECT_EQ(InMemoryLimit(c.Divisor, c.Status), c.Expected)
+        << c.Status.TotalPhys << " " << c.Status.CommitLimit << " " << c.Status.AvailCommit;
   }
 }
 

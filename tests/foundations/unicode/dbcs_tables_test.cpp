@@ -17,8 +17,8 @@ using test_support::Fnv1a64;
 const TVXDataFormat kDBCSFormats[] = {dfWin932, dfWin936, dfWin949, dfWin950};
 
 struct PinnedChecksums {
-  TVXDataFormat format;
-  std::uint64_t single, lead, rows, toDBCS;
+  TVXDataFormat Format;
+  std::uint64_t Single, Lead, Rows, ToDBCS;
 };
 
 // tools/gen/gen_tables.py prints these for the tables as the loader builds them.
@@ -34,12 +34,12 @@ TEST(DBCSTables, LoadedTablesHaveThePinnedChecksums) {
        0xF5ADEBF3FC9EAD72ull},
   };
   for (const PinnedChecksums& p : pinned) {
-    const TDBCSToUnicode& t = DBCSToUnicode(p.format);
-    SCOPED_TRACE(DataFormatNames[p.format]);
-    EXPECT_EQ(Fnv1a64(t.SingleByteTable, 256), p.single);
-    EXPECT_EQ(Fnv1a64(t.LeadTable, 256), p.lead);
-    EXPECT_EQ(Fnv1a64(&t.Rows[0][0], std::size_t(t.RowCount) * kDBCSTrailCount), p.rows);
-    EXPECT_EQ(Fnv1a64(UnicodeToDBCS(p.format).data(), 0x10000), p.toDBCS);
+    const TDBCSToUnicode& t = DBCSToUnicode(p.Format);
+    SCOPED_TRACE(DataFormatNames[p.Format]);
+    EXPECT_EQ(Fnv1a64(t.SingleByteTable, 256), p.Single);
+    EXPECT_EQ(Fnv1a64(t.LeadTable, 256), p.Lead);
+    EXPECT_EQ(Fnv1a64(&t.Rows[0][0], std::size_t(t.RowCount) * kDBCSTrailCount), p.Rows);
+    EXPECT_EQ(Fnv1a64(UnicodeToDBCS(p.Format).data(), 0x10000), p.ToDBCS);
   }
 }
 

@@ -32,13 +32,13 @@ WideString W(std::string_view utf8) {
 // Sets SystemDataFormat for one test and restores it afterwards.
 class SystemFormat {
  public:
-  explicit SystemFormat(TVXDataFormat format) : saved_(SystemDataFormat) {
+  explicit SystemFormat(TVXDataFormat format) : FSaved(SystemDataFormat) {
     SystemDataFormat = format;
   }
-  ~SystemFormat() { SystemDataFormat = saved_; }
+  ~SystemFormat() { SystemDataFormat = FSaved; }
 
  private:
-  TVXDataFormat saved_;
+  TVXDataFormat FSaved;
 };
 
 // --- line breaks ------------------------------------------------------------
@@ -63,10 +63,10 @@ TEST(LineBreaks, IsAsciiText) {
 }
 
 struct FindCase {
-  const char16_t* text;
-  std::int32_t from;
-  TVXLineBreakKind kind;
-  std::int32_t index;  // after the call
+  const char16_t* Text;
+  std::int32_t From;
+  TVXLineBreakKind Kind;
+  std::int32_t Index;  // after the call
 };
 
 // Every kind, in both forms; the 8-bit form finds only CR LF, LF, CR, FF.
@@ -79,20 +79,20 @@ TEST(LineBreaks, FindNextLineBreakFindsAllSevenKinds) {
       {u"\r\r\n", 1, lbkCR, 1},   {u"\r\r\n", 2, lbkCRLF, 3}, {u"ab\n", 0, lbkLF, 3},
   };
   for (const FindCase& k : cases) {
-    std::int32_t index = k.from;
+    std::int32_t index = k.From;
     TVXLineBreakKind kind = lbkLS;
-    FindNextLineBreak(k.text, index, kind);
-    EXPECT_EQ(kind, k.kind) << std::string(k.text, k.text + std::char_traits<char16_t>::length(k.text));
-    EXPECT_EQ(index, k.index);
+    FindNextLineBreak(k.Text, index, kind);
+    EXPECT_EQ(kind, k.Kind) << std::string(k.Text, k.Text + std::char_traits<char16_t>::length(k.Text));
+    EXPECT_EQ(index, k.Index);
   }
 }
 
 TEST(LineBreaks, FindNextLineBreakAnsiIgnoresTheUnicodeBreaks) {
   const struct {
-    const char* text;
-    std::int32_t from;
-    TVXLineBreakKind kind;
-    std::int32_t index;
+    const char* Text;
+    std::int32_t From;
+    TVXLineBreakKind Kind;
+    std::int32_t Index;
   } cases[] = {
       {"a\r\nb", 1, lbkCRLF, 3}, {"a\r\nb", 4, lbkNone, 5}, {"a\nb", 1, lbkLF, 2},
       {"a\rb", 1, lbkCR, 2},     {"a\fb", 1, lbkFF, 2},     {"a\vb", 1, lbkNone, 4},
@@ -100,19 +100,19 @@ TEST(LineBreaks, FindNextLineBreakAnsiIgnoresTheUnicodeBreaks) {
       {"a\x85z", 1, lbkNone, 4}, {"a\xE2\x80\xA8z\n", 1, lbkLF, 6},
   };
   for (const auto& k : cases) {
-    std::int32_t index = k.from;
+    std::int32_t index = k.From;
     TVXLineBreakKind kind = lbkLS;
-    FindNextLineBreakAnsi(k.text, index, kind);
-    EXPECT_EQ(kind, k.kind) << k.text;
-    EXPECT_EQ(index, k.index) << k.text;
+    FindNextLineBreakAnsi(k.Text, index, kind);
+    EXPECT_EQ(kind, k.Kind) << k.Text;
+    EXPECT_EQ(index, k.Index) << k.Text;
   }
 }
 
 TEST(LineBreaks, FindLineBreakInBuffer) {
   const struct {
-    const char16_t* text;
-    std::int32_t from, limit;
-    std::int32_t index, length;
+    const char16_t* Text;
+    std::int32_t From, Limit;
+    std::int32_t Index, Length;
   } cases[] = {
       {u"ab\r\ncd", 1, 6, 4, 2},  // CR LF: index on the LF
       {u"ab\r\ncd", 1, 3, 3, 1},  // the LF lies beyond the limit
@@ -122,19 +122,19 @@ TEST(LineBreaks, FindLineBreakInBuffer) {
       {u"ab\ncd", 4, 5, 6, 0},   {u"ab\ncd", 1, 2, 3, 0},
   };
   for (const auto& k : cases) {
-    std::int32_t index = k.from;
+    std::int32_t index = k.From;
     std::int32_t length = -1;
-    FindLineBreakInBuffer(k.text, index, k.limit, length);
-    EXPECT_EQ(index, k.index) << k.from << "-" << k.limit;
-    EXPECT_EQ(length, k.length) << k.from << "-" << k.limit;
+    FindLineBreakInBuffer(k.Text, index, k.Limit, length);
+    EXPECT_EQ(index, k.Index) << k.From << "-" << k.Limit;
+    EXPECT_EQ(length, k.Length) << k.From << "-" << k.Limit;
   }
 }
 
 struct ConvertCase {
-  const char16_t* text;
-  const char16_t* crlf;
-  const char16_t* lf;
-  const char16_t* cr;
+  const char16_t* Text;
+  const char16_t* Crlf;
+  const char16_t* Lf;
+  const char16_t* Cr;
 };
 
 // One row per input: its three conversions. FF is always kept.
@@ -150,14 +150,14 @@ TEST(LineBreaks, ConversionsOfEveryKind) {
       {u"no breaks\v", u"no breaks\v", u"no breaks\v", u"no breaks\v"},
   };
   for (const ConvertCase& k : cases) {
-    WideString text = k.text;
+    WideString text = k.Text;
     SCOPED_TRACE(std::string(text.begin(), text.end()));
-    EXPECT_EQ(ToCRLF(text), k.crlf);
-    EXPECT_EQ(ToLF(text), k.lf);
-    EXPECT_EQ(ToCR(text), k.cr);
-    EXPECT_EQ(ConvertLineBreaks(lbsCRLF, text), k.crlf);
-    EXPECT_EQ(ConvertLineBreaks(lbsLF, text), k.lf);
-    EXPECT_EQ(ConvertLineBreaks(lbsCR, text), k.cr);
+    EXPECT_EQ(ToCRLF(text), k.Crlf);
+    EXPECT_EQ(ToLF(text), k.Lf);
+    EXPECT_EQ(ToCR(text), k.Cr);
+    EXPECT_EQ(ConvertLineBreaks(lbsCRLF, text), k.Crlf);
+    EXPECT_EQ(ConvertLineBreaks(lbsLF, text), k.Lf);
+    EXPECT_EQ(ConvertLineBreaks(lbsCR, text), k.Cr);
     EXPECT_EQ(ConvertLineBreaks(0, text), text);
     EXPECT_EQ(ConvertLineBreaks(4, text), text);
   }
@@ -203,14 +203,14 @@ TEST(CaseTools, SentenceAndInvertCase) {
   EXPECT_EQ(InvertCaseAnsi("Hello \xE9\xC9"), "hELLO \xE9\xC9");
 }
 
-struct AdaptCase_ {
-  const char* sample;
-  const char* replacement;
-  const char* expected;
+struct TAdaptCase {
+  const char* Sample;
+  const char* Replacement;
+  const char* Expected;
 };
 
 TEST(CaseTools, AdaptCase) {
-  const AdaptCase_ cases[] = {
+  const TAdaptCase cases[] = {
       {"HELLO", "world", "WORLD"},
       {"Hello", "world", "World"},
       {"Hello There", "big red dog", "Big Red Dog"},
@@ -222,9 +222,9 @@ TEST(CaseTools, AdaptCase) {
       {"", "World", "world"},
       {"HELLO", "", ""},
   };
-  for (const AdaptCase_& k : cases) {
-    EXPECT_EQ(AdaptCase(W(k.sample), W(k.replacement)), W(k.expected)) << k.sample;
-    EXPECT_EQ(AdaptCaseAnsi(k.sample, k.replacement), k.expected) << k.sample;
+  for (const TAdaptCase& k : cases) {
+    EXPECT_EQ(AdaptCase(W(k.Sample), W(k.Replacement)), W(k.Expected)) << k.Sample;
+    EXPECT_EQ(AdaptCaseAnsi(k.Sample, k.Replacement), k.Expected) << k.Sample;
   }
   EXPECT_EQ(AdaptCase(W("ÉCOLE"), W("école")), W("ÉCOLE"));
 }

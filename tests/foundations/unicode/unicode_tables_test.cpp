@@ -22,8 +22,8 @@ TEST(UnicodeTables, LoadedTablesHaveThePinnedChecksums) {
 }
 
 struct CategoryCase {
-  char16_t c;
-  TUnicodeCategory category;
+  char16_t C;
+  TUnicodeCategory Category;
 };
 
 // Unicode 4.0.0, not today's Unicode: U+200B is still Zs, U+1D62 Ll and the
@@ -41,14 +41,14 @@ TEST(UnicodeTables, CategoriesFollowUnicode4) {
       {u'^', ucSk}, {0x00A9, ucSo}, {0x4E00, ucLo}, {0xAC00, ucLo},
   };
   for (const CategoryCase& k : cases) {
-    EXPECT_EQ(UnicodeCategories[k.c], k.category) << "U+" << std::hex << int(k.c);
+    EXPECT_EQ(UnicodeCategories[k.C], k.Category) << "U+" << std::hex << int(k.C);
   }
 }
 
 struct CaseMapping {
-  char16_t c;
-  char16_t upper;
-  char16_t lower;
+  char16_t C;
+  char16_t Upper;
+  char16_t Lower;
 };
 
 // The simple one-to-one mappings only: no special casing.
@@ -63,8 +63,8 @@ TEST(UnicodeTables, CaseMappingsAreTheSimpleOnesOfUnicode4) {
       {0xD800, 0xD800, 0xD800},  {0x2170, 0x2160, 0x2170},  {0x24D0, 0x24B6, 0x24D0},
   };
   for (const CaseMapping& k : cases) {
-    EXPECT_EQ(UnicodeUpperTable[k.c], k.upper) << "U+" << std::hex << int(k.c);
-    EXPECT_EQ(UnicodeLowerTable[k.c], k.lower) << "U+" << std::hex << int(k.c);
+    EXPECT_EQ(UnicodeUpperTable[k.C], k.Upper) << "U+" << std::hex << int(k.C);
+    EXPECT_EQ(UnicodeLowerTable[k.C], k.Lower) << "U+" << std::hex << int(k.C);
   }
 }
 

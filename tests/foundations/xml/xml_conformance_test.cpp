@@ -44,9 +44,9 @@ bool UnderCI() {
 }
 
 // The flattened catalogue, read with the reader itself.
-std::vector<SuiteTest> LoadCatalogue(const std::string& Dir) {
+std::vector<SuiteTest> LoadCatalogue(const std::string& dir) {
   std::vector<SuiteTest> tests;
-  xmltest::BytesStream stream(test::ReadFile(Dir + "/cleaned/xmlconf-flattened.xml"));
+  xmltest::BytesStream stream(test::ReadFile(dir + "/cleaned/xmlconf-flattened.xml"));
   TVXXMLReader r(stream);
   r.ReadHeader();
   std::vector<std::string> bases;
@@ -199,27 +199,27 @@ const char* const kNamespaces[] = {
 };
 
 template <std::size_t N>
-void AddAll(std::set<std::string>& To, const char* const (&Ids)[N]) {
-  for (const char* id : Ids) To.insert(id);
+void AddAll(std::set<std::string>& to, const char* const (&ids)[N]) {
+  for (const char* id : ids) to.insert(id);
 }
 
 enum class Outcome { Parsed, ReaderError, OtherError };
 
-Outcome ReadSuiteFile(const std::string& Bytes, std::string& Message) {
+Outcome ReadSuiteFile(const std::string& bytes, std::string& message) {
   try {
-    xmltest::BytesStream stream(Bytes);
+    xmltest::BytesStream stream(bytes);
     TVXXMLReader r(stream);
-    if (Bytes.size() >= 5 && Bytes.compare(0, 5, "<?xml") == 0)
+    if (bytes.size() >= 5 && bytes.compare(0, 5, "<?xml") == 0)
       r.ReadHeader();
     else
       r.TryReadHeader();
     xmltest::WalkDocument(r);
     return Outcome::Parsed;
   } catch (const EVXXMLReader& e) {
-    Message = e.what();
+    message = e.what();
     return Outcome::ReaderError;
   } catch (const std::exception& e) {
-    Message = e.what();
+    message = e.what();
     return Outcome::OtherError;
   }
 }
@@ -227,37 +227,37 @@ Outcome ReadSuiteFile(const std::string& Bytes, std::string& Message) {
 class XmlConformance : public testing::Test {
  protected:
   void SetUp() override {
-    Dir = SuiteDir();
-    if (!std::ifstream(Dir + "/cleaned/xmlconf-flattened.xml")) {
-      const std::string missing = "the XML conformance suite is not fetched (" + Dir +
+    FDir = SuiteDir();
+    if (!std::ifstream(FDir + "/cleaned/xmlconf-flattened.xml")) {
+      const std::string missing = "the XML conformance suite is not fetched (" + FDir +
                                   "); run tests/foundations/xml/fetch_conformance_suite.sh";
       if (UnderCI()) FAIL() << missing;
       GTEST_SKIP() << missing;
     }
-    Tests = LoadCatalogue(Dir);
+    FTests = LoadCatalogue(FDir);
   }
-  std::string Bytes(const SuiteTest& T) { return test::ReadFile(Dir + "/xmlconf/" + T.Path); }
+  std::string Bytes(const SuiteTest& t) { return test::ReadFile(FDir + "/xmlconf/" + t.Path); }
 
   // XML 1.0 tests whose entities are none (no DTD-declared entity is
   // needed to read them).
-  static bool InScope(const SuiteTest& T) {
-    return (T.Entities.empty() || T.Entities == "none") && T.Version != "1.1" &&
-           T.Recommendation != "XML1.1" && T.Recommendation != "NS1.1";
+  static bool InScope(const SuiteTest& t) {
+    return (t.Entities.empty() || t.Entities == "none") && t.Version != "1.1" &&
+           t.Recommendation != "XML1.1" && t.Recommendation != "NS1.1";
   }
 
-  std::string Dir;
-  std::vector<SuiteTest> Tests;
+  std::string FDir;
+  std::vector<SuiteTest> FTests;
 };
 
 TEST_F(XmlConformance, CatalogueIsComplete) {
   // 2,586 TEST elements, one of them inside a comment.
-  EXPECT_EQ(Tests.size(), 2585u);
-  for (const SuiteTest& t : Tests) ASSERT_TRUE(std::ifstream(Dir + "/xmlconf/" + t.Path)) << t.Path;
+  EXPECT_EQ(FTests.size(), 2585u);
+  for (const SuiteTest& t : FTests) ASSERT_TRUE(std::ifstream(FDir + "/xmlconf/" + t.Path)) << t.Path;
 }
 
 // Every file of the suite: the reader's own error or success, nothing else.
 TEST_F(XmlConformance, EveryFileEndsCleanly) {
-  for (const SuiteTest& t : Tests) {
+  for (const SuiteTest& t : FTests) {
     std::string message;
     EXPECT_NE(ReadSuiteFile(Bytes(t), message), Outcome::OtherError) << t.Id << ": " << message;
   }
@@ -272,7 +272,7 @@ TEST_F(XmlConformance, WellFormedDocumentsOfTheDialectParse) {
   AddAll(outside, kNamesBeyondAscii);
   AddAll(outside, kMixedContent);
   int parsed = 0;
-  for (const SuiteTest& t : Tests) {
+  for (const SuiteTest& t : FTests) {
     if (!InScope(t) || (t.Type != "valid" && t.Type != "invalid")) continue;
     std::string message;
     Outcome o = ReadSuiteFile(Bytes(t), message);
@@ -298,7 +298,7 @@ TEST_F(XmlConformance, NotWellFormedDocumentsRaise) {
   AddAll(accepted, kCallersStructure);
   AddAll(accepted, kNamespaces);
   int rejected = 0;
-  for (const SuiteTest& t : Tests) {
+  for (const SuiteTest& t : FTests) {
     if (!InScope(t) || t.Type != "not-wf") continue;
     const std::string bytes = Bytes(t);
     if (bytes.find("<!DOCTYPE") != std::string::npos ||

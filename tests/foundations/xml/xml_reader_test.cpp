@@ -17,23 +17,23 @@ using xmltest::BytesStream;
 
 // A reader together with the stream it reads.
 struct Doc {
-  explicit Doc(std::string Bytes) : Stream(std::move(Bytes)), Reader(Stream) {}
+  explicit Doc(std::string bytes) : Stream(std::move(bytes)), Reader(Stream) {}
   BytesStream Stream;
   TVXXMLReader Reader;
 };
 
-std::string Utf16LE(std::u16string_view Text) {
+std::string Utf16LE(std::u16string_view text) {
   std::string out;
-  for (char16_t c : Text) {
+  for (char16_t c : text) {
     out.push_back(static_cast<char>(c & 0xFF));
     out.push_back(static_cast<char>(c >> 8));
   }
   return out;
 }
 
-std::string Utf32LE(std::u16string_view Text) {
+std::string Utf32LE(std::u16string_view text) {
   std::string out;
-  for (char16_t c : Text) {
+  for (char16_t c : text) {
     out.push_back(static_cast<char>(c & 0xFF));
     out.push_back(static_cast<char>(c >> 8));
     out.append(2, '\0');
@@ -42,16 +42,16 @@ std::string Utf32LE(std::u16string_view Text) {
 }
 
 // Big-endian from little-endian: each unit of Width bytes reversed.
-std::string Swapped(std::string Bytes, std::size_t Width) {
-  for (std::size_t i = 0; i + Width <= Bytes.size(); i += Width)
-    std::reverse(Bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                 Bytes.begin() + static_cast<std::ptrdiff_t>(i + Width));
-  return Bytes;
+std::string Swapped(std::string bytes, std::size_t width) {
+  for (std::size_t i = 0; i + width <= bytes.size(); i += width)
+    std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(i + width));
+  return bytes;
 }
 
-std::string Message(const std::function<void()>& Action) {
+std::string Message(const std::function<void()>& action) {
   try {
-    Action();
+    action();
   } catch (const EVXXMLReader& e) {
     return e.what();
   }
@@ -440,10 +440,10 @@ struct ErrorCase {
   const char* Expected;
 };
 
-void RunStep(TVXXMLReader& r, Step Action) {
+void RunStep(TVXXMLReader& r, Step action) {
   WideString text;
   AnsiString bytes;
-  switch (Action) {
+  switch (action) {
     case Step::Walk:
       r.TryReadHeader();
       xmltest::WalkDocument(r);

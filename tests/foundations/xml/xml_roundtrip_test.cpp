@@ -44,14 +44,14 @@ struct Node {
 
 class Generator {
  public:
-  explicit Generator(unsigned Seed) : Rng(Seed) {}
+  explicit Generator(unsigned seed) : FRng(seed) {}
 
-  int Below(int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); }
+  int Below(int n) { return static_cast<int>(FRng() % static_cast<unsigned>(n)); }
 
-  std::string Name(char Kind) {
+  std::string Name(char kind) {
     static const char kStart[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
     static const char kRest[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789-.";
-    std::string s(1, Kind);
+    std::string s(1, kind);
     for (int i = Below(6); i > 0; --i) s += kRest[Below(sizeof kRest - 1)];
     (void)kStart;
     return s;
@@ -97,10 +97,10 @@ class Generator {
 
   // A whole day, or a time of day that avoids the hours in which daylight
   // saving time starts or ends.
-  double When(bool WithTime) {
+  double When(bool withTime) {
     double date, time = 0;
     xmldates::TryEncodeDate(1950 + Below(150), 1 + Below(12), 1 + Below(28), date);
-    if (WithTime) {
+    if (withTime) {
       int hour = Below(22);
       if (hour >= 2) hour += 2;
       xmldates::TryEncodeTime(hour, Below(60), Below(60), time);
@@ -108,10 +108,10 @@ class Generator {
     return date + time;
   }
 
-  Node Element(int Depth) {
+  Node Element(int depth) {
     Node n;
     n.Prefix = Prefix();
-    int kind = Depth >= 4 ? Below(3) : Below(4);
+    int kind = depth >= 4 ? Below(3) : Below(4);
     n.Name = Name("thDn"[kind]);
     if (kind == 2) {
       n.Prefix.clear();
@@ -134,113 +134,113 @@ class Generator {
       if (k == 's') a.Text = Text();
       if (k == 'b') a.Bool = Below(2) == 1;
       if (k == 'd' || k == 'm') a.When = When(k == 'm');
-      if (k == 'r') a.Raw = std::to_string(static_cast<int>(Rng()));
+      if (k == 'r') a.Raw = std::to_string(static_cast<int>(FRng()));
       n.Attrs.push_back(a);
     }
     if (kind == 0) n.Text = Text();
     if (kind == 1) n.Bytes = Bytes();
     if (kind == 3)
-      for (int i = Below(4); i > 0; --i) n.Children.push_back(Element(Depth + 1));
+      for (int i = Below(4); i > 0; --i) n.Children.push_back(Element(depth + 1));
     return n;
   }
 
  private:
-  std::mt19937 Rng;
+  std::mt19937 FRng;
 };
 
-std::string Qualified(const std::string& Prefix, const std::string& Name) {
-  return Prefix.empty() ? Name : Prefix + ":" + Name;
+std::string Qualified(const std::string& prefix, const std::string& name) {
+  return prefix.empty() ? name : prefix + ":" + name;
 }
 
-void Write(TVXXMLWriter& W, const Node& N) {
-  const std::string name = Qualified(N.Prefix, N.Name);
-  if (N.Name == "Data") {
+void Write(TVXXMLWriter& w, const Node& n) {
+  const std::string name = Qualified(n.Prefix, n.Name);
+  if (n.Name == "Data") {
     // As the data classes write it: the format, then the digits raw.
-    W.OpenElement(name);
-    std::string_view format = DataFormatNames[N.Format];
-    W.WriteAttribute("format", std::u16string(format.begin(), format.end()));
+    w.OpenElement(name);
+    std::string_view format = DataFormatNames[n.Format];
+    w.WriteAttribute("format", std::u16string(format.begin(), format.end()));
     static const char kDigits[] = "0123456789ABCDEF";
     std::string hex;
-    for (unsigned char b : N.Bytes) {
+    for (unsigned char b : n.Bytes) {
       hex += kDigits[b >> 4];
       hex += kDigits[b & 15];
     }
-    if (!hex.empty()) W.WriteRaw(hex);
-    W.CloseElement(name);
+    if (!hex.empty()) w.WriteRaw(hex);
+    w.CloseElement(name);
     return;
   }
-  W.OpenElement(name);
-  for (const Attr& a : N.Attrs) {
+  w.OpenElement(name);
+  for (const Attr& a : n.Attrs) {
     const std::string an = Qualified(a.Prefix, a.Name);
     switch (a.Name[0]) {
-      case 's': W.WriteAttribute(an, a.Text); break;
-      case 'b': W.WriteBoolAttribute(an, a.Bool); break;
-      case 'd': W.WriteDateAttribute(an, a.When); break;
-      case 'm': W.WriteDateTimeAttribute(an, a.When); break;
-      default: W.WriteRawAttribute(an, a.Raw); break;
+      case 's': w.WriteAttribute(an, a.Text); break;
+      case 'b': w.WriteBoolAttribute(an, a.Bool); break;
+      case 'd': w.WriteDateAttribute(an, a.When); break;
+      case 'm': w.WriteDateTimeAttribute(an, a.When); break;
+      default: w.WriteRawAttribute(an, a.Raw); break;
     }
   }
-  switch (N.Name[0]) {
+  switch (n.Name[0]) {
     case 't':
-      if (!N.Text.empty()) W.WriteText(N.Text);
+      if (!n.Text.empty()) w.WriteText(n.Text);
       break;
     case 'h':
-      if (!N.Bytes.empty()) W.WriteHexText(N.Bytes);
+      if (!n.Bytes.empty()) w.WriteHexText(n.Bytes);
       break;
     default:
-      for (const Node& c : N.Children) Write(W, c);
+      for (const Node& c : n.Children) Write(w, c);
       break;
   }
-  W.CloseElement(name);
+  w.CloseElement(name);
 }
 
 // Reads the element whose start tag NextElement has just returned.
-Node Read(TVXXMLReader& R) {
+Node Read(TVXXMLReader& r) {
   Node n;
-  n.Prefix = R.Prefix;
-  n.Name = R.Name;
+  n.Prefix = r.Prefix;
+  n.Name = r.Name;
   if (n.Name == "Data") {
-    std::unique_ptr<TVXEditorDataBigBuffer> data = R.ReadDataElement();
+    std::unique_ptr<TVXEditorDataBigBuffer> data = r.ReadDataElement();
     n.Format = data->Format;
     n.Bytes = test::AllBytes(*data);
     if (!n.Bytes.empty()) {
-      EXPECT_EQ(R.Name, "Data");
+      EXPECT_EQ(r.Name, "Data");
     }
     return n;
   }
-  while (R.NextAttribute()) {
+  while (r.NextAttribute()) {
     Attr a;
-    a.Prefix = R.Prefix;
-    a.Name = R.Name;
+    a.Prefix = r.Prefix;
+    a.Name = r.Name;
     switch (a.Name[0]) {
-      case 's': a.Text = R.Value; break;
-      case 'b': a.Bool = R.ValueAsBoolean(); break;
-      case 'd': a.When = R.ValueAsDate(); break;
-      case 'm': a.When = R.ValueAsDateTime(); break;
-      default: a.Raw = R.ValueAsAnsi(); break;
+      case 's': a.Text = r.Value; break;
+      case 'b': a.Bool = r.ValueAsBoolean(); break;
+      case 'd': a.When = r.ValueAsDate(); break;
+      case 'm': a.When = r.ValueAsDateTime(); break;
+      default: a.Raw = r.ValueAsAnsi(); break;
     }
     n.Attrs.push_back(a);
   }
   switch (n.Name[0]) {
-    case 't': R.ReadElementText(n.Name, n.Text); break;
-    case 'h': R.ReadElementHex(n.Name, n.Bytes); break;
+    case 't': r.ReadElementText(n.Name, n.Text); break;
+    case 'h': r.ReadElementHex(n.Name, n.Bytes); break;
     default:
-      if (R.HasContent) {
-        while (R.NextElement()) n.Children.push_back(Read(R));
-        EXPECT_EQ(R.Name, n.Name);
+      if (r.HasContent) {
+        while (r.NextElement()) n.Children.push_back(Read(r));
+        EXPECT_EQ(r.Name, n.Name);
       }
       break;
   }
   return n;
 }
 
-void ExpectSame(const Node& A, const Node& B, const std::string& Path) {
-  const std::string here = Path + "/" + A.Name;
-  ASSERT_EQ(A.Prefix, B.Prefix) << here;
-  ASSERT_EQ(A.Name, B.Name) << here;
-  ASSERT_EQ(A.Attrs.size(), B.Attrs.size()) << here;
-  for (std::size_t i = 0; i < A.Attrs.size(); ++i) {
-    const Attr &x = A.Attrs[i], &y = B.Attrs[i];
+void ExpectSame(const Node& a, const Node& b, const std::string& path) {
+  const std::string here = path + "/" + a.Name;
+  ASSERT_EQ(a.Prefix, b.Prefix) << here;
+  ASSERT_EQ(a.Name, b.Name) << here;
+  ASSERT_EQ(a.Attrs.size(), b.Attrs.size()) << here;
+  for (std::size_t i = 0; i < a.Attrs.size(); ++i) {
+    const Attr &x = a.Attrs[i], &y = b.Attrs[i];
     EXPECT_EQ(x.Prefix, y.Prefix) << here;
     EXPECT_EQ(x.Name, y.Name) << here;
     EXPECT_EQ(x.Text, y.Text) << here << "@" << x.Name;
@@ -248,11 +248,11 @@ void ExpectSame(const Node& A, const Node& B, const std::string& Path) {
     EXPECT_NEAR(x.When, y.When, 1e-7) << here << "@" << x.Name;
     EXPECT_EQ(x.Raw, y.Raw) << here << "@" << x.Name;
   }
-  EXPECT_EQ(A.Text, B.Text) << here;
-  EXPECT_EQ(A.Bytes, B.Bytes) << here;
-  EXPECT_EQ(A.Format, B.Format) << here;
-  ASSERT_EQ(A.Children.size(), B.Children.size()) << here;
-  for (std::size_t i = 0; i < A.Children.size(); ++i) ExpectSame(A.Children[i], B.Children[i], here);
+  EXPECT_EQ(a.Text, b.Text) << here;
+  EXPECT_EQ(a.Bytes, b.Bytes) << here;
+  EXPECT_EQ(a.Format, b.Format) << here;
+  ASSERT_EQ(a.Children.size(), b.Children.size()) << here;
+  for (std::size_t i = 0; i < a.Children.size(); ++i) ExpectSame(a.Children[i], b.Children[i], here);
 }
 
 TEST(XmlRoundTrip, RandomDocumentsComeBackExactly) {

@@ -15,13 +15,13 @@ namespace scandroft::xmltest {
 // A memory stream over a byte string that records each write separately.
 class BytesStream : public TMemoryStream {
  public:
-  explicit BytesStream(std::string_view Initial = {}) {
-    if (!Initial.empty()) TMemoryStream::Write(Initial.data(), Initial.size());
+  explicit BytesStream(std::string_view initial = {}) {
+    if (!initial.empty()) TMemoryStream::Write(initial.data(), initial.size());
     SetPosition(0);
   }
-  std::size_t Write(const void* Buffer, std::size_t Count) override {
-    Writes.emplace_back(static_cast<const char*>(Buffer), Count);
-    return TMemoryStream::Write(Buffer, Count);
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    Writes.emplace_back(static_cast<const char*>(buffer), count);
+    return TMemoryStream::Write(buffer, count);
   }
   std::string Bytes() {
     return std::string(reinterpret_cast<const char*>(Memory()), static_cast<std::size_t>(Size()));
@@ -39,28 +39,28 @@ namespace scandroft::xmltest {
 // Walks a whole document the way the model readers do: every attribute
 // read, text read with ReadText, end tags matched against the open
 // elements. Returns the number of elements.
-inline int WalkDocument(TVXXMLReader& R) {
+inline int WalkDocument(TVXXMLReader& r) {
   std::vector<std::string> open;
   int elements = 0;
-  bool start = R.NextElement();
+  bool start = r.NextElement();
   while (true) {
     if (start) {
       ++elements;
-      std::string name = R.Name;
-      while (R.NextAttribute()) {
+      std::string name = r.Name;
+      while (r.NextAttribute()) {
       }
-      if (R.HasContent) {
+      if (r.HasContent) {
         open.push_back(name);
         WideString text;
-        R.ReadText(text);
+        r.ReadText(text);
       }
     } else {
-      if (open.empty() || open.back() != R.Name)
-        RaiseXMLTagMismatch(open.empty() ? "" : open.back(), R.Name);
+      if (open.empty() || open.back() != r.Name)
+        RaiseXMLTagMismatch(open.empty() ? "" : open.back(), r.Name);
       open.pop_back();
     }
     if (open.empty()) return elements;
-    start = R.NextElement();
+    start = r.NextElement();
   }
 }
 

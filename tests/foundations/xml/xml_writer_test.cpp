@@ -14,10 +14,10 @@ namespace {
 
 using xmltest::BytesStream;
 
-std::string Written(bool Indent, const std::function<void(TVXXMLWriter&)>& Body) {
+std::string Written(bool indent, const std::function<void(TVXXMLWriter&)>& body) {
   BytesStream s;
-  TVXXMLWriter w(s, Indent);
-  Body(w);
+  TVXXMLWriter w(s, indent);
+  body(w);
   w.Flush();
   return s.Bytes();
 }
@@ -29,34 +29,34 @@ struct GoldenCase {
   std::string Expected;
 };
 
-TDateTime At(int Y, int Mo, int D, int H, int Mi, int S) {
+TDateTime At(int y, int mo, int d, int h, int mi, int s) {
   double date, time;
-  EXPECT_TRUE(xmldates::TryEncodeDate(Y, Mo, D, date));
-  EXPECT_TRUE(xmldates::TryEncodeTime(H, Mi, S, time));
+  EXPECT_TRUE(xmldates::TryEncodeDate(y, mo, d, date));
+  EXPECT_TRUE(xmldates::TryEncodeTime(h, mi, s, time));
   return date + time;
 }
 
 // Runs with the TZ variable set, restoring it afterwards.
 class ScopedTimeZone {
  public:
-  explicit ScopedTimeZone(const char* Zone) {
+  explicit ScopedTimeZone(const char* zone) {
     const char* old = std::getenv("TZ");
-    Had = old != nullptr;
-    if (Had) Old = old;
-    setenv("TZ", Zone, 1);
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    setenv("TZ", zone, 1);
     tzset();
   }
   ~ScopedTimeZone() {
-    if (Had)
-      setenv("TZ", Old.c_str(), 1);
+    if (FHad)
+      setenv("TZ", FOld.c_str(), 1);
     else
       unsetenv("TZ");
     tzset();
   }
 
  private:
-  bool Had = false;
-  std::string Old;
+  bool FHad = false;
+  std::string FOld;
 };
 
 TEST(XmlWriter, GoldenDocuments) {

@@ -124,7 +124,7 @@ TEST(Replacement, TheMatchItselfIsKeptForAWholeMatchReference) {
   ASSERT_TRUE(m.FindFirst(&data));
   m.ReplaceMatch(r->FFirst);
   EXPECT_EQ(AllText(data), u"x[foo]y foo");
-  for (const auto& e : listener.events) EXPECT_NE(e.kind, "deleted");
+  for (const auto& e : listener.Events) EXPECT_NE(e.Kind, "deleted");
   EXPECT_EQ(m.MatchStart(), 2);
   EXPECT_EQ(m.MatchEnd(), 12);
   EXPECT_EQ(m.FEndLimit, 22);
