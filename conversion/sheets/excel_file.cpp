@@ -153,7 +153,8 @@ void TMSExcel::Clear() {
   FBoundSheets.clear();
   FSharedStrings.clear();
   FFormats.assign(50, WideString());
-  for (const auto& [number, format] : kBuiltInFormats) FFormats[number] = format;
+  FFormatIsDate.assign(50, false);
+  for (const auto& [number, format] : kBuiltInFormats) SetFormat(number, format);
 }
 
 void TMSExcel::LoadFromBuffer(std::string bytes) {
@@ -261,6 +262,20 @@ WideString TMSExcel::ReadString(const TSheetRecord& record, std::size_t at, std:
   return Decode8Bit(record.Data.substr(at, count));
 }
 
+void TMSExcel::SetFormat(std::size_t number, WideString text) {
+  if (FFormats.size() <= number) {
+    FFormats.resize(number + 1);
+    FFormatIsDate.resize(number + 1, false);
+  }
+  FFormatIsDate[number] = false;
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  FFormatIsDate[number] = text.find(u"dd") != WideString::npos ||
+                          text.find(u"mm") != WideString::npos ||
+                          text.find(u"yy") != WideString::npos;
+  FFormats[number] = std::move(text);
+}
+
 bool TMSExcel::IsDateFormat(int xf) const {
   if (xf < 0) return false;
   int format = xf;
@@ -268,12 +283,8 @@ bool TMSExcel::IsDateFormat(int xf) const {
     format = FXFFormats[static_cast<std::size_t>(xf)];
     if (format < 1) return false;
   }
-  if (static_cast<std::size_t>(format) >= FFormats.size()) return false;
-  WideString text = FFormats[static_cast<std::size_t>(format)];
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return text.find(u"dd") != WideString::npos || text.find(u"mm") != WideString::npos ||
-         text.find(u"yy") != WideString::npos;
+  return static_cast<std::size_t>(format) < FFormatIsDate.size() &&
+         FFormatIsDate[static_cast<std::size_t>(format)];
 }
 
 void TMSExcel::Cell(int row, int column, TCellValue value) {
@@ -400,8 +411,7 @@ bool TMSExcel::Interpret(const TSheetRecord& r, std::string_view stream, std::si
       const std::size_t number = r.U16(0);
       const WideString text =
           Biff8() ? ReadString(r, 4, r.U16(2), true) : ReadString(r, 3, r.U8(2), false);
-      if (FFormats.size() <= number) FFormats.resize(number + 1);
-      FFormats[number] = text;
+      SetFormat(number, text);
       return true;
     }
     case 0x007E:

@@ -52,6 +52,8 @@ class TMSExcel : public TSpreadSheetFile {
   WideString Decode8Bit(std::string_view bytes) const;
   void NumberCell(int row, int column, int xf, double value);
   bool IsDateFormat(int xf) const;
+  // Registers a format string and whether it shows a date.
+  void SetFormat(std::size_t number, WideString text);
   void Cell(int row, int column, TCellValue value);
   bool Biff8() const { return FVersion >= evExcel8; }
 
@@ -61,7 +63,8 @@ class TMSExcel : public TSpreadSheetFile {
   int FSheetIndex = -1;
   bool FSkipping = false;
   std::vector<int> FXFFormats;       // format number of each XF record
-  std::vector<WideString> FFormats;  // format strings by number
+  std::vector<WideString> FFormats;  // format strings by number, lower-cased
+  std::vector<bool> FFormatIsDate;   // by format number
   std::vector<std::pair<WideString, std::uint32_t>> FBoundSheets;  // name, BOF offset
   std::vector<WideString> FSharedStrings;
 };

@@ -116,9 +116,9 @@ WideString SpreadsheetToText(const TSpreadSheetFile& reader, TConvertColumnHeade
       std::size_t pendingTabs = 0;
       for (int c = 0; c < cols; ++c) {
         ++pendingTabs;
-        const TCellValue value = sheet.Cells.GetCellValue(c, r);
-        if (IsNull(value)) continue;
-        const WideString text = CellText(value);
+        const TCellValue* value = sheet.Cells.Find(c, r);
+        if (!value) continue;
+        const WideString text = CellText(*value);
         std::size_t& width = widths[static_cast<std::size_t>(c) + 1];
         width = std::max(width, text.size() + 1);
         out.append(pendingTabs, u'\t');

@@ -21,10 +21,16 @@ void TSpreadSheetCells::SetCellValue(int column, int row, TCellValue value) {
 }
 
 TCellValue TSpreadSheetCells::GetCellValue(int column, int row) const {
-  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= FRows.size()) return {};
+  const TCellValue* value = Find(column, row);
+  return value ? *value : TCellValue();
+}
+
+const TCellValue* TSpreadSheetCells::Find(int column, int row) const {
+  if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= FRows.size()) return nullptr;
   const std::vector<TCellValue>& cols = FRows[static_cast<std::size_t>(row)];
-  return static_cast<std::size_t>(column) < cols.size() ? cols[static_cast<std::size_t>(column)]
-                                                        : TCellValue();
+  if (static_cast<std::size_t>(column) >= cols.size()) return nullptr;
+  const TCellValue& value = cols[static_cast<std::size_t>(column)];
+  return IsNull(value) ? nullptr : &value;
 }
 
 void TSpreadSheetFile::LoadFromFile(const std::string& fileName) {

@@ -31,6 +31,8 @@ class TSpreadSheetCells {
   void SetCellValue(int column, int row, TCellValue value);
   // Null for a position that holds nothing.
   TCellValue GetCellValue(int column, int row) const;
+  // The value at a position without copying it; null where none is stored.
+  const TCellValue* Find(int column, int row) const;
   // One past the highest column and row holding a value.
   int ColCount() const { return FColCount; }
   int RowCount() const { return FRowCount; }

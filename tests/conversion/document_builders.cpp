@@ -1,6 +1,7 @@
 #include "tests/conversion/document_builders.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "foundations/unicode/encoding.h"
@@ -67,6 +68,18 @@ void PutU16(std::string& out, std::uint32_t value) {
 void PutU32(std::string& out, std::uint32_t value) {
   PutU16(out, value & 0xFFFF);
   PutU16(out, value >> 16);
+}
+
+std::string U16s(std::initializer_list<std::uint32_t> values) {
+  std::string s;
+  for (std::uint32_t v : values) PutU16(s, v);
+  return s;
+}
+
+std::string DoubleBytes(double value) {
+  std::string s(8, '\0');
+  std::memcpy(s.data(), &value, 8);
+  return s;
 }
 
 void SetU16(std::string& out, std::size_t at, std::uint32_t value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ extern const char* const kSampleWordText;
 // Appends little-endian integers.
 void PutU16(std::string& out, std::uint32_t value);
 void PutU32(std::string& out, std::uint32_t value);
+// Little-endian 16-bit values, and the bytes of a double.
+std::string U16s(std::initializer_list<std::uint32_t> values);
+std::string DoubleBytes(double value);
 // Overwrites little-endian integers in place.
 void SetU16(std::string& out, std::size_t at, std::uint32_t value);
 void SetU32(std::string& out, std::size_t at, std::uint32_t value);

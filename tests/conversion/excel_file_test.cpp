@@ -15,22 +15,10 @@
 namespace scandroft::test {
 namespace {
 
-std::string U16s(std::initializer_list<std::uint32_t> values) {
-  std::string s;
-  for (std::uint32_t v : values) PutU16(s, v);
-  return s;
-}
-
-std::string Double(double value) {
-  std::string s(8, '\0');
-  std::memcpy(s.data(), &value, 8);
-  return s;
-}
-
 std::string Number(int row, int col, int xf, double value) {
   return BiffRecord(0x0203, U16s({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col),
                                   static_cast<std::uint32_t>(xf)}) +
-                                Double(value));
+                                DoubleBytes(value));
 }
 
 std::string Rk(int row, int col, int xf, std::uint32_t rk) {
@@ -173,7 +161,7 @@ TEST(ExcelFile, PlainStreamsOfBiff2To4) {
   // BIFF2: INTEGER, NUMBER, LABEL, BOOLERR; BIFF3/4: NUMBER with a date XF.
   std::string cells2 =
       BiffRecord(0x0002, U16s({0, 0}) + std::string(3, '\0') + U16s({65535})) +
-      BiffRecord(0x0003, U16s({0, 1}) + std::string(3, '\0') + Double(2.5)) +
+      BiffRecord(0x0003, U16s({0, 1}) + std::string(3, '\0') + DoubleBytes(2.5)) +
       BiffRecord(0x0004, U16s({1, 0}) + std::string(3, '\0') +
                              "\x03"
                              "abc") +

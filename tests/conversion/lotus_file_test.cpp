@@ -13,18 +13,6 @@
 namespace scandroft::test {
 namespace {
 
-std::string U16s(std::initializer_list<std::uint32_t> values) {
-  std::string s;
-  for (std::uint32_t v : values) PutU16(s, v);
-  return s;
-}
-
-std::string Double(double value) {
-  std::string s(8, '\0');
-  std::memcpy(s.data(), &value, 8);
-  return s;
-}
-
 std::string Bof(std::uint16_t version) { return BiffRecord(0x0000, U16s({version})); }
 
 // Worksheet-format cells: format byte, column, row, value.
@@ -45,9 +33,9 @@ TCellValue At(const TReader& reader, int sheet, int row, int column) {
 TEST(LotusFile, Worksheet) {
   const std::string wk1 =
       Bof(0x0406) + BiffRecord(0x0001, "") + Cell(0x000D, 0, 0, U16s({0xFFFF})) +
-      Cell(0x000E, 1, 0, Double(2.5)) + Cell(0x000F, 0, 1, std::string("'caf\xE9\0", 6)) +
-      Cell(0x0010, 1, 1, Nan() + "formula") + Cell(0x0010, 2, 1, Double(7) + "formula") +
-      Cell(0x000E, 0, 8191, Double(1));
+      Cell(0x000E, 1, 0, DoubleBytes(2.5)) + Cell(0x000F, 0, 1, std::string("'caf\xE9\0", 6)) +
+      Cell(0x0010, 1, 1, Nan() + "formula") + Cell(0x0010, 2, 1, DoubleBytes(7) + "formula") +
+      Cell(0x000E, 0, 8191, DoubleBytes(1));
   TLotus123 lotus;
   lotus.LoadFromBuffer(wk1);
   EXPECT_EQ(lotus.Version(), wvWR1);
@@ -71,7 +59,7 @@ TEST(LotusFile, SheetsOfLaterVersions) {
                           BiffRecord(0x0023, std::string("\0\0\0\0Names\0", 10)) +
                           sheetCell(0x0016, 1, 0, 0, std::string("'Rent\0", 6)) +
                           sheetCell(0x0025, 1, 0, 1, packed) +
-                          sheetCell(0x0028, 0, 2, 3, Double(-1.5));
+                          sheetCell(0x0028, 0, 2, 3, DoubleBytes(-1.5));
   TLotus123 lotus;
   lotus.LoadFromBuffer(wk3);
   ASSERT_EQ(lotus.SheetCount(), 2);
@@ -90,15 +78,15 @@ TEST(LotusFile, PackedNumbers) {
 
 TEST(LotusFile, Errors) {
   TLotus123 lotus;
-  EXPECT_THROW(lotus.LoadFromBuffer(Bof(0x0404) + Cell(0x000E, 0, 0, Double(1)) +
-                                    BiffRecord(0x0037, "x") + Cell(0x000E, 0, 1, Double(1))),
+  EXPECT_THROW(lotus.LoadFromBuffer(Bof(0x0404) + Cell(0x000E, 0, 0, DoubleBytes(1)) +
+                                    BiffRecord(0x0037, "x") + Cell(0x000E, 0, 1, DoubleBytes(1))),
                EConvertPassword);
   EXPECT_EQ(At(lotus, 0, 0, 0), TCellValue(1.0));  // what came before stays
   const std::pair<std::string, const char*> cases[] = {
       {"plain text", "File is not a Lotus 1-2-3 file"},
       {Bof(0x0999), "File is not a Lotus 1-2-3 file"},
-      {Cell(0x000E, 0, 0, Double(1)), "File is not a Lotus 1-2-3 file"},
-      {Bof(0x0404) + Cell(0x000E, 0, 8192, Double(1)), "outside the sheet (row 8192"},
+      {Cell(0x000E, 0, 0, DoubleBytes(1)), "File is not a Lotus 1-2-3 file"},
+      {Bof(0x0404) + Cell(0x000E, 0, 8192, DoubleBytes(1)), "outside the sheet (row 8192"},
       {Bof(0x0404) + BiffRecord(0x000E, "\xFF\x01"), "too short for its fields"},
   };
   for (const auto& [bytes, error] : cases) {
@@ -111,7 +99,7 @@ TEST(QuattroPro, NotebookOfWorksheetLayout) {
   // Rows above 255 are kept, not folded onto their low byte.
   const std::string wq1 = Bof(0x5120) + Cell(0x000D, 0, 300, U16s({0x8000})) +
                           Cell(0x000F, 1, 0, std::string("'Total\0", 7)) +
-                          Cell(0x0010, 2, 0, Double(4.25) + "f");
+                          Cell(0x0010, 2, 0, DoubleBytes(4.25) + "f");
   TQuattroPro quattro;
   quattro.LoadFromBuffer(wq1);
   EXPECT_EQ(quattro.Version(), qvWQ1);
@@ -126,7 +114,7 @@ TEST(QuattroPro, LaterVersionsAndSheets) {
         type, U16s({static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)}) + "\x01" +
                   value);
   };
-  const std::string wb = Bof(0x1002) + cell(0x000E, 1, 2, std::string(1, '\0') + Double(9)) +
+  const std::string wb = Bof(0x1002) + cell(0x000E, 1, 2, std::string(1, '\0') + DoubleBytes(9)) +
                          BiffRecord(0x00CA, std::string("\x02", 1)) +
                          cell(0x000F, 0, 0, std::string("\0\0'Two\0", 7)) +
                          BiffRecord(0x00CA, std::string("\x01", 1)) +
