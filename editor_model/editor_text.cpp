@@ -8,7 +8,7 @@
 #include "editor_model/base_view.h"
 #include "editor_model/code_units.h"
 #include "editor_model/text_scan.h"
-#include "editor_model/text_undo.h"
+#include "editor_model/text_edit_undo.h"
 #include "editor_model/update_scope.h"
 #include "foundations/unicode/unicode_tables.h"
 

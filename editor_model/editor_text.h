@@ -36,7 +36,7 @@ namespace scandroft {
 
 class IVXTextScan;
 class TVXEditorUndoCaretMove;
-class TVXEditorUndoItem;
+class TVXEditorUndoEdit;
 class TVXEditorUndoSelection;
 struct TFontMetricsArray;
 struct TFontMetricsOverhangArray;
@@ -68,6 +68,8 @@ class TVXEditorText : public TVXLinearEditor {
   bool RestoreRectColumns = false;
   bool ReplaceAllWholeText = false;  // the open replace-all covers the whole text
   bool MovingSelection = false;      // the next deletion belongs to a selection move
+  // What that deletion removed, for the move to insert again.
+  std::shared_ptr<TVXEditorData> MovedData;
   // One more position that data changes move (a running command's target);
   // not owned.
   TTextCaretPos* TrackedPos = nullptr;
@@ -289,6 +291,47 @@ class TVXEditorText : public TVXLinearEditor {
   // Paints above the text; nothing here.
   virtual void PaintMarginExtras();
 
+  // ---- Data changes (text_changes.cpp) ----
+  // Outside commands a change is handled at once: tables rescanned from the
+  // paragraph before it to the end of the one after, positions moved, the
+  // changed lines painted. Inside a command only offsets move and the
+  // touched region grows; CommandDone rescans it once.
+  void DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t offset) override;
+  void DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t offset) override;
+  void DataAppended(std::unique_ptr<TVXEditorData> inserted) override;
+  void StopThreads() override;
+  void CommandDone() override;
+  void DataModified(bool keepStructure) override;
+  // Every tracked position set again on the new tables, the page checked.
+  void FinishEdit();
+  // Paragraph and line records of the region an insertion or deletion at
+  // offset touched, brought in step with the data.
+  virtual void LinesInserted(TVXEditorData& inserted, std::int64_t offset);
+  virtual void LinesDeleted(TVXEditorData& deleted, std::int64_t offset);
+  // The paragraph records first .. first + oldCount - 1 became newCount.
+  virtual void LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount);
+  // Tables rebuilt, the caret at the end (the data was all inserted at once).
+  void ReloadLines();
+  void ShiftForInsert(TTextCaretPos& pos, bool moveAtEqual, std::int64_t offset,
+                      std::int64_t size, bool rectangular);
+  void ShiftForDelete(TTextCaretPos& pos, bool rectangular, std::int64_t offset,
+                      std::int64_t size);
+  // Whether a position exactly at an insertion point moves behind it.
+  bool InsertionMovesBoundary(std::int64_t offset) const;
+
+  // ---- Undo batch and inserting data (text_batch.cpp) ----
+  // Changes are recorded into item until EndUndoBatch hands it, with the
+  // caret and selection before and after, to the undo list.
+  void BeginUndoBatch(std::unique_ptr<TVXEditorUndoEdit> item);
+  void EndUndoBatch();
+  TVXEditorUndoEdit* UndoBatch() const { return FUndoBatch.get(); }
+  void InsertDataAt(const TCaretPos& pos, std::unique_ptr<TVXEditorData>& data, bool select,
+                    bool rectangular, bool asCopy) override;
+  void InsertData(std::unique_ptr<TVXEditorData>& data, const std::string& name) override;
+  void InsertFile(std::unique_ptr<TVXEditorData>& data, const std::string& fileName) override;
+  // A modifying command stops the background scan first.
+  void BeginCommand(bool modifying) override;
+
   // ---- Model operations ----
   void DataReset() override;
   void StopParagraphThread() override;
@@ -420,7 +463,7 @@ class TVXEditorText : public TVXLinearEditor {
   std::int64_t FEditDelta = 0;
 
   // The open undo batch and the selection before it; null outside a batch.
-  std::unique_ptr<TVXEditorUndoItem> FUndoBatch;
+  std::unique_ptr<TVXEditorUndoEdit> FUndoBatch;
   std::unique_ptr<TVXEditorUndoSelection> FUndoBatchSelection;
 
   std::unique_ptr<IVXTextScan> FScanThread;
@@ -433,6 +476,26 @@ class TVXEditorText : public TVXLinearEditor {
   void EndCaretMove(std::unique_ptr<TVXEditorUndoCaretMove> item, std::int32_t oldLine);
   void RepaintActiveLines(std::int32_t oldLine, std::int32_t newLine);
   void ScrollSidewaysToCaret(std::int32_t x);
+  // Data changes (text_changes.cpp).
+  void RecordChange(const std::shared_ptr<TVXEditorData>& data, std::int64_t offset,
+                    bool insertion);
+  bool MovesAtInsertion(const TTextCaretPos& pos, std::int64_t offset) const;
+  // The selection or search range pos is an end of; null for others.
+  const TTextSelectionRange* RangeOf(const TTextCaretPos& pos) const;
+  void InsertedNow(TVXEditorData& inserted, std::int64_t offset);
+  void DeletedNow(TVXEditorData& deleted, std::int64_t offset);
+  void DeferInsertion(std::int64_t offset, std::int64_t size);
+  void DeferDeletion(std::int64_t offset, std::int64_t size);
+  // The paragraph records of [editStart, editEnd) (new offsets; the tables
+  // hold the old ones, delta apart behind it) replaced by a scan of the
+  // data from the paragraph before to the end of the one after, rewrapped.
+  void RescanEdit(std::int64_t editStart, std::int64_t editEnd, std::int64_t delta);
+  // InsertData and InsertFile: data at the caret as the step item.
+  void InsertWholeData(std::unique_ptr<TVXEditorData>& data,
+                       std::unique_ptr<TVXEditorUndoEdit> item);
+  // Where the last rescan began: its offset and first display line.
+  std::int64_t FRescanFrom = INT64_MAX;
+  std::int32_t FRescanFirstLine = INT32_MAX;
   // Word wrap of one paragraph in column or pixel mode.
   void WrapColumns(std::int32_t paragraph, std::int32_t minBytes);
   void WrapPixels(std::int32_t paragraph, std::int32_t width);

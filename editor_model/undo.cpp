@@ -30,7 +30,9 @@ TUndoItem* TUndoBase::AddUndoItem(std::unique_ptr<TUndoItem> item) {
   TUndoItem* result = nullptr;
   // The first navigation step after an undo stays an item of its own.
   bool keepApart = FNavigationIndex == -1 && item->IsNavigationOnly() && !FRedoList.empty();
-  if (!FUndoList.empty() && !keepApart) {
+  bool savePointLast = FSavePointState == TSavePointState::Set && !FUndoList.empty() &&
+                       FUndoList.back().get() == FSavePoint;
+  if (!FUndoList.empty() && !keepApart && !savePointLast) {
     TUndoItem* last = FUndoList.back().get();
     result = last->Merge(*item);
     assert(!result || result == last || result == item.get());
@@ -85,11 +87,40 @@ void TUndoBase::Clear() {
 }
 
 void TUndoBase::ClearRedo() {
+  LoseSavePointIn(FRedoList);
   FRedoList.clear();
   FNavigationIndex = -1;
 }
 
-void TUndoBase::ClearUndo() { FUndoList.clear(); }
+void TUndoBase::ClearUndo() {
+  bool atSavePoint = AtSavePoint();
+  FUndoList.clear();
+  if (atSavePoint) FSavePoint = nullptr;
+  else if (FSavePointState == TSavePointState::Set) FSavePointState = TSavePointState::Lost;
+}
+
+// ---- Save point ----
+
+const TUndoItem* TUndoBase::NewestEdit() const {
+  for (auto it = FUndoList.rbegin(); it != FUndoList.rend(); ++it)
+    if (!(*it)->IsNavigationOnly()) return it->get();
+  return nullptr;
+}
+
+void TUndoBase::SetSavePoint() {
+  FSavePointState = TSavePointState::Set;
+  FSavePoint = NewestEdit();
+}
+
+bool TUndoBase::AtSavePoint() const {
+  return FSavePointState == TSavePointState::Set && NewestEdit() == FSavePoint;
+}
+
+void TUndoBase::LoseSavePointIn(const std::vector<std::unique_ptr<TUndoItem>>& items) {
+  if (FSavePointState != TSavePointState::Set || !FSavePoint) return;
+  for (const auto& item : items)
+    if (item.get() == FSavePoint) FSavePointState = TSavePointState::Lost;
+}
 
 std::string TUndoBase::GetUndoHint(const TUndoItem& item) const {
   return Format(UndoHint, item.GetDescription());

@@ -80,9 +80,22 @@ class TUndoBase {
   // while the redo list was not empty.
   int NavigationIndex() const { return FNavigationIndex; }
 
+  // Clearing the lists keeps a save point they stood at (an empty undo list
+  // then matches the file) and loses one they did not.
   void Clear();
   void ClearRedo();
   void ClearUndo();
+
+  // ---- Save point ----
+  // The text now matches its file (after a load or save): remembers the
+  // newest edit step, into which nothing merges from then on.
+  void SetSavePoint();
+  // A save point was set; without one, edit steps keep the modified flag
+  // they recorded.
+  bool HasSavePoint() const { return FSavePointState != TSavePointState::None; }
+  // The newest edit step in the undo list is the save point's: the text
+  // matches the file. False once the save point's step was freed.
+  bool AtSavePoint() const;
 
   std::string GetUndoHint(const TUndoItem& item) const;
   std::string GetRedoHint(const TUndoItem& item) const;
@@ -98,10 +111,19 @@ class TUndoBase {
                                const std::string& caption, const std::string& hint,
                                const std::string& emptyHint) const;
 
+  // The newest item of the undo list that is no navigation step.
+  const TUndoItem* NewestEdit() const;
+  // The save point's item is among items about to be freed.
+  void LoseSavePointIn(const std::vector<std::unique_ptr<TUndoItem>>& items);
+
+  enum class TSavePointState { None, Set, Lost };
+
   std::vector<std::unique_ptr<TUndoItem>> FUndoList;
   std::vector<std::unique_ptr<TUndoItem>> FRedoList;
   int FNavigationIndex = -1;
   bool FBusy = false;
+  TSavePointState FSavePointState = TSavePointState::None;
+  const TUndoItem* FSavePoint = nullptr;  // null: no edit step (not owned)
 };
 
 // The caption without its accelerator marks ("&Undo" -> "Undo", "&&" -> "&").

@@ -1,5 +1,5 @@
-// Scopes for a model's view update and undo suspension that close on every
-// way out. Internal to the editor models.
+// Scopes for a model's view update, command level and undo suspension that
+// close on every way out. Internal to the editor models.
 #pragma once
 
 #include <exception>
@@ -34,6 +34,37 @@ class TUpdateScope {
  private:
   TVXViewableEditor& FModel;
   bool FRedraw;
+  int FErrors;
+};
+
+// BeginCommand(modifying) ... EndCommand(changed, keepStructure), closed on
+// every way out. While an error passes, one of the follow-up is dropped.
+class TCommandScope {
+ public:
+  TCommandScope(TVXViewableEditor& model, bool changed, bool keepStructure, bool modifying = true)
+      : FModel(model),
+        FChanged(changed),
+        FKeepStructure(keepStructure),
+        FErrors(std::uncaught_exceptions()) {
+    FModel.BeginCommand(modifying);
+  }
+  ~TCommandScope() noexcept(false) {
+    if (std::uncaught_exceptions() > FErrors) {
+      try {
+        FModel.EndCommand(FChanged, FKeepStructure);
+      } catch (...) {
+      }
+    } else {
+      FModel.EndCommand(FChanged, FKeepStructure);
+    }
+  }
+  TCommandScope(const TCommandScope&) = delete;
+  TCommandScope& operator=(const TCommandScope&) = delete;
+
+ private:
+  TVXViewableEditor& FModel;
+  bool FChanged;
+  bool FKeepStructure;
   int FErrors;
 };
 

@@ -12,57 +12,11 @@
 namespace scandroft {
 namespace {
 
+using test::NaiveParagraphs;
+using test::RecordsText;
 using test::TableText;
+using test::UnitBytes;
 using test::TTextRig;
-
-// Bytes a code unit takes in format (within a valid text).
-std::int64_t UnitBytes(WideChar ch, TVXDataFormat format) {
-  if (format == dfUTF16LE || format == dfUTF16BE) return 2;
-  if (format != dfUTF8) return 1;
-  if (ch < 0x80) return 1;
-  if (ch < 0x800 || (ch >= 0xD800 && ch <= 0xDFFF)) return 2;  // a pair is 2 + 2
-  return 3;
-}
-
-// The records the rule gives, found in the decoded text unit by unit.
-std::vector<TVXLineRec> NaiveParagraphs(WideStringView text, TVXDataFormat format,
-                                        TVXBreakCounts& counts) {
-  std::vector<TVXLineRec> records{{0, lbkNone}};
-  std::int64_t offset = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    WideChar ch = text[i];
-    offset += UnitBytes(ch, format);
-    TVXLineBreakKind kind = lbkNone;
-    if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-      offset += UnitBytes(text[++i], format);
-      kind = lbkCRLF;
-      ++counts.CrLf;
-    } else if (ch == u'\r') {
-      kind = lbkCR;
-      ++counts.Cr;
-    } else if (ch == u'\n') {
-      kind = lbkLF;
-      ++counts.Lf;
-    } else if (ch == u'\f') {
-      kind = lbkFF;
-    } else if (ch == 0x85) {
-      kind = lbkNEL;
-    } else if (ch == 0x2028) {
-      kind = lbkLS;
-    } else if (ch == 0x2029) {
-      kind = lbkPS;
-    }
-    if (kind != lbkNone) records.push_back({offset, kind});
-  }
-  records.push_back({offset, lbkNone});
-  return records;
-}
-
-std::string RecordsText(const std::vector<TVXLineRec>& records) {
-  TVXLineTable table;
-  for (const TVXLineRec& rec : records) table.Add(rec.Start, rec.BreakBefore);
-  return TableText(table);
-}
 
 TEST(LineTableTest, ParagraphRecordsAndDominantKind) {
   struct Case {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor_model/text_undo.h"
+#include "editor_model/text_edit_undo.h"
 #include "editor_model/undo.h"
 #include "tests/editor_model/support/test_editor_text.h"
 
@@ -266,12 +266,14 @@ TEST_F(TextNavigationUndoTest, SelectionsAndCaretMovesMerge) {
 TEST_F(TextNavigationUndoTest, NothingIsRecordedInsideABatchOrForOwnObjects) {
   rig.Model->SetCaret(rig.Model->Caret());
   EXPECT_EQ(undo.UndoCount(), 0);
-  rig.Model->FUndoBatch = std::make_unique<TVXEditorUndoCaretMove>(*rig.Model, rig.Model->Caret());
+  rig.Model->BeginUndoBatch(std::make_unique<TVXEditorUndoTyping>(*rig.Model));
   rig.Model->ClampOffset(4);
   rig.Model->SelectOffsets(false, 1, 2);
   EXPECT_EQ(undo.UndoCount(), 0);
   EXPECT_EQ(rig.Model->Caret().Offset, 4);
-  rig.Model->FUndoBatch.reset();
+  rig.Model->EndUndoBatch();
+  ASSERT_EQ(undo.UndoCount(), 1);  // the batch alone
+  EXPECT_EQ(undo.UndoList()[0]->GetCaption(), "typing");
 }
 
 TEST(TextSelectionTest, TheActiveLineRepaintsOnlyTheTwoLines) {

@@ -1,23 +1,9 @@
 #include "tests/editor_model/support/test_editor_text.h"
 
+#include "editor_model/line_break_scan.h"
 #include "foundations/editdata/buffered_data.h"
 
 namespace scandroft::test {
-
-void TTestEditorText::DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t) {
-  Note("DataDeleted");
-  Kept.push_back(std::move(removed));
-}
-
-void TTestEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t) {
-  Note("DataInserted");
-  Kept.push_back(std::move(inserted));
-}
-
-void TTestEditorText::DataAppended(std::unique_ptr<TVXEditorData> inserted) {
-  Note("DataAppended");
-  Kept.push_back(std::move(inserted));
-}
 
 std::string TPaintView::TakeFrames() {
   std::string text;
@@ -67,6 +53,53 @@ std::string TableText(const TVXLineTable& table) {
     text += std::to_string(table[i].Start) + "/" + std::to_string(int(table[i].BreakBefore));
   }
   return text;
+}
+
+std::int64_t UnitBytes(WideChar ch, TVXDataFormat format) {
+  if (format == dfUTF16LE || format == dfUTF16BE) return 2;
+  if (format != dfUTF8) return 1;
+  if (ch < 0x80) return 1;
+  if (ch < 0x800 || (ch >= 0xD800 && ch <= 0xDFFF)) return 2;  // a pair is 2 + 2
+  return 3;
+}
+
+std::vector<TVXLineRec> NaiveParagraphs(WideStringView text, TVXDataFormat format,
+                                        TVXBreakCounts& counts) {
+  std::vector<TVXLineRec> records{{0, lbkNone}};
+  std::int64_t offset = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    WideChar ch = text[i];
+    offset += UnitBytes(ch, format);
+    TVXLineBreakKind kind = lbkNone;
+    if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      offset += UnitBytes(text[++i], format);
+      kind = lbkCRLF;
+      ++counts.CrLf;
+    } else if (ch == u'\r') {
+      kind = lbkCR;
+      ++counts.Cr;
+    } else if (ch == u'\n') {
+      kind = lbkLF;
+      ++counts.Lf;
+    } else if (ch == u'\f') {
+      kind = lbkFF;
+    } else if (ch == 0x85) {
+      kind = lbkNEL;
+    } else if (ch == 0x2028) {
+      kind = lbkLS;
+    } else if (ch == 0x2029) {
+      kind = lbkPS;
+    }
+    if (kind != lbkNone) records.push_back({offset, kind});
+  }
+  records.push_back({offset, lbkNone});
+  return records;
+}
+
+std::string RecordsText(const std::vector<TVXLineRec>& records) {
+  TVXLineTable table;
+  for (const TVXLineRec& rec : records) table.Add(rec.Start, rec.BreakBefore);
+  return TableText(table);
 }
 
 }  // namespace scandroft::test

@@ -1,6 +1,6 @@
 // The text model made concrete for tests: the operations it does not build
-// itself yet (editing, clipboard, search and caret commands, the changes the
-// data reports) only note their calls. TTextRig puts one on a view of the
+// itself yet (editing, clipboard, search and caret commands) only note their
+// calls. TTextRig puts one on a view of the
 // test host with a recording canvas, over data of a given format.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor_model/base_view.h"
+#include "editor_model/line_break_scan.h"
 #include "editor_model/editor_text.h"
 #include "tests/editor_model/support/recording_canvas.h"
 #include "tests/editor_model/support/test_view_host.h"
@@ -21,12 +22,9 @@ class TTestEditorText final : public TVXEditorText {
   explicit TTestEditorText(TVXEditorBaseView* view) : TVXEditorText(view) {}
 
   std::vector<std::string> Calls;
-  // What the data handed over.
-  std::vector<std::unique_ptr<TVXEditorData>> Kept;
 
   // Exposed for tests.
   using TVXEditorText::FScanThread;
-  using TVXEditorText::FUndoBatch;
   using TVXEditorText::PaintMarginExtras;
 
   void Backspace() override { Note("Backspace"); }
@@ -74,19 +72,6 @@ class TTestEditorText final : public TVXEditorText {
   void TruncateLine() override { Note("TruncateLine"); }
   void TruncateWord() override { Note("TruncateWord"); }
 
-  void DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t) override;
-  void DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t) override;
-  void DataAppended(std::unique_ptr<TVXEditorData> inserted) override;
-  void InsertDataAt(const TCaretPos&, std::unique_ptr<TVXEditorData>&, bool, bool,
-                    bool) override {
-    Note("InsertDataAt");
-  }
-  void InsertData(std::unique_ptr<TVXEditorData>&, const std::string&) override {
-    Note("InsertData");
-  }
-  void InsertFile(std::unique_ptr<TVXEditorData>&, const std::string&) override {
-    Note("InsertFile");
-  }
   void BeginReplaceAll() override { Note("BeginReplaceAll"); }
   void EndReplaceAll() override { Note("EndReplaceAll"); }
   void ReplaceMatch(std::int64_t&, std::int64_t&, std::unique_ptr<TVXEditorData>) override {
@@ -168,5 +153,13 @@ class TTextRig {
 
 // The table as "start/kind" pairs: "0/0 3/1 4/0".
 std::string TableText(const TVXLineTable& table);
+std::string RecordsText(const std::vector<TVXLineRec>& records);
+
+// Bytes a code unit takes in format (within a valid text).
+std::int64_t UnitBytes(WideChar ch, TVXDataFormat format);
+// The paragraph records the break rule gives, found in the decoded text
+// unit by unit; counts gets the CR LF, LF and CR breaks.
+std::vector<TVXLineRec> NaiveParagraphs(WideStringView text, TVXDataFormat format,
+                                        TVXBreakCounts& counts);
 
 }  // namespace scandroft::test

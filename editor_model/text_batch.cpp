@@ -1,0 +1,104 @@
+// The undo batch that turns a command's changes into one undo step, and
+// the insertion of whole data objects.
+#include <exception>
+
+#include "editor_model/editor_text.h"
+#include "editor_model/text_edit_undo.h"
+#include "editor_model/undo.h"
+#include "editor_model/update_scope.h"
+
+namespace scandroft {
+
+namespace {
+
+// A batch opened when undo can be recorded and closed under the same test,
+// on every way out: a failed insertion still leaves its changes undoable.
+class TBatchScope {
+ public:
+  TBatchScope(TVXEditorText& model, std::unique_ptr<TVXEditorUndoEdit> item)
+      : FModel(model), FOpen(model.CanAddUndo()) {
+    if (FOpen) FModel.BeginUndoBatch(std::move(item));
+  }
+  ~TBatchScope() noexcept(false) {
+    if (!FOpen) return;
+    if (std::uncaught_exceptions() > FErrors) {
+      try {
+        FModel.EndUndoBatch();
+      } catch (...) {
+      }
+    } else {
+      FModel.EndUndoBatch();
+    }
+  }
+  TBatchScope(const TBatchScope&) = delete;
+  TBatchScope& operator=(const TBatchScope&) = delete;
+
+ private:
+  TVXEditorText& FModel;
+  bool FOpen;
+  int FErrors = std::uncaught_exceptions();
+};
+
+}  // namespace
+
+void TVXEditorText::BeginUndoBatch(std::unique_ptr<TVXEditorUndoEdit> item) {
+  FUndoBatch = std::move(item);
+  FUndoBatchSelection = std::make_unique<TVXEditorUndoSelection>(*this, FSelection, FCaret);
+}
+
+void TVXEditorText::EndUndoBatch() {
+  std::unique_ptr<TVXEditorUndoEdit> item = std::move(FUndoBatch);
+  std::unique_ptr<TVXEditorUndoSelection> selection = std::move(FUndoBatchSelection);
+  if (!item) return;
+  selection->SetAfter(FCaret, FSelection);
+  item->SetSelectionItem(std::move(selection));
+  if (Undo) Undo->AddUndoItem(std::move(item));
+}
+
+void TVXEditorText::BeginCommand(bool modifying) {
+  if (modifying) StopParagraphThread();
+  TVXLinearEditor::BeginCommand(modifying);
+}
+
+void TVXEditorText::InsertDataAt(const TCaretPos& pos, std::unique_ptr<TVXEditorData>& data,
+                                 bool select, bool rectangular, bool asCopy) {
+  if (GetReadOnly() || !Data()) return;
+  std::int64_t start = AsTextCaretPos(pos).Offset;
+  TBatchScope batch(*this, std::make_unique<TVXEditorUndoDragDrop>(*this));
+  TUpdateScope update(*this);
+  SetCaret(pos);
+  ClearSelection();
+  if (rectangular) {
+    WideString text;
+    data->GetAllText(text);
+    if (!asCopy) data.reset();
+    InsertRectangularString(text);
+  } else if (asCopy) {
+    Data()->InsertDataCopyAt(FCaret.Offset, *data);
+  } else {
+    Data()->InsertDataAt(FCaret.Offset, data);
+  }
+  if (select || (Options() & editPersistentSelection))
+    SelectOffsets(rectangular, start, FCaret.Offset);
+}
+
+void TVXEditorText::InsertWholeData(std::unique_ptr<TVXEditorData>& data,
+                                    std::unique_ptr<TVXEditorUndoEdit> item) {
+  if (GetReadOnly() || !Data()) return;
+  TBatchScope batch(*this, std::move(item));
+  TUpdateScope update(*this);
+  if (FCaret.VirtualColumns > 0)
+    Data()->InsertTextAt(FCaret.Offset, WideString(FCaret.VirtualColumns, u' '));
+  Data()->InsertDataAt(FCaret.Offset, data);
+}
+
+void TVXEditorText::InsertData(std::unique_ptr<TVXEditorData>& data, const std::string& name) {
+  InsertWholeData(data, std::make_unique<TVXEditorUndoInsertData>(*this, name));
+}
+
+void TVXEditorText::InsertFile(std::unique_ptr<TVXEditorData>& data,
+                               const std::string& fileName) {
+  InsertWholeData(data, std::make_unique<TVXEditorUndoInsertFile>(*this, fileName));
+}
+
+}  // namespace scandroft
