@@ -332,6 +332,26 @@ class TVXEditorText : public TVXLinearEditor {
   // A modifying command stops the background scan first.
   void BeginCommand(bool modifying) override;
 
+  // ---- Caret and selection commands (text_caret_commands.cpp) ----
+  void CaretLeft(bool wholeUnit, bool expandSel, bool rectangular) override;
+  void CaretRight(bool wholeUnit, bool expandSel, bool rectangular) override;
+  void CaretUp(bool wholePage, bool wholeUnit, bool expandSel, bool scrollAlong,
+               bool rectangular) override;
+  void CaretDown(bool wholePage, bool wholeUnit, bool expandSel, bool scrollAlong,
+                 bool rectangular) override;
+  void CaretHome(bool wholeText, bool wholePage, bool expandSel, bool rectangular) override;
+  void CaretEnd(bool wholeText, bool wholePage, bool expandSel, bool rectangular) override;
+  void ExpandSelection(bool fixedStart, bool rectangular) override;
+  void SelectAll() override;
+  void SelectFullParas() override;
+  void SelectFullUnits() override;
+  void ClearSearchRange() override;
+  // A double click on the margin selects the caret's line (paragraph when
+  // paragraphs are numbered).
+  bool MarginMouseDown(TMouseButton button, TShift shift, int x, int y) override;
+  std::int32_t CaretParagraph();
+  bool SelectionIsMultiLine() const;
+
   // ---- Model operations ----
   void DataReset() override;
   void StopParagraphThread() override;
@@ -490,6 +510,19 @@ class TVXEditorText : public TVXLinearEditor {
   // hold the old ones, delta apart behind it) replaced by a scan of the
   // data from the paragraph before to the end of the one after, rewrapped.
   void RescanEdit(std::int64_t editStart, std::int64_t editEnd, std::int64_t delta);
+  // Caret commands: open an update, take the anchor, move, then select
+  // from the anchor or collapse the selection.
+  template <typename F>
+  void CaretCommand(bool expandSel, bool rectangular, F&& move);
+  // The caret may go into virtual columns.
+  bool BeyondEnd(bool expandSel, bool rectangular) const;
+  void ToEndOfLineBefore(std::int32_t line);
+  void CaretVertically(bool down, bool wholePage, bool wholeUnit, bool beyondEnd,
+                       bool scrollAlong);
+  // The paragraph holds a character that is not blank.
+  bool ParagraphHasText(std::int32_t paragraph);
+  // The selection widened to low .. high in its own direction, the caret at its end.
+  void SelectWidened(std::int64_t low, std::int64_t high);
   // InsertData and InsertFile: data at the caret as the step item.
   void InsertWholeData(std::unique_ptr<TVXEditorData>& data,
                        std::unique_ptr<TVXEditorUndoEdit> item);

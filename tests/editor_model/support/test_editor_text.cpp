@@ -2,6 +2,7 @@
 
 #include "editor_model/line_break_scan.h"
 #include "foundations/editdata/buffered_data.h"
+#include "tests/editor_model/support/macro_recorder.h"
 
 namespace scandroft::test {
 
@@ -45,6 +46,79 @@ std::string TTextRig::TakePaint() {
 }
 
 TTextCaretPos TTextRig::At(std::int64_t offset) { return *Model->CaretPosFromOffset(offset); }
+
+void TTextRig::SetState(WideStringView state, TVXDataFormat format) {
+  WideString text;
+  std::size_t caret = 0, low = WideString::npos, high = WideString::npos;
+  for (WideChar ch : state) {
+    if (ch == u'|')
+      caret = text.size();
+    else if (ch == u'\u00ab')
+      low = text.size();
+    else if (ch == u'\u00bb')
+      high = text.size();
+    else
+      text += ch;
+  }
+  Load(text, format);
+  auto offset = [&](std::size_t units) {
+    return Data->Size == 0 ? 0 : TVXEditorDataBuffered::CreateFromText(text.substr(0, units), format)->Size;
+  };
+  Model->DisableUndo();
+  if (low != WideString::npos && high != WideString::npos) {
+    bool backward = caret == low;
+    Model->SelectOffsets(false, offset(backward ? high : low), offset(backward ? low : high));
+  }
+  Model->ClampOffset(offset(caret));
+  if (low == WideString::npos) Model->ClearSelection();
+  Model->EnableUndo();
+}
+
+std::string TTextRig::State() {
+  WideString text;
+  Data->GetAllText(text);
+  std::int64_t low = 0, high = 0;
+  Model->Selection().GetOrderedOffsets(low, high);
+  bool selected = Model->HasSelection();
+  WideString out;
+  TVXDataCursor cursor(0);
+  Data->LocateCursor(cursor);
+  auto marks = [&](std::int64_t at) {
+    if (Model->Caret().Offset == at) {
+      out += u'|';
+      if (Model->Caret().VirtualColumns > 0)
+        out += u"+" + Utf8ToWide(std::to_string(Model->Caret().VirtualColumns));
+    }
+    if (selected && low == at) out += u'\u00ab';
+    if (selected && high == at) out += u'\u00bb';
+  };
+  while (cursor.Position < Data->Size) {
+    marks(cursor.Position);
+    out += Data->ReadNext(cursor);
+  }
+  marks(Data->Size);
+  std::string result = WideToUtf8(out);
+  if (selected && Model->Selection().Rectangular) result += " [rect]";
+  return result;
+}
+
+void TTextRig::Run(const std::string& commandLine) {
+  auto params = std::make_unique<TMacroParams>();
+  std::string name;
+  std::size_t at = 0;
+  while (at < commandLine.size()) {
+    std::size_t end = commandLine.find(' ', at);
+    if (end == std::string::npos) end = commandLine.size();
+    std::string word = commandLine.substr(at, end - at);
+    if (name.empty())
+      name = word;
+    else if (!word.empty())
+      params->push_back(word);
+    at = end + 1;
+  }
+  TMacroCommand command(nullptr, name, params->empty() ? nullptr : std::move(params));
+  ReplayCommand(*Model, command);
+}
 
 std::string TableText(const TVXLineTable& table) {
   std::string text;

@@ -31,13 +31,6 @@ class TTestEditorText final : public TVXEditorText {
   void BeheadLine() override { Note("BeheadLine"); }
   void BeheadWord() override { Note("BeheadWord"); }
   bool CanDropFrom(TVXViewableEditor&, const TCaretPos&) override { return false; }
-  void CaretDown(bool, bool, bool, bool, bool) override { Note("CaretDown"); }
-  void CaretEnd(bool, bool, bool, bool) override { Note("CaretEnd"); }
-  void CaretHome(bool, bool, bool, bool) override { Note("CaretHome"); }
-  void CaretLeft(bool, bool, bool) override { Note("CaretLeft"); }
-  void CaretRight(bool, bool, bool) override { Note("CaretRight"); }
-  void CaretUp(bool, bool, bool, bool, bool) override { Note("CaretUp"); }
-  void ClearSearchRange() override { Note("ClearSearchRange"); }
   void ConvertUppercase() override { Note("ConvertUppercase"); }
   void ConvertLowercase() override { Note("ConvertLowercase"); }
   void ConvertTitleCase() override { Note("ConvertTitleCase"); }
@@ -54,7 +47,6 @@ class TTestEditorText final : public TVXEditorText {
   }
   void DuplicateLine() override { Note("DuplicateLine"); }
   void DuplicateSelection(const TCaretPos*) override { Note("DuplicateSelection"); }
-  void ExpandSelection(bool, bool) override { Note("ExpandSelection"); }
   void InsertPageBreak() override { Note("InsertPageBreak"); }
   void InsertRectangularString(WideStringView) override { Note("InsertRectangularString"); }
   void InsertString(WideStringView) override { Note("InsertString"); }
@@ -64,9 +56,6 @@ class TTestEditorText final : public TVXEditorText {
   void MoveSelection(const TCaretPos*) override { Note("MoveSelection"); }
   void NewLine() override { Note("NewLine"); }
   void PasteFromClipboard(bool) override { Note("PasteFromClipboard"); }
-  void SelectAll() override { Note("SelectAll"); }
-  void SelectFullParas() override { Note("SelectFullParas"); }
-  void SelectFullUnits() override { Note("SelectFullUnits"); }
   void Tab(bool) override { Note("Tab"); }
   void DropMove(TVXViewableEditor&, const TCaretPos&, bool) override { Note("DropMove"); }
   void TruncateLine() override { Note("TruncateLine"); }
@@ -143,6 +132,17 @@ class TTextRig {
   std::string TakePaint();
   // A position at offset, as the model computes it.
   TTextCaretPos At(std::int64_t offset);
+
+  // States as text with marks: "|" the caret, "«" and "»" the selection's
+  // lower and upper end ("ab«cd|»ef"); the caret's mark comes first where
+  // they meet. A caret in virtual columns shows them as "+N" behind "|", a
+  // rectangular selection ends with " [rect]". Text without marks of a
+  // selection has an empty one at the caret.
+  void SetState(WideStringView state, TVXDataFormat format = dfUTF16LE);
+  std::string State();
+  // Runs a command line: its name, then parameters as recorded
+  // ("CaretRight WholeUnit=1 ExpandSel=1").
+  void Run(const std::string& commandLine);
 
   TTestViewHost Host;
   TRecordingCanvas Canvas;
