@@ -75,46 +75,41 @@ std::string TVXEditorUndoEdit::Describe(const char* format, bool inserted) const
   return Format(format, inserted ? FirstInsertedText() : FirstDeletedText());
 }
 
-void TVXEditorUndoEdit::Redo() {
+void TVXEditorUndoEdit::Replay(bool forward) {
   TVXLinearEditor& editor = Editor();
   TVXEditorData& data = *editor.Data();
-  TUpdateScope update(editor);
-  {
-    std::unique_ptr<TCommandScope> command;
-    if (FWithCommand)
-      command = std::make_unique<TCommandScope>(editor, FCommandChanged, FCommandParam);
-    for (const TVXEditorUpdate& record : FChanges) {
-      if (record.Insertion)
-        data.InsertDataCopyAt(record.Offset, *record.Data);
-      else
-        data.DeleteRange(record.Offset, EndOf(record));
-    }
+  std::unique_ptr<TCommandScope> command;
+  if (FWithCommand)
+    command = std::make_unique<TCommandScope>(editor, FCommandChanged, FCommandParam);
+  auto apply = [&](const TVXEditorUpdate& record, bool insert) {
+    if (insert)
+      data.InsertDataCopyAt(record.Offset, *record.Data);
+    else
+      data.DeleteRange(record.Offset, EndOf(record));
+  };
+  if (forward) {
+    for (const TVXEditorUpdate& record : FChanges) apply(record, record.Insertion);
+  } else {
+    for (auto it = FChanges.rbegin(); it != FChanges.rend(); ++it) apply(*it, !it->Insertion);
   }
+}
+
+void TVXEditorUndoEdit::Redo() {
+  TUpdateScope update(Editor());
+  Replay(true);
   if (FSelectionItem) FSelectionItem->Redo();
-  TUndoBase* undo = editor.Undo;
-  data.Modified = !(undo && undo->HasSavePoint() && undo->AtSavePoint());
+  TUndoBase* undo = Editor().Undo;
+  Editor().Data()->Modified = !(undo && undo->HasSavePoint() && undo->AtSavePoint());
 }
 
 void TVXEditorUndoEdit::Undo() {
-  TVXLinearEditor& editor = Editor();
-  TVXEditorData& data = *editor.Data();
-  TUpdateScope update(editor);
-  {
-    std::unique_ptr<TCommandScope> command;
-    if (FWithCommand)
-      command = std::make_unique<TCommandScope>(editor, FCommandChanged, FCommandParam);
-    for (auto it = FChanges.rbegin(); it != FChanges.rend(); ++it) {
-      if (it->Insertion)
-        data.DeleteRange(it->Offset, EndOf(*it));
-      else
-        data.InsertDataCopyAt(it->Offset, *it->Data);
-    }
-  }
-  TUndoBase* undo = editor.Undo;
+  TUpdateScope update(Editor());
+  Replay(false);
+  TUndoBase* undo = Editor().Undo;
   if (undo && undo->HasSavePoint())
-    data.Modified = !undo->AtSavePoint();
+    Editor().Data()->Modified = !undo->AtSavePoint();
   else
-    data.Modified = ModifiedState != kWasUnmodified;
+    Editor().Data()->Modified = ModifiedState != kWasUnmodified;
   if (FSelectionItem) FSelectionItem->Undo();
 }
 

@@ -79,6 +79,9 @@ class TVXEditorUndoEdit : public TVXEditorUndoTask {
   // starting where this step's insertion ends.
   bool ContinuesTyping(TVXEditorUndoEdit& next);
   void TakeSelectionAfter(const TVXEditorUndoEdit& next);
+  // The changes applied forwards, or taken back backwards, inside a command
+  // level when the step has one.
+  void Replay(bool forward);
 
   std::vector<TVXEditorUpdate> FChanges;
 
