@@ -1,7 +1,7 @@
 // rxfind: runs the regex engine over one file, for tests, fuzzing and
 // benchmarks.
 //
-//   rxfind [-i] [-s] [-m] [--literal] [--list] [--replace TEXT] [--format NAME] [--window]
+//   rxfind [-i] [-s] [-m] [--literal] [--list | -f] [--replace TEXT] [--format NAME] [--window]
 //          PATTERN FILE
 //
 // Reads FILE whole into a big buffer, or with --window through the
@@ -9,7 +9,9 @@
 // that size. Prints "START END" byte offsets of each match (after a byte
 // order mark) followed by "GSTART GEND" for each group 1..n ("-1 -1" when
 // unset); with --replace, the whole text with every match replaced, in
-// UTF-8. With --list, PATTERN is a file of regexes, one per line. Exit
+// UTF-8. With --list, PATTERN is a file of regexes, one per line; with -f, a
+// file that holds one regex (a final line break is not part of it: long
+// regexes do not fit on a command line). Exit
 // status: 0 when something matched, 1 when nothing did, 2 for a pattern that
 // does not compile (message and byte range on standard error) or bad
 // arguments.
@@ -35,7 +37,7 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: rxfind [-i] [-s] [-m] [--literal] [--list] [--replace TEXT] [--format NAME] [--window] "
+      "usage: rxfind [-i] [-s] [-m] [--literal] [--list | -f] [--replace TEXT] [--format NAME] [--window] "
       "[--no-byte-scan] PATTERN FILE\n",
       stderr);
   return 2;

@@ -35,6 +35,10 @@ TEST(RxFind, ListsAndFormats) {
   const std::string list = dir.Write("rxfind2.list", "w(o)\nb(a)r\n");
   EXPECT_EQ(RunRxFind("--list --replace '<$1>' " + list + ' ' + file).Out, "hello <o>rld\nfoo <a> foo\n");
   EXPECT_EQ(RunRxFind("--list " + list + ' ' + file).Out, "6 8 7 8 -1 -1\n16 19 -1 -1 17 18\n");
+  // -f: one regex from a file; its line break is not part of it.
+  const std::string one = dir.Write("rxfind2.rx", "o|b(a)\r\n");
+  EXPECT_EQ(RunRxFind("-f " + one + ' ' + file).Out, "4 5 -1 -1\n7 8 -1 -1\n13 14 -1 -1\n14 15 -1 -1\n16 18 17 18\n21 22 -1 -1\n22 23 -1 -1\n");
+  EXPECT_EQ(RunRxFind("-f /nonexistent/rx " + file).Status, 2);
   const std::string wide = dir.Write("rxfind.u16", std::string("\xFF\xFEh\0i\0", 6));
   EXPECT_EQ(RunRxFind("i " + wide).Out, "2 4\n");
 }
