@@ -38,9 +38,14 @@ say() { printf '%s\n' "$*" | tee -a "$report"; }
 # corpus NAME DIR GLOB: the files in name order, cut at MAX_MB (default 64)
 # on a line end, so that both corpora are of a size and runs stay short.
 corpus() {
-  find "$2" -name "$3" -type f -print0 | sort -z | xargs -0 cat 2>/dev/null | head -c $((${MAX_MB:-64} * 1048576)) |
-    python3 -c "import sys; b = sys.stdin.buffer.read(); sys.stdout.buffer.write(b[:b.rfind(b'\n') + 1])" \
-    >"$tmp/$1"
+  find "$2" -name "$3" -type f -print0 | sort -z | python3 -c '
+import sys
+cap, out = int(sys.argv[1]) * 1048576, bytearray()
+for name in sys.stdin.buffer.read().split(b"\0"):
+    if name and len(out) < cap:
+        out += open(name, "rb").read()
+out = out[:cap]
+sys.stdout.buffer.write(out[:out.rfind(b"\n") + 1])' "${MAX_MB:-64}" >"$tmp/$1"
 }
 go_src=/usr/share/go-1.19/src
 corpus go.txt "$go_src" '*.go'
@@ -58,7 +63,8 @@ print("|".join(random.sample(ids, int(sys.argv[2]))))
 PY
 }
 
-# seconds COMMAND...: wall time, best of $runs; ">limit" when cut.
+# seconds COMMAND...: wall time, best of $runs; ">limit" when cut, "error"
+# when the program refused (grep -P gives up on very long patterns).
 seconds() {
   local best="" t0 t1 rc
   for _ in $(seq "$runs"); do
@@ -67,11 +73,12 @@ seconds() {
     timeout "$limit" "$@" >"$out" 2>&1 || rc=$?
     t1=$(date +%s.%N)
     [ $rc = 124 ] && { echo ">$limit"; return; }
+    [ $rc -gt 1 ] && { echo "error"; return; }
     best=$(python3 -c "t=$t1-$t0; b='$best'; print(f'{t:.3f}' if not b or t<float(b) else b)")
   done
   echo "$best"
 }
-ratio() { case "$1$2" in *'>'*|*-*) echo -;; *) python3 -c "print(f'{$1/$2:.2f}')";; esac; }
+ratio() { case "$1$2" in *'>'*|*-*|*error*) echo -;; *) python3 -c "print(f'{$1/$2:.2f}')";; esac; }
 load() { cut -d' ' -f1 /proc/loadavg; }
 
 have_rg=0
