@@ -508,7 +508,17 @@ TPattern::~TPattern() {
   TPatternGroup::FreeChain(FGroups);
 }
 
-void TPattern::AddGroup(TPatternGroup* group) { TPatternGroup::Append(FGroups, group); }
+void TPattern::AddGroup(TPatternGroup* group) {
+  // From the last group added: a pattern of many groups builds in linear time.
+  if (!FGroups) {
+    FGroups = group;
+  } else {
+    TPatternGroup* g = FGroupsEnd ? FGroupsEnd : FGroups;
+    while (g->FNext) g = g->FNext;
+    g->FNext = group;
+  }
+  FGroupsEnd = group;
+}
 
 std::int32_t TPattern::IndexOfGroupName(TPatternGroup* group) {
   for (std::size_t i = 0; i < FGroupNames.size(); ++i)

@@ -260,6 +260,9 @@ class TPattern {
   // records nothing for it, and simplifies the groups that leaves plain.
   // The matches found stay the same (pattern_optimizer.cpp).
   void DropUnusedCaptures();
+
+ private:
+  TPatternGroup* FGroupsEnd = nullptr;  // the group AddGroup appended last
 };
 
 }  // namespace scandroft

@@ -1,9 +1,11 @@
 // The optimiser: rewrites a compiled pattern so that the matcher does less
 // work, without changing which matches (and captures) are found. Every
 // rewrite is limited to the shapes where that holds.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,7 +17,28 @@ namespace scandroft {
 
 namespace {
 
-using TCharSet = std::vector<std::uint8_t>;  // one entry per code unit
+// One entry per code unit, with the bounds of those set: the sets made for
+// each branch of a long list stay cheap to read and to clear.
+struct TCharSet {
+  std::vector<std::uint8_t> Bits = std::vector<std::uint8_t>(0x10000, 0);
+  unsigned Lo = 0x10000, Hi = 0;
+
+  void Set(unsigned d) {
+    Bits[d] = 1;
+    Lo = std::min(Lo, d);
+    Hi = std::max(Hi, d);
+  }
+  bool Has(unsigned d) const { return Bits[d] != 0; }
+  void Unite(const TCharSet& o) {
+    for (unsigned d = o.Lo; d <= o.Hi && o.Lo <= o.Hi; ++d)
+      if (o.Bits[d]) Set(d);
+  }
+  void Clear() {
+    if (Lo <= Hi) std::fill(Bits.begin() + Lo, Bits.begin() + Hi + 1, 0);
+    Lo = 0x10000;
+    Hi = 0;
+  }
+};
 
 bool HasEvents(const TPatternToken* t) { return t->FOnMatch || t->FOnFail || t->FOnEnter || t->FItem; }
 
@@ -71,45 +94,54 @@ void AddCharsOf(const TPatternToken* t, TCharSet& s) {
   if (literal && !t->FAnyChar) {
     const WideChar c = t->FText.empty() ? t->FChar : t->FText[0];
     if (!t->FCaseInsensitive) {
-      s[c] = 1;
+      s.Set(c);
     } else {
-      for (WideChar d : LowerCasedTo(c)) s[d] = 1;
+      for (WideChar d : LowerCasedTo(c)) s.Set(d);
     }
     return;
   }
   if (t->FCharClass && !t->FNegated && !t->FAnyChar) {
     const TPatternChar& k = *t->FCharClass;
     for (unsigned d = k.Lo; d <= k.Hi && k.Lo <= k.Hi; ++d)
-      if (k.Members[d - k.Lo]) s[d] = 1;
+      if (k.Members[d - k.Lo]) s.Set(d);
     return;
   }
   for (unsigned d = 0; d < 0x10000; ++d)
-    if (CharMatches(t, WideChar(d))) s[d] = 1;
+    if (CharMatches(t, WideChar(d))) s.Set(d);
 }
 
 // Every code unit a character test accepts.
 TCharSet CharsOf(const TPatternToken* t) {
-  TCharSet s(0x10000, 0);
+  TCharSet s;
   AddCharsOf(t, s);
   return s;
+}
+
+// A test that accepts few code units (a literal, a plain class): only those
+// need checking against another test.
+bool HasFewChars(const TPatternToken* t) {
+  return !t->FAnyChar && !t->FNegated && !t->FCategories && (t->FChar || !t->FText.empty() || t->FCharClass);
 }
 
 // The two tests never accept the same character.
 bool Disjoint(const TPatternToken* a, const TPatternToken* b) {
   if (!IsCharTest(a) || !IsCharTest(b) || a->FBackward != b->FBackward) return false;
+  if (HasFewChars(b)) std::swap(a, b);
+  if (HasFewChars(a)) {
+    const TCharSet chars = CharsOf(a);
+    for (unsigned d = chars.Lo; d <= chars.Hi && chars.Lo <= chars.Hi; ++d)
+      if (chars.Has(d) && CharMatches(b, WideChar(d))) return false;
+    return true;
+  }
   for (unsigned d = 0; d < 0x10000; ++d)
     if (CharMatches(a, WideChar(d)) && CharMatches(b, WideChar(d))) return false;
   return true;
 }
 
 TPatternChar* ClassOf(const TCharSet& s) {
-  // Members are 0 or 1.
-  const void* first = std::memchr(s.data(), 1, s.size());
-  if (!first) return nullptr;
-  const auto lo = static_cast<unsigned>(static_cast<const std::uint8_t*>(first) - s.data());
-  const auto hi = static_cast<unsigned>(static_cast<const std::uint8_t*>(memrchr(s.data(), 1, s.size())) - s.data());
-  auto* c = TPatternChar::CreateRange(WideChar(lo), WideChar(hi));
-  for (unsigned d = lo; d <= hi; ++d) c->Members[d - lo] = s[d];
+  if (s.Lo > s.Hi) return nullptr;
+  auto* c = TPatternChar::CreateRange(WideChar(s.Lo), WideChar(s.Hi));
+  for (unsigned d = s.Lo; d <= s.Hi; ++d) c->Members[d - s.Lo] = s.Bits[d];
   return c;
 }
 
@@ -144,23 +176,81 @@ bool Factorable(const TPatternToken* t) {
          !t->FIsCondition && !t->FNextIsLink && t->FNext && !ListHasCondition(t->FNext);
 }
 
-void FactorAlternatives(TPatternToken** root) {
-  ForEachSlot(root, [](TPatternToken** slot) {
-    TPatternToken* a = *slot;
-    if (!ListHasCondition(a))
-      for (TPatternToken* x = a; x; x = x->FAlternative) {
-        while (x->FAlternative && Factorable(x) && Factorable(x->FAlternative) &&
-               TPatternToken::SameToken(x, x->FAlternative)) {
-          TPatternToken* b = x->FAlternative;
-          TPatternToken* last = x->FNext;
-          while (last->FAlternative) last = last->FAlternative;
-          last->FAlternative = b->FNext;  // b's continuation after x's
-          x->FAlternative = b->FAlternative;
-          b->FNext = nullptr;
-          FreeToken(b);
-        }
+// A literal character needed at least once: the key under which it is
+// looked for among later alternatives (those of other keys never match the
+// same character, so the search may pass them).
+bool LiteralKey(const TPatternToken* t, WideChar& key) {
+  if (!t->FChar || t->FNegated || t->FCharClass || t->FCategories || t->FAnyChar || t->FSubPattern ||
+      t->FZeroWidth || t->FAnchor || t->FMin < 1 || t->FBackward)
+    return false;
+  key = UnicodeLowerTable[t->FChar];
+  return true;
+}
+
+// Merges b into a: b's continuation becomes the last branch after a. tail
+// is a branch of a's continuation, kept near its end so that long lists
+// merge in linear time.
+void MergeInto(TPatternToken* b, TPatternToken*& tail) {
+  while (tail->FAlternative) tail = tail->FAlternative;
+  tail->FAlternative = b->FNext;
+  b->FNext = nullptr;
+  FreeToken(b);
+}
+
+TPatternToken* LastBranch(TPatternToken* t) {
+  while (t->FAlternative) t = t->FAlternative;
+  return t;
+}
+
+// One chain of alternatives, in one pass: an alternative merges into an
+// earlier one that is the same token when only alternatives that never
+// match the same character stand between them.
+void FactorList(TPatternToken** head) {
+  struct TOpen {
+    TPatternToken* Token;
+    TPatternToken* Tail;
+  };
+  std::vector<TPatternToken*> kept;
+  std::unordered_map<WideChar, TOpen> open;  // literal characters by key
+  TOpen last{nullptr, nullptr};               // the previous kept alternative
+  for (TPatternToken* t = *head; t;) {
+    TPatternToken* next = t->FAlternative;
+    t->FAlternative = nullptr;
+    WideChar key = 0;
+    const bool literal = LiteralKey(t, key);
+    TOpen* into = nullptr;
+    if (literal) {
+      const auto it = open.find(key);
+      if (it != open.end()) into = &it->second;
+    } else {
+      open.clear();  // nothing is passed over a token that may match anything
+      if (last.Token) into = &last;
+    }
+    if (into && Factorable(t) && TPatternToken::SameToken(into->Token, t)) {
+      if (!into->Tail) into->Tail = LastBranch(into->Token->FNext);
+      MergeInto(t, into->Tail);
+    } else {
+      kept.push_back(t);
+      last = {Factorable(t) ? t : nullptr, nullptr};
+      if (literal) {
+        if (last.Token) open[key] = last;
+        else open.erase(key);
       }
-    return a;
+    }
+    t = next;
+  }
+  for (std::size_t i = 0; i + 1 < kept.size(); ++i) kept[i]->FAlternative = kept[i + 1];
+  *head = kept.front();
+}
+
+void FactorAlternatives(TPatternToken** root) {
+  std::unordered_set<const TPatternToken*> done;  // alternatives of a chain seen
+  ForEachSlot(root, [&](TPatternToken** slot) {
+    TPatternToken* a = *slot;
+    if (done.count(a)) return a;
+    if (a->FAlternative && !ListHasCondition(a)) FactorList(slot);
+    for (TPatternToken* x = *slot; x; x = x->FAlternative) done.insert(x);
+    return *slot;
   });
 }
 
@@ -342,16 +432,13 @@ bool AddStartPairs(const TPatternToken* t, std::vector<std::pair<TCharSet, TChar
     }
     if (!IsCharTest(t) || t->FAnyChar || HasEvents(t)) return false;
     if (!t->FText.empty()) return false;  // joined texts only lead the main chain
-    TCharSet second(0x10000, 0);
+    TCharSet second;
     if (t->FMin >= 2) {
       second = CharsOf(t);
     } else {
       const TPatternToken* n = t->FNext;
       if (!n || t->FNextIsLink || !AddFirstChars(n, second)) return false;  // n and its alternatives
-      if (t->FMax > 1) {
-        const TCharSet again = CharsOf(t);
-        for (unsigned d = 0; d < 0x10000; ++d) second[d] |= again[d];
-      }
+      if (t->FMax > 1) second.Unite(CharsOf(t));
     }
     pairs.emplace_back(CharsOf(t), std::move(second));
   }
@@ -400,7 +487,7 @@ bool AddStartTriples(const TPatternToken* t, WideString& prefix, std::vector<Wid
 void FirstChars(TPattern& p) {
   const TPatternToken* t = p.FMainChain;
   if (p.FAnchored || !t || (!t->FAlternative && !t->FSubPattern)) return;
-  TCharSet set(0x10000, 0);
+  TCharSet set;
   if (!AddFirstChars(t, set)) return;
   TPatternChar* c = ClassOf(set);
   if (!c) return;
@@ -463,6 +550,7 @@ void StartHints(TPattern& p, const TOptimizeSwitches& s) {
 
 void BranchChars(TPatternToken** root) {
   std::unordered_set<const TPatternToken*> done;  // alternatives of a chain seen
+  TCharSet set;
   ForEachSlot(root, [&](TPatternToken** slot) {
     TPatternToken* t = *slot;
     // Once per chain of alternatives; conditions are left alone.
@@ -470,7 +558,7 @@ void BranchChars(TPatternToken** root) {
       for (TPatternToken* b = t; b; b = b->FAlternative) {
         done.insert(b);
         if (b->FIsCondition) break;
-        TCharSet set(0x10000, 0);
+        set.Clear();
         if (AddBranchFirstChars(b, set, true)) b->FBranchChars = ClassOf(set);
       }
     }

@@ -24,6 +24,20 @@ TEST(Optimizer, Rewrites) {
   EXPECT_TRUE(p->FFirstChars->Contains(u'c') && p->FFirstChars->Contains(u'd'));
   EXPECT_FALSE(p->FFirstChars->Contains(u'a'));
 
+  // Alternatives that start with the same character merge past those that
+  // start with another character, but never past one that may start alike.
+  p = Compile("ab|xy|ac");
+  ASSERT_EQ(p->FMainChain->FChar, u'a');
+  EXPECT_EQ(p->FMainChain->FNext->FChar, u'b');
+  EXPECT_EQ(p->FMainChain->FNext->FAlternative->FChar, u'c');
+  EXPECT_EQ(p->FMainChain->FAlternative->FChar, u'x');
+  EXPECT_EQ(p->FMainChain->FAlternative->FAlternative, nullptr);
+  for (const char* regex : {"ab|[ax]y|ac", "ab|(?i:A)y|ac", "ab|a|ac"}) {
+    p = Compile(regex);
+    ASSERT_NE(p->FMainChain->FAlternative, nullptr) << regex;
+    EXPECT_NE(p->FMainChain->FAlternative->FAlternative, nullptr) << regex;
+  }
+
   p = Compile("(?:abc)d");
   EXPECT_EQ(p->FMainChain->FText, u"abcd");
   p = Compile("(a+)b");
@@ -141,6 +155,8 @@ const char* const kCorpus[] = {
     "(?m)^ab", "(?m)^\\s*a", "(?m)^a*$", "(?m)^", "(?m)(?:^)?b", ".*", ".*?b", "a*b", "a*", "[^b]*?b",
     "(?s).*?b", "x*(?<=a)b", "[a-c]*(a)\\1", "a*\\Gb", "(?:a|b)*c", "(a*)b", "c*$",
     ".*ab", "[^c]*?bc+", "(?i).*AB", "a*ab", "[ab]*ba", "a+b", "[ab]{2,}?c", "\\w+ b", "[^b]+ab",
+    "ab|xy|ac", "ab|[ax]y|ac", "(?i)ab|xy|Ac", "ab|a|ac|a", "ab|x*|ac", "(a)b|xy|ab", "a|b|a|ab",
+    "ab|ba|ac|bc|a(?=b)|ax",
 };
 
 std::string Run(TPattern* p, const std::string& subject) { return test::MatchAll(p, subject); }
