@@ -82,6 +82,7 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   FMatchStart = FRangeStart;
   FContinue = false;
   FStartSkip.Reset();  // the pattern or the data may have changed
+  FRequired.Forget();
   return Search();
 }
 
@@ -98,6 +99,7 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FMatchStart = FRangeStart;
   FContinue = continueSearch;
   FStartSkip.Reset();
+  FRequired.Forget();
   return Search();
 }
 
@@ -150,6 +152,9 @@ bool TPatternMatcher::Search() {
   }
   const TVXDataCursor origin = FMatchStart;
   TVXDataCursor pos = FMatchStart;
+  FStretchEnd = -1;
+  if (FPattern->FRequiredKey >= 0 && FByteScan) FRequired.Reset(FPattern, FData);
+  else FStretchEnd = INT64_MAX;
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     if (!FPattern->FAnchored && !ScanStart(pos)) break;
@@ -184,6 +189,43 @@ bool TPatternMatcher::Search() {
 // ------------------------------------------------------------ start scans
 
 bool TPatternMatcher::ScanStart(TVXDataCursor& pos) {
+  return FStretchEnd == INT64_MAX ? ScanLead(pos) : ScanRequired(pos);
+}
+
+bool TPatternMatcher::ScanRequired(TVXDataCursor& pos) {
+  for (;;) {
+    if (pos.Position > FStretchEnd) {
+      std::int64_t start = 0, key = 0;
+      switch (FRequired.Next(pos.Position, FEndLimit, start, key)) {
+        case TRequiredScan::TResult::None: return false;
+        case TRequiredScan::TResult::Off: FStretchEnd = INT64_MAX; return ScanLead(pos);
+        case TRequiredScan::TResult::Found: break;
+      }
+      if (start > pos.Position) {
+        pos.Position = start;
+        FData->LocateCursor(pos);
+      }
+      FStretchEnd = key;
+    }
+    if (pos.Position > FRangeEnd.Position) return false;
+    // The lead scan within the stretch: its end stands in for the range's.
+    const TVXDataCursor rangeEnd = FRangeEnd;
+    if (FStretchEnd < FRangeEnd.Position) {
+      FRangeEnd = TVXDataCursor(FStretchEnd);
+      FData->LocateCursor(FRangeEnd);
+    }
+    const bool found = ScanLead(pos);
+    FRangeEnd = rangeEnd;
+    if (Aborted()) return false;
+    if (found && pos.Position <= FStretchEnd) return true;
+    if (FStretchEnd >= FRangeEnd.Position || FStretchEnd >= FEndLimit) return false;
+    pos.Position = FStretchEnd;  // nothing here: on after the key's first byte
+    FData->LocateCursor(pos);
+    FData->ReadNext(pos);
+  }
+}
+
+bool TPatternMatcher::ScanLead(TVXDataCursor& pos) {
   if (FPattern->FFirstChars) return ScanFirstChars(pos);
   if (FPattern->FScanLineStarts) return ScanLineStarts(pos);
   if (!FPattern->FRunText.empty()) return SeekRunText(pos);

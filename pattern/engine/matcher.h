@@ -16,6 +16,7 @@
 
 #include "foundations/editdata/editor_data.h"
 #include "pattern/engine/pattern_graph.h"
+#include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
 
 namespace scandroft {
@@ -98,6 +99,8 @@ class TPatternMatcher {
   bool Search();
   bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
   bool ScanStart(TVXDataCursor& pos);
+  bool ScanRequired(TVXDataCursor& pos);
+  bool ScanLead(TVXDataCursor& pos);
   bool ScanFirstChars(TVXDataCursor& pos);
   bool ScanLineStarts(TVXDataCursor& pos);
   void SkipRun(TVXDataCursor& pos);
@@ -146,6 +149,10 @@ class TPatternMatcher {
   TByteSkipTable FStartSkip;
   TByteSkipTable FLineSkip;
   TByteSkipTable FRunSkip;
+  TRequiredScan FRequired;
+  // The stretch of starts the required texts allow: up to this position
+  // (-1: none found yet in this search; past every position: not in use).
+  std::int64_t FStretchEnd = -1;
 };
 
 }  // namespace scandroft

@@ -501,6 +501,7 @@ TPattern::~TPattern() {
   TPatternToken::FreeChain(FMainChain);
   TPatternToken::FreeChain(FLookbehindChain);
   delete FFirstChars;
+  delete FKeyLeadChars;
   for (TStartPair& pair : FStartPairs) {
     delete pair.First;
     delete pair.Second;

@@ -211,6 +211,12 @@ struct TStartPair {
   TPatternChar* Second = nullptr;  // owned
 };
 
+// A text that every match holds (in lower case when IgnoreCase).
+struct TRequiredText {
+  WideString Text;
+  bool IgnoreCase = false;
+};
+
 class TPattern {
  public:
   TPatternGroup* FGroups = nullptr;              // group 0 first
@@ -238,6 +244,16 @@ class TPattern {
   WideString FRunText;
   bool FRunTextIgnoreCase = false;
   bool FAnchored = false;
+  // Texts every match holds, in the order a match holds them; before any
+  // attempt the matcher looks for the one at FRequiredKey (-1: none) and
+  // tries only starts from which a match can reach it.
+  std::vector<TRequiredText> FRequiredTexts;
+  std::int32_t FRequiredKey = -1;
+  // With FRequiredKey: the characters a match may hold before the key text
+  // (owned; nil when it may hold anything or its length is not bounded so).
+  TPatternChar* FKeyLeadChars = nullptr;
+  // No match holds a line break (each lies within one line).
+  bool FSingleLine = false;
 
   TPattern();
   TPattern(const TPattern&) = delete;

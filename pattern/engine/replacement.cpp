@@ -175,7 +175,9 @@ void TPatternMatcher::DeleteMatch() {
 }
 
 void TPatternMatcher::AfterEdit() {
-  // Positions keep their meaning; block fields are found again.
+  // Positions keep their meaning; block fields are found again. What the
+  // search ahead found is gone with the bytes.
+  FRequired.Forget();
   if (FRangeEnd.Position > FData->Size) FRangeEnd.Position = FData->Size;
   FData->LocateCursor(FRangeStart);
   FData->LocateCursor(FRangeEnd);

@@ -606,6 +606,7 @@ void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
   }
   StartHints(p, s);
   if (s.BranchChars) BranchChars(&p.FMainChain);
+  if (s.RequiredTexts) FindRequiredTexts(p);
 }
 
 }  // namespace scandroft

@@ -72,8 +72,9 @@ struct TOptimizeSwitches {
   bool LineStartScan = true;
   bool SkipFailedRuns = true;
   bool BranchChars = true;
+  bool RequiredTexts = true;
   static TOptimizeSwitches None() {
-    return {false, false, false, false, false, false, false, false, false, false, false, false};
+    return {false, false, false, false, false, false, false, false, false, false, false, false, false};
   }
 };
 
@@ -184,6 +185,9 @@ class TRegexParser : public TRegexParserBase {
 
 // Runs the optimiser's rewrites that switches allow.
 void OptimizePattern(TPattern& pattern, const TOptimizeSwitches& switches = {});
+// Fills the pattern's required texts, key, lead characters and line flag
+// (required_texts.cpp; the last step of OptimizePattern).
+void FindRequiredTexts(TPattern& pattern);
 
 // UTF-8 of a UTF-16 string (group names are UTF-8).
 AnsiString RegexUtf8(WideStringView text);

@@ -32,6 +32,11 @@ const char* const kPatterns[] = {
     "ca|d[a-c]", "ki|i\\d",  "a+b|c\xC3\xA9", "(ab)|%a",
     ".*ab",     "[^c]*?bc", ".*k\\d",      "(?m)^\\s*a", "\\w+-1",   "[ab]{2,}c",
     "cab|cat|dog", "(?i)kai|ika", "a[bc]a|b\xC3\xA9x", "abc|ab",
+    // Texts every match holds, searched for ahead of the attempts (over
+    // lines, with the characters before them bounded or not).
+    "\\w+-1\\s*%", "[a-z]+-\\d", "a.*k\\d", "(?m)^\\s*%\\s*ab", "(.*a){2}", "x\\w*(?i)ka", "b.c",
+    "[^c]*cat", "(?:ab|K)c1", "\\d+k?-1", "(?i)ai\\w", "a\\b-b", "(a)\\1x", "\\s\\S+ab", "(?s)b.+1",
+    "x\\w*A", "\\S\\+", "(?i)unsi\\w", "c(?:at|og)\\s", "\\w{2}(?=a)ab", "1.*2.*%",
 };
 
 struct TFormatCase {

@@ -91,6 +91,36 @@ TEST(Optimizer, StartHints) {
   EXPECT_EQ(Compile(".*\\w")->FRunText, u"");
 }
 
+// The texts every match holds, cut where the byte search of UTF-8 data
+// could not follow them; the key is the least likely of them.
+TEST(Optimizer, RequiredTexts) {
+  auto texts = [](const char* regex) {
+    std::string out;
+    auto p = Compile(regex);
+    for (std::size_t i = 0; i < p->FRequiredTexts.size(); ++i) {
+      const TRequiredText& t = p->FRequiredTexts[i];
+      out += (out.empty() ? "" : " ") + std::string(std::int32_t(i) == p->FRequiredKey ? "*" : "") +
+             std::string(t.Text.begin(), t.Text.end()) + (t.IgnoreCase ? "/i" : "");
+    }
+    return out;
+  };
+  EXPECT_EQ(texts("\\w+_t\\s*\\*\\s*\\w+\\("), "*_t * (");
+  EXPECT_EQ(texts("(?i)unsigned long"), "uns/i *gned long/i");
+  EXPECT_EQ(texts("(.*a){20}"), "*a");
+  EXPECT_EQ(texts(".*.*=.*;"), "*= ;");
+  EXPECT_EQ(texts("(?i)_T\\("), "*_t(/i");
+  EXPECT_EQ(texts("x(?:ab|cd)y{2,}z"), "x *yy z");
+  // Nothing on every path, or a lone leading text (the first-token scan's).
+  for (const char* regex : {"a|b", "foo", "a?b*", "(?=ab)"}) EXPECT_EQ(texts(regex), "") << regex;
+
+  auto p = Compile("[a-z]+_[a-z]+\\(");
+  EXPECT_TRUE(p->FSingleLine);
+  ASSERT_NE(p->FKeyLeadChars, nullptr);  // before "_": lower-case letters
+  EXPECT_TRUE(p->FKeyLeadChars->Contains(u'q') && !p->FKeyLeadChars->Contains(u'_'));
+  EXPECT_FALSE(Compile("\\s*#define")->FSingleLine);
+  EXPECT_EQ(Compile("(a)\\1?x")->FKeyLeadChars, nullptr);  // a backreference may hold anything
+}
+
 struct TFailCounter {
   int Fails = 0;
   TPatternEventResult OnFail(TPatternToken&, TBackTrackInfo&) {
@@ -177,14 +207,15 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
     for (int k = 0; k < length; ++k) s += "abcxy \n"[random() % 7];
     subjects.push_back(s);
   }
-  constexpr int kSwitches = 12;
+  constexpr int kSwitches = 13;
   TOptimizeSwitches only[kSwitches + 1];
   for (int k = 0; k < kSwitches; ++k) {
     only[k] = TOptimizeSwitches::None();
     bool* flags[] = {&only[k].FactorAlternatives, &only[k].FlattenGroups,    &only[k].MoveLookbehinds,
                      &only[k].JoinLiterals,       &only[k].AnchorDotStar,    &only[k].AnchorStart,
                      &only[k].MakePossessive,     &only[k].FirstChars,       &only[k].ZeroWidthRepeats,
-                     &only[k].LineStartScan,      &only[k].SkipFailedRuns,   &only[k].BranchChars};
+                     &only[k].LineStartScan,      &only[k].SkipFailedRuns,   &only[k].BranchChars,
+                     &only[k].RequiredTexts};
     *flags[k] = true;
   }
   only[kSwitches] = TOptimizeSwitches{};

@@ -1,0 +1,256 @@
+// Why the stretches hold every start that can match:
+//   - every match holds the key text at some place at or after its start,
+//     so a start s at or after `from` reaches a place at or after the first
+//     one, key; the starts after key are left to the next stretch;
+//   - the texts after the key follow it in order, so each lies at or after
+//     the end of the one before (the first places found are the earliest);
+//     one that lies nowhere ends the search, one past the line's end (when
+//     no match holds a line break) ends this stretch;
+//   - a match holds only lead characters before its key text, so it cannot
+//     start before a byte that stands for a whole character outside them.
+//     Bytes that are part of longer characters never stop the walk back,
+//     which keeps it on the safe side.
+#include "pattern/engine/required_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/unicode_tables.h"
+#include "pattern/engine/pattern_char.h"
+#include "pattern/engine/pattern_graph.h"
+#include "pattern/engine/start_scan.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr std::uint32_t kNoChar = 0x10000;
+
+bool IsBreak(std::uint32_t c) {
+  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Whether UTF-8 bytes may hold an over-long form of a character below
+// U+0080 (which the byte search would not see); errs on the safe side at
+// the end of the bytes.
+bool MayHoldOverlong(const std::uint8_t* b, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (b[i] < 0xC0) continue;
+    if (b[i] <= 0xC1) return true;
+    if (b[i] != 0xE0 && (b[i] < 0xF0 || b[i] > 0xF7)) continue;
+    if (i + 1 >= n) return true;
+    if (b[i] == 0xE0 ? b[i + 1] < 0x82 : (b[i + 1] & 0x0F) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data) {
+  // What was found in this data stays true for the next search in it.
+  if (pattern == FPattern && data == FData && data->Format == FFormat) return;
+  FPlaces.assign(pattern->FRequiredTexts.size(), TPlace{});
+  FLineFrom = FLineEnd = FCleanFrom = FCleanTo = -1;
+  FFormat = data->Format;
+  FPattern = pattern;
+  FData = data;
+  const TVXCharDecoder dec = CharDecoderFor(data->Format);
+  FUtf8 = dec.Kind == TVXDecodeKind::UTF8;
+  std::array<std::uint32_t, 256> chars{};
+  FUsable = true;
+  for (int b = 0; b < 256; ++b) {
+    switch (dec.Kind) {
+      case TVXDecodeKind::Latin1: chars[b] = std::uint32_t(b); break;
+      case TVXDecodeKind::Table8: chars[b] = dec.Table[b]; break;
+      case TVXDecodeKind::UTF8: chars[b] = b < 0x80 ? std::uint32_t(b) : kNoChar; break;
+      default: FUsable = false;
+    }
+  }
+  FTexts.clear();
+  for (const TRequiredText& t : pattern->FRequiredTexts) {
+    TTextBytes& tb = FTexts.emplace_back();
+    int fewest = 257;
+    for (std::size_t k = 0; k < t.Text.size(); ++k) {
+      std::array<bool, 256>& accept = tb.Accept.emplace_back();
+      int count = 0, last = -1;
+      for (int b = 0; b < 256; ++b) {
+        const std::uint32_t c = chars[b];
+        accept[b] = c < kNoChar && (t.IgnoreCase ? UnicodeLowerTable[c] : c) == t.Text[k];
+        if (accept[b]) ++count, last = b;
+        if (accept[b] && k == 0) tb.FirstBytes.push_back(std::uint8_t(b));
+        if (accept[b] && k + 1 == t.Text.size()) tb.LastBytes.push_back(std::uint8_t(b));
+      }
+      if (count < fewest) fewest = count, tb.Anchor = k, tb.AnchorByte = count == 1 ? last : -1;
+    }
+  }
+  const TPatternChar* lead = pattern->FKeyLeadChars;
+  FBounded = lead != nullptr;
+  for (int b = 0; b < 256; ++b) {
+    const bool whole = chars[b] < kNoChar;
+    FBreak[b] = whole && IsBreak(chars[b]);
+    FStop[b] = whole && ((lead && !lead->Contains(WideChar(chars[b]))) || (pattern->FSingleLine && FBreak[b]));
+  }
+}
+
+bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at) {
+  TPlace& place = FPlaces[i];
+  if (place.From >= 0 && from >= place.From && (place.At < 0 || from <= place.At)) {
+    at = place.At;
+    return true;
+  }
+  std::int64_t where = -1;
+  if (!FindInSpans(i, from, endLimit, where)) {
+    const TRequiredText& t = FPattern->FRequiredTexts[i];
+    TVXDataCursor c(from);
+    bool found = false;
+    if (!FindTextStart(*FData, t.Text, t.IgnoreCase, c, endLimit, found)) return false;
+    where = found ? c.Position : -1;
+  }
+  place = {from, where};
+  at = place.At;
+  return true;
+}
+
+bool TRequiredScan::FindInSpans(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at) {
+  const TTextBytes& tb = FTexts[i];
+  const std::int64_t m = std::int64_t(tb.Accept.size());
+  const std::int64_t a = std::int64_t(tb.Anchor);
+  std::int64_t p = from;
+  while (p + m <= endLimit) {
+    const TVXByteSpan s = FData->GetByteSpan(p, endLimit);
+    if (s.Size <= 0 || !s.Data || s.Position != p) return false;
+    const std::int64_t n = std::min(s.Size, endLimit - p);
+    if (n < m) return false;  // the text may cross into the next span
+    if (FUtf8 && !(p >= FCleanFrom && p + n <= FCleanTo)) {
+      if (MayHoldOverlong(s.Data, n)) return false;
+      FCleanFrom = p;
+      FCleanTo = p + n;
+    }
+    const std::uint8_t* b = s.Data;
+    std::int64_t j = 0;
+#if defined(__SSE2__)
+    // Sixteen starts at a time on the first and the last character.
+    if (m >= 2 && tb.FirstBytes.size() <= 2 && tb.LastBytes.size() <= 2 && !tb.FirstBytes.empty() &&
+        !tb.LastBytes.empty()) {
+      auto splat = [](const std::vector<std::uint8_t>& v, std::size_t k) {
+        return _mm_set1_epi8(static_cast<char>(v[std::min(k, v.size() - 1)]));
+      };
+      const __m128i f0 = splat(tb.FirstBytes, 0), f1 = splat(tb.FirstBytes, 1);
+      const __m128i l0 = splat(tb.LastBytes, 0), l1 = splat(tb.LastBytes, 1);
+      for (; j + m - 1 + 16 <= n; j += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j + m - 1));
+        const __m128i fx = _mm_or_si128(_mm_cmpeq_epi8(x, f0), _mm_cmpeq_epi8(x, f1));
+        const __m128i ly = _mm_or_si128(_mm_cmpeq_epi8(y, l0), _mm_cmpeq_epi8(y, l1));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(fx, ly))); mask; mask &= mask - 1) {
+          const std::int64_t c = j + __builtin_ctz(mask);
+          std::int64_t k = 1;
+          while (k < m - 1 && tb.Accept[std::size_t(k)][b[c + k]]) ++k;
+          if (k >= m - 1) {
+            at = p + c;
+            return true;
+          }
+        }
+      }
+    }
+#endif
+    while (j + m <= n) {
+      if (tb.AnchorByte >= 0) {
+        const void* hit = std::memchr(b + j + a, tb.AnchorByte, std::size_t(n - m + 1 - j));
+        if (!hit) break;
+        j = static_cast<const std::uint8_t*>(hit) - b - a;
+      } else if (!tb.Accept[std::size_t(a)][b[j + a]]) {
+        ++j;
+        continue;
+      }
+      std::int64_t k = 0;
+      while (k < m && tb.Accept[std::size_t(k)][b[j + k]]) ++k;
+      if (k == m) {
+        at = p + j;
+        return true;
+      }
+      ++j;
+    }
+    if (p + n >= endLimit) break;
+    p += n - m + 1;
+  }
+  at = -1;
+  return true;
+}
+
+std::int64_t TRequiredScan::LineEnd(std::int64_t pos, std::int64_t endLimit) {
+  if (pos >= FLineFrom && pos <= FLineEnd) return FLineEnd;
+  std::int64_t p = pos;
+  while (p < endLimit) {
+    const TVXByteSpan s = FData->GetByteSpan(p, endLimit);
+    if (s.Size <= 0 || !s.Data || s.Position != p) return endLimit;
+    const std::uint8_t* b = s.Data;
+    const std::int64_t n = std::min(s.Size, endLimit - p);
+    std::int64_t k = 0;
+    while (k < n && !FBreak[b[k]]) ++k;
+    p += k;
+    if (k < n) break;
+  }
+  FLineFrom = pos;
+  FLineEnd = std::min(p, endLimit);
+  return FLineEnd;
+}
+
+std::int64_t TRequiredScan::LeadStart(std::int64_t key, std::int64_t floor) {
+  if (!FBounded && !FPattern->FSingleLine) return floor;
+  std::int64_t p = key;
+  while (p > floor) {
+    const TVXByteSpan s = FData->GetByteSpan(p, floor);
+    if (s.Size <= 0 || !s.Data || s.Position + s.Size != p) return floor;
+    std::int64_t k = s.Size;
+    while (k > 0 && !FStop[s.Data[k - 1]]) --k;
+    if (k > 0) return std::max(floor, s.Position + k);
+    p = s.Position;
+  }
+  return floor;
+}
+
+TRequiredScan::TFollow TRequiredScan::Follow(std::size_t first, std::size_t last, std::int64_t x,
+                                             std::int64_t lineEnd, std::int64_t endLimit) {
+  for (std::size_t i = first; i < last; ++i) {
+    std::int64_t at;
+    if (!Find(i, x, endLimit, at)) return TFollow::Off;
+    if (at < 0) return TFollow::Nowhere;
+    x = at + std::int64_t(FPattern->FRequiredTexts[i].Text.size());  // one byte each
+    if (x > lineEnd) return TFollow::NotInLine;
+  }
+  return TFollow::Fits;
+}
+
+TRequiredScan::TResult TRequiredScan::Next(std::int64_t from, std::int64_t endLimit, std::int64_t& start,
+                                           std::int64_t& key) {
+  if (!FUsable) return TResult::Off;
+  const std::size_t k = std::size_t(FPattern->FRequiredKey);
+  const std::size_t count = FPattern->FRequiredTexts.size();
+  while (from <= endLimit) {
+    std::int64_t q;
+    if (!Find(k, from, endLimit, q)) return TResult::Off;
+    if (q < 0) return TResult::None;
+    const std::int64_t lineEnd = FPattern->FSingleLine ? LineEnd(q, endLimit) : endLimit;
+    TFollow f = Follow(k + 1, count, q + std::int64_t(FPattern->FRequiredTexts[k].Text.size()), lineEnd, endLimit);
+    if (f == TFollow::Fits) {
+      start = LeadStart(q, from);
+      f = Follow(0, k, start, lineEnd, endLimit);
+    }
+    if (f == TFollow::Off) return TResult::Off;
+    if (f == TFollow::Nowhere) return TResult::None;
+    if (f == TFollow::Fits) {
+      key = q;
+      return TResult::Found;
+    }
+    from = q + 1;  // the key's first byte is a whole character
+  }
+  return TResult::None;
+}
+
+}  // namespace scandroft

@@ -1,0 +1,82 @@
+// The search ahead of the matcher's attempts for the texts every match
+// holds (TPattern::FRequiredTexts): over the stored bytes it finds the next
+// place of the key text whose other texts can follow in order (within its
+// line when no match holds a line break), and the first position from which
+// a match could reach it. Starts outside such stretches are never tried.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "foundations/editdata/editor_data.h"
+
+namespace scandroft {
+
+class TPattern;
+
+class TRequiredScan {
+ public:
+  enum class TResult : std::uint8_t {
+    None,  // no match at or after the position
+    Found,
+    Off,  // the byte search does not apply here: try every start
+  };
+
+  // Before each search. What was found is kept while the pattern, the data
+  // and its format stay (the next search of FindNext goes on in it).
+  void Reset(const TPattern* pattern, TVXEditorData* data);
+  // The pattern or the data may have changed (even at the same address).
+  void Forget() { FPattern = nullptr; }
+
+  // From a character start `from`: the first stretch [start, key] of start
+  // positions (start >= from, a character start) where a match may begin;
+  // key is where the key text lies.
+  TResult Next(std::int64_t from, std::int64_t endLimit, std::int64_t& start, std::int64_t& key);
+
+ private:
+  // The first place at or after from where text i lies (-1: none); false
+  // when the byte search does not apply.
+  bool Find(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
+  // Find over the spans the data hands out; false where a span cannot be
+  // judged by its bytes (the search over characters then decides).
+  bool FindInSpans(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
+  enum class TFollow : std::uint8_t { Fits, NotInLine, Nowhere, Off };
+  // Whether texts first..last-1 lie in order from x, each ending by lineEnd.
+  TFollow Follow(std::size_t first, std::size_t last, std::int64_t x, std::int64_t lineEnd, std::int64_t endLimit);
+  // Where the line holding pos ends at the latest (breaks the byte tables
+  // cannot see only make it later).
+  std::int64_t LineEnd(std::int64_t pos, std::int64_t endLimit);
+  // The first position from which the lead characters reach key.
+  std::int64_t LeadStart(std::int64_t key, std::int64_t floor);
+
+  // The bytes that stand for each character of a text.
+  struct TTextBytes {
+    std::vector<std::array<bool, 256>> Accept;
+    std::size_t Anchor = 0;  // the character looked for first
+    int AnchorByte = -1;     // its one byte, when it has one
+    std::vector<std::uint8_t> FirstBytes, LastBytes;  // of the first and last character
+  };
+
+  struct TPlace {
+    std::int64_t From = -1;  // the place searched from
+    std::int64_t At = -1;    // the first place at or after From (-1: none)
+  };
+
+  const TPattern* FPattern = nullptr;
+  TVXEditorData* FData = nullptr;
+  TVXDataFormat FFormat = dfBytes;
+  bool FUsable = false;
+  std::vector<TPlace> FPlaces;
+  std::vector<TTextBytes> FTexts;
+  bool FUtf8 = false;
+  std::int64_t FCleanFrom = -1, FCleanTo = -1;  // bytes known to hold no over-long form
+  std::int64_t FLineFrom = -1, FLineEnd = -1;
+  // Bytes that are whole characters: those no match holds before the key,
+  // and the line breaks.
+  std::array<bool, 256> FStop{};
+  std::array<bool, 256> FBreak{};
+  bool FBounded = false;  // the lead characters are known
+};
+
+}  // namespace scandroft

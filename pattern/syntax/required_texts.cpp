@@ -1,0 +1,248 @@
+// The texts every match of a pattern holds, so that the matcher can look for
+// one of them over the stored bytes before it makes any attempt: where the
+// text is absent, no start needs trying.
+//
+// Only what lies on every path counts: the main chain up to its first
+// alternative, and the bodies of groups that must match at least once.
+// Texts are cut where the byte search of UTF-8 data could not follow them
+// (characters above ASCII, and letters that a character above ASCII folds
+// to), so each piece is searchable over bytes in every single-byte format.
+#include <array>
+#include <vector>
+
+#include "foundations/unicode/unicode_tables.h"
+#include "pattern/engine/pattern_char.h"
+#include "pattern/syntax/regex_parser.h"
+
+namespace scandroft {
+
+namespace {
+
+// ASCII characters that some other code unit has as its lower case.
+const std::array<bool, 128>& FoldTargets() {
+  static const std::array<bool, 128> table = [] {
+    std::array<bool, 128> t{};
+    for (unsigned c = 0; c < 0x10000; ++c)
+      if (UnicodeLowerTable[c] < 0x80 && UnicodeLowerTable[c] != c && c >= 0x80) t[UnicodeLowerTable[c]] = true;
+    return t;
+  }();
+  return table;
+}
+
+bool IsAsciiLetter(WideChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// Joins the literal characters a match holds one after another into texts.
+class TCollector {
+ public:
+  std::vector<TRequiredText> Texts;
+  std::vector<const TPatternToken*> Tops;  // the main-chain token each text starts in
+  std::vector<bool> AtTopStarts;           // ... with that token's first character
+
+  void Begin(const TPatternToken* top, bool atStart) {
+    FTop = top;
+    FAtStart = atStart;
+  }
+  // c as the token holds it (lower case when ignoreCase).
+  void Add(WideChar c, bool ignoreCase) {
+    if (c >= 0x80 || (ignoreCase && FoldTargets()[c])) {
+      Close();
+      return;
+    }
+    // Digits and signs compare alike either way; a letter fixes the mode.
+    const int mode = !IsAsciiLetter(c) ? 0 : ignoreCase ? 2 : 1;
+    if (mode && FMode && mode != FMode) Close();
+    if (FText.empty()) {
+      Tops.push_back(FTop);
+      AtTopStarts.push_back(FAtStart);
+    }
+    if (mode) FMode = mode;
+    FText.push_back(c);
+    FAtStart = false;
+  }
+  void Close() {
+    if (!FText.empty()) Texts.push_back({FText, FMode == 2});
+    FText.clear();
+    FMode = 0;
+    FAtStart = false;
+  }
+
+ private:
+  WideString FText;
+  int FMode = 0;  // 0 open, 1 exact, 2 ignoring case
+  const TPatternToken* FTop = nullptr;
+  bool FAtStart = false;
+};
+
+bool IsLiteralChar(const TPatternToken* t) {
+  return t->FChar && !t->FNegated && !t->FCharClass && !t->FCategories && !t->FAnyChar && !t->FSubPattern &&
+         !t->FZeroWidth && !t->FAnchor && !t->FBackward && !t->FBackrefGroup && !t->FPlaceholder;
+}
+
+bool IsLiteralText(const TPatternToken* t) {
+  return !t->FText.empty() && !t->FSubPattern && !t->FBackward && !t->FZeroWidth;
+}
+
+constexpr std::int32_t kMaxCopies = 64;  // of a repeated literal
+
+// What a chain holds on every path, up to its first alternative.
+void Collect(const TPatternToken* t, const TPatternToken* top, TCollector& c) {
+  for (; t; t = t->FNextIsLink ? nullptr : t->FNext) {
+    if (!top) c.Begin(t, true);
+    if (t->FAlternative || t->FIsCondition) break;
+    if (t->FZeroWidth || t->FAnchor || t->FEmpty) continue;  // holds nothing; texts go on across it
+    const std::int32_t copies = std::min(t->FMin, kMaxCopies);
+    if (t->FSubPattern) {
+      c.Close();
+      if (t->FMin >= 1 && !t->FNegative) Collect(t->FSubPattern, top ? top : t, c);
+      c.Close();
+    } else if (IsLiteralChar(t) && t->FMin >= 1) {
+      for (std::int32_t k = 0; k < copies; ++k) c.Add(t->FChar, t->FCaseInsensitive);
+      if (t->FMax != t->FMin || copies < t->FMin) c.Close();
+    } else if (IsLiteralText(t) && t->FMin >= 1) {
+      for (std::int32_t k = 0; k < copies; ++k)
+        for (WideChar ch : t->FText) c.Add(ch, t->FCaseInsensitive);
+      if (t->FMax != t->FMin || copies < t->FMin) c.Close();
+    } else {
+      c.Close();
+    }
+  }
+  c.Close();
+}
+
+bool AddConsumedBranches(const TPatternToken* n, std::vector<std::uint8_t>& set);
+
+// Adds what one token (with its body and the body's alternatives) can
+// consume; false when it may consume anything or cannot be told.
+bool AddConsumed(const TPatternToken* t, std::vector<std::uint8_t>& set) {
+  if (t->FZeroWidth || t->FAnchor || t->FEmpty || t->FFail || t->FConditionGroup) return true;
+  if (t->FSubPattern) {
+    for (const TPatternToken* b = t->FSubPattern; b; b = b->FAlternative)
+      for (const TPatternToken* n = b; n; n = n->FNextIsLink ? nullptr : n->FNext)
+        if (!AddConsumed(n, set) || (n->FAlternative && n != b && !AddConsumedBranches(n, set))) return false;
+    return true;
+  }
+  if (t->FAnyChar || t->FBackrefGroup || t->FPlaceholder || t->FCombiningSequence) return false;
+  auto add = [&](WideChar c, bool ignoreCase) {
+    if (!ignoreCase) {
+      set[c] = 1;
+      return;
+    }
+    for (unsigned d = 0; d < 0x10000; ++d)
+      if (UnicodeLowerTable[d] == c) set[d] = 1;
+  };
+  if (!t->FText.empty()) {
+    for (WideChar c : t->FText) add(c, t->FCaseInsensitive);
+    return true;
+  }
+  if (t->FChar && !t->FNegated && !t->FCharClass && !t->FCategories) {
+    add(t->FChar, t->FCaseInsensitive);
+    return true;
+  }
+  for (unsigned d = 0; d < 0x10000; ++d) {
+    const WideChar c = WideChar(d);
+    bool in;
+    if (t->FCharClass) in = t->FCharClass->Contains(c) != t->FNegated;
+    else if (t->FCategories) in = (((t->FCategories >> UnicodeCategories[c]) & 1u) != 0) != t->FNegated;
+    else if (t->FChar) in = ((t->FCaseInsensitive ? UnicodeLowerTable[c] : c) == t->FChar) != t->FNegated;
+    else return false;
+    if (in) set[d] = 1;
+  }
+  return true;
+}
+
+// The later alternatives of n (n itself is added by the caller's walk).
+bool AddConsumedBranches(const TPatternToken* n, std::vector<std::uint8_t>& set) {
+  for (const TPatternToken* b = n->FAlternative; b; b = b->FAlternative)
+    for (const TPatternToken* m = b; m; m = m->FNextIsLink ? nullptr : m->FNext)
+      if (!AddConsumed(m, set) || (m->FAlternative && m != b && !AddConsumedBranches(m, set))) return false;
+  return true;
+}
+
+// Calls back only as a match ends: then skipping starts that cannot reach
+// a required text hides nothing from the callbacks.
+bool EventsOnlyAtEnds(const TPatternToken* chain) {
+  std::vector<const TPatternToken*> work{chain};
+  while (!work.empty()) {
+    const TPatternToken* t = work.back();
+    work.pop_back();
+    for (; t; t = t->FNextIsLink ? nullptr : t->FNext) {
+      if (t->FOnFail || t->FOnEnter || (t->FOnMatch && (t->FNext || t->FParent))) return false;
+      if (t->FAlternative) work.push_back(t->FAlternative);
+      if (t->FSubPattern) work.push_back(t->FSubPattern);
+    }
+  }
+  return true;
+}
+
+// Rough share (per mille) of each ASCII character in source text and prose.
+double Share(WideChar c) {
+  static const std::array<double, 128> table = [] {
+    std::array<double, 128> t{};
+    t.fill(1);
+    const char* letters = "etaoinsrlcduhmpfgbywvkxjqz";
+    const double shares[] = {80, 60, 55, 50, 50, 50, 45, 45, 30, 25, 25, 25, 25,
+                             20, 18, 15, 15, 12, 10, 10, 8,  6,  4,  2,  1,  1};
+    for (int i = 0; letters[i]; ++i) {
+      t[std::size_t(letters[i])] = shares[i];
+      t[std::size_t(letters[i] - 'a' + 'A')] = std::max(1.0, shares[i] / 4);
+    }
+    for (char d = '0'; d <= '9'; ++d) t[std::size_t(d)] = 5;
+    for (const char* p = " \t\n(),._;=*/-"; *p; ++p) t[std::size_t(*p)] = 10;
+    t[' '] = 150;
+    t['\n'] = 30;
+    return t;
+  }();
+  return table[c & 0x7F];
+}
+
+// The text to search for: the one least likely at any given place.
+std::int32_t ChooseKey(const std::vector<TRequiredText>& texts) {
+  std::int32_t best = -1;
+  double bestOdds = 2;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    double odds = 1;
+    for (WideChar c : texts[i].Text) {
+      double share = Share(c);
+      if (texts[i].IgnoreCase && IsAsciiLetter(c)) share += Share(WideChar(c - 'a' + 'A'));
+      odds *= share / 1000;
+    }
+    if (odds < bestOdds) best = std::int32_t(i), bestOdds = odds;
+  }
+  return best;
+}
+
+}  // namespace
+
+void FindRequiredTexts(TPattern& p) {
+  const TPatternToken* chain = p.FMainChain;
+  if (!chain || p.FAnchored || !EventsOnlyAtEnds(chain)) return;
+  TCollector c;
+  Collect(chain, nullptr, c);
+  if (c.Texts.empty()) return;
+  const std::int32_t key = ChooseKey(c.Texts);
+  // A lone text that leads every match is what the first-token scan looks
+  // for already.
+  if (c.Texts.size() == 1 && c.Tops[0] == chain && c.AtTopStarts[0] && !chain->FText.empty() &&
+      chain->FMin == 1)
+    return;
+  p.FRequiredTexts = c.Texts;
+  p.FRequiredKey = key;
+  p.FSingleLine = !TPatternToken::CanMatchLineBreak(chain);
+  // What a match may hold before the key: everything before its main-chain
+  // token, and that token too unless the key begins with it.
+  std::vector<std::uint8_t> set(0x10000, 0);
+  const TPatternToken* top = c.Tops[std::size_t(key)];
+  bool bounded = true;
+  for (const TPatternToken* t = chain; t && t != top && bounded; t = t->FNextIsLink ? nullptr : t->FNext)
+    bounded = AddConsumed(t, set);
+  if (bounded && !c.AtTopStarts[std::size_t(key)]) bounded = AddConsumed(top, set);
+  if (!bounded) return;
+  unsigned lo = 0x10000, hi = 0;
+  for (unsigned d = 0; d < 0x10000; ++d)
+    if (set[d]) lo = std::min(lo, d), hi = d;
+  if (lo > hi) lo = hi = 0;  // nothing: the key starts every match
+  p.FKeyLeadChars = TPatternChar::CreateRange(WideChar(lo), WideChar(hi));
+  for (unsigned d = lo; d <= hi; ++d) p.FKeyLeadChars->Members[d - lo] = set[d];
+}
+
+}  // namespace scandroft
