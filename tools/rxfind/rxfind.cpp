@@ -73,6 +73,7 @@ struct TItemTracker {
 
 int main(int argc, char** argv) {
   bool caseInsensitive = false, dotAll = false, multiLine = false, literal = false, list = false;
+  bool fromFile = false;
   bool replace = false, byteScan = true, window = false;
   std::string replaceText, formatName;
   std::vector<std::string> args;
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     else if (a == "-m") multiLine = true;
     else if (a == "--literal") literal = true;
     else if (a == "--list") list = true;
+    else if (a == "-f") fromFile = true;
     else if (a == "--no-byte-scan") byteScan = false;
     else if (a == "--window") window = true;
     else if (a == "--replace" && i + 1 < argc) replace = true, replaceText = argv[++i];
@@ -113,12 +115,16 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::string> items;
-  if (list) {
-    std::string text;
-    if (!ReadFile(args[0], text)) {
-      std::fprintf(stderr, "rxfind: cannot read %s\n", args[0].c_str());
-      return 2;
-    }
+  std::string text;
+  if ((list || fromFile) && !ReadFile(args[0], text)) {
+    std::fprintf(stderr, "rxfind: cannot read %s\n", args[0].c_str());
+    return 2;
+  }
+  if (fromFile) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    items.push_back(text);
+  } else if (list) {
     std::size_t from = 0;
     while (from < text.size()) {
       std::size_t to = text.find('\n', from);
@@ -169,7 +175,9 @@ int main(int argc, char** argv) {
   } else {
     std::int32_t count = 0;
     for (TPatternGroup* g = pattern->FGroups; g; g = g->FNext) count = std::max(count, g->FNumber);
-    for (std::int32_t n = 1; n <= count; ++n) groups.push_back(TPatternGroup::FindByNumber(pattern->FGroups, n));
+    groups.assign(std::size_t(count), nullptr);  // the first group of each number
+    for (TPatternGroup* g = pattern->FGroups; g; g = g->FNext)
+      if (g->FNumber >= 1 && !groups[g->FNumber - 1]) groups[g->FNumber - 1] = g;
   }
 
   TPatternMatcher matcher(pattern);
