@@ -422,25 +422,42 @@ bool AddBranchFirstChars(const TPatternToken* t, TCharSet& set, bool quiet) {
 // nothing could have seen it.
 constexpr std::size_t kMaxStartPairs = 256;
 
-bool AddStartPairs(const TPatternToken* t, std::vector<std::pair<TCharSet, TCharSet>>& pairs) {
+// The sets are made as classes at once, in two scratch sets: a list of
+// many ways stays cheap.
+struct TPairScratch {
+  TCharSet First, Second;
+};
+
+bool AddStartPairs(const TPatternToken* t, std::vector<TStartPair>& pairs, TPairScratch& scratch) {
   for (; t; t = t->FAlternative) {
     if (t->FMin < 1 || t->FBackward || t->FZeroWidth || t->FIsCondition) return false;
     if (pairs.size() >= kMaxStartPairs) return false;
     if (t->FSubPattern) {
-      if (t->FNegative || !AddStartPairs(t->FSubPattern, pairs)) return false;
+      if (t->FNegative || !AddStartPairs(t->FSubPattern, pairs, scratch)) return false;
       continue;
     }
     if (!IsCharTest(t) || t->FAnyChar || HasEvents(t)) return false;
     if (!t->FText.empty()) return false;  // joined texts only lead the main chain
-    TCharSet second;
+    TCharSet& first = scratch.First;
+    TCharSet& second = scratch.Second;
+    first.Clear();
+    second.Clear();
+    AddCharsOf(t, first);
     if (t->FMin >= 2) {
-      second = CharsOf(t);
+      second.Unite(first);
     } else {
       const TPatternToken* n = t->FNext;
       if (!n || t->FNextIsLink || !AddFirstChars(n, second)) return false;  // n and its alternatives
-      if (t->FMax > 1) second.Unite(CharsOf(t));
+      if (t->FMax > 1) second.Unite(first);
     }
-    pairs.emplace_back(CharsOf(t), std::move(second));
+    TPatternChar* a = ClassOf(first);
+    TPatternChar* b = ClassOf(second);
+    if (a && b) {
+      pairs.push_back({a, b});
+    } else {  // a way that can never match
+      delete a;
+      delete b;
+    }
   }
   return true;
 }
@@ -498,17 +515,15 @@ void FirstChars(TPattern& p) {
   WideString prefix;
   if (!AddStartTriples(t, prefix, p.FStartTriples)) p.FStartTriples.clear();
 
-  std::vector<std::pair<TCharSet, TCharSet>> pairs;
-  if (!AddStartPairs(t, pairs)) return;
-  for (const auto& [First, Second] : pairs) {
-    TPatternChar* a = ClassOf(First);
-    TPatternChar* b = ClassOf(Second);
-    if (a && b) {
-      p.FStartPairs.push_back({a, b});
-    } else {  // a way that can never match
-      delete a;
-      delete b;
-    }
+  std::vector<TStartPair> pairs;
+  TPairScratch scratch;
+  if (AddStartPairs(t, pairs, scratch)) {
+    p.FStartPairs = std::move(pairs);
+    return;
+  }
+  for (TStartPair& pair : pairs) {
+    delete pair.First;
+    delete pair.Second;
   }
 }
 
