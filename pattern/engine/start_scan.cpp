@@ -40,6 +40,13 @@ bool SingleCharAccepts(const TPatternToken& t, WideChar c) {
   return false;
 }
 
+bool CodePointAccepts(const TPatternToken& t, char32_t c) {
+  if (c <= 0xFFFF) return SingleCharAccepts(t, static_cast<WideChar>(c));
+  if (t.FCharClass) return t.FCharClass->ContainsCodePoint(c) != t.FNegated;
+  if (t.FChar) return t.FNegated;
+  return SingleCharAccepts(t, static_cast<WideChar>(0xD800 + ((c - 0x10000) >> 10)));
+}
+
 bool TByteSkipTable::DecodeBytes() {
   const TVXCharDecoder dec = CharDecoderFor(FFormat);
   switch (dec.Kind) {
@@ -150,8 +157,10 @@ bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase,
   // over growing windows: the next match is usually near.  Every match
   // found here is text.size() bytes long, so the first one inside a window
   // is the first one of all; the next window overlaps the last by a text.
+  // Every window holds the text with room to spare, so a long text is
+  // looked for at the first position too and each window moves on.
   const std::int64_t overlap = static_cast<std::int64_t>(text.size()) - 1;
-  std::int64_t from = pos.Position, window = kFirstWindow;
+  std::int64_t from = pos.Position, window = kFirstWindow + overlap;
   for (;;) {
     TVXDataCursor c(from), end(std::min(endLimit, from + window));
     data.AlignPosition(c, false);
@@ -170,8 +179,8 @@ bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase,
       }
       return true;
     }
-    from = std::max(from + 1, end.Position - overlap);
-    window = std::min<std::int64_t>(window * 2, kChunk);
+    from = std::max(from, end.Position - overlap);
+    window = std::min<std::int64_t>(window * 2, kChunk + overlap);
   }
 }
 

@@ -13,8 +13,8 @@
 // file that holds one regex (a final line break is not part of it: long
 // regexes do not fit on a command line). Exit
 // status: 0 when something matched, 1 when nothing did, 2 for a pattern that
-// does not compile (message and byte range on standard error) or bad
-// arguments.
+// does not compile (message and byte range on standard error), a regex too
+// complex for the text, an unreadable file or bad arguments.
 #include <cstdio>
 #include <algorithm>
 #include <list>
@@ -103,11 +103,21 @@ int main(int argc, char** argv) {
     const TVXDataFormat format = formatName.empty() ? dfUTF8 : DataFormatFromName(formatName);
     const bool detectBom = formatName.empty();
     stream = std::make_unique<TFileStream>(args[1], fmOpenRead | fmShareDenyNone);
-    if (window) {
+    // Files of /proc and pipes report size 0 however much they hold: those
+    // are read to their end instead of trusting the size.
+    if (window && stream->Size() > 0) {
       data = std::make_unique<TVXEditorDataStreamReader>(*stream, 0, stream->Size(), format, detectBom);
     } else {
-      data = TVXEditorDataBigBuffer::CreateFromStream(*stream, stream->Size(), format, detectBom);
       stream.reset();
+      std::string bytes;
+      if (!ReadFile(args[1], bytes)) {
+        std::fprintf(stderr, "rxfind: cannot read %s\n", args[1].c_str());
+        return 2;
+      }
+      TMemoryStream memory;
+      memory.WriteBuffer(bytes.data(), bytes.size());
+      memory.SetPosition(0);
+      data = TVXEditorDataBigBuffer::CreateFromStream(memory, memory.Size(), format, detectBom);
     }
   } catch (const Exception& e) {
     std::fprintf(stderr, "rxfind: %s\n", e.what());
@@ -205,12 +215,17 @@ int main(int argc, char** argv) {
     std::fwrite(out.data(), 1, out.size(), stdout);
     out.clear();
   }
-  if (matcher.FTooComplex) std::fputs("rxfind: the regex is too complex for this text\n", stderr);
   if (replace) {
     WideString rest;
     data->GetRangeText(rest, copied, data->Size);
     out += RegexUtf8(rest);
     std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  // The search stopped before the end: what was printed is not the whole
+  // answer, so this is an error, not "no match".
+  if (matcher.FTooComplex) {
+    std::fputs("rxfind: the regex is too complex for this text\n", stderr);
+    return 2;
   }
   return any ? 0 : 1;
 }

@@ -62,4 +62,18 @@ TEST(RxFind, WindowReadsLikeTheWholeFile) {
   }
 }
 
+// A search cut short is an error, not "no match"; a file whose size reads
+// as 0 (/proc) is read to its end.
+TEST(RxFind, TooComplexAndFilesOfUnknownSize) {
+  TTempDir dir;
+  const std::string file = dir.Write("rxfind-complex.txt", std::string(100000, 'a'));
+  EXPECT_EQ(RunRxFind("'(a|aa)*c' " + file).Status, 2);
+  EXPECT_EQ(RunRxFind("'a$' " + file).Status, 0);
+  for (const char* args : {"", "--window "}) {
+    const TRun r = RunRxFind(std::string(args) + "'^Name:' /proc/self/status");
+    EXPECT_EQ(r.Status, 0) << args;
+    EXPECT_EQ(r.Out, "0 5\n") << args;
+  }
+}
+
 }  // namespace
