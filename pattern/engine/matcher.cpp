@@ -118,7 +118,7 @@ bool TPatternMatcher::FindNext() {
       return false;
     }
     FMatchStart = FMatchEnd;
-    FData->ReadNext(FMatchStart);
+    NextChar(FMatchStart);
     FContinue = false;
   }
   if (FMatchStart.Position > FRangeEnd.Position) {
@@ -179,7 +179,7 @@ bool TPatternMatcher::Search() {
     if (FTooComplex || Aborted() || FPattern->FAnchored) break;
     if (FPattern->FSkipFailedRuns) SkipRun(pos);
     if (pos.Position >= FRangeEnd.Position || pos.Position >= FEndLimit) break;
-    FData->ReadNext(pos);
+    NextChar(pos);
   }
   FContinue = false;
   EndSearch(false);
@@ -254,11 +254,16 @@ bool TPatternMatcher::ScanFirstChars(TVXDataCursor& pos) {
     if (Aborted()) return false;
     if (bytes && FStartSkip.Skip(*FData, pos, bound)) continue;
     TVXDataCursor q = pos;
-    const WideChar c = FData->ReadNext(q);
+    const char32_t whole = NextChar(q);
+    // A character above U+FFFF passes on its high surrogate, and is one
+    // character: the next unit does not follow it.
+    const WideChar c = whole > 0xFFFF ? static_cast<WideChar>(0xD800 + ((whole - 0x10000) >> 10))
+                                      : static_cast<WideChar>(whole);
     if (firstChars->Contains(c) != negated) {
       // Every match needs a second unit that fits the first (a long list of
       // pairs is left to the byte scan's table).
-      if (negated || pairs.empty() || pairs.size() > kPairsReadByCharacter || q.Position >= FEndLimit)
+      if (negated || pairs.empty() || pairs.size() > kPairsReadByCharacter || q.Position >= FEndLimit ||
+          whole > 0xFFFF)
         return true;
       TVXDataCursor r = q;
       if (StartPairFits(pairs, c, FData->ReadNext(r))) return true;
@@ -302,7 +307,7 @@ void TPatternMatcher::SkipRun(TVXDataCursor& pos) {
   while (pos.Position < bound && !Aborted()) {
     if (bytes && FRunSkip.Skip(*FData, pos, bound)) continue;
     TVXDataCursor q = pos;
-    if (!SingleCharAccepts(*t, FData->ReadNext(q))) return;
+    if (!CodePointAccepts(*t, NextChar(q))) return;
     pos = q;
   }
 }
@@ -323,7 +328,7 @@ bool TPatternMatcher::SeekRunText(TVXDataCursor& pos) {
     TVXDataCursor q = pos;
     SkipRun(q);
     if (q.Position >= r.Position || q.Position >= bound) break;
-    FData->ReadNext(q);
+    NextChar(q);
     pos = q;
   }
   return !Aborted() && pos.Position <= FRangeEnd.Position;
@@ -425,13 +430,6 @@ bool TPatternMatcher::PushFrame(const TFrame& f) {
 bool TPatternMatcher::PushCapture(TPatternGroup* g, const TVXDataCursor& start, const TVXDataCursor& end) {
   if (Full()) return false;
   g->PushCapture(start, end);
-  FTrail.push_back(g);
-  return true;
-}
-
-bool TPatternMatcher::PushNoCapture(TPatternGroup* g) {
-  if (Full()) return false;
-  g->PushNoCapture();
   FTrail.push_back(g);
   return true;
 }
@@ -559,8 +557,8 @@ class TPatternMatcher::TAttempt {
   // Moves a cursor back over one character of a run matched in direction
   // backward (so forward for a backward token).
   void Unstep(TVXDataCursor& p, bool backward) {
-    if (backward) FMatcher.FData->ReadNext(p);
-    else FMatcher.FData->ReadPrevious(p);
+    if (backward) FMatcher.NextChar(p);
+    else FMatcher.PreviousChar(p);
   }
 
   // ---- entering a token
@@ -695,7 +693,9 @@ class TPatternMatcher::TAttempt {
 
   bool Capture() {
     TPatternToken* t = FToken;
-    if (FTokenCount == 0) return FMatcher.PushNoCapture(t->FCaptureGroup);
+    // A group that matched no repetition keeps what an earlier pass of an
+    // enclosing repeat captured (a backtrack past that pass undoes it).
+    if (FTokenCount == 0) return true;
     const TVXDataCursor& from = t->FCaptureAll ? FTokenEntry : FTokenLast;
     if (t->FBackward) return FMatcher.PushCapture(t->FCaptureGroup, FTokenEnd, from);
     return FMatcher.PushCapture(t->FCaptureGroup, from, FTokenEnd);
@@ -839,8 +839,14 @@ class TPatternMatcher::TAttempt {
     ++f.Count;
     f.LastIterStart = f.IterStart;
     if (f.IterStart.Position != FPos.Position) return TStep::GroupIterate;
-    // An empty iteration ends the loop: more of them would only repeat it.
-    if (f.Count < t->FMin) f.Count = t->FMin;
+    // An empty iteration ends the loop once the minimum is reached. Below it,
+    // one that left no choice would only repeat itself, so the rest of the
+    // minimum counts as done; one with choices is repeated, so that
+    // backtracking retries the later passes before the earlier ones.
+    if (f.Count < t->FMin) {
+      if (FMatcher.FChoices.size() > f.IterCut) return TStep::GroupIterate;
+      f.Count = t->FMin;
+    }
     return TStep::GroupExit;
   }
 

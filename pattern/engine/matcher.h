@@ -113,6 +113,14 @@ class TPatternMatcher {
   // Character access within the limits.
   bool ReadFwd(TVXDataCursor& p, WideChar& c);
   bool ReadBack(TVXDataCursor& p, WideChar& c);
+  // One character: a surrogate pair whole when both halves are inside the
+  // limits (a lone half is a character of its own).
+  bool ReadCharFwd(TVXDataCursor& p, char32_t& c);
+  bool ReadCharBack(TVXDataCursor& p, char32_t& c);
+  // Moves over one character without limits (a start position or a run
+  // given back): never between the halves of a pair.
+  char32_t NextChar(TVXDataCursor& p);
+  char32_t PreviousChar(TVXDataCursor& p);
   bool Step(TVXDataCursor& p, bool backward, WideChar& c) { return backward ? ReadBack(p, c) : ReadFwd(p, c); }
 
   // Token tests (matcher_tokens.cpp).
@@ -133,7 +141,6 @@ class TPatternMatcher {
                   const TVXDataCursor& aux = {}, std::int32_t count = 0);
   bool PushFrame(const TFrame& f);
   bool PushCapture(TPatternGroup* g, const TVXDataCursor& start, const TVXDataCursor& end);
-  bool PushNoCapture(TPatternGroup* g);
   void UndoTrail(std::size_t size);
   TFrame& MutableFrame();
   bool Full();

@@ -30,6 +30,62 @@ bool TPatternMatcher::ReadBack(TVXDataCursor& p, WideChar& c) {
   return true;
 }
 
+namespace {
+
+bool IsHigh(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+char32_t Combine(char32_t high, char32_t low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
+
+}  // namespace
+
+bool TPatternMatcher::ReadCharFwd(TVXDataCursor& p, char32_t& c) {
+  if (p.Position >= FEndLimit) return false;
+  c = FData->ReadNext(p);
+  if (IsHigh(c) && p.Position < FEndLimit) {
+    TVXDataCursor q = p;
+    const char32_t d = FData->ReadNext(q);
+    if (IsLow(d)) {
+      p = q;
+      c = Combine(c, d);
+    }
+  }
+  return true;
+}
+
+bool TPatternMatcher::ReadCharBack(TVXDataCursor& p, char32_t& c) {
+  if (p.Position <= FStartLimit) return false;
+  c = FData->ReadPrevious(p);
+  if (IsLow(c) && p.Position > FStartLimit) {
+    TVXDataCursor q = p;
+    const char32_t d = FData->ReadPrevious(q);
+    if (IsHigh(d)) {
+      p = q;
+      c = Combine(d, c);
+    }
+  }
+  return true;
+}
+
+char32_t TPatternMatcher::NextChar(TVXDataCursor& p) {
+  const char32_t c = FData->ReadNext(p);
+  if (!IsHigh(c) || p.Position >= FData->Size) return c;
+  TVXDataCursor q = p;
+  const char32_t d = FData->ReadNext(q);
+  if (!IsLow(d)) return c;
+  p = q;
+  return Combine(c, d);
+}
+
+char32_t TPatternMatcher::PreviousChar(TVXDataCursor& p) {
+  const char32_t c = FData->ReadPrevious(p);
+  if (!IsLow(c) || p.Position <= 0) return c;
+  TVXDataCursor q = p;
+  const char32_t d = FData->ReadPrevious(q);
+  if (!IsHigh(d)) return c;
+  p = q;
+  return Combine(d, c);
+}
+
 bool TPatternMatcher::IsLineStart(const TVXDataCursor& p) {
   TVXDataCursor q = p;
   WideChar c;
@@ -120,21 +176,23 @@ bool TPatternMatcher::MatchOne(const TPatternToken* t, TVXDataCursor& p, const W
   const bool back = t->FBackward;
   if (value) return MatchTextAt(*value, t->FCaseInsensitive, back, p);
   if (!t->FText.empty()) return MatchTextAt(t->FText, t->FCaseInsensitive, back, p);
-  WideChar c;
+  char32_t c;
   if (t->FCombiningSequence) {
+    // Characters above U+FFFF have no marks in the tables: never marks.
+    auto mark = [](char32_t x) { return x <= 0xFFFF && IsCombiningMark(static_cast<WideChar>(x)); };
     if (!back) {
-      if (!ReadFwd(p, c) || IsCombiningMark(c)) return false;
+      if (!ReadCharFwd(p, c) || mark(c)) return false;
       TVXDataCursor q = p;
-      while (ReadFwd(q, c) && IsCombiningMark(c)) p = q;
+      while (ReadCharFwd(q, c) && mark(c)) p = q;
       return true;
     }
-    if (!ReadBack(p, c)) return false;
-    while (IsCombiningMark(c) && ReadBack(p, c)) {
+    if (!ReadCharBack(p, c)) return false;
+    while (mark(c) && ReadCharBack(p, c)) {
     }
-    return !IsCombiningMark(c);
+    return !mark(c);
   }
-  if (!Step(p, back, c)) return false;
-  return SingleCharAccepts(*t, c);
+  if (!(back ? ReadCharBack(p, c) : ReadCharFwd(p, c))) return false;
+  return CodePointAccepts(*t, c);
 }
 
 // ------------------------------------------------------------ groups

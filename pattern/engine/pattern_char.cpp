@@ -11,6 +11,69 @@ using pattern_detail::CategoryOf;
 using pattern_detail::LowerOf;
 using pattern_detail::UpperOf;
 
+namespace {
+
+using TAstral = std::vector<std::pair<char32_t, char32_t>>;
+constexpr char32_t kFirstAstral = 0x10000, kLastAstral = 0x10FFFF;
+
+// Sorts and joins overlapping or adjacent ranges.
+TAstral Normalised(TAstral r) {
+  std::sort(r.begin(), r.end());
+  TAstral out;
+  for (const auto& x : r) {
+    if (!out.empty() && x.first <= out.back().second + 1) out.back().second = std::max(out.back().second, x.second);
+    else out.push_back(x);
+  }
+  return out;
+}
+
+TAstral Complement(const TAstral& a) {
+  TAstral out;
+  char32_t next = kFirstAstral;
+  for (const auto& x : a) {
+    if (x.first > next) out.emplace_back(next, x.first - 1);
+    next = x.second + 1;
+  }
+  if (next <= kLastAstral) out.emplace_back(next, kLastAstral);
+  return out;
+}
+
+TAstral Intersection(const TAstral& a, const TAstral& b) {
+  TAstral out;
+  for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    const char32_t l = std::max(a[i].first, b[j].first), h = std::min(a[i].second, b[j].second);
+    if (l <= h) out.emplace_back(l, h);
+    if (a[i].second < b[j].second) ++i;
+    else ++j;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool TPatternChar::ContainsAstral(char32_t c) const {
+  auto it = std::upper_bound(Astral.begin(), Astral.end(), c,
+                             [](char32_t x, const std::pair<char32_t, char32_t>& r) { return x < r.first; });
+  return it != Astral.begin() && (--it)->second >= c;
+}
+
+bool TPatternChar::MayHoldPairOf(WideChar high) const {
+  const char32_t first = 0x10000 + ((char32_t(high) - 0xD800) << 10), last = first + 0x3FF;
+  for (const auto& x : Astral)
+    if (x.first <= last && x.second >= first) return true;
+  return false;
+}
+
+TPatternChar* TPatternChar::CreateCodePointRange(char32_t a, char32_t b) {
+  if (a > b) std::swap(a, b);
+  if (b > kLastAstral) b = kLastAstral;
+  TPatternChar* r = a < kFirstAstral ? CreateRange(static_cast<WideChar>(a),
+                                                   static_cast<WideChar>(std::min<char32_t>(b, 0xFFFF)))
+                                     : new TPatternChar;
+  if (b >= kFirstAstral) r->Astral.emplace_back(std::max(a, kFirstAstral), b);
+  return r;
+}
+
 void TPatternChar::SetRange(unsigned l, unsigned h) {
   if (l > h) {
     Lo = 1;
@@ -92,17 +155,23 @@ TPatternChar* TPatternChar::Clone(const TPatternChar& source) {
   r->Members = source.Members;
   r->Lo = source.Lo;
   r->Hi = source.Hi;
+  r->Astral = source.Astral;
   return r;
 }
 
 bool TPatternChar::IsEmpty() const {
+  if (!Astral.empty()) return false;
   if (Lo > Hi) return true;
   return std::find(Members.begin(), Members.end(), 1) == Members.end();
 }
 
 bool TPatternChar::Equals(const TPatternChar* a, const TPatternChar* b) {
   if (a == b) return true;
-  if (!a || !b) return false;
+  if (!a || !b || a->Astral != b->Astral) return false;
+  auto noUnits = [](const TPatternChar* x) {
+    return x->Lo > x->Hi || std::find(x->Members.begin(), x->Members.end(), 1) == x->Members.end();
+  };
+  if (noUnits(a) || noUnits(b)) return noUnits(a) && noUnits(b);
   const unsigned l = std::max(a->Lo, b->Lo);
   const unsigned h = std::min(a->Hi, b->Hi);
   if (a->Lo > a->Hi || b->Lo > b->Hi || l > h) return false;
@@ -119,6 +188,7 @@ bool TPatternChar::Equals(const TPatternChar* a, const TPatternChar* b) {
 
 TPatternChar* TPatternChar::Intersect(const TPatternChar& a, const TPatternChar& b) {
   auto* r = new TPatternChar;
+  r->Astral = Intersection(a.Astral, b.Astral);
   const unsigned l = std::max(a.Lo, b.Lo);
   const unsigned h = std::min(a.Hi, b.Hi);
   if (a.Lo > a.Hi || b.Lo > b.Hi || l > h) return r;
@@ -129,8 +199,17 @@ TPatternChar* TPatternChar::Intersect(const TPatternChar& a, const TPatternChar&
 }
 
 TPatternChar* TPatternChar::Union(const TPatternChar& a, const TPatternChar& b) {
-  if (a.Lo > a.Hi || a.Members.empty()) return Clone(b);
-  if (b.Lo > b.Hi || b.Members.empty()) return Clone(a);
+  TAstral astral = a.Astral;
+  astral.insert(astral.end(), b.Astral.begin(), b.Astral.end());
+  TPatternChar* r;
+  if (a.Lo > a.Hi || a.Members.empty()) r = Clone(b);
+  else if (b.Lo > b.Hi || b.Members.empty()) r = Clone(a);
+  else r = UnionOfUnits(a, b);
+  r->Astral = Normalised(std::move(astral));
+  return r;
+}
+
+TPatternChar* TPatternChar::UnionOfUnits(const TPatternChar& a, const TPatternChar& b) {
   auto* r = new TPatternChar;
   r->SetRange(std::min(a.Lo, b.Lo), std::max(a.Hi, b.Hi));
   for (const TPatternChar* x : {&a, &b})
@@ -140,6 +219,7 @@ TPatternChar* TPatternChar::Union(const TPatternChar& a, const TPatternChar& b) 
 }
 
 void TPatternChar::Subtract(TPatternChar& a, const TPatternChar& b) {
+  a.Astral = Intersection(a.Astral, Complement(b.Astral));
   if (a.Lo > a.Hi) return;
   for (unsigned c = a.Lo; c <= a.Hi; ++c)
     if (a.Members[c - a.Lo] && b.Contains(static_cast<WideChar>(c))) a.Members[c - a.Lo] = 0;
@@ -151,22 +231,28 @@ TPatternChar* TPatternChar::Invert(const TPatternChar& a) {
   r->SetRange(0, 0xFFFF);
   for (unsigned c = 0; c <= 0xFFFF; ++c) r->Members[c] = a.Contains(static_cast<WideChar>(c)) ? 0 : 1;
   r->Narrow();
+  r->Astral = Complement(a.Astral);
   return r;
 }
 
 TPatternChar* TPatternChar::CaseFold(const TPatternChar& a) {
   auto* r = new TPatternChar;
+  r->Astral = a.Astral;  // the case tables end at U+FFFF
   if (a.Lo > a.Hi) return r;
-  std::vector<std::uint8_t> all(0x10000, 0);
+  // A case-insensitive literal c matches every d with lower(d) = lower(c),
+  // so the class holds every code unit whose lower case is that of a member
+  // (U+212A KELVIN SIGN beside k and K), besides each member's own upper
+  // case and the member itself (title-case U+01C5 is neither mapping).
+  std::vector<std::uint8_t> all(0x10000, 0), lowers(0x10000, 0);
   for (unsigned c = a.Lo; c <= a.Hi; ++c) {
     if (!a.Members[c - a.Lo]) continue;
     const WideChar w = static_cast<WideChar>(c);
-    // Keeping c itself matters for title-case letters (U+01C5), which are
-    // neither their own lower nor upper mapping.
     all[c] = 1;
-    all[LowerOf(w)] = 1;
     all[UpperOf(w)] = 1;
+    lowers[LowerOf(w)] = 1;
   }
+  for (unsigned d = 0; d < 0x10000; ++d)
+    if (lowers[LowerOf(static_cast<WideChar>(d))]) all[d] = 1;
   r->SetRange(0, 0xFFFF);
   r->Members.swap(all);
   r->Narrow();

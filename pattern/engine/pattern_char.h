@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/strings.h"
@@ -16,6 +17,9 @@ class TPatternChar {
   std::vector<std::uint8_t> Members;
   WideChar Lo = 1;
   WideChar Hi = 0;
+  // Members above U+FFFF (which the data holds as surrogate pairs): sorted,
+  // disjoint, non-adjacent ranges of code points.
+  std::vector<std::pair<char32_t, char32_t>> Astral;
   // One of the shared sets: tokens holding it never free it.
   bool Shared = false;
 
@@ -27,12 +31,19 @@ class TPatternChar {
   // last its largest.
   static TPatternChar* CreateSet(const WideString& text);
   static TPatternChar* CreateRange(WideChar a, WideChar b);
+  // Code points a..b in either order, above U+FFFF too.
+  static TPatternChar* CreateCodePointRange(char32_t a, char32_t b);
   // Bit n of categories = general category n of the Unicode tables.  A set
   // that no code unit has gives an empty class.
   static TPatternChar* CreateCategories(std::uint32_t categories);
   static TPatternChar* Clone(const TPatternChar& source);
 
   bool Contains(WideChar c) const { return c >= Lo && c <= Hi && Members[c - Lo] != 0; }
+  bool ContainsCodePoint(char32_t c) const {
+    return c < 0x10000 ? Contains(static_cast<WideChar>(c)) : ContainsAstral(c);
+  }
+  // Whether a code point above U+FFFF with this high surrogate may belong.
+  bool MayHoldPairOf(WideChar high) const;
   bool IsEmpty() const;
 
   static bool Equals(const TPatternChar* a, const TPatternChar* b);
@@ -46,6 +57,8 @@ class TPatternChar {
   static TPatternChar* CaseFold(const TPatternChar& a);
 
  private:
+  bool ContainsAstral(char32_t c) const;
+  static TPatternChar* UnionOfUnits(const TPatternChar& a, const TPatternChar& b);
   void SetRange(unsigned l, unsigned h);  // sized, no members
   void Narrow();                          // cut the range to the members
 };

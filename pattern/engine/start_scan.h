@@ -22,6 +22,9 @@ struct TStartPair;
 // The test a single-character token makes of one character (what
 // TPatternMatcher::MatchOne does for it after reading the character).
 bool SingleCharAccepts(const TPatternToken& t, WideChar c);
+// The same for a whole character: one above U+FFFF has the category of its
+// high surrogate and belongs to a class only as a code point.
+bool CodePointAccepts(const TPatternToken& t, char32_t c);
 
 // Bytes that stand for one whole character which the scan's test rejects,
 // built once per test and data format.

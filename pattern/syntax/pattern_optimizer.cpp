@@ -62,7 +62,11 @@ bool CharMatches(const TPatternToken* t, WideChar d) {
     const WideChar c = t->FText[0];
     return (t->FCaseInsensitive ? UnicodeLowerTable[d] : d) == c;
   }
-  if (t->FCharClass) return t->FCharClass->Contains(d) != t->FNegated;
+  // A high surrogate stands for the characters above U+FFFF it begins; a
+  // negated class may hold some of them whatever its units.
+  if (t->FCharClass)
+    return (t->FCharClass->Contains(d) != t->FNegated) ||
+           (d >= 0xD800 && d <= 0xDBFF && (t->FNegated || t->FCharClass->MayHoldPairOf(d)));
   if (t->FCategories) return (((t->FCategories >> UnicodeCategories[d]) & 1u) != 0) != t->FNegated;
   if (t->FChar) return ((t->FCaseInsensitive ? UnicodeLowerTable[d] : d) == t->FChar) != t->FNegated;
   return true;
@@ -100,7 +104,7 @@ void AddCharsOf(const TPatternToken* t, TCharSet& s) {
     }
     return;
   }
-  if (t->FCharClass && !t->FNegated && !t->FAnyChar) {
+  if (t->FCharClass && !t->FNegated && !t->FAnyChar && t->FCharClass->Astral.empty()) {
     const TPatternChar& k = *t->FCharClass;
     for (unsigned d = k.Lo; d <= k.Hi && k.Lo <= k.Hi; ++d)
       if (k.Members[d - k.Lo]) s.Set(d);
@@ -340,12 +344,17 @@ bool JoinableChar(const TPatternToken* t) {
          !t->FParent;
 }
 
+// A joined text longer than this would cost memory before any input is
+// read (a{999999999}); the repeat stays a token instead.
+constexpr std::int32_t kMaxJoinedText = 4096;
+
 void JoinLiterals(TPattern& p) {
   TPatternToken* first = p.FMainChain;
-  if (!first || !JoinableChar(first) || first->FMin < 1) return;
+  if (!first || !JoinableChar(first) || first->FMin < 1 || first->FMin > kMaxJoinedText) return;
   WideString text(std::size_t(first->FMin), first->FChar);
   while (first->FNext && !first->FNextIsLink && JoinableChar(first->FNext) &&
-         first->FNext->FCaseInsensitive == first->FCaseInsensitive) {
+         first->FNext->FCaseInsensitive == first->FCaseInsensitive &&
+         text.size() + std::size_t(first->FNext->FMin) <= std::size_t(kMaxJoinedText)) {
     TPatternToken* n = first->FNext;
     text.append(std::size_t(n->FMin), n->FChar);
     first->FNext = n->FNext;
@@ -470,6 +479,7 @@ constexpr std::size_t kMaxStartTriples = 4096;
 bool SmallCharList(const TPatternToken* t, std::vector<WideChar>& out) {
   out.clear();
   if (t->FAnyChar || !t->FText.empty() || t->FCategories || t->FNegated) return false;
+  if (t->FCharClass && !t->FCharClass->Astral.empty()) return false;
   if (t->FCharClass) {
     const TPatternChar& k = *t->FCharClass;
     for (unsigned d = k.Lo; d <= k.Hi && k.Lo <= k.Hi; ++d)
@@ -554,6 +564,7 @@ void StartHints(TPattern& p, const TOptimizeSwitches& s) {
     for (const TPatternToken* n = t->FNextIsLink ? nullptr : t->FNext; n && JoinableChar(n) && n->FMin >= 1;
          n = n->FNextIsLink ? nullptr : n->FNext) {
       if (!p.FRunText.empty() && n->FCaseInsensitive != p.FRunTextIgnoreCase) break;
+      if (p.FRunText.size() + std::size_t(n->FMin) > std::size_t(kMaxJoinedText)) break;
       p.FRunTextIgnoreCase = n->FCaseInsensitive;
       p.FRunText.append(std::size_t(n->FMin), n->FChar);
     }

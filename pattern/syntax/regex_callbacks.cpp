@@ -57,7 +57,10 @@ void FreeClass(TPatternChar* set) {
 
 // A token for character c: NUL is a one-character class, since a literal
 // character token cannot hold it.
-TPatternToken* CharToken(char16_t c, bool caseInsensitive) {
+TPatternToken* CharToken(char32_t c, bool caseInsensitive) {
+  // A character above U+FFFF is one class token, so that a repeat or a
+  // group end never splits its surrogate pair.
+  if (c > 0xFFFF) return TPatternToken::CreateCharClass(TPatternChar::CreateCodePointRange(c, c), false);
   if (c == 0) return TPatternToken::CreateCharClass(TPatternChar::CreateChar(0), false);
   return TPatternToken::CreateLiteralChar(c, false, caseInsensitive);
 }
@@ -68,8 +71,21 @@ constexpr std::uint32_t kAllCategories = 0x3FFFFFFF;
 
 // ---- Literals, escapes and anchors ----
 
+char32_t TRegexParser::CodePointAt(std::size_t i) {
+  const char16_t c = Text().At(i);
+  if (i == FLowHalfAt) return 0;
+  if (c < 0xD800 || c > 0xDBFF || i + 1 >= Text().Length()) return c;
+  const char16_t d = Text().At(i + 1);
+  if (d < 0xDC00 || d > 0xDFFF) return c;
+  FLowHalfAt = i + 1;
+  return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (d - 0xDC00);
+}
+
 TGrammarResult TRegexParser::DoLiteral(const TRegexElement& e) {
-  if (!e.Empty()) AddToken(CharToken(Text().At(e.First), CurrentOptions().CaseInsensitive));
+  if (e.Empty()) return Accept(e);
+  const char32_t c = CodePointAt(e.First);
+  if (c) AddToken(CharToken(c, CurrentOptions().CaseInsensitive));
+  else if (Text().At(e.First) == 0) AddToken(CharToken(0, false));
   return Accept(e);
 }
 
@@ -251,13 +267,20 @@ TGrammarResult TRegexParser::DoInterval(const TRegexElement& e) {
   const WideString t = ElementText(e);
   Quantifier(e, RegexUtf8(t), true);
   const std::size_t comma = t.rfind(u',');
+  std::int32_t min, max;
   if (comma == WideString::npos) {
-    FCurrentToken->FMin = FCurrentToken->FMax = ToInt32(t.substr(1, t.size() - 2));
+    min = max = ToInt32(t.substr(1, t.size() - 2));
   } else {
-    FCurrentToken->FMin = ToInt32(t.substr(1, comma - 1));
-    const WideString max = t.substr(comma + 1, t.size() - comma - 2);
-    FCurrentToken->FMax = max.empty() ? MaxRepeat : ToInt32(max);
+    min = ToInt32(t.substr(1, comma - 1));
+    const WideString maxText = t.substr(comma + 1, t.size() - comma - 2);
+    max = maxText.empty() ? MaxRepeat : ToInt32(maxText);
   }
+  // MaxRepeat stands for "unbounded": a count that large or larger cannot be
+  // kept, and turning it into "unbounded" would change what matches.
+  if (min >= MaxRepeat || (max >= MaxRepeat && comma != WideString::npos && comma + 2 < t.size()))
+    Fail(Format(kQuantifier, RegexUtf8(t)), "repeat.html#limit", e.First, e.Last);
+  FCurrentToken->FMin = min;
+  FCurrentToken->FMax = max;
   return Accept(e);
 }
 
@@ -293,7 +316,7 @@ void TRegexParser::ClassAddSet(TPatternChar* set) {
 void TRegexParser::ClassFlush() {
   if (!FClassCharPending) return;
   FClassCharPending = false;
-  ClassAddSet(TPatternChar::CreateChar(FClassChar));
+  ClassAddSet(TPatternChar::CreateCodePointRange(FClassChar, FClassChar));
 }
 
 // A "-" that no character followed is literal, and so is its first character.
@@ -301,14 +324,14 @@ void TRegexParser::ClassFlushRangeStart() {
   if (!FClassRangePending) return;
   FClassRangePending = false;
   ClassAddSet(TPatternChar::CreateChar(u'-'));
-  ClassAddSet(TPatternChar::CreateChar(FClassRangeStart));
+  ClassAddSet(TPatternChar::CreateCodePointRange(FClassRangeStart, FClassRangeStart));
 }
 
-void TRegexParser::ClassCharacter(char16_t c) {
+void TRegexParser::ClassCharacter(char32_t c) {
   ClassFlush();
   if (FClassRangePending) {
     FClassRangePending = false;
-    ClassAddSet(TPatternChar::CreateRange(FClassRangeStart, c));
+    ClassAddSet(TPatternChar::CreateCodePointRange(FClassRangeStart, c));
     return;
   }
   FClassChar = c;
@@ -327,7 +350,9 @@ TGrammarResult TRegexParser::DoClassNegate(const TRegexElement& e) {
 }
 
 TGrammarResult TRegexParser::DoClassLiteral(const TRegexElement& e) {
-  if (!e.Empty()) ClassCharacter(Text().At(e.First));
+  if (e.Empty()) return Accept(e);
+  const char32_t c = CodePointAt(e.First);
+  if (c || Text().At(e.First) == 0) ClassCharacter(c);
   return Accept(e);
 }
 
@@ -394,8 +419,8 @@ TGrammarResult TRegexParser::DoClassClose(const TRegexElement& e) {
     Fail(Format(kUnclosedClass, RegexUtf8(Text().Slice(FClassStart, e.Last))), "charclass.html",
          FClassStart, e.Last);
   const bool ci = CurrentOptions().CaseInsensitive;
-  if (!FClassSet && FClassCharPending && FClassChar != 0) {
-    AddToken(TPatternToken::CreateLiteralChar(FClassChar, FClassNegated, ci));
+  if (!FClassSet && FClassCharPending && FClassChar != 0 && FClassChar <= 0xFFFF) {
+    AddToken(TPatternToken::CreateLiteralChar(static_cast<char16_t>(FClassChar), FClassNegated, ci));
     FClassCharPending = false;
     return Accept(e);
   }

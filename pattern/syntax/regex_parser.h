@@ -170,17 +170,21 @@ class TRegexParser : public TRegexParserBase {
   void ClassAddSet(TPatternChar* set);
   void ClassFlush();
   void ClassFlushRangeStart();
-  void ClassCharacter(char16_t c);
+  void ClassCharacter(char32_t c);
   void ClassClear();
+  // The code point at i of the regex text: a surrogate pair is one, and
+  // the low half's own element is then passed over.
+  char32_t CodePointAt(std::size_t i);
   std::uint32_t PropertyMask(const TRegexElement& e);
 
   TPatternChar* FClassSet = nullptr;
   bool FClassNegated = false;
   bool FClassCharPending = false;
-  char16_t FClassChar = 0;
+  char32_t FClassChar = 0;
   bool FClassRangePending = false;
-  char16_t FClassRangeStart = 0;
+  char32_t FClassRangeStart = 0;
   std::size_t FClassStart = 0;
+  std::size_t FLowHalfAt = SIZE_MAX;  // the low half of a pair already taken
 };
 
 // Runs the optimiser's rewrites that switches allow.

@@ -98,12 +98,13 @@ const TMatchCase kCases[] = {
     // Multi-byte line breaks in UTF-8 count like the others.
     {u"\\Z", u"ab\u2028", "2-2,3-3"},
     {u"b$", u"ab\u0085", "1-2"},
-    // Characters beyond the Basic Multilingual Plane are two units.
-    {u"x..y", u"x\U0001F600y", "0-4"},
-    {u"[\xD800-\xDBFF][\xDC00-\xDFFF]", u"a\U0001F600b", "1-3"},
+    // A character beyond the Basic Multilingual Plane is two units but one
+    // character.
+    {u"x.y", u"x\U0001F600y", "0-4"},
+    {u"x..y", u"x\U0001F600y", ""},
+    {u"[\xD800-\xDBFF][\xDC00-\xDFFF]", u"a\U0001F600b", ""},
     {u"(?<=\U0001F600)b", u"a\U0001F600b", "3-4"},
-    // The repetition applies to the low surrogate alone, as in UTF-16.
-    {u"\U0001F600+", u"\U0001F600\U0001F600a", "0-2,2-4"},
+    {u"\U0001F600+", u"\U0001F600\U0001F600a", "0-4"},
 };
 
 struct TMatchParam {

@@ -151,7 +151,13 @@ class TBuilder {
         }
         return Char(c, backward);
       case u'*': case u'+': case u'?': case u'{': Fail("nothing to repeat");
-      default: return Char(c, backward);
+      default:
+        // A surrogate pair is one character, as the compiler makes it.
+        if (c >= 0xD800 && c <= 0xDBFF && More() && Peek() >= 0xDC00 && Peek() <= 0xDFFF) {
+          const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (FText[FPos++] - 0xDC00);
+          return Class(TPatternChar::CreateCodePointRange(cp, cp), false, backward);
+        }
+        return Char(c, backward);
     }
   }
 

@@ -73,8 +73,12 @@ TEST(PatternChar, SetOperations) {
 
   Char k(TPatternChar::CreateChar(u'k'));
   Char folded(TPatternChar::CaseFold(*k));
-  Char expected(TPatternChar::CreateSet(u"Kk"));
+  // Every unit whose lower case is k's: the KELVIN SIGN too, as for the
+  // case-insensitive literal k.
+  Char expected(TPatternChar::CreateSet(u"Kk\u212A"));
   EXPECT_TRUE(TPatternChar::Equals(folded.get(), expected.get()));
+  Char dotted(TPatternChar::CaseFold(*Char(TPatternChar::CreateSet(u"hi"))));
+  EXPECT_TRUE(dotted->Contains(0x0130) && dotted->Contains(u'I') && !dotted->Contains(0x0131));
   // A title-case letter keeps itself next to its two mappings.
   Char dz(TPatternChar::CreateChar(0x01C5));
   Char dzFolded(TPatternChar::CaseFold(*dz));

@@ -187,8 +187,8 @@ TEST(RegexParser, IntervalBounds) {
   std::unique_ptr<TPattern> p(parser.Parse(false, false, false, TRegexText(u"a{5,2}")));
   EXPECT_EQ(p->FMainChain->FMin, 5);
   EXPECT_EQ(p->FMainChain->FMax, 2);
-  p.reset(parser.Parse(false, false, false, TRegexText(u"a{9999999999}")));
-  EXPECT_EQ(p->FMainChain->FMin, MaxRepeat);
+  // A count no 32-bit repeat holds is refused (LargeRepeatCounts).
+  EXPECT_THROW(parser.Parse(false, false, false, TRegexText(u"a{9999999999}")), ERegexParser);
   p.reset(parser.Parse(false, true, false, TRegexText(u"[x]")));
   EXPECT_EQ(p->FMainChain->FChar, u'x');
   EXPECT_TRUE(p->FMainChain->FCaseInsensitive);
