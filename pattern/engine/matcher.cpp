@@ -840,14 +840,40 @@ class TPatternMatcher::TAttempt {
     f.LastIterStart = f.IterStart;
     if (f.IterStart.Position != FPos.Position) return TStep::GroupIterate;
     // An empty iteration ends the loop once the minimum is reached. Below it,
-    // one that left no choice would only repeat itself, so the rest of the
-    // minimum counts as done; one with choices is repeated, so that
-    // backtracking retries the later passes before the earlier ones.
+    // a body that can match only one way would match empty again, so the
+    // rest of the minimum counts as done; any other body runs each pass, so
+    // that backtracking retries the later passes before the earlier ones
+    // (each empty pass counts as a step, which bounds a{999999999}-like
+    // minimums).
     if (f.Count < t->FMin) {
-      if (FMatcher.FChoices.size() > f.IterCut) return TStep::GroupIterate;
+      if (!OneWay(t->FSubPattern)) {
+        if (++FSteps > MaxBackTrackSteps) {
+          FMatcher.FTooComplex = true;
+          return TStep::Abandon;
+        }
+        return TStep::GroupIterate;
+      }
       f.Count = t->FMin;
     }
     return TStep::GroupExit;
+  }
+
+  // The body has no alternative, no variable repeat and no value that can
+  // change between passes: matched again at the same position, it does the
+  // same.
+  static bool OneWay(const TPatternToken* chain) {
+    std::vector<const TPatternToken*> todo{chain};
+    while (!todo.empty()) {
+      const TPatternToken* t = todo.back();
+      todo.pop_back();
+      for (; t; t = t->FNextIsLink ? nullptr : t->FNext) {
+        if (t->FAlternative || t->FMin != t->FMax || t->FBackrefGroup || t->FPlaceholder || t->FConditionGroup ||
+            t->FOnMatch || t->FOnEnter || t->FOnFail)
+          return false;
+        if (t->FSubPattern) todo.push_back(t->FSubPattern);
+      }
+    }
+    return true;
   }
 
   TStep LookDone() {

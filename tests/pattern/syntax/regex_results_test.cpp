@@ -74,9 +74,15 @@ TEST(RegexResults, CountedRepeatsBacktrackLastPassFirst) {
       {"(|a){2}b", false, "ab", "0-2[0-1]"},
       {"(a?){3}b", false, "aab", "0-3[2-2]"},
       {"(a??){2,3}c", false, "aac", "0-3[1-2]"},
-      // Empty bodies without choices still end the loop at once.
+      // A pass that ends empty after backtracking is followed by fresh ones.
+      {"(?<![ b])((?<=a) {0,2}){2}? ?", false, "a c", "1-2[1-2]"},
+      {"(?:((?>.c)|^)+){2}", false, "\U0001F600ca", "0-3[0-3]"},
+      // Empty bodies that match one way end the loop at once; others give
+      // up at the step limit rather than run a billion passes.
       {"(?:){1000000}x", false, "ax", "1-2"},
-      {"(a?){999999999}", false, "aab", "0-2[2-2],3-3[3-3]"},
+      {"(?:(?=a)){999999999}a", false, "ba", "1-2"},
+      {"(a?){999999}", false, "ab", "0-1[1-1],2-2[2-2]"},
+      {"(a?){999999999}", false, "ab", "!too complex"},
   };
   for (const TResultCase& c : cases) RunEverywhere(c);
 }
