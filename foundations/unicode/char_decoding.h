@@ -71,8 +71,13 @@ struct TVXCharDecoder {
     if (b == 0x80) return 0x20AC;
     return Table ? Table[b] : b;
   }
+  // A row entry equal to the trail byte marks a pair that is no character:
+  // it reads as U+FFFD, so that its trail byte is never taken for the
+  // ASCII character it happens to be ("@" in 950's C7 40).
   char16_t DbcsPair(std::uint8_t l, std::uint8_t t) const {
-    return t < 0x40 ? char16_t(l) : Rows[192 * Lead[l] + (t - 0x40)];
+    if (t < 0x40) return char16_t(l);
+    const char16_t c = Rows[192 * Lead[l] + (t - 0x40)];
+    return c == t ? char16_t(0xFFFD) : c;
   }
 
   // The code point of a well-formed four-byte UTF-8 sequence at P (one that

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/resources.h"
 #include "tests/foundations/unicode/checksum.h"
 
@@ -74,6 +75,17 @@ TEST(DBCSTables, CodePage932RegistersOnlyRealSingleBytes) {
   EXPECT_EQ(e[u'\\'], 0x5C);
   EXPECT_EQ(e[0xFF9F], 0xDF);
   EXPECT_EQ(e[0x20AC], 0x80);
+}
+
+// A pair the table marks as no character decodes to U+FFFD, lead and
+// trail together, never to its trail byte.
+TEST(DBCSTables, PairsThatAreNoCharacterDecodeAsReplacement) {
+  const TVXCharDecoder big5 = CharDecoderFor(dfWin950);
+  EXPECT_EQ(big5.DbcsPair(0xC7, 0x40), 0xFFFD);
+  EXPECT_EQ(big5.DbcsPair(0xA4, 0xA4), 0x4E2D);
+  EXPECT_EQ(big5.DbcsPair(0xA4, 0x0A), 0xA4);
+  EXPECT_EQ(CharDecoderFor(dfWin932).DbcsPair(0x81, 0xAD), 0xFFFD);
+  EXPECT_EQ(CharDecoderFor(dfWin936).DbcsPair(0xA1, 0xE8), 0x00A4);  // a real character below U+0100
 }
 
 TEST(DBCSTables, EuroAndAsciiInEveryCodePage) {

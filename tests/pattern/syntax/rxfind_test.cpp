@@ -76,4 +76,19 @@ TEST(RxFind, TooComplexAndFilesOfUnknownSize) {
   }
 }
 
+// A character above U+FFFF is replaced whole (never as two halves of
+// invalid UTF-8), and a double-byte pair that is no character is never
+// taken for its trail byte.
+TEST(RxFind, WholeCharactersInReplacementsAndDoubleBytePairs) {
+  TTempDir dir;
+  const std::string emoji = dir.Write("rxfind-pairs.txt", "a\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(RunRxFind("--replace '[$0]' . " + emoji).Out, "[a][\xF0\x9F\x98\x80][b]");
+  EXPECT_EQ(RunRxFind(". " + emoji).Out, "0 1\n1 5\n5 6\n");
+  const std::string big5 = dir.Write("rxfind-950.txt", "x\xC7\x40y@");
+  for (const char* args : {"", "--no-byte-scan "}) {
+    EXPECT_EQ(RunRxFind(std::string(args) + "--format win950 @ " + big5).Out, "4 5\n") << args;
+    EXPECT_EQ(RunRxFind(std::string(args) + "--format win950 'x.y' " + big5).Out, "0 4\n") << args;
+  }
+}
+
 }  // namespace
