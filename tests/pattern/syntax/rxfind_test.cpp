@@ -66,9 +66,9 @@ TEST(RxFind, WindowReadsLikeTheWholeFile) {
 // as 0 (/proc) is read to its end.
 TEST(RxFind, TooComplexAndFilesOfUnknownSize) {
   TTempDir dir;
-  const std::string file = dir.Write("rxfind-complex.txt", std::string(100000, 'a'));
-  EXPECT_EQ(RunRxFind("'(a|aa)*c' " + file).Status, 2);
-  EXPECT_EQ(RunRxFind("'a$' " + file).Status, 0);
+  const std::string file = dir.Write("rxfind-complex.txt", std::string(60, 'x') + "z y");
+  EXPECT_EQ(RunRxFind("'(x+x+)+y' " + file).Status, 2);
+  EXPECT_EQ(RunRxFind("'y$' " + file).Status, 0);
   for (const char* args : {"", "--window "}) {
     const TRun r = RunRxFind(std::string(args) + "'^Name:' /proc/self/status");
     EXPECT_EQ(r.Status, 0) << args;
