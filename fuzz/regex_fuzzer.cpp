@@ -1,7 +1,9 @@
 // Compiles a random regex and runs it over random text, optimised and not:
 // both must find the same matches and captures. Input: one flag byte (bit 0
-// case-insensitive, 1 dot-all, 2 multi-line, 3 placeholders), the regex, a
-// NUL byte, then the text (UTF-8).
+// case-insensitive, 1 dot-all, 2 multi-line, 3 placeholders, 4-5 the text's
+// format: UTF-8, UTF-16LE, UTF-32LE or UTF-16BE, 6 '~' and '`' in regex and
+// text stand for U+1F600 and U+1D11E, 7 a wide text's bytes are taken as its
+// raw code units), the regex, a NUL byte, then the text (UTF-8 unless raw).
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +32,62 @@ std::string Run(TPattern* p, TVXEditorData& data) {
   return m.FTooComplex ? std::string("too complex") : out;
 }
 
+// Random bytes seldom form a character above U+FFFF; markers let the fuzzer
+// place whole ones (surrogate pairs in UTF-16) anywhere in regex and text.
+std::string ExpandMarkers(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '~') out += "\xF0\x9F\x98\x80";
+    else if (c == '`') out += "\xF0\x9D\x84\x9E";
+    else out += c;
+  }
+  return out;
+}
+
+// Code points of UTF-8 bytes; a byte that starts no valid sequence stands for itself.
+std::u32string CodePoints(const std::string& s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int n = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
+    bool ok = i + n <= s.size();
+    for (int k = 1; ok && k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      ok = (t & 0xC0) == 0x80;
+      c = (c << 6) | (t & 0x3F);
+    }
+    if (!ok || (n > 1 && c > 0x10FFFF)) c = b, ok = false;
+    out += c;
+    i += ok ? n : 1;
+  }
+  return out;
+}
+
+void PutUnit(std::string& out, std::uint32_t unit, int width, bool bigEndian) {
+  for (int k = 0; k < width; ++k) {
+    const int shift = 8 * (bigEndian ? width - 1 - k : k);
+    out += static_cast<char>((unit >> shift) & 0xFF);
+  }
+}
+
+// The text as the bytes of a wide format; raw keeps the input bytes as code units.
+std::string Encode(const std::string& text, TVXDataFormat format, bool raw) {
+  if (format == dfUTF8 || raw) return text;
+  const bool bigEndian = format == dfUTF16BE;
+  const int width = format == dfUTF32LE ? 4 : 2;
+  std::string out;
+  for (char32_t c : CodePoints(text)) {
+    if (width == 2 && c > 0xFFFF) {
+      PutUnit(out, 0xD800 + ((c - 0x10000) >> 10), 2, bigEndian);
+      PutUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), 2, bigEndian);
+    } else {
+      PutUnit(out, c, width, bigEndian);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -39,10 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::uint8_t flags = bytes[0];
   const std::string input(reinterpret_cast<const char*>(bytes + 1), size - 1);
   const std::size_t split = input.find('\0');
-  const std::string regex = input.substr(0, split);
-  const std::string text = split == std::string::npos ? std::string() : input.substr(split + 1);
+  const bool markers = flags & 64;
+  std::string regex = input.substr(0, split);
+  std::string text = split == std::string::npos ? std::string() : input.substr(split + 1);
+  if (markers) regex = ExpandMarkers(regex), text = ExpandMarkers(text);
   const bool ci = flags & 1, dotAll = flags & 2, multiLine = flags & 4;
-  auto data = TVXEditorDataBigBuffer::CreateFromString(text, dfUTF8);
+  static const TVXDataFormat formats[] = {dfUTF8, dfUTF16LE, dfUTF32LE, dfUTF16BE};
+  const TVXDataFormat format = formats[(flags >> 4) & 3];
+  auto data = TVXEditorDataBigBuffer::CreateFromString(Encode(text, format, flags & 128), format);
   try {
     TRegexParser optimised(flags & 8, false);
     TRegexParser plain(flags & 8, false);
