@@ -21,8 +21,8 @@ TScandroftAction::TScandroftAction() : BackupType(DefaultBackupType()) {}
 // Only this class's fields: a derived object keeps its own.
 void TScandroftAction::Clear() { TScandroftAction::operator=(TScandroftAction()); }
 
-void TScandroftAction::Assign(const TScandroftAction& Source) {
-  if (&Source != this) TScandroftAction::operator=(Source);
+void TScandroftAction::Assign(const TScandroftAction& source) {
+  if (&source != this) TScandroftAction::operator=(source);
 }
 
 std::unique_ptr<TScandroftAction> TScandroftAction::Clone() const {
@@ -101,40 +101,40 @@ bool TScandroftAction::HasOutputFile() const {
 
 namespace {
 
-int LastEmptyEnabled(const TConstActionPart& Part) {
-  if (Part.SearchType == stLiteralList || Part.SearchType == stRegexList) {
-    for (std::size_t i = Part.SearchTexts.size(); i-- > 0;)
-      if (Part.SearchTexts[i].empty() && Part.TextItemEnabled(i)) return static_cast<int>(i);
-  } else if (Part.SearchType == stHexList) {
-    for (std::size_t i = Part.SearchBytesList.size(); i-- > 0;)
-      if (Part.SearchBytesList[i].empty() && Part.BytesItemEnabled(i)) return static_cast<int>(i);
+int LastEmptyEnabled(const TConstActionPart& part) {
+  if (part.SearchType == stLiteralList || part.SearchType == stRegexList) {
+    for (std::size_t i = part.SearchTexts.size(); i-- > 0;)
+      if (part.SearchTexts[i].empty() && part.TextItemEnabled(i)) return static_cast<int>(i);
+  } else if (part.SearchType == stHexList) {
+    for (std::size_t i = part.SearchBytesList.size(); i-- > 0;)
+      if (part.SearchBytesList[i].empty() && part.BytesItemEnabled(i)) return static_cast<int>(i);
   }
   return -1;
 }
 
 template <typename Part, typename Action>
-Part MakePart(Action& A, TActionPartKind Kind) {
-  switch (Kind) {
+Part MakePart(Action& a, TActionPartKind kind) {
+  switch (kind) {
     case apExtra:
-      return Part{A.ExtraSearchType,       A.ExtraPrefixDelimiter, A.ExtraSearchDelimiter,
-                  A.ExtraReplaceDelimiter, A.ExtraSearchText,      A.ExtraReplacement,
-                  A.ExtraSearchBytes,      A.ExtraReplacementBytes, A.ExtraTextEnabled,
-                  A.ExtraBytesEnabled,     A.ExtraTextLabels,      A.ExtraBytesLabels,
-                  A.ExtraSearchTexts,      A.ExtraReplacements,    A.ExtraSearchBytesList,
-                  A.ExtraReplacementBytesList};
+      return Part{a.ExtraSearchType,       a.ExtraPrefixDelimiter, a.ExtraSearchDelimiter,
+                  a.ExtraReplaceDelimiter, a.ExtraSearchText,      a.ExtraReplacement,
+                  a.ExtraSearchBytes,      a.ExtraReplacementBytes, a.ExtraTextEnabled,
+                  a.ExtraBytesEnabled,     a.ExtraTextLabels,      a.ExtraBytesLabels,
+                  a.ExtraSearchTexts,      a.ExtraReplacements,    a.ExtraSearchBytesList,
+                  a.ExtraReplacementBytesList};
     case apSection:
-      return Part{A.SectionSearchType,       A.SectionPrefixDelimiter, A.SectionSearchDelimiter,
-                  A.SectionCollectDelimiter, A.SectionSearchText,      A.SectionCollectText,
-                  A.SectionSearchBytes,      A.SectionCollectBytes,    A.SectionTextEnabled,
-                  A.SectionBytesEnabled,     A.SectionTextLabels,      A.SectionBytesLabels,
-                  A.SectionSearchTexts,      A.SectionCollectTexts,    A.SectionSearchBytesList,
-                  A.SectionCollectBytesList};
+      return Part{a.SectionSearchType,       a.SectionPrefixDelimiter, a.SectionSearchDelimiter,
+                  a.SectionCollectDelimiter, a.SectionSearchText,      a.SectionCollectText,
+                  a.SectionSearchBytes,      a.SectionCollectBytes,    a.SectionTextEnabled,
+                  a.SectionBytesEnabled,     a.SectionTextLabels,      a.SectionBytesLabels,
+                  a.SectionSearchTexts,      a.SectionCollectTexts,    a.SectionSearchBytesList,
+                  a.SectionCollectBytesList};
     default:
-      return Part{A.SearchType,       A.PrefixDelimiter,  A.SearchDelimiter, A.ReplaceDelimiter,
-                  A.SearchText,       A.Replacement,      A.SearchBytes,     A.ReplacementBytes,
-                  A.TextEnabled,      A.BytesEnabled,     A.TextLabels,      A.BytesLabels,
-                  A.SearchTexts,      A.Replacements,     A.SearchBytesList,
-                  A.ReplacementBytesList};
+      return Part{a.SearchType,       a.PrefixDelimiter,  a.SearchDelimiter, a.ReplaceDelimiter,
+                  a.SearchText,       a.Replacement,      a.SearchBytes,     a.ReplacementBytes,
+                  a.TextEnabled,      a.BytesEnabled,     a.TextLabels,      a.BytesLabels,
+                  a.SearchTexts,      a.Replacements,     a.SearchBytesList,
+                  a.ReplacementBytesList};
   }
 }
 
@@ -150,12 +150,12 @@ int TScandroftAction::LastEmptyEnabledSectionItem() const {
   return LastEmptyEnabled(ActionPart(*this, apSection));
 }
 
-TActionPart ActionPart(TScandroftAction& Action, TActionPartKind Kind) {
-  return MakePart<TActionPart>(Action, Kind);
+TActionPart ActionPart(TScandroftAction& action, TActionPartKind kind) {
+  return MakePart<TActionPart>(action, kind);
 }
 
-TConstActionPart ActionPart(const TScandroftAction& Action, TActionPartKind Kind) {
-  return MakePart<TConstActionPart>(Action, Kind);
+TConstActionPart ActionPart(const TScandroftAction& action, TActionPartKind kind) {
+  return MakePart<TConstActionPart>(action, kind);
 }
 
 }  // namespace scandroft

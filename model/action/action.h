@@ -39,19 +39,19 @@ class TScandroftAction {
   // name is left in Reader.Name for the caller to check ("action" also for
   // an empty-element tag). Errors are EVXXMLReader, or EConvertError for a
   // "collectminimum" that is no integer.
-  static std::unique_ptr<TScandroftAction> CreateFromXML(TVXXMLReader& Reader);
+  static std::unique_ptr<TScandroftAction> CreateFromXML(TVXXMLReader& reader);
   // The same into this object, cleared first (the readers of derived
   // classes call it).
-  void ReadFromXML(TVXXMLReader& Reader);
+  void ReadFromXML(TVXXMLReader& reader);
   // Writes the attributes and children of an "action" element that the
   // caller opened and closes.
-  void SaveToXML(TVXXMLWriter& Writer) const;
+  void SaveToXML(TVXXMLWriter& writer) const;
 
   // Every field to its default; BackupType from the preferences (4 "multi
   // name" while there are none).
   void Clear();
   // Copies every field of Source.
-  virtual void Assign(const TScandroftAction& Source);
+  virtual void Assign(const TScandroftAction& source);
   std::unique_ptr<TScandroftAction> Clone() const;
 
   bool HasTargetOptions() const;       // replace, collect, find

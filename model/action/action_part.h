@@ -37,19 +37,19 @@ struct TBasicActionPart {
 
   // Item I of a list, read safely: arrays shorter than the search array
   // count as enabled, unlabelled and empty there.
-  bool TextItemEnabled(std::size_t I) const { return I >= TextEnabled.size() || TextEnabled[I]; }
-  bool BytesItemEnabled(std::size_t I) const { return I >= BytesEnabled.size() || BytesEnabled[I]; }
+  bool TextItemEnabled(std::size_t i) const { return i >= TextEnabled.size() || TextEnabled[i]; }
+  bool BytesItemEnabled(std::size_t i) const { return i >= BytesEnabled.size() || BytesEnabled[i]; }
   template <typename T>
-  static const T& At(const std::vector<T>& List, std::size_t I) {
+  static const T& At(const std::vector<T>& list, std::size_t i) {
     static const T kEmpty{};
-    return I < List.size() ? List[I] : kEmpty;
+    return i < list.size() ? list[i] : kEmpty;
   }
 };
 
 using TActionPart = TBasicActionPart<false>;
 using TConstActionPart = TBasicActionPart<true>;
 
-TActionPart ActionPart(TScandroftAction& Action, TActionPartKind Kind);
-TConstActionPart ActionPart(const TScandroftAction& Action, TActionPartKind Kind);
+TActionPart ActionPart(TScandroftAction& action, TActionPartKind kind);
+TConstActionPart ActionPart(const TScandroftAction& action, TActionPartKind kind);
 
 }  // namespace scandroft

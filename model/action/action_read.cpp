@@ -19,268 +19,268 @@ using actionxml::kCollectNames;
 using actionxml::kReplaceNames;
 using actionxml::TPartNames;
 
-std::int32_t StrToInt(const AnsiString& Text) {
+std::int32_t StrToInt(const AnsiString& text) {
   std::int32_t value = 0;
-  const char* first = Text.data();
-  const char* last = first + Text.size();
+  const char* first = text.data();
+  const char* last = first + text.size();
   if (first != last && *first == '+') ++first;
   auto [end, error] = std::from_chars(first, last, value);
   if (first == last || error != std::errc() || end != last)
-    throw EConvertError("'%s' is not a valid integer value", {Text});
+    throw EConvertError("'%s' is not a valid integer value", {text});
   return value;
 }
 
-AnsiString ElementText(TVXXMLReader& R, const char* Element) {
+AnsiString ElementText(TVXXMLReader& r, const char* element) {
   WideString text;
-  R.ReadElementText(Element, text);
+  r.ReadElementText(element, text);
   return WideToUtf8(text);
 }
 
 // "searchtext" or "searchbytes": a new item of a list form, else the
 // single text when the element has any.
-void ReadSearchItem(TVXXMLReader& R, TActionPart& P, bool Bytes) {
-  const char* element = Bytes ? "searchbytes" : "searchtext";
-  const bool list = IsListSearchType(P.SearchType);
+void ReadSearchItem(TVXXMLReader& r, TActionPart& p, bool asBytes) {
+  const char* element = asBytes ? "searchbytes" : "searchtext";
+  const bool list = IsListSearchType(p.SearchType);
   AnsiString label;
   bool enabled = true;
-  while (R.NextAttribute()) {
-    if (R.Name == "label") {
-      label = WideToUtf8(R.Value);
-    } else if (R.Name == "enabled") {
-      if (list) enabled = R.ValueAsBoolean();
+  while (r.NextAttribute()) {
+    if (r.Name == "label") {
+      label = WideToUtf8(r.Value);
+    } else if (r.Name == "enabled") {
+      if (list) enabled = r.ValueAsBoolean();
     } else {
-      RaiseXMLInvalidAttribute(R.Name, Bytes ? "SearchBytes" : "SearchText");
+      RaiseXMLInvalidAttribute(r.Name, asBytes ? "SearchBytes" : "SearchText");
     }
   }
-  if (!list && !R.HasContent) return;
-  if (Bytes) {
+  if (!list && !r.HasContent) return;
+  if (asBytes) {
     AnsiString bytes;
-    R.ReadElementHex(element, bytes);
+    r.ReadElementHex(element, bytes);
     if (!list) {
-      P.SearchBytes = std::move(bytes);
+      p.SearchBytes = std::move(bytes);
       return;
     }
-    P.BytesEnabled.push_back(enabled);
-    P.BytesLabels.push_back(std::move(label));
-    P.SearchBytesList.push_back(std::move(bytes));
+    p.BytesEnabled.push_back(enabled);
+    p.BytesLabels.push_back(std::move(label));
+    p.SearchBytesList.push_back(std::move(bytes));
   } else {
     WideString text;
-    R.ReadElementText(element, text);
+    r.ReadElementText(element, text);
     if (!list) {
-      P.SearchText = std::move(text);
+      p.SearchText = std::move(text);
       return;
     }
-    P.TextEnabled.push_back(enabled);
-    P.TextLabels.push_back(std::move(label));
-    P.SearchTexts.push_back(std::move(text));
+    p.TextEnabled.push_back(enabled);
+    p.TextLabels.push_back(std::move(label));
+    p.SearchTexts.push_back(std::move(text));
   }
 }
 
 // "replacetext", "replacebytes" and the collect twins: no attributes; a
 // new entry for a list form, else the single one when there is content.
-void ReadReplacement(TVXXMLReader& R, TActionPart& P, const TPartNames& Names, bool Bytes) {
-  if (R.InStartTag) RaiseXMLNoAttributes(Bytes ? Names.ReplaceBytesType : Names.ReplaceTextType);
-  const bool list = IsListSearchType(P.SearchType);
-  if (!list && !R.HasContent) return;
-  if (Bytes) {
+void ReadReplacement(TVXXMLReader& r, TActionPart& p, const TPartNames& names, bool asBytes) {
+  if (r.InStartTag) RaiseXMLNoAttributes(asBytes ? names.ReplaceBytesType : names.ReplaceTextType);
+  const bool list = IsListSearchType(p.SearchType);
+  if (!list && !r.HasContent) return;
+  if (asBytes) {
     AnsiString bytes;
-    R.ReadElementHex(Names.ReplaceBytes, bytes);
+    r.ReadElementHex(names.ReplaceBytes, bytes);
     if (list)
-      P.ReplacementBytesList.push_back(std::move(bytes));
+      p.ReplacementBytesList.push_back(std::move(bytes));
     else
-      P.ReplacementBytes = std::move(bytes);
+      p.ReplacementBytes = std::move(bytes);
   } else {
     WideString text;
-    R.ReadElementText(Names.ReplaceText, text);
+    r.ReadElementText(names.ReplaceText, text);
     if (list)
-      P.Replacements.push_back(std::move(text));
+      p.Replacements.push_back(std::move(text));
     else
-      P.Replacement = std::move(text);
+      p.Replacement = std::move(text);
   }
 }
 
 // One child element of a part; false when the current element is none of
 // a part's.
-bool ReadPartChild(TVXXMLReader& R, TActionPart& P, const TPartNames& Names) {
-  const AnsiString& name = R.Name;
+bool ReadPartChild(TVXXMLReader& r, TActionPart& p, const TPartNames& names) {
+  const AnsiString& name = r.Name;
   if (name == "prefixdelimiter") {
-    P.PrefixDelimiter = ElementText(R, "prefixdelimiter");
+    p.PrefixDelimiter = ElementText(r, "prefixdelimiter");
   } else if (name == "searchdelimiter") {
-    P.SearchDelimiter = ElementText(R, "searchdelimiter");
-  } else if (name == Names.ThirdDelimiter) {
-    P.ReplaceDelimiter = ElementText(R, Names.ThirdDelimiter);
+    p.SearchDelimiter = ElementText(r, "searchdelimiter");
+  } else if (name == names.ThirdDelimiter) {
+    p.ReplaceDelimiter = ElementText(r, names.ThirdDelimiter);
   } else if (name == "searchtext") {
-    ReadSearchItem(R, P, false);
+    ReadSearchItem(r, p, false);
   } else if (name == "searchbytes") {
-    ReadSearchItem(R, P, true);
-  } else if (name == Names.ReplaceText) {
-    ReadReplacement(R, P, Names, false);
-  } else if (name == Names.ReplaceBytes) {
-    ReadReplacement(R, P, Names, true);
+    ReadSearchItem(r, p, true);
+  } else if (name == names.ReplaceText) {
+    ReadReplacement(r, p, names, false);
+  } else if (name == names.ReplaceBytes) {
+    ReadReplacement(r, p, names, true);
   } else {
     return false;
   }
   return true;
 }
 
-void ReadAttributes(TVXXMLReader& R, TScandroftAction& A) {
-  while (R.NextAttribute()) {
-    const AnsiString& name = R.Name;
-    if (name == "actiontype") A.ActionType = StrToActionType(R.ValueAsAnsi());
-    else if (name == "searchtype") A.SearchType = StrToSearchType(R.ValueAsAnsi());
-    else if (name == "concurrent") A.Concurrent = R.ValueAsBoolean();
-    else if (name == "casesensitive") A.CaseSensitive = R.ValueAsBoolean();
-    else if (name == "caseadaptive") A.CaseAdaptive = R.ValueAsBoolean();
-    else if (name == "wholewords") A.WholeWords = R.ValueAsBoolean();
-    else if (name == "dotall") A.DotAll = R.ValueAsBoolean();
-    else if (name == "findall") A.FindAll = R.ValueAsBoolean();
-    else if (name == "groupfiles") A.GroupFiles = R.ValueAsBoolean();
-    else if (name == "groupmatches") A.GroupMatches = R.ValueAsBoolean();
-    else if (name == "collectsort") A.CollectSort = StrToResultsSortMatchesOption(R.ValueAsAnsi());
-    else if (name == "collectminimum") A.CollectMinimum = StrToInt(R.ValueAsAnsi());
-    else if (name == "targettype") A.TargetType = StrToTargetType(R.ValueAsAnsi());
-    else if (name == "targetdest") A.TargetDest = StrToTargetDest(R.ValueAsAnsi());
-    else if (name == "targetlocation") A.TargetLocation = WideToUtf8(R.Value);
-    else if (name == "targetencoding") A.TargetEncoding = ValueAsDataFormat(R.ValueAsAnsi());
-    else if (name == "targetlinebreakstyle") A.TargetLineBreakStyle = StrToLineBreakStyle(R.ValueAsAnsi());
-    else if (name == "targetdelimiter") A.TargetDelimiter = WideToUtf8(R.Value);
-    else if (name == "backuptype") A.BackupType = StrToBackupType(R.ValueAsAnsi());
-    else if (name == "backupdest") A.BackupDest = StrToBackupDest(R.ValueAsAnsi());
-    else if (name == "backuplocation") A.BackupLocation = WideToUtf8(R.Value);
+void ReadAttributes(TVXXMLReader& r, TScandroftAction& a) {
+  while (r.NextAttribute()) {
+    const AnsiString& name = r.Name;
+    if (name == "actiontype") a.ActionType = StrToActionType(r.ValueAsAnsi());
+    else if (name == "searchtype") a.SearchType = StrToSearchType(r.ValueAsAnsi());
+    else if (name == "concurrent") a.Concurrent = r.ValueAsBoolean();
+    else if (name == "casesensitive") a.CaseSensitive = r.ValueAsBoolean();
+    else if (name == "caseadaptive") a.CaseAdaptive = r.ValueAsBoolean();
+    else if (name == "wholewords") a.WholeWords = r.ValueAsBoolean();
+    else if (name == "dotall") a.DotAll = r.ValueAsBoolean();
+    else if (name == "findall") a.FindAll = r.ValueAsBoolean();
+    else if (name == "groupfiles") a.GroupFiles = r.ValueAsBoolean();
+    else if (name == "groupmatches") a.GroupMatches = r.ValueAsBoolean();
+    else if (name == "collectsort") a.CollectSort = StrToResultsSortMatchesOption(r.ValueAsAnsi());
+    else if (name == "collectminimum") a.CollectMinimum = StrToInt(r.ValueAsAnsi());
+    else if (name == "targettype") a.TargetType = StrToTargetType(r.ValueAsAnsi());
+    else if (name == "targetdest") a.TargetDest = StrToTargetDest(r.ValueAsAnsi());
+    else if (name == "targetlocation") a.TargetLocation = WideToUtf8(r.Value);
+    else if (name == "targetencoding") a.TargetEncoding = ValueAsDataFormat(r.ValueAsAnsi());
+    else if (name == "targetlinebreakstyle") a.TargetLineBreakStyle = StrToLineBreakStyle(r.ValueAsAnsi());
+    else if (name == "targetdelimiter") a.TargetDelimiter = WideToUtf8(r.Value);
+    else if (name == "backuptype") a.BackupType = StrToBackupType(r.ValueAsAnsi());
+    else if (name == "backupdest") a.BackupDest = StrToBackupDest(r.ValueAsAnsi());
+    else if (name == "backuplocation") a.BackupLocation = WideToUtf8(r.Value);
     else RaiseXMLInvalidAttribute(name, "Action");
   }
 }
 
-void ReadExtraProcessing(TVXXMLReader& R, TScandroftAction& A) {
+void ReadExtraProcessing(TVXXMLReader& r, TScandroftAction& a) {
   static constexpr char kType[] = "Action/extraprocessing";
-  while (R.NextAttribute()) {
-    const AnsiString& name = R.Name;
-    if (name == "enable") A.ExtraEnabled = R.ValueAsBoolean();
-    else if (name == "searchtype") A.ExtraSearchType = StrToSearchType(R.ValueAsAnsi());
-    else if (name == "concurrent") A.ExtraConcurrent = R.ValueAsBoolean();
-    else if (name == "casesensitive") A.ExtraCaseSensitive = R.ValueAsBoolean();
-    else if (name == "caseadaptive") A.ExtraCaseAdaptive = R.ValueAsBoolean();
-    else if (name == "wholewords") A.ExtraWholeWords = R.ValueAsBoolean();
-    else if (name == "dotall") A.ExtraDotAll = R.ValueAsBoolean();
+  while (r.NextAttribute()) {
+    const AnsiString& name = r.Name;
+    if (name == "enable") a.ExtraEnabled = r.ValueAsBoolean();
+    else if (name == "searchtype") a.ExtraSearchType = StrToSearchType(r.ValueAsAnsi());
+    else if (name == "concurrent") a.ExtraConcurrent = r.ValueAsBoolean();
+    else if (name == "casesensitive") a.ExtraCaseSensitive = r.ValueAsBoolean();
+    else if (name == "caseadaptive") a.ExtraCaseAdaptive = r.ValueAsBoolean();
+    else if (name == "wholewords") a.ExtraWholeWords = r.ValueAsBoolean();
+    else if (name == "dotall") a.ExtraDotAll = r.ValueAsBoolean();
     else RaiseXMLInvalidAttribute(name, kType);
   }
-  const bool content = R.HasContent;
+  const bool content = r.HasContent;
   if (content) {
-    TActionPart part = ActionPart(A, apExtra);
-    while (R.NextElement())
-      if (!ReadPartChild(R, part, kReplaceNames)) RaiseXMLInvalidChild(R.Name, kType);
+    TActionPart part = ActionPart(a, apExtra);
+    while (r.NextElement())
+      if (!ReadPartChild(r, part, kReplaceNames)) RaiseXMLInvalidChild(r.Name, kType);
   }
-  if (A.ExtraReplacements.size() != A.ExtraSearchTexts.size() ||
-      A.ExtraReplacementBytesList.size() != A.ExtraSearchBytesList.size())
+  if (a.ExtraReplacements.size() != a.ExtraSearchTexts.size() ||
+      a.ExtraReplacementBytesList.size() != a.ExtraSearchBytesList.size())
     throw EVXXMLReader(
         "The number of search items and replacement items in the extra processing part of a "
         "Scandroft action must be identical.");
-  if (content && R.Name != "extraprocessing") RaiseXMLTagMismatch("extraprocessing", R.Name);
+  if (content && r.Name != "extraprocessing") RaiseXMLTagMismatch("extraprocessing", r.Name);
 }
 
 // An empty collected list is filled to the search list's length; any
 // other difference is an error.
 template <typename T>
-void MatchCollectList(const std::vector<T>& Search, std::vector<T>& Collect) {
-  if (Search.empty()) return;
-  if (Collect.empty()) Collect.resize(Search.size());
-  if (Collect.size() != Search.size())
+void MatchCollectList(const std::vector<T>& search, std::vector<T>& collect) {
+  if (search.empty()) return;
+  if (collect.empty()) collect.resize(search.size());
+  if (collect.size() != search.size())
     throw EVXXMLReader(
         "The number of search items and collect items in the sectioning part of a Scandroft "
         "action must be identical.");
 }
 
-void ReadSectioning(TVXXMLReader& R, TScandroftAction& A) {
+void ReadSectioning(TVXXMLReader& r, TScandroftAction& a) {
   static constexpr char kType[] = "Action/sectioning";
-  while (R.NextAttribute()) {
-    const AnsiString& name = R.Name;
-    if (name == "sectiontype") A.SectionType = StrToSectionType(R.ValueAsAnsi());
-    else if (name == "searchtype") A.SectionSearchType = StrToSearchType(R.ValueAsAnsi());
-    else if (name == "concurrent") A.SectionConcurrent = R.ValueAsBoolean();
-    else if (name == "casesensitive") A.SectionCaseSensitive = R.ValueAsBoolean();
-    else if (name == "wholewords") A.SectionWholeWords = R.ValueAsBoolean();
-    else if (name == "dotall") A.SectionDotAll = R.ValueAsBoolean();
-    else if (name == "invertresults") A.InvertResults = R.ValueAsBoolean();
-    else if (name == "wholesections") A.WholeSections = R.ValueAsBoolean();
-    else if (name == "replacesections") A.ReplaceSections = R.ValueAsBoolean();
-    else if (name == "findall") A.SectionFindAll = R.ValueAsBoolean();
+  while (r.NextAttribute()) {
+    const AnsiString& name = r.Name;
+    if (name == "sectiontype") a.SectionType = StrToSectionType(r.ValueAsAnsi());
+    else if (name == "searchtype") a.SectionSearchType = StrToSearchType(r.ValueAsAnsi());
+    else if (name == "concurrent") a.SectionConcurrent = r.ValueAsBoolean();
+    else if (name == "casesensitive") a.SectionCaseSensitive = r.ValueAsBoolean();
+    else if (name == "wholewords") a.SectionWholeWords = r.ValueAsBoolean();
+    else if (name == "dotall") a.SectionDotAll = r.ValueAsBoolean();
+    else if (name == "invertresults") a.InvertResults = r.ValueAsBoolean();
+    else if (name == "wholesections") a.WholeSections = r.ValueAsBoolean();
+    else if (name == "replacesections") a.ReplaceSections = r.ValueAsBoolean();
+    else if (name == "findall") a.SectionFindAll = r.ValueAsBoolean();
     else RaiseXMLInvalidAttribute(name, kType);
   }
-  const bool content = R.HasContent;
+  const bool content = r.HasContent;
   if (content) {
-    TActionPart part = ActionPart(A, apSection);
-    while (R.NextElement())
-      if (!ReadPartChild(R, part, kCollectNames)) RaiseXMLInvalidChild(R.Name, kType);
+    TActionPart part = ActionPart(a, apSection);
+    while (r.NextElement())
+      if (!ReadPartChild(r, part, kCollectNames)) RaiseXMLInvalidChild(r.Name, kType);
   }
-  MatchCollectList(A.SectionSearchTexts, A.SectionCollectTexts);
-  MatchCollectList(A.SectionSearchBytesList, A.SectionCollectBytesList);
-  if (content && R.Name != "sectioning") RaiseXMLTagMismatch("sectioning", R.Name);
+  MatchCollectList(a.SectionSearchTexts, a.SectionCollectTexts);
+  MatchCollectList(a.SectionSearchBytesList, a.SectionCollectBytesList);
+  if (content && r.Name != "sectioning") RaiseXMLTagMismatch("sectioning", r.Name);
 }
 
-void ReadComments(TVXXMLReader& R, TScandroftAction& A) {
+void ReadComments(TVXXMLReader& r, TScandroftAction& a) {
   // White space before ">" is no attribute here.
-  if (R.NextAttribute()) RaiseXMLNoAttributes("Action/comments");
-  A.Comments.clear();
-  if (!R.HasContent) return;
-  R.ReadText(A.Comments);
-  if (R.NextElement()) RaiseXMLNoChildElements("Action/comments");
-  if (R.Name != "comments") RaiseXMLTagMismatch("comments", R.Name);
+  if (r.NextAttribute()) RaiseXMLNoAttributes("Action/comments");
+  a.Comments.clear();
+  if (!r.HasContent) return;
+  r.ReadText(a.Comments);
+  if (r.NextElement()) RaiseXMLNoChildElements("Action/comments");
+  if (r.Name != "comments") RaiseXMLTagMismatch("comments", r.Name);
 }
 
 // Makes the main lists agree in length: one replacement per item, or the
 // single replacement taken from the first entry.
-void ReconcileMainLists(TScandroftAction& A) {
-  if (IsListSearchType(A.SearchType)) {
-    if (A.SingleReplacementApplies()) {
+void ReconcileMainLists(TScandroftAction& a) {
+  if (IsListSearchType(a.SearchType)) {
+    if (a.SingleReplacementApplies()) {
       // The one stored replacement serves every item; the items' own are
       // not stored and come back empty.
-      if (!A.Replacements.empty()) A.Replacement = A.Replacements.front();
-      A.Replacements.assign(A.SearchTexts.size(), WideString());
-      if (!A.ReplacementBytesList.empty()) A.ReplacementBytes = A.ReplacementBytesList.front();
-      A.ReplacementBytesList.assign(A.SearchBytesList.size(), AnsiString());
+      if (!a.Replacements.empty()) a.Replacement = a.Replacements.front();
+      a.Replacements.assign(a.SearchTexts.size(), WideString());
+      if (!a.ReplacementBytesList.empty()) a.ReplacementBytes = a.ReplacementBytesList.front();
+      a.ReplacementBytesList.assign(a.SearchBytesList.size(), AnsiString());
     } else {
-      if (A.Replacements.empty()) A.Replacements.resize(A.SearchTexts.size());
-      if (A.ReplacementBytesList.empty()) A.ReplacementBytesList.resize(A.SearchBytesList.size());
-      if (A.Replacements.size() != A.SearchTexts.size() ||
-          A.ReplacementBytesList.size() != A.SearchBytesList.size())
+      if (a.Replacements.empty()) a.Replacements.resize(a.SearchTexts.size());
+      if (a.ReplacementBytesList.empty()) a.ReplacementBytesList.resize(a.SearchBytesList.size());
+      if (a.Replacements.size() != a.SearchTexts.size() ||
+          a.ReplacementBytesList.size() != a.SearchBytesList.size())
         throw EVXXMLReader(
             "The number of search items and replacement items in the main part of a Scandroft "
             "action must be identical.");
     }
   }
-  A.Replacements2.resize(A.SearchTexts.size());
-  A.Replacements3.resize(A.SearchTexts.size());
-  A.ReplacementBytesList2.resize(A.SearchBytesList.size());
-  A.ReplacementBytesList3.resize(A.SearchBytesList.size());
+  a.Replacements2.resize(a.SearchTexts.size());
+  a.Replacements3.resize(a.SearchTexts.size());
+  a.ReplacementBytesList2.resize(a.SearchBytesList.size());
+  a.ReplacementBytesList3.resize(a.SearchBytesList.size());
 }
 
 }  // namespace
 
-std::unique_ptr<TScandroftAction> TScandroftAction::CreateFromXML(TVXXMLReader& Reader) {
+std::unique_ptr<TScandroftAction> TScandroftAction::CreateFromXML(TVXXMLReader& reader) {
   auto action = std::make_unique<TScandroftAction>();
-  action->ReadFromXML(Reader);
+  action->ReadFromXML(reader);
   return action;
 }
 
-void TScandroftAction::ReadFromXML(TVXXMLReader& Reader) {
+void TScandroftAction::ReadFromXML(TVXXMLReader& reader) {
   Clear();
-  ReadAttributes(Reader, *this);
-  if (Reader.HasContent) {
+  ReadAttributes(reader, *this);
+  if (reader.HasContent) {
     TActionPart main = ActionPart(*this, apMain);
-    while (Reader.NextElement()) {
-      if (ReadPartChild(Reader, main, kReplaceNames)) continue;
-      if (Reader.Name == "extraprocessing")
-        ReadExtraProcessing(Reader, *this);
-      else if (Reader.Name == "sectioning")
-        ReadSectioning(Reader, *this);
-      else if (Reader.Name == "comments")
-        ReadComments(Reader, *this);
+    while (reader.NextElement()) {
+      if (ReadPartChild(reader, main, kReplaceNames)) continue;
+      if (reader.Name == "extraprocessing")
+        ReadExtraProcessing(reader, *this);
+      else if (reader.Name == "sectioning")
+        ReadSectioning(reader, *this);
+      else if (reader.Name == "comments")
+        ReadComments(reader, *this);
       else
-        RaiseXMLInvalidChild(Reader.Name, "Action");
+        RaiseXMLInvalidChild(reader.Name, "Action");
     }
   } else {
     // "/>" leaves no end tag; what the caller checks is the element's name.
-    Reader.Name = "action";
+    reader.Name = "action";
   }
   ReconcileMainLists(*this);
 }

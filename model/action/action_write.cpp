@@ -15,159 +15,159 @@ using actionxml::kCollectNames;
 using actionxml::kReplaceNames;
 using actionxml::TPartNames;
 
-void WriteName(TVXXMLWriter& W, const char* Attribute, std::string_view Name) {
-  W.WriteRawAttribute(Attribute, Name);
+void WriteName(TVXXMLWriter& w, const char* attribute, std::string_view name) {
+  w.WriteRawAttribute(attribute, name);
 }
 
-void WriteFlag(TVXXMLWriter& W, const char* Attribute, bool Value) {
-  if (Value) W.WriteRawAttribute(Attribute, "1");
+void WriteFlag(TVXXMLWriter& w, const char* attribute, bool value) {
+  if (value) w.WriteRawAttribute(attribute, "1");
 }
 
-void WriteDelimiters(TVXXMLWriter& W, const TConstActionPart& P, const TPartNames& Names) {
-  if (!IsDelimitedSearchType(P.SearchType)) return;
+void WriteDelimiters(TVXXMLWriter& w, const TConstActionPart& p, const TPartNames& names) {
+  if (!IsDelimitedSearchType(p.SearchType)) return;
   const std::pair<const char*, const AnsiString*> delimiters[] = {
-      {"prefixdelimiter", &P.PrefixDelimiter},
-      {"searchdelimiter", &P.SearchDelimiter},
-      {Names.ThirdDelimiter, &P.ReplaceDelimiter}};
+      {"prefixdelimiter", &p.PrefixDelimiter},
+      {"searchdelimiter", &p.SearchDelimiter},
+      {names.ThirdDelimiter, &p.ReplaceDelimiter}};
   for (const auto& [name, value] : delimiters)
-    if (!value->empty()) W.WriteElement(name, Utf8ToWide(*value));
+    if (!value->empty()) w.WriteElement(name, Utf8ToWide(*value));
 }
 
 // A list item's start tag with its label and enabled flag.
-void OpenListItem(TVXXMLWriter& W, const char* Name, const AnsiString& Label, bool Enabled) {
-  W.OpenElement(Name);
-  if (!Label.empty()) W.WriteAttribute("label", Utf8ToWide(Label));
-  if (!Enabled) W.WriteRawAttribute("enabled", "0");
+void OpenListItem(TVXXMLWriter& w, const char* name, const AnsiString& label, bool enabled) {
+  w.OpenElement(name);
+  if (!label.empty()) w.WriteAttribute("label", Utf8ToWide(label));
+  if (!enabled) w.WriteRawAttribute("enabled", "0");
 }
 
 // The search items of a part and, with Replace, its replacements: one for
 // each list item, or the single one (for every form with Single, else only
 // for the forms that are not delimited).
-void WriteItems(TVXXMLWriter& W, const TConstActionPart& P, const TPartNames& Names, bool Replace,
-                bool Single) {
-  const TSearchType type = P.SearchType;
+void WriteItems(TVXXMLWriter& w, const TConstActionPart& p, const TPartNames& names, bool replace,
+                bool single) {
+  const TSearchType type = p.SearchType;
   if (type == stHexList) {
-    for (std::size_t i = 0; i < P.SearchBytesList.size(); ++i) {
-      OpenListItem(W, "searchbytes", P.At(P.BytesLabels, i), P.BytesItemEnabled(i));
-      if (!P.SearchBytesList[i].empty()) W.WriteHexText(P.SearchBytesList[i]);
-      W.CloseElement("searchbytes");
+    for (std::size_t i = 0; i < p.SearchBytesList.size(); ++i) {
+      OpenListItem(w, "searchbytes", p.At(p.BytesLabels, i), p.BytesItemEnabled(i));
+      if (!p.SearchBytesList[i].empty()) w.WriteHexText(p.SearchBytesList[i]);
+      w.CloseElement("searchbytes");
     }
-    if (!Replace) return;
-    if (Single) {
-      W.WriteHexElement(Names.ReplaceBytes, P.ReplacementBytes);
+    if (!replace) return;
+    if (single) {
+      w.WriteHexElement(names.ReplaceBytes, p.ReplacementBytes);
     } else {
-      for (const AnsiString& bytes : P.ReplacementBytesList) W.WriteHexElement(Names.ReplaceBytes, bytes);
+      for (const AnsiString& bytes : p.ReplacementBytesList) w.WriteHexElement(names.ReplaceBytes, bytes);
     }
   } else if (IsHexSearchType(type)) {
-    W.WriteHexElement("searchbytes", P.SearchBytes);
-    if (Replace && (type == stHex || Single)) W.WriteHexElement(Names.ReplaceBytes, P.ReplacementBytes);
+    w.WriteHexElement("searchbytes", p.SearchBytes);
+    if (replace && (type == stHex || single)) w.WriteHexElement(names.ReplaceBytes, p.ReplacementBytes);
   } else if (IsListSearchType(type)) {
-    for (std::size_t i = 0; i < P.SearchTexts.size(); ++i) {
-      OpenListItem(W, "searchtext", P.At(P.TextLabels, i), P.TextItemEnabled(i));
-      if (!P.SearchTexts[i].empty()) W.WriteText(P.SearchTexts[i]);
-      W.CloseElement("searchtext");
+    for (std::size_t i = 0; i < p.SearchTexts.size(); ++i) {
+      OpenListItem(w, "searchtext", p.At(p.TextLabels, i), p.TextItemEnabled(i));
+      if (!p.SearchTexts[i].empty()) w.WriteText(p.SearchTexts[i]);
+      w.CloseElement("searchtext");
     }
-    if (!Replace) return;
-    if (Single) {
-      W.WriteElement(Names.ReplaceText, P.Replacement);
+    if (!replace) return;
+    if (single) {
+      w.WriteElement(names.ReplaceText, p.Replacement);
     } else {
-      for (const WideString& text : P.Replacements) W.WriteElement(Names.ReplaceText, text);
+      for (const WideString& text : p.Replacements) w.WriteElement(names.ReplaceText, text);
     }
   } else {
-    W.WriteElement("searchtext", P.SearchText);
-    if (Replace && (!IsDelimitedSearchType(type) || Single))
-      W.WriteElement(Names.ReplaceText, P.Replacement);
+    w.WriteElement("searchtext", p.SearchText);
+    if (replace && (!IsDelimitedSearchType(type) || single))
+      w.WriteElement(names.ReplaceText, p.Replacement);
   }
 }
 
-void WriteAttributes(TVXXMLWriter& W, const TScandroftAction& A) {
-  WriteName(W, "actiontype", StoredName(A.ActionType));
-  WriteName(W, "searchtype", StoredName(A.SearchType));
-  W.WriteBoolAttribute("concurrent", A.Concurrent);
-  WriteFlag(W, "casesensitive", A.CaseSensitive);
-  WriteFlag(W, "caseadaptive", A.CaseAdaptive);
-  WriteFlag(W, "wholewords", A.WholeWords);
-  WriteFlag(W, "dotall", A.DotAll);
-  WriteFlag(W, "findall", A.FindAll);
-  WriteFlag(W, "groupfiles", A.GroupFiles);
-  WriteFlag(W, "groupmatches", A.GroupMatches);
-  if (A.ActionType == atCollect) {
-    WriteName(W, "collectsort", StoredName(A.CollectSort));
-    if (A.CollectMinimum > 1)
-      W.WriteAttribute("collectminimum", Utf8ToWide(std::to_string(A.CollectMinimum)));
+void WriteAttributes(TVXXMLWriter& w, const TScandroftAction& a) {
+  WriteName(w, "actiontype", StoredName(a.ActionType));
+  WriteName(w, "searchtype", StoredName(a.SearchType));
+  w.WriteBoolAttribute("concurrent", a.Concurrent);
+  WriteFlag(w, "casesensitive", a.CaseSensitive);
+  WriteFlag(w, "caseadaptive", a.CaseAdaptive);
+  WriteFlag(w, "wholewords", a.WholeWords);
+  WriteFlag(w, "dotall", a.DotAll);
+  WriteFlag(w, "findall", a.FindAll);
+  WriteFlag(w, "groupfiles", a.GroupFiles);
+  WriteFlag(w, "groupmatches", a.GroupMatches);
+  if (a.ActionType == atCollect) {
+    WriteName(w, "collectsort", StoredName(a.CollectSort));
+    if (a.CollectMinimum > 1)
+      w.WriteAttribute("collectminimum", Utf8ToWide(std::to_string(a.CollectMinimum)));
   }
-  const TTargetType target = A.TargetType;
+  const TTargetType target = a.TargetType;
   if (target == ttNone) return;
-  WriteName(W, "targettype", StoredName(target));
+  WriteName(w, "targettype", StoredName(target));
   if (target != ttSame && target != ttSingle && target != ttDelete)
-    WriteName(W, "targetdest", StoredName(A.TargetDest));
+    WriteName(w, "targetdest", StoredName(a.TargetDest));
   if (target != ttSame && target != ttDelete)
-    W.WriteAttribute("targetlocation", Utf8ToWide(A.TargetLocation));
-  if (A.ActionType == atCollect || A.ActionType == atFind) {
+    w.WriteAttribute("targetlocation", Utf8ToWide(a.TargetLocation));
+  if (a.ActionType == atCollect || a.ActionType == atFind) {
     const std::string_view encoding =
-        A.TargetEncoding < kDataFormatCount ? DataFormatNames[A.TargetEncoding] : "";
-    W.WriteAttribute("targetencoding", Utf8ToWide(encoding));
-    W.WriteAttribute("targetlinebreakstyle", Utf8ToWide(StoredName(A.TargetLineBreakStyle)));
-    W.WriteAttribute("targetdelimiter", Utf8ToWide(A.TargetDelimiter));
+        a.TargetEncoding < kDataFormatCount ? DataFormatNames[a.TargetEncoding] : "";
+    w.WriteAttribute("targetencoding", Utf8ToWide(encoding));
+    w.WriteAttribute("targetlinebreakstyle", Utf8ToWide(StoredName(a.TargetLineBreakStyle)));
+    w.WriteAttribute("targetdelimiter", Utf8ToWide(a.TargetDelimiter));
   }
-  WriteName(W, "backuptype", StoredName(A.BackupType));
-  if (A.BackupType == btNone) return;
-  WriteName(W, "backupdest", StoredName(A.BackupDest));
-  if (A.BackupDest != bdSameFolder)
-    W.WriteAttribute("backuplocation", Utf8ToWide(A.BackupLocation));
+  WriteName(w, "backuptype", StoredName(a.BackupType));
+  if (a.BackupType == btNone) return;
+  WriteName(w, "backupdest", StoredName(a.BackupDest));
+  if (a.BackupDest != bdSameFolder)
+    w.WriteAttribute("backuplocation", Utf8ToWide(a.BackupLocation));
 }
 
-void WriteExtraProcessing(TVXXMLWriter& W, const TScandroftAction& A) {
-  W.OpenElement("extraprocessing");
-  W.WriteRawAttribute("enable", "1");
-  WriteName(W, "searchtype", StoredName(A.ExtraSearchType));
-  W.WriteBoolAttribute("concurrent", A.ExtraConcurrent);
-  WriteFlag(W, "casesensitive", A.ExtraCaseSensitive);
-  WriteFlag(W, "caseadaptive", A.ExtraCaseAdaptive);
-  WriteFlag(W, "wholewords", A.ExtraWholeWords);
-  WriteFlag(W, "dotall", A.ExtraDotAll);
-  const TConstActionPart part = ActionPart(A, apExtra);
-  WriteDelimiters(W, part, kReplaceNames);
+void WriteExtraProcessing(TVXXMLWriter& w, const TScandroftAction& a) {
+  w.OpenElement("extraprocessing");
+  w.WriteRawAttribute("enable", "1");
+  WriteName(w, "searchtype", StoredName(a.ExtraSearchType));
+  w.WriteBoolAttribute("concurrent", a.ExtraConcurrent);
+  WriteFlag(w, "casesensitive", a.ExtraCaseSensitive);
+  WriteFlag(w, "caseadaptive", a.ExtraCaseAdaptive);
+  WriteFlag(w, "wholewords", a.ExtraWholeWords);
+  WriteFlag(w, "dotall", a.ExtraDotAll);
+  const TConstActionPart part = ActionPart(a, apExtra);
+  WriteDelimiters(w, part, kReplaceNames);
   // The replacements always belong to the extra part.
-  WriteItems(W, part, kReplaceNames, true, false);
-  W.CloseElement("extraprocessing");
+  WriteItems(w, part, kReplaceNames, true, false);
+  w.CloseElement("extraprocessing");
 }
 
-void WriteSectioning(TVXXMLWriter& W, const TScandroftAction& A) {
-  W.OpenElement("sectioning");
-  WriteName(W, "sectiontype", StoredName(A.SectionType));
-  const bool searched = A.SectionType >= scSplit && A.SectionType <= scSectionCollect;
+void WriteSectioning(TVXXMLWriter& w, const TScandroftAction& a) {
+  w.OpenElement("sectioning");
+  WriteName(w, "sectiontype", StoredName(a.SectionType));
+  const bool searched = a.SectionType >= scSplit && a.SectionType <= scSectionCollect;
   if (searched) {
-    WriteName(W, "searchtype", StoredName(A.SectionSearchType));
-    W.WriteBoolAttribute("concurrent", A.SectionConcurrent);
-    WriteFlag(W, "casesensitive", A.SectionCaseSensitive);
-    WriteFlag(W, "wholewords", A.SectionWholeWords);
-    WriteFlag(W, "dotall", A.SectionDotAll);
+    WriteName(w, "searchtype", StoredName(a.SectionSearchType));
+    w.WriteBoolAttribute("concurrent", a.SectionConcurrent);
+    WriteFlag(w, "casesensitive", a.SectionCaseSensitive);
+    WriteFlag(w, "wholewords", a.SectionWholeWords);
+    WriteFlag(w, "dotall", a.SectionDotAll);
   }
-  if (A.SectionType >= scLine) {
-    WriteFlag(W, "invertresults", A.InvertResults);
-    WriteFlag(W, "wholesections", A.WholeSections);
-    WriteFlag(W, "replacesections", A.ReplaceSections);
-    WriteFlag(W, "findall", A.SectionFindAll);
+  if (a.SectionType >= scLine) {
+    WriteFlag(w, "invertresults", a.InvertResults);
+    WriteFlag(w, "wholesections", a.WholeSections);
+    WriteFlag(w, "replacesections", a.ReplaceSections);
+    WriteFlag(w, "findall", a.SectionFindAll);
   }
   if (searched) {
-    const TConstActionPart part = ActionPart(A, apSection);
-    WriteDelimiters(W, part, kCollectNames);
-    WriteItems(W, part, kCollectNames, A.SectionType == scSectionCollect, false);
+    const TConstActionPart part = ActionPart(a, apSection);
+    WriteDelimiters(w, part, kCollectNames);
+    WriteItems(w, part, kCollectNames, a.SectionType == scSectionCollect, false);
   }
-  W.CloseElement("sectioning");
+  w.CloseElement("sectioning");
 }
 
 }  // namespace
 
-void TScandroftAction::SaveToXML(TVXXMLWriter& Writer) const {
-  WriteAttributes(Writer, *this);
+void TScandroftAction::SaveToXML(TVXXMLWriter& writer) const {
+  WriteAttributes(writer, *this);
   const TConstActionPart main = ActionPart(*this, apMain);
-  WriteDelimiters(Writer, main, kReplaceNames);
-  WriteItems(Writer, main, kReplaceNames, HasReplacePart() > 0, SingleReplacementApplies());
-  if (ExtraEnabled) WriteExtraProcessing(Writer, *this);
-  WriteSectioning(Writer, *this);
-  if (!Comments.empty()) Writer.WriteElement("comments", Comments);
+  WriteDelimiters(writer, main, kReplaceNames);
+  WriteItems(writer, main, kReplaceNames, HasReplacePart() > 0, SingleReplacementApplies());
+  if (ExtraEnabled) WriteExtraProcessing(writer, *this);
+  WriteSectioning(writer, *this);
+  if (!Comments.empty()) writer.WriteElement("comments", Comments);
 }
 
 }  // namespace scandroft

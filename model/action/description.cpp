@@ -54,34 +54,34 @@ constexpr std::array<W, 4> kLineBreakStyleTexts = {
 
 // A value's text, empty for a value outside the table.
 template <std::size_t N>
-W TextOf(const std::array<W, N>& Texts, int Value) {
-  return Value >= 0 && static_cast<std::size_t>(Value) < N ? Texts[static_cast<std::size_t>(Value)]
+W TextOf(const std::array<W, N>& texts, int value) {
+  return value >= 0 && static_cast<std::size_t>(value) < N ? texts[static_cast<std::size_t>(value)]
                                                            : W();
 }
 
-WideString Blanks(int Count) { return WideString(static_cast<std::size_t>(std::max(Count, 0)), u' '); }
+WideString Blanks(int count) { return WideString(static_cast<std::size_t>(std::max(count, 0)), u' '); }
 
 // The blanks that line a continuation line up with the values.
 WideString ContinuationIndent() { return Blanks(DescriptionLabelWidth() + 2); }
 
 class Description {
  public:
-  void Line(W Label, W Value) {
+  void Line(W label, W value) {
     if (!Text.empty()) Text += u"\r\n";
-    Text += Blanks(DescriptionLabelWidth() - static_cast<int>(Label.size()));
-    Text += Label;
+    Text += Blanks(DescriptionLabelWidth() - static_cast<int>(label.size()));
+    Text += label;
     Text += u": ";
-    Text += Value;
+    Text += value;
   }
-  void Continuation(W Value) {
+  void Continuation(W value) {
     Text += u"\r\n";
     Text += ContinuationIndent();
-    Text += Value;
+    Text += value;
   }
   // "Options" with the options joined by "; ", when there are any.
-  void Options(const std::vector<W>& Options) {
+  void Options(const std::vector<W>& options) {
     WideString value;
-    for (W option : Options) {
+    for (W option : options) {
       if (!value.empty()) value += u"; ";
       value += option;
     }
@@ -93,129 +93,129 @@ class Description {
 
 // The items of a part: a step per enabled list item, else "Search"; each
 // followed by ReplaceLabel's line unless that is empty.
-void DescribeItems(Description& D, const TConstActionPart& P, W ReplaceLabel) {
-  const TSearchType type = P.SearchType;
-  auto item = [&](W Label, const WideString& Search, const WideString& Replace) {
-    D.Line(Label, Search);
-    if (!ReplaceLabel.empty()) D.Line(ReplaceLabel, Replace);
+void DescribeItems(Description& d, const TConstActionPart& p, W replaceLabel) {
+  const TSearchType type = p.SearchType;
+  auto item = [&](W label, const WideString& search, const WideString& replace) {
+    d.Line(label, search);
+    if (!replaceLabel.empty()) d.Line(replaceLabel, replace);
   };
   if (IsListSearchType(type)) {
     const bool hex = type == stHexList;
-    const std::size_t count = hex ? P.SearchBytesList.size() : P.SearchTexts.size();
+    const std::size_t count = hex ? p.SearchBytesList.size() : p.SearchTexts.size();
     int step = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      if (!(hex ? P.BytesItemEnabled(i) : P.TextItemEnabled(i))) continue;
+      if (!(hex ? p.BytesItemEnabled(i) : p.TextItemEnabled(i))) continue;
       const WideString label = u"Step " + Utf8ToWide(std::to_string(++step));
       if (hex)
-        item(label, HexDump(P.SearchBytesList[i]), HexDump(P.At(P.ReplacementBytesList, i)));
+        item(label, HexDump(p.SearchBytesList[i]), HexDump(p.At(p.ReplacementBytesList, i)));
       else
-        item(label, P.SearchTexts[i], P.At(P.Replacements, i));
+        item(label, p.SearchTexts[i], p.At(p.Replacements, i));
     }
   } else if (IsHexSearchType(type)) {
-    item(kSearchLabel, HexDump(P.SearchBytes), HexDump(P.ReplacementBytes));
+    item(kSearchLabel, HexDump(p.SearchBytes), HexDump(p.ReplacementBytes));
   } else {
-    item(kSearchLabel, P.SearchText, P.Replacement);
+    item(kSearchLabel, p.SearchText, p.Replacement);
   }
 }
 
 // "dot matches newlines" for regular expressions, "whole words" otherwise.
-void AddWordOption(std::vector<W>& Options, TSearchType Type, bool DotAll, bool WholeWords) {
-  if (IsRegexSearchType(Type)) {
-    if (DotAll) Options.push_back(u"dot matches newlines");
-  } else if (WholeWords) {
-    Options.push_back(u"whole words");
+void AddWordOption(std::vector<W>& options, TSearchType type, bool dotAll, bool wholeWords) {
+  if (IsRegexSearchType(type)) {
+    if (dotAll) options.push_back(u"dot matches newlines");
+  } else if (wholeWords) {
+    options.push_back(u"whole words");
   }
 }
 
-void DescribeMainPart(Description& D, const TScandroftAction& A) {
-  const bool replacing = A.ActionType == atReplace || A.ActionType == atCollect ||
-                         A.ActionType == atStats;
-  const bool grouping = A.ActionType == atSearch || A.ActionType == atCollect ||
-                        A.ActionType == atStats;
-  D.Line(kSearchTypeLabel, TextOf(kSearchTypeTexts, A.SearchType));
+void DescribeMainPart(Description& d, const TScandroftAction& a) {
+  const bool replacing = a.ActionType == atReplace || a.ActionType == atCollect ||
+                         a.ActionType == atStats;
+  const bool grouping = a.ActionType == atSearch || a.ActionType == atCollect ||
+                        a.ActionType == atStats;
+  d.Line(kSearchTypeLabel, TextOf(kSearchTypeTexts, a.SearchType));
   std::vector<W> options;
-  if (IsMultiItemSearchType(A.SearchType) && A.Concurrent) options.push_back(u"non-overlapping");
-  if (A.CaseSensitive) options.push_back(u"case sensitive");
-  if (A.CaseAdaptive && replacing) options.push_back(u"adapt case");
-  AddWordOption(options, A.SearchType, A.DotAll, A.WholeWords);
-  if (grouping && A.GroupFiles) options.push_back(u"group results for all files");
-  if (grouping && A.GroupMatches) options.push_back(u"group identical matches");
-  if (A.UsesFindAll()) options.push_back(u"list only files matching all items");
-  D.Options(options);
-  if (A.ActionType == atCollect && A.GroupMatches) {
-    WideString sort(TextOf(kCollectSortTexts, A.CollectSort));
-    if (A.CollectMinimum > 1)
-      sort += u"; " + Utf8ToWide(Format("%d or more matches", A.CollectMinimum));
-    D.Line(kSortLabel, sort);
+  if (IsMultiItemSearchType(a.SearchType) && a.Concurrent) options.push_back(u"non-overlapping");
+  if (a.CaseSensitive) options.push_back(u"case sensitive");
+  if (a.CaseAdaptive && replacing) options.push_back(u"adapt case");
+  AddWordOption(options, a.SearchType, a.DotAll, a.WholeWords);
+  if (grouping && a.GroupFiles) options.push_back(u"group results for all files");
+  if (grouping && a.GroupMatches) options.push_back(u"group identical matches");
+  if (a.UsesFindAll()) options.push_back(u"list only files matching all items");
+  d.Options(options);
+  if (a.ActionType == atCollect && a.GroupMatches) {
+    WideString sort(TextOf(kCollectSortTexts, a.CollectSort));
+    if (a.CollectMinimum > 1)
+      sort += u"; " + Utf8ToWide(Format("%d or more matches", a.CollectMinimum));
+    d.Line(kSortLabel, sort);
   }
-  W replaceLabel = A.ActionType == atReplace ? kReplaceLabel
-                   : A.ActionType == atCollect || A.ActionType == atStats ? kCollectLabel
+  W replaceLabel = a.ActionType == atReplace ? kReplaceLabel
+                   : a.ActionType == atCollect || a.ActionType == atStats ? kCollectLabel
                                                                           : W();
-  DescribeItems(D, ActionPart(A, apMain), replaceLabel);
+  DescribeItems(d, ActionPart(a, apMain), replaceLabel);
 }
 
-void DescribeExtraPart(Description& D, const TScandroftAction& A) {
-  D.Line(kExtraLabel, u"");
-  D.Line(kSearchTypeLabel, TextOf(kSearchTypeTexts, A.ExtraSearchType));
+void DescribeExtraPart(Description& d, const TScandroftAction& a) {
+  d.Line(kExtraLabel, u"");
+  d.Line(kSearchTypeLabel, TextOf(kSearchTypeTexts, a.ExtraSearchType));
   std::vector<W> options;
-  if (IsDelimitedSearchType(A.ExtraSearchType) && A.ExtraConcurrent)
+  if (IsDelimitedSearchType(a.ExtraSearchType) && a.ExtraConcurrent)
     options.push_back(u"non-overlapping");
-  if (A.ExtraCaseSensitive) options.push_back(u"case sensitive");
-  if (A.ExtraCaseAdaptive) options.push_back(u"adapt case");
-  AddWordOption(options, A.ExtraSearchType, A.ExtraDotAll, A.ExtraWholeWords);
-  D.Options(options);
-  DescribeItems(D, ActionPart(A, apExtra), kReplaceLabel);
+  if (a.ExtraCaseSensitive) options.push_back(u"case sensitive");
+  if (a.ExtraCaseAdaptive) options.push_back(u"adapt case");
+  AddWordOption(options, a.ExtraSearchType, a.ExtraDotAll, a.ExtraWholeWords);
+  d.Options(options);
+  DescribeItems(d, ActionPart(a, apExtra), kReplaceLabel);
 }
 
-void DescribeSectioning(Description& D, const TScandroftAction& A) {
-  D.Line(kSectioningLabel, TextOf(kSectionTypeTexts, A.SectionType));
-  if (A.SectionType >= scSplit && A.SectionType <= scSectionCollect) {
-    D.Line(kSearchTypeLabel, TextOf(kSearchTypeTexts, A.SectionSearchType));
+void DescribeSectioning(Description& d, const TScandroftAction& a) {
+  d.Line(kSectioningLabel, TextOf(kSectionTypeTexts, a.SectionType));
+  if (a.SectionType >= scSplit && a.SectionType <= scSectionCollect) {
+    d.Line(kSearchTypeLabel, TextOf(kSearchTypeTexts, a.SectionSearchType));
     std::vector<W> options;
-    if (IsDelimitedSearchType(A.SectionSearchType) && A.SectionConcurrent)
+    if (IsDelimitedSearchType(a.SectionSearchType) && a.SectionConcurrent)
       options.push_back(u"non-overlapping");
-    if (A.SectionCaseSensitive) options.push_back(u"case sensitive");
-    AddWordOption(options, A.SectionSearchType, A.SectionDotAll, A.SectionWholeWords);
-    D.Options(options);
-    DescribeItems(D, ActionPart(A, apSection),
-                  A.SectionType == scSectionCollect ? kCollectLabel : W());
+    if (a.SectionCaseSensitive) options.push_back(u"case sensitive");
+    AddWordOption(options, a.SectionSearchType, a.SectionDotAll, a.SectionWholeWords);
+    d.Options(options);
+    DescribeItems(d, ActionPart(a, apSection),
+                  a.SectionType == scSectionCollect ? kCollectLabel : W());
   }
-  if (A.HasSections()) {
+  if (a.HasSections()) {
     std::vector<W> options;
-    if (A.InvertResults) options.push_back(u"invert results");
-    if (A.WholeSections) options.push_back(u"match whole sections only");
-    if (A.ReplaceSections) options.push_back(u"collect/replace whole sections");
-    if (A.SectionFindAll) options.push_back(u"list only sections matching all items");
-    D.Options(options);
+    if (a.InvertResults) options.push_back(u"invert results");
+    if (a.WholeSections) options.push_back(u"match whole sections only");
+    if (a.ReplaceSections) options.push_back(u"collect/replace whole sections");
+    if (a.SectionFindAll) options.push_back(u"list only sections matching all items");
+    d.Options(options);
   }
 }
 
-void DescribeTargetAndBackup(Description& D, const TScandroftAction& A) {
-  const TTargetType target = A.TargetType;
+void DescribeTargetAndBackup(Description& d, const TScandroftAction& a) {
+  const TTargetType target = a.TargetType;
   WideString value(TextOf(kTargetTypeTexts, target));
   if (target == ttCopyModified || target == ttCopyAll || target == ttMove) {
     value += u" ";
-    value += TextOf(kTargetDestTexts, A.TargetDest);
+    value += TextOf(kTargetDestTexts, a.TargetDest);
   }
   const bool located = target != ttSame && target != ttNone && target != ttDelete;
-  if (located) value += u" \"" + Utf8ToWide(A.TargetLocation) + u"\" ";
-  D.Line(kTargetLabel, value);
-  if (A.ActionType == atCollect && located) {
-    WideString encoding = A.TargetEncoding == dfBytes
+  if (located) value += u" \"" + Utf8ToWide(a.TargetLocation) + u"\" ";
+  d.Line(kTargetLabel, value);
+  if (a.ActionType == atCollect && located) {
+    WideString encoding = a.TargetEncoding == dfBytes
                               ? WideString(u"original encoding")
-                              : Utf8ToWide(DataFormatDescription(A.TargetEncoding));
-    D.Continuation(encoding + u" " + WideString(TextOf(kLineBreakStyleTexts, A.TargetLineBreakStyle)));
+                              : Utf8ToWide(DataFormatDescription(a.TargetEncoding));
+    d.Continuation(encoding + u" " + WideString(TextOf(kLineBreakStyleTexts, a.TargetLineBreakStyle)));
   }
   if (target == ttNone || target == ttDelete) return;
-  const TBackupType backup = A.BackupType;
+  const TBackupType backup = a.BackupType;
   value = TextOf(kBackupTypeTexts, backup);
   if (backup >= btSingleBak && backup <= btSame) {
     value += u" ";
-    value += TextOf(kBackupDestTexts, A.BackupDest);
+    value += TextOf(kBackupDestTexts, a.BackupDest);
   }
-  if (backup != btNone && backup != btHistory && A.BackupDest != bdSameFolder)
-    value += u" \"" + Utf8ToWide(A.BackupLocation) + u"\"";
-  D.Line(kBackupLabel, value);
+  if (backup != btNone && backup != btHistory && a.BackupDest != bdSameFolder)
+    value += u" \"" + Utf8ToWide(a.BackupLocation) + u"\"";
+  d.Line(kBackupLabel, value);
 }
 
 }  // namespace
@@ -232,74 +232,74 @@ int DescriptionLabelWidth() {
   return width;
 }
 
-WideString GetDescription(const TScandroftAction& A) {
+WideString GetDescription(const TScandroftAction& a) {
   Description d;
-  d.Line(kActionTypeLabel, TextOf(kActionTypeTexts, A.ActionType));
-  if (A.HasSearchText()) DescribeMainPart(d, A);
-  if (A.ActionType == atReplace && A.ExtraEnabled) DescribeExtraPart(d, A);
-  DescribeSectioning(d, A);
-  if (A.HasTargetOptions()) DescribeTargetAndBackup(d, A);
+  d.Line(kActionTypeLabel, TextOf(kActionTypeTexts, a.ActionType));
+  if (a.HasSearchText()) DescribeMainPart(d, a);
+  if (a.ActionType == atReplace && a.ExtraEnabled) DescribeExtraPart(d, a);
+  DescribeSectioning(d, a);
+  if (a.HasTargetOptions()) DescribeTargetAndBackup(d, a);
   return d.Text;
 }
 
 WideString TScandroftAction::GetDescription() const { return scandroft::GetDescription(*this); }
 
-WideString HexDump(std::string_view Bytes) {
-  if (Bytes.empty()) return Blanks(53);
+WideString HexDump(std::string_view bytes) {
+  if (bytes.empty()) return Blanks(53);
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   WideString out;
-  for (std::size_t row = 0; row < Bytes.size(); row += 16) {
+  for (std::size_t row = 0; row < bytes.size(); row += 16) {
     if (row > 0) out += u"\r\n" + ContinuationIndent();
-    const std::size_t n = std::min<std::size_t>(16, Bytes.size() - row);
+    const std::size_t n = std::min<std::size_t>(16, bytes.size() - row);
     for (std::size_t i = 0; i < n; ++i) {
       if (i > 0) out += i == 8 ? u"  " : u" ";
-      const auto b = static_cast<unsigned char>(Bytes[row + i]);
+      const auto b = static_cast<unsigned char>(bytes[row + i]);
       out += kDigits[b >> 4];
       out += kDigits[b & 15];
     }
     out += Blanks(static_cast<int>(3 * (16 - n) + (n <= 8 ? 1 : 0)) + 3);
     for (std::size_t i = 0; i < n; ++i) {
-      const auto b = static_cast<unsigned char>(Bytes[row + i]);
+      const auto b = static_cast<unsigned char>(bytes[row + i]);
       out += b < 32 ? u'\u00B7' : Default8BitToWideChar(b);
     }
   }
   return out;
 }
 
-AnsiString BytesToHex(std::string_view Bytes) {
+AnsiString BytesToHex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   AnsiString out;
-  out.reserve(Bytes.size() * 2);
-  for (unsigned char b : Bytes) {
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
     out += kDigits[b >> 4];
     out += kDigits[b & 15];
   }
   return out;
 }
 
-AnsiString GetDefaultLabel(const TScandroftAction& A) {
-  const TSearchType type = A.SearchType;
-  const int itemCount = static_cast<int>(type == stHexList ? A.SearchBytesList.size()
-                                                           : A.SearchTexts.size());
-  const AnsiString search = IsHexSearchType(type) ? BytesToHex(A.SearchBytes) : WideToUtf8(A.SearchText);
-  if (A.ActionType == atFind) {
-    const bool copy = A.TargetType == ttCopyModified;
-    if (!copy && A.TargetType != ttMove) return {};
+AnsiString GetDefaultLabel(const TScandroftAction& a) {
+  const TSearchType type = a.SearchType;
+  const int itemCount = static_cast<int>(type == stHexList ? a.SearchBytesList.size()
+                                                           : a.SearchTexts.size());
+  const AnsiString search = IsHexSearchType(type) ? BytesToHex(a.SearchBytes) : WideToUtf8(a.SearchText);
+  if (a.ActionType == atFind) {
+    const bool copy = a.TargetType == ttCopyModified;
+    if (!copy && a.TargetType != ttMove) return {};
     if (IsListSearchType(type))
       return Format(copy ? "Copy files containing %d steps" : "Move files containing %d steps",
                     itemCount);
     if (search.empty()) return copy ? "Copy files" : "Move files";
     return Format(copy ? "Copy files containing \"%s\"" : "Move files containing \"%s\"", search);
   }
-  const bool replace = A.ActionType == atReplace;
-  if (!replace && A.ActionType != atCollect) return {};
-  if (IsDelimitedSearchType(type) && !A.SingleReplacementApplies())
+  const bool replace = a.ActionType == atReplace;
+  if (!replace && a.ActionType != atCollect) return {};
+  if (IsDelimitedSearchType(type) && !a.SingleReplacementApplies())
     return Format(replace ? "Search and replace \"%s\"" : "Search and collect \"%s\"", search);
   if (IsListSearchType(type))
     return Format(replace ? "Search and replace %d steps" : "Search and collect %d steps",
                   itemCount);
   const AnsiString replacement =
-      IsHexSearchType(type) ? BytesToHex(A.ReplacementBytes) : WideToUtf8(A.Replacement);
+      IsHexSearchType(type) ? BytesToHex(a.ReplacementBytes) : WideToUtf8(a.Replacement);
   return Format(replace ? "Search and replace \"%0:s\" with \"%1:s\""
                         : "Search for \"%0:s\" and collect \"%1:s\"",
                 search, replacement);

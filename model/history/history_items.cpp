@@ -8,130 +8,130 @@ namespace scandroft {
 namespace {
 
 template <typename Item>
-auto PartOf(Item& I) {
+auto PartOf(Item& i) {
   using Part = std::conditional_t<std::is_const_v<Item>, TConstActionPart, TActionPart>;
-  return Part{I.SearchType,      I.PrefixDelimiter, I.SearchDelimiter,  I.ReplaceDelimiter,
-              I.SearchText,      I.Replacement,     I.SearchBytes,      I.ReplacementBytes,
-              I.TextEnabled,     I.BytesEnabled,    I.TextLabels,       I.BytesLabels,
-              I.SearchTexts,     I.Replacements,    I.SearchBytesList,  I.ReplacementBytesList};
+  return Part{i.SearchType,      i.PrefixDelimiter, i.SearchDelimiter,  i.ReplaceDelimiter,
+              i.SearchText,      i.Replacement,     i.SearchBytes,      i.ReplacementBytes,
+              i.TextEnabled,     i.BytesEnabled,    i.TextLabels,       i.BytesLabels,
+              i.SearchTexts,     i.Replacements,    i.SearchBytesList,  i.ReplacementBytesList};
 }
 
 // Copies a list: as many items as From has search entries, the other
 // arrays read safely where From's are shorter.
 template <typename T>
-void CopyList(const TConstActionPart& From, const std::vector<bool>& FromEnabled,
-              const std::vector<AnsiString>& FromLabels, const std::vector<T>& FromSearch,
-              const std::vector<T>& FromReplace, std::vector<bool>& Enabled,
-              std::vector<AnsiString>& Labels, std::vector<T>& Search, std::vector<T>& Replace) {
-  const std::size_t n = FromSearch.size();
-  Enabled.resize(n);
-  Labels.resize(n);
-  Search.resize(n);
-  Replace.resize(n);
+void CopyList(const TConstActionPart& from, const std::vector<bool>& fromEnabled,
+              const std::vector<AnsiString>& fromLabels, const std::vector<T>& fromSearch,
+              const std::vector<T>& fromReplace, std::vector<bool>& enabled,
+              std::vector<AnsiString>& labels, std::vector<T>& search, std::vector<T>& replace) {
+  const std::size_t n = fromSearch.size();
+  enabled.resize(n);
+  labels.resize(n);
+  search.resize(n);
+  replace.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    Enabled[i] = i >= FromEnabled.size() || FromEnabled[i];
-    Labels[i] = From.At(FromLabels, i);
-    Search[i] = FromSearch[i];
-    Replace[i] = From.At(FromReplace, i);
+    enabled[i] = i >= fromEnabled.size() || fromEnabled[i];
+    labels[i] = from.At(fromLabels, i);
+    search[i] = fromSearch[i];
+    replace[i] = from.At(fromReplace, i);
   }
 }
 
 // The fields of From's search type, into To.
-void CopyPart(const TConstActionPart& From, TActionPart& To) {
-  To.SearchType = From.SearchType;
-  switch (From.SearchType) {
+void CopyPart(const TConstActionPart& from, TActionPart& to) {
+  to.SearchType = from.SearchType;
+  switch (from.SearchType) {
     case stLiteral:
     case stRegex:
-      To.SearchText = From.SearchText;
-      To.Replacement = From.Replacement;
+      to.SearchText = from.SearchText;
+      to.Replacement = from.Replacement;
       break;
     case stLiteralList:
     case stRegexList:
-      CopyList(From, From.TextEnabled, From.TextLabels, From.SearchTexts, From.Replacements,
-               To.TextEnabled, To.TextLabels, To.SearchTexts, To.Replacements);
+      CopyList(from, from.TextEnabled, from.TextLabels, from.SearchTexts, from.Replacements,
+               to.TextEnabled, to.TextLabels, to.SearchTexts, to.Replacements);
       break;
     case stHex:
-      To.SearchBytes = From.SearchBytes;
-      To.ReplacementBytes = From.ReplacementBytes;
+      to.SearchBytes = from.SearchBytes;
+      to.ReplacementBytes = from.ReplacementBytes;
       break;
     case stHexList:
-      CopyList(From, From.BytesEnabled, From.BytesLabels, From.SearchBytesList,
-               From.ReplacementBytesList, To.BytesEnabled, To.BytesLabels, To.SearchBytesList,
-               To.ReplacementBytesList);
+      CopyList(from, from.BytesEnabled, from.BytesLabels, from.SearchBytesList,
+               from.ReplacementBytesList, to.BytesEnabled, to.BytesLabels, to.SearchBytesList,
+               to.ReplacementBytesList);
       break;
     default:  // the delimited forms
-      To.PrefixDelimiter = From.PrefixDelimiter;
-      To.SearchDelimiter = From.SearchDelimiter;
-      To.ReplaceDelimiter = From.ReplaceDelimiter;
-      if (From.SearchType == stHexDelimited)
-        To.SearchBytes = From.SearchBytes;
+      to.PrefixDelimiter = from.PrefixDelimiter;
+      to.SearchDelimiter = from.SearchDelimiter;
+      to.ReplaceDelimiter = from.ReplaceDelimiter;
+      if (from.SearchType == stHexDelimited)
+        to.SearchBytes = from.SearchBytes;
       else
-        To.SearchText = From.SearchText;
+        to.SearchText = from.SearchText;
   }
 }
 
-std::string Indexed(const char* Key, std::size_t Index) { return Key + std::to_string(Index); }
+std::string Indexed(const char* key, std::size_t index) { return key + std::to_string(index); }
 
 }  // namespace
 
-THistorySearchTextItem THistorySearchTextItem::CreateFromAction(const TScandroftAction& Action,
-                                                                TActionPartKind Part) {
+THistorySearchTextItem THistorySearchTextItem::CreateFromAction(const TScandroftAction& action,
+                                                                TActionPartKind part) {
   THistorySearchTextItem item;
   TActionPart to = PartOf(item);
-  CopyPart(ActionPart(Action, Part), to);
+  CopyPart(ActionPart(action, part), to);
   return item;
 }
 
-void THistorySearchTextItem::AssignTo(TScandroftAction& Action, TActionPartKind Part) const {
-  TActionPart to = ActionPart(Action, Part);
+void THistorySearchTextItem::AssignTo(TScandroftAction& action, TActionPartKind part) const {
+  TActionPart to = ActionPart(action, part);
   CopyPart(PartOf(*this), to);
 }
 
-void THistorySearchTextItem::SaveToIni(TCustomIniFile& Settings, const std::string& Section) const {
-  Settings.EraseSection(Section);
-  Settings.WriteString(Section, "SearchType", std::string(StoredName(SearchType)));
+void THistorySearchTextItem::SaveToIni(TCustomIniFile& settings, const std::string& section) const {
+  settings.EraseSection(section);
+  settings.WriteString(section, "SearchType", std::string(StoredName(SearchType)));
   const bool hex = IsHexSearchType(SearchType);
   if (IsListSearchType(SearchType)) {
     const std::size_t count = hex ? SearchBytesList.size() : SearchTexts.size();
-    Settings.WriteInteger(Section, "Count", static_cast<int>(count));
+    settings.WriteInteger(section, "Count", static_cast<int>(count));
     const TConstActionPart part = PartOf(*this);
     for (std::size_t i = 0; i < count; ++i) {
-      Settings.WriteString(Section, Indexed("Label", i), part.At(hex ? BytesLabels : TextLabels, i));
-      Settings.WriteBool(Section, Indexed("Enabled", i),
+      settings.WriteString(section, Indexed("Label", i), part.At(hex ? BytesLabels : TextLabels, i));
+      settings.WriteBool(section, Indexed("Enabled", i),
                          hex ? part.BytesItemEnabled(i) : part.TextItemEnabled(i));
       if (hex) {
-        Settings.WriteString(Section, Indexed("SearchBytes", i), SearchBytesList[i]);
-        Settings.WriteString(Section, Indexed("ReplaceBytes", i), part.At(ReplacementBytesList, i));
+        settings.WriteString(section, Indexed("SearchBytes", i), SearchBytesList[i]);
+        settings.WriteString(section, Indexed("ReplaceBytes", i), part.At(ReplacementBytesList, i));
       } else {
-        Settings.WriteString(Section, Indexed("SearchText", i), WideToUtf8(SearchTexts[i]));
-        Settings.WriteString(Section, Indexed("ReplaceText", i), WideToUtf8(part.At(Replacements, i)));
+        settings.WriteString(section, Indexed("SearchText", i), WideToUtf8(SearchTexts[i]));
+        settings.WriteString(section, Indexed("ReplaceText", i), WideToUtf8(part.At(Replacements, i)));
       }
     }
     return;
   }
-  if (!hex) Settings.WriteString(Section, "SearchText", WideToUtf8(SearchText));
+  if (!hex) settings.WriteString(section, "SearchText", WideToUtf8(SearchText));
   if (SearchType == stLiteral || SearchType == stRegex)
-    Settings.WriteString(Section, "ReplaceText", WideToUtf8(Replacement));
+    settings.WriteString(section, "ReplaceText", WideToUtf8(Replacement));
   if (IsDelimitedSearchType(SearchType)) {
-    Settings.WriteString(Section, "PrefixDelimiter", PrefixDelimiter);
-    Settings.WriteString(Section, "SearchDelimiter", SearchDelimiter);
-    Settings.WriteString(Section, "ReplaceDelimiter", ReplaceDelimiter);
+    settings.WriteString(section, "PrefixDelimiter", PrefixDelimiter);
+    settings.WriteString(section, "SearchDelimiter", SearchDelimiter);
+    settings.WriteString(section, "ReplaceDelimiter", ReplaceDelimiter);
   }
-  if (hex) Settings.WriteString(Section, "SearchBytes", SearchBytes);
-  if (SearchType == stHex) Settings.WriteString(Section, "ReplaceBytes", ReplacementBytes);
+  if (hex) settings.WriteString(section, "SearchBytes", SearchBytes);
+  if (SearchType == stHex) settings.WriteString(section, "ReplaceBytes", ReplacementBytes);
 }
 
-THistorySearchTextItem THistorySearchTextItem::LoadFromIni(const TCustomIniFile& Settings,
-                                                           const std::string& Section) {
+THistorySearchTextItem THistorySearchTextItem::LoadFromIni(const TCustomIniFile& settings,
+                                                           const std::string& section) {
   THistorySearchTextItem item;
-  auto text = [&](const std::string& Key) { return Settings.ReadString(Section, Key, ""); };
-  auto wide = [&](const std::string& Key) { return Utf8ToWide(text(Key)); };
-  const TSearchType type = StrToSearchType(Settings.ReadString(Section, "SearchType", "literal"));
+  auto text = [&](const std::string& key) { return settings.ReadString(section, key, ""); };
+  auto wide = [&](const std::string& key) { return Utf8ToWide(text(key)); };
+  const TSearchType type = StrToSearchType(settings.ReadString(section, "SearchType", "literal"));
   item.SearchType = type;
   const bool hex = IsHexSearchType(type);
   if (IsListSearchType(type)) {
-    const int count = Settings.ReadInteger(Section, "Count", 0);
-    if (count <= 0 || static_cast<std::size_t>(count) > Settings.ReadSection(Section).size())
+    const int count = settings.ReadInteger(section, "Count", 0);
+    if (count <= 0 || static_cast<std::size_t>(count) > settings.ReadSection(section).size())
       return item;
     const auto n = static_cast<std::size_t>(count);
     (hex ? item.BytesEnabled : item.TextEnabled).resize(n);
@@ -146,7 +146,7 @@ THistorySearchTextItem THistorySearchTextItem::LoadFromIni(const TCustomIniFile&
     for (std::size_t i = 0; i < n; ++i) {
       (hex ? item.BytesLabels : item.TextLabels)[i] = text(Indexed("Label", i));
       (hex ? item.BytesEnabled : item.TextEnabled)[i] =
-          Settings.ReadBool(Section, Indexed("Enabled", i), true);
+          settings.ReadBool(section, Indexed("Enabled", i), true);
       if (hex) {
         item.SearchBytesList[i] = text(Indexed("SearchBytes", i));
         item.ReplacementBytesList[i] = text(Indexed("ReplaceBytes", i));
@@ -169,19 +169,19 @@ THistorySearchTextItem THistorySearchTextItem::LoadFromIni(const TCustomIniFile&
   return item;
 }
 
-AnsiString THistorySearchTextItem::AbbreviateText(const AnsiString& Text, bool Paired, bool Short) {
-  const std::size_t limit = Short ? 15 : Paired ? 45 : 90;
+AnsiString THistorySearchTextItem::AbbreviateText(const AnsiString& text, bool paired, bool shortForm) {
+  const std::size_t limit = shortForm ? 15 : paired ? 45 : 90;
   std::size_t characters = 0, at = 0;
-  while (at < Text.size()) {
-    if (characters == limit) return Text.substr(0, at) + "...";
-    const std::size_t length = Utf8SequenceLength(AnsiStringView(Text).substr(at));
+  while (at < text.size()) {
+    if (characters == limit) return text.substr(0, at) + "...";
+    const std::size_t length = Utf8SequenceLength(AnsiStringView(text).substr(at));
     at += length ? length : 1;
     ++characters;
   }
-  return Text;
+  return text;
 }
 
-AnsiString THistorySearchTextItem::GetCaption(bool WithReplacement) const {
+AnsiString THistorySearchTextItem::GetCaption(bool withReplacement) const {
   const bool hex = IsHexSearchType(SearchType);
   if (IsListSearchType(SearchType)) {
     const std::size_t count = hex ? SearchBytesList.size() : SearchTexts.size();
@@ -198,8 +198,8 @@ AnsiString THistorySearchTextItem::GetCaption(bool WithReplacement) const {
   }
   const AnsiString search = hex ? SearchBytes : WideToUtf8(SearchText);
   if (IsDelimitedSearchType(SearchType)) return AbbreviateText(search, false, false);
-  AnsiString caption = AbbreviateText(search, WithReplacement, false);
-  if (WithReplacement)
+  AnsiString caption = AbbreviateText(search, withReplacement, false);
+  if (withReplacement)
     caption += " -> " + AbbreviateText(hex ? ReplacementBytes : WideToUtf8(Replacement), true, false);
   return caption;
 }

@@ -10,20 +10,20 @@ namespace scandroft {
 
 TScandroftLibraryAction::TScandroftLibraryAction() : DateAdded(Now()) {}
 
-std::unique_ptr<TScandroftLibraryAction> TScandroftLibraryAction::CreateFromXML(TVXXMLReader& Reader) {
+std::unique_ptr<TScandroftLibraryAction> TScandroftLibraryAction::CreateFromXML(TVXXMLReader& reader) {
   auto action = std::make_unique<TScandroftLibraryAction>();
-  action->ReadFromXML(Reader);
+  action->ReadFromXML(reader);
   return action;
 }
 
-std::unique_ptr<TScandroftLibraryAction> TScandroftLibraryAction::Clone(const TScandroftAction& Source) {
+std::unique_ptr<TScandroftLibraryAction> TScandroftLibraryAction::Clone(const TScandroftAction& source) {
   auto action = std::make_unique<TScandroftLibraryAction>();
-  action->Assign(Source);
+  action->Assign(source);
   return action;
 }
 
-void TScandroftLibraryAction::Assign(const TScandroftAction& Source) {
-  TScandroftAction::Assign(Source);
+void TScandroftLibraryAction::Assign(const TScandroftAction& source) {
+  TScandroftAction::Assign(source);
   DateAdded = Now();
 }
 
@@ -32,42 +32,42 @@ namespace {
 constexpr char kItemType[] = "libraryfile/item";
 
 // One "item": its date and exactly one "action".
-std::unique_ptr<TScandroftLibraryAction> ReadItem(TVXXMLReader& R) {
-  if (R.Name != "item") RaiseXMLInvalidChild(R.Name, "libraryfile");
-  if (!R.NextAttribute()) RaiseXMLMissingAttribute("added", kItemType);
-  if (R.Name != "added") RaiseXMLInvalidAttribute(R.Name, kItemType);
-  const TDateTime added = R.ValueAsDateTime();
-  if (R.NextAttribute()) RaiseXMLInvalidAttribute(R.Name, kItemType);
-  if (!R.HasContent || !R.NextElement()) RaiseXMLMissingChild("action", kItemType);
-  if (R.Name != "action") RaiseXMLInvalidChild(R.Name, kItemType);
-  std::unique_ptr<TScandroftLibraryAction> action = TScandroftLibraryAction::CreateFromXML(R);
+std::unique_ptr<TScandroftLibraryAction> ReadItem(TVXXMLReader& r) {
+  if (r.Name != "item") RaiseXMLInvalidChild(r.Name, "libraryfile");
+  if (!r.NextAttribute()) RaiseXMLMissingAttribute("added", kItemType);
+  if (r.Name != "added") RaiseXMLInvalidAttribute(r.Name, kItemType);
+  const TDateTime added = r.ValueAsDateTime();
+  if (r.NextAttribute()) RaiseXMLInvalidAttribute(r.Name, kItemType);
+  if (!r.HasContent || !r.NextElement()) RaiseXMLMissingChild("action", kItemType);
+  if (r.Name != "action") RaiseXMLInvalidChild(r.Name, kItemType);
+  std::unique_ptr<TScandroftLibraryAction> action = TScandroftLibraryAction::CreateFromXML(r);
   action->DateAdded = added;
-  if (R.Name != "action") RaiseXMLTagMismatch("action", R.Name);
-  if (R.NextElement()) RaiseXMLInvalidChild(R.Name, kItemType);
-  if (R.Name != "item") RaiseXMLTagMismatch("item", R.Name);
+  if (r.Name != "action") RaiseXMLTagMismatch("action", r.Name);
+  if (r.NextElement()) RaiseXMLInvalidChild(r.Name, kItemType);
+  if (r.Name != "item") RaiseXMLTagMismatch("item", r.Name);
   return action;
 }
 
 }  // namespace
 
-std::unique_ptr<TScandroftLibrary> TScandroftLibrary::CreateFromXML(TVXXMLReader& Reader) {
-  if (Reader.InStartTag) RaiseXMLNoAttributes("libraryfile");
+std::unique_ptr<TScandroftLibrary> TScandroftLibrary::CreateFromXML(TVXXMLReader& reader) {
+  if (reader.InStartTag) RaiseXMLNoAttributes("libraryfile");
   auto library = std::make_unique<TScandroftLibrary>();
-  if (!Reader.HasContent) return library;
-  while (Reader.NextElement()) library->FItems.push_back(ReadItem(Reader));
-  if (Reader.Name != "libraryfile") RaiseXMLTagMismatch("libraryfile", Reader.Name);
+  if (!reader.HasContent) return library;
+  while (reader.NextElement()) library->FItems.push_back(ReadItem(reader));
+  if (reader.Name != "libraryfile") RaiseXMLTagMismatch("libraryfile", reader.Name);
   return library;
 }
 
-int TScandroftLibrary::Add(std::unique_ptr<TScandroftLibraryAction> Action) {
-  FItems.push_back(std::move(Action));
+int TScandroftLibrary::Add(std::unique_ptr<TScandroftLibraryAction> action) {
+  FItems.push_back(std::move(action));
   Modified = true;
   return Count() - 1;
 }
 
-void TScandroftLibrary::Delete(const TScandroftLibraryAction* Action) {
+void TScandroftLibrary::Delete(const TScandroftLibraryAction* action) {
   auto it = std::find_if(FItems.begin(), FItems.end(),
-                         [Action](const auto& Item) { return Item.get() == Action; });
+                         [action](const auto& item) { return item.get() == action; });
   if (it == FItems.end()) throw EListError("List index out of bounds (-1)");
   FItems.erase(it);
   Modified = true;
@@ -75,10 +75,10 @@ void TScandroftLibrary::Delete(const TScandroftLibraryAction* Action) {
 
 void TScandroftLibrary::Clear() { FItems.clear(); }
 
-TScandroftLibraryAction& TScandroftLibrary::Items(int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError("List index out of bounds (%d)", {Index});
-  return *FItems[static_cast<std::size_t>(Index)];
+TScandroftLibraryAction& TScandroftLibrary::Items(int index) const {
+  if (index < 0 || index >= Count())
+    throw EListError("List index out of bounds (%d)", {index});
+  return *FItems[static_cast<std::size_t>(index)];
 }
 
 }  // namespace scandroft

@@ -16,13 +16,13 @@ class TScandroftLibraryAction : public TScandroftAction {
   TScandroftLibraryAction();
 
   // Reads an "action" element as TScandroftAction::CreateFromXML does.
-  static std::unique_ptr<TScandroftLibraryAction> CreateFromXML(TVXXMLReader& Reader);
+  static std::unique_ptr<TScandroftLibraryAction> CreateFromXML(TVXXMLReader& reader);
   // A new library action holding a copy of Source, dated now.
-  static std::unique_ptr<TScandroftLibraryAction> Clone(const TScandroftAction& Source);
+  static std::unique_ptr<TScandroftLibraryAction> Clone(const TScandroftAction& source);
   using TScandroftAction::Clone;
 
   // Copies every action field of Source; DateAdded becomes now.
-  void Assign(const TScandroftAction& Source) override;
+  void Assign(const TScandroftAction& source) override;
 
   TDateTime DateAdded;
 };
@@ -36,18 +36,18 @@ class TScandroftLibrary {
   // Reads a "libraryfile" element whose name the caller has read, up to and
   // including its end tag. Items read are not Modified. Errors are
   // EVXXMLReader (or EConvertError from an action).
-  static std::unique_ptr<TScandroftLibrary> CreateFromXML(TVXXMLReader& Reader);
+  static std::unique_ptr<TScandroftLibrary> CreateFromXML(TVXXMLReader& reader);
 
   // Appends Action (the library owns it from then on); returns its index.
-  int Add(std::unique_ptr<TScandroftLibraryAction> Action);
+  int Add(std::unique_ptr<TScandroftLibraryAction> action);
   // Removes and frees Action; an action not in the library raises
   // EListError.
-  void Delete(const TScandroftLibraryAction* Action);
+  void Delete(const TScandroftLibraryAction* action);
   // Removes and frees every action; Modified stays as it was.
   void Clear();
 
   int Count() const { return static_cast<int>(FItems.size()); }
-  TScandroftLibraryAction& Items(int Index) const;
+  TScandroftLibraryAction& Items(int index) const;
 
   // Set by Add and Delete; whoever saves the library clears it.
   bool Modified = false;

@@ -17,8 +17,8 @@ std::atomic<TScandroftBasePrefs*> GlobalPrefs{nullptr};
 
 TScandroftBasePrefs* BasePrefs() { return GlobalPrefs.load(std::memory_order_acquire); }
 
-void SetBasePrefs(TScandroftBasePrefs* Prefs) {
-  GlobalPrefs.store(Prefs, std::memory_order_release);
+void SetBasePrefs(TScandroftBasePrefs* prefs) {
+  GlobalPrefs.store(prefs, std::memory_order_release);
 }
 
 TScandroftBasePrefs::TScandroftBasePrefs() { SetDefaults(); }
@@ -41,17 +41,17 @@ void TScandroftBasePrefs::SetDefaults() {
   UpdateExclusionMasks();
 }
 
-void TScandroftBasePrefs::Assign(const TScandroftBasePrefs& Source) {
-  if (&Source == this) return;
-  HiddenFiles = Source.HiddenFiles;
-  NetworkGlob = Source.NetworkGlob;
-  NetworkWorkgroup = Source.NetworkWorkgroup;
-  PermanentExclusion = Source.PermanentExclusion;
-  PermanentExclusionRegex = Source.PermanentExclusionRegex;
-  PermanentExclusionChanged = Source.PermanentExclusionChanged;
-  ShowSkippedBinaryFiles = Source.ShowSkippedBinaryFiles;
-  DefaultBackupType = Source.DefaultBackupType;
-  ResultsFold = Source.ResultsFold;
+void TScandroftBasePrefs::Assign(const TScandroftBasePrefs& source) {
+  if (&source == this) return;
+  HiddenFiles = source.HiddenFiles;
+  NetworkGlob = source.NetworkGlob;
+  NetworkWorkgroup = source.NetworkWorkgroup;
+  PermanentExclusion = source.PermanentExclusion;
+  PermanentExclusionRegex = source.PermanentExclusionRegex;
+  PermanentExclusionChanged = source.PermanentExclusionChanged;
+  ShowSkippedBinaryFiles = source.ShowSkippedBinaryFiles;
+  DefaultBackupType = source.DefaultBackupType;
+  ResultsFold = source.ResultsFold;
   UpdateExclusionMasks();
 }
 
@@ -60,32 +60,32 @@ void TScandroftBasePrefs::UpdateExclusionMasks() {
                           TMaskListOptions{.AllowEmpty = true, .RegexMode = PermanentExclusionRegex});
 }
 
-void TScandroftBasePrefs::Load(const TCustomIniFile& Settings) {
-  HiddenFiles = Settings.ReadBool(kSection, "HiddenFiles", HiddenFiles);
-  NetworkGlob = Settings.ReadBool(kSection, "NetworkGlob", NetworkGlob);
-  NetworkWorkgroup = Settings.ReadBool(kSection, "NetworkWorkgroup", NetworkWorkgroup);
+void TScandroftBasePrefs::Load(const TCustomIniFile& settings) {
+  HiddenFiles = settings.ReadBool(kSection, "HiddenFiles", HiddenFiles);
+  NetworkGlob = settings.ReadBool(kSection, "NetworkGlob", NetworkGlob);
+  NetworkWorkgroup = settings.ReadBool(kSection, "NetworkWorkgroup", NetworkWorkgroup);
   PermanentExclusion = Utf8ToWide(
-      Settings.ReadString(kSection, "PermanentExclusion", WideToUtf8(PermanentExclusion)));
+      settings.ReadString(kSection, "PermanentExclusion", WideToUtf8(PermanentExclusion)));
   PermanentExclusionRegex =
-      Settings.ReadBool(kSection, "PermanentExclusionRegex", PermanentExclusionRegex);
+      settings.ReadBool(kSection, "PermanentExclusionRegex", PermanentExclusionRegex);
   UpdateExclusionMasks();
   ShowSkippedBinaryFiles =
-      Settings.ReadBool(kSection, "ShowSkippedBinaryFiles", ShowSkippedBinaryFiles);
-  const int backupType = Settings.ReadInteger(kSection, "DefaultBackupType", DefaultBackupType);
+      settings.ReadBool(kSection, "ShowSkippedBinaryFiles", ShowSkippedBinaryFiles);
+  const int backupType = settings.ReadInteger(kSection, "DefaultBackupType", DefaultBackupType);
   if (backupType >= btNone && backupType <= btHistory)
     DefaultBackupType = static_cast<TBackupType>(backupType);
-  ResultsFold = Settings.ReadBool(kSection, "ResultsFold", ResultsFold);
+  ResultsFold = settings.ReadBool(kSection, "ResultsFold", ResultsFold);
 }
 
-void TScandroftBasePrefs::Save(TCustomIniFile& Settings) const {
-  Settings.WriteBool(kSection, "HiddenFiles", HiddenFiles);
-  Settings.WriteBool(kSection, "NetworkGlob", NetworkGlob);
-  Settings.WriteBool(kSection, "NetworkWorkgroup", NetworkWorkgroup);
-  Settings.WriteString(kSection, "PermanentExclusion", WideToUtf8(PermanentExclusion));
-  Settings.WriteBool(kSection, "PermanentExclusionRegex", PermanentExclusionRegex);
-  Settings.WriteBool(kSection, "ShowSkippedBinaryFiles", ShowSkippedBinaryFiles);
-  Settings.WriteInteger(kSection, "DefaultBackupType", DefaultBackupType);
-  Settings.WriteBool(kSection, "ResultsFold", ResultsFold);
+void TScandroftBasePrefs::Save(TCustomIniFile& settings) const {
+  settings.WriteBool(kSection, "HiddenFiles", HiddenFiles);
+  settings.WriteBool(kSection, "NetworkGlob", NetworkGlob);
+  settings.WriteBool(kSection, "NetworkWorkgroup", NetworkWorkgroup);
+  settings.WriteString(kSection, "PermanentExclusion", WideToUtf8(PermanentExclusion));
+  settings.WriteBool(kSection, "PermanentExclusionRegex", PermanentExclusionRegex);
+  settings.WriteBool(kSection, "ShowSkippedBinaryFiles", ShowSkippedBinaryFiles);
+  settings.WriteInteger(kSection, "DefaultBackupType", DefaultBackupType);
+  settings.WriteBool(kSection, "ResultsFold", ResultsFold);
 }
 
 }  // namespace scandroft

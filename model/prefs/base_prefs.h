@@ -25,7 +25,7 @@ class TScandroftBasePrefs {
   void SetDefaults();
   // Copies every stored field and PermanentExclusionChanged; rebuilds
   // ExclusionMasks.
-  void Assign(const TScandroftBasePrefs& Source);
+  void Assign(const TScandroftBasePrefs& source);
   // Rebuilds ExclusionMasks from PermanentExclusion (an empty text excludes
   // nothing) and PermanentExclusionRegex. A text that does not compile
   // leaves the masks not Valid() with their message: whoever applies them
@@ -34,8 +34,8 @@ class TScandroftBasePrefs {
   // Reads the keys of section "Prefs", each defaulting to the current
   // value. A "DefaultBackupType" outside the backup types keeps the current
   // value (a new action could not be stored with it).
-  void Load(const TCustomIniFile& Settings);
-  void Save(TCustomIniFile& Settings) const;
+  void Load(const TCustomIniFile& settings);
+  void Save(TCustomIniFile& settings) const;
 
   bool HiddenFiles = false;
   bool NetworkGlob = false;
@@ -55,6 +55,6 @@ class TScandroftBasePrefs {
 // The process's one preferences object, seen as its base; nullptr until the
 // program (or a test) installs one. The caller keeps ownership.
 TScandroftBasePrefs* BasePrefs();
-void SetBasePrefs(TScandroftBasePrefs* Prefs);
+void SetBasePrefs(TScandroftBasePrefs* prefs);
 
 }  // namespace scandroft

@@ -95,10 +95,10 @@ constinit const std::array<const TEnumNames*, 19> AllEnumNames = {
     &ResultsSortFilesOptionNames, &ResultsSortMatchesOptionNames, &ResultsReplaceOptionNames,
     &ErrorTypeNames};
 
-int ReadStoredName(AnsiStringView Name, const TEnumNames& Names) {
-  for (int value = Names.Highest(); value >= Names.Lowest; --value)
-    if (Names.Names[static_cast<std::size_t>(value)] == Name) return value;
-  RaiseXMLInvalidValue(Name, Names.TypeName);
+int ReadStoredName(AnsiStringView name, const TEnumNames& names) {
+  for (int value = names.Highest(); value >= names.Lowest; --value)
+    if (names.Names[static_cast<std::size_t>(value)] == name) return value;
+  RaiseXMLInvalidValue(name, names.TypeName);
 }
 
 #define SCANDROFT_ENUM_NAMES(Enum, Type)                              \
@@ -129,10 +129,10 @@ SCANDROFT_ENUM_NAMES(ErrorType, TErrorType)
 
 #undef SCANDROFT_ENUM_NAMES
 
-int SplitArchivePath(AnsiStringView Path) {
+int SplitArchivePath(AnsiStringView path) {
   // Positions count from 1: characters i and i + 1 are Path[i - 1], Path[i].
-  for (int i = static_cast<int>(Path.size()) - 1; i >= 3; --i)
-    if (Path[static_cast<std::size_t>(i) - 1] == ':' && Path[static_cast<std::size_t>(i)] == ':')
+  for (int i = static_cast<int>(path.size()) - 1; i >= 3; --i)
+    if (path[static_cast<std::size_t>(i) - 1] == ':' && path[static_cast<std::size_t>(i)] == ':')
       return i;
   return 0;
 }

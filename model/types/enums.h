@@ -120,8 +120,8 @@ struct TEnumNames {
 
   int Highest() const { return static_cast<int>(Names.size()) - 1; }
   // The stored name of Value; empty outside Lowest..Highest.
-  std::string_view Name(int Value) const {
-    return Value >= Lowest && Value <= Highest() ? Names[static_cast<std::size_t>(Value)]
+  std::string_view Name(int value) const {
+    return value >= Lowest && value <= Highest() ? Names[static_cast<std::size_t>(value)]
                                                  : std::string_view();
   }
 };
@@ -141,67 +141,67 @@ extern const std::array<const TEnumNames*, 19> AllEnumNames;
 // TActionType 4 and TErrorType 0). Anything else raises EVXXMLReader
 // ""<Name>" is not a valid value for type "<TypeName>"", also for text that
 // comes from the settings store.
-int ReadStoredName(AnsiStringView Name, const TEnumNames& Names);
+int ReadStoredName(AnsiStringView name, const TEnumNames& names);
 
-TLineBreakStyle StrToLineBreakStyle(AnsiStringView Name);
-TTimeSpanType StrToTimeSpanType(AnsiStringView Name);
-TResultsFileRole StrToResultsFileRole(AnsiStringView Name);
-TSyntaxMatchRole StrToSyntaxMatchRole(AnsiStringView Name);
-TActionType StrToActionType(AnsiStringView Name);
-TSearchType StrToSearchType(AnsiStringView Name);
-TSectionType StrToSectionType(AnsiStringView Name);
-TTargetType StrToTargetType(AnsiStringView Name);
-TTargetDest StrToTargetDest(AnsiStringView Name);
-TBackupType StrToBackupType(AnsiStringView Name);
-TBackupDest StrToBackupDest(AnsiStringView Name);
-TExecutionMode StrToExecutionMode(AnsiStringView Name);
-TResultsDisplayOption StrToResultsDisplayOption(AnsiStringView Name);
-TResultsGroupOption StrToResultsGroupOption(AnsiStringView Name);
-TResultsTotalsOption StrToResultsTotalsOption(AnsiStringView Name);
-TResultsSortFilesOption StrToResultsSortFilesOption(AnsiStringView Name);
-TResultsSortMatchesOption StrToResultsSortMatchesOption(AnsiStringView Name);
-TResultsReplaceOption StrToResultsReplaceOption(AnsiStringView Name);
-TErrorType StrToErrorType(AnsiStringView Name);
+TLineBreakStyle StrToLineBreakStyle(AnsiStringView name);
+TTimeSpanType StrToTimeSpanType(AnsiStringView name);
+TResultsFileRole StrToResultsFileRole(AnsiStringView name);
+TSyntaxMatchRole StrToSyntaxMatchRole(AnsiStringView name);
+TActionType StrToActionType(AnsiStringView name);
+TSearchType StrToSearchType(AnsiStringView name);
+TSectionType StrToSectionType(AnsiStringView name);
+TTargetType StrToTargetType(AnsiStringView name);
+TTargetDest StrToTargetDest(AnsiStringView name);
+TBackupType StrToBackupType(AnsiStringView name);
+TBackupDest StrToBackupDest(AnsiStringView name);
+TExecutionMode StrToExecutionMode(AnsiStringView name);
+TResultsDisplayOption StrToResultsDisplayOption(AnsiStringView name);
+TResultsGroupOption StrToResultsGroupOption(AnsiStringView name);
+TResultsTotalsOption StrToResultsTotalsOption(AnsiStringView name);
+TResultsSortFilesOption StrToResultsSortFilesOption(AnsiStringView name);
+TResultsSortMatchesOption StrToResultsSortMatchesOption(AnsiStringView name);
+TResultsReplaceOption StrToResultsReplaceOption(AnsiStringView name);
+TErrorType StrToErrorType(AnsiStringView name);
 
 // The stored name of a value (empty for a value without one).
-std::string_view StoredName(TLineBreakStyle Value);
-std::string_view StoredName(TTimeSpanType Value);
-std::string_view StoredName(TResultsFileRole Value);
-std::string_view StoredName(TSyntaxMatchRole Value);
-std::string_view StoredName(TActionType Value);
-std::string_view StoredName(TSearchType Value);
-std::string_view StoredName(TSectionType Value);
-std::string_view StoredName(TTargetType Value);
-std::string_view StoredName(TTargetDest Value);
-std::string_view StoredName(TBackupType Value);
-std::string_view StoredName(TBackupDest Value);
-std::string_view StoredName(TExecutionMode Value);
-std::string_view StoredName(TResultsDisplayOption Value);
-std::string_view StoredName(TResultsGroupOption Value);
-std::string_view StoredName(TResultsTotalsOption Value);
-std::string_view StoredName(TResultsSortFilesOption Value);
-std::string_view StoredName(TResultsSortMatchesOption Value);
-std::string_view StoredName(TResultsReplaceOption Value);
-std::string_view StoredName(TErrorType Value);
+std::string_view StoredName(TLineBreakStyle value);
+std::string_view StoredName(TTimeSpanType value);
+std::string_view StoredName(TResultsFileRole value);
+std::string_view StoredName(TSyntaxMatchRole value);
+std::string_view StoredName(TActionType value);
+std::string_view StoredName(TSearchType value);
+std::string_view StoredName(TSectionType value);
+std::string_view StoredName(TTargetType value);
+std::string_view StoredName(TTargetDest value);
+std::string_view StoredName(TBackupType value);
+std::string_view StoredName(TBackupDest value);
+std::string_view StoredName(TExecutionMode value);
+std::string_view StoredName(TResultsDisplayOption value);
+std::string_view StoredName(TResultsGroupOption value);
+std::string_view StoredName(TResultsTotalsOption value);
+std::string_view StoredName(TResultsSortFilesOption value);
+std::string_view StoredName(TResultsSortMatchesOption value);
+std::string_view StoredName(TResultsReplaceOption value);
+std::string_view StoredName(TErrorType value);
 
 // Search-type predicates.
-constexpr bool IsLiteralSearchType(TSearchType T) { return T <= stLiteralDelimited; }
-constexpr bool IsRegexSearchType(TSearchType T) { return T >= stRegex && T <= stRegexDelimited; }
-constexpr bool IsHexSearchType(TSearchType T) { return T >= stHex && T <= stHexDelimited; }
-constexpr bool IsListSearchType(TSearchType T) {
-  return T == stLiteralList || T == stRegexList || T == stHexList;
+constexpr bool IsLiteralSearchType(TSearchType t) { return t <= stLiteralDelimited; }
+constexpr bool IsRegexSearchType(TSearchType t) { return t >= stRegex && t <= stRegexDelimited; }
+constexpr bool IsHexSearchType(TSearchType t) { return t >= stHex && t <= stHexDelimited; }
+constexpr bool IsListSearchType(TSearchType t) {
+  return t == stLiteralList || t == stRegexList || t == stHexList;
 }
-constexpr bool IsDelimitedSearchType(TSearchType T) {
-  return T == stLiteralDelimited || T == stRegexDelimited || T == stHexDelimited;
+constexpr bool IsDelimitedSearchType(TSearchType t) {
+  return t == stLiteralDelimited || t == stRegexDelimited || t == stHexDelimited;
 }
 // A list or delimited form: a part with several items.
-constexpr bool IsMultiItemSearchType(TSearchType T) {
-  return IsListSearchType(T) || IsDelimitedSearchType(T);
+constexpr bool IsMultiItemSearchType(TSearchType t) {
+  return IsListSearchType(t) || IsDelimitedSearchType(t);
 }
 
 // The 1-based position of the first colon of the last "::" in Path, or 0.
 // "::" joins an archive to a member path ("a.zip::docs/b.txt", nesting
 // allowed); at least two characters must precede it.
-int SplitArchivePath(AnsiStringView Path);
+int SplitArchivePath(AnsiStringView path);
 
 }  // namespace scandroft

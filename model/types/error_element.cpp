@@ -5,19 +5,19 @@
 
 namespace scandroft {
 
-void ReadErrorElement(TVXXMLReader& Reader, TErrorType& Kind, AnsiString& Message) {
-  if (!Reader.NextAttribute() || Reader.Name != "type") RaiseXMLMissingAttribute("type", "Error");
-  Kind = StrToErrorType(Reader.ValueAsAnsi());
-  if (Reader.NextAttribute()) RaiseXMLInvalidAttribute(Reader.Name, "Error");
-  if (!Reader.HasContent) {
-    Message.clear();
+void ReadErrorElement(TVXXMLReader& reader, TErrorType& kind, AnsiString& message) {
+  if (!reader.NextAttribute() || reader.Name != "type") RaiseXMLMissingAttribute("type", "Error");
+  kind = StrToErrorType(reader.ValueAsAnsi());
+  if (reader.NextAttribute()) RaiseXMLInvalidAttribute(reader.Name, "Error");
+  if (!reader.HasContent) {
+    message.clear();
     return;
   }
   WideString text;
-  Reader.ReadText(text);
-  if (Reader.NextElement()) RaiseXMLNoChildElements("Error");
-  if (Reader.Name != "error") RaiseXMLTagMismatch("error", Reader.Name);
-  Message = WideToUtf8(text);
+  reader.ReadText(text);
+  if (reader.NextElement()) RaiseXMLNoChildElements("Error");
+  if (reader.Name != "error") RaiseXMLTagMismatch("error", reader.Name);
+  message = WideToUtf8(text);
 }
 
 }  // namespace scandroft

@@ -11,6 +11,6 @@ class TVXXMLReader;
 
 // Reads the rest of an "error" element whose name the caller has just read;
 // raises EVXXMLReader for anything but exactly that shape.
-void ReadErrorElement(TVXXMLReader& Reader, TErrorType& Kind, AnsiString& Message);
+void ReadErrorElement(TVXXMLReader& reader, TErrorType& kind, AnsiString& message);
 
 }  // namespace scandroft

@@ -11,8 +11,8 @@ namespace scandroft {
 // A problem that ends a whole run; the results record its kind.
 class EScandroftOverallException : public Exception {
  public:
-  EScandroftOverallException(std::string Message, TErrorType Kind)
-      : Exception(std::move(Message)), ErrorType(Kind) {}
+  EScandroftOverallException(std::string message, TErrorType kind)
+      : Exception(std::move(message)), ErrorType(kind) {}
 
   TErrorType ErrorType;
 };

@@ -7,32 +7,32 @@ namespace scandroft {
 namespace {
 
 template <typename T>
-void LoadOption(const TCustomIniFile& Settings, const std::string& Section, const char* Key,
-                T (*Read)(AnsiStringView), T& Field) {
-  const std::string text = Settings.ReadString(Section, Key, "");
-  if (!text.empty()) Field = Read(text);
+void LoadOption(const TCustomIniFile& settings, const std::string& section, const char* key,
+                T (*read)(AnsiStringView), T& field) {
+  const std::string text = settings.ReadString(section, key, "");
+  if (!text.empty()) field = read(text);
 }
 
 }  // namespace
 
-void LoadResultsOptions(const TCustomIniFile& Settings, const std::string& Section,
-                        TResultsOptions& Options) {
-  LoadOption(Settings, Section, "Display", StrToResultsDisplayOption, Options.Display);
-  LoadOption(Settings, Section, "Group", StrToResultsGroupOption, Options.Group);
-  LoadOption(Settings, Section, "Totals", StrToResultsTotalsOption, Options.Totals);
-  LoadOption(Settings, Section, "SortFiles", StrToResultsSortFilesOption, Options.SortFiles);
-  LoadOption(Settings, Section, "SortMatches", StrToResultsSortMatchesOption, Options.SortMatches);
-  LoadOption(Settings, Section, "Replace", StrToResultsReplaceOption, Options.Replace);
+void LoadResultsOptions(const TCustomIniFile& settings, const std::string& section,
+                        TResultsOptions& options) {
+  LoadOption(settings, section, "Display", StrToResultsDisplayOption, options.Display);
+  LoadOption(settings, section, "Group", StrToResultsGroupOption, options.Group);
+  LoadOption(settings, section, "Totals", StrToResultsTotalsOption, options.Totals);
+  LoadOption(settings, section, "SortFiles", StrToResultsSortFilesOption, options.SortFiles);
+  LoadOption(settings, section, "SortMatches", StrToResultsSortMatchesOption, options.SortMatches);
+  LoadOption(settings, section, "Replace", StrToResultsReplaceOption, options.Replace);
 }
 
-void SaveResultsOptions(TCustomIniFile& Settings, const std::string& Section,
-                        const TResultsOptions& Options) {
-  Settings.WriteString(Section, "Display", std::string(StoredName(Options.Display)));
-  Settings.WriteString(Section, "Group", std::string(StoredName(Options.Group)));
-  Settings.WriteString(Section, "Totals", std::string(StoredName(Options.Totals)));
-  Settings.WriteString(Section, "SortFiles", std::string(StoredName(Options.SortFiles)));
-  Settings.WriteString(Section, "SortMatches", std::string(StoredName(Options.SortMatches)));
-  Settings.WriteString(Section, "Replace", std::string(StoredName(Options.Replace)));
+void SaveResultsOptions(TCustomIniFile& settings, const std::string& section,
+                        const TResultsOptions& options) {
+  settings.WriteString(section, "Display", std::string(StoredName(options.Display)));
+  settings.WriteString(section, "Group", std::string(StoredName(options.Group)));
+  settings.WriteString(section, "Totals", std::string(StoredName(options.Totals)));
+  settings.WriteString(section, "SortFiles", std::string(StoredName(options.SortFiles)));
+  settings.WriteString(section, "SortMatches", std::string(StoredName(options.SortMatches)));
+  settings.WriteString(section, "Replace", std::string(StoredName(options.Replace)));
 }
 
 }  // namespace scandroft

@@ -23,10 +23,10 @@ struct TResultsOptions {
 // Reads the keys "Display", "Group", "Totals", "SortFiles", "SortMatches"
 // and "Replace" of Section as stored names; a missing or empty key leaves
 // its field as it was. A name that is not one raises EVXXMLReader.
-void LoadResultsOptions(const TCustomIniFile& Settings, const std::string& Section,
-                        TResultsOptions& Options);
+void LoadResultsOptions(const TCustomIniFile& settings, const std::string& section,
+                        TResultsOptions& options);
 // Writes the same keys, in that order.
-void SaveResultsOptions(TCustomIniFile& Settings, const std::string& Section,
-                        const TResultsOptions& Options);
+void SaveResultsOptions(TCustomIniFile& settings, const std::string& section,
+                        const TResultsOptions& options);
 
 }  // namespace scandroft

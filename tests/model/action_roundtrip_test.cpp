@@ -18,7 +18,7 @@ using modeltest::XmlInput;
 
 class RandomAction {
  public:
-  explicit RandomAction(unsigned Seed) : FRandom(Seed) {}
+  explicit RandomAction(unsigned seed) : FRandom(seed) {}
 
   TScandroftAction Make() {
     TScandroftAction a;
@@ -68,7 +68,7 @@ class RandomAction {
   }
 
  private:
-  std::size_t Below(std::size_t N) { return std::uniform_int_distribution<std::size_t>(0, N - 1)(FRandom); }
+  std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(FRandom); }
   bool Coin() { return Below(2) == 1; }
 
   // Text from every range the stored files meet: ASCII with markup and
@@ -111,39 +111,39 @@ class RandomAction {
     return s.empty() ? AnsiString("=") : s;
   }
 
-  void FillPart(TActionPart P) {
-    P.SearchType = static_cast<TSearchType>(Below(9));
-    P.PrefixDelimiter = Ansi();
-    P.SearchDelimiter = Ansi();
-    P.ReplaceDelimiter = ThirdDelimiter();
-    P.SearchText = Wide();
-    P.Replacement = Wide();
-    P.SearchBytes = Bytes();
-    P.ReplacementBytes = Bytes();
+  void FillPart(TActionPart p) {
+    p.SearchType = static_cast<TSearchType>(Below(9));
+    p.PrefixDelimiter = Ansi();
+    p.SearchDelimiter = Ansi();
+    p.ReplaceDelimiter = ThirdDelimiter();
+    p.SearchText = Wide();
+    p.Replacement = Wide();
+    p.SearchBytes = Bytes();
+    p.ReplacementBytes = Bytes();
     const std::size_t texts = Below(5), bytes = Below(5);
     for (std::size_t i = 0; i < texts; ++i) {
-      P.TextEnabled.push_back(Coin());
-      P.TextLabels.push_back(Ansi());
-      P.SearchTexts.push_back(Wide());
-      P.Replacements.push_back(Wide());
+      p.TextEnabled.push_back(Coin());
+      p.TextLabels.push_back(Ansi());
+      p.SearchTexts.push_back(Wide());
+      p.Replacements.push_back(Wide());
     }
     for (std::size_t i = 0; i < bytes; ++i) {
-      P.BytesEnabled.push_back(Coin());
-      P.BytesLabels.push_back(Ansi());
-      P.SearchBytesList.push_back(Bytes());
-      P.ReplacementBytesList.push_back(Bytes());
+      p.BytesEnabled.push_back(Coin());
+      p.BytesLabels.push_back(Ansi());
+      p.SearchBytesList.push_back(Bytes());
+      p.ReplacementBytesList.push_back(Bytes());
     }
   }
 
   std::mt19937 FRandom;
 };
 
-std::string ElementOf(const TScandroftAction& A) {
-  return Written([&](TVXXMLWriter& W) {
-    W.WriteHeader();
-    W.OpenElement("action");
-    A.SaveToXML(W);
-    W.CloseElement("action");
+std::string ElementOf(const TScandroftAction& a) {
+  return Written([&](TVXXMLWriter& w) {
+    w.WriteHeader();
+    w.OpenElement("action");
+    a.SaveToXML(w);
+    w.CloseElement("action");
   });
 }
 
@@ -156,8 +156,8 @@ TEST(ActionRoundTrip, WriteReadWriteGivesTheSameBytes) {
     std::unique_ptr<TScandroftAction> read;
     try {
       read = TScandroftAction::CreateFromXML(in.Reader());
-    } catch (const Exception& E) {
-      FAIL() << "action " << i << ": " << E.Message() << "\n" << first;
+    } catch (const Exception& e) {
+      FAIL() << "action " << i << ": " << e.Message() << "\n" << first;
     }
     const std::string second = ElementOf(*read);
     ASSERT_EQ(second, first) << "action " << i;

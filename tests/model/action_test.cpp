@@ -84,9 +84,9 @@ TEST(Action, AssignAndCloneCopyDeeply) {
   EXPECT_EQ(b, *copy);
 }
 
-TScandroftAction Make(const std::function<void(TScandroftAction&)>& Set) {
+TScandroftAction Make(const std::function<void(TScandroftAction&)>& set) {
   TScandroftAction a;
-  Set(a);
+  set(a);
   return a;
 }
 
@@ -100,63 +100,63 @@ TEST(Action, Predicates) {
     const char* Flags;
   } cases[] = {
       {"cleared search", Make([](TScandroftAction&) {}), 0, "......"},
-      {"replace", Make([](TScandroftAction& A) { A.ActionType = atReplace; A.SearchText = u"a"; }),
+      {"replace", Make([](TScandroftAction& a) { a.ActionType = atReplace; a.SearchText = u"a"; }),
        1, "...S.."},
       {"stats with three dimensions",
-       Make([](TScandroftAction& A) { A.ActionType = atStats; A.Dimensions = 3; }), 3, "......"},
-      {"stats with none", Make([](TScandroftAction& A) { A.ActionType = atStats; A.Dimensions = 0; }),
+       Make([](TScandroftAction& a) { a.ActionType = atStats; a.Dimensions = 3; }), 3, "......"},
+      {"stats with none", Make([](TScandroftAction& a) { a.ActionType = atStats; a.Dimensions = 0; }),
        0, "......"},
-      {"value 4", Make([](TScandroftAction& A) { A.ActionType = atUnnamed; }), 0, "......"},
+      {"value 4", Make([](TScandroftAction& a) { a.ActionType = atUnnamed; }), 0, "......"},
       {"find-all on a delimited search",
-       Make([](TScandroftAction& A) { A.FindAll = true; A.SearchType = stLiteralDelimited; }), 0,
+       Make([](TScandroftAction& a) { a.FindAll = true; a.SearchType = stLiteralDelimited; }), 0,
        ".F...."},
       {"find-all on a list find",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atFind; A.FindAll = true; A.SearchType = stHexList; A.TargetType = ttSingle;
+       Make([](TScandroftAction& a) {
+         a.ActionType = atFind; a.FindAll = true; a.SearchType = stHexList; a.TargetType = ttSingle;
        }),
        0, ".F..TO"},
       {"find-all on a single search",
-       Make([](TScandroftAction& A) { A.FindAll = true; A.SearchType = stRegex; }), 0, "......"},
+       Make([](TScandroftAction& a) { a.FindAll = true; a.SearchType = stRegex; }), 0, "......"},
       {"find-all on a list replace",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atReplace; A.FindAll = true; A.SearchType = stRegexList;
+       Make([](TScandroftAction& a) {
+         a.ActionType = atReplace; a.FindAll = true; a.SearchType = stRegexList;
        }),
        1, "......"},
       {"inverted lines",
-       Make([](TScandroftAction& A) { A.InvertResults = true; A.SectionType = scLine; }), 0,
+       Make([](TScandroftAction& a) { a.InvertResults = true; a.SectionType = scLine; }), 0,
        "S....."},
       {"inverted whole file",
-       Make([](TScandroftAction& A) { A.InvertResults = true; A.SectionType = scWholeFileCountLines; }),
+       Make([](TScandroftAction& a) { a.InvertResults = true; a.SectionType = scWholeFileCountLines; }),
        0, "......"},
       {"section find-all replacing sections",
-       Make([](TScandroftAction& A) {
-         A.SectionFindAll = true; A.ReplaceSections = true; A.SectionType = scSplit;
-         A.SearchType = stRegexDelimited;
+       Make([](TScandroftAction& a) {
+         a.SectionFindAll = true; a.ReplaceSections = true; a.SectionType = scSplit;
+         a.SearchType = stRegexDelimited;
        }),
        0, "S.U..."},
       {"section find-all on a single search",
-       Make([](TScandroftAction& A) {
-         A.SectionFindAll = true; A.ReplaceSections = true; A.SectionType = scSplit;
+       Make([](TScandroftAction& a) {
+         a.SectionFindAll = true; a.ReplaceSections = true; a.SectionType = scSplit;
        }),
        0, "......"},
       {"list with one empty and one filled item",
-       Make([](TScandroftAction& A) { A.SearchType = stLiteralList; A.SearchTexts = {u"", u"x"}; }),
+       Make([](TScandroftAction& a) { a.SearchType = stLiteralList; a.SearchTexts = {u"", u"x"}; }),
        0, "...S.."},
-      {"list of empty items", Make([](TScandroftAction& A) {
-         A.SearchType = stLiteralList; A.SearchTexts = {u"", u""}; A.SearchText = u"x";
+      {"list of empty items", Make([](TScandroftAction& a) {
+         a.SearchType = stLiteralList; a.SearchTexts = {u"", u""}; a.SearchText = u"x";
        }),
        0, "......"},
-      {"hex delimited", Make([](TScandroftAction& A) { A.SearchType = stHexDelimited; A.SearchBytes = std::string(1, '\0'); }),
+      {"hex delimited", Make([](TScandroftAction& a) { a.SearchType = stHexDelimited; a.SearchBytes = std::string(1, '\0'); }),
        0, "...S.."},
-      {"hex with text only", Make([](TScandroftAction& A) { A.SearchType = stHex; A.SearchText = u"x"; }),
+      {"hex with text only", Make([](TScandroftAction& a) { a.SearchType = stHex; a.SearchText = u"x"; }),
        0, "......"},
       {"collect into one file",
-       Make([](TScandroftAction& A) { A.ActionType = atCollect; A.TargetType = ttCopyAll; }), 1,
+       Make([](TScandroftAction& a) { a.ActionType = atCollect; a.TargetType = ttCopyAll; }), 1,
        "....TO"},
       {"delete matching files",
-       Make([](TScandroftAction& A) { A.ActionType = atFind; A.TargetType = ttDelete; }), 0,
+       Make([](TScandroftAction& a) { a.ActionType = atFind; a.TargetType = ttDelete; }), 0,
        "......"},
-      {"find copying", Make([](TScandroftAction& A) { A.ActionType = atFind; A.TargetType = ttCopyAll; }),
+      {"find copying", Make([](TScandroftAction& a) { a.ActionType = atFind; a.TargetType = ttCopyAll; }),
        0, "....T."},
   };
   for (const Case& c : cases) {

@@ -15,28 +15,28 @@ using modeltest::Written;
 using modeltest::XmlError;
 using modeltest::XmlInput;
 
-std::string ElementOf(const TScandroftAction& A) {
-  return Written([&](TVXXMLWriter& W) {
-    W.OpenElement("action");
-    A.SaveToXML(W);
-    W.CloseElement("action");
+std::string ElementOf(const TScandroftAction& a) {
+  return Written([&](TVXXMLWriter& w) {
+    w.OpenElement("action");
+    a.SaveToXML(w);
+    w.CloseElement("action");
   });
 }
 
-std::unique_ptr<TScandroftAction> ActionFrom(const std::string& Xml) {
-  XmlInput in(Xml);
+std::unique_ptr<TScandroftAction> ActionFrom(const std::string& xml) {
+  XmlInput in(xml);
   std::unique_ptr<TScandroftAction> action = TScandroftAction::CreateFromXML(in.Reader());
   EXPECT_EQ(in.Reader().Name, "action");
   return action;
 }
 
-std::string ReadError(const std::string& Xml) {
-  return XmlError([&] { ActionFrom(Xml); });
+std::string ReadError(const std::string& xml) {
+  return XmlError([&] { ActionFrom(xml); });
 }
 
-TScandroftAction Action(const std::function<void(TScandroftAction&)>& Set) {
+TScandroftAction Action(const std::function<void(TScandroftAction&)>& set) {
   TScandroftAction action;
-  Set(action);
+  set(action);
   return action;
 }
 
@@ -49,16 +49,16 @@ struct Golden {
 TEST(ActionXml, GoldenElements) {
   const Golden cases[] = {
       {"search regex",
-       Action([](TScandroftAction& A) { A.SearchText = u"abc"; }),
+       Action([](TScandroftAction& a) { a.SearchText = u"abc"; }),
        "<action actiontype=\"search\" searchtype=\"regex\" concurrent=\"1\">\n"
        "\t<searchtext>abc</searchtext>\n"
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
       {"options only when set, concurrent always",
-       Action([](TScandroftAction& A) {
-         A.Concurrent = false;
-         A.WholeWords = true;
-         A.GroupMatches = true;
+       Action([](TScandroftAction& a) {
+         a.Concurrent = false;
+         a.WholeWords = true;
+         a.GroupMatches = true;
        }),
        "<action actiontype=\"search\" searchtype=\"regex\" concurrent=\"0\" wholewords=\"1\" "
        "groupmatches=\"1\">\n"
@@ -66,20 +66,20 @@ TEST(ActionXml, GoldenElements) {
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
       {"collect into a single file, minimum 5",
-       Action([](TScandroftAction& A) {
-         A.ActionType = atCollect;
-         A.SearchType = stLiteral;
-         A.SearchText = u"a<b";
-         A.Replacement = u"\\0";
-         A.CollectSort = rsmTotalDec;
-         A.CollectMinimum = 5;
-         A.TargetType = ttSingle;
-         A.TargetLocation = "/out/all \"x\".txt";
-         A.TargetEncoding = dfUTF16LE;
-         A.TargetLineBreakStyle = lbLF;
-         A.BackupType = btSingleBak;
-         A.BackupDest = bdSingleFolder;
-         A.BackupLocation = "/backups";
+       Action([](TScandroftAction& a) {
+         a.ActionType = atCollect;
+         a.SearchType = stLiteral;
+         a.SearchText = u"a<b";
+         a.Replacement = u"\\0";
+         a.CollectSort = rsmTotalDec;
+         a.CollectMinimum = 5;
+         a.TargetType = ttSingle;
+         a.TargetLocation = "/out/all \"x\".txt";
+         a.TargetEncoding = dfUTF16LE;
+         a.TargetLineBreakStyle = lbLF;
+         a.BackupType = btSingleBak;
+         a.BackupDest = bdSingleFolder;
+         a.BackupLocation = "/backups";
        }),
        "<action actiontype=\"collect\" searchtype=\"literal\" concurrent=\"1\" "
        "collectsort=\"total dec\" collectminimum=\"5\" targettype=\"single\" "
@@ -91,11 +91,11 @@ TEST(ActionXml, GoldenElements) {
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
       {"collect minimum 1 is not written; target none writes no target or backup",
-       Action([](TScandroftAction& A) {
-         A.ActionType = atCollect;
-         A.SearchText = u"x";
-         A.TargetLocation = "/never";
-         A.BackupLocation = "/never";
+       Action([](TScandroftAction& a) {
+         a.ActionType = atCollect;
+         a.SearchText = u"x";
+         a.TargetLocation = "/never";
+         a.BackupLocation = "/never";
        }),
        "<action actiontype=\"collect\" searchtype=\"regex\" concurrent=\"1\" "
        "collectsort=\"alpha inc\">\n"
@@ -104,14 +104,14 @@ TEST(ActionXml, GoldenElements) {
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
       {"replace in place: no destination, location or encoding",
-       Action([](TScandroftAction& A) {
-         A.ActionType = atReplace;
-         A.SearchText = u"a";
-         A.Replacement = u"b";
-         A.TargetType = ttSame;
-         A.TargetLocation = "/never";
-         A.BackupType = btNone;
-         A.BackupLocation = "/never";
+       Action([](TScandroftAction& a) {
+         a.ActionType = atReplace;
+         a.SearchText = u"a";
+         a.Replacement = u"b";
+         a.TargetType = ttSame;
+         a.TargetLocation = "/never";
+         a.BackupType = btNone;
+         a.BackupLocation = "/never";
        }),
        "<action actiontype=\"replace\" searchtype=\"regex\" concurrent=\"1\" targettype=\"same\" "
        "backuptype=\"none\">\n"
@@ -120,15 +120,15 @@ TEST(ActionXml, GoldenElements) {
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
       {"find and move into a folder tree, backups beside the original",
-       Action([](TScandroftAction& A) {
-         A.ActionType = atFind;
-         A.SearchType = stHex;
-         A.SearchBytes = std::string("\x00\xFF\r", 3);
-         A.TargetType = ttMove;
-         A.TargetDest = tdFolderTree;
-         A.TargetLocation = "/moved";
-         A.TargetDelimiter = " ";
-         A.BackupLocation = "/never";
+       Action([](TScandroftAction& a) {
+         a.ActionType = atFind;
+         a.SearchType = stHex;
+         a.SearchBytes = std::string("\x00\xFF\r", 3);
+         a.TargetType = ttMove;
+         a.TargetDest = tdFolderTree;
+         a.TargetLocation = "/moved";
+         a.TargetDelimiter = " ";
+         a.BackupLocation = "/never";
        }),
        "<action actiontype=\"find\" searchtype=\"hex\" concurrent=\"1\" targettype=\"move\" "
        "targetdest=\"folder tree\" targetlocation=\"/moved\" targetencoding=\"bytes\" "
@@ -138,16 +138,16 @@ TEST(ActionXml, GoldenElements) {
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
       {"literal list with labels, a disabled item and the single replacement",
-       Action([](TScandroftAction& A) {
-         A.ActionType = atReplace;
-         A.SearchType = stLiteralList;
-         A.SearchTexts = {u"one", u"", u"three"};
-         A.TextLabels = {"", " first ", "3"};
-         A.TextEnabled = {true, false, true};
-         A.Replacements = {u"1", u"2", u"3"};
-         A.Replacement = u"all";
-         A.SectionType = scLine;
-         A.InvertResults = true;
+       Action([](TScandroftAction& a) {
+         a.ActionType = atReplace;
+         a.SearchType = stLiteralList;
+         a.SearchTexts = {u"one", u"", u"three"};
+         a.TextLabels = {"", " first ", "3"};
+         a.TextEnabled = {true, false, true};
+         a.Replacements = {u"1", u"2", u"3"};
+         a.Replacement = u"all";
+         a.SectionType = scLine;
+         a.InvertResults = true;
        }),
        "<action actiontype=\"replace\" searchtype=\"literal list\" concurrent=\"1\">\n"
        "\t<searchtext>one</searchtext>\n"
@@ -157,13 +157,13 @@ TEST(ActionXml, GoldenElements) {
        "\t<sectioning sectiontype=\"line\" invertresults=\"1\"/>\n"
        "</action>\n"},
       {"delimited regex: delimiters, no replacement",
-       Action([](TScandroftAction& A) {
-         A.ActionType = atReplace;
-         A.SearchType = stRegexDelimited;
-         A.SearchText = u"a=b\r\nc=d";
-         A.Replacement = u"never";
-         A.SearchDelimiter = "\r\n";
-         A.ReplaceDelimiter = "=";
+       Action([](TScandroftAction& a) {
+         a.ActionType = atReplace;
+         a.SearchType = stRegexDelimited;
+         a.SearchText = u"a=b\r\nc=d";
+         a.Replacement = u"never";
+         a.SearchDelimiter = "\r\n";
+         a.ReplaceDelimiter = "=";
        }),
        "<action actiontype=\"replace\" searchtype=\"regex delimited\" concurrent=\"1\">\n"
        "\t<searchdelimiter>&#13;&#10;</searchdelimiter>\n"
@@ -172,38 +172,38 @@ TEST(ActionXml, GoldenElements) {
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
       {"stats with no dimensions has no replacement part",
-       Action([](TScandroftAction& A) {
-         A.ActionType = atStats;
-         A.Dimensions = 0;
-         A.SearchText = u"x";
-         A.Replacement = u"never";
+       Action([](TScandroftAction& a) {
+         a.ActionType = atStats;
+         a.Dimensions = 0;
+         a.SearchText = u"x";
+         a.Replacement = u"never";
        }),
        "<action actiontype=\"stats\" searchtype=\"regex\" concurrent=\"1\">\n"
        "\t<searchtext>x</searchtext>\n"
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
       {"extra processing over a hex list; section collect over a regex list; comments",
-       Action([](TScandroftAction& A) {
-         A.ActionType = atReplace;
-         A.SearchText = u"s";
-         A.ExtraEnabled = true;
-         A.ExtraSearchType = stHexList;
-         A.ExtraConcurrent = false;
-         A.ExtraCaseAdaptive = true;
-         A.ExtraSearchBytesList = {"\x01", ""};
-         A.ExtraBytesLabels = {"L", ""};
-         A.ExtraBytesEnabled = {true, true};
-         A.ExtraReplacementBytesList = {"", "\x02"};
-         A.ExtraSearchDelimiter = "never";
-         A.SectionType = scSectionCollect;
-         A.SectionSearchType = stRegexList;
-         A.SectionDotAll = true;
-         A.SectionSearchTexts = {u"^a", u"^b"};
-         A.SectionTextEnabled = {true, true};
-         A.SectionTextLabels = {"", ""};
-         A.SectionCollectTexts = {u"\\0", u""};
-         A.SectionFindAll = true;
-         A.Comments = u"Two lines\nof notes";
+       Action([](TScandroftAction& a) {
+         a.ActionType = atReplace;
+         a.SearchText = u"s";
+         a.ExtraEnabled = true;
+         a.ExtraSearchType = stHexList;
+         a.ExtraConcurrent = false;
+         a.ExtraCaseAdaptive = true;
+         a.ExtraSearchBytesList = {"\x01", ""};
+         a.ExtraBytesLabels = {"L", ""};
+         a.ExtraBytesEnabled = {true, true};
+         a.ExtraReplacementBytesList = {"", "\x02"};
+         a.ExtraSearchDelimiter = "never";
+         a.SectionType = scSectionCollect;
+         a.SectionSearchType = stRegexList;
+         a.SectionDotAll = true;
+         a.SectionSearchTexts = {u"^a", u"^b"};
+         a.SectionTextEnabled = {true, true};
+         a.SectionTextLabels = {"", ""};
+         a.SectionCollectTexts = {u"\\0", u""};
+         a.SectionFindAll = true;
+         a.Comments = u"Two lines\nof notes";
        }),
        "<action actiontype=\"replace\" searchtype=\"regex\" concurrent=\"1\">\n"
        "\t<searchtext>s</searchtext>\n"
@@ -225,13 +225,13 @@ TEST(ActionXml, GoldenElements) {
        "\t<comments>Two lines&#10;of notes</comments>\n"
        "</action>\n"},
       {"split on a delimited hex part: delimiters, no collected bytes",
-       Action([](TScandroftAction& A) {
-         A.SearchText = u"s";
-         A.SectionType = scSplit;
-         A.SectionSearchType = stHexDelimited;
-         A.SectionSearchBytes = "\x0A";
-         A.SectionPrefixDelimiter = " ";
-         A.SectionCollectBytes = "never";
+       Action([](TScandroftAction& a) {
+         a.SearchText = u"s";
+         a.SectionType = scSplit;
+         a.SectionSearchType = stHexDelimited;
+         a.SectionSearchBytes = "\x0A";
+         a.SectionPrefixDelimiter = " ";
+         a.SectionCollectBytes = "never";
        }),
        "<action actiontype=\"search\" searchtype=\"regex\" concurrent=\"1\">\n"
        "\t<searchtext>s</searchtext>\n"
@@ -457,10 +457,10 @@ constexpr char kSectionCount[] =
     "The number of search items and collect items in the sectioning part of a Scandroft action "
     "must be identical.";
 
-std::string Items(const char* Element, int Count, const char* Text = "t") {
+std::string Items(const char* element, int count, const char* text = "t") {
   std::string out;
-  for (int i = 0; i < Count; ++i)
-    out += std::string("<") + Element + ">" + Text + std::to_string(i) + "</" + Element + ">";
+  for (int i = 0; i < count; ++i)
+    out += std::string("<") + element + ">" + text + std::to_string(i) + "</" + element + ">";
   return out;
 }
 

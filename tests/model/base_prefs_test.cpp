@@ -6,8 +6,8 @@
 namespace scandroft {
 namespace {
 
-bool Excluded(TScandroftBasePrefs& P, const char* Name) {
-  return P.ExclusionMasks.Matches(std::string("/d/") + Name, Name);
+bool Excluded(TScandroftBasePrefs& p, const char* name) {
+  return p.ExclusionMasks.Matches(std::string("/d/") + name, name);
 }
 
 TEST(BasePrefs, DefaultsExcludeBackupsAndWorkingCopies) {

@@ -13,20 +13,20 @@ namespace {
 
 using namespace std::string_literals;
 
-WideString Lines(std::initializer_list<WideStringView> Lines) {
+WideString Lines(std::initializer_list<WideStringView> lines) {
   WideString out;
-  for (WideStringView line : Lines) {
+  for (WideStringView line : lines) {
     if (!out.empty()) out += u"\r\n";
     out += line;
   }
   return out;
 }
 
-WideString Blanks(std::size_t N) { return WideString(N, u' '); }
+WideString Blanks(std::size_t n) { return WideString(n, u' '); }
 
-TScandroftAction Make(const std::function<void(TScandroftAction&)>& Set) {
+TScandroftAction Make(const std::function<void(TScandroftAction&)>& set) {
   TScandroftAction a;
-  Set(a);
+  set(a);
   return a;
 }
 
@@ -69,34 +69,34 @@ struct Golden {
 
 TEST(Description, Golden) {
   const Golden cases[] = {
-      {"cleared regex search", Make([](TScandroftAction& A) { A.SearchText = u"abc"; }),
+      {"cleared regex search", Make([](TScandroftAction& a) { a.SearchText = u"abc"; }),
        Lines({u"     Action type: Display search matches",
               u"     Search type: Regular expression",
               u"          Search: abc",
               u" File sectioning: do not section; count line numbers"})},
       {"find without search text",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atFind;
-         A.CaseSensitive = true;
-         A.TargetType = ttDelete;
+       Make([](TScandroftAction& a) {
+         a.ActionType = atFind;
+         a.CaseSensitive = true;
+         a.TargetType = ttDelete;
        }),
        Lines({u"     Action type: Find files",
               u" File sectioning: do not section; count line numbers",
               u"          Target: delete matching files"})},
       {"list with a disabled item",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atReplace;
-         A.SearchType = stLiteralList;
-         A.SearchTexts = {u"one", u"two", u"three"};
-         A.TextEnabled = {true, false, true};
-         A.TextLabels = {"", "", ""};
-         A.Replacements = {u"1", u"2", u"3\r\nlines"};
-         A.CaseSensitive = true;
-         A.CaseAdaptive = true;
-         A.WholeWords = true;
-         A.GroupFiles = true;
-         A.TargetType = ttSame;
-         A.BackupType = btSingleBak;
+       Make([](TScandroftAction& a) {
+         a.ActionType = atReplace;
+         a.SearchType = stLiteralList;
+         a.SearchTexts = {u"one", u"two", u"three"};
+         a.TextEnabled = {true, false, true};
+         a.TextLabels = {"", "", ""};
+         a.Replacements = {u"1", u"2", u"3\r\nlines"};
+         a.CaseSensitive = true;
+         a.CaseAdaptive = true;
+         a.WholeWords = true;
+         a.GroupFiles = true;
+         a.TargetType = ttSame;
+         a.BackupType = btSingleBak;
        }),
        Lines({u"     Action type: Search and replace",
               u"     Search type: List of literal text",
@@ -109,22 +109,22 @@ TEST(Description, Golden) {
               u"          Target: modify original files",
               u"          Backup: with .bak extension into the same folder as original"})},
       {"collect with target encoding",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atCollect;
-         A.SearchText = u"\\w+";
-         A.Replacement = u"\\0";
-         A.DotAll = true;
-         A.WholeWords = true;
-         A.GroupMatches = true;
-         A.CollectSort = rsmTotalDec;
-         A.CollectMinimum = 3;
-         A.TargetType = ttSingle;
-         A.TargetLocation = "/out/words.txt";
-         A.TargetEncoding = dfUTF8;
-         A.TargetLineBreakStyle = lbLF;
-         A.BackupType = btMultiBak;
-         A.BackupDest = bdFolderTree;
-         A.BackupLocation = "/bak";
+       Make([](TScandroftAction& a) {
+         a.ActionType = atCollect;
+         a.SearchText = u"\\w+";
+         a.Replacement = u"\\0";
+         a.DotAll = true;
+         a.WholeWords = true;
+         a.GroupMatches = true;
+         a.CollectSort = rsmTotalDec;
+         a.CollectMinimum = 3;
+         a.TargetType = ttSingle;
+         a.TargetLocation = "/out/words.txt";
+         a.TargetEncoding = dfUTF8;
+         a.TargetLineBreakStyle = lbLF;
+         a.BackupType = btMultiBak;
+         a.BackupDest = bdFolderTree;
+         a.BackupLocation = "/bak";
        }),
        Lines({u"     Action type: Collect data",
               u"     Search type: Regular expression",
@@ -137,14 +137,14 @@ TEST(Description, Golden) {
               u"                  Unicode, UTF-8 UNIX (LF)",
               u"          Backup: with numbered .bakN extension into folder tree \"/bak\""})},
       {"collect keeping the original encoding, history backups",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atCollect;
-         A.SearchText = u"x";
-         A.TargetType = ttCopyAll;
-         A.TargetDest = tdArchive;
-         A.TargetLocation = "/o.zip";
-         A.BackupType = btHistory;
-         A.BackupDest = bdSingleFolder;
+       Make([](TScandroftAction& a) {
+         a.ActionType = atCollect;
+         a.SearchText = u"x";
+         a.TargetType = ttCopyAll;
+         a.TargetDest = tdArchive;
+         a.TargetLocation = "/o.zip";
+         a.BackupType = btHistory;
+         a.BackupDest = bdSingleFolder;
        }),
        Lines({u"     Action type: Collect data",
               u"     Search type: Regular expression",
@@ -155,29 +155,29 @@ TEST(Description, Golden) {
               u"                  original encoding original line break style",
               u"          Backup: into hidden history folder"})},
       {"replace with extra processing and sections",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atReplace;
-         A.SearchType = stHex;
-         A.SearchBytes = "AB";
-         A.ReplacementBytes = "";
-         A.ExtraEnabled = true;
-         A.ExtraSearchType = stRegexDelimited;
-         A.ExtraSearchText = u"a=b";
-         A.ExtraCaseAdaptive = true;
-         A.ExtraDotAll = true;
-         A.SectionType = scSectionCollect;
-         A.SectionSearchType = stLiteralList;
-         A.SectionSearchTexts = {u"begin"};
-         A.SectionCollectTexts = {u"\\0"};
-         A.SectionCaseSensitive = true;
-         A.SectionFindAll = true;
-         A.WholeSections = true;
-         A.TargetType = ttMove;
-         A.TargetDest = tdPlaceholders;
-         A.TargetLocation = "/m/<FILENAME>";
-         A.BackupType = btPlaceholders;
-         A.BackupDest = bdArchive;
-         A.BackupLocation = "/b.zip";
+       Make([](TScandroftAction& a) {
+         a.ActionType = atReplace;
+         a.SearchType = stHex;
+         a.SearchBytes = "AB";
+         a.ReplacementBytes = "";
+         a.ExtraEnabled = true;
+         a.ExtraSearchType = stRegexDelimited;
+         a.ExtraSearchText = u"a=b";
+         a.ExtraCaseAdaptive = true;
+         a.ExtraDotAll = true;
+         a.SectionType = scSectionCollect;
+         a.SectionSearchType = stLiteralList;
+         a.SectionSearchTexts = {u"begin"};
+         a.SectionCollectTexts = {u"\\0"};
+         a.SectionCaseSensitive = true;
+         a.SectionFindAll = true;
+         a.WholeSections = true;
+         a.TargetType = ttMove;
+         a.TargetDest = tdPlaceholders;
+         a.TargetLocation = "/m/<FILENAME>";
+         a.BackupType = btPlaceholders;
+         a.BackupDest = bdArchive;
+         a.BackupLocation = "/b.zip";
        }),
        Lines({u"     Action type: Search and replace",
               u"     Search type: Binary data",
@@ -197,13 +197,13 @@ TEST(Description, Golden) {
               u"          Target: move matching files using path placeholders \"/m/<FILENAME>\" ",
               u"          Backup: using path placeholders \"/b.zip\""})},
       {"stats and a hex list with a disabled step",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atStats;
-         A.SearchType = stHexList;
-         A.SearchBytesList = {"\x01", "\x02", "\x03"};
-         A.BytesEnabled = {false, true};
-         A.ReplacementBytesList = {"", "z"};
-         A.SectionType = scLine;
+       Make([](TScandroftAction& a) {
+         a.ActionType = atStats;
+         a.SearchType = stHexList;
+         a.SearchBytesList = {"\x01", "\x02", "\x03"};
+         a.BytesEnabled = {false, true};
+         a.ReplacementBytesList = {"", "z"};
+         a.SectionType = scLine;
        }),
        Lines({u"     Action type: ",
               u"     Search type: List of binary data",
@@ -227,58 +227,58 @@ TEST(DefaultLabel, Wordings) {
     TScandroftAction Action;
     const char* Label;
   } cases[] = {
-      {"replace", Make([](TScandroftAction& A) {
-         A.ActionType = atReplace; A.SearchText = u"a"; A.Replacement = u"b";
+      {"replace", Make([](TScandroftAction& a) {
+         a.ActionType = atReplace; a.SearchText = u"a"; a.Replacement = u"b";
        }), "Search and replace \"a\" with \"b\""},
-      {"search", Make([](TScandroftAction& A) { A.SearchText = u"a"; }), ""},
-      {"collect", Make([](TScandroftAction& A) {
-         A.ActionType = atCollect; A.SearchText = u"\u00E9%d"; A.Replacement = u"\\0";
+      {"search", Make([](TScandroftAction& a) { a.SearchText = u"a"; }), ""},
+      {"collect", Make([](TScandroftAction& a) {
+         a.ActionType = atCollect; a.SearchText = u"\u00E9%d"; a.Replacement = u"\\0";
        }), "Search for \"\xC3\xA9%d\" and collect \"\\0\""},
-      {"replace hex", Make([](TScandroftAction& A) {
-         A.ActionType = atReplace; A.SearchType = stHex; A.SearchBytes = "\x0D\x0A";
-         A.ReplacementBytes = "\x0A";
+      {"replace hex", Make([](TScandroftAction& a) {
+         a.ActionType = atReplace; a.SearchType = stHex; a.SearchBytes = "\x0D\x0A";
+         a.ReplacementBytes = "\x0A";
        }), "Search and replace \"0D0A\" with \"0A\""},
-      {"replace list", Make([](TScandroftAction& A) {
-         A.ActionType = atReplace; A.SearchType = stRegexList; A.SearchTexts = {u"a", u"b", u"c"};
+      {"replace list", Make([](TScandroftAction& a) {
+         a.ActionType = atReplace; a.SearchType = stRegexList; a.SearchTexts = {u"a", u"b", u"c"};
        }), "Search and replace 3 steps"},
-      {"collect hex list", Make([](TScandroftAction& A) {
-         A.ActionType = atCollect; A.SearchType = stHexList; A.SearchBytesList = {"a", "b"};
-         A.SearchTexts = {u"x"};
+      {"collect hex list", Make([](TScandroftAction& a) {
+         a.ActionType = atCollect; a.SearchType = stHexList; a.SearchBytesList = {"a", "b"};
+         a.SearchTexts = {u"x"};
        }), "Search and collect 2 steps"},
-      {"replace delimited", Make([](TScandroftAction& A) {
-         A.ActionType = atReplace; A.SearchType = stLiteralDelimited; A.SearchText = u"a=b";
+      {"replace delimited", Make([](TScandroftAction& a) {
+         a.ActionType = atReplace; a.SearchType = stLiteralDelimited; a.SearchText = u"a=b";
        }), "Search and replace \"a=b\""},
-      {"collect hex delimited", Make([](TScandroftAction& A) {
-         A.ActionType = atCollect; A.SearchType = stHexDelimited; A.SearchBytes = "\xFF";
+      {"collect hex delimited", Make([](TScandroftAction& a) {
+         a.ActionType = atCollect; a.SearchType = stHexDelimited; a.SearchBytes = "\xFF";
        }), "Search and collect \"FF\""},
       {"delimited with one replacement for all",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atReplace; A.SearchType = stLiteralDelimited; A.SearchText = u"a;b";
-         A.Replacement = u"c"; A.InvertResults = true; A.SectionType = scLine;
+       Make([](TScandroftAction& a) {
+         a.ActionType = atReplace; a.SearchType = stLiteralDelimited; a.SearchText = u"a;b";
+         a.Replacement = u"c"; a.InvertResults = true; a.SectionType = scLine;
        }), "Search and replace \"a;b\" with \"c\""},
       {"hex delimited with one replacement for all",
-       Make([](TScandroftAction& A) {
-         A.ActionType = atReplace; A.SearchType = stHexDelimited; A.SearchBytes = "\x01";
-         A.ReplacementBytes = "\x02"; A.InvertResults = true; A.SectionType = scLine;
+       Make([](TScandroftAction& a) {
+         a.ActionType = atReplace; a.SearchType = stHexDelimited; a.SearchBytes = "\x01";
+         a.ReplacementBytes = "\x02"; a.InvertResults = true; a.SectionType = scLine;
        }), "Search and replace \"01\" with \"02\""},
-      {"find copying", Make([](TScandroftAction& A) {
-         A.ActionType = atFind; A.TargetType = ttCopyModified; A.SearchText = u"x";
+      {"find copying", Make([](TScandroftAction& a) {
+         a.ActionType = atFind; a.TargetType = ttCopyModified; a.SearchText = u"x";
        }), "Copy files containing \"x\""},
-      {"find moving, nothing to search", Make([](TScandroftAction& A) {
-         A.ActionType = atFind; A.TargetType = ttMove;
+      {"find moving, nothing to search", Make([](TScandroftAction& a) {
+         a.ActionType = atFind; a.TargetType = ttMove;
        }), "Move files"},
-      {"find moving bytes", Make([](TScandroftAction& A) {
-         A.ActionType = atFind; A.TargetType = ttMove; A.SearchType = stHexDelimited;
-         A.SearchBytes = "\x10";
+      {"find moving bytes", Make([](TScandroftAction& a) {
+         a.ActionType = atFind; a.TargetType = ttMove; a.SearchType = stHexDelimited;
+         a.SearchBytes = "\x10";
        }), "Move files containing \"10\""},
-      {"find copying a list", Make([](TScandroftAction& A) {
-         A.ActionType = atFind; A.TargetType = ttCopyModified; A.SearchType = stLiteralList;
-         A.SearchTexts = {u"a"};
+      {"find copying a list", Make([](TScandroftAction& a) {
+         a.ActionType = atFind; a.TargetType = ttCopyModified; a.SearchType = stLiteralList;
+         a.SearchTexts = {u"a"};
        }), "Copy files containing 1 steps"},
-      {"find listing", Make([](TScandroftAction& A) {
-         A.ActionType = atFind; A.TargetType = ttSingle; A.SearchText = u"x";
+      {"find listing", Make([](TScandroftAction& a) {
+         a.ActionType = atFind; a.TargetType = ttSingle; a.SearchText = u"x";
        }), ""},
-      {"stats", Make([](TScandroftAction& A) { A.ActionType = atStats; A.SearchText = u"x"; }), ""},
+      {"stats", Make([](TScandroftAction& a) { a.ActionType = atStats; a.SearchText = u"x"; }), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(GetDefaultLabel(c.Action), c.Label) << c.Title;
 }

@@ -18,8 +18,8 @@ struct EnumCase {
 };
 
 template <typename T>
-std::function<int(AnsiStringView)> Reader(T (*Read)(AnsiStringView)) {
-  return [Read](AnsiStringView Name) { return static_cast<int>(Read(Name)); };
+std::function<int(AnsiStringView)> Reader(T (*read)(AnsiStringView)) {
+  return [read](AnsiStringView name) { return static_cast<int>(read(name)); };
 }
 
 std::vector<EnumCase> AllCases() {
@@ -68,11 +68,11 @@ std::vector<EnumCase> AllCases() {
   };
 }
 
-std::string ReadError(const std::function<int(AnsiStringView)>& Read, AnsiStringView Name) {
+std::string ReadError(const std::function<int(AnsiStringView)>& read, AnsiStringView name) {
   try {
-    Read(Name);
-  } catch (const EVXXMLReader& E) {
-    return E.Message();
+    read(name);
+  } catch (const EVXXMLReader& e) {
+    return e.Message();
   }
   return "(no error)";
 }

@@ -16,12 +16,12 @@ const std::string kAwkward = "\x00\x0A\x0D\x20\xFF"s;
 
 // An entry using every field its search type keeps, with awkward bytes and
 // texts wherever they can go.
-THistorySearchTextItem Entry(TSearchType Type) {
+THistorySearchTextItem Entry(TSearchType type) {
   THistorySearchTextItem item;
-  item.SearchType = Type;
+  item.SearchType = type;
   const WideString text = u" \r\n\u00E9\U0001F600 " + Utf8ToWide("\xFF");
-  if (IsListSearchType(Type)) {
-    if (IsHexSearchType(Type)) {
+  if (IsListSearchType(type)) {
+    if (IsHexSearchType(type)) {
       item.SearchBytesList = {kAwkward, "", "x"};
       item.ReplacementBytesList = {"", kAwkward, "y"};
       item.BytesLabels = {"", " L ", "\r\n"};
@@ -34,17 +34,17 @@ THistorySearchTextItem Entry(TSearchType Type) {
     }
     return item;
   }
-  if (IsDelimitedSearchType(Type)) {
+  if (IsDelimitedSearchType(type)) {
     item.PrefixDelimiter = kAwkward;
     item.SearchDelimiter = "\r\n";
     item.ReplaceDelimiter = " ";
   }
-  if (IsHexSearchType(Type)) {
+  if (IsHexSearchType(type)) {
     item.SearchBytes = kAwkward;
-    if (Type == stHex) item.ReplacementBytes = kAwkward + kAwkward;
+    if (type == stHex) item.ReplacementBytes = kAwkward + kAwkward;
   } else {
     item.SearchText = text;
-    if (!IsDelimitedSearchType(Type)) item.Replacement = text + text;
+    if (!IsDelimitedSearchType(type)) item.Replacement = text + text;
   }
   return item;
 }
@@ -152,12 +152,12 @@ TEST(HistoryItem, FromAndIntoEachPartOfAnAction) {
 }
 
 TEST(HistoryItem, Captions) {
-  auto list = [](int Count, bool Labels) {
+  auto list = [](int count, bool labels) {
     THistorySearchTextItem item;
     item.SearchType = stRegexList;
-    for (int i = 0; i < Count; ++i) {
+    for (int i = 0; i < count; ++i) {
       item.SearchTexts.push_back(u"item number " + Utf8ToWide(std::to_string(i)) + u" is long");
-      item.TextLabels.push_back(Labels && i % 2 ? "L" + std::to_string(i) : "");
+      item.TextLabels.push_back(labels && i % 2 ? "L" + std::to_string(i) : "");
       item.TextEnabled.push_back(true);
       item.Replacements.push_back(u"");
     }

@@ -14,12 +14,12 @@ using modeltest::XmlInput;
 // A fixed clock for the dates that Assign and Clone stamp.
 class FixedClock {
  public:
-  explicit FixedClock(TDateTime Now) { SetClockHook([Now] { return Now; }); }
+  explicit FixedClock(TDateTime now) { SetClockHook([now] { return now; }); }
   ~FixedClock() { SetClockHook(nullptr); }
 };
 
-std::unique_ptr<TScandroftLibrary> LibraryFrom(const std::string& Xml) {
-  XmlInput in(Xml);
+std::unique_ptr<TScandroftLibrary> LibraryFrom(const std::string& xml) {
+  XmlInput in(xml);
   std::unique_ptr<TScandroftLibrary> library = TScandroftLibrary::CreateFromXML(in.Reader());
   EXPECT_EQ(in.Reader().Name, "libraryfile");
   return library;

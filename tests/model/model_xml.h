@@ -13,10 +13,10 @@
 namespace scandroft::modeltest {
 
 // What Body writes, indented as stored files are.
-inline std::string Written(const std::function<void(TVXXMLWriter&)>& Body) {
+inline std::string Written(const std::function<void(TVXXMLWriter&)>& body) {
   TMemoryStream stream;
   TVXXMLWriter writer(stream, true);
-  Body(writer);
+  body(writer);
   writer.Flush();
   return stream.ToString();
 }
@@ -24,7 +24,7 @@ inline std::string Written(const std::function<void(TVXXMLWriter&)>& Body) {
 // A reader over Text, standing on the first start tag (its name read).
 class XmlInput {
  public:
-  explicit XmlInput(std::string Text) : FText(std::move(Text)), FStream(FText.data(), FText.size()) {
+  explicit XmlInput(std::string text) : FText(std::move(text)), FStream(FText.data(), FText.size()) {
     FReader = std::make_unique<TVXXMLReader>(FStream);
     FReader->TryReadHeader();
     FReader->NextElement();
@@ -38,11 +38,11 @@ class XmlInput {
 };
 
 // The message of the EVXXMLReader that Body raises, or "(no error)".
-inline std::string XmlError(const std::function<void()>& Body) {
+inline std::string XmlError(const std::function<void()>& body) {
   try {
-    Body();
-  } catch (const EVXXMLReader& E) {
-    return E.Message();
+    body();
+  } catch (const EVXXMLReader& e) {
+    return e.Message();
   }
   return "(no error)";
 }

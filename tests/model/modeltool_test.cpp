@@ -18,8 +18,8 @@ const std::string kUsage =
     "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n";
 
 // Standard error joins the output.
-TRun RunModelTool(const std::string& Args) {
-  return scandroft::test::RunProgram(std::string(MODELTOOL_PATH) + ' ' + Args + " 2>&1");
+TRun RunModelTool(const std::string& args) {
+  return scandroft::test::RunProgram(std::string(MODELTOOL_PATH) + ' ' + args + " 2>&1");
 }
 
 TEST(ModelTool, PrintsTheDescriptionAndWritesTheActionBack) {

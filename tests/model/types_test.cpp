@@ -103,10 +103,10 @@ TEST(ErrorElement, RejectsEveryOtherShape) {
 TEST(OverallException, CarriesItsKind) {
   try {
     throw EScandroftOverallException("Disk full", etTargetFail);
-  } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "Disk full");
-    ASSERT_NE(dynamic_cast<const EScandroftOverallException*>(&E), nullptr);
-    EXPECT_EQ(dynamic_cast<const EScandroftOverallException&>(E).ErrorType, etTargetFail);
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Disk full");
+    ASSERT_NE(dynamic_cast<const EScandroftOverallException*>(&e), nullptr);
+    EXPECT_EQ(dynamic_cast<const EScandroftOverallException&>(e).ErrorType, etTargetFail);
   }
 }
 
