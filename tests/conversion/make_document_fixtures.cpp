@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       {"word97_8bit.doc",
        BuildWord97({{u"Note: 10 items!  Two & \"x\" ok\r", true}, {kSampleWordBody, true}})},
       {"word97_v4_0table.doc", BuildWord97({{u"\u0152uvre \u4E2D\r"}}, version4)},
-      {"word97_501_pieces.doc", BuildWord97(many)},
+      {"word97_501_text_runs.doc", BuildWord97(many)},
       {"word97_locked.doc", BuildWord97({{u"secret"}}, locked)},
       {"word6.doc", BuildWord6({u"Gr\u00FC\u00DFe ", u"aus K\u00F6ln\r"}, dfWin1252, 0x0407, true)},
       {"word95.doc",
