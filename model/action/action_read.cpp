@@ -2,7 +2,6 @@
 // from the attribute or element text unchanged (a delimiter of one blank or
 // CR LF must survive); only names, numbers and flags go through the
 // reader's trimming views.
-#include <charconv>
 #include <string>
 
 #include "foundations/xml_reader/xml_messages.h"
@@ -10,6 +9,7 @@
 #include "model/action/action.h"
 #include "model/action/action_part.h"
 #include "model/action/part_names.h"
+#include "platform/numbers.h"
 
 namespace scandroft {
 
@@ -18,17 +18,6 @@ namespace {
 using actionxml::kCollectNames;
 using actionxml::kReplaceNames;
 using actionxml::TPartNames;
-
-std::int32_t StrToInt(const AnsiString& text) {
-  std::int32_t value = 0;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  auto [end, error] = std::from_chars(first, last, value);
-  if (first == last || error != std::errc() || end != last)
-    throw EConvertError("'%s' is not a valid integer value", {text});
-  return value;
-}
 
 AnsiString ElementText(TVXXMLReader& r, const char* element) {
   WideString text;
