@@ -2,6 +2,7 @@
 
 #include "model/action/description.h"
 #include "model/archive/archive_list.h"
+#include "model/undo/undo_control.h"
 
 namespace scandroft {
 
@@ -10,6 +11,7 @@ void InitModel() {
   // first to ask for it.
   DescriptionLabelWidth();
   CreateArchiveList();
+  CreateUndoControls();
 }
 
 }  // namespace scandroft

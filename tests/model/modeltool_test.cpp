@@ -15,7 +15,8 @@ using scandroft::test::TTempDir;
 const std::string kUsage =
     "usage: modeltool action FILE\n"
     "       modeltool zip-ls PATH\n"
-    "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n";
+    "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
+    "       modeltool undo FILE\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& args) {
@@ -125,6 +126,45 @@ TEST(ModelTool, ScanPrintsTheIncludedFilesAndTheirCount) {
     EXPECT_EQ(r.Status, 0) << options;
     EXPECT_EQ(r.Out, expected) << options;
   }
+}
+
+TEST(ModelTool, UndoWritesTheHistoryBackAndTellsWhetherItChanged) {
+  TTempDir dir;
+  const std::string canonical =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<mxr:scandroft xmlns:mxr=\"urn:scandroft:stored-files:3.3\" version=\"3.3\">\n"
+      "\t<undofile>\n"
+      "\t\t<maxactionid>4</maxactionid>\n"
+      "\t\t<undoaction id=\"4\" actiondate=\"2020-01-02T03:04:05+00:00\" undostatus=\"no\">\n"
+      "\t\t\t<file targetfile=\"/d/a &amp; b.txt\" targetage=\"2020-01-02T03:04:05+00:00\" "
+      "targetsize=\"12\" backupneeded=\"1\" undostatus=\"nobackupcreated\"/>\n"
+      "\t\t</undoaction>\n"
+      "\t</undofile>\n"
+      "</mxr:scandroft>\n";
+  const std::string file = dir.Write("h.mxu", canonical);
+  TRun r = scandroft::test::RunProgram("TZ=UTC " + std::string(MODELTOOL_PATH) + " undo " + file +
+                                       " 2>&1");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, canonical);
+
+  // Another layout of the same history is written in ours, status 1.
+  std::string loose = canonical;
+  loose.replace(loose.find("\t\t<maxactionid>"), 2, "  ");
+  const std::string looseFile = dir.Write("loose.mxu", loose);
+  r = scandroft::test::RunProgram("TZ=UTC " + std::string(MODELTOOL_PATH) + " undo " + looseFile);
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, canonical);
+
+  const std::string action = dir.Write(
+      "a.mxu", "<?xml version=\"1.0\"?><scandroft version=\"3.3\"><actionfile/></scandroft>");
+  r = RunModelTool("undo " + action);
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Out,
+            "modeltool: The file a.mxu is a Scandroft Action file.\r\n\r\n"
+            "Please select a Scandroft Undo file (*.mxu).\n");
+  r = RunModelTool("undo " + dir / "missing.mxu");
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_NE(r.Out.find("missing.mxu"), std::string::npos) << r.Out;
 }
 
 }  // namespace

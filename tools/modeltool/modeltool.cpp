@@ -4,6 +4,7 @@
 //   modeltool action FILE
 //   modeltool zip-ls PATH
 //   modeltool scan PATH [--include MASKS] [--recurse] [--hidden]
+//   modeltool undo FILE
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -15,6 +16,9 @@
 //
 // "scan" walks the folder PATH as a run does and prints the included
 // files and their count and size.
+//
+// "undo" reads the undo history FILE and writes it to standard output; the
+// status is 1 when that is not FILE's bytes exactly.
 //
 // Exit status: 0 on success, 1 when a command reported errors on the way, 2
 // for bad arguments or input that cannot be read (the message on standard
@@ -34,7 +38,8 @@ namespace scandroft::modeltool {
 int Usage() {
   std::fputs("usage: modeltool action FILE\n"
              "       modeltool zip-ls PATH\n"
-             "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n",
+             "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
+             "       modeltool undo FILE\n",
              stderr);
   return 2;
 }
@@ -58,6 +63,8 @@ int main(int argc, char** argv) {
       status = modeltool::ZipListCommand(args);
     else if (command == "scan")
       status = modeltool::ScanCommand(args);
+    else if (command == "undo")
+      status = modeltool::UndoCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {

@@ -1,0 +1,223 @@
+#include "model/undo/undo_action.h"
+
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_writer/xml_writer.h"
+#include "model/action/action.h"
+#include "model/action/description.h"
+#include "model/selection/file_selection.h"
+#include "model/undo/undo_drive.h"
+#include "model/undo/undo_selection.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr char kFileType[] = "UndoFile";
+constexpr char kActionType[] = "UndoAction";
+
+void WritePath(TVXXMLWriter& writer, AnsiStringView name, const AnsiString& path) {
+  writer.WriteAttribute(name, Utf8ToWide(path));
+}
+
+void WriteNumber(TVXXMLWriter& writer, AnsiStringView name, std::int64_t value) {
+  writer.WriteRawAttribute(name, std::to_string(value));
+}
+
+}  // namespace
+
+// ---- TUndoFile
+
+std::unique_ptr<TUndoFile> TUndoFile::CreateFromXML(TUndoAction* action, TVXXMLReader& r) {
+  auto file = std::make_unique<TUndoFile>(action);
+  while (r.NextAttribute()) {
+    const AnsiString& name = r.Name;
+    if (name == "sourcefile") file->SourceFile = WideToUtf8(r.Value);
+    else if (name == "targetfile") file->TargetFile = WideToUtf8(r.Value);
+    else if (name == "backupfile") file->BackupFile = WideToUtf8(r.Value);
+    else if (name == "targetage") file->TargetAge = r.ValueAsDateTime();
+    else if (name == "backupage") file->BackupAge = r.ValueAsDateTime();
+    else if (name == "targetsize") file->TargetSize = StrToInt64(r.ValueAsAnsi());
+    else if (name == "backupsize") file->BackupSize = StrToInt64(r.ValueAsAnsi());
+    else if (name == "backupneeded") file->BackupNeeded = r.ValueAsBoolean();
+    else if (name == "hexadecimal") file->Hexadecimal = r.ValueAsBoolean();
+    else if (name == "undostatus") file->Status = StrToUndoStatusFile(r.ValueAsAnsi());
+    else RaiseXMLInvalidAttribute(name, kFileType);
+  }
+  if (r.HasContent) {
+    if (r.NextElement()) RaiseXMLNoChildElements(kFileType);
+    if (r.Name != "file") RaiseXMLTagMismatch("file", r.Name);
+  }
+  return file;
+}
+
+TUndoFile::~TUndoFile() {
+  UnlinkBackupDrive();
+  UnlinkTargetDrive();
+}
+
+void TUndoFile::WriteXML(TVXXMLWriter& writer) const {
+  if (!SourceFile.empty()) WritePath(writer, "sourcefile", SourceFile);
+  WritePath(writer, "targetfile", TargetFile);
+  writer.WriteDateTimeAttribute("targetage", TargetAge);
+  WriteNumber(writer, "targetsize", TargetSize);
+  if (BackupNeeded) {
+    writer.WriteRawAttribute("backupneeded", "1");
+    if (!BackupFile.empty()) {
+      WritePath(writer, "backupfile", BackupFile);
+      writer.WriteDateTimeAttribute("backupage", BackupAge);
+      WriteNumber(writer, "backupsize", BackupSize);
+    }
+  }
+  if (Hexadecimal) writer.WriteRawAttribute("hexadecimal", "1");
+  writer.WriteRawAttribute("undostatus", StoredName(Status));
+}
+
+void TUndoFile::LinkBackupDrive(TUndoDrive* drive) {
+  UnlinkBackupDrive();
+  if (!drive) return;
+  drive->UpdatePathTree(false, drive->BackupTree, this, BackupFile);
+  FBackupDrive = drive;
+}
+
+void TUndoFile::LinkTargetDrive(TUndoDrive* drive) {
+  UnlinkTargetDrive();
+  if (!drive) return;
+  drive->UpdatePathTree(false, drive->TargetTree, this, TargetFile);
+  FTargetDrive = drive;
+}
+
+void TUndoFile::UnlinkBackupDrive() {
+  if (!FBackupDrive) return;
+  FBackupDrive->UpdatePathTree(true, FBackupDrive->BackupTree, this, BackupFile);
+  FBackupDrive = nullptr;
+}
+
+void TUndoFile::UnlinkTargetDrive() {
+  if (!FTargetDrive) return;
+  FTargetDrive->UpdatePathTree(true, FTargetDrive->TargetTree, this, TargetFile);
+  FTargetDrive = nullptr;
+}
+
+// ---- TUndoAction
+
+TUndoAction::TUndoAction(const TScandroftFileSelection* fileSelection,
+                         const TScandroftAction* action)
+    : Date(Now()) {
+  if (fileSelection && action) {
+    FileSelection = CopyUndoSelection(*fileSelection);
+    ActionDef = action->Clone();
+  }
+}
+
+TUndoAction::~TUndoAction() = default;
+
+std::unique_ptr<TUndoAction> TUndoAction::CreateSingleFile(const TUndoFileRecord& file) {
+  std::unique_ptr<TUndoAction> action(new TUndoAction());
+  action->Date = Now();
+  action->AddFile(file);
+  return action;
+}
+
+TUndoFile& TUndoAction::AddFile(const TUndoFileRecord& record) {
+  auto file = std::make_unique<TUndoFile>(this);
+  file->SourceFile = record.SourceFile;
+  file->TargetFile = record.TargetFile;
+  file->BackupFile = record.BackupFile;
+  file->TargetAge = record.TargetAge;
+  file->BackupAge = record.BackupAge;
+  file->TargetSize = record.TargetSize;
+  file->BackupSize = record.BackupSize;
+  file->BackupNeeded = record.BackupNeeded;
+  file->Hexadecimal = record.Hexadecimal;
+  file->Status = record.BackupNeeded && record.BackupFile.empty() ? usfNoBackupCreated : usfOk;
+  FFiles.push_back(std::move(file));
+  return *FFiles.back();
+}
+
+TUndoFile& TUndoAction::Files(int index) const {
+  if (index < 0 || index >= FileCount()) throw EListError("List index out of bounds (%d)", {index});
+  return *FFiles[static_cast<std::size_t>(index)];
+}
+
+void TUndoAction::InitStatus() {
+  StatusValid = true;
+  int missing = 0;
+  for (const auto& file : FFiles) {
+    file->StatusValid = true;
+    if (file->Status == usfNoBackupCreated) ++missing;
+  }
+  if (missing > 0) Status = missing == FileCount() ? usaNo : usaPartially;
+}
+
+AnsiString TUndoAction::GetCaption() const {
+  if (ActionDef) return GetDefaultLabel(*ActionDef);
+  AnsiString path;
+  if (!FFiles.empty()) {
+    // An editor save of the file itself records no source.
+    const TUndoFile& file = *FFiles.front();
+    path = file.SourceFile.empty() ? file.TargetFile : file.SourceFile;
+  }
+  return "Edit file \"" + ExtractFileName(path) + "\"";
+}
+
+WideString TUndoAction::GetDescription() const {
+  if (ActionDef) return scandroft::GetDescription(*ActionDef);
+  return u"File saved in Scandroft's built-in editor:";
+}
+
+std::unique_ptr<TUndoAction> TUndoAction::CreateFromXML(TVXXMLReader& r) {
+  std::unique_ptr<TUndoAction> action(new TUndoAction());
+  while (r.NextAttribute()) {
+    const AnsiString& name = r.Name;
+    if (name == "id") action->Id = StrToInt(r.ValueAsAnsi());
+    else if (name == "actiondate") action->Date = r.ValueAsDateTime();
+    else if (name == "undostatus") action->Status = StrToUndoStatusAction(r.ValueAsAnsi());
+    else RaiseXMLInvalidAttribute(name, kActionType);
+  }
+  if (action->Date == 0) RaiseXMLMissingAttribute("actiondate", kActionType);
+  action->ReadChildren(r);
+  return action;
+}
+
+void TUndoAction::ReadChildren(TVXXMLReader& r) {
+  if (!r.HasContent || !r.NextElement() || (r.Name != "fileselection" && r.Name != "file"))
+    RaiseXMLMissingChild("fileselection", kActionType);
+  if (r.Name == "fileselection") {
+    FileSelection = ReadUndoSelection(r);
+    // An empty element leaves no end tag to compare.
+    if (!r.Name.empty() && r.Name != "fileselection") RaiseXMLTagMismatch("fileselection", r.Name);
+    if (!r.NextElement() || r.Name != "action") RaiseXMLMissingChild("action", kActionType);
+    ActionDef = TScandroftAction::CreateFromXML(r);
+    if (!r.Name.empty() && r.Name != "action") RaiseXMLTagMismatch("action", r.Name);
+    if (!r.NextElement()) return;
+  }
+  do {
+    if (r.Name != "file") RaiseXMLInvalidChild(r.Name, kActionType);
+    FFiles.push_back(TUndoFile::CreateFromXML(this, r));
+  } while (r.NextElement());
+}
+
+void TUndoAction::WriteXML(TVXXMLWriter& writer) const {
+  WriteNumber(writer, "id", Id);
+  writer.WriteDateTimeAttribute("actiondate", Date);
+  writer.WriteRawAttribute("undostatus", StoredName(Status));
+  if (FileSelection && ActionDef) {
+    writer.OpenElement("fileselection");
+    WriteUndoSelection(*FileSelection, writer);
+    writer.CloseElement("fileselection");
+    writer.OpenElement("action");
+    ActionDef->SaveToXML(writer);
+    writer.CloseElement("action");
+  }
+  for (const auto& file : FFiles) {
+    writer.OpenElement("file");
+    file->WriteXML(writer);
+    writer.CloseElement("file");
+  }
+}
+
+}  // namespace scandroft

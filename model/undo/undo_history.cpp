@@ -1,0 +1,135 @@
+#include "model/undo/undo_history.h"
+
+#include <algorithm>
+
+#include "foundations/xml_reader/xml_messages.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_writer/xml_writer.h"
+#include "model/types/stored_file.h"
+#include "model/undo/undo_action.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+
+namespace scandroft {
+
+namespace {
+
+[[noreturn]] void RaiseNotUndo(const AnsiString& fileName, const char* message) {
+  throw EScandroftUndo(message, {ExtractFileName(fileName)});
+}
+
+[[noreturn]] void RaiseOtherKind(const AnsiString& fileName, const char* kind) {
+  throw EScandroftUndo(AnsiString("The file %s is a Scandroft ") + kind +
+                           " file.\r\n\r\nPlease select a Scandroft Undo file (*.mxu).",
+                       {ExtractFileName(fileName)});
+}
+
+constexpr char kNotOurs[] = "The file %s is not a Scandroft file";
+
+// The root's attributes; only "version" counts.
+void ReadRootAttributes(TVXXMLReader& reader, const AnsiString& fileName) {
+  bool versioned = false;
+  while (reader.NextAttribute()) {
+    if (reader.Name != "version") continue;
+    if (reader.Value != u"3.0" && reader.Value != u"3.1" && reader.Value != u"3.3")
+      RaiseNotUndo(fileName,
+                   "This file %s was created with a more recent version of Scandroft.\r\n"
+                   "Please upgrade your copy of Scandroft.");
+    versioned = true;
+  }
+  if (!versioned) RaiseNotUndo(fileName, kNotOurs);
+}
+
+}  // namespace
+
+TScandroftUndo::TScandroftUndo() = default;
+TScandroftUndo::~TScandroftUndo() = default;
+
+std::unique_ptr<TScandroftUndo> TScandroftUndo::CreateFromStream(const AnsiString& fileName,
+                                                                 TStream& stream,
+                                                                 const TUndoHistoryFactory& factory) {
+  TVXXMLReader reader(stream);
+  reader.ReadHeader();
+  if (!reader.NextElement() || reader.Name != "scandroft") RaiseNotUndo(fileName, kNotOurs);
+  ReadRootAttributes(reader, fileName);
+  if (!reader.HasContent || !reader.NextElement()) RaiseNotUndo(fileName, kNotOurs);
+  const AnsiString& wrapper = reader.Name;
+  if (wrapper == "fileselectionfile") RaiseOtherKind(fileName, "File Selection");
+  if (wrapper == "actionfile") RaiseOtherKind(fileName, "Action");
+  if (wrapper == "resultsfile") RaiseOtherKind(fileName, "Results");
+  if (wrapper == "libraryfile") RaiseOtherKind(fileName, "Library");
+  if (wrapper != "undofile") RaiseNotUndo(fileName, kNotOurs);
+  std::unique_ptr<TScandroftUndo> history = factory ? factory() : std::make_unique<TScandroftUndo>();
+  history->ReadUndoFile(reader);
+  return history;
+}
+
+void TScandroftUndo::ReadUndoFile(TVXXMLReader& reader) {
+  if (reader.InStartTag && reader.NextAttribute()) RaiseXMLNoAttributes("undofile");
+  if (reader.HasContent) {
+    while (reader.NextElement()) {
+      if (reader.Name == "maxactionid") {
+        WideString text;
+        reader.ReadElementText("maxactionid", text);
+        MaxActionId = StrToInt(WideToUtf8(text));
+      } else if (reader.Name == "undoaction") {
+        FActions.push_back(TUndoAction::CreateFromXML(reader));
+        if (reader.Name != "undoaction") RaiseXMLTagMismatch("undoaction", reader.Name);
+      } else {
+        RaiseXMLInvalidChild(reader.Name, "undofile");
+      }
+    }
+  }
+  if (MaxActionId == 0)
+    for (auto it = FActions.rbegin(); it != FActions.rend(); ++it) (*it)->Id = ++MaxActionId;
+}
+
+void TScandroftUndo::SaveToStream(TStream& stream) const {
+  TVXXMLWriter writer(stream, true);
+  writer.WriteHeader();
+  writer.OpenElement(kStoredFileRoot);
+  writer.WriteRawAttribute("xmlns:mxr", kStoredFileNamespace);
+  writer.WriteRawAttribute("version", kStoredFileVersion);
+  writer.OpenElement("undofile");
+  WriteUndoFile(writer);
+  writer.CloseElement("undofile");
+  writer.CloseElement(kStoredFileRoot);
+  writer.Flush();
+}
+
+void TScandroftUndo::WriteUndoFile(TVXXMLWriter& writer) const {
+  writer.WriteElement("maxactionid", Utf8ToWide(std::to_string(MaxActionId)));
+  for (const auto& action : FActions) {
+    writer.OpenElement("undoaction");
+    action->WriteXML(writer);
+    writer.CloseElement("undoaction");
+  }
+}
+
+TUndoAction& TScandroftUndo::AddAction(std::unique_ptr<TUndoAction> action) {
+  action->InitStatus();
+  action->Id = ++MaxActionId;
+  FActions.insert(FActions.begin(), std::move(action));
+  return *FActions.front();
+}
+
+bool TScandroftUndo::DeleteAction(std::int32_t id) {
+  auto it = std::find_if(FActions.begin(), FActions.end(),
+                         [id](const auto& action) { return action->Id == id; });
+  if (it == FActions.end()) return false;
+  FActions.erase(it);
+  return true;
+}
+
+TUndoAction* TScandroftUndo::FindAction(std::int32_t id) const {
+  for (const auto& action : FActions)
+    if (action->Id == id) return action.get();
+  return nullptr;
+}
+
+TUndoAction& TScandroftUndo::Actions(int index) const {
+  if (index < 0 || index >= Count()) throw EListError("List index out of bounds (%d)", {index});
+  return *FActions[static_cast<std::size_t>(index)];
+}
+
+}  // namespace scandroft
