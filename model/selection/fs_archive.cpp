@@ -87,13 +87,11 @@ TFSArchive::TFSArchive(TFSFolder* parent, std::string name, TArchiveKind kind)
 }
 
 TFSArchive::~TFSArchive() {
-  if (FResultsFile && FResultsFile->ArchiveNode(FResultsRole) == this)
-    FResultsFile->SetArchiveNode(FResultsRole, nullptr);
+  if (FResultsFile) FResultsFile->ForgetNode(this);
 }
 
 void TFSArchive::SetResultsFile(TResultsFile* record, TResultsFileRole role) {
-  if (FResultsFile && FResultsFile->ArchiveNode(FResultsRole) == this)
-    FResultsFile->SetArchiveNode(FResultsRole, nullptr);
+  if (FResultsFile && record != FResultsFile) FResultsFile->ForgetNode(this);
   FResultsFile = record;
   FResultsRole = role;
   if (record) record->SetArchiveNode(role, this);

@@ -60,13 +60,14 @@ TFSFile::TFSFile(TFSFolder* parent, std::string name) : TFSItem(nullptr, parent,
 
 TFSFile::~TFSFile() { DetachResults(); }
 
+// The node can stand in several roles of one record (source and target of
+// a file replaced in place): every one of them goes.
 void TFSFile::DetachResults() {
-  if (FResultsFile && FResultsFile->FileNode(FResultsRole) == this)
-    FResultsFile->SetFileNode(FResultsRole, nullptr);
+  if (FResultsFile) FResultsFile->ForgetNode(this);
 }
 
 void TFSFile::SetResultsFile(TResultsFile* record, TResultsFileRole role) {
-  DetachResults();
+  if (record != FResultsFile) DetachResults();
   FResultsFile = record;
   FResultsRole = role;
   if (record) record->SetFileNode(role, this);

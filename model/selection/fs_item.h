@@ -123,8 +123,11 @@ class TFSFile : public TFSItem {
   bool Included() const { return FIncluded; }
   TResultsFile* ResultsFile() const { return FResultsFile; }
   TResultsFileRole ResultsRole() const { return FResultsRole; }
-  // Links this node to a record in a role (the record is told too).
+  // Links this node to a record in a role (the record is told too). A node
+  // that leaves its record clears every role it had there.
   void SetResultsFile(TResultsFile* record, TResultsFileRole role);
+  // The role alone (the run's own target or backup, which no record holds).
+  void SetResultsRole(TResultsFileRole role) { FResultsRole = role; }
   TSyntaxMatchRole SyntaxRole() const { return FSyntaxRole; }
   void SetSyntaxRole(TSyntaxMatchRole value) { FSyntaxRole = value; }
   bool HasResults() const { return FHasResults; }

@@ -1,0 +1,137 @@
+// TScandroftResults: what one run of an action found. The engine fills it
+// while it runs; the panes show, sort and navigate it afterwards; a results
+// file stores it as the "results" element.
+//
+// Sorted views (files by count and by date, unique texts by count) are
+// rebuilt lazily: changes mark them dirty, and they are read after
+// SortFilesByCount, SortFilesByDate or GroupUniqueMatches. A results object
+// belongs to one thread at a time and is not locked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/results/results_file.h"
+#include "model/types/enums.h"
+#include "model/types/results_options.h"
+#include "platform/strings.h"
+
+namespace scandroft {
+
+class TFSArchive;
+class TFSFile;
+class TOffsetCorrector;
+class TScandroftAction;
+class TScandroftFileSelection;
+class TVXXMLReader;
+class TVXXMLWriter;
+
+class TScandroftResults {
+ public:
+  TScandroftResults();
+  ~TScandroftResults();
+  TScandroftResults(const TScandroftResults&) = delete;
+  TScandroftResults& operator=(const TScandroftResults&) = delete;
+
+  // Reads a "results" element whose name the caller has read, up to and
+  // including its end tag; options are filled from its "options" child and
+  // paths are placed in selection (nodes found or created). Errors are
+  // EVXXMLReader, or EConvertError for a number that is not decimal.
+  static std::unique_ptr<TScandroftResults> CreateFromXML(TVXXMLReader& reader,
+                                                          TResultsOptions& options,
+                                                          TScandroftFileSelection& selection);
+  // Writes the whole "results" element, opened and closed here.
+  void SaveToXML(TVXXMLWriter& writer, const TResultsOptions& options);
+
+  void SetAction(const TScandroftAction& action);
+  TResultsFile* AddFile(TFSFile* node);
+  TResultsFile* AddArchiveFile(TFSArchive* node);
+  // The file had matches: it and its node count as matched.
+  void CountFile(TResultsFile* file);
+  void SetTargetFile(TFSFile* node);
+  void SetBackupFile(TFSFile* node);
+
+  void AddUniqueMatch(WideStringView text, bool caseSensitive);
+  void GroupUniqueMatches(bool caseSensitive, bool useReplacement);
+  void DropRareUniqueMatches(std::int32_t minimum);
+  void SortFilesByCount();
+  void SortFilesByDate();
+  void CorrectUniqueOffsets(const TOffsetCorrector& corrector);
+  // A run-wide error, a file error, or (when the preferences show them) a
+  // file skipped as binary.
+  bool HasErrors() const;
+
+  int FileCount() const { return static_cast<int>(FFiles.size()); }
+  TResultsFile* Files(int index) const { return FFiles[index].get(); }
+  // Ascending by match count, equal counts in processing order.
+  TResultsFile* FilesByCount(int index) const { return FFilesByCount[index]; }
+  // Newest first, equal dates in processing order.
+  TResultsFile* FilesByDate(int index) const { return FFilesByDate[index]; }
+  int UniqueMatchCount() { return FUniqueMatches.Count(); }
+  TResultsUniqueGlobalMatch* UniqueMatches(int index) { return FUniqueMatches[index]; }
+  // Ascending by count, equal counts in text order.
+  TResultsUniqueGlobalMatch* UniqueMatchesByCount(int index) { return FUniqueByCount[index]; }
+
+  std::int32_t MatchedFileCount() const { return FMatchedFileCount; }
+  std::int32_t MatchCount() const { return FMatchCount; }
+  std::int32_t DeletedMatchCount() const { return FDeletedMatchCount; }
+  std::int32_t DeletedUniqueMatchCount() const { return FDeletedUniqueMatchCount; }
+  TFSFile* TargetFile() const { return FTargetFile; }
+  TFSFile* BackupFile() const { return FBackupFile; }
+  // The paths of the run's target and backup files as set or read.
+  const AnsiString& TargetFileName() const { return FTargetFileName; }
+  const AnsiString& BackupFileName() const { return FBackupFileName; }
+  TActionType ActionType() const { return FActionType; }
+  bool CaseSensitive() const { return FCaseSensitive; }
+  bool GroupMatches() const { return FGroupMatches; }
+  TResultsSortMatchesOption CollectSort() const { return FCollectSort; }
+  std::int32_t CollectMinimum() const { return FCollectMinimum; }
+  bool LineSections() const { return FLineSections; }
+  bool HexSearch() const { return FHexSearch; }
+  TExecutionMode Mode() const { return FMode; }
+  void SetMode(TExecutionMode value) { FMode = value; }
+  TErrorType ErrorType() const { return FErrorType; }
+  const AnsiString& ErrorMessage() const { return FErrorMessage; }
+  void SetError(TErrorType type, AnsiStringView message);
+
+ private:
+  friend class TResultsFile;
+  friend struct TResultsXml;
+
+  TResultsFile* NewFile();
+  void RebuildUniqueByCount();
+  void FreeUniqueMatches();
+
+  std::int32_t FMatchedFileCount = 0;
+  std::int32_t FMatchCount = 0;
+  TFSFile* FTargetFile = nullptr;
+  TFSFile* FBackupFile = nullptr;
+  AnsiString FTargetFileName;
+  AnsiString FBackupFileName;
+  std::int32_t FDeletedMatchCount = 0;
+  std::int32_t FDeletedUniqueMatchCount = 0;
+  std::vector<std::unique_ptr<TResultsFile>> FFiles;
+  std::vector<TResultsFile*> FFilesByCount;
+  std::vector<TResultsFile*> FFilesByDate;
+  TUniqueList<TResultsUniqueGlobalMatch> FUniqueMatches;
+  std::vector<TResultsUniqueGlobalMatch*> FUniqueByCount;
+  bool FRegroup = false;
+  bool FUniqueByCountDirty = false;
+  bool FFilesByCountDirty = false;
+  bool FFilesByDateDirty = false;
+  // See TResultsFile::FCountsFromFile.
+  bool FCountsFromFile = false;
+  TActionType FActionType = atSearch;
+  bool FCaseSensitive = false;
+  bool FGroupMatches = false;
+  TResultsSortMatchesOption FCollectSort = rsmNone;
+  std::int32_t FCollectMinimum = 0;
+  bool FLineSections = false;
+  bool FHexSearch = false;
+  TExecutionMode FMode = emPreview;
+  TErrorType FErrorType = etNone;
+  AnsiString FErrorMessage;
+};
+
+}  // namespace scandroft

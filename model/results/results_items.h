@@ -1,0 +1,241 @@
+// The pieces of a results set below the file: sections, matches, the
+// per-step lists of list searches and the unique ("collected") texts.
+//
+// Owned lists free their items; the step and unique-text lists only point
+// at matches and sections that their file owns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/strings.h"
+
+namespace scandroft {
+
+class TOffsetCorrector;
+class TResultsFile;
+class TResultsSection;
+class TResultsUniqueFileMatch;
+class TResultsUniqueGlobalMatch;
+class TScandroftResults;
+class TVXEditorData;
+struct TResultsXml;
+
+class TResultsMatch {
+ public:
+  explicit TResultsMatch(TResultsSection* section) : FSection(section) {}
+
+  // Sets the target offsets and the replacement; the match counts as
+  // replaced in the target unless the run is a preview.
+  void SetTarget(std::int32_t correctorIndex, WideStringView replacement,
+                 std::int64_t targetStart, std::int64_t targetStop);
+  void CorrectTargetOffsets(const TOffsetCorrector& corrector);
+
+  TResultsSection* Section() const { return FSection; }
+  std::int64_t FileStart() const { return FFileStart; }
+  std::int64_t FileStop() const { return FFileStop; }
+  std::int64_t SectionStart() const { return FSectionStart; }
+  std::int64_t SectionStop() const { return FSectionStop; }
+  const WideString& Text() const { return FText; }
+  std::int64_t TargetStart() const { return FTargetStart; }
+  std::int64_t TargetStop() const { return FTargetStop; }
+  std::int32_t CorrectorIndex() const { return FCorrectorIndex; }
+  const WideString& Replacement() const { return FReplacement; }
+  TResultsUniqueFileMatch* UniqueMatch() const { return FUniqueMatch; }
+  std::int32_t Step() const { return FStep; }
+  bool SourceReplaced() const { return FSourceReplaced; }
+  void SetSourceReplaced(bool value) { FSourceReplaced = value; }
+  bool TargetReplaced() const { return FTargetReplaced; }
+  void SetTargetReplaced(bool value) { FTargetReplaced = value; }
+
+ private:
+  friend class TResultsSection;
+  friend class TResultsFile;
+  friend class TResultsUniqueFileMatch;
+  friend struct TResultsXml;
+
+  TResultsSection* FSection;
+  std::int64_t FFileStart = 0;
+  std::int64_t FFileStop = 0;
+  std::int64_t FSectionStart = 0;
+  std::int64_t FSectionStop = 0;
+  WideString FText;
+  std::int64_t FTargetStart = 0;
+  std::int64_t FTargetStop = 0;
+  std::int32_t FCorrectorIndex = 0;
+  WideString FReplacement;
+  TResultsUniqueFileMatch* FUniqueMatch = nullptr;
+  std::int32_t FStep = -1;
+  bool FSourceReplaced = false;
+  bool FTargetReplaced = false;
+};
+
+class TResultsSectionStep {
+ public:
+  explicit TResultsSectionStep(WideString label = {}) : FLabel(std::move(label)) {}
+  const WideString& Label() const { return FLabel; }
+  int SectionCount() const { return static_cast<int>(FSections.size()); }
+  TResultsSection* Sections(int index) const { return FSections[index]; }
+
+ private:
+  friend class TResultsFile;
+  friend struct TResultsXml;
+  WideString FLabel;
+  std::vector<TResultsSection*> FSections;
+};
+
+class TResultsMatchStep {
+ public:
+  TResultsMatchStep();
+  ~TResultsMatchStep();
+  TResultsMatchStep(const TResultsMatchStep&) = delete;
+  TResultsMatchStep& operator=(const TResultsMatchStep&) = delete;
+
+  // The section text this step searched, or nullptr.
+  TVXEditorData* Data() const { return FData.get(); }
+  const WideString& Label() const { return FLabel; }
+  int MatchCount() const { return static_cast<int>(FMatches.size()); }
+  TResultsMatch* Matches(int index) const { return FMatches[index]; }
+
+ private:
+  friend class TResultsSection;
+  friend struct TResultsXml;
+  std::unique_ptr<TVXEditorData> FData;
+  WideString FLabel;
+  std::vector<TResultsMatch*> FMatches;
+};
+
+class TResultsSection {
+ public:
+  TResultsSection(TResultsFile* file, std::unique_ptr<TVXEditorData> data);
+  ~TResultsSection();
+  TResultsSection(const TResultsSection&) = delete;
+  TResultsSection& operator=(const TResultsSection&) = delete;
+
+  // A new match after the last one that starts at or before fileStart. Its
+  // text is the range sectionStart..sectionStop of the section's data, or
+  // of step stepIndex's data when the section has none.
+  TResultsMatch* AddMatch(std::int32_t stepIndex, WideStringView stepLabel,
+                          std::int64_t fileStart, std::int64_t fileStop,
+                          std::int64_t sectionStart, std::int64_t sectionStop);
+  // Appends empty steps until there are index of them, then one step with
+  // label owning data.
+  void AddStep(std::unique_ptr<TVXEditorData> data, std::int32_t index, WideStringView label);
+  void SetOffsets(std::int32_t correctorIndex, std::int64_t targetStart,
+                  std::int64_t targetStop);
+  void CorrectTargetOffsets(const TOffsetCorrector& corrector);
+
+  TResultsFile* File() const { return FFile; }
+  TVXEditorData* Data() const { return FData.get(); }
+  std::int64_t FileStart() const { return FFileStart; }
+  std::int64_t FileStop() const { return FFileStop; }
+  std::int64_t TargetStart() const { return FTargetStart; }
+  std::int64_t TargetStop() const { return FTargetStop; }
+  std::int32_t CorrectorIndex() const { return FCorrectorIndex; }
+  std::int32_t Number() const { return FNumber; }
+  std::int32_t Step() const { return FStep; }
+  int MatchCount() const { return static_cast<int>(FMatches.size()); }
+  TResultsMatch* Matches(int index) const { return FMatches[index].get(); }
+  int StepCount() const { return static_cast<int>(FMatchSteps.size()); }
+  TResultsMatchStep* Steps(int index) const { return FMatchSteps[index].get(); }
+
+ private:
+  friend class TResultsFile;
+  friend struct TResultsXml;
+  // The step at index, created (with empty steps before it) when missing;
+  // its label is set when still empty.
+  TResultsMatchStep& StepFor(std::int32_t index, WideStringView label);
+
+  TResultsFile* FFile;
+  std::unique_ptr<TVXEditorData> FData;
+  std::int64_t FFileStart = 0;
+  std::int64_t FFileStop = 0;
+  std::int64_t FTargetStart = 0;
+  std::int64_t FTargetStop = 0;
+  std::int32_t FCorrectorIndex = 0;
+  std::int32_t FNumber = 0;
+  std::int32_t FStep = -1;
+  std::vector<std::unique_ptr<TResultsMatch>> FMatches;
+  std::vector<std::unique_ptr<TResultsMatchStep>> FMatchSteps;
+};
+
+class TResultsUniqueMatch {
+ public:
+  explicit TResultsUniqueMatch(WideString text) : FText(std::move(text)) {}
+
+  void IncCount() { ++FCount; }
+  // Appends the text to data and keeps where it went.
+  void SetCollectOffsets(TVXEditorData& data);
+
+  const WideString& Text() const { return FText; }
+  std::int64_t CollectStart() const { return FCollectStart; }
+  std::int64_t CollectStop() const { return FCollectStop; }
+  std::int32_t Count() const { return FCount; }
+  bool HasMatches() const { return FHasMatches; }
+  int MatchCount() const { return static_cast<int>(FMatches.size()); }
+  TResultsMatch* Matches(int index) const { return FMatches[index]; }
+
+ protected:
+  friend class TResultsFile;
+  friend class TResultsUniqueGlobalMatch;
+  friend class TScandroftResults;
+  friend struct TResultsXml;
+  WideString FText;
+  std::int64_t FCollectStart = 0;
+  std::int64_t FCollectStop = 0;
+  std::int32_t FCount = 0;
+  bool FHasMatches = false;
+  std::vector<TResultsMatch*> FMatches;
+};
+
+class TResultsUniqueFileMatch : public TResultsUniqueMatch {
+ public:
+  TResultsUniqueFileMatch(TResultsFile* file, WideString text)
+      : TResultsUniqueMatch(std::move(text)), FFile(file) {}
+
+  // Links match to this text and counts it.
+  void AddMatch(TResultsMatch* match);
+
+  TResultsFile* File() const { return FFile; }
+  TResultsUniqueGlobalMatch* GlobalMatch() const { return FGlobalMatch; }
+
+ private:
+  friend class TResultsFile;
+  friend class TResultsUniqueGlobalMatch;
+  friend class TScandroftResults;
+  friend struct TResultsXml;
+  TResultsFile* FFile;
+  TResultsUniqueGlobalMatch* FGlobalMatch = nullptr;
+};
+
+class TResultsUniqueGlobalMatch : public TResultsUniqueMatch {
+ public:
+  explicit TResultsUniqueGlobalMatch(WideString text) : TResultsUniqueMatch(std::move(text)) {}
+
+  // Adds a file's text: its count and matches join this one's.
+  void AddFileMatch(TResultsUniqueFileMatch* fileMatch);
+  // Takes a file's text out again (its count and matches leave too).
+  void RemoveFileMatch(TResultsUniqueFileMatch* fileMatch);
+
+  std::int32_t FileCount() const { return FFileCount; }
+  int FileMatchCount() const { return static_cast<int>(FFileMatches.size()); }
+  TResultsUniqueFileMatch* FileMatches(int index) const { return FFileMatches[index]; }
+  // Ascending by count, equal counts in the order added.
+  TResultsUniqueFileMatch* FileMatchesByCount(int index);
+  // Newest file first, equal dates in the order added.
+  TResultsUniqueFileMatch* FileMatchesByDate(int index);
+
+ private:
+  friend class TScandroftResults;
+  friend struct TResultsXml;
+  std::int32_t FFileCount = 0;
+  std::vector<TResultsUniqueFileMatch*> FFileMatches;
+  // Sorted lazily: appending and sorting once keeps many files linear.
+  std::vector<TResultsUniqueFileMatch*> FFileMatchesByCount;
+  std::vector<TResultsUniqueFileMatch*> FFileMatchesByDate;
+  bool FByCountDirty = false;
+  bool FByDateDirty = false;
+};
+
+}  // namespace scandroft
