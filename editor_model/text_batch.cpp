@@ -1,45 +1,12 @@
 // The undo batch that turns a command's changes into one undo step, and
 // the insertion of whole data objects.
-#include <exception>
-
 #include "editor_model/editor_text.h"
+#include "editor_model/text_batch_internal.h"
 #include "editor_model/text_edit_undo.h"
 #include "editor_model/undo.h"
 #include "editor_model/update_scope.h"
 
 namespace scandroft {
-
-namespace {
-
-// A batch opened when undo can be recorded and closed under the same test,
-// on every way out: a failed insertion still leaves its changes undoable.
-class TBatchScope {
- public:
-  TBatchScope(TVXEditorText& model, std::unique_ptr<TVXEditorUndoEdit> item)
-      : FModel(model), FOpen(model.CanAddUndo()) {
-    if (FOpen) FModel.BeginUndoBatch(std::move(item));
-  }
-  ~TBatchScope() noexcept(false) {
-    if (!FOpen) return;
-    if (std::uncaught_exceptions() > FErrors) {
-      try {
-        FModel.EndUndoBatch();
-      } catch (...) {
-      }
-    } else {
-      FModel.EndUndoBatch();
-    }
-  }
-  TBatchScope(const TBatchScope&) = delete;
-  TBatchScope& operator=(const TBatchScope&) = delete;
-
- private:
-  TVXEditorText& FModel;
-  bool FOpen;
-  int FErrors = std::uncaught_exceptions();
-};
-
-}  // namespace
 
 void TVXEditorText::BeginUndoBatch(std::unique_ptr<TVXEditorUndoEdit> item) {
   FUndoBatch = std::move(item);

@@ -10,54 +10,10 @@
 #include "editor_model/editor_text.h"
 #include "editor_model/input.h"
 #include "editor_model/macro.h"
+#include "editor_model/text_units_internal.h"
 #include "editor_model/update_scope.h"
 
 namespace scandroft {
-
-namespace {
-
-constexpr std::uint32_t CategoryBit(int category) { return std::uint32_t(1) << category; }
-
-// Letters, marks Mn and Me, digits and connectors; Mc is none.
-constexpr std::uint32_t kWordCategories =
-    CategoryBit(ucLu) | CategoryBit(ucLl) | CategoryBit(ucLt) | CategoryBit(ucLm) |
-    CategoryBit(ucLo) | CategoryBit(ucMn) | CategoryBit(ucMe) | CategoryBit(ucNd) |
-    CategoryBit(ucNl) | CategoryBit(ucNo) | CategoryBit(ucPc);
-
-bool IsWordChar(WideChar ch) {
-  return (kWordCategories & CategoryBit(UnicodeCategories[ch])) != 0;
-}
-
-bool IsBlank(WideChar ch) {
-  std::uint8_t category = UnicodeCategories[ch];
-  return ch <= 0x20 || category == ucZs || category == ucZl || category == ucZp;
-}
-
-// Reads data forwards or backwards from an offset, one code unit at a time.
-class TUnitReader {
- public:
-  TUnitReader(TVXEditorData& data, std::int64_t offset) : FData(data), FCursor(offset) {
-    FData.LocateCursor(FCursor);
-  }
-  std::int64_t Position() const { return FCursor.Position; }
-  // The unit after / before the position, without moving.
-  WideChar PeekNext() {
-    TVXDataCursor probe = FCursor;
-    return FData.ReadNext(probe);
-  }
-  WideChar PeekPrevious() {
-    TVXDataCursor probe = FCursor;
-    return FData.ReadPrevious(probe);
-  }
-  void Next() { FData.ReadNext(FCursor); }
-  void Previous() { FData.ReadPrevious(FCursor); }
-
- private:
-  TVXEditorData& FData;
-  TVXDataCursor FCursor;
-};
-
-}  // namespace
 
 template <typename F>
 void TVXEditorText::CaretCommand(bool expandSel, bool rectangular, F&& move) {
