@@ -352,6 +352,52 @@ class TVXEditorText : public TVXLinearEditor {
   std::int32_t CaretParagraph();
   bool SelectionIsMultiLine() const;
 
+  // ---- Editing commands (text_typing.cpp, text_deleting.cpp, text_blocks.cpp) ----
+  // Nothing changes on a read-only model or without data. Every deletion
+  // takes a surrogate pair whole.
+  void InsertTypedChar(char c) override;
+  void InsertTypedCharWide(WideChar c) override;
+  // The typing path of InsertTypedChar: text decoded from format.
+  void InsertTypedText(const AnsiString& text, TVXDataFormat format);
+  void InsertString(WideStringView s) override;
+  void InsertRectangularString(WideStringView s) override;
+  void NewLine() override;
+  void InsertPageBreak() override;
+  void Tab(bool backward) override;
+  // Block commands: one command level that stops the background scan.
+  void IndentSelection(std::int32_t width, bool useTabs);
+  void OutdentSelection(std::int32_t width);
+  void PrefixSelection(WideStringView prefix);
+  // The selection widened to whole paragraphs first .. last - 1 (last >
+  // first), the caret at its end; records nothing.
+  void SelectWholeParagraphs(std::int32_t& first, std::int32_t& last);
+  void Backspace() override;
+  void DeleteChar() override;
+  void BeheadLine() override;
+  void BeheadWord() override;
+  void TruncateLine() override;
+  void TruncateWord() override;
+  void DeleteLine() override;
+  void DeleteSelection() override;
+  void DuplicateLine() override;
+  void DuplicateSelection(const TCaretPos* position) override;
+  void MoveSelection(const TCaretPos* position) override;
+  void ConvertUppercase() override;
+  void ConvertLowercase() override;
+  void ConvertTitleCase() override;
+  void ConvertInvertCase() override;
+  // The selection replaced by text, which is then selected in the old
+  // direction.
+  void ReplaceSelectionText(WideStringView text);
+  // The column of offset on line (its indent at or before the line start).
+  std::int32_t ColumnOfOffset(std::int32_t line, std::int64_t offset);
+  // pos leaves its virtual columns (a recorded caret move for the caret).
+  void ClearVirtualSpace(TTextCaretPos& pos);
+  // Where the character at / before offset ends / starts; a surrogate
+  // pair is one character.
+  std::int64_t NextCharEnd(std::int64_t offset);
+  std::int64_t PreviousCharStart(std::int64_t offset);
+
   // ---- Model operations ----
   void DataReset() override;
   void StopParagraphThread() override;
@@ -523,6 +569,15 @@ class TVXEditorText : public TVXLinearEditor {
   bool ParagraphHasText(std::int32_t paragraph);
   // The selection widened to low .. high in its own direction, the caret at its end.
   void SelectWidened(std::int64_t low, std::int64_t high);
+  bool CanEdit() const { return Data() && !GetReadOnly(); }
+  // Smart unindent: the indent of the nearest paragraph above with text
+  // that lies left of column; 0 when there is none.
+  std::int32_t UnindentTarget(std::int32_t column);
+  // Backspace with editAutoIndent over a blank line start.
+  bool SmartBackspace();
+  void ConvertCase(std::unique_ptr<TVXEditorUndoEdit> item, WideString (*convert)(WideStringView),
+                   bool wholeWords);
+  void PrefixLines(const std::shared_ptr<TVXEditorData>& prefix, WideStringView text);
   // InsertData and InsertFile: data at the caret as the step item.
   void InsertWholeData(std::unique_ptr<TVXEditorData>& data,
                        std::unique_ptr<TVXEditorUndoEdit> item);

@@ -60,6 +60,11 @@ const std::map<std::string, TReplay>& ReplayTable() {
                    c.Flag("ScrollAlong"), c.Flag("Rectangular"));
        }},
       {"ClearSearchRange", [](M& m, const C&) { m.ClearSearchRange(); }},
+      // Not recorded by the models, but handy in scripts.
+      {"ConvertInvertCase", [](M& m, const C&) { m.ConvertInvertCase(); }},
+      {"ConvertLowercase", [](M& m, const C&) { m.ConvertLowercase(); }},
+      {"ConvertTitleCase", [](M& m, const C&) { m.ConvertTitleCase(); }},
+      {"ConvertUppercase", [](M& m, const C&) { m.ConvertUppercase(); }},
       {"ClearSelection", [](M& m, const C&) { m.ClearSelection(); }},
       {"CopyToClipboard", [](M& m, const C& c) { m.CopyToClipboard(c.Flag("Append")); }},
       {"CutToClipboard", [](M& m, const C& c) { m.CutToClipboard(c.Flag("Append")); }},

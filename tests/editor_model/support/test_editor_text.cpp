@@ -48,6 +48,9 @@ std::string TTextRig::TakePaint() {
 TTextCaretPos TTextRig::At(std::int64_t offset) { return *Model->CaretPosFromOffset(offset); }
 
 void TTextRig::SetState(WideStringView state, TVXDataFormat format) {
+  constexpr WideStringView kRect = u" [rect]";
+  const bool rectangular = state.ends_with(kRect);
+  if (rectangular) state.remove_suffix(kRect.size());
   WideString text;
   std::size_t caret = 0, low = WideString::npos, high = WideString::npos;
   for (WideChar ch : state) {
@@ -67,7 +70,8 @@ void TTextRig::SetState(WideStringView state, TVXDataFormat format) {
   Model->DisableUndo();
   if (low != WideString::npos && high != WideString::npos) {
     bool backward = caret == low;
-    Model->SelectOffsets(false, offset(backward ? high : low), offset(backward ? low : high));
+    Model->SelectOffsets(rectangular, offset(backward ? high : low),
+                         offset(backward ? low : high));
   }
   Model->ClampOffset(offset(caret));
   if (low == WideString::npos) Model->ClearSelection();
@@ -108,7 +112,9 @@ void TTextRig::Run(const std::string& commandLine) {
   std::size_t at = 0;
   while (at < commandLine.size()) {
     std::size_t end = commandLine.find(' ', at);
-    if (end == std::string::npos) end = commandLine.size();
+    // A text parameter runs to the end of the line, spaces and all.
+    if (commandLine.compare(at, 2, "S=") == 0 || end == std::string::npos)
+      end = commandLine.size();
     std::string word = commandLine.substr(at, end - at);
     if (name.empty())
       name = word;

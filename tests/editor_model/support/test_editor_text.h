@@ -1,7 +1,7 @@
 // The text model made concrete for tests: the operations it does not build
-// itself yet (editing, clipboard, search and caret commands) only note their
-// calls. TTextRig puts one on a view of the
-// test host with a recording canvas, over data of a given format.
+// itself yet (clipboard, drop and search) only note their calls. TTextRig
+// puts one on a view of the test host with a recording canvas, over data of
+// a given format.
 #pragma once
 
 #include <functional>
@@ -27,39 +27,17 @@ class TTestEditorText final : public TVXEditorText {
   using TVXEditorText::FScanThread;
   using TVXEditorText::PaintMarginExtras;
 
-  void Backspace() override { Note("Backspace"); }
-  void BeheadLine() override { Note("BeheadLine"); }
-  void BeheadWord() override { Note("BeheadWord"); }
   bool CanDropFrom(TVXViewableEditor&, const TCaretPos&) override { return false; }
-  void ConvertUppercase() override { Note("ConvertUppercase"); }
-  void ConvertLowercase() override { Note("ConvertLowercase"); }
-  void ConvertTitleCase() override { Note("ConvertTitleCase"); }
-  void ConvertInvertCase() override { Note("ConvertInvertCase"); }
   void CopyToClipboard(bool) override { Note("CopyToClipboard"); }
   void CutToClipboard(bool) override { Note("CutToClipboard"); }
-  void DeleteChar() override { Note("DeleteChar"); }
-  void DeleteLine() override { Note("DeleteLine"); }
-  void DeleteSelection() override { Note("DeleteSelection"); }
   void DropText(const TCaretPos&, WideStringView, bool, bool, bool) override { Note("DropText"); }
   void DropTextBeforeAfter(const TCaretPos&, WideStringView, WideStringView, bool,
                            bool) override {
     Note("DropTextBeforeAfter");
   }
-  void DuplicateLine() override { Note("DuplicateLine"); }
-  void DuplicateSelection(const TCaretPos*) override { Note("DuplicateSelection"); }
-  void InsertPageBreak() override { Note("InsertPageBreak"); }
-  void InsertRectangularString(WideStringView) override { Note("InsertRectangularString"); }
-  void InsertString(WideStringView) override { Note("InsertString"); }
-  void InsertTypedChar(char) override { Note("InsertTypedChar"); }
-  void InsertTypedCharWide(WideChar) override { Note("InsertTypedCharWide"); }
   void InstantSearch(bool) override { Note("InstantSearch"); }
-  void MoveSelection(const TCaretPos*) override { Note("MoveSelection"); }
-  void NewLine() override { Note("NewLine"); }
   void PasteFromClipboard(bool) override { Note("PasteFromClipboard"); }
-  void Tab(bool) override { Note("Tab"); }
   void DropMove(TVXViewableEditor&, const TCaretPos&, bool) override { Note("DropMove"); }
-  void TruncateLine() override { Note("TruncateLine"); }
-  void TruncateWord() override { Note("TruncateWord"); }
 
   void BeginReplaceAll() override { Note("BeginReplaceAll"); }
   void EndReplaceAll() override { Note("EndReplaceAll"); }
@@ -136,12 +114,13 @@ class TTextRig {
   // States as text with marks: "|" the caret, "«" and "»" the selection's
   // lower and upper end ("ab«cd|»ef"); the caret's mark comes first where
   // they meet. A caret in virtual columns shows them as "+N" behind "|", a
-  // rectangular selection ends with " [rect]". Text without marks of a
-  // selection has an empty one at the caret.
+  // rectangular selection ends with " [rect]" (SetState takes that too).
+  // Text without marks of a selection has an empty one at the caret.
   void SetState(WideStringView state, TVXDataFormat format = dfUTF16LE);
   std::string State();
   // Runs a command line: its name, then parameters as recorded
-  // ("CaretRight WholeUnit=1 ExpandSel=1").
+  // ("CaretRight WholeUnit=1 ExpandSel=1"); a text "S=" goes last and runs
+  // to the end of the line ("InsertString S=a b").
   void Run(const std::string& commandLine);
 
   TTestViewHost Host;
