@@ -135,8 +135,8 @@ TEST(TextEditingTest, CommandsRoundTripThroughUndo) {
     SCOPED_TRACE(std::string(c.before) + " / " + c.command);
     for (TVXDataFormat format : {dfUTF16LE, dfUTF8}) {
       SCOPED_TRACE(DataFormatNames[format]);
+      TUndoBase undo;  // outlives the model that refers to it
       TTextRig rig;
-      TUndoBase undo;
       rig.Model->Undo = &undo;
       rig.Model->SetOptions(c.options);
       rig.Model->TypeOver = c.typeOver;
@@ -175,8 +175,8 @@ TEST(TextEditingTest, CommandsRoundTripThroughUndo) {
 }
 
 TEST(TextEditingTest, TypingMergesUntilTheCaretMoves) {
+  TUndoBase undo;  // outlives the model that refers to it
   TTextRig rig;
-  TUndoBase undo;
   rig.Model->Undo = &undo;
   rig.SetState(u"a|b");
   for (const char* c : {"InsertTypedCharWide C=120", "InsertTypedCharWide C=121",
@@ -239,8 +239,8 @@ TEST(TextEditingTest, AColumnBlockPadsShortLinesAndAppendsMissingOnes) {
 
 TEST(TextEditingTest, MoveSelectionReinsertsTheDeletedObject) {
   for (TVXDataFormat format : {dfUTF16LE, dfUTF8}) {
+    TUndoBase undo;  // outlives the model that refers to it
     TTextRig rig;
-    TUndoBase undo;
     rig.Model->Undo = &undo;
     rig.SetState(u"\u00abone|\u00bb two three", format);
     // Onto a position inside the selection: nothing.
@@ -274,8 +274,8 @@ TEST(TextEditingTest, MoveSelectionReinsertsTheDeletedObject) {
 }
 
 TEST(TextEditingTest, ACaseConversionWithoutASelectionKeepsTheCaret) {
+  TUndoBase undo;  // outlives the model that refers to it
   TTextRig rig;
-  TUndoBase undo;
   rig.Model->Undo = &undo;
   rig.SetState(u"one\ntw|o three\nfour");
   rig.Model->ConvertUppercase();
@@ -317,8 +317,8 @@ class TFailingCopies final : public TVXEditorDataBuffered {
 };
 
 TEST(TextEditingTest, AFailedIndentRestoresTheSwitchesAndKeepsItsStep) {
+  TUndoBase undo;  // outlives the model that refers to it
   TTextRig rig;
-  TUndoBase undo;
   rig.Model->Undo = &undo;
   auto data = std::make_unique<TFailingCopies>();
   data->InsertTextAt(0, u"ab\ncd\nef");
