@@ -10,10 +10,9 @@
 #include "foundations/xml_reader/xml_reader.h"
 #include "foundations/xml_writer/xml_writer.h"
 #include "model/results/results.h"
-#include "model/selection/file_selection.h"
 #include "model/selection/fs_archive.h"
-#include "model/selection/fs_drive.h"
 #include "model/selection/fs_item.h"
+#include "model/stored/selection_access.h"
 #include "model/types/error_element.h"
 #include "platform/numbers.h"
 
@@ -43,15 +42,9 @@ struct TResultsXml {
 
 namespace {
 
-// The node of a stored full path, found or created (not scanned); nullptr
-// for a path the tree cannot place.
+// A stored full path's node, found or created (not scanned).
 TFSItem* PlacePath(TScandroftFileSelection& selection, const AnsiString& path) {
-  if (path.size() < 2 || path[0] != '/') return nullptr;
-  return selection.Root()->FindOrCreateChild(AnsiStringView(path).substr(1), false, true, false);
-}
-
-void CountSelectionResults(TScandroftFileSelection& selection) {
-  for (int i = 0; i < selection.DriveCount(); ++i) selection.Drives(i)->CountResults(true);
+  return PlaceSelectionPath(selection, path, false, true, false);
 }
 
 void CheckEndTag(const TVXXMLReader& r, const char* name) {
