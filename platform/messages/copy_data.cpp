@@ -25,18 +25,23 @@ void TCopyDataTalk::SetStream(std::uint32_t code, std::unique_ptr<TMemoryStream>
 }
 
 std::int32_t TCopyDataTalk::Send(std::unique_ptr<TMemoryStream>* keepStream) {
-  std::int32_t result = 0;
-  if (FPrepared)
-    result = static_cast<std::int32_t>(
-        SendCopyData(FFromWnd, FToWnd, FCopyData.DwData, FCopyData.LpData, FSize));
+  // The payload leaves the talk before the send: a handler that runs while
+  // we wait may prepare the next one, which must survive this send.
+  const bool prepared = FPrepared;
+  const std::uint32_t code = FCopyData.DwData;
+  const std::uint64_t size = FSize;
+  const std::string text = std::move(FText);
+  std::unique_ptr<TMemoryStream> stream = std::move(FStream);
   FText.clear();
-  if (keepStream)
-    *keepStream = std::move(FStream);
-  else
-    FStream.reset();
   FCopyData = TCopyDataStruct{};
   FSize = 0;
   FPrepared = false;
+  std::int32_t result = 0;
+  if (prepared) {
+    const void* data = stream ? static_cast<const void*>(stream->Memory()) : text.c_str();
+    result = static_cast<std::int32_t>(SendCopyData(FFromWnd, FToWnd, code, data, size));
+  }
+  if (keepStream) *keepStream = std::move(stream);
   return result;
 }
 

@@ -29,8 +29,10 @@ class TCopyDataTalk {
   // Sends what is prepared and returns the receiver's result: 0 when
   // nothing was prepared (nothing is sent), when the receiver does not
   // exist or does not answer in time, or when the payload is 4 GiB or more.
-  // Afterwards nothing is prepared; the stream is freed, unless keepStream
-  // is given: then it goes back to the caller there, unchanged.
+  // The payload sent is released: its stream is freed, unless keepStream
+  // is given: then it goes back to the caller there, unchanged. Afterwards
+  // nothing is prepared but what a handler that ran during the send (an
+  // incoming send served meanwhile) prepared.
   std::int32_t Send(std::unique_ptr<TMemoryStream>* keepStream = nullptr);
 
   TWindowHandle FromWnd() const { return FFromWnd; }

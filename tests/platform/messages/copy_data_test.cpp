@@ -139,6 +139,28 @@ TEST(CopyDataTalk, ASecondSendSendsNothingAndReturnsZero) {
   EXPECT_EQ(talk.CopyData().CbData, 0u);
 }
 
+TEST(CopyDataTalk, APayloadPreparedWhileSendingWaitsForTheNextSend) {
+  TRecordingWindow receiver;
+  TRecordingWindow sender;
+  TCopyDataTalk talk(sender.Handle(), receiver.Handle());
+  // The receiver's handler runs while the sender waits, as an answer that
+  // arrives during a send does.
+  receiver.OnMessage = [&](TMessage& m) {
+    if (m.Msg != WM_COPYDATA) return;
+    m.Result = 1;
+    if (CopyDataOf(m).DwData == 2) talk.SetString(5, "next");
+  };
+  talk.SetString(2, "first");
+  EXPECT_EQ(talk.Send(), 1);
+  ASSERT_TRUE(talk.Prepared());
+  EXPECT_EQ(talk.Text(), "next");
+  EXPECT_EQ(talk.Send(), 1);
+  EXPECT_FALSE(talk.Prepared());
+  ASSERT_EQ(receiver.Count(WM_COPYDATA), 2u);
+  EXPECT_EQ(receiver.Received()[1].Code, 5u);
+  EXPECT_EQ(receiver.Received()[1].Bytes, std::string("next\0", 5));
+}
+
 TEST(CopyDataTalk, SendFreesTheStreamUnlessTheCallerKeepsIt) {
   TRecordingWindow receiver;
   receiver.OnMessage = [](TMessage& m) { m.Result = 1; };
