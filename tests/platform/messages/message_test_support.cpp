@@ -3,23 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdlib>
 
 #include "platform/process.h"
 #include "tests/platform/messages/peer_protocol.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/pump.h"
 
 namespace scandroft::test {
-
-std::string UseTestMessageFolder() {
-  static TTempDir* runtime = [] {
-    static TTempDir folder;
-    ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
-    return &folder;
-  }();
-  return runtime->Path() + "/scandroft";
-}
 
 TRecordingWindow::TRecordingWindow(const std::string& className) {
   UseTestMessageFolder();

@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "platform/messages/message_window.h"
+#include "tests/support/message_folder.h"
 
 namespace scandroft::test {
-
-// Points XDG_RUNTIME_DIR at a folder of this test process (made once,
-// removed at exit), before any window exists; returns its message folder.
-std::string UseTestMessageFolder();
 
 struct TReceived {
   std::uint32_t Msg = 0;
