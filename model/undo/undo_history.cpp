@@ -121,6 +121,13 @@ bool TScandroftUndo::DeleteAction(std::int32_t id) {
   return true;
 }
 
+std::unique_ptr<TUndoAction> TScandroftUndo::ExtractAction(int index) {
+  Actions(index);
+  std::unique_ptr<TUndoAction> action = std::move(FActions[static_cast<std::size_t>(index)]);
+  FActions.erase(FActions.begin() + index);
+  return action;
+}
+
 TUndoAction* TScandroftUndo::FindAction(std::int32_t id) const {
   for (const auto& action : FActions)
     if (action->Id == id) return action.get();

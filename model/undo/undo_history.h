@@ -54,6 +54,8 @@ class TScandroftUndo {
   TUndoAction& AddAction(std::unique_ptr<TUndoAction> action);
   // Frees the action with that id; false when there is none.
   bool DeleteAction(std::int32_t id);
+  // Takes the action at that index out of the history.
+  std::unique_ptr<TUndoAction> ExtractAction(int index);
   // The action with that id, or nullptr.
   TUndoAction* FindAction(std::int32_t id) const;
 

@@ -1,0 +1,182 @@
+#include "model/undo/undo_client.h"
+
+#include <chrono>
+#include <thread>
+
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_history.h"
+#include "model/undo/undo_protocol.h"
+#include "platform/dispatcher.h"
+#include "platform/environment.h"
+#include "platform/exceptions.h"
+#include "platform/messages/copy_data.h"
+#include "platform/process.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+TScandroftUndoClient::TScandroftUndoClient(const std::string& historyFileName,
+                                           TUndoNotifyEvent onHistoryChanged,
+                                           TUndoStatusTextEvent onStatusText,
+                                           TUndoClientOptions options)
+    : FPendingFileName(historyFileName),
+      FOnHistoryChanged(std::move(onHistoryChanged)),
+      FOnStatusText(std::move(onStatusText)),
+      FOptions(std::move(options)) {
+  FWindow = std::make_unique<TMessageWindow>([this](TMessage& m) { WndProc(m); });
+  std::string program = FOptions.ManagerProgram;
+  if (program.empty()) program = ProgramFolder() + kUndoManagerProgram;
+  std::vector<std::string> argv{program};
+  for (std::string& arg : UndoManagerArguments(Handle())) argv.push_back(std::move(arg));
+  TProcessOptions processOptions;
+  processOptions.WorkingDirectory = ProgramFolder();
+  processOptions.Quiet = true;
+  try {
+    StartDetachedProcess(argv, processOptions);
+  } catch (const EOSError&) {
+    // A manager that cannot start never reports ready: WaitUntilReady says so.
+  }
+}
+
+TScandroftUndoClient::~TScandroftUndoClient() {
+  // A manager that does not answer gives up after the send time limit.
+  if (FManagerWnd) SendMessage(FManagerWnd, WM_UNDOMANAGER_UNREGISTER, 0, Handle());
+  FWindow.reset();
+}
+
+TWindowHandle TScandroftUndoClient::Handle() const { return FWindow->Handle(); }
+
+bool TScandroftUndoClient::WaitUntilReady() {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(FOptions.WaitMilliseconds);
+  const bool mainThread = IsMainThread();
+  while (!IsReady()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (mainThread)
+      CheckSynchronize(10);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void TScandroftUndoClient::SetPending(std::string fileName) {
+  FPendingFileName = std::move(fileName);
+  FReady.store(FManagerWnd != 0 && FPendingFileName.empty(), std::memory_order_release);
+}
+
+std::unique_ptr<TMemoryStream> TScandroftUndoClient::AddUndoRecord(
+    std::unique_ptr<TUndoAction> action) {
+  TScandroftUndo record;
+  record.AddAction(std::move(action));
+  auto stream = std::make_unique<TMemoryStream>();
+  record.SaveToStream(*stream);
+  // Without a manager there is nobody to send it to: the caller keeps it.
+  if (!FTalk) return stream;
+  FModifying = true;
+  SetPending(FHistoryFileName);
+  FTalk->SetStream(cdAddAction, std::move(stream));
+  if (FTalk->Send(&stream) == 1) return nullptr;
+  FModifying = false;
+  SetPending({});
+  return stream;
+}
+
+void TScandroftUndoClient::PostCommand(std::uint32_t msg, std::int32_t id) {
+  FModifying = true;
+  SetPending(FHistoryFileName);
+  PostMessage(FManagerWnd, msg, id, Handle());
+}
+
+void TScandroftUndoClient::CleanHistory() { PostCommand(WM_UNDOMANAGER_CLEAN, 0); }
+void TScandroftUndoClient::DeleteAction(std::int32_t id) { PostCommand(WM_UNDOMANAGER_DELETE, id); }
+void TScandroftUndoClient::DeleteBackups(std::int32_t id) { PostCommand(WM_UNDOMANAGER_WIPE, id); }
+void TScandroftUndoClient::UndoAction(std::int32_t id) { PostCommand(WM_UNDOMANAGER_UNDO, id); }
+
+bool TScandroftUndoClient::RefreshHistory() {
+  if (!IsReady()) return false;
+  SetPending(FHistoryFileName);
+  PostMessage(FManagerWnd, WM_UNDOMANAGER_QUERY, 0, Handle());
+  return true;
+}
+
+void TScandroftUndoClient::SelectHistoryFile(const std::string& fileName) {
+  SetPending(fileName);
+  // Before the manager is ready the name waits for it.
+  if (!FTalk) return;
+  FTalk->SetString(FModifying ? cdSaveHistoryAs : cdOpenHistory, fileName);
+  FTalk->Send();
+}
+
+void TScandroftUndoClient::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_UNDOCLIENT_HISTORYCHANGED:
+      if (FOnHistoryChanged) FOnHistoryChanged(*this);
+      break;
+    case WM_COPYDATA:
+      m.Result = HandleCopyData(m);
+      break;
+    case WM_UNDOMANAGER_FLUSH:
+      if (FTalk) FTalk->Send();
+      break;
+    case WM_UNDOMANAGER_READY:
+      ManagerReady(static_cast<TWindowHandle>(m.LParam));
+      break;
+    case WM_UNDOMANAGER_NOCHANGE:
+      SetPending({});
+      break;
+    default:
+      break;
+  }
+}
+
+void TScandroftUndoClient::ManagerReady(TWindowHandle manager) {
+  if (manager <= 0) return;
+  FManagerWnd = manager;
+  FTalk = std::make_unique<TCopyDataTalk>(Handle(), FManagerWnd);
+  SetPending(FPendingFileName);
+  if (FPendingFileName.empty()) return;
+  FTalk->SetString(cdOpenHistory, FPendingFileName);
+  FTalk->Send();
+}
+
+std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {
+  const TCopyDataStruct& data = CopyDataOf(m);
+  if (data.DwData == cdErrorText)
+    StatusText(CopyDataString(data));
+  else if (data.DwData == cdHistory)
+    ReadHistory(data);
+  // Until the handler lets go of the name, the request goes out again once
+  // this message has returned.
+  if (!FPendingFileName.empty() && FTalk) {
+    FTalk->SetString(FModifying ? cdSaveHistoryAs : cdOpenHistory, FPendingFileName);
+    PostMessage(Handle(), WM_UNDOMANAGER_FLUSH, 0, 0);
+  }
+  return 0;
+}
+
+void TScandroftUndoClient::ReadHistory(const TCopyDataStruct& data) {
+  // An answer nobody asked for (another window's change) is for our file.
+  if (FPendingFileName.empty()) SetPending(FHistoryFileName);
+  std::unique_ptr<TScandroftUndo> history;
+  try {
+    TCopyDataStream stream(data);
+    history = TScandroftUndo::CreateFromStream(FPendingFileName, stream);
+  } catch (...) {
+    StatusText(UndoReadErrorText(std::current_exception(), FPendingFileName));
+    return;
+  }
+  FHistory = std::move(history);
+  FHistoryFileName = FPendingFileName;
+  FModifying = false;
+  SetPending({});
+  PostMessage(Handle(), WM_UNDOCLIENT_HISTORYCHANGED, 0, 0);
+}
+
+void TScandroftUndoClient::StatusText(const std::string& text) {
+  std::string pending = FPendingFileName;
+  if (FOnStatusText) FOnStatusText(*this, text, pending, FModifying);
+  SetPending(std::move(pending));
+}
+
+}  // namespace scandroft

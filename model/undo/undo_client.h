@@ -1,0 +1,104 @@
+// The main program's connection to the undo manager: it starts the
+// manager, asks it for the history of a file, sends it the record of each
+// executed action and its commands, and keeps the latest history it sent.
+//
+// States: Starting (the manager has not reported ready), Waiting (an
+// answer is awaited: PendingFileName is set) and Ready. Everything runs on
+// the main thread, apart from IsReady and WaitUntilReady.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/messages/message_window.h"
+
+namespace scandroft {
+
+class TCopyDataTalk;
+class TMemoryStream;
+class TScandroftUndo;
+class TUndoAction;
+class TScandroftUndoClient;
+
+using TUndoNotifyEvent = std::function<void(TScandroftUndoClient& sender)>;
+// A text for the user (an error of the manager's, or a history that cannot
+// be read). The handler may set pendingFileName to another file, to
+// HistoryFileName() or to empty; while it is not empty, the request is sent
+// again for it.
+using TUndoStatusTextEvent = std::function<void(TScandroftUndoClient& sender,
+                                                const std::string& text,
+                                                std::string& pendingFileName, bool modifying)>;
+
+struct TUndoClientOptions {
+  // The manager program; empty: ScandroftUndoManager in ProgramFolder().
+  std::string ManagerProgram;
+  // How long WaitUntilReady waits.
+  int WaitMilliseconds = 10000;
+};
+
+class TScandroftUndoClient {
+ public:
+  // Starts the manager (without waiting or checking that it started); the
+  // history of historyFileName is asked for once the manager is ready.
+  TScandroftUndoClient(const std::string& historyFileName, TUndoNotifyEvent onHistoryChanged,
+                       TUndoStatusTextEvent onStatusText, TUndoClientOptions options = {});
+  // Unregisters from the manager (which ends after its last client).
+  ~TScandroftUndoClient();
+  TScandroftUndoClient(const TScandroftUndoClient&) = delete;
+  TScandroftUndoClient& operator=(const TScandroftUndoClient&) = delete;
+
+  // The manager reported ready and no answer is awaited. Any thread.
+  bool IsReady() const { return FReady.load(std::memory_order_acquire); }
+  // Waits for IsReady, up to the option's time; on the main thread it
+  // serves the program's messages meanwhile, elsewhere it sleeps 10 ms
+  // between tests. Any thread.
+  bool WaitUntilReady();
+
+  // Records one executed action (taken over and freed). Returns nullptr
+  // when the manager accepted it; otherwise an undo file of that action
+  // alone, positioned at its end, for the caller to keep.
+  std::unique_ptr<TMemoryStream> AddUndoRecord(std::unique_ptr<TUndoAction> action);
+  void CleanHistory();
+  void DeleteAction(std::int32_t id);
+  void DeleteBackups(std::int32_t id);
+  void UndoAction(std::int32_t id);
+  // Asks whether the history changed; false (and nothing asked) unless ready.
+  bool RefreshHistory();
+  // Switches to that history file: saved there while a change is awaited,
+  // else opened.
+  void SelectHistoryFile(const std::string& fileName);
+
+  const TScandroftUndo* History() const { return FHistory.get(); }
+  const std::string& HistoryFileName() const { return FHistoryFileName; }
+  const std::string& PendingFileName() const { return FPendingFileName; }
+  bool Modifying() const { return FModifying; }
+  TWindowHandle Handle() const;
+  TWindowHandle ManagerWnd() const { return FManagerWnd; }
+
+ private:
+  void WndProc(TMessage& message);
+  void ManagerReady(TWindowHandle manager);
+  std::intptr_t HandleCopyData(const TMessage& message);
+  void ReadHistory(const TCopyDataStruct& data);
+  void StatusText(const std::string& text);
+  void SendRequest(const std::string& fileName);
+  void PostCommand(std::uint32_t msg, std::int32_t id);
+  void SetPending(std::string fileName);
+
+  std::unique_ptr<TScandroftUndo> FHistory;
+  std::string FHistoryFileName;
+  std::string FPendingFileName;
+  bool FModifying = false;
+  TUndoNotifyEvent FOnHistoryChanged;
+  TUndoStatusTextEvent FOnStatusText;
+  TUndoClientOptions FOptions;
+  std::unique_ptr<TMessageWindow> FWindow;
+  TWindowHandle FManagerWnd = 0;
+  std::unique_ptr<TCopyDataTalk> FTalk;
+  std::atomic<bool> FReady{false};
+};
+
+}  // namespace scandroft

@@ -1,0 +1,62 @@
+// What the main program and the undo manager say to each other: the
+// manager's start line, its window class and mutex, the window messages,
+// the WM_COPYDATA codes, and the texts of errors in reading a history.
+// Both sides (the client here, the manager program) use these.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/messages/message_window.h"
+
+namespace scandroft {
+
+// The manager program (beside ours), its window class and its mutex.
+inline constexpr char kUndoManagerProgram[] = "ScandroftUndoManager";
+inline constexpr char kUndoManagerClass[] = "ScandroftUndoManager";
+
+// Each program to its own window: send the prepared talk (the manager's
+// LParam names the client it is for).
+inline constexpr std::uint32_t WM_UNDOMANAGER_FLUSH = WM_USER + 1;
+// The client to itself: a new history was installed.
+inline constexpr std::uint32_t WM_UNDOCLIENT_HISTORYCHANGED = WM_USER + 2;
+// Manager to client, posted: registered; LParam = the manager's window.
+inline constexpr std::uint32_t WM_UNDOMANAGER_READY = WM_USER + 100;
+// A second start of the manager to the running one: register LParam.
+inline constexpr std::uint32_t WM_UNDOMANAGER_REGISTER = WM_USER + 101;
+// Client to manager (LParam = the client's window). UNREGISTER is sent,
+// the others posted; DELETE, WIPE and UNDO carry the action id in WParam.
+inline constexpr std::uint32_t WM_UNDOMANAGER_UNREGISTER = WM_USER + 102;
+inline constexpr std::uint32_t WM_UNDOMANAGER_CLEAN = WM_USER + 103;
+inline constexpr std::uint32_t WM_UNDOMANAGER_DELETE = WM_USER + 104;
+inline constexpr std::uint32_t WM_UNDOMANAGER_WIPE = WM_USER + 105;
+inline constexpr std::uint32_t WM_UNDOMANAGER_UNDO = WM_USER + 106;
+inline constexpr std::uint32_t WM_UNDOMANAGER_QUERY = WM_USER + 107;
+// Manager to client, posted: the history did not change.
+inline constexpr std::uint32_t WM_UNDOMANAGER_NOCHANGE = WM_USER + 108;
+
+// WM_COPYDATA codes. Strings carry their NUL; histories are undo files.
+enum TUndoCopyDataCode : std::uint32_t {
+  cdErrorText = 1,      // manager to client: a text for the user
+  cdOpenHistory = 2,    // client to manager: use this history file
+  cdHistory = 3,        // manager to client: the whole history
+  cdAddAction = 4,      // client to manager: a history of the one action to add
+  cdSaveHistoryAs = 5,  // client to manager: save the history under this name
+  cdExportHistory = 6,  // to manager: write the history to this file
+};
+
+// The manager's arguments for a client window: "Scandroft" and the handle.
+std::vector<std::string> UndoManagerArguments(TWindowHandle client);
+// The client window of a manager's arguments (argv without the program),
+// or nothing when they are not exactly as UndoManagerArguments makes them.
+std::optional<TWindowHandle> ParseUndoManagerArguments(const std::vector<std::string>& args);
+
+// The text for the user when reading the history of FileName failed with
+// Error: an EScandroftUndo's own message, else an explanation by kind (XML,
+// stream, anything else) naming the file, a blank line and the message.
+std::string UndoReadErrorText(const std::exception_ptr& error, const std::string& fileName);
+
+}  // namespace scandroft
