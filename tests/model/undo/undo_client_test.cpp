@@ -65,6 +65,11 @@ class TRig {
     });
   }
 
+  // Ready with its empty history, then with one record added.
+  bool HasOneRecord() {
+    return HasHistory(0) && Client->AddUndoRecord(Record("/d/a.txt")) == nullptr && HasHistory(1);
+  }
+
   std::unique_ptr<TScandroftUndoClient> Client;
   int HistoryChanged = 0;
   bool InSend = false;
@@ -165,9 +170,7 @@ TEST(UndoClient, TwoClientsShareOneHistory) {
 TEST(UndoClient, CommandsOnUnknownIdsAndThoseThatChangeNothingStillAnswer) {
   TTempDir dir;
   TRig rig(dir / "h.mxu");
-  ASSERT_TRUE(rig.HasHistory(0));
-  ASSERT_EQ(rig.Client->AddUndoRecord(Record("/d/a.txt")), nullptr);
-  ASSERT_TRUE(rig.HasHistory(1));
+  ASSERT_TRUE(rig.HasOneRecord());
   const std::function<void()> commands[] = {
       [&] { rig.Client->DeleteAction(77); }, [&] { rig.Client->CleanHistory(); },
       [&] { rig.Client->DeleteBackups(1); }, [&] { rig.Client->UndoAction(1); }};
@@ -187,9 +190,7 @@ TEST(UndoClient, CommandsOnUnknownIdsAndThoseThatChangeNothingStillAnswer) {
 TEST(UndoClient, SelectingAnotherFileOpensItOrSavesThereWhileAChangeIsAwaited) {
   TTempDir dir;
   TRig rig(dir / "a.mxu");
-  ASSERT_TRUE(rig.HasHistory(0));
-  ASSERT_EQ(rig.Client->AddUndoRecord(Record("/d/a.txt")), nullptr);
-  ASSERT_TRUE(rig.HasHistory(1));
+  ASSERT_TRUE(rig.HasOneRecord());
   rig.Client->SelectHistoryFile(dir / "b.mxu");
   ASSERT_TRUE(rig.HasHistory(0));
   EXPECT_EQ(rig.Client->HistoryFileName(), dir / "b.mxu");
@@ -222,9 +223,7 @@ TEST(UndoClient, AnErrorAfterADeleteIsRetriedAsTheHandlerChooses) {
     SCOPED_TRACE(c.Name);
     TTempDir dir;
     TRig rig(dir / "h.mxu");
-    ASSERT_TRUE(rig.HasHistory(0));
-    ASSERT_EQ(rig.Client->AddUndoRecord(Record("/d/a.txt")), nullptr);
-    ASSERT_TRUE(rig.HasHistory(1));
+    ASSERT_TRUE(rig.HasOneRecord());
     std::filesystem::remove(dir / "h.mxu");
     std::filesystem::create_directory(dir / "h.mxu");
     std::size_t call = 0;
@@ -252,9 +251,7 @@ TEST(UndoClient, AnErrorAfterADeleteIsRetriedAsTheHandlerChooses) {
 TEST(UndoClient, AHistoryFileThatCannotBeReadIsReportedAndTheLastHistoryKept) {
   TTempDir dir;
   TRig rig(dir / "h.mxu");
-  ASSERT_TRUE(rig.HasHistory(0));
-  ASSERT_EQ(rig.Client->AddUndoRecord(Record("/d/a.txt")), nullptr);
-  ASSERT_TRUE(rig.HasHistory(1));
+  ASSERT_TRUE(rig.HasOneRecord());
   const struct {
     std::string Content;
     std::string Text;
