@@ -105,20 +105,23 @@ void WriteSelectionAndAction(TVXXMLWriter& writer, const TScandroftFileSelection
 
 }  // namespace
 
+void WriteStoredDocument(TStream& stream, const char* wrapper,
+                         const std::function<void(TVXXMLWriter&)>& content) {
+  TVXXMLWriter writer(stream, true);
+  writer.WriteHeader();
+  writer.OpenElement(kStoredFileRoot);
+  writer.WriteRawAttribute("xmlns:mxr", kStoredFileNamespace);
+  writer.WriteRawAttribute("version", kStoredFileVersion);
+  writer.OpenElement(wrapper);
+  content(writer);
+  writer.CloseElement(wrapper);
+  writer.CloseElement(kStoredFileRoot);
+  writer.Flush();
+}
+
 void WriteStoredFile(const AnsiString& fileName, const char* wrapper,
                      const std::function<void(TVXXMLWriter&)>& content) {
-  AtomicWriteFile(fileName, [&](TStream& stream) {
-    TVXXMLWriter writer(stream, true);
-    writer.WriteHeader();
-    writer.OpenElement(kStoredFileRoot);
-    writer.WriteRawAttribute("xmlns:mxr", kStoredFileNamespace);
-    writer.WriteRawAttribute("version", kStoredFileVersion);
-    writer.OpenElement(wrapper);
-    content(writer);
-    writer.CloseElement(wrapper);
-    writer.CloseElement(kStoredFileRoot);
-    writer.Flush();
-  });
+  AtomicWriteFile(fileName, [&](TStream& stream) { WriteStoredDocument(stream, wrapper, content); });
 }
 
 AnsiString ReadStoredFileEnvelope(TVXXMLReader& reader, const AnsiString& fileName) {

@@ -56,8 +56,11 @@ void LoadLibraryFile(const AnsiString& fileName, std::unique_ptr<TScandroftLibra
 // Scandroft file" and "more recent version" messages naming fileName.
 AnsiString ReadStoredFileEnvelope(TVXXMLReader& reader, const AnsiString& fileName);
 
-// Writes a stored file of any kind: the envelope around what content writes
-// inside the wrapper. The file is replaced atomically: when anything raises,
+// Writes a stored document of any kind at the stream's position: the
+// envelope around what content writes inside the wrapper.
+void WriteStoredDocument(TStream& stream, const char* wrapper,
+                         const std::function<void(TVXXMLWriter&)>& content);
+// The same as a file. The file is replaced atomically: when anything raises,
 // the old file stays as it was.
 void WriteStoredFile(const AnsiString& fileName, const char* wrapper,
                      const std::function<void(TVXXMLWriter&)>& content);

@@ -5,7 +5,7 @@
 #include "foundations/xml_reader/xml_messages.h"
 #include "foundations/xml_reader/xml_reader.h"
 #include "foundations/xml_writer/xml_writer.h"
-#include "model/types/stored_file.h"
+#include "model/stored/stored_files.h"
 #include "model/undo/undo_action.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -26,20 +26,6 @@ namespace {
 
 constexpr char kNotOurs[] = "The file %s is not a Scandroft file";
 
-// The root's attributes; only "version" counts.
-void ReadRootAttributes(TVXXMLReader& reader, const AnsiString& fileName) {
-  bool versioned = false;
-  while (reader.NextAttribute()) {
-    if (reader.Name != "version") continue;
-    if (reader.Value != u"3.0" && reader.Value != u"3.1" && reader.Value != u"3.3")
-      RaiseNotUndo(fileName,
-                   "This file %s was created with a more recent version of Scandroft.\r\n"
-                   "Please upgrade your copy of Scandroft.");
-    versioned = true;
-  }
-  if (!versioned) RaiseNotUndo(fileName, kNotOurs);
-}
-
 }  // namespace
 
 TScandroftUndo::TScandroftUndo() = default;
@@ -49,11 +35,12 @@ std::unique_ptr<TScandroftUndo> TScandroftUndo::CreateFromStream(const AnsiStrin
                                                                  TStream& stream,
                                                                  const TUndoHistoryFactory& factory) {
   TVXXMLReader reader(stream);
-  reader.ReadHeader();
-  if (!reader.NextElement() || reader.Name != "scandroft") RaiseNotUndo(fileName, kNotOurs);
-  ReadRootAttributes(reader, fileName);
-  if (!reader.HasContent || !reader.NextElement()) RaiseNotUndo(fileName, kNotOurs);
-  const AnsiString& wrapper = reader.Name;
+  AnsiString wrapper;
+  try {
+    wrapper = ReadStoredFileEnvelope(reader, fileName);
+  } catch (const EScandroftFileException& e) {
+    throw EScandroftUndo(e.Message());
+  }
   if (wrapper == "fileselectionfile") RaiseOtherKind(fileName, "File Selection");
   if (wrapper == "actionfile") RaiseOtherKind(fileName, "Action");
   if (wrapper == "resultsfile") RaiseOtherKind(fileName, "Results");
@@ -85,16 +72,7 @@ void TScandroftUndo::ReadUndoFile(TVXXMLReader& reader) {
 }
 
 void TScandroftUndo::SaveToStream(TStream& stream) const {
-  TVXXMLWriter writer(stream, true);
-  writer.WriteHeader();
-  writer.OpenElement(kStoredFileRoot);
-  writer.WriteRawAttribute("xmlns:mxr", kStoredFileNamespace);
-  writer.WriteRawAttribute("version", kStoredFileVersion);
-  writer.OpenElement("undofile");
-  WriteUndoFile(writer);
-  writer.CloseElement("undofile");
-  writer.CloseElement(kStoredFileRoot);
-  writer.Flush();
+  WriteStoredDocument(stream, "undofile", [this](TVXXMLWriter& w) { WriteUndoFile(w); });
 }
 
 void TScandroftUndo::WriteUndoFile(TVXXMLWriter& writer) const {
