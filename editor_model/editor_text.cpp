@@ -285,25 +285,49 @@ TFontMetricsOverhangArray& TVXEditorText::OverhangTable() const {
 }
 
 int TVXEditorText::TableWidth(TFontMetricsArray& widths, WideChar ch) {
-  return widths[ch] ? widths[ch] : View()->MeasureCharWidth(widths, ch);
+  return TableWidth(widths, ch, View()->Font().Style);
+}
+
+int TVXEditorText::TableWidth(TFontMetricsArray& widths, WideChar ch, TFontStyles style) {
+  if (widths[ch]) return widths[ch];
+  TVXEditorBaseView& view = *View();
+  return style == view.Font().Style ? view.MeasureCharWidth(widths, ch)
+                                    : view.MeasureCharWidthStyle(widths, ch, style);
 }
 
 int TVXEditorText::CharPixelWidth(TFontMetricsArray& widths, WideChar ch, std::int32_t colBefore,
                                   std::int32_t colAfter, bool noColumn) {
+  return CharPixelWidth(widths, View()->Font().Style, ch, colBefore, colAfter, noColumn);
+}
+
+int TVXEditorText::CharPixelWidth(TFontMetricsArray& widths, TFontStyles style, WideChar ch,
+                                  std::int32_t colBefore, std::int32_t colAfter, bool noColumn) {
   if (noColumn) return 0;
   if (ch == u'\t') {
     int width = (colAfter - colBefore) * FSpaceWidth;
     return FShowSpaces ? std::max(width, FTabMarkWidth) : width;
   }
   if (ch == u' ') return FShownSpaceWidth;
-  return TableWidth(widths, ch);
+  return TableWidth(widths, ch, style);
 }
 
 int TVXEditorText::CharPixelOverhang(WideChar ch) {
+  return CharPixelOverhang(ch, View()->Font().Style);
+}
+
+int TVXEditorText::CharPixelOverhang(WideChar ch, TFontStyles style) {
   if (ch == u'\t') return FSpaceOverhang;
   if (ch == u' ') return FShownSpaceOverhang;
-  TFontMetricsOverhangArray& table = OverhangTable();
-  return table[ch] != kOverhangNotMeasured ? table[ch] : View()->MeasureCharOverhang(table, ch);
+  TFontMetricsOverhangArray& table = View()->GetCharOverhangs(style & fsBold, style & fsItalic);
+  if (table[ch] != kOverhangNotMeasured) return table[ch];
+  TVXEditorBaseView& view = *View();
+  return style == view.Font().Style ? view.MeasureCharOverhang(table, ch)
+                                    : view.MeasureCharOverhangStyle(table, ch, style);
+}
+
+TFontStyles TVXEditorText::MeasureStyleAt(std::int64_t, std::int64_t& styleEnd) {
+  styleEnd = INT64_MAX;
+  return View()->Font().Style;
 }
 
 void TVXEditorText::SetMaxLineWidth(std::int64_t width) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_model/canvas.h"
 #include "editor_model/caret_pos.h"
 #include "editor_model/colors.h"
 #include "editor_model/geometry.h"
@@ -468,6 +469,46 @@ class TVXEditorText : public TVXLinearEditor {
   int TableWidth(WideChar ch) { return TableWidth(WidthTable(), ch); }
   int TableWidth(TFontMetricsArray& widths, WideChar ch);
   void SetMaxLineWidth(std::int64_t width);
+  // The width a character takes in a style (its own table; what the table
+  // lacks is measured in that style).
+  int TableWidth(TFontMetricsArray& widths, WideChar ch, TFontStyles style);
+  int CharPixelWidth(TFontMetricsArray& widths, TFontStyles style, WideChar ch,
+                     std::int32_t colBefore, std::int32_t colAfter, bool noColumn);
+  int CharPixelOverhang(WideChar ch, TFontStyles style);
+
+  // Measuring in the styles text is drawn in: the style of the text from
+  // offset on, and in styleEnd where that style ends (after it the
+  // measuring adds the last character's overhang, as painting does). The
+  // base: the font's style to the end of the data.
+  virtual TFontStyles MeasureStyleAt(std::int64_t offset, std::int64_t& styleEnd);
+
+  // How one range (selection or search range) lies on the line being painted.
+  struct TRangeOnLine {
+    bool Present = false;      // some of the line's text is in the range
+    std::int64_t Low = 0;      // the range's text on the line: Low .. High
+    std::int64_t High = 0;
+    bool CoversBreak = false;  // a stream range goes on past the line's break
+    std::int32_t Gap = 0;      // rectangular: columns before the block beyond the text
+    std::int32_t Pad = 0;      // and the block's columns there
+    bool WholeLine = false;    // a stream range holds the whole line (margin)
+
+    bool Contains(std::int64_t from, std::int64_t to) const {
+      return Present && Low <= from && to <= High;
+    }
+  };
+  void RangeOnLine(const TTextSelectionRange& range, std::int32_t line, TRangeOnLine& out);
+  // Paints the text of a line with text from x on (indent done); x ends
+  // where the text reached. Models that colour text replace it.
+  virtual void PaintText(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,
+                         bool active, const TRangeOnLine& selection, const TRangeOnLine& range);
+  // Where a piece of text starting at start ends: at limit, a range's end
+  // or start, or after 128 characters.
+  std::int64_t RunEnd(std::int64_t start, std::int64_t limit, const TRangeOnLine& selection,
+                      const TRangeOnLine& range);
+  // x beyond the visible part: the width of the rest of the line from pos
+  // (at column) added without drawing.
+  void SkipRestOfLine(std::int64_t pos, std::int64_t textEnd, std::int32_t column,
+                      std::int64_t& x);
 
   // Settings.
   TNumberLines FNumberLines = numNone;
@@ -593,26 +634,24 @@ class TVXEditorText : public TVXLinearEditor {
   void TakeNewLines();
   // Top line kept at the text it shows across a rebuild of the line table.
   void RewrapKeepingTop();
+  // The width table of the style measuring uses at offset, fetched when
+  // offset reaches styleEnd (set styleEnd to -1 before the first call).
+  TFontMetricsArray& StyleWidthsAt(std::int64_t offset, TFontStyles& style,
+                                   std::int64_t& styleEnd);
   // The walk of PointToCaretPos over a line with text.
   void PlaceOnLine(TTextCaretPos& pos, std::int32_t line, std::int32_t localX, bool exactOnly,
                    bool allowVirtual, bool& outside);
 
   // Painting (text_painting.cpp).
-  struct TRangeOnLine;
   struct TRunStyle {
     bool Selected;
     bool InRange;
     bool Active;
   };
-  void RangeOnLine(const TTextSelectionRange& range, std::int32_t line, TRangeOnLine& out);
   // Paints one row; the x its text and mark reached.
   std::int64_t PaintRow(std::int32_t line, std::int32_t y, const TRect& frame);
-  void PaintText(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,
-                 bool active, const TRangeOnLine& selection, const TRangeOnLine& range);
   void PaintRun(WideStringView text, std::int32_t y, std::int64_t& x, std::int32_t& column,
                 const TRunStyle& run);
-  std::int64_t RunEnd(std::int64_t start, std::int64_t textEnd, const TRangeOnLine& selection,
-                      const TRangeOnLine& range);
   // Colours of shown tabs and spaces.
   void MarkColors(bool selected, bool inRange, bool active, TColor& text, TColor& back) const;
   void PaintParaMark(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,

@@ -36,21 +36,6 @@ class TDrawScope {
 
 }  // namespace
 
-// How one range (selection or search range) lies on the line being painted.
-struct TVXEditorText::TRangeOnLine {
-  bool Present = false;      // some of the line's text is in the range
-  std::int64_t Low = 0;      // the range's text on the line: Low .. High
-  std::int64_t High = 0;
-  bool CoversBreak = false;  // a stream range goes on past the line's break
-  std::int32_t Gap = 0;      // rectangular: columns before the block beyond the text
-  std::int32_t Pad = 0;      // and the block's columns there
-  bool WholeLine = false;    // a stream range holds the whole line (margin)
-
-  bool Contains(std::int64_t from, std::int64_t to) const {
-    return Present && Low <= from && to <= High;
-  }
-};
-
 void TVXEditorText::RangeOnLine(const TTextSelectionRange& range, std::int32_t line,
                                 TRangeOnLine& out) {
   out = TRangeOnLine();
@@ -177,9 +162,9 @@ void TVXEditorText::MarkColors(bool selected, bool inRange, bool active, TColor&
     back = view.WhitespaceBackColor != clDefault ? view.WhitespaceBackColor : view.Color;
 }
 
-std::int64_t TVXEditorText::RunEnd(std::int64_t start, std::int64_t textEnd,
+std::int64_t TVXEditorText::RunEnd(std::int64_t start, std::int64_t limit,
                                    const TRangeOnLine& selection, const TRangeOnLine& range) {
-  std::int64_t end = textEnd;
+  std::int64_t end = limit;
   for (const TRangeOnLine* r : {&selection, &range}) {
     if (!r->Present) continue;
     if (r->Low > start) end = std::min(end, r->Low);
@@ -218,19 +203,25 @@ void TVXEditorText::PaintText(std::int32_t line, std::int32_t y, std::int64_t& x
     PaintRun(text, y, x, column, run);
     pos = end;
     if (pos < textEnd && x > right) {  // the rest lies right of the view
-      std::int64_t rest = textEnd - pos;
-      if (rest < kMeasuredRest) {
-        TTextWalker walker(data, *this, pos, textEnd, column);
-        TFontMetricsArray& widths = WidthTable();
-        while (walker.More()) {
-          walker.Read();
-          x += CharPixelWidth(widths, walker.Char, walker.ColumnBefore, walker.Column, walker.Mark);
-        }
-      } else {
-        x += std::int64_t(FAvgCharWidth) * rest / std::max(data.MinBytesPerChar, 1);
-      }
+      SkipRestOfLine(pos, textEnd, column, x);
       return;
     }
+  }
+}
+
+void TVXEditorText::SkipRestOfLine(std::int64_t pos, std::int64_t textEnd, std::int32_t column,
+                                   std::int64_t& x) {
+  TVXEditorData& data = *Data();
+  std::int64_t rest = textEnd - pos;
+  if (rest >= kMeasuredRest) {
+    x += std::int64_t(FAvgCharWidth) * rest / std::max(data.MinBytesPerChar, 1);
+    return;
+  }
+  TTextWalker walker(data, *this, pos, textEnd, column);
+  TFontMetricsArray& widths = WidthTable();
+  while (walker.More()) {
+    walker.Read();
+    x += CharPixelWidth(widths, walker.Char, walker.ColumnBefore, walker.Column, walker.Mark);
   }
 }
 

@@ -82,17 +82,19 @@ void TVXEditorText::PlaceOnLine(TTextCaretPos& pos, std::int32_t line, std::int3
   bool square = View()->CaretShape() == kSquareCaret;
   std::int32_t unit = std::max(FShownSpaceWidth, 1);
   TTextWalker walker(*Data(), *this, LineStart(line), LineTextEnd(line), LineIndent(line));
-  TFontMetricsArray& widths = WidthTable();
+  TFontStyles style = 0;
+  std::int64_t styleEnd = -1;
   std::int32_t x = 0;
   while (walker.More()) {
     walker.Read();
     std::int64_t start = walker.Start;
     std::int32_t columnBefore = walker.ColumnBefore;
     WideChar ch = walker.Char;
+    TFontMetricsArray& widths = StyleWidthsAt(start, style, styleEnd);
     std::int32_t width =
-        CharPixelWidth(widths, ch, walker.ColumnBefore, walker.Column, walker.Mark);
+        CharPixelWidth(widths, style, ch, walker.ColumnBefore, walker.Column, walker.Mark);
     while (walker.MarkFollows()) walker.Read();
-    if (!walker.More()) width += CharPixelOverhang(ch);
+    if (!walker.More() || walker.End >= styleEnd) width += CharPixelOverhang(ch, style);
     if (x + width > localX) {
       bool behind = !square && localX - x >= x + width - localX;
       pos.Offset = behind ? walker.End : start;
@@ -143,24 +145,34 @@ TRect TVXEditorText::CaretPosToPoint(const TCaretPos& basePos) {
   std::int64_t textEnd = LineTextEnd(line);
   std::int64_t target = std::min(pos.Offset, textEnd);
   TTextWalker walker(*Data(), *this, LineStart(line), textEnd, LineIndent(line));
-  TFontMetricsArray& widths = WidthTable();
+  TFontStyles style = 0;
+  TFontStyles lastStyle = 0;
+  std::int64_t styleEnd = -1;
   std::int64_t x = 0;
   std::int32_t cell = 0;
   WideChar last = 0;
   while (walker.More()) {
     walker.Read();
-    std::int32_t width =
-        CharPixelWidth(widths, walker.Char, walker.ColumnBefore, walker.Column, walker.Mark);
+    TFontMetricsArray& widths = StyleWidthsAt(walker.Start, style, styleEnd);
+    std::int32_t width = CharPixelWidth(widths, style, walker.Char, walker.ColumnBefore,
+                                        walker.Column, walker.Mark);
     if (walker.Start >= target) {  // the character at the position
       WideChar ch = walker.Char;
       while (walker.MarkFollows()) walker.Read();
-      cell = width + (walker.More() ? 0 : CharPixelOverhang(ch));
+      bool runEnds = !walker.More() || walker.End >= styleEnd;
+      cell = width + (runEnds ? CharPixelOverhang(ch, style) : 0);
       break;
     }
     x += width;
-    if (!walker.Mark) last = walker.Char;
+    if (!walker.Mark) {
+      last = walker.Char;
+      lastStyle = style;
+    }
+    // Text after a style's end starts behind the overhang.
+    if (last && walker.More() && !walker.MarkFollows() && walker.End >= styleEnd)
+      x += CharPixelOverhang(last, lastStyle);
   }
-  if (pos.Offset >= textEnd && last) x += CharPixelOverhang(last);
+  if (pos.Offset >= textEnd && last) x += CharPixelOverhang(last, lastStyle);
   std::int64_t left = x0 - FHorzScroll + x + std::int64_t(LineIndent(line)) * unit;
   r.Left = static_cast<int>(std::clamp<std::int64_t>(left, INT32_MIN / 2, INT32_MAX / 2));
   r.Top = CountVisibleLines(FTopLine, line) * FLineHeight + page.Top + FHeaderHeight;
@@ -171,6 +183,12 @@ TRect TVXEditorText::CaretPosToPoint(const TCaretPos& basePos) {
     r.Right += pos.VirtualColumns * unit;
   }
   return r;
+}
+
+TFontMetricsArray& TVXEditorText::StyleWidthsAt(std::int64_t offset, TFontStyles& style,
+                                                std::int64_t& styleEnd) {
+  if (styleEnd < 0 || offset >= styleEnd) style = MeasureStyleAt(offset, styleEnd);
+  return View()->GetCharWidths(style & fsBold, style & fsItalic);
 }
 
 TRect TVXEditorText::GetSelectionPoints() {
