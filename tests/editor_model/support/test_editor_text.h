@@ -17,15 +17,14 @@
 
 namespace scandroft::test {
 
-class TTestEditorText final : public TVXEditorText {
+// The operations a text model does not build yet, for test models of every
+// text model class: each only notes its call.
+template <class TModel>
+class TStubCommands : public TModel {
  public:
-  explicit TTestEditorText(TVXEditorBaseView* view) : TVXEditorText(view) {}
+  using TModel::TModel;
 
   std::vector<std::string> Calls;
-
-  // Exposed for tests.
-  using TVXEditorText::FScanThread;
-  using TVXEditorText::PaintMarginExtras;
 
   bool CanDropFrom(TVXViewableEditor&, const TCaretPos&) override { return false; }
   void CopyToClipboard(bool) override { Note("CopyToClipboard"); }
@@ -66,13 +65,22 @@ class TTestEditorText final : public TVXEditorText {
     return false;
   }
 
+ private:
+  void Note(std::string call) { Calls.push_back(std::move(call)); }
+};
+
+class TTestEditorText final : public TStubCommands<TVXEditorText> {
+ public:
+  explicit TTestEditorText(TVXEditorBaseView* view) : TStubCommands(view) {}
+
+  // Exposed for tests.
+  using TVXEditorText::FScanThread;
+  using TVXEditorText::PaintMarginExtras;
+
  protected:
   std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const override {
     return std::make_unique<TTestEditorText>(view);
   }
-
- private:
-  void Note(std::string call) { Calls.push_back(std::move(call)); }
 };
 
 // A view that notes the rectangles models draw into, and whose window and
