@@ -4,26 +4,17 @@
 // the whole current text gives it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
 
 #include "tests/editor_controls/support/coloring_rig.h"
+#include "tests/editor_controls/support/model_edits.h"
 #include "tests/editor_controls/support/toy_parsers.h"
 
 namespace scandroft::test {
 namespace {
-
-const char* const kPieces[] = {"a",  "b",  "ab", "if", "do",   "end", "x",  "xy", "12", "3",
-                               " ",  "  ", "\t", "\n", "\n\n", "/*",  "*/", "\"", "+",  "(",
-                               "a/", "*a", "ba", "i",  "f",    "for", "0",  ";"};
-
-std::string RandomText(std::mt19937& random, int pieces) {
-  std::string text;
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
-  for (int i = 0; i < pieces; ++i) text += kPieces[pick(random)];
-  return text;
-}
 
 std::int64_t LineStart(const std::string& text, std::int64_t pos) {
   while (pos > 0 && text[static_cast<std::size_t>(pos - 1)] != '\n') --pos;
@@ -91,7 +82,7 @@ TEST_P(IncrementalTest, EqualsAWholeParseAfterEveryMerge) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::unique_ptr<TSyntaxParser> parser = MakeParser();
-    TColoringRig rig(*parser, RandomText(random, 300));
+    TColoringRig rig(*parser, RandomToyText(random, 300));
     auto below = [&](std::int64_t n) {
       return std::uniform_int_distribution<std::int64_t>(0, std::max<std::int64_t>(n - 1, 0))(
           random);
@@ -107,7 +98,7 @@ TEST_P(IncrementalTest, EqualsAWholeParseAfterEveryMerge) {
           rig.Delete(at, n);
         } else {
           const std::int64_t at = below(rig.Size() + 1);
-          std::string t = RandomText(random, 1 + static_cast<int>(below(3)));
+          std::string t = RandomToyText(random, 1 + static_cast<int>(below(3)));
           log += "ins " + std::to_string(at) + " '" + t + "'; ";
           rig.Insert(at, t);
         }
@@ -147,6 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Setup{"DecoratedLineRestartable", false, true, true},
                       Setup{"DecoratedNotRestartable", true, true, false}),
     [](const ::testing::TestParamInfo<Setup>& info) { return std::string(info.param.name); });
+
+// The same through the model: its commands record the edits, its painting
+// colours the page.
+TEST(ModelIncrementalTest, EveryCommandLeavesThePageAsAWholeParseColoursIt) {
+  for (std::uint32_t seed = 1; seed <= 20; ++seed)
+    ASSERT_EQ(RunRandomModelCommands(seed, 80, std::numeric_limits<std::int64_t>::max()), "");
+}
 
 }  // namespace
 }  // namespace scandroft::test

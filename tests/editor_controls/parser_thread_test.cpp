@@ -14,7 +14,10 @@
 #include "editor_controls/syntax_data.h"
 #include "editor_controls/syntax_parser_threaded.h"
 #include "platform/threads.h"
+#include "platform/dispatcher.h"
 #include "tests/editor_controls/support/coloring_rig.h"
+#include "tests/editor_controls/support/model_edits.h"
+#include "tests/editor_controls/support/syntax_rig.h"
 #include "tests/editor_controls/support/toy_parsers.h"
 
 namespace scandroft::test {
@@ -275,6 +278,67 @@ TEST(ParserThreadTest, AMegabyteWithEditsEqualsAWholeParse) {
   EXPECT_EQ(rig.Syntax().ParsedFrom, 0);
   EXPECT_EQ(rig.Syntax().ParsedTo, rig.Size());
   EXPECT_EQ(rig.CheckValid(ToyStyles(rig.Text(), true)), "");
+}
+
+// ---- Through the syntax-coloured model ----
+
+// Texts of one to three kilobytes: the smaller ones coloured in the
+// foreground, the larger on the thread.
+TEST(ModelThreadTest, EveryCommandLeavesThePageAsAWholeParseColoursIt) {
+  for (std::uint32_t seed = 1; seed <= 6; ++seed)
+    ASSERT_EQ(RunRandomModelCommands(seed, 50, 1500), "");
+}
+
+bool PaintedInToyColours(const std::string& log) {
+  return log.find("#020202") != std::string::npos || log.find("#030303") != std::string::npos;
+}
+
+TEST(ModelThreadTest, AnUncolouredPageIsPaintedPlainUntilTheThreadReports) {
+  TSyntaxRig rig;
+  const std::string text = BlockText(60000, 3);
+  rig.Load(text);
+  TBlockParser parser;
+  const std::int32_t far = rig.Model->LastLine() - 20;
+  TGate gate(rig.Model->LineStart(far - 200));
+  parser.OnToken = [&](std::int64_t position) { gate.Pass(position); };
+  rig.Model->SetSyntaxParser(&parser);
+  rig.Model->SetTopLine(far);
+  gate.Reached.WaitFor();
+  rig.TakePaint();
+  rig.PaintPage();
+  EXPECT_FALSE(PaintedInToyColours(rig.TakePaint()));
+  EXPECT_TRUE(rig.Model->ThreadWaiting());
+  rig.Host.Log.clear();
+  gate.Open.SetEvent();
+  // The report marks the page for repainting through the main thread.
+  for (int i = 0; i < 2000 && (rig.Model->ThreadWaiting() || rig.Host.Log.empty()); ++i)
+    CheckSynchronize(5);
+  EXPECT_FALSE(rig.Model->ThreadWaiting());
+  EXPECT_NE(rig.Host.LogText().find("invalidate 0,0-400,160"), std::string::npos);
+  rig.PaintPage();
+  EXPECT_TRUE(PaintedInToyColours(rig.TakePaint()));
+  EXPECT_EQ(TColoringRig::CheckRuns(*rig.Model->SyntaxData(), ToyStyles(rig.Text(), true)), "");
+}
+
+TEST(ModelThreadTest, ATypedCharacterStopsTheThreadAndColoursAfresh) {
+  TSyntaxRig rig;
+  rig.Load(BlockText(60000, 4));
+  TBlockParser parser;
+  TGate gate(30000);
+  parser.OnToken = [&](std::int64_t position) { gate.Pass(position); };
+  rig.Model->SetSyntaxParser(&parser);
+  gate.Reached.WaitFor();
+  // The edit waits until the held thread reaches its pause point.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.Open.SetEvent();
+  });
+  rig.Type(5, "/*");
+  release.join();
+  WaitDone(parser);
+  rig.Model->ParseRange(false, 0, rig.Data->Size);
+  WaitDone(parser);
+  EXPECT_EQ(TColoringRig::CheckRuns(*rig.Model->SyntaxData(), ToyStyles(rig.Text(), true)), "");
 }
 
 }  // namespace

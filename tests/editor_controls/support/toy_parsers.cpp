@@ -1,6 +1,7 @@
 #include "tests/editor_controls/support/toy_parsers.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "editor_controls/syntax_data.h"
 #include "foundations/editdata/editor_data.h"
@@ -237,6 +238,23 @@ void THighlighter::Parse(std::int64_t& start, std::int64_t& stop, std::int64_t m
     pos = b;
   }
   if (pos < stop) data->AddOverlayRun(0, pos, stop);
+}
+
+// ---- Random texts ----
+
+namespace {
+
+const char* const kPieces[] = {"a",  "b",  "ab", "if", "do",   "end", "x",  "xy", "12", "3",
+                               " ",  "  ", "\t", "\n", "\n\n", "/*",  "*/", "\"", "+",  "(",
+                               "a/", "*a", "ba", "i",  "f",    "for", "0",  ";"};
+
+}  // namespace
+
+std::string RandomToyText(std::mt19937& random, int pieces) {
+  std::string text;
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  for (int i = 0; i < pieces; ++i) text += kPieces[pick(random)];
+  return text;
 }
 
 }  // namespace scandroft::test

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,10 @@ class THighlighter final : public TSyntaxParserPlugIn {
   bool FRestart;
   std::vector<TSyntaxColor> FColors;
 };
+
+// Text of `pieces` random pieces of the toy syntax (words, keywords,
+// numbers, blanks, line breaks, comment and string delimiters).
+std::string RandomToyText(std::mt19937& random, int pieces);
 
 // The styles a whole parse gives, with "ab" highlighted by offset.
 std::vector<std::int32_t> HighlightedStyles(std::string_view text, bool blocks,
