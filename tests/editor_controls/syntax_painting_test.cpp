@@ -21,7 +21,8 @@ using test::TFixedMetrics;
 using test::TSyntaxRig;
 
 // A parser whose runs the test sets: style 2 red, 3 bold blue, 4 yellow
-// background, 5 underlined, 6 italic, others default.
+// background, 5 underlined, 6 italic, others default; only style 7 is
+// spell-checked.
 class TRunsParser final : public TSyntaxParserStatic {
  public:
   TRunsParser() {
@@ -33,6 +34,7 @@ class TRunsParser final : public TSyntaxParserStatic {
     FColors.At(5).Style = fsUnderline;
     FColors.At(6).Style = fsItalic;
     for (int i : {0, 1, 5, 6, 7, 8, 9}) FColors.At(i).FGColor = clDefault;
+    FColors.At(7).SpellCheck = true;
   }
   int GetSyntaxColorCount() const override { return test::kToyStyleCount; }
   TSyntaxColor& GetSyntaxColors(int index) override { return FColors.At(index); }
@@ -236,6 +238,26 @@ TEST_F(SyntaxPaintingTest, TheCaretStaysOnCharactersDrawnBold) {
   EXPECT_EQ(rig.Model->CaretPosToPoint(*rig.Model->CaretPosFromOffset(2)).Left, 16);
   rig.Model->EndUpdate();
   EXPECT_EQ(rig.Model->CaretPosToPoint(*rig.Model->CaretPosFromOffset(2)).Left, 18);
+}
+
+TEST_F(SyntaxPaintingTest, SpellCheckingVisitsOnlyRunsMeantForIt) {
+  // "one" checked, "two 3x" not, "four five" checked, "six" not.
+  Load("one two 3x four five six", {{0, 7}, {3, 0}, {10, 7}, {20, 0}});
+  std::vector<std::string> words;
+  std::int64_t pos = 0, end = 0;
+  bool skipped = false;
+  std::vector<bool> skips;
+  for (;;) {
+    skipped = false;
+    rig.Model->NextSpellCheckWord(pos, end, skipped);
+    if (pos < 0) break;
+    words.push_back(rig.Text().substr(static_cast<std::size_t>(pos),
+                                      static_cast<std::size_t>(end - pos)));
+    skips.push_back(skipped);
+    pos = end;
+  }
+  EXPECT_EQ(words, (std::vector<std::string>{"one", "four", "five"}));
+  EXPECT_EQ(skips, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace
