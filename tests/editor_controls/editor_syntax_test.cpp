@@ -270,6 +270,7 @@ TEST(EditorSyntaxTest, EditsMoveOrDropTheHighlight) {
     rig.Place(2);
     rig.Model->UpdateBracketMatch();
     ASSERT_EQ(RangeText(rig.Model->Bracket()), "2..3");
+    rig.Model->Undo = nullptr;  // the data is edited directly
     rig.Model->BeginUpdate();
     c.Edit(*rig.Data);
     EXPECT_EQ(RangeText(rig.Model->Bracket()), c.Bracket);

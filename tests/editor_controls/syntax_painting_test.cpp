@@ -233,6 +233,7 @@ TEST_F(SyntaxPaintingTest, TheCaretStaysOnCharactersDrawnBold) {
     }
   }
   // With an edit pending the runs are not trusted: plain widths.
+  rig.Model->Undo = nullptr;  // the data is edited directly
   rig.Model->BeginUpdate();
   rig.Data->InsertBytesAt(4, TBytes{'e'});
   EXPECT_EQ(rig.Model->CaretPosToPoint(*rig.Model->CaretPosFromOffset(2)).Left, 16);
