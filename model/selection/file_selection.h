@@ -1,9 +1,15 @@
-// The selection that owns a tree of nodes: the options every node reads
-// while it decides what a search includes. Its roots are drives.
+// What the user chose to search: the drives (mount points) and the
+// network, each a tree of nodes with marks; global masks; a time span; and
+// the options every node reads while it decides what a search includes.
+//
+// A selection belongs to one thread at a time: the live one to the main
+// thread, a run's copy to the worker.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/types/enums.h"
@@ -14,28 +20,83 @@ namespace scandroft {
 
 class TFSArchive;
 class TFSDrive;
+class TFSFolder;
+class TFSItem;
+class TVXXMLReader;
+class TVXXMLWriter;
+
+// The global masks: with UseGlobal every marked folder takes Include,
+// Exclude and Regex instead of its own.
+struct TGlobalMaskOptions {
+  WideString Include;
+  WideString Exclude;
+  bool Regex = false;
+  bool UseGlobal = false;
+};
 
 class TScandroftFileSelection {
  public:
-  // A selection with one drive, the root "/".
+  // The machine's drives and a network root; archives are searched, the
+  // span (none) starts and stops today at 00:00 with a length of 1.
   TScandroftFileSelection();
   ~TScandroftFileSelection();
   TScandroftFileSelection(const TScandroftFileSelection&) = delete;
   TScandroftFileSelection& operator=(const TScandroftFileSelection&) = delete;
 
+  // A copy reduced by level: 0 marks only, 1 also inclusion, 2 also
+  // results, 3 everything. Watching and the lock are not copied.
+  static std::unique_ptr<TScandroftFileSelection> CreateCopy(const TScandroftFileSelection& source,
+                                                             int level);
+  // Reads the selection element whose start tag the reader has just read
+  // (its name is the caller's); the reader ends on its end tag.
+  static std::unique_ptr<TScandroftFileSelection> CreateFromXML(TVXXMLReader& reader);
+  // The attributes and children of the selection element, into an
+  // element the caller has opened.
+  void SaveToXML(TVXXMLWriter& writer, int level) const;
+
+  // While locked, changes the drives report are queued until Unlock.
+  void Lock() { FLocked = true; }
+  void Unlock();
+  bool Locked() const { return FLocked; }
+
+  void ClearMarks();
+  void InvalidateScans();
+  void ClearResults();
+  // Merges a run's (or a stored) selection into this live one.
+  void MergeFrom(const TScandroftFileSelection& source);
+  // The node of an absolute path: on the drive of the longest mount point
+  // that holds it on a segment boundary ("/home" holds "/home/a", not
+  // "/homer"); "//" paths go to the network root. nullptr when the path
+  // cannot be placed or the node is missing and may not be created.
+  TFSItem* FindItem(std::string_view path, bool onlyExisting, bool create, bool scanNew);
+  TFSItem* FindFirstMarked();
+  bool HasMarks() const;
+  // Empties masks, span and marks; archives and binary keep their values.
+  void Clear();
+  void MarkFilesWithResults();
+  // Removes drives that neither exist nor hold marks; prunes the others.
+  void PruneUnused();
+  void CountResults();
+  // Applies the global masks (when used) and recomputes every count.
+  void UpdateIncluded();
+
+  int DriveCount() const { return static_cast<int>(FDrives.size()); }
+  TFSDrive* Drives(int index) const { return FDrives[index].get(); }
+  // The drive "/", or nullptr when the selection has none.
+  TFSDrive* Root() const;
+  // Inserts the drive of a mount point at its sorted place; raises
+  // EInvalidOperation when there is one.
+  TFSDrive* AddDrive(const std::string& mountPoint);
+  TFSFolder* Network() const { return FNetwork.get(); }
+
   // Members of documents are always reachable; those of zip archives only
   // when archives are searched.
   bool IncludesArchive(const TFSArchive& archive) const;
 
-  int DriveCount() const { return static_cast<int>(FDrives.size()); }
-  TFSDrive* Drives(int index) const { return FDrives[index].get(); }
-  // The root drive "/".
-  TFSDrive* Root() const { return FDrives.front().get(); }
-  // Adds the drive of a mount point.
-  TFSDrive* AddDrive(const std::string& mountPoint);
-
   bool SearchArchives() const { return FSearchArchives; }
   void SetSearchArchives(bool value) { FSearchArchives = value; }
+  bool SearchBinary() const { return FSearchBinary; }
+  void SetSearchBinary(bool value) { FSearchBinary = value; }
   // Only files with results of the last run are searched (while it had any).
   bool SearchResults() const { return FSearchResults; }
   void SetSearchResults(bool value) { FSearchResults = value; }
@@ -43,21 +104,31 @@ class TScandroftFileSelection {
   void SetHasResults(bool value) { FHasResults = value; }
 
   TTimeSpanType TimeSpanType() const { return FTimeSpanType; }
+  int TimeSpanLength() const { return FTimeSpanLength; }
   bool TimeSpanNegated() const { return FTimeSpanNegated; }
   TDateTime TimeSpanStart() const { return FTimeSpanStart; }
   TDateTime TimeSpanStop() const { return FTimeSpanStop; }
-  // The start of a relative span ("hours" to "years"), computed by whoever
-  // sets the span.
+  // The start of a relative span ("hours" to "years") as of the last
+  // UpdateTimeSpan; it does not move by itself.
   TDateTime RelativeStart() const { return FRelativeStart; }
-  void SetTimeSpan(TTimeSpanType type, bool negated, TDateTime start, TDateTime stop,
-                   TDateTime relativeStart);
+  void SetTimeSpan(TTimeSpanType type);
+  void SetTimeSpanLength(int length);
+  void SetTimeSpanNegated(bool value) { FTimeSpanNegated = value; }
+  void SetTimeSpanStart(TDateTime value) { FTimeSpanStart = value; }
+  void SetTimeSpanStop(TDateTime value) { FTimeSpanStop = value; }
+  // Recomputes the relative start from Now().
+  void UpdateTimeSpan();
 
   bool GlobalMasks() const { return FGlobalMasks; }
-  void SetGlobalMasks(bool value) { FGlobalMasks = value; }
   const WideString& IncludeMasks() const { return FIncludeMasks; }
   const WideString& ExcludeMasks() const { return FExcludeMasks; }
   bool RegexMasks() const { return FRegexMasks; }
-  void SetMaskTexts(const WideString& include, const WideString& exclude, bool regex);
+  // Stores the masks; when they are used, every count is recomputed.
+  // Marked folders keep the global masks they were given when the masks
+  // are turned off again.
+  void SetGlobalMasks(const TGlobalMaskOptions& options);
+  // Gives the marked folders at and below folder the global masks.
+  void ApplyGlobalMasksTo(TFSFolder& folder);
 
   bool Watching() const { return FWatching; }
   void SetWatching(bool value) { FWatching = value; }
@@ -65,21 +136,33 @@ class TScandroftFileSelection {
   void SetKeepScans(bool value) { FKeepScans = value; }
 
  private:
-  std::vector<std::unique_ptr<TFSDrive>> FDrives;
-  bool FSearchArchives = true;
-  bool FSearchResults = false;
-  bool FHasResults = false;
-  TTimeSpanType FTimeSpanType = tsNone;
-  bool FTimeSpanNegated = false;
-  TDateTime FTimeSpanStart = 0;
-  TDateTime FTimeSpanStop = 0;
-  TDateTime FRelativeStart = 0;
-  bool FGlobalMasks = false;
+  struct TNoDrives {};
+  explicit TScandroftFileSelection(TNoDrives);
+  TFSDrive* InsertDrive(std::unique_ptr<TFSDrive> drive);
+  // The drive whose mount point holds path, longest first.
+  TFSDrive* DriveOf(std::string_view path) const;
+  void ReadAttributes(TVXXMLReader& reader);
+  void ReadChildren(TVXXMLReader& reader);
+
   WideString FIncludeMasks;
   WideString FExcludeMasks;
   bool FRegexMasks = false;
+  bool FGlobalMasks = false;
+  std::unique_ptr<TFSFolder> FNetwork;
+  bool FLocked = false;
+  TDateTime FRelativeStart = 0;
+  int FTimeSpanLength = 0;
+  TTimeSpanType FTimeSpanType = tsNone;
+  std::vector<std::unique_ptr<TFSDrive>> FDrives;
   bool FWatching = false;
   bool FKeepScans = false;
+  bool FTimeSpanNegated = false;
+  TDateTime FTimeSpanStart = 0;
+  TDateTime FTimeSpanStop = 0;
+  bool FSearchArchives = false;
+  bool FSearchBinary = false;
+  bool FSearchResults = false;
+  bool FHasResults = false;
 };
 
 }  // namespace scandroft

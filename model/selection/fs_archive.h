@@ -27,6 +27,9 @@ class TFSArchiveFolder : public TFSFolder {
   TFSArchive* ArchiveNode() const { return FArchiveNode; }
 
  protected:
+  const char* XMLTypeName() const override { return "FSArchiveFolder"; }
+  std::unique_ptr<TFSFolder> NewXMLSubfolder() override;
+
   TFSArchive* FArchiveNode = nullptr;
 };
 
@@ -47,6 +50,7 @@ class TFSArchive : public TFSArchiveFolder {
   void Scan(TScanMode mode, const TScanEvents& events = {}) override;
   void MergeFrom(const TFSFolder& source) override;
   void MarkEntriesMissing();
+  void SaveToXML(TVXXMLWriter& writer, int level) const override;
 
   TArchiveKind Kind() const { return FKind; }
   TDateTime ArchiveDate() const { return FArchiveDate; }
@@ -57,6 +61,10 @@ class TFSArchive : public TFSArchiveFolder {
   TResultsFile* ResultsFile() const { return FResultsFile; }
   TResultsFileRole ResultsRole() const { return FResultsRole; }
   void SetResultsFile(TResultsFile* record, TResultsFileRole role);
+
+ protected:
+  const char* XMLTypeName() const override { return "FSArchive"; }
+  bool ReadXMLAttribute(TVXXMLReader& reader) override;
 
  private:
   // Whether the archive file itself passes the masks of its folder.

@@ -14,4 +14,18 @@ std::string TFSDrive::GetPath(bool trailing) const {
   return FName + '/';
 }
 
+std::unique_ptr<TFSDrive> TFSDrive::CloneForSelection(TScandroftFileSelection* owner) const {
+  auto copy = std::make_unique<TFSDrive>(owner, FName);
+  CopyFolderState(*copy);
+  return copy;
+}
+
+std::unique_ptr<TFSDrive> TFSDrive::CopyTree(TScandroftFileSelection* owner, int level,
+                                             bool withResults) const {
+  if (!PassesLevel(level)) return nullptr;
+  std::unique_ptr<TFSDrive> copy = CloneForSelection(owner);
+  CopyFilteredChildren(*copy, level, withResults);
+  return copy;
+}
+
 }  // namespace scandroft

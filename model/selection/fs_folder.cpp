@@ -275,29 +275,41 @@ std::unique_ptr<TFSFolder> TFSFolder::Clone(TFSFolder* newParent, bool) const {
   return copy;
 }
 
+bool TFSFolder::PassesLevel(int level) const {
+  return level >= 3 || (level == 0 && FHasMarks) || (level == 1 && (FHasIncluded || FHasMarks)) ||
+         (level == 2 && (FHasResults || FHasIncluded || FHasMarks));
+}
+
+bool TFSFile::PassesLevel(int level) const {
+  const bool marks = FileMarks(*this);
+  return level >= 3 || (level == 0 && marks) || (level == 1 && (marks || FIncluded)) ||
+         (level == 2 && (marks || FIncluded || FResultsFile));
+}
+
 std::unique_ptr<TFSFolder> TFSFolder::CopyFiltered(TFSFolder* newParent, int level,
                                                    bool withResults) const {
-  const bool qualifies = level >= 3 || (level == 0 && FHasMarks) ||
-                         (level == 1 && (FHasIncluded || FHasMarks)) ||
-                         (level == 2 && (FHasResults || FHasIncluded || FHasMarks));
-  if (!qualifies) return nullptr;
+  if (!PassesLevel(level)) return nullptr;
   std::unique_ptr<TFSFolder> copy = Clone(newParent, withResults);
-  copy->FScanned = level == 1 || level == 3 ? FScanned : false;
-  if (copy->FScanned && copy->Owner() && copy->Owner()->Watching()) copy->StartWatching();
-  for (const auto& folder : FFolders)
-    if (auto child = folder->CopyFiltered(copy.get(), level, withResults))
-      copy->FFolders.push_back(std::move(child));
-  for (const auto& archive : FArchives)
-    if (auto child = archive->CopyFiltered(copy.get(), level, withResults))
-      copy->FArchives.push_back(AsArchive(std::move(child)));
-  for (const auto& file : FFiles) {
-    const bool marks = FileMarks(*file);
-    const bool wanted = level >= 3 || (level == 0 && marks) ||
-                        (level == 1 && (marks || file->Included())) ||
-                        (level == 2 && (marks || file->Included() || file->ResultsFile()));
-    if (wanted) copy->FFiles.push_back(file->Clone(copy.get(), withResults));
-  }
+  CopyFilteredChildren(*copy, level, withResults);
   return copy;
+}
+
+void TFSFolder::CopyFilteredInto(TFSFolder& copy, int level, bool withResults) const {
+  CopyFolderState(copy);
+  CopyFilteredChildren(copy, level, withResults);
+}
+
+void TFSFolder::CopyFilteredChildren(TFSFolder& copy, int level, bool withResults) const {
+  copy.FScanned = level == 1 || level == 3 ? FScanned : false;
+  if (copy.FScanned && copy.Owner() && copy.Owner()->Watching()) copy.StartWatching();
+  for (const auto& folder : FFolders)
+    if (auto child = folder->CopyFiltered(&copy, level, withResults))
+      copy.FFolders.push_back(std::move(child));
+  for (const auto& archive : FArchives)
+    if (auto child = archive->CopyFiltered(&copy, level, withResults))
+      copy.FArchives.push_back(AsArchive(std::move(child)));
+  for (const auto& file : FFiles)
+    if (file->PassesLevel(level)) copy.FFiles.push_back(file->Clone(&copy, withResults));
 }
 
 namespace {

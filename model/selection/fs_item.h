@@ -28,6 +28,8 @@ class TFSArchive;
 class TFSFolder;
 class TResultsFile;
 class TScandroftFileSelection;
+class TVXXMLReader;
+class TVXXMLWriter;
 
 // Mode 0 lists one folder for display; mode 1 is a run's walk, which
 // creates nodes only where the masks govern and descends where marked.
@@ -113,6 +115,14 @@ class TFSFile : public TFSItem {
   void UpdateIncluded(bool propagateUp, bool recurse = false) override;
 
   std::unique_ptr<TFSFile> Clone(TFSFolder* newParent, bool withResults) const;
+  // The attributes of a "file" element; details are everything beyond the
+  // name and the marks.
+  void SaveToXML(TVXXMLWriter& writer, bool details) const;
+  // Reads a "file" element whose start tag was just read; the node exists.
+  void ReadXML(TVXXMLReader& reader);
+  // Whether a copy or element of that level keeps this file: 3 always, 0
+  // marked or unmarked, 1 also included, 2 also with a results record.
+  bool PassesLevel(int level) const;
   void ClearState();
   void CopyState(const TFSFile& source);
 
@@ -224,8 +234,27 @@ class TFSFolder : public TFSItem {
   void PruneUnmarked();
   void PruneMissing();
   TFSItem* FindFirstMarked();
+  // Whether a copy or element of that level keeps this folder: 3
+  // everything, 0 marks below, 1 also inclusion, 2 also results.
+  bool PassesLevel(int level) const;
   std::unique_ptr<TFSFolder> CopyFiltered(TFSFolder* newParent, int level, bool withResults) const;
+  // Copies this folder's state and the children that pass level onto copy
+  // (a folder of the same name made by the caller, e.g. for another owner).
+  void CopyFilteredInto(TFSFolder& copy, int level, bool withResults) const;
   virtual void MergeFrom(const TFSFolder& source);
+
+  // The attributes and children of a "folder" (or "drive") element.
+  virtual void SaveToXML(TVXXMLWriter& writer, int level) const;
+  // Reads the element whose start tag was just read into this (empty)
+  // folder: attributes, then children inserted at their sorted places.
+  void ReadXML(TVXXMLReader& reader);
+  // The network root's and a server's elements ("network", "server"):
+  // servers are the root's subfolders, shares a server's. Readers make
+  // them with NewXMLSubfolder.
+  void SaveNetworkXML(TVXXMLWriter& writer, int level) const;
+  void SaveServerXML(TVXXMLWriter& writer, int level) const;
+  void ReadNetworkXML(TVXXMLReader& reader);
+  void ReadServerXML(TVXXMLReader& reader);
 
   bool HasMarks() const { return FHasMarks; }
   bool HasIncluded() const { return FHasIncluded; }
@@ -252,6 +281,14 @@ class TFSFolder : public TFSItem {
   // Scans a child folder or archive during a run when the rules say so.
   bool ShouldDescend(const TFSFolder& child, TScanMode mode, bool sub) const;
   void MergeLists(const TFSFolder& source);
+  // The scan flag and the children that pass level, copied onto copy.
+  void CopyFilteredChildren(TFSFolder& copy, int level, bool withResults) const;
+
+  // Element reading: the type name in messages, a subfolder of the right
+  // class, and the attributes a subclass adds (false: not one of them).
+  virtual const char* XMLTypeName() const { return "FSFolder"; }
+  virtual std::unique_ptr<TFSFolder> NewXMLSubfolder();
+  virtual bool ReadXMLAttribute(TVXXMLReader& reader);
 
   bool FHasMarks = false;
   bool FHasIncluded = false;

@@ -180,8 +180,13 @@ TEST(FSTree, TimeSpanExcludeMasksAndResultsOnlyDecideInclusion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
+    SetClockHook([&] { return start; });
     TScandroftFileSelection owner;
-    owner.SetTimeSpan(c.Type, c.Negated, start, start + day, start - day);
+    owner.SetTimeSpanStart(start);
+    owner.SetTimeSpanStop(start + day);
+    owner.SetTimeSpanNegated(c.Negated);
+    owner.SetTimeSpan(c.Type);  // "days" of 1: from yesterday 00:00
+    SetClockHook({});
     TFSFolder* m = AddFolder(*owner.Root(), "m");
     m->SetMarks(true, false);
     TFSFile* file = AddFile(*m, "a.txt", c.Date);

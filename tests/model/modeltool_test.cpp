@@ -16,7 +16,8 @@ const std::string kUsage =
     "usage: modeltool action FILE\n"
     "       modeltool zip-ls PATH\n"
     "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
-    "       modeltool undo FILE\n";
+    "       modeltool undo FILE\n"
+    "       modeltool selection FILE [--level N]\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& args) {
@@ -71,6 +72,12 @@ TEST(ModelTool, BadInputAndArguments) {
       {"zip-ls", kUsage},
       {"scan", kUsage},
       {"scan a b", kUsage},
+      {"selection", kUsage},
+      {"selection a --level 4", kUsage},
+      {"selection " + dir.Write("sel.xml", "<action/>"),
+       "modeltool: The root element of \"" + dir.Path() + "/sel.xml\" is \"action\", not \"fileselection\"\n"},
+      {"selection " + dir.Write("bad-sel.xml", "<fileselection><drive name='/'><file name='..'/></drive></fileselection>"),
+       "modeltool: \"..\" is not a valid value for type \"FSFile\"\n"},
       {"scan " + dir.Path() + "/missing", "modeltool: There is no folder \"" + dir.Path() + "/missing\"\n"},
       {"zip-ls " + dir.Write("text.zip", "text"), ""},
       {"zip-ls " + dir.Path() + "/missing.zip", "modeltool: There is no archive \"" + dir.Path() + "/missing.zip\"\n"},
@@ -83,6 +90,33 @@ TEST(ModelTool, BadInputAndArguments) {
     }
     EXPECT_EQ(r.Out.rfind("modeltool: ", 0) == 0 || r.Out.rfind("usage: ", 0) == 0, true) << r.Out;
   }
+}
+
+TEST(ModelTool, WritesASelectionBack) {
+  TTempDir dir;
+  const std::string file = dir.Write("s.xml",
+                                     "<fileselectionfile globalmasks='1' includemasks='*.c'>"
+                                     "<drive name='/'><folder name='src' marked='1' includemasks='*.h'>"
+                                     "<file name='x' unmarked='1'/></folder><folder name='tmp'/>"
+                                     "</drive></fileselectionfile>");
+  TRun r = RunModelTool("selection " + file);
+  EXPECT_EQ(r.Status, 0);
+  const std::string levelZero =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<fileselectionfile globalmasks=\"1\" includemasks=\"*.c\">\n"
+      "\t<drive name=\"/\">\n"
+      "\t\t<folder name=\"src\" marked=\"1\">\n"
+      "\t\t\t<file name=\"x\" unmarked=\"1\"/>\n"
+      "\t\t</folder>\n"
+      "\t</drive>\n"
+      "</fileselectionfile>\n";
+  EXPECT_EQ(r.Out, levelZero);
+  dir.Write("again.xml", r.Out);
+  EXPECT_EQ(RunModelTool("selection " + dir.Path() + "/again.xml").Out, levelZero);
+  r = RunModelTool("selection --level 3 " + file);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_NE(r.Out.find("<folder name=\"tmp\" exists=\"1\" includedfiles=\"0\" includedsize=\"0\"/>"),
+            std::string::npos) << r.Out;
 }
 
 TEST(ModelTool, ListsAnArchiveWithItsNestedArchives) {

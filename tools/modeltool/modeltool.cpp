@@ -5,6 +5,7 @@
 //   modeltool zip-ls PATH
 //   modeltool scan PATH [--include MASKS] [--recurse] [--hidden]
 //   modeltool undo FILE
+//   modeltool selection FILE [--level N]
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -19,6 +20,9 @@
 //
 // "undo" reads the undo history FILE and writes it to standard output; the
 // status is 1 when that is not FILE's bytes exactly.
+//
+// "selection" reads the selection element that is FILE's root and writes
+// it back (level 0 as stored files hold it, or N of 0..3).
 //
 // Exit status: 0 on success, 1 when a command reported errors on the way, 2
 // for bad arguments or input that cannot be read (the message on standard
@@ -39,7 +43,8 @@ int Usage() {
   std::fputs("usage: modeltool action FILE\n"
              "       modeltool zip-ls PATH\n"
              "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
-             "       modeltool undo FILE\n",
+             "       modeltool undo FILE\n"
+             "       modeltool selection FILE [--level N]\n",
              stderr);
   return 2;
 }
@@ -65,6 +70,8 @@ int main(int argc, char** argv) {
       status = modeltool::ScanCommand(args);
     else if (command == "undo")
       status = modeltool::UndoCommand(args);
+    else if (command == "selection")
+      status = modeltool::SelectionCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {

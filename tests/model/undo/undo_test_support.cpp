@@ -15,7 +15,7 @@ void UseSelectionStandIn() {
   io.Copy = [](const TScandroftFileSelection& source) {
     auto copy = std::make_unique<TScandroftFileSelection>();
     copy->SetSearchArchives(source.SearchArchives());
-    copy->SetMaskTexts(source.IncludeMasks(), source.ExcludeMasks(), source.RegexMasks());
+    copy->SetGlobalMasks({source.IncludeMasks(), source.ExcludeMasks(), source.RegexMasks(), false});
     return copy;
   };
   io.Read = [](TVXXMLReader& r) {
@@ -23,7 +23,7 @@ void UseSelectionStandIn() {
     selection->SetSearchArchives(false);
     while (r.NextAttribute()) {
       if (r.Name == "archives") selection->SetSearchArchives(r.ValueAsBoolean());
-      else if (r.Name == "includemasks") selection->SetMaskTexts(r.Value, u"", false);
+      else if (r.Name == "includemasks") selection->SetGlobalMasks({r.Value, u"", false, false});
       else RaiseXMLInvalidAttribute(r.Name, "FileSelection");
     }
     if (r.HasContent && r.NextElement()) RaiseXMLInvalidChild(r.Name, "FileSelection");
@@ -67,7 +67,7 @@ TUndoFileRecord FileRecord(const std::string& target, int seed) {
 
 std::unique_ptr<TUndoAction> RunAction(const std::string& folder, int seed) {
   TScandroftFileSelection selection;
-  selection.SetMaskTexts(u"*.txt;*.md", u"", false);
+  selection.SetGlobalMasks({u"*.txt;*.md", u"", false, false});
   TScandroftAction action;
   action.ActionType = atReplace;
   action.SearchType = stLiteral;
