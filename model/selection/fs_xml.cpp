@@ -30,6 +30,26 @@ bool IsBlank(const WideString& text) {
   return true;
 }
 
+// "exists" (unless left out) and the counts, which detailed elements carry.
+void WriteCounts(TVXXMLWriter& writer, const TFSFolder& folder, bool exists) {
+  if (exists) writer.WriteBoolAttribute("exists", folder.Exists());
+  WriteNumber(writer, "includedfiles", folder.IncludedFiles());
+  WriteNumber(writer, "includedsize", folder.IncludedSize());
+}
+
+// Each child that passes level as an element of that name around what
+// write puts in it.
+template <class T, class Write>
+void WriteChildren(TVXXMLWriter& writer, const TFSList<T>& list, const char* element, int level,
+                   Write write) {
+  for (const auto& child : list) {
+    if (!child->PassesLevel(level)) continue;
+    writer.OpenElement(element);
+    write(*child);
+    writer.CloseElement(element);
+  }
+}
+
 // A node name from a file becomes part of the paths a run opens: a name
 // holding "/" or a NUL, or one that climbs ("..") would reach files
 // outside the folder it is stored under.
@@ -110,29 +130,12 @@ void TFSFolder::SaveToXML(TVXXMLWriter& writer, int level) const {
     if (!FIncludeMasks.empty()) writer.WriteAttribute("includemasks", FIncludeMasks);
     if (!FExcludeMasks.empty()) writer.WriteAttribute("excludemasks", FExcludeMasks);
   }
-  if (level != 0) {
-    writer.WriteBoolAttribute("exists", FExists);
-    WriteNumber(writer, "includedfiles", FIncludedFiles);
-    WriteNumber(writer, "includedsize", FIncludedSize);
-  }
-  for (const auto& folder : FFolders) {
-    if (!folder->PassesLevel(level)) continue;
-    writer.OpenElement("folder");
-    folder->SaveToXML(writer, level);
-    writer.CloseElement("folder");
-  }
-  for (const auto& archive : FArchives) {
-    if (!archive->PassesLevel(level)) continue;
-    writer.OpenElement("archive");
-    archive->SaveToXML(writer, level);
-    writer.CloseElement("archive");
-  }
-  for (const auto& file : FFiles) {
-    if (!file->PassesLevel(level)) continue;
-    writer.OpenElement("file");
-    file->SaveToXML(writer, level != 0);
-    writer.CloseEmptyElement();
-  }
+  if (level != 0) WriteCounts(writer, *this, true);
+  auto folder = [&](const TFSFolder& child) { child.SaveToXML(writer, level); };
+  WriteChildren(writer, FFolders, "folder", level, folder);
+  WriteChildren(writer, FArchives, "archive", level, folder);
+  WriteChildren(writer, FFiles, "file", level,
+                [&](const TFSFile& file) { file.SaveToXML(writer, level != 0); });
 }
 
 std::unique_ptr<TFSFolder> TFSFolder::NewXMLSubfolder() {
@@ -193,31 +196,16 @@ void TFSFolder::ReadXML(TVXXMLReader& reader) {
 // ---- the network root and its servers -------------------------------------
 
 void TFSFolder::SaveNetworkXML(TVXXMLWriter& writer, int level) const {
-  if (level != 0) {
-    WriteNumber(writer, "includedfiles", FIncludedFiles);
-    WriteNumber(writer, "includedsize", FIncludedSize);
-  }
-  for (const auto& server : FFolders) {
-    if (!server->PassesLevel(level)) continue;
-    writer.OpenElement("server");
-    server->SaveServerXML(writer, level);
-    writer.CloseElement("server");
-  }
+  if (level != 0) WriteCounts(writer, *this, false);
+  WriteChildren(writer, FFolders, "server", level,
+                [&](const TFSFolder& server) { server.SaveServerXML(writer, level); });
 }
 
 void TFSFolder::SaveServerXML(TVXXMLWriter& writer, int level) const {
   writer.WriteAttribute("name", Utf8ToWide(FName));
-  if (level != 0) {
-    writer.WriteBoolAttribute("exists", FExists);
-    WriteNumber(writer, "includedfiles", FIncludedFiles);
-    WriteNumber(writer, "includedsize", FIncludedSize);
-  }
-  for (const auto& share : FFolders) {
-    if (!share->PassesLevel(level)) continue;
-    writer.OpenElement("drive");
-    share->SaveToXML(writer, level);
-    writer.CloseElement("drive");
-  }
+  if (level != 0) WriteCounts(writer, *this, true);
+  WriteChildren(writer, FFolders, "drive", level,
+                [&](const TFSFolder& share) { share.SaveToXML(writer, level); });
 }
 
 void TFSFolder::ReadNetworkXML(TVXXMLReader& reader) {
