@@ -399,6 +399,33 @@ class TVXEditorText : public TVXLinearEditor {
   std::int64_t NextCharEnd(std::int64_t offset);
   std::int64_t PreviousCharStart(std::int64_t offset);
 
+  // ---- Search set-up and replacing (text_search.cpp) ----
+  // The set-up decides the windows a search front end runs its matcher
+  // over; over a column search range one window per line of the block,
+  // never outside it.
+  void Find(bool backward, bool skipSelection, TVXDataCursor& start, TVXDataCursor& limit,
+            std::int64_t& rangeFirst, std::int64_t& rangeLast, bool& canWrap,
+            bool& inRange) override;
+  void FindNext(TVXDataCursor& start, TVXDataCursor& limit, std::int64_t& rangeFirst,
+                std::int64_t& rangeLast, bool wrapped, bool& inRange) override;
+  void FindPrevious(TVXDataCursor& start, TVXDataCursor& limit, std::int64_t& rangeFirst,
+                    std::int64_t& rangeLast, bool wrapped, bool& inRange) override;
+  bool FindNextInRange(TVXDataCursor& start, TVXDataCursor& limit, std::int64_t from,
+                       std::int64_t& rangeFirst, std::int64_t& rangeLast) override;
+  bool FindPreviousInRange(TVXDataCursor& start, TVXDataCursor& limit, std::int64_t from,
+                           std::int64_t& rangeFirst, std::int64_t& rangeLast) override;
+  // Over the whole text one command level with the scan stopped; inside
+  // a search range the insertion switches keep replacements at its ends
+  // inside it. Paired.
+  void BeginReplaceAll() override;
+  void EndReplaceAll() override;
+  void ReplaceMatch(std::int64_t& matchStart, std::int64_t& matchEnd,
+                    std::unique_ptr<TVXEditorData> replacement) override;
+  void ReplaceSelection(std::unique_ptr<TVXEditorData> replacement) override;
+  // The next or previous occurrence of the selection or the word at the
+  // caret, ignoring case, without wrapping.
+  void InstantSearch(bool backward) override;
+
   // ---- Model operations ----
   void DataReset() override;
   void StopParagraphThread() override;
@@ -587,6 +614,9 @@ class TVXEditorText : public TVXLinearEditor {
   void RecordChange(const std::shared_ptr<TVXEditorData>& data, std::int64_t offset,
                     bool insertion);
   bool MovesAtInsertion(const TTextCaretPos& pos, std::int64_t offset) const;
+  // For every tracked position in ForEachTrackedPos order: whether an
+  // insertion at offset moves it.
+  std::vector<bool> MovesAtInsertion(std::int64_t offset);
   // The selection or search range pos is an end of; null for others.
   const TTextSelectionRange* RangeOf(const TTextCaretPos& pos) const;
   void InsertedNow(TVXEditorData& inserted, std::int64_t offset);
@@ -619,6 +649,21 @@ class TVXEditorText : public TVXLinearEditor {
   void ConvertCase(std::unique_ptr<TVXEditorUndoEdit> item, WideString (*convert)(WideStringView),
                    bool wholeWords);
   void PrefixLines(const std::shared_ptr<TVXEditorData>& prefix, WideStringView text);
+  // Search set-up (text_search.cpp): where a series starts from the caret
+  // and selection; the window on the first line of the column search range
+  // from `line` towards `lastLine` whose piece holds text, clipped to `from`
+  // on the near side and `stop` on the far one (-1: unclipped); -1 in all
+  // four outputs when there is none.
+  std::int64_t SearchFromCaret(bool backward, bool skipSelection) const;
+  bool BlockWindow(bool backward, std::int32_t line, std::int32_t lastLine, std::int64_t from,
+                   std::int64_t stop, TVXDataCursor& start, TVXDataCursor& limit,
+                   std::int64_t& rangeFirst, std::int64_t& rangeLast);
+  // The block's first and last display lines.
+  void BlockLines(std::int32_t& top, std::int32_t& bottom);
+  void SelectionIntoSearchRange();
+  void PrepareCursors(TVXDataCursor& start, std::int64_t startAt, TVXDataCursor& limit,
+                      std::int64_t limitAt);
+  bool FReplaceAllBatch = false;  // BeginReplaceAll opened the undo batch
   // InsertData and InsertFile: data at the caret as the step item.
   void InsertWholeData(std::unique_ptr<TVXEditorData>& data,
                        std::unique_ptr<TVXEditorUndoEdit> item);

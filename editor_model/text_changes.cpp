@@ -52,6 +52,17 @@ bool TVXEditorText::MovesAtInsertion(const TTextCaretPos& pos, std::int64_t offs
   return MoveCaretOnInsert || InsertionMovesBoundary(offset);
 }
 
+std::vector<bool> TVXEditorText::MovesAtInsertion(std::int64_t offset) {
+  // Decided for all before any moves: moving one end of an empty range
+  // first would make the other its lower end.
+  std::vector<bool> moves;
+  ForEachTrackedPos([&](TTextCaretPos& pos) {
+    moves.push_back(pos.Offset > offset ||
+                    (pos.Offset == offset && MovesAtInsertion(pos, offset)));
+  });
+  return moves;
+}
+
 const TTextSelectionRange* TVXEditorText::RangeOf(const TTextCaretPos& pos) const {
   for (const TTextSelectionRange* range : {&FSelection, &FSearchRange})
     if (&pos == &range->Start || &pos == &range->End) return range;
@@ -119,10 +130,11 @@ void TVXEditorText::InsertedNow(TVXEditorData& inserted, std::int64_t offset) {
   {
     TUpdateScope update(*this);
     TUndoDisabled noUndo(*this);
+    std::vector<bool> moves = MovesAtInsertion(offset);
+    std::size_t i = 0;
     ForEachTrackedPos([&](TTextCaretPos& pos) {
       const TTextSelectionRange* range = RangeOf(pos);
-      ShiftForInsert(pos, MovesAtInsertion(pos, pos.Offset), offset, size,
-                     range && range->Rectangular);
+      ShiftForInsert(pos, moves[i++], offset, size, range && range->Rectangular);
     });
     RememberEditPos();
   }
@@ -220,9 +232,10 @@ void TVXEditorText::DeferInsertion(std::int64_t offset, std::int64_t size) {
     FEditEnd = std::max(FEditEnd, offset) + size;
     FEditDelta += size;
   }
+  std::vector<bool> moves = MovesAtInsertion(offset);
+  std::size_t i = 0;
   ForEachTrackedPos([&](TTextCaretPos& pos) {
-    if (pos.Offset > offset || (pos.Offset == offset && MovesAtInsertion(pos, offset)))
-      pos.Offset += size;
+    if (moves[i++]) pos.Offset += size;
   });
 }
 

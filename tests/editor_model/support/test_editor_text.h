@@ -1,5 +1,5 @@
 // The text model made concrete for tests: the operations it does not build
-// itself yet (clipboard, drop and search) only note their calls. TTextRig
+// itself yet (clipboard and drop) only note their calls. TTextRig
 // puts one on a view of the test host with a recording canvas, over data of
 // a given format.
 #pragma once
@@ -34,36 +34,8 @@ class TStubCommands : public TModel {
                            bool) override {
     Note("DropTextBeforeAfter");
   }
-  void InstantSearch(bool) override { Note("InstantSearch"); }
   void PasteFromClipboard(bool) override { Note("PasteFromClipboard"); }
   void DropMove(TVXViewableEditor&, const TCaretPos&, bool) override { Note("DropMove"); }
-
-  void BeginReplaceAll() override { Note("BeginReplaceAll"); }
-  void EndReplaceAll() override { Note("EndReplaceAll"); }
-  void ReplaceMatch(std::int64_t&, std::int64_t&, std::unique_ptr<TVXEditorData>) override {
-    Note("ReplaceMatch");
-  }
-  void ReplaceSelection(std::unique_ptr<TVXEditorData>) override { Note("ReplaceSelection"); }
-  void Find(bool, bool, TVXDataCursor&, TVXDataCursor&, std::int64_t&, std::int64_t&, bool&,
-            bool&) override {
-    Note("Find");
-  }
-  void FindNext(TVXDataCursor&, TVXDataCursor&, std::int64_t&, std::int64_t&, bool,
-                bool&) override {
-    Note("FindNext");
-  }
-  void FindPrevious(TVXDataCursor&, TVXDataCursor&, std::int64_t&, std::int64_t&, bool,
-                    bool&) override {
-    Note("FindPrevious");
-  }
-  bool FindNextInRange(TVXDataCursor&, TVXDataCursor&, std::int64_t, std::int64_t&,
-                       std::int64_t&) override {
-    return false;
-  }
-  bool FindPreviousInRange(TVXDataCursor&, TVXDataCursor&, std::int64_t, std::int64_t&,
-                           std::int64_t&) override {
-    return false;
-  }
 
  private:
   void Note(std::string call) { Calls.push_back(std::move(call)); }
