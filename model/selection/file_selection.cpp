@@ -2,18 +2,38 @@
 
 #include "model/selection/fs_archive.h"
 #include "model/selection/fs_drive.h"
+#include "model/types/file_names.h"
+#include "platform/mounts.h"
 
 namespace scandroft {
 
-TScandroftFileSelection::TScandroftFileSelection() {
+TScandroftFileSelection::TScandroftFileSelection() : TScandroftFileSelection(TMountLayout::Read()) {}
+
+TScandroftFileSelection::TScandroftFileSelection(std::shared_ptr<const TMountLayout> mounts)
+    : FMounts(mounts ? std::move(mounts) : std::make_shared<const TMountLayout>()) {
   FDrives.push_back(std::make_unique<TFSDrive>(this, "/"));
+  for (const TMountEntry& mount : FMounts->Drives()) {
+    if (mount.Type == dtNetwork) continue;
+    TFSDrive* drive = mount.MountPoint == "/" ? Root() : AddDrive(mount.MountPoint);
+    drive->SetDriveInfo(mount.Type, mount.Source);
+  }
 }
 
-TScandroftFileSelection::~TScandroftFileSelection() = default;
+TScandroftFileSelection::~TScandroftFileSelection() {
+  FWatching = false;
+  // The drives' change watches end before anything they report to.
+  FDrives.clear();
+}
 
 TFSDrive* TScandroftFileSelection::AddDrive(const std::string& mountPoint) {
-  FDrives.push_back(std::make_unique<TFSDrive>(this, mountPoint));
-  return FDrives.back().get();
+  auto at = FDrives.begin();
+  while (at != FDrives.end() && CompareFileNames((*at)->Name(), mountPoint) < 0) ++at;
+  return FDrives.insert(at, std::make_unique<TFSDrive>(this, mountPoint))->get();
+}
+
+void TScandroftFileSelection::Unlock() {
+  FLocked = false;
+  for (const auto& drive : FDrives) drive->FlushQueuedChanges();
 }
 
 bool TScandroftFileSelection::IncludesArchive(const TFSArchive& archive) const {

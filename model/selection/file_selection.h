@@ -2,6 +2,7 @@
 // while it decides what a search includes. Its roots are drives.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +15,16 @@ namespace scandroft {
 
 class TFSArchive;
 class TFSDrive;
+class TFSFolder;
+class TMountLayout;
 
 class TScandroftFileSelection {
  public:
-  // A selection with one drive, the root "/".
+  // The machine's drives: "/" and every mount point of a real file system
+  // (network shares live under the network root instead).
   TScandroftFileSelection();
+  // The drives of a given mount table (tests, tools).
+  explicit TScandroftFileSelection(std::shared_ptr<const TMountLayout> mounts);
   ~TScandroftFileSelection();
   TScandroftFileSelection(const TScandroftFileSelection&) = delete;
   TScandroftFileSelection& operator=(const TScandroftFileSelection&) = delete;
@@ -31,8 +37,12 @@ class TScandroftFileSelection {
   TFSDrive* Drives(int index) const { return FDrives[index].get(); }
   // The root drive "/".
   TFSDrive* Root() const { return FDrives.front().get(); }
-  // Adds the drive of a mount point.
+  // Adds the drive of a mount point at its sorted place.
   TFSDrive* AddDrive(const std::string& mountPoint);
+  // The mount table the drives came from; listings leave its mount points
+  // out. Never null.
+  const TMountLayout& Mounts() const { return *FMounts; }
+  const std::shared_ptr<const TMountLayout>& SharedMounts() const { return FMounts; }
 
   bool SearchArchives() const { return FSearchArchives; }
   void SetSearchArchives(bool value) { FSearchArchives = value; }
@@ -59,12 +69,22 @@ class TScandroftFileSelection {
   bool RegexMasks() const { return FRegexMasks; }
   void SetMaskTexts(const WideString& include, const WideString& exclude, bool regex);
 
+  // While locked (a run works on a copy) the drives queue the changes
+  // they see; Unlock applies them.
+  void Lock() { FLocked = true; }
+  void Unlock();
+  bool Locked() const { return FLocked; }
+  // Main thread: a folder's listing went out of date (or, for a drive,
+  // every listing below it), so a view can show it again.
+  std::function<void(TFSFolder& folder)> OnFolderChanged;
+
   bool Watching() const { return FWatching; }
   void SetWatching(bool value) { FWatching = value; }
   bool KeepScans() const { return FKeepScans; }
   void SetKeepScans(bool value) { FKeepScans = value; }
 
  private:
+  std::shared_ptr<const TMountLayout> FMounts;
   std::vector<std::unique_ptr<TFSDrive>> FDrives;
   bool FSearchArchives = true;
   bool FSearchResults = false;
@@ -79,6 +99,7 @@ class TScandroftFileSelection {
   WideString FExcludeMasks;
   bool FRegexMasks = false;
   bool FWatching = false;
+  bool FLocked = false;
   bool FKeepScans = false;
 };
 

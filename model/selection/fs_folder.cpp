@@ -130,6 +130,13 @@ void TFSFolder::StartWatching() {
   if (FParent) FParent->StartWatching();
 }
 
+bool TFSFolder::WatchFolder(TFSFolder& folder) { return FParent ? FParent->WatchFolder(folder) : true; }
+
+TFSFolder* TFSFolder::FindFolder(std::string_view name) const {
+  int index;
+  return FindFSItem(name, FFolders, index);
+}
+
 void TFSFolder::InvalidateScan() {
   FScanned = false;
   for (auto& archive : FArchives) archive->FScanned = false;
@@ -275,29 +282,36 @@ std::unique_ptr<TFSFolder> TFSFolder::Clone(TFSFolder* newParent, bool) const {
   return copy;
 }
 
+bool TFSFolder::PassesLevel(int level) const {
+  return level >= 3 || (level == 0 && FHasMarks) || (level == 1 && (FHasIncluded || FHasMarks)) ||
+         (level == 2 && (FHasResults || FHasIncluded || FHasMarks));
+}
+
 std::unique_ptr<TFSFolder> TFSFolder::CopyFiltered(TFSFolder* newParent, int level,
                                                    bool withResults) const {
-  const bool qualifies = level >= 3 || (level == 0 && FHasMarks) ||
-                         (level == 1 && (FHasIncluded || FHasMarks)) ||
-                         (level == 2 && (FHasResults || FHasIncluded || FHasMarks));
-  if (!qualifies) return nullptr;
+  if (!PassesLevel(level)) return nullptr;
   std::unique_ptr<TFSFolder> copy = Clone(newParent, withResults);
-  copy->FScanned = level == 1 || level == 3 ? FScanned : false;
-  if (copy->FScanned && copy->Owner() && copy->Owner()->Watching()) copy->StartWatching();
+  CopyChildrenFiltered(*copy, level, withResults);
+  return copy;
+}
+
+void TFSFolder::CopyChildrenFiltered(TFSFolder& copy, int level, bool withResults) const {
+  copy.FScanned = level == 1 || level == 3 ? FScanned : false;
+  // An unwatched listing in a watching selection could go stale unseen.
+  if (copy.FScanned && copy.Owner() && copy.Owner()->Watching()) copy.FScanned = copy.WatchFolder(copy);
   for (const auto& folder : FFolders)
-    if (auto child = folder->CopyFiltered(copy.get(), level, withResults))
-      copy->FFolders.push_back(std::move(child));
+    if (auto child = folder->CopyFiltered(&copy, level, withResults))
+      copy.FFolders.push_back(std::move(child));
   for (const auto& archive : FArchives)
-    if (auto child = archive->CopyFiltered(copy.get(), level, withResults))
-      copy->FArchives.push_back(AsArchive(std::move(child)));
+    if (auto child = archive->CopyFiltered(&copy, level, withResults))
+      copy.FArchives.push_back(AsArchive(std::move(child)));
   for (const auto& file : FFiles) {
     const bool marks = FileMarks(*file);
     const bool wanted = level >= 3 || (level == 0 && marks) ||
                         (level == 1 && (marks || file->Included())) ||
                         (level == 2 && (marks || file->Included() || file->ResultsFile()));
-    if (wanted) copy->FFiles.push_back(file->Clone(copy.get(), withResults));
+    if (wanted) copy.FFiles.push_back(file->Clone(&copy, withResults));
   }
-  return copy;
 }
 
 namespace {
@@ -334,8 +348,7 @@ void MergeList(TFSList<T>& live, const TFSList<T>& source, OnlyLive onlyLive,
 }  // namespace
 
 void TFSFolder::MergeFrom(const TFSFolder& source) {
-  FScanned = source.FScanned && FOwner->Watching();
-  if (FScanned) StartWatching();
+  FScanned = source.FScanned && FOwner->Watching() && WatchFolder(*this);
   FHasMarks = source.FHasMarks;
   FHasIncluded = source.FHasIncluded;
   FHasResults = source.FHasResults;

@@ -10,6 +10,7 @@
 #include "model/types/file_names.h"
 #include "pattern/syntax/file_masks.h"
 #include "platform/files.h"
+#include "platform/mounts.h"
 
 namespace scandroft {
 
@@ -111,6 +112,9 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
   auto report = [&](int error) {
     if (events.Error) events.Error(GetPath(false), SysErrorMessage(error));
   };
+  // The watch goes on before the listing, so that no change made while
+  // listing is missed.
+  const bool keep = FOwner->KeepScans() && (!FOwner->Watching() || (FExists && WatchFolder(*this)));
   TDirectoryReader reader;
   if (!FExists || !reader.Open(GetPath(true))) {
     report(FExists ? errno : ENOENT);
@@ -124,6 +128,8 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
 
   TScandroftBasePrefs* prefs = BasePrefs();
   const bool hidden = prefs && prefs->HiddenFiles;
+  const TMountLayout& mounts = FOwner->Mounts();
+  const std::string here = mounts.Empty() ? std::string() : GetPath(true);
   std::vector<const TFileInfo*> folders, archives, files;
   for (const TFileInfo& entry : entries) {
     // Special files are never opened; a link to nowhere cannot be read.
@@ -131,7 +137,11 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
     if (!hidden && entry.Name[0] == '.') continue;
     if (prefs && prefs->ExclusionMasks.Matches(entry.Name, entry.Name)) continue;
     if (entry.IsDirectory) {
-      if (!(IsDriveRoot() && IsSkippedAtDriveRoot(entry.Name))) folders.push_back(&entry);
+      if (IsDriveRoot() && IsSkippedAtDriveRoot(entry.Name)) continue;
+      // Another drive, a share or a pseudo file system: listed under its
+      // own root, or never.
+      if (!here.empty() && !entry.IsSymlink && mounts.IsMountPoint(here + entry.Name)) continue;
+      folders.push_back(&entry);
     } else {
       (GetArchiveKind(entry.Name) != akNone ? archives : files).push_back(&entry);
     }
@@ -168,9 +178,8 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
         folder.FIsLink = e.IsSymlink;
         if (mode == smDisplay) folder.UpdateIncluded(false, false);
       });
-  if (readError || !FOwner->KeepScans()) return;
-  FScanned = true;
-  if (FOwner->Watching()) StartWatching();
+  // A listing that no watch keeps current is made again next time.
+  FScanned = keep && !readError;
 }
 
 // ---- lookup by path ----------------------------------------------------------

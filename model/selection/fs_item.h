@@ -174,6 +174,10 @@ class TFSFolder : public TFSItem {
   void UpdateIncluded(bool propagateUp, bool recurse) override;
   // Asks the parent; the drive starts the change watch.
   virtual void StartWatching();
+  // Asks the parent to watch folder's listing; the drive does. False when
+  // the listing cannot be watched and so must not be kept; true for a tree
+  // without a drive.
+  virtual bool WatchFolder(TFSFolder& folder);
   void InvalidateScan();
   // This folder's own state without children (Scanned not copied).
   virtual std::unique_ptr<TFSFolder> Clone(TFSFolder* newParent, bool withResults) const;
@@ -194,6 +198,8 @@ class TFSFolder : public TFSItem {
   TFSFolder* Folders(int index) const { return FFolders[index].get(); }
   int ArchiveCount() const { return static_cast<int>(FArchives.size()); }
   TFSArchive* Archives(int index) const { return FArchives[index].get(); }
+  // The subfolder of that exact name, or nullptr.
+  TFSFolder* FindFolder(std::string_view name) const;
   int FileCount() const { return static_cast<int>(FFiles.size()); }
   TFSFile* Files(int index) const { return FFiles[index].get(); }
 
@@ -246,6 +252,11 @@ class TFSFolder : public TFSItem {
   virtual bool IsDriveRoot() const { return false; }
   // Copies what Clone copies of a folder onto copy.
   void CopyFolderState(TFSFolder& copy) const;
+  // Whether the folder goes into a copy of that level.
+  bool PassesLevel(int level) const;
+  // Fills copy (a clone of this folder) with the level's children and,
+  // where the copy's selection watches, keeps its listing only when watched.
+  void CopyChildrenFiltered(TFSFolder& copy, int level, bool withResults) const;
   void ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents& events);
   // Removes children that vanished without marks (last to first).
   void RemoveMissing();

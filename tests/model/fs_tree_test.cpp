@@ -18,6 +18,7 @@
 #include "model/selection/fs_drive.h"
 #include "model/selection/fs_item.h"
 #include "model/types/file_names.h"
+#include "platform/files.h"
 #include "tests/model/archive_fixture.h"
 
 namespace scandroft {
@@ -439,9 +440,13 @@ TEST(FSTreeCopies, CopyFilteredKeepsWhatEachLevelAsks) {
 TEST(FSTreeCopies, MergingAScannedSourceDropsWhatItLacks) {
   for (bool scanned : {true, false}) {
     SCOPED_TRACE(scanned ? "scanned" : "not scanned");
+    // A watching selection keeps a listing only where it can watch the
+    // folder: "m" is real.
+    test::TTempDir dir;
+    ASSERT_TRUE(ForceDirectories(dir / "m"));
     TScandroftFileSelection live, run;
     live.SetWatching(true);
-    TFSFolder* l = AddFolder(*live.Root(), "m");
+    TFSFolder* l = AddFolder(*live.AddDrive(dir.Path()), "m");
     AddFile(*l, "gone.txt")->SetMarks(true, false);
     AddFile(*l, "both.txt");
     TFSFolder* s = AddFolder(*run.Root(), "m");

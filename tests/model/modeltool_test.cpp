@@ -16,7 +16,8 @@ const std::string kUsage =
     "usage: modeltool action FILE\n"
     "       modeltool zip-ls PATH\n"
     "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
-    "       modeltool undo FILE\n";
+    "       modeltool undo FILE\n"
+    "       modeltool mounts [--mountinfo FILE]\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& args) {
@@ -165,6 +166,30 @@ TEST(ModelTool, UndoWritesTheHistoryBackAndTellsWhetherItChanged) {
   r = RunModelTool("undo " + dir / "missing.mxu");
   EXPECT_EQ(r.Status, 2);
   EXPECT_NE(r.Out.find("missing.mxu"), std::string::npos) << r.Out;
+}
+
+TEST(ModelTool, MountsPrintsTheDrivesOfATable) {
+  TTempDir dir;
+  const std::string table = dir.Write(
+      "mountinfo",
+      "22 1 0:21 / /proc rw - proc proc rw\n"
+      "1 0 8:1 / / rw shared:1 - ext4 /dev/sda1 rw\n"
+      "31 1 8:3 / /home/me/My\\040Disk rw - ext4 /dev/sda3 rw\n"
+      "33 1 0:50 / /mnt/share rw - cifs //server/share rw\n"
+      "35 1 11:0 / /media/cd ro - iso9660 /dev/sr0 ro\n");
+  TRun r = RunModelTool("mounts --mountinfo " + table);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out,
+            "fixed\t/\text4\t/dev/sda1\n"
+            "fixed\t/home/me/My Disk\text4\t/dev/sda3\n"
+            "optical\t/media/cd\tiso9660\t/dev/sr0\n"
+            "network\t/mnt/share\tcifs\t//server/share\n");
+  r = RunModelTool("mounts");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out.substr(0, 8), "fixed\t/\t");
+  r = RunModelTool("mounts --mountinfo " + dir / "missing");
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Out, "modeltool: There is no mount table \"" + dir / "missing" + "\"\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   modeltool zip-ls PATH
 //   modeltool scan PATH [--include MASKS] [--recurse] [--hidden]
 //   modeltool undo FILE
+//   modeltool mounts [--mountinfo FILE]
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -19,6 +20,7 @@
 //
 // "undo" reads the undo history FILE and writes it to standard output; the
 // status is 1 when that is not FILE's bytes exactly.
+// "mounts" prints the drives of a selection made from the mount table.
 //
 // Exit status: 0 on success, 1 when a command reported errors on the way, 2
 // for bad arguments or input that cannot be read (the message on standard
@@ -39,7 +41,8 @@ int Usage() {
   std::fputs("usage: modeltool action FILE\n"
              "       modeltool zip-ls PATH\n"
              "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
-             "       modeltool undo FILE\n",
+             "       modeltool undo FILE\n"
+             "       modeltool mounts [--mountinfo FILE]\n",
              stderr);
   return 2;
 }
@@ -65,6 +68,8 @@ int main(int argc, char** argv) {
       status = modeltool::ScanCommand(args);
     else if (command == "undo")
       status = modeltool::UndoCommand(args);
+    else if (command == "mounts")
+      status = modeltool::MountsCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {
