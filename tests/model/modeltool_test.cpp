@@ -17,7 +17,8 @@ const std::string kUsage =
     "       modeltool zip-ls PATH\n"
     "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
     "       modeltool undo FILE\n"
-    "       modeltool mounts [--mountinfo FILE]\n";
+    "       modeltool mounts [--mountinfo FILE]\n"
+    "       modeltool watch PATH [--count N]\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& args) {
@@ -190,6 +191,19 @@ TEST(ModelTool, MountsPrintsTheDrivesOfATable) {
   r = RunModelTool("mounts --mountinfo " + dir / "missing");
   EXPECT_EQ(r.Status, 2);
   EXPECT_EQ(r.Out, "modeltool: There is no mount table \"" + dir / "missing" + "\"\n");
+}
+
+// The first line comes once the folders are watched; the change is made
+// only then.
+TEST(ModelTool, WatchPrintsTheFoldersThatChange) {
+  TTempDir dir;
+  std::filesystem::create_directories(dir / "a/b");
+  std::filesystem::create_directories(dir / "c");
+  const TRun r = scandroft::test::RunProgram(
+      std::string(MODELTOOL_PATH) + " watch " + dir.Path() + " --count 2 | { read first; echo \"$first\"; " +
+      "touch " + dir / "a/b/new.txt" + "; read second; echo \"$second\"; mkdir " + dir / "c/d" + "; cat; }");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "watching 4 folders\nchanged\t" + dir / "a/b" + "\nchanged\t" + dir / "c" + "\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //   modeltool scan PATH [--include MASKS] [--recurse] [--hidden]
 //   modeltool undo FILE
 //   modeltool mounts [--mountinfo FILE]
+//   modeltool watch PATH [--count N]
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -21,6 +22,8 @@
 // "undo" reads the undo history FILE and writes it to standard output; the
 // status is 1 when that is not FILE's bytes exactly.
 // "mounts" prints the drives of a selection made from the mount table.
+//
+// "watch" lists PATH and its folders and prints the folders that change.
 //
 // Exit status: 0 on success, 1 when a command reported errors on the way, 2
 // for bad arguments or input that cannot be read (the message on standard
@@ -42,7 +45,8 @@ int Usage() {
              "       modeltool zip-ls PATH\n"
              "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
              "       modeltool undo FILE\n"
-             "       modeltool mounts [--mountinfo FILE]\n",
+             "       modeltool mounts [--mountinfo FILE]\n"
+             "       modeltool watch PATH [--count N]\n",
              stderr);
   return 2;
 }
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
       status = modeltool::UndoCommand(args);
     else if (command == "mounts")
       status = modeltool::MountsCommand(args);
+    else if (command == "watch")
+      status = modeltool::WatchCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {
