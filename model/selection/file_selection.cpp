@@ -2,6 +2,7 @@
 
 #include "model/selection/fs_archive.h"
 #include "model/selection/fs_drive.h"
+#include "model/selection/fs_network.h"
 #include "model/types/file_names.h"
 #include "platform/mounts.h"
 
@@ -10,7 +11,8 @@ namespace scandroft {
 TScandroftFileSelection::TScandroftFileSelection() : TScandroftFileSelection(TMountLayout::Read()) {}
 
 TScandroftFileSelection::TScandroftFileSelection(std::shared_ptr<const TMountLayout> mounts)
-    : FMounts(mounts ? std::move(mounts) : std::make_shared<const TMountLayout>()) {
+    : FMounts(mounts ? std::move(mounts) : std::make_shared<const TMountLayout>()),
+      FNetwork(std::make_unique<TFSNetwork>(this)) {
   FDrives.push_back(std::make_unique<TFSDrive>(this, "/"));
   for (const TMountEntry& mount : FMounts->Drives()) {
     if (mount.Type == dtNetwork) continue;
@@ -21,7 +23,8 @@ TScandroftFileSelection::TScandroftFileSelection(std::shared_ptr<const TMountLay
 
 TScandroftFileSelection::~TScandroftFileSelection() {
   FWatching = false;
-  // The drives' change watches end before anything they report to.
+  // The watches and the enumeration end before anything they report to.
+  FNetwork.reset();
   FDrives.clear();
 }
 
@@ -34,6 +37,11 @@ TFSDrive* TScandroftFileSelection::AddDrive(const std::string& mountPoint) {
 void TScandroftFileSelection::Unlock() {
   FLocked = false;
   for (const auto& drive : FDrives) drive->FlushQueuedChanges();
+  for (int i = 0; i < FNetwork->FolderCount(); ++i) {
+    TFSFolder& server = *FNetwork->Folders(i);
+    for (int j = 0; j < server.FolderCount(); ++j)
+      if (auto* share = dynamic_cast<TFSDrive*>(server.Folders(j))) share->FlushQueuedChanges();
+  }
 }
 
 bool TScandroftFileSelection::IncludesArchive(const TFSArchive& archive) const {

@@ -16,6 +16,7 @@ namespace scandroft {
 class TFSArchive;
 class TFSDrive;
 class TFSFolder;
+class TFSNetwork;
 class TMountLayout;
 
 class TScandroftFileSelection {
@@ -42,6 +43,8 @@ class TScandroftFileSelection {
   // The mount table the drives came from; listings leave its mount points
   // out. Never null.
   const TMountLayout& Mounts() const { return *FMounts; }
+  // The root of the servers with mounted shares; never null.
+  TFSNetwork* Network() const { return FNetwork.get(); }
   const std::shared_ptr<const TMountLayout>& SharedMounts() const { return FMounts; }
 
   bool SearchArchives() const { return FSearchArchives; }
@@ -86,6 +89,7 @@ class TScandroftFileSelection {
  private:
   std::shared_ptr<const TMountLayout> FMounts;
   std::vector<std::unique_ptr<TFSDrive>> FDrives;
+  std::unique_ptr<TFSNetwork> FNetwork;
   bool FSearchArchives = true;
   bool FSearchResults = false;
   bool FHasResults = false;

@@ -3,6 +3,7 @@
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_change_thread.h"
 #include "platform/files.h"
+#include "platform/network_paths.h"
 
 namespace scandroft {
 
@@ -63,7 +64,8 @@ bool TFSDrive::WatchFolder(TFSFolder& folder) {
   StartWatching();
   if (!FChangeThread) return false;
   const std::string key = &folder == this ? std::string() : folder.GetRelativePath(this, false);
-  return FChangeThread->Watch(folder.GetPath(false), key);
+  std::string osPath;
+  return TryToOsPath(folder.GetPath(false), osPath) && FChangeThread->Watch(osPath, key);
 }
 
 void TFSDrive::ApplyChanges(const std::vector<std::string>& folders) {

@@ -178,7 +178,7 @@ class TFSFolder : public TFSItem {
   // the listing cannot be watched and so must not be kept; true for a tree
   // without a drive.
   virtual bool WatchFolder(TFSFolder& folder);
-  void InvalidateScan();
+  virtual void InvalidateScan();
   // This folder's own state without children (Scanned not copied).
   virtual std::unique_ptr<TFSFolder> Clone(TFSFolder* newParent, bool withResults) const;
   virtual void Reset();
