@@ -129,12 +129,53 @@ std::vector<TMountEntry> ParseMountInfo(std::string_view text, const TRemovableQ
   return mounts;
 }
 
-std::vector<TMountEntry> ReadMountTable(const std::string& fileName) {
+namespace {
+
+bool ReadWholeFile(const std::string& fileName, std::string& text) {
   std::ifstream in(fileName);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseMountInfo(text.str());
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  text = out.str();
+  return true;
+}
+
+}  // namespace
+
+std::vector<TMountEntry> ReadMountTable(const std::string& fileName) {
+  std::string text;
+  if (!ReadWholeFile(fileName, text)) return {};
+  return ParseMountInfo(text);
+}
+
+std::vector<std::string> ParseMountPoints(std::string_view text) {
+  std::vector<std::string> points;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::vector<std::string_view> fields = SplitBlanks(text.substr(at, end - at));
+    at = end + 1;
+    if (fields.size() < 5) continue;
+    std::string point = DecodeMountField(fields[4]);
+    if (!point.empty() && point[0] == '/') points.push_back(std::move(point));
+  }
+  return points;
+}
+
+TMountLayout::TMountLayout(std::vector<TMountEntry> drives, const std::vector<std::string>& mountPoints)
+    : FDrives(std::move(drives)), FMountPoints(mountPoints.begin(), mountPoints.end()) {
+  for (const TMountEntry& drive : FDrives) FMountPoints.insert(drive.MountPoint);
+}
+
+TMountLayout TMountLayout::FromMountInfo(std::string_view text, const TRemovableQuery& removable) {
+  return TMountLayout(ParseMountInfo(text, removable), ParseMountPoints(text));
+}
+
+std::shared_ptr<const TMountLayout> TMountLayout::Read(const std::string& fileName) {
+  std::string text;
+  if (!ReadWholeFile(fileName, text)) return std::make_shared<const TMountLayout>();
+  return std::make_shared<const TMountLayout>(FromMountInfo(text));
 }
 
 }  // namespace scandroft

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace scandroft {
@@ -43,5 +45,30 @@ std::vector<TMountEntry> ReadMountTable(const std::string& fileName = "/proc/sel
 std::string DecodeMountField(std::string_view field);
 bool IsPseudoFileSystem(std::string_view fileSystem, std::string_view mountPoint);
 bool IsNetworkFileSystem(std::string_view fileSystem);
+
+// Every mount point of a mountinfo text, pseudo file systems included.
+std::vector<std::string> ParseMountPoints(std::string_view text);
+
+// What a tree of drives needs of the mount table: the drives, and every
+// mount point, which a listing of the folder above never enters (so each
+// file has one path, and /proc is never walked).
+class TMountLayout {
+ public:
+  TMountLayout() = default;
+  TMountLayout(std::vector<TMountEntry> drives, const std::vector<std::string>& mountPoints);
+  static TMountLayout FromMountInfo(std::string_view text,
+                                    const TRemovableQuery& removable = IsRemovableDevice);
+  // The table as it is now; an empty layout when it cannot be read.
+  static std::shared_ptr<const TMountLayout> Read(const std::string& fileName = "/proc/self/mountinfo");
+
+  const std::vector<TMountEntry>& Drives() const { return FDrives; }
+  // path is absolute, without a trailing "/".
+  bool IsMountPoint(const std::string& path) const { return FMountPoints.count(path) != 0; }
+  bool Empty() const { return FMountPoints.empty(); }
+
+ private:
+  std::vector<TMountEntry> FDrives;
+  std::unordered_set<std::string> FMountPoints;
+};
 
 }  // namespace scandroft

@@ -5,6 +5,7 @@
 
 #include "model/selection/fs_archive.h"
 #include "model/selection/fs_drive.h"
+#include "model/selection/fs_network.h"
 #include "model/types/file_names.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -13,21 +14,6 @@
 namespace scandroft {
 
 namespace {
-
-// The network branch: the root, its servers and their shares are folders
-// until network browsing gives them classes of their own.
-std::unique_ptr<TFSFolder> NewNetworkRoot(TScandroftFileSelection* owner) {
-  auto root = std::make_unique<TFSFolder>(owner, "Network");
-  root->SetExists(true);
-  return root;
-}
-
-// "//server/share/..." paths: nothing is placed there until network
-// browsing maps them (no such path may reach the kernel).
-TFSItem* FindNetworkItem(TFSFolder& /*network*/, std::string_view /*path*/, bool /*onlyExisting*/,
-                         bool /*create*/, bool /*scanNew*/) {
-  return nullptr;
-}
 
 // Whether mount point holds path on a segment boundary.
 bool Holds(std::string_view mountPoint, std::string_view path) {
@@ -49,10 +35,22 @@ TDateTime Today() { return std::floor(Now()); }
 
 }  // namespace
 
-TScandroftFileSelection::TScandroftFileSelection(TNoDrives) : FNetwork(NewNetworkRoot(this)) {}
+TScandroftFileSelection::TScandroftFileSelection(TNoDrives,
+                                                 std::shared_ptr<const TMountLayout> mounts)
+    : FMounts(mounts ? std::move(mounts) : std::make_shared<const TMountLayout>()),
+      FNetwork(std::make_unique<TFSNetwork>(this)) {}
 
-TScandroftFileSelection::TScandroftFileSelection() : TScandroftFileSelection(TNoDrives{}) {
+TScandroftFileSelection::TScandroftFileSelection() : TScandroftFileSelection(TMountLayout::Read()) {}
+
+TScandroftFileSelection::TScandroftFileSelection(std::shared_ptr<const TMountLayout> mounts)
+    : TScandroftFileSelection(TNoDrives{}, std::move(mounts)) {
   AddDrive("/")->SetExists(true);
+  // Network mounts are shares under the network root, not drives.
+  for (const TMountEntry& mount : FMounts->Drives()) {
+    if (mount.Type == dtNetwork) continue;
+    TFSDrive* drive = mount.MountPoint == "/" ? Root() : AddDrive(mount.MountPoint);
+    drive->SetDriveInfo(mount.Type, mount.Source);
+  }
   FSearchArchives = true;
   FTimeSpanStart = FTimeSpanStop = Today();
   SetTimeSpanLength(1);
@@ -60,13 +58,14 @@ TScandroftFileSelection::TScandroftFileSelection() : TScandroftFileSelection(TNo
 
 TScandroftFileSelection::~TScandroftFileSelection() {
   FWatching = false;
+  // The watches and the enumeration end before anything they report to.
   FNetwork.reset();
   FDrives.clear();
 }
 
 std::unique_ptr<TScandroftFileSelection> TScandroftFileSelection::CreateCopy(
     const TScandroftFileSelection& source, int level) {
-  std::unique_ptr<TScandroftFileSelection> copy(new TScandroftFileSelection(TNoDrives{}));
+  std::unique_ptr<TScandroftFileSelection> copy(new TScandroftFileSelection(TNoDrives{}, source.FMounts));
   copy->FIncludeMasks = source.FIncludeMasks;
   copy->FExcludeMasks = source.FExcludeMasks;
   copy->FRegexMasks = source.FRegexMasks;
@@ -123,7 +122,7 @@ TFSDrive* TScandroftFileSelection::DriveOf(std::string_view path) const {
 TFSItem* TScandroftFileSelection::FindItem(std::string_view path, bool onlyExisting, bool create,
                                            bool scanNew) {
   if (path.substr(0, 2) == "//")
-    return FindNetworkItem(*FNetwork, path, onlyExisting, create, scanNew);
+    return FNetwork->FindOrCreateChild(path, onlyExisting, create, scanNew);
   if (path.empty() || path[0] != '/') return nullptr;
   TFSDrive* drive = DriveOf(path);
   bool scanFirst = false;
@@ -147,6 +146,12 @@ TFSItem* TScandroftFileSelection::FindItem(std::string_view path, bool onlyExist
 
 void TScandroftFileSelection::Unlock() {
   FLocked = false;
+  for (const auto& drive : FDrives) drive->FlushQueuedChanges();
+  for (int i = 0; i < FNetwork->FolderCount(); ++i) {
+    TFSFolder& server = *FNetwork->Folders(i);
+    for (int j = 0; j < server.FolderCount(); ++j)
+      if (auto* share = dynamic_cast<TFSDrive*>(server.Folders(j))) share->FlushQueuedChanges();
+  }
 }
 
 void TScandroftFileSelection::ClearMarks() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ class TFSArchive;
 class TFSDrive;
 class TFSFolder;
 class TFSItem;
+class TFSNetwork;
+class TMountLayout;
 class TVXXMLReader;
 class TVXXMLWriter;
 
@@ -36,28 +39,39 @@ struct TGlobalMaskOptions {
 
 class TScandroftFileSelection {
  public:
-  // The machine's drives and a network root; archives are searched, the
-  // span (none) starts and stops today at 00:00 with a length of 1.
+  // The machine's drives ("/" and every mount point of a real file system;
+  // network shares live under the network root instead) and a network
+  // root; archives are searched, the span (none) starts and stops today at
+  // 00:00 with a length of 1.
   TScandroftFileSelection();
+  // The drives of a given mount table (tests, tools).
+  explicit TScandroftFileSelection(std::shared_ptr<const TMountLayout> mounts);
   ~TScandroftFileSelection();
   TScandroftFileSelection(const TScandroftFileSelection&) = delete;
   TScandroftFileSelection& operator=(const TScandroftFileSelection&) = delete;
 
   // A copy reduced by level: 0 marks only, 1 also inclusion, 2 also
-  // results, 3 everything. Watching and the lock are not copied.
+  // results, 3 everything. Watching and the lock are not copied; the
+  // mount table is shared.
   static std::unique_ptr<TScandroftFileSelection> CreateCopy(const TScandroftFileSelection& source,
                                                              int level);
   // Reads the selection element whose start tag the reader has just read
-  // (its name is the caller's); the reader ends on its end tag.
-  static std::unique_ptr<TScandroftFileSelection> CreateFromXML(TVXXMLReader& reader);
+  // (its name is the caller's); the reader ends on its end tag. Its drives
+  // are placed against mounts (the live mount table when null).
+  static std::unique_ptr<TScandroftFileSelection> CreateFromXML(
+      TVXXMLReader& reader, std::shared_ptr<const TMountLayout> mounts = nullptr);
   // The attributes and children of the selection element, into an
   // element the caller has opened.
   void SaveToXML(TVXXMLWriter& writer, int level) const;
 
-  // While locked, changes the drives report are queued until Unlock.
+  // While locked (a run works on a copy) the drives queue the changes
+  // they see; Unlock applies them.
   void Lock() { FLocked = true; }
   void Unlock();
   bool Locked() const { return FLocked; }
+  // Main thread: a folder's listing went out of date (or, for a drive,
+  // every listing below it), so a view can show it again.
+  std::function<void(TFSFolder& folder)> OnFolderChanged;
 
   void ClearMarks();
   void InvalidateScans();
@@ -87,7 +101,12 @@ class TScandroftFileSelection {
   // Inserts the drive of a mount point at its sorted place; raises
   // EInvalidOperation when there is one.
   TFSDrive* AddDrive(const std::string& mountPoint);
-  TFSFolder* Network() const { return FNetwork.get(); }
+  // The root of the servers with mounted shares; never null.
+  TFSNetwork* Network() const { return FNetwork.get(); }
+  // The mount table the drives came from; listings leave its mount points
+  // out. Never null.
+  const TMountLayout& Mounts() const { return *FMounts; }
+  const std::shared_ptr<const TMountLayout>& SharedMounts() const { return FMounts; }
 
   // Members of documents are always reachable; those of zip archives only
   // when archives are searched.
@@ -137,7 +156,7 @@ class TScandroftFileSelection {
 
  private:
   struct TNoDrives {};
-  explicit TScandroftFileSelection(TNoDrives);
+  TScandroftFileSelection(TNoDrives, std::shared_ptr<const TMountLayout> mounts);
   TFSDrive* InsertDrive(std::unique_ptr<TFSDrive> drive);
   // The drive whose mount point holds path, longest first.
   TFSDrive* DriveOf(std::string_view path) const;
@@ -148,7 +167,8 @@ class TScandroftFileSelection {
   WideString FExcludeMasks;
   bool FRegexMasks = false;
   bool FGlobalMasks = false;
-  std::unique_ptr<TFSFolder> FNetwork;
+  std::shared_ptr<const TMountLayout> FMounts;
+  std::unique_ptr<TFSNetwork> FNetwork;
   bool FLocked = false;
   TDateTime FRelativeStart = 0;
   int FTimeSpanLength = 0;

@@ -1,5 +1,7 @@
 #include "model/selection/fs_archive.h"
 
+#include "platform/network_paths.h"
+
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
 #include "model/results/results_file.h"
@@ -227,7 +229,7 @@ void TFSArchive::Scan(TScanMode mode, const TScanEvents& events) {
     }
     MarkEntriesMissing();
     try {
-      zip = ArchiveList().OpenArchive(path, false);
+      zip = ArchiveList().OpenArchive(ToOsPath(path), false);
     } catch (const Exception& error) {
       if (events.Error) events.Error(path, error.Message());
     }

@@ -130,6 +130,13 @@ void TFSFolder::StartWatching() {
   if (FParent) FParent->StartWatching();
 }
 
+bool TFSFolder::WatchFolder(TFSFolder& folder) { return FParent ? FParent->WatchFolder(folder) : true; }
+
+TFSFolder* TFSFolder::FindFolder(std::string_view name) const {
+  int index;
+  return FindFSItem(name, FFolders, index);
+}
+
 void TFSFolder::InvalidateScan() {
   FScanned = false;
   for (auto& archive : FArchives) archive->FScanned = false;
@@ -301,7 +308,8 @@ void TFSFolder::CopyFilteredInto(TFSFolder& copy, int level, bool withResults) c
 
 void TFSFolder::CopyFilteredChildren(TFSFolder& copy, int level, bool withResults) const {
   copy.FScanned = level == 1 || level == 3 ? FScanned : false;
-  if (copy.FScanned && copy.Owner() && copy.Owner()->Watching()) copy.StartWatching();
+  // An unwatched listing in a watching selection could go stale unseen.
+  if (copy.FScanned && copy.Owner() && copy.Owner()->Watching()) copy.FScanned = copy.WatchFolder(copy);
   for (const auto& folder : FFolders)
     if (auto child = folder->CopyFiltered(&copy, level, withResults))
       copy.FFolders.push_back(std::move(child));
@@ -346,8 +354,7 @@ void MergeList(TFSList<T>& live, const TFSList<T>& source, OnlyLive onlyLive,
 }  // namespace
 
 void TFSFolder::MergeFrom(const TFSFolder& source) {
-  FScanned = source.FScanned && FOwner->Watching();
-  if (FScanned) StartWatching();
+  FScanned = source.FScanned && FOwner->Watching() && WatchFolder(*this);
   FHasMarks = source.FHasMarks;
   FHasIncluded = source.FHasIncluded;
   FHasResults = source.FHasResults;

@@ -10,6 +10,8 @@
 #include "model/types/file_names.h"
 #include "pattern/syntax/file_masks.h"
 #include "platform/files.h"
+#include "platform/mounts.h"
+#include "platform/network_paths.h"
 
 namespace scandroft {
 
@@ -111,8 +113,17 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
   auto report = [&](int error) {
     if (events.Error) events.Error(GetPath(false), SysErrorMessage(error));
   };
+  // The watch goes on before the listing, so that no change made while
+  // listing is missed.
+  const bool keep = FOwner->KeepScans() && (!FOwner->Watching() || (FExists && WatchFolder(*this)));
+  // A share's path reaches the kernel only as its mount point.
+  std::string here;
+  if (!TryToOsPath(GetPath(true), here)) {
+    if (events.Error) events.Error(GetPath(false), NotMountedMessage(GetPath(false)));
+    return;
+  }
   TDirectoryReader reader;
-  if (!FExists || !reader.Open(GetPath(true))) {
+  if (!FExists || !reader.Open(here)) {
     report(FExists ? errno : ENOENT);
     return;
   }
@@ -124,6 +135,7 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
 
   TScandroftBasePrefs* prefs = BasePrefs();
   const bool hidden = prefs && prefs->HiddenFiles;
+  const TMountLayout& mounts = FOwner->Mounts();
   std::vector<const TFileInfo*> folders, archives, files;
   for (const TFileInfo& entry : entries) {
     // Special files are never opened; a link to nowhere cannot be read.
@@ -131,7 +143,11 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
     if (!hidden && entry.Name[0] == '.') continue;
     if (prefs && prefs->ExclusionMasks.Matches(entry.Name, entry.Name)) continue;
     if (entry.IsDirectory) {
-      if (!(IsDriveRoot() && IsSkippedAtDriveRoot(entry.Name))) folders.push_back(&entry);
+      if (IsDriveRoot() && IsSkippedAtDriveRoot(entry.Name)) continue;
+      // Another drive, a share or a pseudo file system: listed under its
+      // own root, or never.
+      if (!mounts.Empty() && !entry.IsSymlink && mounts.IsMountPoint(here + entry.Name)) continue;
+      folders.push_back(&entry);
     } else {
       (GetArchiveKind(entry.Name) != akNone ? archives : files).push_back(&entry);
     }
@@ -168,9 +184,8 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
         folder.FIsLink = e.IsSymlink;
         if (mode == smDisplay) folder.UpdateIncluded(false, false);
       });
-  if (readError || !FOwner->KeepScans()) return;
-  FScanned = true;
-  if (FOwner->Watching()) StartWatching();
+  // A listing that no watch keeps current is made again next time.
+  FScanned = keep && !readError;
 }
 
 // ---- lookup by path ----------------------------------------------------------
@@ -201,7 +216,7 @@ TFSItem* TFSFolder::FindOrCreateChild(std::string_view path, bool onlyExisting, 
     return rest.empty() ? folder : folder->FindOrCreateChild(rest, onlyExisting, create, scanNew);
 
   const std::string onDisk = GetPath(true) + name;
-  const bool isDir = FExists && DirectoryExists(onDisk);
+  const bool isDir = FExists && MappedDirectoryExists(onDisk);
   if (isDir && !create) return nullptr;
   if (isDir || (!onlyExisting && !archiveSeparator && split.MoreFollows)) {
     auto made = std::make_unique<TFSFolder>(this, name);
@@ -218,7 +233,7 @@ TFSItem* TFSFolder::FindOrCreateChild(std::string_view path, bool onlyExisting, 
       if (archive->FExists) archive->Scan(smDisplay);
     } else {
       if (!create) return nullptr;
-      const bool isFile = FExists && FileExists(onDisk);
+      const bool isFile = FExists && MappedFileExists(onDisk);
       if (!isFile && onlyExisting) return nullptr;
       const TArchiveKind kind = GetArchiveKind(name);
       auto made = std::make_unique<TFSArchive>(this, name, kind == akNone ? akZip : kind);
@@ -232,7 +247,7 @@ TFSItem* TFSFolder::FindOrCreateChild(std::string_view path, bool onlyExisting, 
   if (!rest.empty()) return nullptr;
   if (TFSFile* file = FindFSItem(name, FFiles, index)) return file;
   if (!create) return nullptr;
-  const bool isFile = FExists && FileExists(onDisk);
+  const bool isFile = FExists && MappedFileExists(onDisk);
   if (!isFile && onlyExisting) return nullptr;
   auto made = std::make_unique<TFSFile>(this, name);
   made->SetExists(isFile);

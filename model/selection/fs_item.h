@@ -184,7 +184,11 @@ class TFSFolder : public TFSItem {
   void UpdateIncluded(bool propagateUp, bool recurse) override;
   // Asks the parent; the drive starts the change watch.
   virtual void StartWatching();
-  void InvalidateScan();
+  // Asks the parent to watch folder's listing; the drive does. False when
+  // the listing cannot be watched and so must not be kept; true for a tree
+  // without a drive.
+  virtual bool WatchFolder(TFSFolder& folder);
+  virtual void InvalidateScan();
   // This folder's own state without children (Scanned not copied).
   virtual std::unique_ptr<TFSFolder> Clone(TFSFolder* newParent, bool withResults) const;
   virtual void Reset();
@@ -204,6 +208,8 @@ class TFSFolder : public TFSItem {
   TFSFolder* Folders(int index) const { return FFolders[index].get(); }
   int ArchiveCount() const { return static_cast<int>(FArchives.size()); }
   TFSArchive* Archives(int index) const { return FArchives[index].get(); }
+  // The subfolder of that exact name, or nullptr.
+  TFSFolder* FindFolder(std::string_view name) const;
   int FileCount() const { return static_cast<int>(FFiles.size()); }
   TFSFile* Files(int index) const { return FFiles[index].get(); }
 
@@ -281,7 +287,8 @@ class TFSFolder : public TFSItem {
   // Scans a child folder or archive during a run when the rules say so.
   bool ShouldDescend(const TFSFolder& child, TScanMode mode, bool sub) const;
   void MergeLists(const TFSFolder& source);
-  // The scan flag and the children that pass level, copied onto copy.
+  // The scan flag and the children that pass level, copied onto copy; where
+  // the copy's selection watches, its listing is kept only when watched.
   void CopyFilteredChildren(TFSFolder& copy, int level, bool withResults) const;
 
   // Element reading: the type name in messages, a subfolder of the right

@@ -8,6 +8,8 @@
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_drive.h"
 #include "model/selection/fs_item.h"
+#include "model/selection/fs_network.h"
+#include "platform/mounts.h"
 #include "platform/numbers.h"
 
 namespace scandroft {
@@ -72,11 +74,17 @@ void TScandroftFileSelection::SaveToXML(TVXXMLWriter& writer, int level) const {
 }
 
 std::unique_ptr<TScandroftFileSelection> TScandroftFileSelection::CreateFromXML(
-    TVXXMLReader& reader) {
-  std::unique_ptr<TScandroftFileSelection> selection(new TScandroftFileSelection(TNoDrives{}));
+    TVXXMLReader& reader, std::shared_ptr<const TMountLayout> mounts) {
+  if (!mounts) mounts = TMountLayout::Read();
+  std::unique_ptr<TScandroftFileSelection> selection(
+      new TScandroftFileSelection(TNoDrives{}, std::move(mounts)));
   selection->ReadAttributes(reader);
   selection->UpdateTimeSpan();
   selection->ReadChildren(reader);
+  // Type and label are not stored: they come from the mount table.
+  for (const TMountEntry& mount : selection->FMounts->Drives())
+    for (const auto& drive : selection->FDrives)
+      if (drive->Name() == mount.MountPoint) drive->SetDriveInfo(mount.Type, mount.Source);
   for (auto it = selection->FDrives.rbegin(); it != selection->FDrives.rend(); ++it)
     (*it)->UpdateIncluded(false, true);
   selection->FNetwork->UpdateIncluded(false, true);

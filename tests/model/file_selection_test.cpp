@@ -10,6 +10,7 @@
 #include "model/selection/fs_archive.h"
 #include "model/selection/fs_drive.h"
 #include "model/selection/fs_item.h"
+#include "model/selection/fs_network.h"
 #include "tests/model/model_xml.h"
 #include "tests/support/temp_dir.h"
 
@@ -204,7 +205,8 @@ TEST(FileSelection, FindItemTakesTheLongestMountPointOnASegmentBoundary) {
       {"relative/path", nullptr, nullptr},
       {"1:/digits", nullptr, nullptr},
       {"//server", nullptr, nullptr},
-      {"//server/share/dir", nullptr, nullptr},
+      // Network paths go below the network root, missing nodes made there.
+      {"//server/share/dir", "Network", "//server/share/dir"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Path);

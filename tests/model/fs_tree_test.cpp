@@ -15,9 +15,11 @@
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_archive.h"
+#include "model/selection/fs_change_thread.h"
 #include "model/selection/fs_drive.h"
 #include "model/selection/fs_item.h"
 #include "model/types/file_names.h"
+#include "platform/files.h"
 #include "tests/model/archive_fixture.h"
 
 namespace scandroft {
@@ -444,9 +446,14 @@ TEST(FSTreeCopies, CopyFilteredKeepsWhatEachLevelAsks) {
 TEST(FSTreeCopies, MergingAScannedSourceDropsWhatItLacks) {
   for (bool scanned : {true, false}) {
     SCOPED_TRACE(scanned ? "scanned" : "not scanned");
+    // A watching selection keeps a listing only where it can watch the
+    // folder: "m" is real.
+    test::TTempDir dir;
+    ASSERT_TRUE(ForceDirectories(dir / "m"));
     TScandroftFileSelection live, run;
     live.SetWatching(true);
-    TFSFolder* l = AddFolder(*live.Root(), "m");
+    TFSDrive* drive = live.AddDrive(dir.Path());
+    TFSFolder* l = AddFolder(*drive, "m");
     AddFile(*l, "gone.txt")->SetMarks(true, false);
     AddFile(*l, "both.txt");
     TFSFolder* s = AddFolder(*run.Root(), "m");
@@ -457,11 +464,14 @@ TEST(FSTreeCopies, MergingAScannedSourceDropsWhatItLacks) {
     AddFile(*s, "new.txt");
     run.Root()->UpdateIncluded(false, true);
     l->MergeFrom(*s);
+    // The kernel may have no watch to give (its limits are per user), and
+    // then the listing is not kept.
+    const bool watched = scanned && drive->ChangeThread() && drive->ChangeThread()->Watcher().Count() == 1;
     EXPECT_TRUE(l->Marked());
-    EXPECT_EQ(l->Scanned(), scanned);
-    EXPECT_EQ(Children(*l), scanned ? "both.txt new.txt" : "both.txt gone.txt new.txt");
+    EXPECT_EQ(l->Scanned(), watched);
+    EXPECT_EQ(Children(*l), watched ? "both.txt new.txt" : "both.txt gone.txt new.txt");
     EXPECT_TRUE(l->Files(0)->Marked());
-    if (!scanned) EXPECT_FALSE(l->Files(1)->Marked()) << "kept, marks cleared";
+    if (!watched) EXPECT_FALSE(l->Files(1)->Marked()) << "kept, marks cleared";
   }
 }
 

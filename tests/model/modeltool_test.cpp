@@ -17,7 +17,9 @@ const std::string kUsage =
     "       modeltool zip-ls PATH\n"
     "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
     "       modeltool undo FILE\n"
-    "       modeltool selection FILE [--level N]\n";
+    "       modeltool selection FILE [--level N]\n"
+    "       modeltool mounts [--mountinfo FILE]\n"
+    "       modeltool watch PATH [--count N]\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& args) {
@@ -199,6 +201,43 @@ TEST(ModelTool, UndoWritesTheHistoryBackAndTellsWhetherItChanged) {
   r = RunModelTool("undo " + dir / "missing.mxu");
   EXPECT_EQ(r.Status, 2);
   EXPECT_NE(r.Out.find("missing.mxu"), std::string::npos) << r.Out;
+}
+
+TEST(ModelTool, MountsPrintsTheDrivesOfATable) {
+  TTempDir dir;
+  const std::string table = dir.Write(
+      "mountinfo",
+      "22 1 0:21 / /proc rw - proc proc rw\n"
+      "1 0 8:1 / / rw shared:1 - ext4 /dev/sda1 rw\n"
+      "31 1 8:3 / /home/me/My\\040Disk rw - ext4 /dev/sda3 rw\n"
+      "33 1 0:50 / /mnt/share rw - cifs //server/share rw\n"
+      "35 1 11:0 / /media/cd ro - iso9660 /dev/sr0 ro\n");
+  TRun r = RunModelTool("mounts --mountinfo " + table);
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out,
+            "fixed\t/\text4\t/dev/sda1\n"
+            "fixed\t/home/me/My Disk\text4\t/dev/sda3\n"
+            "optical\t/media/cd\tiso9660\t/dev/sr0\n"
+            "network\t/mnt/share\tcifs\t//server/share\n");
+  r = RunModelTool("mounts");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out.substr(0, 8), "fixed\t/\t");
+  r = RunModelTool("mounts --mountinfo " + dir / "missing");
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Out, "modeltool: There is no mount table \"" + dir / "missing" + "\"\n");
+}
+
+// The first line comes once the folders are watched; the change is made
+// only then.
+TEST(ModelTool, WatchPrintsTheFoldersThatChange) {
+  TTempDir dir;
+  std::filesystem::create_directories(dir / "a/b");
+  std::filesystem::create_directories(dir / "c");
+  const TRun r = scandroft::test::RunProgram(
+      std::string(MODELTOOL_PATH) + " watch " + dir.Path() + " --count 2 | { read first; echo \"$first\"; " +
+      "touch " + dir / "a/b/new.txt" + "; read second; echo \"$second\"; mkdir " + dir / "c/d" + "; cat; }");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "watching 4 folders\nchanged\t" + dir / "a/b" + "\nchanged\t" + dir / "c" + "\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/selection/fs_archive.h"
 #include "model/selection/fs_drive.h"
 #include "model/selection/fs_item.h"
+#include "model/selection/fs_network.h"
 #include "platform/exceptions.h"
 #include "tests/model/model_xml.h"
 
@@ -209,10 +210,10 @@ TEST(SelectionXml, WriteReadWriteIsTheIdentity) {
   doc->SetExists(true);
   doc->SetMarks(true, false);
   Folder(*home, "x")->SetMarks(false, true);
-  TFSFolder* server = selection->Network()->AddFolder(
-      std::make_unique<TFSFolder>(selection->Network(), "//srv"));
+  auto* server = static_cast<TFSNetServer*>(selection->Network()->AddFolder(
+      std::make_unique<TFSNetServer>(selection->Network(), "//srv")));
   server->SetExists(true);
-  TFSFolder* share = server->AddFolder(std::make_unique<TFSFolder>(server, "share"));
+  TFSFolder* share = server->AddFolder(std::make_unique<TFSDrive>(server, "share"));
   share->SetExists(true);
   File(*share, "n.txt")->SetMarks(true, false);
   selection->UpdateIncluded();
@@ -225,6 +226,13 @@ TEST(SelectionXml, WriteReadWriteIsTheIdentity) {
     EXPECT_NE(first.find("kind=\"document\" includeddocument=\"1\""), std::string::npos);
   }
   auto read = ReadSelection(SelectionXml(*selection, 0));
+  // Servers and shares come back as the network's own node classes.
+  ASSERT_EQ(read->Network()->FolderCount(), 1);
+  TFSFolder* readServer = read->Network()->Folders(0);
+  EXPECT_NE(dynamic_cast<TFSNetServer*>(readServer), nullptr);
+  ASSERT_EQ(readServer->FolderCount(), 1);
+  EXPECT_NE(dynamic_cast<TFSDrive*>(readServer->Folders(0)), nullptr);
+  EXPECT_EQ(read->FindItem("//srv/share/n.txt", false, false, false), FileNamed(*readServer->Folders(0), "n.txt"));
   TFSFolder* readOdd = read->Root()->Folders(0);
   EXPECT_EQ(readOdd->Name(), "caf\xE9-\xFF\xFE");
   EXPECT_EQ(readOdd->IncludeMasks(), u"*.\U0001F600;<a>");

@@ -6,6 +6,8 @@
 //   modeltool scan PATH [--include MASKS] [--recurse] [--hidden]
 //   modeltool undo FILE
 //   modeltool selection FILE [--level N]
+//   modeltool mounts [--mountinfo FILE]
+//   modeltool watch PATH [--count N]
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -20,6 +22,10 @@
 //
 // "undo" reads the undo history FILE and writes it to standard output; the
 // status is 1 when that is not FILE's bytes exactly.
+//
+// "mounts" prints the drives of a selection made from the mount table.
+//
+// "watch" lists PATH and its folders and prints the folders that change.
 //
 // "selection" reads the selection element that is FILE's root and writes
 // it back (level 0 as stored files hold it, or N of 0..3).
@@ -44,7 +50,9 @@ int Usage() {
              "       modeltool zip-ls PATH\n"
              "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
              "       modeltool undo FILE\n"
-             "       modeltool selection FILE [--level N]\n",
+             "       modeltool selection FILE [--level N]\n"
+             "       modeltool mounts [--mountinfo FILE]\n"
+             "       modeltool watch PATH [--count N]\n",
              stderr);
   return 2;
 }
@@ -72,6 +80,10 @@ int main(int argc, char** argv) {
       status = modeltool::UndoCommand(args);
     else if (command == "selection")
       status = modeltool::SelectionCommand(args);
+    else if (command == "mounts")
+      status = modeltool::MountsCommand(args);
+    else if (command == "watch")
+      status = modeltool::WatchCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {
