@@ -13,6 +13,8 @@ int ZipListCommand(const std::vector<std::string>& args);
 int ScanCommand(const std::vector<std::string>& args);
 int UndoCommand(const std::vector<std::string>& args);
 int SelectionCommand(const std::vector<std::string>& args);
+int TargetCommand(const std::vector<std::string>& args);
+int BackupNameCommand(const std::vector<std::string>& args);
 
 void Print(const std::string& text);
 int Usage();

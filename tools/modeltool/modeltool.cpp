@@ -6,6 +6,8 @@
 //   modeltool scan PATH [--include MASKS] [--recurse] [--hidden]
 //   modeltool undo FILE
 //   modeltool selection FILE [--level N]
+//   modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...
+//   modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -23,6 +25,9 @@
 //
 // "selection" reads the selection element that is FILE's root and writes
 // it back (level 0 as stored files hold it, or N of 0..3).
+//
+// "target" prints the target path of each source, "backup-name" the backup
+// path of each source's target (target_command.cpp has their options).
 //
 // Exit status: 0 on success, 1 when a command reported errors on the way, 2
 // for bad arguments or input that cannot be read (the message on standard
@@ -44,7 +49,9 @@ int Usage() {
              "       modeltool zip-ls PATH\n"
              "       modeltool scan PATH [--include MASKS] [--recurse] [--hidden]\n"
              "       modeltool undo FILE\n"
-             "       modeltool selection FILE [--level N]\n",
+             "       modeltool selection FILE [--level N]\n"
+             "       modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...\n"
+             "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n",
              stderr);
   return 2;
 }
@@ -72,6 +79,10 @@ int main(int argc, char** argv) {
       status = modeltool::UndoCommand(args);
     else if (command == "selection")
       status = modeltool::SelectionCommand(args);
+    else if (command == "target")
+      status = modeltool::TargetCommand(args);
+    else if (command == "backup-name")
+      status = modeltool::BackupNameCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {
