@@ -316,14 +316,18 @@ TEST_F(TargetTest, CopyAndMoveBetweenDiskAndArchivesKeepContentAndDate) {
       }
       TFileControl check;
       check.SetPath(At(c.Target));
-      if (check.InArchive()) ASSERT_TRUE(check.SwitchArchive(false));
+      if (check.InArchive()) {
+        ASSERT_TRUE(check.SwitchArchive(false));
+      }
       TDateTime targetDate;
       std::int64_t size;
       check.GetSourceInfo(targetDate, size);
       EXPECT_EQ(size, 7);
       EXPECT_NEAR(targetDate, date, 2.0 / 86400);
       check.SetPath(source);
-      if (check.InArchive()) ASSERT_TRUE(check.SwitchArchive(false));
+      if (check.InArchive()) {
+        ASSERT_TRUE(check.SwitchArchive(false));
+      }
       EXPECT_EQ(check.FileExists(), !move);
       if (c.SourceInArchive) {
         check.SetPath(At("@/data/in.zip::other.txt"));
