@@ -20,7 +20,7 @@ root=$(mktemp -d /tmp/scandroft-targets.XXXXXX)
 
 # Real text: the first 10,000 files of the Go tree and the system headers.
 mkdir -p "$root/real"
-find /usr/share/go-1.19/src /usr/include -type f -size -1M 2>/dev/null | sort | head -n 10000 |
+find /usr/share/go-1.19/src /usr/include -type f -size -1024k 2>/dev/null | sort | head -n 10000 |
   while IFS= read -r f; do
     mkdir -p "$root/real$(dirname "$f")"
     cp "$f" "$root/real$f"
