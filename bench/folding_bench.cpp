@@ -56,7 +56,10 @@ struct TFolded {
     }
     Model->ApplyFoldRanges(firsts, lasts, false);
   }
-  ~TFolded() { View.SetModel(nullptr); }
+  ~TFolded() {
+    View.SetModel(nullptr);
+    Model->SetData(nullptr);
+  }
 };
 
 TFolded& Folded() {

@@ -40,7 +40,10 @@ struct TFoldRig {
     View.SetModel(&Model);
     Model.ViewResized();
   }
-  ~TFoldRig() { View.SetModel(nullptr); }
+  ~TFoldRig() {
+    View.SetModel(nullptr);
+    Model.SetData(nullptr);  // the data goes first
+  }
   void Load(const std::string& text) {
     Data = TVXEditorDataBuffered::CreateFromBytes(AnsiString(text), dfBytes);
     Model.SetData(Data.get());
