@@ -91,7 +91,10 @@ struct TPage {
     Model.SetData(Data.get());
     Model.SetSyntaxParser(&Parser);
   }
-  ~TPage() { View.SetModel(nullptr); }
+  ~TPage() {
+    View.SetModel(nullptr);
+    Model.SetData(nullptr);
+  }
   void Paint() { Model.PaintLine(0, 0); }
 };
 

@@ -16,7 +16,6 @@ using namespace scandroft;
 namespace {
 
 std::unique_ptr<TScandroftUndo> MakeHistory(int actions) {
-  undotest::UseSelectionStandIn();
   auto history = std::make_unique<TScandroftUndo>();
   for (int i = 0; i < actions; ++i) {
     const std::string folder = "/home/user/projects/run" + std::to_string(i);

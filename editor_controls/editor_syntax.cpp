@@ -293,6 +293,13 @@ void TVXEditorSyntax::InvalidatePage() {
   if (ViewHasWindow()) View()->Host().Invalidate(View()->PageRect);
 }
 
+void TVXEditorSyntax::InvalidatePageFromAnyThread() {
+  std::shared_ptr<TThreadReport> report = FReport;
+  MainThreadDispatcher().Queue([report] {
+    if (report->Model) report->Model->InvalidatePage();
+  });
+}
+
 // ---- The thread's report ----
 
 void TVXEditorSyntax::SyntaxParsed(const std::shared_ptr<TThreadReport>& report,

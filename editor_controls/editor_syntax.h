@@ -113,6 +113,9 @@ class TVXEditorSyntax : public TVXEditorText {
   explicit TVXEditorSyntax(TVXEditorBaseView* view);
 
   TFontStyles MeasureStyleAt(std::int64_t offset, std::int64_t& styleEnd) override;
+  // Marks the page for repainting from any thread: a worker's request is
+  // posted to the main thread (and dropped when the model is gone by then).
+  void InvalidatePageFromAnyThread();
   void PaintText(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,
                  bool active, const TRangeOnLine& selection, const TRangeOnLine& range) override;
 

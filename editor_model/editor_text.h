@@ -291,6 +291,8 @@ class TVXEditorText : public TVXLinearEditor {
   void RepaintOffsets(std::int64_t a, std::int64_t b);
   // Paints above the text; nothing here.
   virtual void PaintMarginExtras();
+  // The visible line after line (the line after the last line at the end).
+  std::int32_t NextVisibleLine(std::int32_t line);
 
   // ---- Data changes (text_changes.cpp) ----
   // Outside commands a change is handled at once: tables rescanned from the

@@ -89,7 +89,7 @@ void TVXEditorText::PaintLine(std::int32_t fromLine, std::int32_t toLine) {
   {
     TDrawScope draw(view, frame);
     std::int32_t y = frame.Top;
-    for (std::int32_t line = fromLine; line <= toLine; ++line, y += FLineHeight)
+    for (std::int32_t line = fromLine; line <= toLine; line = NextVisibleLine(line), y += FLineHeight)
       widest = std::max(widest, PaintRow(line, y, frame));
     if (y < frame.Bottom) view.FillTextBackground({frame.Left, y, frame.Right, frame.Bottom}, false,
                                                    false, false);
@@ -348,7 +348,7 @@ void TVXEditorText::PaintMargin(std::int32_t fromLine, std::int32_t toLine, std:
   TDrawScope draw(view, {left, top, right, bottom});
   std::int32_t paragraph = ParagraphFromOffset(LineStart(fromLine));
   std::int32_t y = top;
-  for (std::int32_t line = fromLine; line <= toLine; ++line, y += FLineHeight) {
+  for (std::int32_t line = fromLine; line <= toLine; line = NextVisibleLine(line), y += FLineHeight) {
     bool active = line == FCaret.Line;
     view.FillTextBackground({left, y, right, y + FLineHeight}, false, false, active);
     std::int64_t number = -1;
@@ -371,6 +371,12 @@ void TVXEditorText::PaintMargin(std::int32_t fromLine, std::int32_t toLine, std:
                   selection.WholeLine, range.WholeLine, active);
   }
   if (y < bottom) view.FillTextBackground({left, y, right, bottom}, false, false, false);
+}
+
+std::int32_t TVXEditorText::NextVisibleLine(std::int32_t line) {
+  if (line >= LastLine()) return line + 1;
+  std::int32_t next = MoveVisibleLine(line, 1, -1);
+  return next > line ? next : LastLine() + 1;  // the rest is hidden
 }
 
 // ---- Repaint requests ----

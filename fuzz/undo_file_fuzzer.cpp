@@ -46,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   } catch (const EConvertError&) {
     return 0;
-  } catch (const EInvalidOperation&) {
-    return 0;  // a file selection, while selections cannot be read here
   }
   for (int i = 0; i < history->Count(); ++i) history->Actions(i).GetCaption();
   const std::string first = Write(*history);

@@ -6,8 +6,8 @@
 #include "model/action/action.h"
 #include "model/action/description.h"
 #include "model/selection/file_selection.h"
+#include "model/stored/selection_access.h"
 #include "model/undo/undo_drive.h"
-#include "model/undo/undo_selection.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -108,7 +108,7 @@ TUndoAction::TUndoAction(const TScandroftFileSelection* fileSelection,
                          const TScandroftAction* action)
     : Date(Now()) {
   if (fileSelection && action) {
-    FileSelection = CopyUndoSelection(*fileSelection);
+    FileSelection = TScandroftFileSelection::CreateCopy(*fileSelection, 0);
     ActionDef = action->Clone();
   }
 }
@@ -187,7 +187,7 @@ void TUndoAction::ReadChildren(TVXXMLReader& r) {
   if (!r.HasContent || !r.NextElement() || (r.Name != "fileselection" && r.Name != "file"))
     RaiseXMLMissingChild("fileselection", kActionType);
   if (r.Name == "fileselection") {
-    FileSelection = ReadUndoSelection(r);
+    FileSelection = ReadSelectionElement(r);
     // An empty element leaves no end tag to compare.
     if (!r.Name.empty() && r.Name != "fileselection") RaiseXMLTagMismatch("fileselection", r.Name);
     if (!r.NextElement() || r.Name != "action") RaiseXMLMissingChild("action", kActionType);
@@ -207,7 +207,7 @@ void TUndoAction::WriteXML(TVXXMLWriter& writer) const {
   writer.WriteRawAttribute("undostatus", StoredName(Status));
   if (FileSelection && ActionDef) {
     writer.OpenElement("fileselection");
-    WriteUndoSelection(*FileSelection, writer);
+    WriteSelectionElement(*FileSelection, writer);
     writer.CloseElement("fileselection");
     writer.OpenElement("action");
     ActionDef->SaveToXML(writer);

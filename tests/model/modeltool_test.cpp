@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,7 +20,9 @@ const std::string kUsage =
     "       modeltool undo FILE\n"
     "       modeltool selection FILE [--level N]\n"
     "       modeltool mounts [--mountinfo FILE]\n"
-    "       modeltool watch PATH [--count N]\n";
+    "       modeltool watch PATH [--count N]\n"
+    "       modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...\n"
+    "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& args) {
@@ -83,6 +86,11 @@ TEST(ModelTool, BadInputAndArguments) {
       {"scan " + dir.Path() + "/missing", "modeltool: There is no folder \"" + dir.Path() + "/missing\"\n"},
       {"zip-ls " + dir.Write("text.zip", "text"), ""},
       {"zip-ls " + dir.Path() + "/missing.zip", "modeltool: There is no archive \"" + dir.Path() + "/missing.zip\"\n"},
+      {"target --type 'copy all' a.txt", kUsage},
+      {"target --type 'copy all' --dest archive --location x.zip --unknown a.txt", kUsage},
+      {"target --type copy --dest archive a.txt", "modeltool: \"copy\" is not a valid value for type \"TargetType\"\n"},
+      {"backup-name --type bak --dest 'same folder' a.txt",
+       "modeltool: \"bak\" is not a valid value for type \"BackupType\"\n"},
   };
   for (const auto& c : cases) {
     const TRun r = RunModelTool(c.Args);
@@ -238,6 +246,32 @@ TEST(ModelTool, WatchPrintsTheFoldersThatChange) {
       "touch " + dir / "a/b/new.txt" + "; read second; echo \"$second\"; mkdir " + dir / "c/d" + "; cat; }");
   EXPECT_EQ(r.Status, 0);
   EXPECT_EQ(r.Out, "watching 4 folders\nchanged\t" + dir / "a/b" + "\nchanged\t" + dir / "c" + "\n");
+}
+
+TEST(ModelTool, TargetAndBackupNamesAndCopies) {
+  TTempDir dir;
+  const std::string d = dir.Path();
+  std::filesystem::create_directories(dir / "data/sub");
+  dir.Write("data/sub/a.txt", "aaa");
+  dir.Write("data/b.txt", "b");
+  TRun r = RunModelTool("target --type 'copy all' --dest 'folder tree' --location " + d + "/out --search " + d +
+                        "/data --copy " + d + "/data/sub/a.txt " + d + "/data/b.txt");
+  EXPECT_EQ(r.Status, 0) << r.Out;
+  EXPECT_EQ(r.Out, d + "/out/sub/a.txt\n" + d + "/out/b.txt\n");
+  EXPECT_EQ(scandroft::test::ReadFile(d + "/out/sub/a.txt"), "aaa");
+  r = RunModelTool("target --type 'copy all' --dest archive --location " + d + "/out.zip --search " + d +
+                   "/data/ " + d + "/data/sub/a.zip::../x");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "modeltool: " + d + "/data/sub/a.zip::../x: Unable to create target file \"" + d +
+                       "/out.zip::sub/a.zip/../x\"\n");
+  r = RunModelTool("backup-name --type 'single tilde' --dest 'folder tree' --location " + d + "/bak --search " +
+                   d + "/data/ --make " + d + "/data/sub/a.txt");
+  EXPECT_EQ(r.Status, 0) << r.Out;
+  EXPECT_EQ(r.Out, d + "/bak/sub/a.~txt\n");
+  EXPECT_EQ(scandroft::test::ReadFile(d + "/bak/sub/a.~txt"), "aaa");
+  r = RunModelTool("backup-name --type same --dest 'same folder' --make " + d + "/data/b.txt");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Out, "modeltool: " + d + "/data/b.txt: Unable to create backup file \"" + d + "/data/b.txt\"\n");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ int UndoCommand(const std::vector<std::string>& args);
 int SelectionCommand(const std::vector<std::string>& args);
 int MountsCommand(const std::vector<std::string>& args);
 int WatchCommand(const std::vector<std::string>& args);
+int TargetCommand(const std::vector<std::string>& args);
+int BackupNameCommand(const std::vector<std::string>& args);
 
 void Print(const std::string& text);
 int Usage();

@@ -8,6 +8,8 @@
 //   modeltool selection FILE [--level N]
 //   modeltool mounts [--mountinfo FILE]
 //   modeltool watch PATH [--count N]
+//   modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...
+//   modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -29,6 +31,9 @@
 //
 // "selection" reads the selection element that is FILE's root and writes
 // it back (level 0 as stored files hold it, or N of 0..3).
+//
+// "target" prints the target path of each source, "backup-name" the backup
+// path of each source's target (target_command.cpp has their options).
 //
 // Exit status: 0 on success, 1 when a command reported errors on the way, 2
 // for bad arguments or input that cannot be read (the message on standard
@@ -52,7 +57,9 @@ int Usage() {
              "       modeltool undo FILE\n"
              "       modeltool selection FILE [--level N]\n"
              "       modeltool mounts [--mountinfo FILE]\n"
-             "       modeltool watch PATH [--count N]\n",
+             "       modeltool watch PATH [--count N]\n"
+             "       modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...\n"
+             "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n",
              stderr);
   return 2;
 }
@@ -84,6 +91,10 @@ int main(int argc, char** argv) {
       status = modeltool::MountsCommand(args);
     else if (command == "watch")
       status = modeltool::WatchCommand(args);
+    else if (command == "target")
+      status = modeltool::TargetCommand(args);
+    else if (command == "backup-name")
+      status = modeltool::BackupNameCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {

@@ -3,6 +3,7 @@
 #include "foundations/xml_reader/xml_reader.h"
 #include "model/action/action.h"
 #include "model/action/description.h"
+#include "model/model.h"
 #include "model/selection/file_selection.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
@@ -21,7 +22,7 @@ using undotest::UndoFile;
 
 class UndoHistory : public testing::Test {
  protected:
-  void SetUp() override { undotest::UseSelectionStandIn(); }
+  void SetUp() override { InitModel(); }
 };
 
 // An "undoaction" of an editor save with one file.

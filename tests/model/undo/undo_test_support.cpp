@@ -1,40 +1,10 @@
 #include "tests/model/undo/undo_test_support.h"
 
-#include "foundations/xml_reader/xml_messages.h"
-#include "foundations/xml_reader/xml_reader.h"
-#include "foundations/xml_writer/xml_writer.h"
 #include "model/action/action.h"
 #include "model/selection/file_selection.h"
-#include "model/undo/undo_selection.h"
 #include "platform/streams.h"
 
 namespace scandroft::undotest {
-
-void UseSelectionStandIn() {
-  TUndoSelectionIO io;
-  io.Copy = [](const TScandroftFileSelection& source) {
-    auto copy = std::make_unique<TScandroftFileSelection>();
-    copy->SetSearchArchives(source.SearchArchives());
-    copy->SetGlobalMasks({source.IncludeMasks(), source.ExcludeMasks(), source.RegexMasks(), false});
-    return copy;
-  };
-  io.Read = [](TVXXMLReader& r) {
-    auto selection = std::make_unique<TScandroftFileSelection>();
-    selection->SetSearchArchives(false);
-    while (r.NextAttribute()) {
-      if (r.Name == "archives") selection->SetSearchArchives(r.ValueAsBoolean());
-      else if (r.Name == "includemasks") selection->SetGlobalMasks({r.Value, u"", false, false});
-      else RaiseXMLInvalidAttribute(r.Name, "FileSelection");
-    }
-    if (r.HasContent && r.NextElement()) RaiseXMLInvalidChild(r.Name, "FileSelection");
-    return selection;
-  };
-  io.Write = [](const TScandroftFileSelection& selection, TVXXMLWriter& w) {
-    if (selection.SearchArchives()) w.WriteRawAttribute("archives", "1");
-    if (!selection.IncludeMasks().empty()) w.WriteAttribute("includemasks", selection.IncludeMasks());
-  };
-  SetUndoSelectionIO(std::move(io));
-}
 
 std::unique_ptr<TScandroftUndo> HistoryFrom(const std::string& xml, const std::string& fileName) {
   TCustomMemoryStream stream(xml.data(), xml.size());
@@ -67,7 +37,7 @@ TUndoFileRecord FileRecord(const std::string& target, int seed) {
 
 std::unique_ptr<TUndoAction> RunAction(const std::string& folder, int seed) {
   TScandroftFileSelection selection;
-  selection.SetGlobalMasks({u"*.txt;*.md", u"", false, false});
+  selection.SetGlobalMasks({u"*.txt;*.md", u"", false, true});
   TScandroftAction action;
   action.ActionType = atReplace;
   action.SearchType = stLiteral;

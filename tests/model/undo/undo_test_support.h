@@ -1,5 +1,4 @@
-// Shared pieces of the undo tests: a stand-in for the file selection's own
-// element, and histories built from files and text.
+// Shared pieces of the undo tests: histories built from files and text.
 #pragma once
 
 #include <memory>
@@ -9,10 +8,6 @@
 #include "model/undo/undo_history.h"
 
 namespace scandroft::undotest {
-
-// Installs a stand-in for reading, writing and copying "fileselection"
-// elements: it keeps the archive flag and the include masks.
-void UseSelectionStandIn();
 
 // A history read from a whole undo file; the name only names it in messages.
 std::unique_ptr<TScandroftUndo> HistoryFrom(const std::string& xml,

@@ -1,0 +1,339 @@
+#include "editor_controls/editor_ide.h"
+
+#include <algorithm>
+
+namespace scandroft {
+
+TVXEditorIDE::TVXEditorIDE(TVXEditorBaseView* view) : TVXEditorSyntax(view) {}
+
+TVXEditorIDE::~TVXEditorIDE() { ClearFolds(); }
+
+// ---- The fold lists ----
+
+void TVXEditorIDE::ClearFolds() {
+  TCriticalSectionGuard guard(FFoldLock);
+  for (TFoldingPoint* fold = FFirstFold; fold;) {
+    TFoldingPoint* next = fold->NextByStart;
+    delete fold;
+    fold = next;
+  }
+  FFirstFold = FFirstFoldByEnd = nullptr;
+}
+
+void TVXEditorIDE::RemoveFold(TFoldingPoint* fold, TFoldingPoint* prevByStart) {
+  (prevByStart ? prevByStart->NextByStart : FFirstFold) = fold->NextByStart;
+  TFoldingPoint** link = &FFirstFoldByEnd;
+  while (*link && *link != fold) link = &(*link)->NextByEnd;
+  if (*link) *link = fold->NextByEnd;
+  for (TFoldingPoint* next = fold->NextByStart;
+       next && next->FirstParagraph <= fold->LastParagraph; next = next->NextByStart)
+    --next->Level;
+  delete fold;
+}
+
+void TVXEditorIDE::ComputeFoldLevels() {
+  TCriticalSectionGuard guard(FFoldLock);
+  std::vector<std::int32_t> ends;
+  TFoldingPoint* prev = nullptr;
+  for (TFoldingPoint* fold = FFirstFold; fold;) {
+    while (!ends.empty() && ends.back() < fold->FirstParagraph) ends.pop_back();
+    TFoldingPoint* next = fold->NextByStart;
+    if (ends.size() < kMaxFoldDepth) {
+      ends.push_back(fold->LastParagraph);
+      fold->Level = static_cast<std::int32_t>(ends.size()) - 1;
+      prev = fold;
+    } else {
+      RemoveFold(fold, prev);  // nested too deep
+    }
+    fold = next;
+  }
+}
+
+void TVXEditorIDE::LevelsAfterRemoval() {
+  std::vector<std::int32_t> ends;
+  for (TFoldingPoint* fold = FFirstFold; fold; fold = fold->NextByStart) {
+    while (!ends.empty() && ends.back() < fold->FirstParagraph) ends.pop_back();
+    if (ends.size() < kMaxFoldDepth) {
+      ends.push_back(fold->LastParagraph);
+      fold->Level = static_cast<std::int32_t>(ends.size()) - 1;
+    } else {
+      fold->Level = kMaxFoldDepth - 1;
+    }
+  }
+}
+
+void TVXEditorIDE::RemoveFolds(bool state) {
+  TCriticalSectionGuard guard(FFoldLock);
+  TFoldingPoint* prev = nullptr;
+  for (TFoldingPoint* fold = FFirstFold; fold;) {
+    TFoldingPoint* next = fold->NextByStart;
+    if (fold->Collapsed == state)
+      RemoveFold(fold, prev);
+    else
+      prev = fold;
+    fold = next;
+  }
+  LevelsAfterRemoval();
+}
+
+void TVXEditorIDE::ApplyFoldRanges(const std::vector<std::int64_t>& firsts,
+                                   const std::vector<std::int64_t>& lasts, bool collapsed) {
+  {
+    TCriticalSectionGuard guard(FFoldLock);
+    TFoldingPoint* c = FFirstFold;
+    const std::size_t count = std::min(firsts.size(), lasts.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto first = static_cast<std::int32_t>(firsts[i]);
+      const auto last = static_cast<std::int32_t>(lasts[i]);
+      if (last <= first) continue;
+      TrimFoldsEndingOn(first);
+      // The cursor: the last fold whose header is at or before first.
+      if (!c || first < c->FirstParagraph) c = FFirstFold;
+      if (c && first < c->FirstParagraph) c = nullptr;
+      while (c && c->NextByStart && c->NextByStart->FirstParagraph <= first) c = c->NextByStart;
+      if (c && first == c->FirstParagraph && last == c->LastParagraph) continue;  // exists
+      // Where last goes in the end order: behind every fold ending at or after it.
+      TFoldingPoint* e = FFirstFoldByEnd;
+      if (e && last > e->LastParagraph) e = nullptr;
+      while (e && e->NextByEnd && e->NextByEnd->LastParagraph >= last) e = e->NextByEnd;
+      if (!c || c->FirstParagraph != first) {
+        auto* fold = new TFoldingPoint(first, last, -1, collapsed);
+        TFoldingPoint*& startLink = c ? c->NextByStart : FFirstFold;
+        fold->NextByStart = startLink;
+        startLink = fold;
+        TFoldingPoint*& endLink = e ? e->NextByEnd : FFirstFoldByEnd;
+        fold->NextByEnd = endLink;
+        endLink = fold;
+        continue;
+      }
+      if (collapsed) c->Collapsed = true;
+      if (last != c->LastParagraph) {
+        c->LastParagraph = last;
+        if (e != c) {
+          TFoldingPoint** link = &FFirstFoldByEnd;
+          while (*link != c) link = &(*link)->NextByEnd;
+          *link = c->NextByEnd;
+          TFoldingPoint*& endLink = e ? e->NextByEnd : FFirstFoldByEnd;
+          c->NextByEnd = endLink;
+          endLink = c;
+        }
+      }
+    }
+    ComputeFoldLevels();
+  }
+  InvalidatePageFromAnyThread();
+}
+
+void TVXEditorIDE::TrimFoldsEndingOn(std::int32_t header) {
+  TFoldingPoint* fold = FFirstFoldByEnd;
+  while (fold && fold->LastParagraph > header) fold = fold->NextByEnd;
+  for (; fold && fold->LastParagraph == header; fold = fold->NextByEnd)
+    if (fold->FirstParagraph < header) --fold->LastParagraph;
+}
+
+void TVXEditorIDE::SetFoldRanges(const std::vector<std::int64_t>& starts,
+                                 const std::vector<std::int64_t>& ends, bool collapsed) {
+  std::vector<std::int64_t> firsts, lasts;
+  const std::size_t count = std::min(starts.size(), ends.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (starts[i] >= ends[i]) continue;
+    TScanWait wait(*this);
+    wait.ForOffset(ends[i]);
+    firsts.push_back(ParagraphFromOffset(starts[i]));
+    lasts.push_back(ParagraphFromOffset(ends[i] - 1));
+  }
+  ApplyFoldRanges(firsts, lasts, collapsed);
+}
+
+// ---- Hidden lines ----
+
+std::int32_t TVXEditorIDE::FirstLineOfParagraph(std::int32_t paragraph) {
+  paragraph = std::clamp(paragraph, 0, ParagraphRecCount() - 1);
+  if (&Lines() == &Paragraphs()) return paragraph;
+  if (paragraph == ParagraphRecCount() - 1) return LineRecCount() - 1;  // the end record
+  return LineFromOffset(Paragraphs()[paragraph].Start);
+}
+
+void TVXEditorIDE::HiddenStretches(std::int32_t upTo, std::vector<THiddenLines>& out) {
+  out.clear();
+  TScanWait wait(*this);
+  for (TFoldingPoint* fold = FFirstFold; fold; fold = fold->NextByStart) {
+    if (!fold->Collapsed) continue;
+    wait.ForParagraph(fold->LastParagraph + 1);
+    const std::int32_t first = FirstLineOfParagraph(fold->FirstParagraph) + 1;
+    // Past upTo, only a stretch that joins the last one still counts.
+    if (upTo >= 0 && first > upTo && (out.empty() || first > out.back().Last + 1)) break;
+    const std::int32_t last = FirstLineOfParagraph(fold->LastParagraph + 1) - 1;
+    if (first > last) continue;
+    if (!out.empty() && first <= out.back().Last + 1)
+      out.back().Last = std::max(out.back().Last, last);
+    else
+      out.push_back({first, last});
+  }
+}
+
+bool TVXEditorIDE::LineHidden(std::int32_t line) {
+  if (!FoldsMatter()) return false;
+  TCriticalSectionGuard guard(FFoldLock);
+  std::vector<THiddenLines> stretches;
+  HiddenStretches(line, stretches);
+  return !stretches.empty() && stretches.back().First <= line && line <= stretches.back().Last;
+}
+
+std::int32_t TVXEditorIDE::CountVisibleLines(std::int32_t fromLine, std::int32_t toLine) {
+  if (!FoldsMatter()) return TVXEditorText::CountVisibleLines(fromLine, toLine);
+  if (fromLine == toLine) return 0;
+  // Visible lines among from + 1 .. to, or minus those among to .. from - 1.
+  const bool forward = toLine > fromLine;
+  const std::int32_t low = forward ? fromLine + 1 : toLine;
+  const std::int32_t high = forward ? toLine : fromLine - 1;
+  TCriticalSectionGuard guard(FFoldLock);
+  std::vector<THiddenLines> stretches;
+  HiddenStretches(high, stretches);
+  std::int32_t visible = high - low + 1;
+  for (const THiddenLines& s : stretches)
+    visible -= std::max(0, std::min(s.Last, high) - std::max(s.First, low) + 1);
+  return forward ? visible : -visible;
+}
+
+std::int32_t TVXEditorIDE::MoveVisibleLine(std::int32_t line, std::int32_t count,
+                                           std::int32_t limit) {
+  if (!FoldsMatter()) return TVXEditorText::MoveVisibleLine(line, count, limit);
+  const std::int32_t lastLine = LastLine();
+  TCriticalSectionGuard guard(FFoldLock);
+  std::vector<THiddenLines> stretches;
+  if (count == 0) {
+    HiddenStretches(line, stretches);
+    if (stretches.empty() || line > stretches.back().Last) return line;
+    // Onto the line after the folds, else back onto their header.
+    const THiddenLines& s = stretches.back();
+    return s.Last + 1 <= lastLine ? s.Last + 1 : s.First - 1;
+  }
+  if (count > 0) {
+    if (line >= lastLine) return limit >= 0 ? limit : line;
+    HiddenStretches(-1, stretches);
+    std::int32_t pos = line;
+    std::int64_t remaining = count;
+    std::int32_t lastVisible = lastLine;
+    for (const THiddenLines& s : stretches) {
+      if (s.Last >= lastLine) lastVisible = s.First - 1;
+      if (s.Last <= pos) continue;
+      const std::int32_t gap = std::max(0, s.First - 1 - pos);
+      if (remaining <= gap) return static_cast<std::int32_t>(pos + remaining);
+      remaining -= gap;
+      pos = s.Last;
+    }
+    const std::int64_t result = pos + remaining;
+    if (result > lastLine || (result == lastLine && limit >= 0))
+      return limit >= 0 ? limit : std::max(lastVisible, line);
+    return static_cast<std::int32_t>(result);
+  }
+  if (line <= 0) return 0;
+  HiddenStretches(line, stretches);
+  std::int32_t pos = line;
+  std::int64_t remaining = -std::int64_t(count);
+  for (auto s = stretches.rbegin(); s != stretches.rend(); ++s) {
+    if (s->First >= pos) continue;
+    if (s->Last < pos) {
+      const std::int32_t gap = pos - 1 - s->Last;
+      if (remaining <= gap) return static_cast<std::int32_t>(pos - remaining);
+      remaining -= gap;
+    }
+    pos = s->First;
+  }
+  return static_cast<std::int32_t>(std::max<std::int64_t>(pos - remaining, 0));
+}
+
+// ---- Edits ----
+
+std::int32_t TVXEditorIDE::ParagraphAtOrAfter(std::int64_t offset) {
+  TScanWait wait(*this);
+  wait.ForOffset(offset);
+  std::int32_t paragraph = ParagraphFromOffset(offset);
+  if (Paragraphs()[paragraph].Start < offset) ++paragraph;
+  return paragraph;
+}
+
+void TVXEditorIDE::MoveFolds(std::int32_t first, std::int32_t removedEnd, std::int32_t delta) {
+  TCriticalSectionGuard guard(FFoldLock);
+  if (!FFirstFold) return;
+  TFoldingPoint* prev = nullptr;
+  for (TFoldingPoint* fold = FFirstFold; fold;) {
+    TFoldingPoint* next = fold->NextByStart;
+    bool gone = false;
+    if (fold->FirstParagraph < first) {
+      if (fold->LastParagraph >= removedEnd)
+        fold->LastParagraph += delta;
+      else
+        gone = fold->LastParagraph >= first;
+    } else if (fold->FirstParagraph < removedEnd) {
+      gone = true;
+    } else {
+      fold->FirstParagraph += delta;
+      fold->LastParagraph += delta;
+    }
+    if (gone)
+      RemoveFold(fold, prev);
+    else
+      prev = fold;
+    fold = next;
+  }
+  ComputeFoldLevels();
+}
+
+void TVXEditorIDE::LinesInserted(TVXEditorData& inserted, std::int64_t offset) {
+  const std::int32_t first = FFirstFold ? ParagraphAtOrAfter(offset) : 0;
+  const std::int32_t oldCount = ParagraphRecCount();
+  FInLineEdit = true;
+  try {
+    TVXEditorSyntax::LinesInserted(inserted, offset);
+  } catch (...) {
+    FInLineEdit = false;
+    throw;
+  }
+  FInLineEdit = false;
+  const std::int32_t added = ParagraphRecCount() - oldCount;
+  if (added <= 0 || !FFirstFold) return;
+  TCriticalSectionGuard guard(FFoldLock);
+  // Folds reaching the first moved paragraph grow; those starting there move.
+  for (TFoldingPoint* fold = FFirstFoldByEnd; fold && fold->LastParagraph >= first;
+       fold = fold->NextByEnd) {
+    fold->LastParagraph += added;
+    if (fold->FirstParagraph >= first) fold->FirstParagraph += added;
+  }
+}
+
+void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
+  const std::int32_t first = FFirstFold ? ParagraphAtOrAfter(offset) : 0;
+  const std::int32_t oldCount = ParagraphRecCount();
+  FInLineEdit = true;
+  try {
+    TVXEditorSyntax::LinesDeleted(deleted, offset);
+  } catch (...) {
+    FInLineEdit = false;
+    throw;
+  }
+  FInLineEdit = false;
+  const std::int32_t removed = oldCount - ParagraphRecCount();
+  if (removed > 0) MoveFolds(first, first + removed, -removed);
+}
+
+void TVXEditorIDE::LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount) {
+  TVXEditorSyntax::LinesChanged(first, oldCount, newCount);
+  if (!FInLineEdit) MoveFolds(first, first + oldCount, newCount - oldCount);
+}
+
+// ---- Painting without the folds ----
+
+void TVXEditorIDE::PaintFrom(int firstLine, int lastLine, bool honourFolds) {
+  FoldMappingOff = !honourFolds;
+  try {
+    TVXEditorSyntax::PaintFrom(firstLine, lastLine, honourFolds);
+  } catch (...) {
+    FoldMappingOff = false;
+    throw;
+  }
+  FoldMappingOff = false;
+}
+
+}  // namespace scandroft

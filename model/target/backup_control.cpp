@@ -1,0 +1,270 @@
+#include "model/target/backup_control.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "model/archive/archive_names.h"
+#include "model/archive/listed_zip.h"
+#include "model/target/target_control.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr const char* kCreateBackupFile = "Unable to create backup file \"%s\"";
+constexpr const char* kCreateBackupFolder = "Unable to create backup folder \"%s\"";
+constexpr const char* kRenameTarget = "Unable to rename or move the target file into the backup file \"%s\"";
+constexpr const char* kSaveBackupFile = "Unable to save backup file \"%s\" in archive \"%s\"";
+constexpr const char* kInUse = "Make sure the target file is not in use by another application";
+constexpr const char* kBackupOf = "Backup %d of ";
+
+// "a.txt" → "a.~txt"; a name without an extension gets ".~".
+std::string TildeName(const std::string& name) {
+  const std::string ext = ExtractFileExt(name);
+  if (ext.empty()) return name + ".~";
+  return name.substr(0, name.size() - ext.size()) + ".~" + ext.substr(1);
+}
+
+// Makes backup a file with target's content: a hard link where the file
+// system allows (same inode, same date), else a copy with target's date.
+// Either way it appears under its name by rename, so an older backup is
+// replaced whole and a link planted at that name is replaced, not followed.
+void KeepCopy(const std::string& target, const std::string& backup) {
+  const std::string source = ResolveWriteTarget(target);
+  std::string fresh;
+  ::close(CreateTempFileBeside(backup, fresh));
+  DeleteFile(fresh);
+  if (!CreateHardLink(source, fresh) && !CopyFile(source, fresh, true))
+    RaiseLastOSError(errno, "Cannot copy \"" + target + "\"");
+  if (!RenameFile(fresh, backup)) {
+    const int error = errno;
+    DeleteFile(fresh);
+    RaiseLastOSError(error, "Cannot rename \"" + fresh + "\"");
+  }
+}
+
+}  // namespace
+
+TBackupControl::TBackupControl(TBackupType backupType, TBackupDest backupDest,
+                               const std::string& backupLocation)
+    : FBackupType(backupType), FBackupDest(backupDest), FBackupLocation(backupLocation) {}
+
+void TBackupControl::SetSearchFolder(const std::string& folder) {
+  FSearchFolderSet = true;
+  FSearchFolder = folder;
+  SetPlaceholderPath(folder);
+  switch (FBackupDest) {
+    case bdSingleFolder:
+    case bdFolderTree: {
+      const std::string expanded = Expand(FBackupLocation);
+      FBackupFolder = expanded.empty() ? std::string() : IncludeTrailingPathDelimiter(expanded);
+      break;
+    }
+    case bdArchive:
+      FBackupArchivePath = Expand(FBackupLocation);
+      break;
+    case bdNumberedArchive:
+      FBackupArchivePath = NumberedArchivePath(Expand(FBackupLocation));
+      break;
+    case bdSameFolder:
+      break;
+  }
+}
+
+std::string TBackupControl::RelativeTargetFolder(TTargetControl& target) const {
+  const std::string base = target.TargetType() == ttSame
+                               ? FSearchFolder
+                               : IncludeTrailingPathDelimiter(target.TargetLocation());
+  const std::string folder = ExtractFilePath(MembersAsFolders(target.FullPath()));
+  if (!base.empty() && folder.compare(0, base.size(), base) == 0) return folder.substr(base.size());
+  const std::size_t start = folder.find_first_not_of('/');
+  return start == std::string::npos ? std::string() : folder.substr(start);
+}
+
+void TBackupControl::HistoryName(TTargetControl& target) {
+  if (target.InArchive()) {
+    FArchivePath = target.ArchivePath();
+    FFolder.clear();
+    SwitchArchive(true);
+    const std::string base =
+        ExtractFilePath(target.ItemName()) + "__history/" + ExtractFileName(target.ItemName());
+    for (long long n = 1;; ++n) {
+      FItemName = base + ".~" + std::to_string(n) + "~";
+      if (!EntryExists(FItemName)) break;
+    }
+    FFullPath = FArchivePath + "::" + FItemName;
+    return;
+  }
+  FArchivePath.clear();
+  FFolder = target.Folder() + "__history/";
+  const std::string prefix = target.ItemName() + ".~";
+  long long highest = 0;
+  TDirectoryReader reader;
+  TFileInfo info;
+  if (reader.Open(FFolder)) {
+    while (reader.Next(info)) {
+      const std::string& name = info.Name;
+      if (name.size() <= prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0 || name.back() != '~')
+        continue;
+      long long n = 0;
+      const char* first = name.data() + prefix.size();
+      const char* last = name.data() + name.size() - 1;
+      const auto [end, error] = std::from_chars(first, last, n);
+      if (error == std::errc() && end == last && *first != '-' && n > highest) highest = n;
+    }
+  }
+  FItemName = prefix + std::to_string(highest + 1) + "~";
+  FFullPath = FFolder + FItemName;
+}
+
+std::string TBackupControl::NameFor(const std::string& entryFolder, const std::string& fileName) {
+  std::string name;
+  switch (FBackupType) {
+    case btSingleBak:
+      return entryFolder + fileName + ".bak";
+    case btSingleTilde:
+      return entryFolder + TildeName(fileName);
+    case btMultiBak:
+      name = entryFolder + fileName + ".bak";
+      for (long long n = 2; EntryExists(name); ++n) name = entryFolder + fileName + ".bak" + std::to_string(n);
+      return name;
+    case btMultiName:
+      for (long long n = 1;; ++n) {
+        name = entryFolder + Format(kBackupOf, {n}) + fileName;
+        if (!EntryExists(name)) return name;
+      }
+    case btSame:
+      return entryFolder + fileName;
+    default:
+      // "none" names no backup.
+      FUnsafe = true;
+      return std::string();
+  }
+}
+
+void TBackupControl::MakeBackupName(TTargetControl& target, std::string& name) {
+  if (!FSearchFolderSet) SetSearchFolder(target.SearchFolder());
+  FUnsafe = false;
+  FErrorMessage.clear();
+  FFolderCreated = false;
+  if (FBackupType == btPlaceholders) {
+    SetPlaceholderPath(target.FullPath());
+    SetPath(Expand(FBackupLocation));
+    if (InArchive()) {
+      FArchivePath = UniqueArchiveName(FArchivePath);
+      SwitchArchive(true);
+      FItemName = UniqueEntryName(FItemName);
+      FFullPath = FArchivePath + "::" + FItemName;
+    } else {
+      FFolder = UniqueFolderName(FFolder);
+      FItemName = UniqueEntryName(FItemName);
+      FFullPath = FFolder + FItemName;
+    }
+  } else if (FBackupType == btHistory) {
+    HistoryName(target);
+  } else {
+    std::string entryFolder;
+    switch (FBackupDest) {
+      case bdSameFolder:
+        FFolder = target.Folder();
+        FArchivePath = target.ArchivePath();
+        entryFolder = ExtractFilePath(target.ItemName());
+        FFolderCreated = true;
+        break;
+      case bdSingleFolder:
+      case bdFolderTree: {
+        const std::string below = FBackupDest == bdFolderTree ? RelativeTargetFolder(target) : std::string();
+        FFolder = FBackupFolder + below;
+        FArchivePath.clear();
+        if (FBackupFolder.empty() || !IsSafeRelativePath(below)) FUnsafe = true;
+        break;
+      }
+      case bdArchive:
+      case bdNumberedArchive:
+        FFolder.clear();
+        FArchivePath = FBackupArchivePath;
+        entryFolder = RelativeTargetFolder(target);
+        if (FArchivePath.empty()) FUnsafe = true;
+        break;
+    }
+    if (InArchive()) SwitchArchive(true);
+    FItemName = NameFor(entryFolder, target.GetFileName());
+    FFullPath = InArchive() ? FArchivePath + "::" + FItemName : FFolder + FItemName;
+  }
+  name = FFullPath;
+}
+
+bool TBackupControl::SamePlaceAsTarget(TTargetControl& target) {
+  if (FFullPath == target.FullPath()) return true;
+  if (InArchive() != target.InArchive()) return false;
+  if (!InArchive()) return SameDiskPath(FFullPath, target.FullPath());
+  if (FArchive && FArchive == target.Archive()) {
+    // Storing under a name the lookup takes for the target's would replace it.
+    const int index = FArchive->FindEntry(target.ItemName());
+    return index >= 0 && FArchive->FindEntry(FItemName) == index;
+  }
+  return SameDiskPath(FArchivePath, target.ArchivePath()) && FItemName == target.ItemName();
+}
+
+bool TBackupControl::Fail(const std::string& text, const std::string& reason) {
+  FErrorMessage = JoinMessage(text, reason);
+  return false;
+}
+
+bool TBackupControl::MakeBackup(TTargetControl& target, bool /*move*/, std::string& name) {
+  name.clear();
+  MakeBackupName(target, name);
+  const bool unsafe = FUnsafe || FItemName.empty() || (InArchive() && !IsSafeMemberName(FItemName));
+  if (unsafe || SamePlaceAsTarget(target)) return Fail(Format(kCreateBackupFile, {FFullPath}), "");
+  if (InArchive() && !FArchive) return Fail(Format(kCreateBackupFile, {FFullPath}), FErrorMessage);
+  return target.InArchive() ? BackupFromArchive(target) : BackupOnDisk(target);
+}
+
+bool TBackupControl::BackupOnDisk(TTargetControl& target) {
+  if (InArchive()) {
+    std::string reason;
+    const std::string failed = Format(kSaveBackupFile, {FItemName, FArchivePath});
+    if (StoreFromFile(target.FullPath(), FileAge(target.FullPath()), reason) != srStored)
+      return Fail(failed, reason);
+    // Written now: the target may be replaced next.
+    return CommitArchive(failed);
+  }
+  if (!ForceFolder()) return Fail(Format(kCreateBackupFolder, {FFolder}), SysErrorMessage(errno));
+  try {
+    KeepCopy(target.FullPath(), FFullPath);
+  } catch (const Exception& error) {
+    return Fail(JoinMessage(Format(kRenameTarget, {FFullPath}), kInUse), error.Message());
+  }
+  return true;
+}
+
+bool TBackupControl::BackupFromArchive(TTargetControl& target) {
+  TListedVCLZip* from = target.Archive();
+  const int index = from ? from->FindEntry(target.ItemName()) : -1;
+  if (index < 0) return Fail(Format(kCreateBackupFile, {FFullPath}), from ? from->LastError() : "");
+  const TDateTime date = from->DateTime(index);
+  if (InArchive()) {
+    std::string reason;
+    const std::string failed = Format(kSaveBackupFile, {FItemName, FArchivePath});
+    if (StoreFromArchive(*from, index, date, reason) != srStored) return Fail(failed, reason);
+    // In the target's own archive the backup is written with the target.
+    return FArchive == from || CommitArchive(failed);
+  }
+  if (!ForceFolder()) return Fail(Format(kCreateBackupFolder, {FFolder}), SysErrorMessage(errno));
+  try {
+    AtomicWriteFile(FFullPath, [&](TStream& out) {
+      if (from->UnZipToStream(out, index) != 1) throw EReadError(from->LastError());
+    });
+  } catch (const Exception& error) {
+    return Fail(Format(kCreateBackupFile, {FFullPath}), error.Message());
+  }
+  FileSetDate(FFullPath, date);
+  return true;
+}
+
+}  // namespace scandroft

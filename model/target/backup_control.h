@@ -1,0 +1,65 @@
+// Backup copies of target files, made before a target is overwritten.
+//
+// MakeBackupName works out where the copy of a target control's current
+// file goes, by the action's BackupType (how it is named) and BackupDest
+// (beside the file, one folder, a folder tree, an archive or a numbered
+// archive); MakeBackup makes it, for files on disk and archive members
+// alike, with the original's date.
+//
+// A disk backup is a hard link to the target (a copy where links cannot
+// be made), so the target stays in place until its new content replaces
+// it by rename. A backup stored in an archive other than the target's is
+// written at once, before the target can change. A backup whose path is
+// the target's own is refused: it would leave no old copy.
+#pragma once
+
+#include <string>
+
+#include "model/target/file_control.h"
+#include "model/types/enums.h"
+
+namespace scandroft {
+
+class TTargetControl;
+
+class TBackupControl : public TFileControl {
+ public:
+  TBackupControl(TBackupType backupType, TBackupDest backupDest, const std::string& backupLocation);
+
+  // The searched folder (with its trailing "/") the next targets' sources
+  // lie in.
+  void SetSearchFolder(const std::string& folder);
+  // The backup path for target's current file, in name.
+  void MakeBackupName(TTargetControl& target, std::string& name);
+  // Copies target's current file to its backup, in name. False, with
+  // ErrorMessage(), when it cannot be made; the target is untouched then.
+  // The target is never moved away, whatever move says: it keeps its place
+  // until its new content is renamed over it.
+  bool MakeBackup(TTargetControl& target, bool move, std::string& name);
+
+  TBackupType BackupType() const { return FBackupType; }
+  TBackupDest BackupDest() const { return FBackupDest; }
+
+ private:
+  // "history": the next free "<name>.~n~" in the "__history" folder.
+  void HistoryName(TTargetControl& target);
+  // The target's folder ("::" as "/") below the base folder of the run.
+  std::string RelativeTargetFolder(TTargetControl& target) const;
+  std::string NameFor(const std::string& entryFolder, const std::string& fileName);
+  bool SamePlaceAsTarget(TTargetControl& target);
+  bool BackupOnDisk(TTargetControl& target);
+  bool BackupFromArchive(TTargetControl& target);
+  bool Fail(const std::string& text, const std::string& reason);
+
+  TBackupType FBackupType;
+  TBackupDest FBackupDest;
+  std::string FBackupLocation;
+  std::string FSearchFolder;
+  bool FSearchFolderSet = false;
+  std::string FBackupFolder;
+  std::string FBackupArchivePath;
+  // A name that climbs out of the backup folder or archive was made.
+  bool FUnsafe = false;
+};
+
+}  // namespace scandroft

@@ -1,0 +1,317 @@
+#include "model/target/file_control.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "model/archive/archive_list.h"
+#include "model/archive/archive_names.h"
+#include "model/archive/listed_zip.h"
+#include "model/types/enums.h"
+#include "pattern/syntax/path_extracter.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+namespace {
+
+// Position of the first "%N%" (any case), or npos.
+std::size_t FindNumberMark(const std::string& text) {
+  for (std::size_t at = text.find('%'); at != std::string::npos && at + 2 < text.size();
+       at = text.find('%', at + 1))
+    if ((text[at + 1] == 'N' || text[at + 1] == 'n') && text[at + 2] == '%') return at;
+  return std::string::npos;
+}
+
+// The candidates of text: "%N%" replaced by 1, 2, 3 ...; the first that
+// passes. Without the mark, text itself.
+template <class Passes>
+std::string Number(const std::string& text, Passes passes) {
+  const std::size_t at = FindNumberMark(text);
+  if (at == std::string::npos) return text;
+  for (long long n = 1;; ++n) {
+    std::string candidate = text;
+    candidate.replace(at, 3, std::to_string(n));
+    if (passes(candidate)) return candidate;
+  }
+}
+
+// Contents up to this size are stored from memory.
+constexpr std::uint64_t kStoreInMemory = 16u << 20;
+
+// Anything stands at path (a file, a folder, a link).
+bool Occupied(const std::string& path) {
+  TFileInfo info;
+  return GetFileInfo(ExcludeTrailingPathDelimiter(path), info) || info.IsBrokenLink;
+}
+
+}  // namespace
+
+std::string JoinMessage(const std::string& text, const std::string& reason) {
+  return reason.empty() ? text : text + "\r\n" + reason;
+}
+
+bool IsSafeRelativePath(const std::string& path) { return path.empty() || IsSafeMemberName(path); }
+
+std::string MembersAsFolders(const std::string& path) {
+  std::string result;
+  result.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == ':' && i + 1 < path.size() && path[i + 1] == ':') {
+      result += '/';
+      ++i;
+    } else {
+      result += path[i];
+    }
+  }
+  return result;
+}
+
+bool SameDiskPath(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  auto canonical = [](const std::string& path) {
+    std::string real = path;
+    try {
+      real = ResolveWriteTarget(path);
+    } catch (const Exception&) {
+      // A link loop: compare the name as it stands.
+    }
+    std::error_code error;
+    const auto result = std::filesystem::weakly_canonical(ExpandFileName(real), error);
+    return error ? ExpandFileName(real) : result.string();
+  };
+  return canonical(a) == canonical(b);
+}
+
+TFileControl::TFileControl() : FPathExtracter(std::make_unique<TPathExtracter>()) {}
+
+TFileControl::~TFileControl() {
+  try {
+    ReleaseCurrentArchive();
+  } catch (const Exception&) {
+    // The archive list keeps the changes and reports them at the end.
+  }
+}
+
+void TFileControl::SetPath(const std::string& path) {
+  FFullPath = path;
+  const int split = SplitArchivePath(path);
+  if (split >= 1) {
+    FArchivePath = path.substr(0, split - 1);
+    FItemName = path.substr(split + 1);
+    FFolder.clear();
+  } else {
+    FArchivePath.clear();
+    FItemName = ExtractFileName(path);
+    FFolder = ExtractFilePath(path);
+  }
+}
+
+std::string TFileControl::GetFileName() const { return ExtractFileName(FItemName); }
+
+bool TFileControl::ForceFolder() {
+  if (FFolderCreated) return true;
+  if (!FFolder.empty() && FFolder != FLastFolder) {
+    if (!ForceDirectories(FFolder)) return false;
+    FLastFolder = FFolder;
+  }
+  FFolderCreated = true;
+  return true;
+}
+
+void TFileControl::GetSourceInfo(TDateTime& date, std::int64_t& size) {
+  date = 0;
+  size = 0;
+  if (InArchive()) {
+    if (!FArchive) return;
+    const int index = FArchive->FindEntry(FItemName);
+    if (index < 0) return;
+    date = FArchive->DateTime(index);
+    size = static_cast<std::int64_t>(FArchive->UncompressedSize(index));
+    return;
+  }
+  TFileInfo info;
+  if (!GetFileInfo(FFullPath, info) || info.IsDirectory || info.IsSpecial) return;
+  date = info.ModTime;
+  size = info.Size;
+}
+
+bool TFileControl::SwitchArchive(bool create) {
+  if (FArchive && FArchive->Path() == FArchivePath) return true;
+  TListedVCLZip* opened = nullptr;
+  try {
+    opened = ArchiveList().OpenArchive(FArchivePath, create);
+    if (!opened) FErrorMessage = Format("The archive \"%s\" does not exist", {FArchivePath});
+  } catch (const Exception& error) {
+    FErrorMessage = error.Message();
+  }
+  TListedVCLZip* old = FArchive;
+  FArchive = opened;
+  if (old) {
+    try {
+      ArchiveList().ReleaseArchive(old, false);
+    } catch (const Exception& error) {
+      FArchiveErrors.push_back(error.Message());
+    }
+  }
+  return opened != nullptr;
+}
+
+void TFileControl::ReleaseCurrentArchive() {
+  TListedVCLZip* old = FArchive;
+  FArchive = nullptr;
+  if (old) ArchiveList().ReleaseArchive(old, false);
+}
+
+bool TFileControl::CommitArchive(const std::string& prefix) {
+  try {
+    // A second reference given back with commit writes at once and leaves
+    // ours in place.
+    TListedVCLZip* again = ArchiveList().OpenArchive(FArchive->Path(), false);
+    ArchiveList().ReleaseArchive(again, true);
+    return true;
+  } catch (const Exception& error) {
+    FErrorMessage = JoinMessage(prefix, error.Message());
+    return false;
+  }
+}
+
+void TFileControl::SetPlaceholderPath(const std::string& path) {
+  FPathExtracter->SetPath(MembersAsFolders(path));
+}
+
+std::string TFileControl::Expand(const std::string& text) {
+  return FPathExtracter->ExpandPlaceholders(text);
+}
+
+std::string TFileControl::UniqueArchiveName(const std::string& text) {
+  std::string result = Number(text, [&](const std::string& candidate) {
+    return FUsedArchiveNames.count(candidate) > 0 || !Occupied(candidate);
+  });
+  FUsedArchiveNames.insert(result);
+  return result;
+}
+
+std::string TFileControl::UniqueFolderName(const std::string& text) {
+  std::string result = Number(text, [&](const std::string& candidate) {
+    return FUsedFolderNames.count(candidate) > 0 || !Occupied(candidate);
+  });
+  FUsedFolderNames.insert(result);
+  return result;
+}
+
+std::string TFileControl::UniqueDiskName(const std::string& text) {
+  return Number(text, [](const std::string& candidate) { return !Occupied(candidate); });
+}
+
+std::string TFileControl::UniqueEntryName(const std::string& text) {
+  return Number(text, [&](const std::string& candidate) { return !EntryExists(candidate); });
+}
+
+bool TFileControl::EntryExists(const std::string& name) {
+  if (InArchive()) return FArchive && FArchive->FindEntry(name) >= 0;
+  return Occupied(FFolder + name);
+}
+
+bool TFileControl::FileExists() {
+  if (InArchive()) return FArchive && FArchive->FindEntry(FItemName) >= 0;
+  return scandroft::FileExists(FFullPath);
+}
+
+TFileControl::TStoreResult TFileControl::StoreFromArchive(TListedVCLZip& from, int index,
+                                                          TDateTime date, std::string& reason) {
+  std::string temp;
+  try {
+    int stored;
+    if (from.UncompressedSize(index) <= kStoreInMemory) {
+      TMemoryStream data;
+      if (from.UnZipToStream(data, index) != 1) {
+        reason = from.LastError();
+        return srReadFailed;
+      }
+      stored = FArchive->ZipFromStream(data, FItemName);
+    } else {
+      temp = MakeTempFileName();
+      bool extracted;
+      {
+        TFileStream file(temp, fmOpenWrite);
+        extracted = from.UnZipToStream(file, index) == 1;
+      }
+      if (!extracted) {
+        reason = from.LastError();
+        DeleteFile(temp);
+        return srReadFailed;
+      }
+      stored = FArchive->ZipFromTempFile(temp, FItemName);
+      if (stored) temp.clear();  // the archive's now
+    }
+    if (!stored) {
+      reason = FArchive->LastError();
+      if (!temp.empty()) DeleteFile(temp);
+      return srStoreFailed;
+    }
+  } catch (const Exception& error) {
+    if (!temp.empty()) DeleteFile(temp);
+    reason = error.Message();
+    return srStoreFailed;
+  }
+  FArchive->SetDateTime(FArchive->FindEntry(FItemName), date);
+  return srStored;
+}
+
+TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileName, TDateTime date,
+                                                       std::string& reason) {
+  std::string temp;
+  try {
+    TFileStream in(fileName, fmOpenRead | fmShareDenyNone);
+    int stored;
+    if (static_cast<std::uint64_t>(in.Size()) <= kStoreInMemory) {
+      stored = FArchive->ZipFromStream(in, FItemName);
+    } else {
+      temp = MakeTempFileName();
+      AtomicWriteFile(temp, [&](TStream& out) { out.CopyFrom(in, 0); });
+      stored = FArchive->ZipFromTempFile(temp, FItemName);
+      if (stored) temp.clear();
+    }
+    if (!stored) {
+      reason = FArchive->LastError();
+      if (!temp.empty()) DeleteFile(temp);
+      return srStoreFailed;
+    }
+  } catch (const EFOpenError& error) {
+    reason = error.Message();
+    return srReadFailed;
+  } catch (const Exception& error) {
+    if (!temp.empty()) DeleteFile(temp);
+    reason = error.Message();
+    return srStoreFailed;
+  }
+  FArchive->SetDateTime(FArchive->FindEntry(FItemName), date);
+  return srStored;
+}
+
+std::string TFileControl::NumberedArchivePath(const std::string& path) {
+  const auto known = FNumberedArchives.find(path);
+  if (known != FNumberedArchives.end()) return known->second;
+  std::string result = path;
+  if (FindNumberMark(path) != std::string::npos) {
+    result = UniqueDiskName(path);
+  } else if (Occupied(path)) {
+    // The number goes before the extension; a name without one (a dot-file
+    // included) gets ".zip".
+    const std::size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    const std::size_t dot = path.rfind('.');
+    const bool hasExt = dot != std::string::npos && dot > nameStart;
+    const std::string stem = hasExt ? path.substr(0, dot) : path;
+    const std::string ext = hasExt ? path.substr(dot) : ".zip";
+    for (long long n = 2;; ++n) {
+      result = stem + std::to_string(n) + ext;
+      if (!Occupied(result)) break;
+    }
+  }
+  FNumberedArchives[path] = result;
+  return result;
+}
+
+}  // namespace scandroft

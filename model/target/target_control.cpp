@@ -1,0 +1,435 @@
+#include "model/target/target_control.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundations/editdata/binary_data.h"
+#include "foundations/editdata/editor_file.h"
+#include "model/archive/archive_list.h"
+#include "model/archive/archive_names.h"
+#include "model/archive/listed_zip.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr const char* kCreateTargetFile = "Unable to create target file \"%s\"";
+constexpr const char* kCreateTargetFolder = "Unable to create target folder \"%s\"";
+constexpr const char* kSaveTargetFile = "Unable to save target file \"%s\" in archive \"%s\"";
+constexpr const char* kExtractSourceFile = "Unable to extract source file \"%s\" from archive \"%s\"";
+constexpr const char* kDeleteSourceFile = "Unable to delete source file \"%s\"";
+constexpr const char* kNewContentKept = "The new content is kept in \"%s\"";
+
+// Creates the first free "<base>.Scandroft~Temp~n" from n on, exclusively
+// (never an existing file or a planted link); its name, or -errno.
+int CreateNumberedTemp(const std::string& folder, std::string name, int& n, std::string& path) {
+  // The suffix must still fit the longest name a folder entry may have.
+  if (name.size() > 200) name.resize(200);
+  for (;; ++n) {
+    std::string candidate = folder + name + ".Scandroft~Temp~" + std::to_string(n);
+    const int fd = open(KernelPath(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      close(fd);
+      path = candidate;
+      ++n;
+      return 0;
+    }
+    if (errno != EEXIST) return -errno;
+  }
+}
+
+}  // namespace
+
+TTargetControl::TTargetControl(TTargetType targetType, TTargetDest targetDest,
+                               const std::string& targetLocation)
+    : FTempFolder(GetTempPath()),
+      FTargetType(targetType),
+      FTargetDest(targetDest),
+      FTargetLocation(targetLocation) {}
+
+TTargetControl::~TTargetControl() { DeleteTempFiles(); }
+
+void TTargetControl::SetSearchFolder(const std::string& folder) {
+  if (FSearchFolderSet && folder == FSearchFolder) return;
+  FSearchFolderSet = true;
+  FSearchFolder = folder;
+  SetPlaceholderPath(folder);
+  switch (FTargetDest) {
+    case tdSingleFolder:
+    case tdFolderTree: {
+      const std::string expanded = Expand(FTargetLocation);
+      FTargetFolder = expanded.empty() ? std::string() : IncludeTrailingPathDelimiter(expanded);
+      break;
+    }
+    case tdArchive:
+      FTargetArchivePath = Expand(FTargetLocation);
+      break;
+    case tdNumberedArchive:
+      FTargetArchivePath = NumberedArchivePath(Expand(FTargetLocation));
+      break;
+    case tdPlaceholders:
+      break;
+  }
+}
+
+std::string TTargetControl::RelativeSource() const {
+  std::string relative;
+  if (!FSearchFolder.empty() && FSourcePath.compare(0, FSearchFolder.size(), FSearchFolder) == 0)
+    relative = FSourcePath.substr(FSearchFolder.size());
+  else
+    relative = FSourcePath.substr(FSourcePath.find_first_not_of('/') == std::string::npos
+                                      ? FSourcePath.size()
+                                      : FSourcePath.find_first_not_of('/'));
+  return MembersAsFolders(relative);
+}
+
+bool TTargetControl::Refuse(const std::string& path) {
+  FRefused = true;
+  FErrorMessage = Format(kCreateTargetFile, {path});
+  FRefusal = FErrorMessage;
+  return false;
+}
+
+bool TTargetControl::PrepareTarget(const std::string& source, std::string& targetPath) {
+  if (!FSearchFolderSet) SetSearchFolder(std::string());
+  FSourcePath = source;
+  FRefused = false;
+  FErrorMessage.clear();
+  FFolderCreated = false;
+  bool usable = true;
+  if (FTargetType == ttSame || FTargetType == ttSingle) {
+    SetPath(FTargetType == ttSame ? source : FTargetLocation);
+    if (InArchive()) usable = SwitchArchive(true);
+  } else if (FTargetDest == tdPlaceholders) {
+    SetPlaceholderPath(source);
+    SetPath(Expand(FTargetLocation));
+    if (InArchive()) {
+      FArchivePath = UniqueArchiveName(FArchivePath);
+      usable = SwitchArchive(true);
+      FItemName = UniqueEntryName(FItemName);
+      FFullPath = FArchivePath + "::" + FItemName;
+    } else {
+      FFolder = UniqueFolderName(FFolder);
+      FItemName = UniqueEntryName(FItemName);
+      FFullPath = FFolder + FItemName;
+    }
+  } else {
+    const std::string relative = RelativeSource();
+    if (FTargetDest == tdArchive || FTargetDest == tdNumberedArchive) {
+      FArchivePath = FTargetArchivePath;
+      FFolder.clear();
+      FItemName = relative;
+      FFullPath = FArchivePath + "::" + FItemName;
+      usable = !FArchivePath.empty() && SwitchArchive(true);
+    } else {
+      FArchivePath.clear();
+      FItemName = ExtractFileName(relative);
+      const std::string below = FTargetDest == tdFolderTree ? ExtractFilePath(relative) : std::string();
+      FFolder = FTargetFolder + below;
+      FFullPath = FFolder + FItemName;
+      if (FTargetFolder.empty() || FItemName.empty() || !IsSafeRelativePath(below))
+        usable = Refuse(FFullPath);
+    }
+  }
+  if (FTargetType == ttSame) FFolderCreated = true;
+  targetPath = FFullPath;
+  if (!usable && !FRefused) {
+    const std::string reason = FErrorMessage;
+    Refuse(FFullPath);
+    FErrorMessage = FRefusal = JoinMessage(FErrorMessage, reason);
+  }
+  if (usable && InArchive() && !IsSafeMemberName(FItemName)) usable = Refuse(FFullPath);
+  if (usable && !InArchive() && FItemName.empty()) usable = Refuse(FFullPath);
+  return usable;
+}
+
+bool TTargetControl::TargetUsable() {
+  if (!FRefused) return true;
+  FErrorMessage = FRefusal;
+  return false;
+}
+
+bool TTargetControl::ForceTargetFolder() {
+  if (!TargetUsable()) return false;
+  if (FTempInTempFolder || InArchive() || ForceFolder()) return true;
+  FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+  return false;
+}
+
+bool TTargetControl::MakeTempName(int mode, std::string& tempName, std::string& tempName2) {
+  tempName.clear();
+  tempName2.clear();
+  DeleteTempFiles();
+  if (!TargetUsable()) return false;
+  FTempInTempFolder = InArchive();
+  try {
+    if (FTempInTempFolder) {
+      FTempName = MakeTempFileName();
+      if (mode == 2) FTempName2 = MakeTempFileName();
+    } else {
+      int n = 1;
+      int error = CreateNumberedTemp(FFolder, FItemName, n, FTempName);
+      if (error == 0 && mode == 2) error = CreateNumberedTemp(FFolder, FItemName, n, FTempName2);
+      if (error != 0) {
+        DeleteTempFiles();
+        return DiskFailure(SysErrorMessage(-error));
+      }
+    }
+  } catch (const Exception& failure) {
+    DeleteTempFiles();
+    return DiskFailure(failure.Message());
+  }
+  tempName = FTempName;
+  tempName2 = FTempName2;
+  return true;
+}
+
+TDateTime TTargetControl::GetArchiveEntryDate(TStream& stream) {
+  if (!InArchive() || !FArchive) return -1.0;
+  const int index = FArchive->FindEntry(FItemName);
+  if (index < 0 || FArchive->UnZipToStream(stream, index) != 1) return -1.0;
+  return FArchive->DateTime(index);
+}
+
+bool TTargetControl::DiskFailure(const std::string& reason) {
+  FErrorMessage = JoinMessage(Format(kCreateTargetFile, {FFullPath}), reason);
+  return false;
+}
+
+bool TTargetControl::SaveFailure(const std::string& reason) {
+  FErrorMessage = JoinMessage(Format(kSaveTargetFile, {FItemName, FArchivePath}), reason);
+  return false;
+}
+
+bool TTargetControl::SameAsSource() {
+  if (FSourcePath == FFullPath) return true;
+  const int split = SplitArchivePath(FSourcePath);
+  if (split == 0 || !InArchive()) return split == 0 && !InArchive() && SameFile(FSourcePath, FFullPath);
+  // Two names of one member: a store under the target's name would replace
+  // the source itself.
+  const std::string sourceArchive = FSourcePath.substr(0, split - 1);
+  if (!FArchive || sourceArchive != FArchive->Path()) return false;
+  const int index = FArchive->FindEntry(FSourcePath.substr(split + 1));
+  return index >= 0 && index == FArchive->FindEntry(FItemName);
+}
+
+bool TTargetControl::CopyToTarget() {
+  if (!TargetUsable()) return false;
+  if (SameAsSource()) return true;
+  return SplitArchivePath(FSourcePath) > 0 ? CopyFromMember(false) : CopyFromDisk(false);
+}
+
+bool TTargetControl::MoveToTarget() {
+  if (!TargetUsable()) return false;
+  if (SameAsSource()) return true;
+  return SplitArchivePath(FSourcePath) > 0 ? CopyFromMember(true) : CopyFromDisk(true);
+}
+
+bool TTargetControl::CopyFromMember(bool move) {
+  const int split = SplitArchivePath(FSourcePath);
+  const std::string archivePath = FSourcePath.substr(0, split - 1);
+  const std::string member = FSourcePath.substr(split + 1);
+  const std::string extractFailed = Format(kExtractSourceFile, {member, archivePath});
+  TListedVCLZip* source = nullptr;
+  try {
+    source = ArchiveList().OpenArchive(archivePath, false);
+  } catch (const Exception& error) {
+    FErrorMessage = JoinMessage(extractFailed, error.Message());
+    return false;
+  }
+  if (!source) {
+    FErrorMessage = extractFailed;
+    return false;
+  }
+  // The source archive is given back on every way out; what it cannot
+  // write then stays with the archive list.
+  struct THold {
+    TTargetControl& Control;
+    TListedVCLZip* Archive;
+    ~THold() {
+      try {
+        ArchiveList().ReleaseArchive(Archive, false);
+      } catch (const Exception& error) {
+        Control.FArchiveErrors.push_back(error.Message());
+      }
+    }
+  } hold{*this, source};
+  int index = source->FindEntry(member);
+  if (index < 0) {
+    FErrorMessage = JoinMessage(extractFailed, source->LastError());
+    return false;
+  }
+  const TDateTime date = source->DateTime(index);
+  std::string reason;
+  if (InArchive()) {
+    switch (StoreFromArchive(*source, index, date, reason)) {
+      case srStored:
+        break;
+      case srReadFailed:
+        FErrorMessage = JoinMessage(extractFailed, reason);
+        return false;
+      case srStoreFailed:
+        return SaveFailure(reason);
+    }
+    if (move && !CommitArchive(Format(kSaveTargetFile, {FItemName, FArchivePath}))) return false;
+  } else {
+    if (!ForceFolder()) {
+      FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+      return false;
+    }
+    bool extracted = true;
+    try {
+      AtomicWriteFile(FFullPath, [&](TStream& out) {
+        if (source->UnZipToStream(out, index) != 1) {
+          extracted = false;
+          throw EReadError(source->LastError());
+        }
+      });
+    } catch (const Exception& error) {
+      if (!extracted) FErrorMessage = JoinMessage(extractFailed, error.Message());
+      return extracted ? DiskFailure(error.Message()) : false;
+    }
+    FileSetDate(FFullPath, date);
+  }
+  if (move) {
+    index = source->FindEntry(member);
+    if (index >= 0) {
+      source->Select(index);
+      source->DeleteSelectedEntries();
+    }
+  }
+  return true;
+}
+
+bool TTargetControl::CopyFromDisk(bool move) {
+  if (InArchive()) {
+    std::string reason;
+    const TDateTime date = FileAge(FSourcePath);
+    if (StoreFromFile(FSourcePath, date > 0 ? date : Now(), reason) != srStored) return SaveFailure(reason);
+    if (!move) return true;
+    // The source goes only once the archive holding its copy is written.
+    if (!CommitArchive(Format(kSaveTargetFile, {FItemName, FArchivePath}))) return false;
+    if (!DeleteFile(FSourcePath)) {
+      FErrorMessage = JoinMessage(Format(kDeleteSourceFile, {FSourcePath}), SysErrorMessage(errno));
+      return false;
+    }
+    return true;
+  }
+  if (!ForceFolder()) {
+    FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+    return false;
+  }
+  try {
+    if (move) {
+      if (!ReplaceFile(FSourcePath, FFullPath, true)) return DiskFailure(SysErrorMessage(errno));
+    } else {
+      CopyFile(FSourcePath, FFullPath, false);
+    }
+  } catch (const Exception& error) {
+    return DiskFailure(error.Message());
+  }
+  return true;
+}
+
+bool TTargetControl::SaveTarget(int which, TDateTime fileDate) {
+  std::string& temp = which == 2 ? FTempName2 : FTempName;
+  if (!TargetUsable()) {
+    DeleteTempFiles();
+    return false;
+  }
+  if (temp.empty()) {
+    DeleteTempFiles();
+    return DiskFailure("No temporary file holds the new content");
+  }
+  if (fileDate > 0) FileSetDate(temp, fileDate);
+  if (InArchive()) return SaveInArchive(temp, fileDate);
+  if (!ForceFolder()) {
+    FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+    DeleteTempFiles();
+    return false;
+  }
+  try {
+    MoveFileReplacing(temp, FFullPath);
+  } catch (const Exception& error) {
+    // The old target stands; the new content stays where the message says.
+    DiskFailure(error.Message());
+    FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {temp}));
+    temp.clear();
+    DeleteTempFiles();
+    return false;
+  }
+  temp.clear();
+  DeleteTempFiles();
+  return true;
+}
+
+bool TTargetControl::SaveInArchive(const std::string& temp, TDateTime fileDate) {
+  if (!FArchive) {
+    DeleteTempFiles();
+    return SaveFailure(std::string());
+  }
+  if (!FArchive->ZipFromTempFile(temp, FItemName)) {
+    SaveFailure(FArchive->LastError());
+    DeleteTempFiles();
+    return false;
+  }
+  // The archive took the file over and deletes it once written.
+  (temp == FTempName ? FTempName : FTempName2).clear();
+  DeleteTempFiles();
+  if (fileDate > 0) FArchive->SetDateTime(FArchive->FindEntry(FItemName), fileDate);
+  return true;
+}
+
+bool TTargetControl::SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateTime fileDate) {
+  if (!TargetUsable()) return false;
+  auto write = [&](TStream& stream) {
+    if (auto* binary = dynamic_cast<TVXEditorDataBinary*>(&data))
+      binary->SaveToStreamWithBOM(stream, writeBOM);
+    else
+      data.SaveToStream(stream);
+  };
+  if (InArchive()) {
+    if (!FArchive) return SaveFailure(std::string());
+    try {
+      TMemoryStream content;
+      write(content);
+      if (FArchive->ZipFromStream(content, FItemName) != 1) return SaveFailure(FArchive->LastError());
+    } catch (const Exception& error) {
+      return SaveFailure(error.Message());
+    }
+    if (fileDate > 0) FArchive->SetDateTime(FArchive->FindEntry(FItemName), fileDate);
+    return true;
+  }
+  if (!ForceFolder()) {
+    FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+    return false;
+  }
+  try {
+    auto* file = dynamic_cast<TVXEditorFile*>(&data);
+    if (file)
+      file->SaveAs(FFullPath, std::string(), writeBOM);
+    else
+      AtomicWriteFile(FFullPath, write);
+    if (fileDate > 0) {
+      FileSetDate(FFullPath, fileDate);
+      if (file) file->UpdateFileDate();
+    }
+  } catch (const Exception& error) {
+    return DiskFailure(error.Message());
+  }
+  return true;
+}
+
+void TTargetControl::DeleteTempFiles() {
+  if (!FTempName.empty()) DeleteFile(FTempName);
+  FTempName.clear();
+  if (!FTempName2.empty()) DeleteFile(FTempName2);
+  FTempName2.clear();
+}
+
+}  // namespace scandroft

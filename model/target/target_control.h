@@ -1,0 +1,97 @@
+// Where the target files of a run go, and putting them there.
+//
+// For each source file PrepareTarget works out the target path by the
+// action's TargetType and TargetDest; the new content is then written to
+// the temporary file(s) of MakeTempName and put in place by SaveTarget, or
+// the source is copied or moved (CopyToTarget, MoveToTarget), or editor
+// data is written (SaveEditorTarget).
+//
+// A target on disk is never truncated in place and never deleted first:
+// its new content takes its place by rename(2), written through a symbolic
+// link to the file it names, so a backup linked to the old file keeps the
+// old content and a failure leaves the old target as it was. Temporary
+// files beside a disk target are "<name>.Scandroft~Temp~n", created
+// exclusively; an archive target's lies in the temporary folder.
+//
+// Member paths built from source paths take "::" as "/"; one that would
+// climb out of its folder ("..", absolute) is refused.
+#pragma once
+
+#include <string>
+
+#include "model/target/file_control.h"
+#include "model/types/enums.h"
+
+namespace scandroft {
+
+class TStream;
+class TVXEditorData;
+
+class TTargetControl : public TFileControl {
+ public:
+  TTargetControl(TTargetType targetType, TTargetDest targetDest, const std::string& targetLocation);
+  ~TTargetControl() override;
+
+  // The searched folder (with its trailing "/") the next sources lie in.
+  void SetSearchFolder(const std::string& folder);
+  // The target path of source, in targetPath. False (with ErrorMessage())
+  // when the target is refused or its archive cannot be opened; every
+  // write to it then fails too.
+  bool PrepareTarget(const std::string& source, std::string& targetPath);
+  // Creates the target's folder (nothing for an archive target).
+  bool ForceTargetFolder();
+  // One (mode 1) or two (mode 2) new, empty temporary files for the
+  // target's content. False with ErrorMessage() when they cannot be made.
+  bool MakeTempName(int mode, std::string& tempName, std::string& tempName2);
+  // The current archive member's content into stream, and its date; -1
+  // (nothing written) on disk or when the member cannot be read.
+  TDateTime GetArchiveEntryDate(TStream& stream);
+  bool CopyToTarget();
+  bool MoveToTarget();
+  // Puts temporary file 1 or 2 in the target's place, with fileDate when it
+  // is above 0. When a disk target cannot be replaced it stays as it was
+  // and the message names the temporary file, which is kept.
+  bool SaveTarget(int which, TDateTime fileDate);
+  bool SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateTime fileDate);
+  void DeleteTempFiles();
+
+  TTargetType TargetType() const { return FTargetType; }
+  TTargetDest TargetDest() const { return FTargetDest; }
+  const std::string& TargetLocation() const { return FTargetLocation; }
+  const std::string& SearchFolder() const { return FSearchFolder; }
+  const std::string& SourcePath() const { return FSourcePath; }
+  const std::string& TempName() const { return FTempName; }
+  const std::string& TempName2() const { return FTempName2; }
+  bool TempInTempFolder() const { return FTempInTempFolder; }
+
+ private:
+  // The source's path below the searched folder ("::" as "/").
+  std::string RelativeSource() const;
+  // Refuses the prepared target: false, with the message naming path.
+  bool Refuse(const std::string& path);
+  bool TargetUsable();
+  bool SameAsSource();
+  // The failure of a disk write: the message and false.
+  bool DiskFailure(const std::string& reason);
+  bool SaveFailure(const std::string& reason);
+  bool CopyFromMember(bool move);
+  bool CopyFromDisk(bool move);
+  bool StoreDiskFile(const std::string& fileName, TDateTime date);
+  bool SaveInArchive(const std::string& temp, TDateTime fileDate);
+
+  std::string FTempFolder;
+  bool FTempInTempFolder = false;
+  TTargetType FTargetType;
+  TTargetDest FTargetDest;
+  std::string FTargetLocation;
+  std::string FSearchFolder;
+  bool FSearchFolderSet = false;
+  std::string FTargetFolder;
+  std::string FTargetArchivePath;
+  std::string FTempName;
+  std::string FTempName2;
+  bool FRefused = false;
+  std::string FRefusal;
+};
+
+}  // namespace scandroft

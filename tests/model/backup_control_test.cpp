@@ -1,0 +1,252 @@
+#include "model/target/backup_control.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "model/archive/archive_list.h"
+#include "model/archive/listed_zip.h"
+#include "model/target/target_control.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "tests/model/archive_fixture.h"
+#include "tests/support/file_io.h"
+
+namespace scandroft {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+class BackupTest : public test::TArchiveTest {
+ protected:
+  // @ in text stands for the test's folder.
+  std::string At(const std::string& text) const {
+    std::string result;
+    for (char c : text) result += c == '@' ? FTemp.Path() : std::string(1, c);
+    return result;
+  }
+  std::string Make(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, content);
+    return path;
+  }
+  void MakeArchive(const std::string& path,
+                   const std::vector<std::pair<std::string, std::string>>& members, TDateTime date = 0) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    TListedVCLZip* zip = ArchiveList().OpenArchive(path, true);
+    for (const auto& [name, content] : members) {
+      TMemoryStream data;
+      data.WriteBuffer(content.data(), content.size());
+      ASSERT_EQ(zip->ZipFromStream(data, name), 1);
+      if (date > 0) zip->SetDateTime(zip->FindEntry(name), date);
+    }
+    ArchiveList().ReleaseArchive(zip, true);
+  }
+  void Clean() {
+    for (const auto& entry : std::filesystem::directory_iterator(FTemp.Path()))
+      if (entry.path().filename() != "tmp") std::filesystem::remove_all(entry.path());
+  }
+  static TDateTime Date(int year, int month, int day) { return EncodeDateTime(year, month, day, 8, 9, 10, 0); }
+};
+
+struct TNameCase {
+  TBackupType Type;
+  TBackupDest Dest;
+  const char* Location;
+  const char* Target;  // a file on disk, or "archive::member" (made)
+  std::vector<const char*> Existing;  // files, or members of the target's archive
+  const char* Expected;
+};
+
+TEST_F(BackupTest, BackupNamesByTypeAndPlace) {
+  const TNameCase cases[] = {
+      {btSingleBak, bdSameFolder, "", "@/data/a.txt", {}, "@/data/a.txt.bak"},
+      {btSingleBak, bdSameFolder, "", "@/data/a.txt", {"@/data/a.txt.bak"}, "@/data/a.txt.bak"},
+      {btSingleTilde, bdSameFolder, "", "@/data/a.txt", {}, "@/data/a.~txt"},
+      {btSingleTilde, bdSameFolder, "", "@/data/a.tar.gz", {}, "@/data/a.tar.~gz"},
+      {btSingleTilde, bdSameFolder, "", "@/data/README", {}, "@/data/README.~"},
+      {btSingleTilde, bdSameFolder, "", "@/data/.bashrc", {"@/data/.bashrc.~"}, "@/data/.bashrc.~"},
+      {btMultiBak, bdSameFolder, "", "@/data/a.txt", {"@/data/a.txt.bak", "@/data/a.txt.bak2"}, "@/data/a.txt.bak3"},
+      {btMultiName, bdSameFolder, "", "@/data/a.txt", {}, "@/data/Backup 1 of a.txt"},
+      {btMultiName, bdSameFolder, "", "@/data/a.txt", {"@/data/Backup 1 of a.txt"}, "@/data/Backup 2 of a.txt"},
+      {btHistory, bdSameFolder, "", "@/data/a.txt", {"@/data/__history/a.txt.~3~", "@/data/__history/a.txt.~10~"},
+       "@/data/__history/a.txt.~11~"},
+      {btHistory, bdSameFolder, "", "@/data/a.txt", {"@/data/__history/a.txt.~x~"}, "@/data/__history/a.txt.~1~"},
+      {btHistory, bdSameFolder, "", "@/z.zip::docs/a.txt", {}, "@/z.zip::docs/__history/a.txt.~1~"},
+      {btHistory, bdSameFolder, "", "@/z.zip::docs/a.txt", {"docs/__history/a.txt.~1~"},
+       "@/z.zip::docs/__history/a.txt.~2~"},
+      {btSingleBak, bdFolderTree, "@/bak", "@/data/x/a.txt", {}, "@/bak/x/a.txt.bak"},
+      // A member's backup goes below the backup folder too, its archive a folder.
+      {btSingleBak, bdFolderTree, "@/bak", "@/data/x/z.zip::docs/a.txt", {}, "@/bak/x/z.zip/docs/a.txt.bak"},
+      {btSingleBak, bdSameFolder, "", "@/z.zip::docs/a.txt", {}, "@/z.zip::docs/a.txt.bak"},
+      {btMultiBak, bdSameFolder, "", "@/z.zip::docs/a.txt", {"docs/a.txt.bak"}, "@/z.zip::docs/a.txt.bak2"},
+      {btSingleBak, bdSingleFolder, "@/bak", "@/data/x/a.txt", {}, "@/bak/a.txt.bak"},
+      // Files of different folders keep apart in a backup archive.
+      {btSingleBak, bdArchive, "@/bak.zip", "@/data/x/a.txt", {}, "@/bak.zip::x/a.txt.bak"},
+      {btSingleBak, bdNumberedArchive, "@/bak.zip", "@/data/x/a.txt", {"@/bak.zip"}, "@/bak2.zip::x/a.txt.bak"},
+      {btPlaceholders, bdSameFolder, "@/old/%FOLDER<1%/%FILENAME%.old", "@/data/x/a.txt", {}, "@/old/x/a.txt.old"},
+      {btSame, bdSingleFolder, "@/bak", "@/data/x/a.txt", {}, "@/bak/a.txt"},
+  };
+  for (const TNameCase& c : cases) {
+    SCOPED_TRACE(std::string(StoredName(c.Type)) + " / " + std::string(StoredName(c.Dest)) + " / " + c.Target);
+    Clean();
+    const std::string target = At(c.Target);
+    const int split = SplitArchivePath(target);
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const char* name : c.Existing) {
+      if (split > 0)
+        members.push_back({name, "old backup"});
+      else
+        Make(At(name), "x");
+    }
+    if (split > 0) {
+      members.push_back({target.substr(split + 1), "content"});
+      MakeArchive(target.substr(0, split - 1), members);
+    } else {
+      Make(target, "content");
+    }
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(c.Type, c.Dest, At(c.Location));
+    targets.SetSearchFolder(At("@/data/"));
+    backups.SetSearchFolder(At("@/data/"));
+    std::string path, name;
+    ASSERT_TRUE(targets.PrepareTarget(target, path));
+    backups.MakeBackupName(targets, name);
+    EXPECT_EQ(name, At(c.Expected));
+  }
+}
+
+TEST_F(BackupTest, ABackupThatWouldBeTheTargetItselfIsRefused) {
+  const std::string target = Make(At("@/data/a.txt"), "only copy");
+  MakeArchive(At("@/z.zip"), {{"docs/a.txt", "member"}});
+  for (const std::string& source : {target, At("@/z.zip::docs/a.txt")}) {
+    SCOPED_TRACE(source);
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(btSame, bdSameFolder, "");
+    std::string path, name;
+    ASSERT_TRUE(targets.PrepareTarget(source, path));
+    EXPECT_FALSE(backups.MakeBackup(targets, true, name));
+    EXPECT_EQ(backups.ErrorMessage(), "Unable to create backup file \"" + source + "\"");
+  }
+  // The member spelled in other letters is the same member.
+  TTargetControl targets(ttSame, tdSingleFolder, "");
+  TBackupControl backups(btPlaceholders, bdSameFolder, At("@/z.zip::DOCS/%FILENAME%"));
+  std::string path, name;
+  ASSERT_TRUE(targets.PrepareTarget(At("@/z.zip::docs/a.txt"), path));
+  EXPECT_FALSE(backups.MakeBackup(targets, true, name));
+  EXPECT_EQ(ReadFile(target), "only copy");
+  EXPECT_EQ(ZipCheck(At("@/z.zip")), "ok\ndocs/a.txt\t6\t" + test::Hex("member") + "\n");
+}
+
+TEST_F(BackupTest, ADiskBackupKeepsTheOldContentAndDateWhileTheTargetStaysInPlace) {
+  const std::string target = Make(At("@/data/a.txt"), "version 1");
+  const TDateTime date = Date(2012, 2, 3);
+  FileSetDate(target, date);
+  Make(At("@/data/a.~txt"), "older backup");
+  // A link planted at the backup's name is replaced, never written through.
+  const std::string victim = Make(At("@/victim.txt"), "not mine");
+  ASSERT_EQ(symlink(victim.c_str(), At("@/data/a.~txt.link").c_str()), 0);
+  for (const char* type : {"tilde", "placed"}) {
+    SCOPED_TRACE(type);
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(type[0] == 't' ? btSingleTilde : btPlaceholders, bdSameFolder,
+                           At("@/data/%FILENAMENOEXT%.~txt.link"));
+    std::string path, name, temp, temp2;
+    ASSERT_TRUE(targets.PrepareTarget(target, path));
+    ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+    EXPECT_EQ(ReadFile(target), "version 1");
+    EXPECT_EQ(ReadFile(name), "version 1");
+    EXPECT_NEAR(FileAge(name), date, 1.0 / 86400);
+  }
+  EXPECT_EQ(ReadFile(victim), "not mine");
+  // The new content replaces the target; the backup keeps the old one.
+  TTargetControl targets(ttSame, tdSingleFolder, "");
+  std::string path, temp, temp2;
+  ASSERT_TRUE(targets.PrepareTarget(target, path));
+  ASSERT_TRUE(targets.MakeTempName(1, temp, temp2));
+  WriteFile(temp, "version 2");
+  ASSERT_TRUE(targets.SaveTarget(1, 0));
+  EXPECT_EQ(ReadFile(target), "version 2");
+  EXPECT_EQ(ReadFile(At("@/data/a.~txt")), "version 1");
+}
+
+TEST_F(BackupTest, BackupAndTargetShareOneArchiveAndKeepTheMembersDate) {
+  const TDateTime date = Date(2011, 4, 5);
+  MakeArchive(At("@/z.zip"), {{"docs/a.txt", "old member"}, {"b.txt", "other"}}, date);
+  {
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(btSingleBak, bdSameFolder, "");
+    std::string path, name, temp, temp2;
+    ASSERT_TRUE(targets.PrepareTarget(At("@/z.zip::docs/a.txt"), path));
+    ASSERT_TRUE(targets.FileExists());
+    ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+    EXPECT_EQ(name, At("@/z.zip::docs/a.txt.bak"));
+    EXPECT_EQ(ArchiveList().Count(), 1);
+    EXPECT_EQ(backups.Archive(), targets.Archive());
+    ASSERT_TRUE(targets.MakeTempName(1, temp, temp2));
+    WriteFile(temp, "new member");
+    ASSERT_TRUE(targets.SaveTarget(1, 0)) << targets.ErrorMessage();
+  }
+  EXPECT_EQ(ZipCheck(At("@/z.zip")), "ok\n"
+                                     "docs/a.txt\t10\t" + test::Hex("new member") + "\n"
+                                     "b.txt\t5\t" + test::Hex("other") + "\n"
+                                     "docs/a.txt.bak\t10\t" + test::Hex("old member") + "\n");
+  TFileControl check;
+  check.SetPath(At("@/z.zip::docs/a.txt.bak"));
+  ASSERT_TRUE(check.SwitchArchive(false));
+  TDateTime backupDate;
+  std::int64_t size;
+  check.GetSourceInfo(backupDate, size);
+  EXPECT_NEAR(backupDate, date, 2.0 / 86400);
+}
+
+TEST_F(BackupTest, BackupsCrossBetweenDiskAndArchivesWithTheirDates) {
+  const TDateTime date = Date(2010, 6, 7);
+  MakeArchive(At("@/data/x/z.zip"), {{"docs/a.txt", "member content"}}, date);
+  const std::string disk = Make(At("@/data/x/b.txt"), "disk content");
+  FileSetDate(disk, date);
+  {
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl toDisk(btSingleBak, bdFolderTree, At("@/bak"));
+    TBackupControl toArchive(btMultiName, bdArchive, At("@/bak.zip"));
+    for (TBackupControl* backups : {&toDisk, &toArchive}) {
+      targets.SetSearchFolder(At("@/data/"));
+      backups->SetSearchFolder(At("@/data/"));
+    }
+    std::string path, name;
+    ASSERT_TRUE(targets.PrepareTarget(At("@/data/x/z.zip::docs/a.txt"), path));
+    ASSERT_TRUE(toDisk.MakeBackup(targets, true, name)) << toDisk.ErrorMessage();
+    EXPECT_EQ(ReadFile(At("@/bak/x/z.zip/docs/a.txt.bak")), "member content");
+    EXPECT_NEAR(FileAge(At("@/bak/x/z.zip/docs/a.txt.bak")), date, 2.0 / 86400);
+    ASSERT_TRUE(targets.PrepareTarget(disk, path));
+    ASSERT_TRUE(toArchive.MakeBackup(targets, true, name)) << toArchive.ErrorMessage();
+    EXPECT_EQ(name, At("@/bak.zip::x/Backup 1 of b.txt"));
+    // Written before the target may change, while the control still holds it.
+    EXPECT_EQ(ZipCheck(At("@/bak.zip")), "ok\nx/Backup 1 of b.txt\t12\t" + test::Hex("disk content") + "\n");
+    TDateTime backupDate;
+    std::int64_t size;
+    toArchive.GetSourceInfo(backupDate, size);
+    EXPECT_NEAR(backupDate, date, 2.0 / 86400);
+  }
+}
+
+TEST_F(BackupTest, ABackupFolderThatCannotBeMadeStopsBeforeAnythingIsWritten) {
+  const std::string target = Make(At("@/data/a.txt"), "content");
+  Make(At("@/blocker"), "a file where the folder should be");
+  TTargetControl targets(ttSame, tdSingleFolder, "");
+  TBackupControl backups(btSingleBak, bdSingleFolder, At("@/blocker/bak"));
+  std::string path, name;
+  ASSERT_TRUE(targets.PrepareTarget(target, path));
+  EXPECT_FALSE(backups.MakeBackup(targets, true, name));
+  EXPECT_EQ(backups.ErrorMessage().rfind("Unable to create backup folder \"" + At("@/blocker/bak/") + "\"\r\n", 0),
+            0u)
+      << backups.ErrorMessage();
+  EXPECT_EQ(ReadFile(target), "content");
+}
+
+}  // namespace
+}  // namespace scandroft

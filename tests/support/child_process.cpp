@@ -1,0 +1,84 @@
+#include "tests/support/child_process.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+
+namespace scandroft::test {
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+void WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+pid_t StartChild(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      body();
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  return child;
+}
+
+int WaitChild(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1000;
+  return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+  int channel[2];
+  if (pipe(channel) != 0) return "child failed: no pipe";
+  const pid_t child = StartChild([&] {
+    close(channel[0]);
+    std::string report;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      report = "child failed: cannot become nobody";
+    } else {
+      try {
+        report = body();
+      } catch (const std::exception& error) {
+        report = std::string("child failed: ") + error.what();
+      }
+    }
+    WriteAll(channel[1], report);
+    close(channel[1]);
+  });
+  close(channel[1]);
+  std::string report;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(channel[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    report.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(channel[0]);
+  const int status = WaitChild(child);
+  if (status != 0) return "child failed: status " + std::to_string(status) + " " + report;
+  return report;
+}
+
+}  // namespace scandroft::test

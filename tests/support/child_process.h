@@ -1,0 +1,27 @@
+// Running part of a test in a child process: to kill it at a chosen moment,
+// or to run it as an ordinary user, whom read-only folders stop (root
+// writes everywhere).
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+namespace scandroft::test {
+
+// Runs body in a forked child and returns what body returned (the child's
+// account of what it saw, for the parent to check); "child failed: ..."
+// when the child died first. When the test runs as root the child first
+// becomes the user and group "nobody" (65534), so the files it must reach
+// have to be open to that user.
+std::string RunUnprivileged(const std::function<std::string()>& body);
+
+// Starts body in a forked child that ends with _exit(0) when body returns;
+// the child's process id.
+pid_t StartChild(const std::function<void()>& body);
+
+// Waits for a child; its exit status, or -signal when a signal ended it.
+int WaitChild(pid_t child);
+
+}  // namespace scandroft::test
