@@ -20,7 +20,9 @@ const std::string kUsage =
     "       modeltool undo FILE\n"
     "       modeltool selection FILE [--level N]\n"
     "       modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...\n"
-    "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n";
+    "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n"
+    "       modeltool roundtrip FILE\n"
+    "       modeltool load-old FILE\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& args) {

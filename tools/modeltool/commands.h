@@ -15,6 +15,8 @@ int UndoCommand(const std::vector<std::string>& args);
 int SelectionCommand(const std::vector<std::string>& args);
 int TargetCommand(const std::vector<std::string>& args);
 int BackupNameCommand(const std::vector<std::string>& args);
+int RoundTripCommand(const std::vector<std::string>& args);
+int LoadOldCommand(const std::vector<std::string>& args);
 
 void Print(const std::string& text);
 int Usage();
