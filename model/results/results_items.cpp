@@ -145,8 +145,6 @@ void TResultsUniqueGlobalMatch::AddFileMatch(TResultsUniqueFileMatch* fileMatch)
   FFileMatches.push_back(fileMatch);
   fileMatch->FGlobalMatch = this;
   ++FFileCount;
-  FFileMatchesByCount.push_back(fileMatch);
-  FFileMatchesByDate.push_back(fileMatch);
   FByCountDirty = FByDateDirty = true;
   if (fileMatch->FHasMatches) {
     FHasMatches = true;
@@ -162,8 +160,7 @@ void TResultsUniqueGlobalMatch::RemoveFileMatch(TResultsUniqueFileMatch* fileMat
   const std::size_t before = FFileMatches.size();
   drop(FFileMatches);
   if (FFileMatches.size() == before) return;
-  drop(FFileMatchesByCount);
-  drop(FFileMatchesByDate);
+  FByCountDirty = FByDateDirty = true;
   --FFileCount;
   FCount -= fileMatch->FCount;
   if (fileMatch->FHasMatches)
@@ -178,6 +175,7 @@ void TResultsUniqueGlobalMatch::RemoveFileMatch(TResultsUniqueFileMatch* fileMat
 TResultsUniqueFileMatch* TResultsUniqueGlobalMatch::FileMatchesByCount(int index) {
   if (FByCountDirty) {
     FByCountDirty = false;
+    FFileMatchesByCount = FFileMatches;
     std::stable_sort(FFileMatchesByCount.begin(), FFileMatchesByCount.end(),
                      [](const auto* a, const auto* b) { return a->FCount < b->FCount; });
   }
@@ -187,6 +185,7 @@ TResultsUniqueFileMatch* TResultsUniqueGlobalMatch::FileMatchesByCount(int index
 TResultsUniqueFileMatch* TResultsUniqueGlobalMatch::FileMatchesByDate(int index) {
   if (FByDateDirty) {
     FByDateDirty = false;
+    FFileMatchesByDate = FFileMatches;
     std::stable_sort(FFileMatchesByDate.begin(), FFileMatchesByDate.end(),
                      [](const auto* a, const auto* b) {
                        return a->FFile->FileDate() > b->FFile->FileDate();

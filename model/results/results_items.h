@@ -231,7 +231,8 @@ class TResultsUniqueGlobalMatch : public TResultsUniqueMatch {
   friend struct TResultsXml;
   std::int32_t FFileCount = 0;
   std::vector<TResultsUniqueFileMatch*> FFileMatches;
-  // Sorted lazily: appending and sorting once keeps many files linear.
+  // Built and sorted on first use: one stable sort in place of an
+  // insertion per file.
   std::vector<TResultsUniqueFileMatch*> FFileMatchesByCount;
   std::vector<TResultsUniqueFileMatch*> FFileMatchesByDate;
   bool FByCountDirty = false;

@@ -55,9 +55,14 @@ const char* KindMessage(const AnsiString& wrapper) {
   RaiseFile(fileName, AnsiString(message) + kBreak + hint);
 }
 
-// The next child of the wrapper must be name; its start tag is then read.
-void ExpectChild(TVXXMLReader& r, const char* name, const char* wrapper) {
+// The wrapper's first child must be name; its start tag is then read.
+void ExpectFirstChild(TVXXMLReader& r, const char* name, const char* wrapper) {
   if (!r.HasContent || !r.NextElement() || r.Name != name) RaiseXMLMissingChild(name, wrapper);
+}
+
+// The same for a later child (HasContent then tells of the child before).
+void ExpectNextChild(TVXXMLReader& r, const char* name, const char* wrapper) {
+  if (!r.NextElement() || r.Name != name) RaiseXMLMissingChild(name, wrapper);
 }
 
 // A wrapper that holds elements takes no attributes.
@@ -158,7 +163,7 @@ void LoadFileSelectionFile(const AnsiString& fileName,
           selection = ReadSelection(r);
         } else if (wrapper == "resultsfile") {
           NoWrapperAttributes(r, "resultsfile");
-          ExpectChild(r, "fileselection", "resultsfile");
+          ExpectFirstChild(r, "fileselection", "resultsfile");
           selection = ReadSelection(r);
         } else {
           RaiseWrongKind(fileName, wrapper, kSelectionHint);
@@ -182,16 +187,16 @@ void LoadActionFile(const AnsiString& fileName,
           if (!r.HasContent || !r.NextElement()) RaiseXMLMissingChild("action", "actionfile");
           if (r.Name == "fileselection") {
             selection = ReadSelection(r);
-            ExpectChild(r, "action", "actionfile");
+            ExpectNextChild(r, "action", "actionfile");
           } else if (r.Name != "action") {
             RaiseXMLMissingChild("action", "actionfile");
           }
           read = ReadAction(r);
         } else if (wrapper == "resultsfile") {
           NoWrapperAttributes(r, "resultsfile");
-          ExpectChild(r, "fileselection", "resultsfile");
+          ExpectFirstChild(r, "fileselection", "resultsfile");
           selection = ReadSelection(r);
-          ExpectChild(r, "action", "resultsfile");
+          ExpectNextChild(r, "action", "resultsfile");
           read = ReadAction(r);
         } else {
           RaiseWrongKind(fileName, wrapper, kActionHint);
@@ -235,11 +240,11 @@ void LoadResultsFile(const AnsiString& fileName,
       [&](TVXXMLReader& r, const AnsiString& wrapper) {
         if (wrapper != "resultsfile") RaiseWrongKind(fileName, wrapper, kResultsHint);
         NoWrapperAttributes(r, "resultsfile");
-        ExpectChild(r, "fileselection", "resultsfile");
+        ExpectFirstChild(r, "fileselection", "resultsfile");
         selection = ReadSelection(r);
-        ExpectChild(r, "action", "resultsfile");
+        ExpectNextChild(r, "action", "resultsfile");
         readAction = ReadAction(r);
-        ExpectChild(r, "results", "resultsfile");
+        ExpectNextChild(r, "results", "resultsfile");
         readResults = TScandroftResults::CreateFromXML(r, readOptions, *selection);
       });
   fileSelection = std::move(selection);

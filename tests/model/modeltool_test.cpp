@@ -22,7 +22,9 @@ const std::string kUsage =
     "       modeltool mounts [--mountinfo FILE]\n"
     "       modeltool watch PATH [--count N]\n"
     "       modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...\n"
-    "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n";
+    "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n"
+    "       modeltool roundtrip FILE\n"
+    "       modeltool load-old FILE\n";
 
 // Standard error joins the output.
 TRun RunModelTool(const std::string& args) {
@@ -272,6 +274,42 @@ TEST(ModelTool, TargetAndBackupNamesAndCopies) {
   r = RunModelTool("backup-name --type same --dest 'same folder' --make " + d + "/data/b.txt");
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Out, "modeltool: " + d + "/data/b.txt: Unable to create backup file \"" + d + "/data/b.txt\"\n");
+}
+
+TEST(ModelTool, LoadOldPrintsTheConvertedSelectionAndAction) {
+  const TRun r = RunModelTool("load-old " + std::string(MODEL_FIXTURES) + "/old/list-regex-v2.mxa");
+  EXPECT_EQ(r.Status, 0) << r.Out;
+  const std::string selection =
+      "<fileselection globalmasks=\"1\">\n\t<drive name=\"/\">\n\t\t<folder name=\"src\" "
+      "marked=\"1\"/>";
+  EXPECT_EQ(r.Out.substr(0, selection.size()), selection);
+  EXPECT_NE(r.Out.find("<action actiontype=\"replace\" searchtype=\"regex list\" concurrent=\"0\" "
+                       "casesensitive=\"1\">\n"
+                       "\t<searchtext label=\"l\">a\\.b</searchtext>\n"
+                       "\t<searchtext label=\"m\">(?i)c\\(d\\)</searchtext>\n"
+                       "\t<searchtext label=\"n\">(?s)\\b(?:e|f)\\b</searchtext>\n"),
+            std::string::npos)
+      << r.Out;
+}
+
+TEST(ModelTool, RoundTripRefusesOldAndForeignFiles) {
+  const std::string old = std::string(MODEL_FIXTURES) + "/old/list-v2.mxf";
+  const TRun a = RunModelTool("roundtrip " + old);
+  EXPECT_EQ(a.Status, 2);
+  EXPECT_EQ(a.Out, "modeltool: " + old + " is a file of an older version (see load-old)\n");
+  TTempDir dir;
+  const std::string foreign =
+      dir.Write("x.xml", "<?xml version=\"1.0\"?>\n<scandroft version=\"3.3\"><other/></scandroft>");
+  const TRun b = RunModelTool("roundtrip " + foreign);
+  EXPECT_EQ(b.Status, 2);
+  EXPECT_EQ(b.Out, "modeltool: The file x.xml is not a Scandroft file\n");
+  const std::string changed = dir.Write(
+      "y.mxa", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<scandroft version=\"3.3\"><actionfile>"
+               "<action actiontype=\"search\" searchtype=\"regex\" concurrent=\"1\"/>"
+               "</actionfile></scandroft>\n");
+  const TRun c = RunModelTool("roundtrip " + changed);
+  EXPECT_EQ(c.Status, 1);
+  EXPECT_EQ(c.Out, "actionfile: differs from byte 40\n") << "the root is written with its prefix";
 }
 
 }  // namespace

@@ -169,6 +169,34 @@ TEST(ResultsUnique, EqualCountsOrderByTextOverAllFilesAndAgainstItInOne) {
   EXPECT_EQ(results.UniqueMatches(1)->MatchCount(), 3) << "the file's matches join";
 }
 
+TEST(ResultsUnique, AGlobalTextListsItsFilesByCountAndByDate) {
+  TScandroftFileSelection selection;
+  TScandroftResults results;
+  const std::vector<std::pair<int, double>> files = {{2, 100}, {1, 300}, {2, 200}, {1, 100}};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    TResultsFile* file =
+        results.AddFile(FileAt(selection, "g/f" + std::to_string(i), files[i].second));
+    AddWords(*file, std::vector<std::string>(static_cast<std::size_t>(files[i].first), "w"));
+  }
+  results.GroupUniqueMatches(true, false);
+  TResultsUniqueGlobalMatch* w = results.UniqueMatches(0);
+  ASSERT_EQ(w->FileCount(), 4);
+  EXPECT_EQ(w->Count(), 6);
+  std::string byCount, byDate;
+  for (int i = 0; i < w->FileMatchCount(); ++i) {
+    byCount += w->FileMatchesByCount(i)->File()->FileName().substr(3) + " ";
+    byDate += w->FileMatchesByDate(i)->File()->FileName().substr(3) + " ";
+  }
+  EXPECT_EQ(byCount, "f1 f3 f0 f2 ") << "ascending, equal counts in the order added";
+  EXPECT_EQ(byDate, "f1 f2 f0 f3 ") << "newest first, equal dates in the order added";
+  // A file's text that leaves takes its count and matches along.
+  results.Files(1)->ClearLists();
+  EXPECT_EQ(w->FileCount(), 3);
+  EXPECT_EQ(w->Count(), 5);
+  EXPECT_EQ(w->MatchCount(), 5);
+  EXPECT_EQ(w->FileMatchesByCount(0)->File(), results.Files(3));
+}
+
 TEST(ResultsUnique, CountsAbove128AreOrderedAmongThemselvesToo) {
   TScandroftResults results;
   for (const auto& [text, count] : std::vector<std::pair<std::string, int>>{

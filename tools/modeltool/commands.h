@@ -17,6 +17,8 @@ int MountsCommand(const std::vector<std::string>& args);
 int WatchCommand(const std::vector<std::string>& args);
 int TargetCommand(const std::vector<std::string>& args);
 int BackupNameCommand(const std::vector<std::string>& args);
+int RoundTripCommand(const std::vector<std::string>& args);
+int LoadOldCommand(const std::vector<std::string>& args);
 
 void Print(const std::string& text);
 int Usage();

@@ -10,6 +10,8 @@
 //   modeltool watch PATH [--count N]
 //   modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...
 //   modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...
+//   modeltool roundtrip FILE
+//   modeltool load-old FILE
 //
 // "action" reads FILE, an XML document whose root element is "action" (the
 // XML declaration may be missing), prints the action's description (lines
@@ -35,6 +37,13 @@
 // "target" prints the target path of each source, "backup-name" the backup
 // path of each source's target (target_command.cpp has their options).
 //
+// "roundtrip" loads the stored file FILE of any kind, writes it again with
+// the writer of its kind and compares: the status is 1 when the bytes
+// differ (the first differing byte is named).
+//
+// "load-old" converts FILE, a file list, action or results file of versions
+// 1 and 2, and prints the "fileselection" and "action" elements it gives.
+//
 // Exit status: 0 on success, 1 when a command reported errors on the way, 2
 // for bad arguments or input that cannot be read (the message on standard
 // error).
@@ -59,7 +68,9 @@ int Usage() {
              "       modeltool mounts [--mountinfo FILE]\n"
              "       modeltool watch PATH [--count N]\n"
              "       modeltool target --type T --dest D --location L [--search F] [--copy|--move] SOURCE...\n"
-             "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n",
+             "       modeltool backup-name --type T --dest D --location L [--search F] [--make] SOURCE...\n"
+             "       modeltool roundtrip FILE\n"
+             "       modeltool load-old FILE\n",
              stderr);
   return 2;
 }
@@ -95,6 +106,10 @@ int main(int argc, char** argv) {
       status = modeltool::TargetCommand(args);
     else if (command == "backup-name")
       status = modeltool::BackupNameCommand(args);
+    else if (command == "roundtrip")
+      status = modeltool::RoundTripCommand(args);
+    else if (command == "load-old")
+      status = modeltool::LoadOldCommand(args);
     else
       return modeltool::Usage();
   } catch (const Exception& error) {
