@@ -106,17 +106,26 @@ void TResultsFile::LinkSectionStep(TResultsSection* section, std::int32_t step,
   InsertAfterNotGreater(s.FSections, section, StartOf);
 }
 
+std::unique_ptr<TResultsSection> TResultsFile::NewSection(std::unique_ptr<TVXEditorData> data,
+                                                         std::int32_t number,
+                                                         std::int64_t fileStart,
+                                                         std::int64_t fileStop, std::int32_t step) {
+  auto section = std::make_unique<TResultsSection>(this, std::move(data));
+  section->FNumber = number;
+  section->FFileStart = fileStart;
+  section->FFileStop = fileStop;
+  section->FStep = step;
+  FHasSections = true;
+  return section;
+}
+
 TResultsSection* TResultsFile::AddSection(std::unique_ptr<TVXEditorData> data,
                                           std::int32_t number, std::int64_t fileStart,
                                           std::int64_t fileStop, std::int32_t step,
                                           WideStringView stepLabel) {
-  auto section = std::make_unique<TResultsSection>(this, std::move(data));
+  std::unique_ptr<TResultsSection> section = NewSection(std::move(data), number, fileStart,
+                                                        fileStop, step);
   TResultsSection* s = section.get();
-  s->FNumber = number;
-  s->FFileStart = fileStart;
-  s->FFileStop = fileStop;
-  s->FStep = step;
-  FHasSections = true;
   InsertAfterNotGreater(FSections, std::move(section), StartOf);
   if (step >= 0) LinkSectionStep(s, step, stepLabel);
   return s;
@@ -126,13 +135,9 @@ TResultsSection* TResultsFile::InsertSection(int index, std::unique_ptr<TVXEdito
                                              std::int64_t fileStart, std::int64_t fileStop,
                                              std::int32_t number, std::int32_t step,
                                              WideStringView stepLabel) {
-  auto section = std::make_unique<TResultsSection>(this, std::move(data));
+  std::unique_ptr<TResultsSection> section = NewSection(std::move(data), number, fileStart,
+                                                        fileStop, step);
   TResultsSection* s = section.get();
-  s->FNumber = number;
-  s->FFileStart = fileStart;
-  s->FFileStop = fileStop;
-  s->FStep = step;
-  FHasSections = true;
   index = std::clamp(index, 0, SectionCount());
   FSections.insert(FSections.begin() + index, std::move(section));
   if (step >= 0) LinkSectionStep(s, step, stepLabel);

@@ -138,6 +138,9 @@ class TResultsFile {
   friend class TResultsSection;
   friend struct TResultsXml;
 
+  std::unique_ptr<TResultsSection> NewSection(std::unique_ptr<TVXEditorData> data,
+                                              std::int32_t number, std::int64_t fileStart,
+                                              std::int64_t fileStop, std::int32_t step);
   void LinkSectionStep(TResultsSection* section, std::int32_t step, WideStringView label);
   // Takes a unique text out of its global text and its matches' links.
   void DetachUnique(TResultsUniqueFileMatch* unique);
