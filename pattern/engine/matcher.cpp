@@ -83,6 +83,7 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   FContinue = false;
   FStartSkip.Reset();  // the pattern or the data may have changed
   FRequired.Forget();
+  FStartTexts.Forget();
   return Search();
 }
 
@@ -100,6 +101,7 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FContinue = continueSearch;
   FStartSkip.Reset();
   FRequired.Forget();
+  FStartTexts.Forget();
   return Search();
 }
 
@@ -155,6 +157,7 @@ bool TPatternMatcher::Search() {
   FStretchEnd = -1;
   if (FPattern->FRequiredKey >= 0 && FByteScan) FRequired.Reset(FPattern, FData);
   else FStretchEnd = INT64_MAX;
+  FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     if (!FPattern->FAnchored && !ScanStart(pos)) break;
@@ -226,6 +229,7 @@ bool TPatternMatcher::ScanRequired(TVXDataCursor& pos) {
 }
 
 bool TPatternMatcher::ScanLead(TVXDataCursor& pos) {
+  if (FStartTextsOn) return ScanStartTexts(pos);
   if (FPattern->FFirstChars) return ScanFirstChars(pos);
   if (FPattern->FScanLineStarts) return ScanLineStarts(pos);
   if (!FPattern->FRunText.empty()) return SeekRunText(pos);
@@ -236,6 +240,48 @@ bool TPatternMatcher::ScanLead(TVXDataCursor& pos) {
       t->FAnchor || t->FFail || t->FEmpty || t->FConditionGroup || t->FBackrefGroup || t->FOnFail)
     return true;
   return ScanToken(t, pos);
+}
+
+bool TPatternMatcher::ScanStartTexts(TVXDataCursor& pos) {
+  for (;;) {
+    if (Aborted() || pos.Position > FRangeEnd.Position) return false;
+    std::int64_t start = 0, end = 0;
+    const TStartTextScan::TResult r = FStartTexts.Next(pos.Position, FEndLimit, start, end);
+    if (r == TStartTextScan::TResult::None || start > FRangeEnd.Position) return false;
+    if (r == TStartTextScan::TResult::Found) {
+      pos.Position = start;
+      FData->LocateCursor(pos);
+      return true;
+    }
+    // On from the character that holds start.
+    if (start > pos.Position) {
+      TVXDataCursor c(start);
+      FData->AlignPosition(c, false);
+      if (c.Position > pos.Position) {
+        pos.Position = c.Position;
+        FData->LocateCursor(pos);
+      }
+    }
+    if (r == TStartTextScan::TResult::Passed) continue;
+    // Starts the bytes cannot judge: the other scans find them.
+    const TVXDataCursor rangeEnd = FRangeEnd;
+    if (end < FRangeEnd.Position) {
+      FRangeEnd = TVXDataCursor(end);
+      FData->LocateCursor(FRangeEnd);
+    }
+    FStartTextsOn = false;
+    const bool found = ScanLead(pos);
+    FStartTextsOn = true;
+    FRangeEnd = rangeEnd;
+    if (Aborted()) return false;
+    if (found && pos.Position <= end) return true;
+    if (end >= FRangeEnd.Position || end >= FEndLimit) return false;
+    if (pos.Position <= end) {
+      pos.Position = end;
+      FData->LocateCursor(pos);
+      NextChar(pos);
+    }
+  }
 }
 
 namespace {

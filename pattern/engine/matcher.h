@@ -18,6 +18,7 @@
 #include "pattern/engine/pattern_graph.h"
 #include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
+#include "pattern/engine/start_text_scan.h"
 
 namespace scandroft {
 
@@ -101,6 +102,7 @@ class TPatternMatcher {
   bool ScanStart(TVXDataCursor& pos);
   bool ScanRequired(TVXDataCursor& pos);
   bool ScanLead(TVXDataCursor& pos);
+  bool ScanStartTexts(TVXDataCursor& pos);
   bool ScanFirstChars(TVXDataCursor& pos);
   bool ScanLineStarts(TVXDataCursor& pos);
   void SkipRun(TVXDataCursor& pos);
@@ -160,6 +162,8 @@ class TPatternMatcher {
   // The stretch of starts the required texts allow: up to this position
   // (-1: none found yet in this search; past every position: not in use).
   std::int64_t FStretchEnd = -1;
+  TStartTextScan FStartTexts;
+  bool FStartTextsOn = false;  // in this search
 };
 
 }  // namespace scandroft

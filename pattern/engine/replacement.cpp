@@ -178,6 +178,7 @@ void TPatternMatcher::AfterEdit() {
   // Positions keep their meaning; block fields are found again. What the
   // search ahead found is gone with the bytes.
   FRequired.Forget();
+  FStartTexts.Forget();
   if (FRangeEnd.Position > FData->Size) FRangeEnd.Position = FData->Size;
   FData->LocateCursor(FRangeStart);
   FData->LocateCursor(FRangeEnd);
