@@ -84,6 +84,7 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   FStartSkip.Reset();  // the pattern or the data may have changed
   FRequired.Forget();
   FStartTexts.Forget();
+  FRunTextFrom = INT64_MAX;
   return Search();
 }
 
@@ -102,6 +103,7 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FStartSkip.Reset();
   FRequired.Forget();
   FStartTexts.Forget();
+  FRunTextFrom = INT64_MAX;
   return Search();
 }
 
@@ -234,12 +236,39 @@ bool TPatternMatcher::ScanLead(TVXDataCursor& pos) {
   if (FPattern->FScanLineStarts) return ScanLineStarts(pos);
   if (!FPattern->FRunText.empty()) return SeekRunText(pos);
   const TPatternToken* t = FPattern->FMainChain;
+  // Tests that consume nothing (\b, lookaround) hold or fail where the
+  // match starts, and the token after them still begins it. None of them
+  // may call back: skipped starts must go unseen. (With FByteScan off,
+  // every start is tried: the tests compare the two.)
+  while (FByteScan && t && (t->FZeroWidth || t->FAnchor) && !t->FAlternative && !t->FIsCondition && !t->FNextIsLink &&
+         !t->FOnEnter && !t->FOnFail && !t->FOnMatch)
+    t = t->FNext;
   // Only a token that every match must begin with is scanned for; a group,
   // an alternative or an optional token could let the match start elsewhere.
   if (!t || t->FSubPattern || t->FAlternative || t->FMin < 1 || t->FBackward || t->FZeroWidth ||
       t->FAnchor || t->FFail || t->FEmpty || t->FConditionGroup || t->FBackrefGroup || t->FOnFail)
     return true;
-  return ScanToken(t, pos);
+  return ScanRun(t, pos);
+}
+
+bool TPatternMatcher::ScanRun(const TPatternToken* t, TVXDataCursor& pos) {
+  // With FByteScan off every start the token can begin is tried (the
+  // tests compare the two).
+  const bool counted = FByteScan && t->FSingleChar && !t->FCombiningSequence && t->FText.empty() && t->FMin >= 2;
+  for (;;) {
+    if (!ScanToken(t, pos)) return false;
+    if (!counted) return true;
+    // A match begins with FMin characters the test accepts; a shorter run
+    // holds no start, nor does the character that ends it.
+    TVXDataCursor q = pos;
+    std::int32_t n = 1;
+    NextChar(q);
+    while (n < t->FMin && MatchOne(t, q, nullptr)) ++n;
+    if (n >= t->FMin) return true;
+    if (q.Position >= FEndLimit || Aborted()) return false;
+    pos = q;
+    if (pos.Position > FRangeEnd.Position) return false;
+  }
 }
 
 bool TPatternMatcher::ScanStartTexts(TVXDataCursor& pos) {
@@ -365,10 +394,19 @@ bool TPatternMatcher::SeekRunText(TVXDataCursor& pos) {
   // malformed data need not read the same backward. Without the byte
   // search, every start is tried.
   TVXDataCursor r = pos;
-  bool found = false;
-  if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, r, FEndLimit, found))
-    return true;
-  if (!found) return false;
+  if (pos.Position >= FRunTextFrom && (FRunTextAt < 0 || pos.Position <= FRunTextAt)) {
+    // Found for an earlier start, and still the next one.
+    if (FRunTextAt < 0) return false;
+    r.Position = FRunTextAt;
+    FData->LocateCursor(r);
+  } else {
+    bool found = false;
+    if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, r, FEndLimit, found))
+      return true;
+    FRunTextFrom = pos.Position;
+    FRunTextAt = found ? r.Position : -1;
+    if (!found) return false;
+  }
   const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
   while (pos.Position < r.Position && !Aborted()) {
     TVXDataCursor q = pos;

@@ -108,6 +108,8 @@ class TPatternMatcher {
   void SkipRun(TVXDataCursor& pos);
   bool SeekRunText(TVXDataCursor& pos);
   bool ScanToken(const TPatternToken* t, TVXDataCursor& pos);
+  // ScanToken, past runs too short for the token's minimum.
+  bool ScanRun(const TPatternToken* t, TVXDataCursor& pos);
   bool ScanText(const WideString& text, bool ignoreCase, TVXDataCursor& pos);
   void EndSearch(bool found);
   void AfterEdit();
@@ -163,6 +165,9 @@ class TPatternMatcher {
   // (-1: none found yet in this search; past every position: not in use).
   std::int64_t FStretchEnd = -1;
   TStartTextScan FStartTexts;
+  // The run text's next place from FRunTextFrom on (-1: none up to the end
+  // limit); FRunTextFrom past every position: not known.
+  std::int64_t FRunTextFrom = INT64_MAX, FRunTextAt = -1;
   bool FStartTextsOn = false;  // in this search
 };
 

@@ -179,6 +179,7 @@ void TPatternMatcher::AfterEdit() {
   // search ahead found is gone with the bytes.
   FRequired.Forget();
   FStartTexts.Forget();
+  FRunTextFrom = INT64_MAX;
   if (FRangeEnd.Position > FData->Size) FRangeEnd.Position = FData->Size;
   FData->LocateCursor(FRangeStart);
   FData->LocateCursor(FRangeEnd);

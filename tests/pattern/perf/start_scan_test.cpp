@@ -39,6 +39,8 @@ const char* const kPatterns[] = {
     "x\\w*A", "\\S\\+", "(?i)unsi\\w", "c(?:at|og)\\s", "\\w{2}(?=a)ab", "1.*2.*%", "\\dAb",
     // Texts a match begins with, looked for all at once.
     "(?i)cab|dog|%1", "\\bcat\\b|dog", "(?:ab|cat)c?%", "ba|Ab|\\x00a", "(cat)|(dog)\\1", "ab(?=c)|x-1",
+    // Tests that consume nothing before the first token; runs below a minimum.
+    "\\b[a-c]{2,}\\b", "\\b\\d{2}", "(?=a)\\w{2,}x", "[abK]{3,}", "\\B[a-z]{2,4}", "(?<=-)\\d{2}", "\\bk{2}",
 };
 
 struct TFormatCase {
