@@ -16,6 +16,7 @@
 #include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/unicode_tables.h"
 #include "pattern/engine/pattern_graph.h"
+#include "pattern/engine/start_scan.h"
 
 namespace scandroft {
 
@@ -143,18 +144,6 @@ std::int64_t TStartTextScan::DoubtfulByte(std::int64_t p, const std::uint8_t* b,
   return FDoubtAt >= 0 && FDoubtAt < p + n ? FDoubtAt - p : -1;
 }
 
-bool TStartTextScan::CopyBytes(std::int64_t from, std::int64_t to) {
-  FTail.clear();
-  for (std::int64_t p = from; p < to;) {
-    const TVXByteSpan s = FData->GetByteSpan(p, to);
-    if (s.Size <= 0 || !s.Data || s.Position != p) return false;
-    const std::int64_t n = std::min(s.Size, to - p);
-    FTail.insert(FTail.end(), s.Data, s.Data + n);
-    p += n;
-  }
-  return true;
-}
-
 TStartTextScan::TResult TStartTextScan::Next(std::int64_t from, std::int64_t endLimit, std::int64_t& start,
                                              std::int64_t& end) {
   const std::int64_t stop = std::min(endLimit, from + kChunk);
@@ -174,7 +163,7 @@ TStartTextScan::TResult TStartTextScan::Next(std::int64_t from, std::int64_t end
       if (n > FReach) {
         count = std::min(count, n - FReach);
       } else {
-        if (!CopyBytes(p, std::min(endLimit, p + n + FReach))) return TResult::Unsure;
+        if (!CopyStoredBytes(*FData, p, std::min(endLimit, p + n + FReach), FTail)) return TResult::Unsure;
         b = FTail.data();
         avail = std::int64_t(FTail.size());
       }

@@ -45,9 +45,6 @@ class TStartTextScan {
   std::int64_t Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail) const;
   bool Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const;
   std::uint32_t Hash(std::uint32_t key) const { return ((key & FKeyMask) * 2654435761u) >> 16; }
-  // Copies bytes from..to into FTail; false when the data does not hand
-  // them all out.
-  bool CopyBytes(std::int64_t from, std::int64_t to);
   // FirstOverlongLead of the n bytes b that lie at p, remembered.
   std::int64_t DoubtfulByte(std::int64_t p, const std::uint8_t* b, std::int64_t n);
 
