@@ -17,6 +17,10 @@
 # Then the cost rows: shapes that once took minutes (each run is cut at
 # TIMEOUT seconds, default 120, and shown as ">TIMEOUT").
 #
+# With BEFORE=path/to/another/rxfind, that build runs each row too (column
+# "before"), so that a change is measured against the old engine in the
+# same run.
+#
 # The table goes to OUT_FILE (default bench/realtext_bench.out) as well as
 # to the terminal; every compared program writes its output to a file,
 # never to /dev/null (GNU grep stops at the first match there).
@@ -27,6 +31,7 @@ report=${2:-bench/realtext_bench.out}
 runs=${RUNS:-3}
 limit=${TIMEOUT:-120}
 rxfind=$build/tools/rxfind/rxfind
+before=${BEFORE:-}
 [ -x "$rxfind" ] || cmake --build "$build" --target rxfind
 
 tmp=$(mktemp -d /tmp/scandroft-realtext.XXXXXX)
@@ -86,12 +91,14 @@ command -v rg >/dev/null && have_rg=1
 
 row() {  # corpus class rg-goal(yes/no) rxfind-options pattern
   local file=$1 class=$2 rg_goal=$3 opts=$4 pattern=$5
-  local tr tg tq=- flags="" verdict=ok
+  local tr tb=- tg tq=- flags="" verdict=ok
   # grep and rg read line by line: ^ is a line start there anyway.
   [[ $opts == *-i* ]] && flags="-i"
   printf '%s\n' "$pattern" >"$tmp/pattern"
   # shellcheck disable=SC2086
   tr=$(seconds "$rxfind" --window $opts -f "$tmp/pattern" "$file")
+  # shellcheck disable=SC2086
+  [ -n "$before" ] && tb=$(seconds "$before" --window $opts -f "$tmp/pattern" "$file")
   # shellcheck disable=SC2086
   tg=$(seconds grep -c -P $flags -- "$pattern" "$file")
   # shellcheck disable=SC2086
@@ -105,7 +112,7 @@ row() {  # corpus class rg-goal(yes/no) rxfind-options pattern
   fi
   local shown=$pattern
   [ ${#shown} -le 24 ] || shown="${shown:0:18}...(${#pattern})"
-  say "$(printf '%-13s %-26s %8s %8s %8s %8s %8s %-6s %s' "$class" "$shown" "$tr" "$tg" "$tq" \
+  say "$(printf '%-13s %-26s %8s %8s %8s %8s %8s %8s %-6s %s' "$class" "$shown" "$tb" "$tr" "$tg" "$tq" \
     "$gr_ratio" "$rg_ratio" "$verdict" "$(load)")"
 }
 
@@ -113,7 +120,8 @@ table() {  # corpus-file name
   local file=$1
   say ""
   say "== $2: $(($(stat -c %s "$file") / 1048576)) MB, $(wc -l <"$file") lines; seconds; $(nproc) cores"
-  say "$(printf '%-13s %-26s %8s %8s %8s %8s %8s %-6s %s' class pattern rxfind grep-P rg-j1 /grep /rg goal load)"
+  say "$(printf '%-13s %-26s %8s %8s %8s %8s %8s %8s %-6s %s' class pattern before rxfind grep-P rg-j1 /grep /rg goal \
+    load)"
   row "$file" class-literal no "" '\w+_t\s*\*\s*\w+\('
   row "$file" line-start no "-m" '^\s*#\s*define\s+\w+'
   row "$file" bounded-run no "" '\b[A-Z_]{20,}\b'
@@ -128,19 +136,21 @@ table() {  # corpus-file name
   row "$file" run-literal no "" '[A-Za-z]+Error'
 }
 
-say "realtext_bench $(date -u +%FT%TZ) $(uname -m); rxfind=$rxfind; runs=$runs"
+say "realtext_bench $(date -u +%FT%TZ) $(uname -m); rxfind=$rxfind; before=${before:--}; runs=$runs"
 table "$tmp/go.txt" "Go sources ($go_src)"
 table "$tmp/include.txt" "C headers (/usr/include)"
 
 # ---- cost rows: each was minutes before the required-character check and
 # the linear-time compile of lists.
 say ""
-say "== cost rows (rxfind alone; seconds, cut at $limit)"
+say "== cost rows (rxfind alone: before, now; seconds, cut at $limit)"
 python3 -c "print('x' * 100000)" >"$tmp/x.txt"
 cost() {  # label rxfind-args...
   local label=$1
   shift
-  say "$(printf '%-44s %8s  %s' "$label" "$(seconds "$rxfind" "$@")" "$(load)")"
+  local tb=-
+  [ -n "$before" ] && tb=$(seconds "$before" "$@")
+  say "$(printf '%-44s %8s %8s  %s' "$label" "$tb" "$(seconds "$rxfind" "$@")" "$(load)")"
 }
 printf '%s\n' '(.*a){20}' >"$tmp/p1"
 printf '%s\n' '.*.*=.*;' >"$tmp/p2"

@@ -83,6 +83,8 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   FContinue = false;
   FStartSkip.Reset();  // the pattern or the data may have changed
   FRequired.Forget();
+  FStartTexts.Forget();
+  FRunTextFrom = INT64_MAX;
   return Search();
 }
 
@@ -100,6 +102,8 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FContinue = continueSearch;
   FStartSkip.Reset();
   FRequired.Forget();
+  FStartTexts.Forget();
+  FRunTextFrom = INT64_MAX;
   return Search();
 }
 
@@ -155,6 +159,7 @@ bool TPatternMatcher::Search() {
   FStretchEnd = -1;
   if (FPattern->FRequiredKey >= 0 && FByteScan) FRequired.Reset(FPattern, FData);
   else FStretchEnd = INT64_MAX;
+  FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     if (!FPattern->FAnchored && !ScanStart(pos)) break;
@@ -226,16 +231,86 @@ bool TPatternMatcher::ScanRequired(TVXDataCursor& pos) {
 }
 
 bool TPatternMatcher::ScanLead(TVXDataCursor& pos) {
+  if (FStartTextsOn) return ScanStartTexts(pos);
   if (FPattern->FFirstChars) return ScanFirstChars(pos);
   if (FPattern->FScanLineStarts) return ScanLineStarts(pos);
   if (!FPattern->FRunText.empty()) return SeekRunText(pos);
   const TPatternToken* t = FPattern->FMainChain;
+  // Tests that consume nothing (\b, lookaround) hold or fail where the
+  // match starts, and the token after them still begins it. None of them
+  // may call back: skipped starts must go unseen. (With FByteScan off,
+  // every start is tried: the tests compare the two.)
+  while (FByteScan && t && (t->FZeroWidth || t->FAnchor) && !t->FAlternative && !t->FIsCondition && !t->FNextIsLink &&
+         !t->FOnEnter && !t->FOnFail && !t->FOnMatch)
+    t = t->FNext;
   // Only a token that every match must begin with is scanned for; a group,
   // an alternative or an optional token could let the match start elsewhere.
   if (!t || t->FSubPattern || t->FAlternative || t->FMin < 1 || t->FBackward || t->FZeroWidth ||
       t->FAnchor || t->FFail || t->FEmpty || t->FConditionGroup || t->FBackrefGroup || t->FOnFail)
     return true;
-  return ScanToken(t, pos);
+  return ScanRun(t, pos);
+}
+
+bool TPatternMatcher::ScanRun(const TPatternToken* t, TVXDataCursor& pos) {
+  // With FByteScan off every start the token can begin is tried (the
+  // tests compare the two).
+  const bool counted = FByteScan && t->FSingleChar && !t->FCombiningSequence && t->FText.empty() && t->FMin >= 2;
+  for (;;) {
+    if (!ScanToken(t, pos)) return false;
+    if (!counted) return true;
+    // A match begins with FMin characters the test accepts; a shorter run
+    // holds no start, nor does the character that ends it.
+    TVXDataCursor q = pos;
+    std::int32_t n = 1;
+    NextChar(q);
+    while (n < t->FMin && MatchOne(t, q, nullptr)) ++n;
+    if (n >= t->FMin) return true;
+    if (q.Position >= FEndLimit || Aborted()) return false;
+    pos = q;
+    if (pos.Position > FRangeEnd.Position) return false;
+  }
+}
+
+bool TPatternMatcher::ScanStartTexts(TVXDataCursor& pos) {
+  for (;;) {
+    if (Aborted() || pos.Position > FRangeEnd.Position) return false;
+    std::int64_t start = 0, end = 0;
+    const TStartTextScan::TResult r = FStartTexts.Next(pos.Position, FEndLimit, start, end);
+    if (r == TStartTextScan::TResult::None || start > FRangeEnd.Position) return false;
+    if (r == TStartTextScan::TResult::Found) {
+      pos.Position = start;
+      FData->LocateCursor(pos);
+      return true;
+    }
+    // On from the character that holds start.
+    if (start > pos.Position) {
+      TVXDataCursor c(start);
+      FData->AlignPosition(c, false);
+      if (c.Position > pos.Position) {
+        pos.Position = c.Position;
+        FData->LocateCursor(pos);
+      }
+    }
+    if (r == TStartTextScan::TResult::Passed) continue;
+    // Starts the bytes cannot judge: the other scans find them.
+    const TVXDataCursor rangeEnd = FRangeEnd;
+    if (end < FRangeEnd.Position) {
+      FRangeEnd = TVXDataCursor(end);
+      FData->LocateCursor(FRangeEnd);
+    }
+    FStartTextsOn = false;
+    const bool found = ScanLead(pos);
+    FStartTextsOn = true;
+    FRangeEnd = rangeEnd;
+    if (Aborted()) return false;
+    if (found && pos.Position <= end) return true;
+    if (end >= FRangeEnd.Position || end >= FEndLimit) return false;
+    if (pos.Position <= end) {
+      pos.Position = end;
+      FData->LocateCursor(pos);
+      NextChar(pos);
+    }
+  }
 }
 
 namespace {
@@ -319,10 +394,19 @@ bool TPatternMatcher::SeekRunText(TVXDataCursor& pos) {
   // malformed data need not read the same backward. Without the byte
   // search, every start is tried.
   TVXDataCursor r = pos;
-  bool found = false;
-  if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, r, FEndLimit, found))
-    return true;
-  if (!found) return false;
+  if (pos.Position >= FRunTextFrom && (FRunTextAt < 0 || pos.Position <= FRunTextAt)) {
+    // Found for an earlier start, and still the next one.
+    if (FRunTextAt < 0) return false;
+    r.Position = FRunTextAt;
+    FData->LocateCursor(r);
+  } else {
+    bool found = false;
+    if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, r, FEndLimit, found))
+      return true;
+    FRunTextFrom = pos.Position;
+    FRunTextAt = found ? r.Position : -1;
+    if (!found) return false;
+  }
   const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
   while (pos.Position < r.Position && !Aborted()) {
     TVXDataCursor q = pos;

@@ -18,6 +18,7 @@
 #include "pattern/engine/pattern_graph.h"
 #include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
+#include "pattern/engine/start_text_scan.h"
 
 namespace scandroft {
 
@@ -101,11 +102,14 @@ class TPatternMatcher {
   bool ScanStart(TVXDataCursor& pos);
   bool ScanRequired(TVXDataCursor& pos);
   bool ScanLead(TVXDataCursor& pos);
+  bool ScanStartTexts(TVXDataCursor& pos);
   bool ScanFirstChars(TVXDataCursor& pos);
   bool ScanLineStarts(TVXDataCursor& pos);
   void SkipRun(TVXDataCursor& pos);
   bool SeekRunText(TVXDataCursor& pos);
   bool ScanToken(const TPatternToken* t, TVXDataCursor& pos);
+  // ScanToken, past runs too short for the token's minimum.
+  bool ScanRun(const TPatternToken* t, TVXDataCursor& pos);
   bool ScanText(const WideString& text, bool ignoreCase, TVXDataCursor& pos);
   void EndSearch(bool found);
   void AfterEdit();
@@ -160,6 +164,11 @@ class TPatternMatcher {
   // The stretch of starts the required texts allow: up to this position
   // (-1: none found yet in this search; past every position: not in use).
   std::int64_t FStretchEnd = -1;
+  TStartTextScan FStartTexts;
+  // The run text's next place from FRunTextFrom on (-1: none up to the end
+  // limit); FRunTextFrom past every position: not known.
+  std::int64_t FRunTextFrom = INT64_MAX, FRunTextAt = -1;
+  bool FStartTextsOn = false;  // in this search
 };
 
 }  // namespace scandroft

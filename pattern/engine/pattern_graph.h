@@ -254,6 +254,10 @@ class TPattern {
   TPatternChar* FKeyLeadChars = nullptr;
   // No match holds a line break (each lies within one line).
   bool FSingleLine = false;
+  // Every match begins with one of these texts (at least two of them, each
+  // two characters or more, ASCII only): the matcher looks for them all at
+  // once and tries only the places where one lies.
+  std::vector<TRequiredText> FStartTexts;
 
   TPattern();
   TPattern(const TPattern&) = delete;

@@ -178,6 +178,8 @@ void TPatternMatcher::AfterEdit() {
   // Positions keep their meaning; block fields are found again. What the
   // search ahead found is gone with the bytes.
   FRequired.Forget();
+  FStartTexts.Forget();
+  FRunTextFrom = INT64_MAX;
   if (FRangeEnd.Position > FData->Size) FRangeEnd.Position = FData->Size;
   FData->LocateCursor(FRangeStart);
   FData->LocateCursor(FRangeEnd);

@@ -24,6 +24,7 @@
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/pattern_graph.h"
 #include "pattern/engine/start_scan.h"
+#include "pattern/engine/start_text_scan.h"
 
 namespace scandroft {
 
@@ -33,20 +34,6 @@ constexpr std::uint32_t kNoChar = 0x10000;
 
 bool IsBreak(std::uint32_t c) {
   return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-// Whether UTF-8 bytes may hold an over-long form of a character below
-// U+0080 (which the byte search would not see); errs on the safe side at
-// the end of the bytes.
-bool MayHoldOverlong(const std::uint8_t* b, std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i) {
-    if (b[i] < 0xC0) continue;
-    if (b[i] <= 0xC1) return true;
-    if (b[i] != 0xE0 && (b[i] < 0xF0 || b[i] > 0xF7)) continue;
-    if (i + 1 >= n) return true;
-    if (b[i] == 0xE0 ? b[i + 1] < 0x82 : (b[i + 1] & 0x0F) == 0) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -125,9 +112,24 @@ bool TRequiredScan::FindInSpans(std::size_t i, std::int64_t from, std::int64_t e
     const TVXByteSpan s = FData->GetByteSpan(p, endLimit);
     if (s.Size <= 0 || !s.Data || s.Position != p) return false;
     const std::int64_t n = std::min(s.Size, endLimit - p);
-    if (n < m) return false;  // the text may cross into the next span
+    if (n < m) {
+      // Places whose text may cross into the next span, in a copy that runs on.
+      if (!CopyStoredBytes(*FData, p, std::min(endLimit, p + n + m - 1), FTail)) return false;
+      const std::int64_t size = std::int64_t(FTail.size());
+      if (FUtf8 && FirstOverlongLead(FTail.data(), size) >= 0) return false;
+      for (std::int64_t j = 0; j < n && j + m <= size; ++j) {
+        std::int64_t k = 0;
+        while (k < m && tb.Accept[std::size_t(k)][FTail[std::size_t(j + k)]]) ++k;
+        if (k == m) {
+          at = p + j;
+          return true;
+        }
+      }
+      p += n;
+      continue;
+    }
     if (FUtf8 && !(p >= FCleanFrom && p + n <= FCleanTo)) {
-      if (MayHoldOverlong(s.Data, n)) return false;
+      if (FirstOverlongLead(s.Data, n) >= 0) return false;
       FCleanFrom = p;
       FCleanTo = p + n;
     }

@@ -77,6 +77,7 @@ class TRequiredScan {
   std::array<bool, 256> FStop{};
   std::array<bool, 256> FBreak{};
   bool FBounded = false;  // the lead characters are known
+  std::vector<std::uint8_t> FTail;  // places near a span's end, with the bytes after it
 };
 
 }  // namespace scandroft

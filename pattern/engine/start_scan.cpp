@@ -184,4 +184,16 @@ bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase,
   }
 }
 
+bool CopyStoredBytes(TVXEditorData& data, std::int64_t from, std::int64_t to, std::vector<std::uint8_t>& out) {
+  out.clear();
+  for (std::int64_t p = from; p < to;) {
+    const TVXByteSpan s = data.GetByteSpan(p, to);
+    if (s.Size <= 0 || !s.Data || s.Position != p) return false;
+    const std::int64_t n = std::min(s.Size, to - p);
+    out.insert(out.end(), s.Data, s.Data + n);
+    p += n;
+  }
+  return true;
+}
+
 }  // namespace scandroft

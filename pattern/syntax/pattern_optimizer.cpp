@@ -633,6 +633,7 @@ void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
   StartHints(p, s);
   if (s.BranchChars) BranchChars(&p.FMainChain);
   if (s.RequiredTexts) FindRequiredTexts(p);
+  if (s.StartTexts) FindStartTexts(p);
 }
 
 }  // namespace scandroft

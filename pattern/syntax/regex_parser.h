@@ -73,8 +73,9 @@ struct TOptimizeSwitches {
   bool SkipFailedRuns = true;
   bool BranchChars = true;
   bool RequiredTexts = true;
+  bool StartTexts = true;
   static TOptimizeSwitches None() {
-    return {false, false, false, false, false, false, false, false, false, false, false, false, false};
+    return {false, false, false, false, false, false, false, false, false, false, false, false, false, false};
   }
 };
 
@@ -192,6 +193,8 @@ void OptimizePattern(TPattern& pattern, const TOptimizeSwitches& switches = {});
 // Fills the pattern's required texts, key, lead characters and line flag
 // (required_texts.cpp; the last step of OptimizePattern).
 void FindRequiredTexts(TPattern& pattern);
+// Fills the texts that every match begins with one of (required_texts.cpp).
+void FindStartTexts(TPattern& pattern);
 
 // UTF-8 of a UTF-16 string (group names are UTF-8).
 AnsiString RegexUtf8(WideStringView text);

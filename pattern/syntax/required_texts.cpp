@@ -7,7 +7,12 @@
 // Texts are cut where the byte search of UTF-8 data could not follow them
 // (characters above ASCII, and letters that a character above ASCII folds
 // to), so each piece is searchable over bytes in every single-byte format.
+//
+// The start texts (lists of words, alternations of literals) are cut the
+// same way.
+#include <algorithm>
 #include <array>
+#include <set>
 #include <vector>
 
 #include "foundations/unicode/unicode_tables.h"
@@ -79,7 +84,7 @@ bool IsLiteralChar(const TPatternToken* t) {
 }
 
 bool IsLiteralText(const TPatternToken* t) {
-  return !t->FText.empty() && !t->FSubPattern && !t->FBackward && !t->FZeroWidth;
+  return !t->FText.empty() && !t->FSubPattern && !t->FBackward && !t->FZeroWidth && !t->FPlaceholder;
 }
 
 constexpr std::int32_t kMaxCopies = 64;  // of a repeated literal
@@ -243,6 +248,134 @@ void FindRequiredTexts(TPattern& p) {
   if (lo > hi) lo = hi = 0;  // nothing: the key starts every match
   p.FKeyLeadChars = TPatternChar::CreateRange(WideChar(lo), WideChar(hi));
   for (unsigned d = lo; d <= hi; ++d) p.FKeyLeadChars->Members[d - lo] = set[d];
+}
+
+// ---- The texts a match begins with.
+
+namespace {
+
+constexpr std::size_t kMaxStartTexts = 20000;
+constexpr std::size_t kMaxStartTextLength = 16;
+// Bounds the walk through tokens that add no character (\b\b..., (?:|)(?:|)...).
+constexpr std::size_t kMaxStartDepth = 256;
+constexpr std::size_t kMaxStartSteps = 1000000;
+
+// Walks every way a match can begin, one text per way, each cut at the
+// first token that is no literal character (or after kMaxStartTextLength).
+class TStartWalk {
+ public:
+  std::vector<TRequiredText> Texts;
+  bool Ok = true;
+
+  // t and its alternatives, then what follows the groups being left.
+  void Ways(const TPatternToken* t, TRequiredText& text) {
+    if (++FSteps > kMaxStartSteps || FDepth >= kMaxStartDepth) Ok = false;
+    if (!Ok) return;
+    ++FDepth;
+    if (!t) Leave(text);
+    for (; t && Ok; t = t->FAlternative) Way(t, text);
+    --FDepth;
+  }
+
+ private:
+  // Groups whose bodies are being walked; nil: the walk ends with the body.
+  std::vector<const TPatternToken*> FAfter;
+  std::size_t FDepth = 0, FSteps = 0;
+
+  void Emit(const TRequiredText& text) {
+    if (text.Text.empty() || Texts.size() >= kMaxStartTexts) Ok = false;
+    else Texts.push_back(text);
+  }
+
+  void Leave(TRequiredText& text) {
+    if (FAfter.empty()) return Emit(text);  // a match may end here
+    const TPatternToken* g = FAfter.back();
+    FAfter.pop_back();
+    if (!g || g->FNextIsLink) Emit(text);
+    else Ways(g->FNext, text);
+    FAfter.push_back(g);
+  }
+
+  // What follows t (one token of a chain).
+  void Next(const TPatternToken* t, TRequiredText& text) {
+    if (t->FNextIsLink) Emit(text);
+    else Ways(t->FNext, text);
+  }
+
+  // Appends c; false when the text must end before it.
+  static bool Append(TRequiredText& text, WideChar c, bool ignoreCase) {
+    if (c >= 0x80 || c == 0 || (ignoreCase && FoldTargets()[c])) return false;
+    if (ignoreCase && IsAsciiLetter(c) && !text.IgnoreCase) {
+      // Ignoring case everywhere lets through more places, never fewer.
+      for (WideChar& d : text.Text) d = UnicodeLowerTable[d];
+      text.IgnoreCase = true;
+    }
+    text.Text.push_back(text.IgnoreCase ? UnicodeLowerTable[c] : c);
+    return true;
+  }
+
+  void Literal(const TPatternToken* t, const WideString& chars, TRequiredText& text) {
+    const TRequiredText saved = text;
+    bool whole = true;
+    for (std::int32_t k = 0; k < t->FMin && whole; ++k)
+      for (WideChar c : chars)
+        if (text.Text.size() >= kMaxStartTextLength || !Append(text, c, t->FCaseInsensitive)) {
+          whole = false;
+          break;
+        }
+    if (whole && t->FMax == t->FMin) Next(t, text);
+    else Emit(text);
+    text = saved;
+  }
+
+  void Way(const TPatternToken* t, TRequiredText& text) {
+    if (text.Text.size() >= kMaxStartTextLength || t->FIsCondition || t->FBackward) return Emit(text);
+    if (t->FZeroWidth || t->FAnchor || t->FEmpty) return Next(t, text);  // consumes nothing
+    if (t->FMin < 1) return Emit(text);
+    if (t->FSubPattern) {
+      if (t->FNegative) return Emit(text);
+      FAfter.push_back(t->FMin == 1 && t->FMax == 1 ? t : nullptr);
+      Ways(t->FSubPattern, text);
+      FAfter.pop_back();
+      return;
+    }
+    if (IsLiteralChar(t)) return Literal(t, WideString(1, t->FChar), text);
+    if (IsLiteralText(t)) return Literal(t, t->FText, text);
+    Emit(text);
+  }
+};
+
+}  // namespace
+
+void FindStartTexts(TPattern& p) {
+  p.FStartTexts.clear();
+  const TPatternToken* chain = p.FMainChain;
+  if (!chain || p.FAnchored || !EventsOnlyAtEnds(chain)) return;
+  TStartWalk walk;
+  TRequiredText text;
+  walk.Ways(chain, text);
+  if (!walk.Ok) return;
+  // A text that begins with another one adds no place.
+  std::vector<TRequiredText>& texts = walk.Texts;
+  std::sort(texts.begin(), texts.end(), [](const TRequiredText& a, const TRequiredText& b) {
+    return a.Text != b.Text ? a.Text < b.Text : a.IgnoreCase > b.IgnoreCase;
+  });
+  std::set<std::pair<WideString, bool>> kept;
+  std::vector<TRequiredText> out;
+  for (const TRequiredText& t : texts) {
+    bool covered = false;
+    for (std::size_t n = 1; n <= t.Text.size() && !covered; ++n) {
+      const WideString head = t.Text.substr(0, n);
+      covered = kept.count({head, true}) || (!t.IgnoreCase && kept.count({head, false}));
+    }
+    if (covered) continue;
+    kept.insert({t.Text, t.IgnoreCase});
+    out.push_back(t);
+  }
+  if (out.size() < 2) return;
+  for (const TRequiredText& t : out)
+    if (t.Text.size() < 2) return;
+  p.FStartTexts = std::move(out);
 }
 
 }  // namespace scandroft

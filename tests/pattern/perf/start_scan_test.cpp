@@ -36,7 +36,11 @@ const char* const kPatterns[] = {
     // lines, with the characters before them bounded or not).
     "\\w+-1\\s*%", "[a-z]+-\\d", "a.*k\\d", "(?m)^\\s*%\\s*ab", "(.*a){2}", "x\\w*(?i)ka", "b.c",
     "[^c]*cat", "(?:ab|K)c1", "\\d+k?-1", "(?i)ai\\w", "a\\b-b", "(a)\\1x", "\\s\\S+ab", "(?s)b.+1",
-    "x\\w*A", "\\S\\+", "(?i)unsi\\w", "c(?:at|og)\\s", "\\w{2}(?=a)ab", "1.*2.*%",
+    "x\\w*A", "\\S\\+", "(?i)unsi\\w", "c(?:at|og)\\s", "\\w{2}(?=a)ab", "1.*2.*%", "\\dAb",
+    // Texts a match begins with, looked for all at once.
+    "(?i)cab|dog|%1", "\\bcat\\b|dog", "(?:ab|cat)c?%", "ba|Ab|\\x00a", "(cat)|(dog)\\1", "ab(?=c)|x-1",
+    // Tests that consume nothing before the first token; runs below a minimum.
+    "\\b[a-c]{2,}\\b", "\\b\\d{2}", "(?=a)\\w{2,}x", "[abK]{3,}", "\\B[a-z]{2,4}", "(?<=-)\\d{2}", "\\bk{2}",
 };
 
 struct TFormatCase {
@@ -58,6 +62,7 @@ std::string RandomBytes(std::mt19937& rng, TVXDataFormat format, std::size_t ato
       "a", "b", "c", "A", "B", "K", "k", "i", "I", "-", "1", "2", " ", "\n", "\r\n", "%", "x",
       "ab", "cat", "dog", "\xC3\xA9", "\xE2\x84\xAA", "\xC4\xB0", "\xF0\x9F\x98\x80",
       "\xC1\x81", "\xC0\xAB", "\xE0\x81\x81", "\xF0\x80\x81\x81", "\x80", "\xE2", "\xC3",
+      "\xF0\x61", "\xE0\x81\xA3",
   };
   static const char kAscii[] = "abcABKki-12 \n%x";
   std::string s;
@@ -233,6 +238,19 @@ TEST(StartScanTest, SkipCrossesBlockJoins) {
   TVXDataCursor check = pos;
   EXPECT_EQ(data->ReadNext(check), u'b');
   EXPECT_FALSE(table.Skip(*data, pos, data->Size));
+}
+
+// Texts a match begins with, megabytes apart: the search ahead goes on past
+// long stretches, and a text spelled with an over-long form is still found.
+TEST(StartScanTest, StartTextsFoundFarApart) {
+  std::string bytes(3 << 20, 'x');
+  bytes.replace(1500007, 3, "cat");
+  bytes.replace(2600000, 4, "d\xC1\xAFg");  // C1 AF: an over-long 'o'
+  bytes.replace(3000000, 3, "dog");
+  auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+  const std::string found = AllMatches("cat|dog", false, *data, true);
+  EXPECT_EQ(found, "1500007-1500010 2600000-2600004 3000000-3000003 ");
+  EXPECT_EQ(found, AllMatches("cat|dog", false, *data, false));
 }
 
 }  // namespace

@@ -121,6 +121,48 @@ TEST(Optimizer, RequiredTexts) {
   EXPECT_EQ(Compile("(a)\\1?x")->FKeyLeadChars, nullptr);  // a backreference may hold anything
 }
 
+// The texts every match begins with one of: cut at the first token that is
+// no literal, or where UTF-8 bytes could not follow them; none when some way
+// begins otherwise, or with fewer than two characters.
+TEST(Optimizer, StartTexts) {
+  auto texts = [](const char* regex, const TOptimizeSwitches& switches = {}) {
+    std::string out;
+    const auto p = Compile(regex, switches);
+    for (const TRequiredText& t : p->FStartTexts)
+      out += (out.empty() ? "" : " ") + std::string(t.Text.begin(), t.Text.end()) + (t.IgnoreCase ? "/i" : "");
+    return out;
+  };
+  const struct {
+    const char* Regex;
+    const char* Texts;
+  } cases[] = {
+      {"cat|car|dog", "car cat dog"},
+      {"\\b(?:return|struct)\\b", "return struct"},
+      {"(?:ab|cd)e|xy+", "abe cde xy"},
+      {"(?i)Cab|dOG", "cab/i dog/i"},
+      {"(?i:ab)C|xy", "abc/i xy"},          // a text ignores case once part of it does
+      {"ab|abc|xy", "ab xy"},                 // a text that begins with another adds nothing
+      {"(?:ab){2,}|cd", "ab cd"},
+      {"a{3}b|ccd", "aaab ccd"},
+      {"abcdefghijklmnopq|xy", "abcdefghijklmnop xy"},  // long texts are cut
+      {"(?i)kb|ab", ""},                      // K may be U+212A: only "" before it
+      {"caf\xE9|tea", "caf tea"},
+      {"(?=x)ab|cd", "ab cd"},
+      {"ab|c", ""},                            // too short to narrow the search
+      {"ab|[cd]e", ""},
+      {"abc|xyd?e", "abc xy"},
+      {"ab|cd", "ab cd"},
+      {"ab", ""},                              // one text: the first-token scan's
+      {"ab|(x)\\1", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(texts(c.Regex), c.Texts) << c.Regex;
+    TOptimizeSwitches alone = TOptimizeSwitches::None();
+    alone.StartTexts = true;
+    EXPECT_EQ(texts(c.Regex, alone), c.Texts) << c.Regex << " unoptimised";
+  }
+}
+
 struct TFailCounter {
   int Fails = 0;
   TPatternEventResult OnFail(TPatternToken&, TBackTrackInfo&) {
@@ -207,7 +249,7 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
     for (int k = 0; k < length; ++k) s += "abcxy \n"[random() % 7];
     subjects.push_back(s);
   }
-  constexpr int kSwitches = 13;
+  constexpr int kSwitches = 14;
   TOptimizeSwitches only[kSwitches + 1];
   for (int k = 0; k < kSwitches; ++k) {
     only[k] = TOptimizeSwitches::None();
@@ -215,7 +257,7 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
                      &only[k].JoinLiterals,       &only[k].AnchorDotStar,    &only[k].AnchorStart,
                      &only[k].MakePossessive,     &only[k].FirstChars,       &only[k].ZeroWidthRepeats,
                      &only[k].LineStartScan,      &only[k].SkipFailedRuns,   &only[k].BranchChars,
-                     &only[k].RequiredTexts};
+                     &only[k].RequiredTexts,      &only[k].StartTexts};
     *flags[k] = true;
   }
   only[kSwitches] = TOptimizeSwitches{};

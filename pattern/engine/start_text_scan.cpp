@@ -1,0 +1,197 @@
+// Why the places found hold every start that can match:
+//   - every match begins with one of the texts, so its first characters
+//     are the text's; in single-byte formats each character is one byte, so
+//     the text's bytes lie at the match's start, and the hash of the first
+//     FKeyLength of them (in lower case, which lets through more, never
+//     fewer) is one that some text has;
+//   - in UTF-8 an ASCII character is its one byte unless the data holds an
+//     over-long form or a lead byte the decoder completes with zeros; the
+//     places within reach of such a byte are not judged here but tried one
+//     by one (Unsure).
+#include "pattern/engine/start_text_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/unicode_tables.h"
+#include "pattern/engine/pattern_graph.h"
+#include "pattern/engine/start_scan.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr std::uint32_t kNoChar = 0x10000;
+constexpr std::uint8_t kOther = 0x80;
+// Places searched per call, so that the matcher can poll for an abort.
+constexpr std::int64_t kChunk = 1 << 20;
+constexpr std::size_t kHashes = 1 << 16;
+
+}  // namespace
+
+std::int64_t FirstOverlongLead(const std::uint8_t* b, std::int64_t n) {
+  std::int64_t i = 0;
+  for (;;) {
+    // Eight bytes at a time past bytes below 0xC0 (two top bits not both set).
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      if ((w & (w << 1) & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    for (; i < n && b[i] < 0xC0; ++i) {
+    }
+    if (i >= n) return -1;
+    const std::uint8_t c = b[i];
+    // C0 and C1 give characters below 0x80 whatever follows; E0 and F0 do
+    // unless a continuation byte of 0x82 or more follows.
+    if (c <= 0xC1) return i;
+    if ((c == 0xE0 || c == 0xF0) && (i + 1 >= n || b[i + 1] < 0x82 || b[i + 1] > 0xBF)) return i;
+    ++i;
+  }
+}
+
+bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
+  if (pattern == FPattern && data == FData && data->Format == FFormat) return FUsable;
+  FPattern = pattern;
+  FData = data;
+  FFormat = data->Format;
+  FDoubtFrom = FDoubtTo = FDoubtAt = -1;
+  const TVXCharDecoder dec = CharDecoderFor(data->Format);
+  FUtf8 = dec.Kind == TVXDecodeKind::UTF8;
+  FUsable = dec.Kind == TVXDecodeKind::Latin1 || dec.Kind == TVXDecodeKind::Table8 || FUtf8;
+  if (!FUsable || pattern->FStartTexts.empty()) return FUsable = false;
+  for (int b = 0; b < 256; ++b) {
+    std::uint32_t c = kNoChar;
+    if (dec.Kind == TVXDecodeKind::Latin1 || (FUtf8 && b < 0x80)) c = std::uint32_t(b);
+    else if (dec.Kind == TVXDecodeKind::Table8) c = dec.Table[b];
+    const std::uint32_t lower = c < kNoChar ? UnicodeLowerTable[c] : kNoChar;
+    FExact[b] = c < 0x80 ? std::uint8_t(c) : kOther;
+    FFolded[b] = lower < 0x80 ? std::uint8_t(lower) : kOther;
+  }
+  FTexts.clear();
+  FMinLength = SIZE_MAX;
+  std::size_t longest = 0;
+  for (const TRequiredText& t : pattern->FStartTexts) {
+    TText& x = FTexts.emplace_back();
+    for (WideChar c : t.Text) x.Bytes.push_back(std::uint8_t(t.IgnoreCase ? UnicodeLowerTable[c] : c));
+    x.IgnoreCase = t.IgnoreCase;
+    FMinLength = std::min(FMinLength, x.Bytes.size());
+    longest = std::max(longest, x.Bytes.size());
+  }
+  // An over-long form takes up to four bytes for one character.
+  FReach = std::int64_t(longest) * (FUtf8 ? 4 : 1);
+  FKeyLength = int(std::min<std::size_t>(FMinLength, 4));
+  FKeyMask = FKeyLength == 4 ? 0xFFFFFFFFu : (1u << (8 * FKeyLength)) - 1;
+  // The texts by the hash of their first bytes in lower case.
+  std::vector<std::uint32_t> hashes;
+  FBucketStart.assign(kHashes + 1, 0);
+  for (const TText& t : FTexts) {
+    std::uint32_t key = 0;
+    for (int k = 0; k < FKeyLength; ++k) key |= std::uint32_t(UnicodeLowerTable[t.Bytes[k]]) << (8 * k);
+    hashes.push_back(Hash(key));
+    ++FBucketStart[hashes.back() + 1];
+  }
+  for (std::size_t h = 0; h < kHashes; ++h) FBucketStart[h + 1] += FBucketStart[h];
+  FOrder.assign(FTexts.size(), 0);
+  std::vector<std::uint32_t> fill(FBucketStart.begin(), FBucketStart.end() - 1);
+  FBits.assign(kHashes / 64, 0);
+  for (std::size_t i = 0; i < FTexts.size(); ++i) {
+    FOrder[fill[hashes[i]]++] = std::uint32_t(i);
+    FBits[hashes[i] >> 6] |= std::uint64_t(1) << (hashes[i] & 63);
+  }
+  return true;
+}
+
+bool TStartTextScan::Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const {
+  for (std::uint32_t k = FBucketStart[hash]; k < FBucketStart[hash + 1]; ++k) {
+    const TText& t = FTexts[FOrder[k]];
+    const std::int64_t m = std::int64_t(t.Bytes.size());
+    if (m > avail) continue;
+    const std::array<std::uint8_t, 256>& map = t.IgnoreCase ? FFolded : FExact;
+    std::int64_t j = 0;
+    while (j < m && map[b[j]] == t.Bytes[std::size_t(j)]) ++j;
+    if (j == m) return true;
+  }
+  return false;
+}
+
+std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail) const {
+  const std::int64_t last = std::min(count, avail - std::int64_t(FMinLength) + 1);
+  const int n = FKeyLength;
+  const int shift = 8 * (n - 1);
+  if (last <= 0) return -1;
+  std::uint32_t key = 0;
+  for (int k = 0; k + 1 < n; ++k) key |= std::uint32_t(FFolded[b[k]]) << (8 * (k + 1));
+  for (std::int64_t i = 0; i < last; ++i) {
+    key = (key >> 8) | (std::uint32_t(FFolded[b[i + n - 1]]) << shift);
+    const std::uint32_t h = Hash(key);
+    if ((FBits[h >> 6] >> (h & 63) & 1) && Verify(b + i, avail - i, h)) return i;
+  }
+  return -1;
+}
+
+std::int64_t TStartTextScan::DoubtfulByte(std::int64_t p, const std::uint8_t* b, std::int64_t n) {
+  // Each search goes on where the last one found something: what was
+  // looked at stays known.
+  if (!(p >= FDoubtFrom && (FDoubtAt < 0 ? p + n <= FDoubtTo : p <= FDoubtAt))) {
+    const std::int64_t x = FirstOverlongLead(b, n);
+    FDoubtFrom = p;
+    FDoubtTo = p + n;
+    FDoubtAt = x < 0 ? -1 : p + x;
+  }
+  return FDoubtAt >= 0 && FDoubtAt < p + n ? FDoubtAt - p : -1;
+}
+
+TStartTextScan::TResult TStartTextScan::Next(std::int64_t from, std::int64_t endLimit, std::int64_t& start,
+                                             std::int64_t& end) {
+  const std::int64_t stop = std::min(endLimit, from + kChunk);
+  std::int64_t p = from;
+  while (p < stop) {
+    if (p + std::int64_t(FMinLength) > endLimit) return TResult::None;
+    const TVXByteSpan s = FData->GetByteSpan(p, endLimit);
+    start = p;
+    end = endLimit;
+    if (s.Size <= 0 || !s.Data || s.Position != p) return TResult::Unsure;
+    const std::int64_t n = std::min(s.Size, endLimit - p);
+    // Places whose bytes all lie in the span are searched there; those
+    // near its end in a copy that runs on into the next span.
+    const std::uint8_t* b = s.Data;
+    std::int64_t count = std::min(n, stop - p), avail = n;
+    if (p + n < endLimit) {
+      if (n > FReach) {
+        count = std::min(count, n - FReach);
+      } else {
+        if (!CopyStoredBytes(*FData, p, std::min(endLimit, p + n + FReach), FTail)) return TResult::Unsure;
+        b = FTail.data();
+        avail = std::int64_t(FTail.size());
+      }
+    }
+    // Places that cannot reach a doubtful byte are judged; the rest are tried.
+    std::int64_t doubtful = -1;
+    if (FUtf8) {
+      const std::int64_t x = DoubtfulByte(p, b, std::min(avail, count + FReach));
+      if (x >= 0 && x - FReach + 1 < count) {
+        doubtful = x;
+        count = std::max<std::int64_t>(0, x - FReach + 1);
+      }
+    }
+    const std::int64_t hit = Scan(b, count, avail);
+    if (hit >= 0) {
+      start = end = p + hit;
+      return TResult::Found;
+    }
+    if (doubtful >= 0) {
+      start = p + count;
+      end = p + doubtful;
+      return TResult::Unsure;
+    }
+    p += count;
+  }
+  if (p >= endLimit) return TResult::None;
+  start = end = p;
+  return TResult::Passed;
+}
+
+}  // namespace scandroft
