@@ -135,16 +135,6 @@ TFSItem* TFSNetwork::FindOrCreateChild(std::string_view path, bool onlyExisting,
   return server->FindOrCreateChild(rest, onlyExisting, create, scanNew);
 }
 
-std::unique_ptr<TFSNetwork> TFSNetwork::CopyTree(TScandroftFileSelection* owner, int level,
-                                                 bool withResults) const {
-  if (!PassesLevel(level)) return nullptr;
-  auto copy = std::make_unique<TFSNetwork>(owner);
-  CopyFolderState(*copy);
-  copy->FExists = true;
-  CopyFilteredChildren(*copy, level, withResults);
-  return copy;
-}
-
 std::unique_ptr<TFSFolder> TFSNetwork::NewXMLSubfolder() {
   return std::make_unique<TFSNetServer>(this, std::string());
 }

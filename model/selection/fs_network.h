@@ -40,8 +40,6 @@ class TFSNetwork : public TFSFolder {
   // Main thread, from the enumeration: the shares of one batch.
   void AddServers(const std::vector<TNetworkShare>& shares, bool firstBatch);
 
-  std::unique_ptr<TFSNetwork> CopyTree(TScandroftFileSelection* owner, int level, bool withResults) const;
-
  protected:
   const char* XMLTypeName() const override { return "FSNetwork"; }
   // A "server" element read back.
