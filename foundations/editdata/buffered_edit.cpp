@@ -20,6 +20,17 @@ std::int32_t Room(const TVXDataBuffer* b) {
   return b->Bound() ? 0 : b->Capacity() - b->Count;
 }
 
+// Neighbouring memory-only blocks that together hold no more than this are
+// joined after an edit, so that many small edits cannot cut the chain into
+// ever smaller blocks (every walk over the chain would grow with them).
+constexpr std::int32_t kJoinLimit = kBlockSize / 2;
+// Pieces of a source at most this long are read into memory when they
+// could join a neighbour.
+constexpr std::int32_t kSmallBoundPiece = kBlockSize / 16;
+// Insertions up to this size are copied into the blocks at the cursor
+// instead of having a block of their own linked in.
+constexpr std::int64_t kInPlaceLimit = kBlockSize / 2;
+
 // Positions of every block after `from` follow from their predecessors.
 void FixPositions(TVXDataBuffer* from) {
   for (TVXDataBuffer* b = from; b && b->Next; b = b->Next)
@@ -70,6 +81,46 @@ class TVXBufferedEditor {
     TVXDataBuffer* second = b->Split(o, kBlockSize);
     if (Data.FLast == b) Data.FLast = second;
     return {b, second};
+  }
+
+  // A block can take part in a join: memory-only, or a small piece of a
+  // seekable source, which is read and unbound (a failed read keeps it
+  // bound; joining is only an economy).
+  bool Joinable(TVXDataBuffer* b) {
+    if (!b->Bound()) return true;
+    if (b->Count > kSmallBoundPiece || !Data.SourceSeekable()) return false;
+    try {
+      b->MakeMemoryOnly(Data.FSource.get());
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
+
+  // Joins b's successor into b when both are joinable and small together.
+  bool JoinNext(TVXDataBuffer* b) {
+    TVXDataBuffer* n = b->Next;
+    if (!n) return false;
+    const std::int32_t total = b->Count + n->Count;
+    if (total > kJoinLimit || !Joinable(b) || !Joinable(n)) return false;
+    if (b->Capacity() < total) {
+      const std::int32_t grown = b->Capacity() + b->Capacity() / 2 + 64;
+      b->SetCapacity(std::min(kBlockSize, std::max(total, grown)));
+    }
+    n->CopyRangeTo(0, n->Count, b->Count, b);
+    Unlink(n);
+    n->FreeUnlinked();
+    return true;
+  }
+
+  // Joins small neighbours from the block before `near` (null: the first
+  // block) up to the block that starts at or after `to`. Positions must be
+  // fixed. Returns a block that survived, near the edit.
+  TVXDataBuffer* JoinAround(TVXDataBuffer* near, std::int64_t to) {
+    TVXDataBuffer* start = near ? (near->Prev ? near->Prev : near) : Data.FFirst;
+    for (TVXDataBuffer* b = start; b && b->Position <= to;)
+      if (!JoinNext(b)) b = b->Next;
+    return start;
   }
 
   // Places a cursor at pos after an edit, next to a block that survived.
@@ -126,7 +177,7 @@ class TVXBufferedEditor {
     if (!before && Data.FFirst) Data.FFirst->Position = 0;
     FixPositions(before ? before : Data.FFirst);
     Data.RecountSize();
-    PlaceAfterEdit(c, pos, before);
+    PlaceAfterEdit(c, pos, JoinAround(before, pos));
   }
 
   TVXEditorDataBuffered& Data;
@@ -237,6 +288,12 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
       o = k;
       continue;
     }
+    if (!b->Bound() && Room(b) < r && b->Capacity() < kBlockSize) {
+      // A block below full size grows before anything is split.
+      const std::int64_t grown = b->Capacity() + b->Capacity() / 2 + 64;
+      b->SetCapacity(static_cast<std::int32_t>(
+          std::min<std::int64_t>(kBlockSize, std::max<std::int64_t>(b->Count + r, grown))));
+    }
     if (Room(b) >= r) {
       b->InsertBytes(o, buffer, static_cast<std::int32_t>(r), 0);
       o += static_cast<std::int32_t>(r);
@@ -268,7 +325,8 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
       continue;
     }
     // At the start of a full (or bound) block: a new block before it.
-    auto* fresh = new TVXDataBuffer(nullptr, -1, kBlockSize);
+    auto* fresh = new TVXDataBuffer(
+        nullptr, -1, static_cast<std::int32_t>(std::clamp<std::int64_t>(r, 64, kBlockSize)));
     edit.LinkAfter(fresh, b->Prev);
     const auto k = static_cast<std::int32_t>(std::min<std::int64_t>(r, kBlockSize));
     fresh->InsertBytes(0, buffer, k, 0);
@@ -278,13 +336,7 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
   if (FFirst && !touched) FFirst->Position = 0;
   FixPositions(touched ? touched : FFirst);
   RecountSize();
-  c.Position = pos + count;
-  c.Block = b;
-  c.BlockOffset = o;
-  if (c.BlockOffset == b->Count && b->Next) {
-    c.Block = b->Next;
-    c.BlockOffset = 0;
-  }
+  edit.PlaceAfterEdit(c, pos + count, edit.JoinAround(touched, pos + count));
 }
 
 void TVXEditorDataBuffered::InsertBytes(TVXDataCursor& cursor, const TBytes& bytes) {
@@ -303,14 +355,25 @@ void TVXEditorDataBuffered::InsertBytes(TVXDataCursor& cursor, const TBytes& byt
 void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered& s) {
   TVXBufferedEditor edit(*this);
   const std::int64_t pos = c.Position;
+  const bool keepsBlocks = FSource && s.FSource == FSource;
+  if (Size > 0 && s.Size <= kInPlaceLimit && !keepsBlocks) {
+    // A small piece goes into the blocks at the cursor: linking its blocks
+    // in would split a block for every insertion.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(s.Size));
+    for (TVXDataBuffer* sb = s.FFirst; sb; sb = sb->Next) {
+      TVXBlockPin pin(sb);
+      const std::uint8_t* from = sb->Acquire(s.FSource.get());
+      bytes.insert(bytes.end(), from, from + sb->Count);
+    }
+    InsertRawBytes(c, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return;
+  }
   if (!FSource && s.FSource) FSource = s.FSource;
   const bool shared = FSource && s.FSource == FSource;
-  auto [prev, next] = edit.Gap(c);
-  if (FFirst && FFirst->Count == 0) {
-    // The one empty block of empty data takes the bytes (or goes below).
-    prev = FFirst;
-    next = nullptr;
-  }
+  TVXDataBuffer* prev = edit.Gap(c).first;
+  // The one empty block of empty data takes the bytes (or goes below).
+  if (FFirst && FFirst->Count == 0) prev = FFirst;
   TVXDataBuffer* firstChanged = prev;
   for (TVXDataBuffer* sb = s.FFirst; sb; sb = sb->Next) {
     if (sb->Count == 0) continue;
@@ -347,15 +410,7 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
   if (FFirst) FFirst->Position = 0;
   FixPositions(firstChanged ? firstChanged : FFirst);
   RecountSize();
-  c.Position = pos + s.Size;
-  if (next) {
-    c.Block = next;
-    c.BlockOffset = 0;
-  } else {
-    c.Block = FLast;
-    c.BlockOffset = FLast ? FLast->Count : 0;
-  }
-  EnterBlock(c.Block);
+  edit.PlaceAfterEdit(c, pos + s.Size, edit.JoinAround(firstChanged, pos + s.Size));
 }
 
 void TVXEditorDataBuffered::InsertWhole(TVXDataCursor& cursor, TVXEditorData& source,

@@ -230,5 +230,72 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
 
 INSTANTIATE_TEST_SUITE_P(Listener, BufferedModelTest, ::testing::Bool());
 
+std::int32_t BlockCount(const TVXEditorDataBuffered& data) {
+  std::int32_t n = 0;
+  for (const TVXDataBuffer* b = data.FirstBlock(); b; b = b->Next) ++n;
+  return n;
+}
+
+// Many small edits must not cut the chain into ever smaller blocks (every
+// walk over it, as each locate does, would grow with the number of edits):
+// neighbours that are small together are joined again. Memory data and a
+// lazily read file, each with a replace-all sweep and then scattered typing
+// and deleting, as an editor does.
+TEST(BufferedChainTest, ManySmallEditsKeepTheChainShort) {
+  for (const bool lazy : {false, true}) {
+    SCOPED_TRACE(lazy ? "lazy file" : "memory");
+    TTempDir dir;
+    std::string model = PatternBytes(16 * kBlockSize + 77, 5);
+    model[0] = 'A';
+    WriteFile(dir / "data", model);
+    TVXEditorFile data;
+    TVXFileOpenOptions options;
+    options.Lazy = options.LockFile = lazy;
+    data.LoadFromFile(dir / "data", options, dfWin1252);
+    KeepingListener listener;
+    data.Listener = &listener;
+    // Every block holds more than a quarter of a block on average, at most
+    // one short block at each end.
+    auto checkChain = [&](const char* when) {
+      ASSERT_NO_THROW(data.CheckInvariants()) << when;
+      ASSERT_LE(BlockCount(data), 4 * data.Size / kBlockSize + 2) << when;
+      ASSERT_TRUE(SameBytes(AllBytes(data), model)) << when;
+    };
+
+    // Replace-all: 6 bytes become 8, every 97 bytes, front to back.
+    for (std::int64_t at = 10; at + 6 <= static_cast<std::int64_t>(model.size()); at += 97) {
+      data.DeleteRange(at, at + 6);
+      std::unique_ptr<TVXEditorData> piece = TVXEditorDataBuffered::CreateFromBytes("replaced", dfWin1252);
+      data.InsertDataAt(at, piece);
+      model.replace(at, 6, "replaced");
+      at += 2;
+      if (listener.Kept.size() > 64) listener.Kept.clear();
+    }
+    checkChain("after the sweep");
+
+    std::mt19937 rng(lazy ? 3 : 4);
+    for (int step = 0; step < 8000; ++step) {
+      const std::int64_t at = rng() % (model.size() + 1);
+      if (rng() % 2) {
+        const std::string text(1 + rng() % 3, static_cast<char>('a' + rng() % 26));
+        TVXDataCursor c(at);
+        data.LocateCursor(c);
+        data.InsertBytes(c, TBytes(text.begin(), text.end()));
+        model.insert(at, text);
+      } else {
+        const std::int64_t end = std::min<std::int64_t>(model.size(), at + 1 + rng() % 4);
+        data.DeleteRange(at, end);
+        model.erase(at, end - at);
+      }
+      if (listener.Kept.size() > 64) listener.Kept.clear();
+      if (step % 1000 == 0) {
+        ASSERT_NO_THROW(data.CheckInvariants()) << "step " << step;
+      }
+    }
+    checkChain("after scattered edits");
+    data.Listener = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace scandroft
