@@ -179,6 +179,8 @@ class TVXEditorText : public TVXLinearEditor {
   virtual void WrapWidthChanged();
   // Digits the margin needs for the current line count (at least 4).
   std::int32_t NeededMarginDigits() const;
+  // The widest digit of the font (needs a view).
+  std::int32_t DigitWidth();
 
   // ---- Word wrap ----
   // Appends {start, kind} (and its indent) to NewLines.
@@ -291,6 +293,12 @@ class TVXEditorText : public TVXLinearEditor {
   void RepaintOffsets(std::int64_t a, std::int64_t b);
   // Paints above the text; nothing here.
   virtual void PaintMarginExtras();
+  // The margin beside painted lines from .. to, over the band top .. bottom:
+  // line numbers when shown.
+  virtual void PaintMargin(std::int32_t fromLine, std::int32_t toLine, std::int32_t top,
+                           std::int32_t bottom);
+  // Drawn over each painted band of the text area; nothing here.
+  virtual void DrawColumnLeaders(const TRect& band);
   // The visible line after line (the line after the last line at the end).
   std::int32_t NextVisibleLine(std::int32_t line);
 
@@ -314,7 +322,7 @@ class TVXEditorText : public TVXLinearEditor {
   // The paragraph records first .. first + oldCount - 1 became newCount.
   virtual void LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount);
   // Tables rebuilt, the caret at the end (the data was all inserted at once).
-  void ReloadLines();
+  virtual void ReloadLines();
   void ShiftForInsert(TTextCaretPos& pos, bool moveAtEqual, std::int64_t offset,
                       std::int64_t size, bool rectangular);
   void ShiftForDelete(TTextCaretPos& pos, bool rectangular, std::int64_t offset,
@@ -604,6 +612,18 @@ class TVXEditorText : public TVXLinearEditor {
 
   std::unique_ptr<IVXTextScan> FScanThread;
 
+  // While LinesChanged reports a rescan: the edit [EditStart, OldEditEnd)
+  // (old offsets) that became Delta bytes longer, and the old starts of the
+  // rebuilt paragraphs, so that overrides can follow what lay outside the
+  // edit; empty otherwise.
+  struct TRescannedRegion {
+    std::int64_t EditStart = 0;
+    std::int64_t OldEditEnd = 0;
+    std::int64_t Delta = 0;
+    std::vector<std::int64_t> OldStarts;
+  };
+  TRescannedRegion FRescanned;
+
  private:
   // Shared by the caret setters: the undo item for a move of the model's
   // own caret (null for other positions, inside a batch, without undo),
@@ -705,8 +725,6 @@ class TVXEditorText : public TVXLinearEditor {
                      const TRangeOnLine& selection);
   void PaintTail(TPoint& pt, const TRect& frame, std::int32_t startCol,
                  const TRangeOnLine& selection, const TRangeOnLine& range, bool active);
-  void PaintMargin(std::int32_t fromLine, std::int32_t toLine, std::int32_t top,
-                   std::int32_t bottom);
 };
 
 }  // namespace scandroft

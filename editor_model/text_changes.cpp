@@ -303,6 +303,14 @@ void TVXEditorText::RescanEdit(std::int64_t editStart, std::int64_t editEnd, std
   TVXLineBreakScanner scanner(data, scanFrom, scanTo);
   for (TVXLineRec rec; scanner.Next(rec);) found.push_back(rec);
   const auto count = static_cast<std::int32_t>(found.size());
+  const bool changed = count != end - first - 1;
+  if (changed) {
+    FRescanned.EditStart = editStart;
+    FRescanned.OldEditEnd = editEnd - delta;
+    FRescanned.Delta = delta;
+    FRescanned.OldStarts.clear();
+    for (std::int32_t i = first + 1; i < end; ++i) FRescanned.OldStarts.push_back(FParagraphs[i].Start);
+  }
   FParagraphs.Splice(first + 1, end, found.data(), count);
   FParagraphs.Shift(first + 1 + count, delta);
   FRescanFrom = scanFrom;
@@ -313,7 +321,14 @@ void TVXEditorText::RescanEdit(std::int64_t editStart, std::int64_t editEnd, std
     BuildWrapTable(false);
   else if (FNumberLines != numNone && NeededMarginDigits() > FMarginDigits)
     WrapWidthChanged();
-  if (count != end - first - 1) LinesChanged(first + 1, end - first - 1, count);
+  if (!changed) return;
+  try {
+    LinesChanged(first + 1, end - first - 1, count);
+  } catch (...) {
+    FRescanned.OldStarts.clear();
+    throw;
+  }
+  FRescanned.OldStarts.clear();
 }
 
 void TVXEditorText::ReloadLines() {

@@ -93,9 +93,10 @@ void TVXEditorText::PaintLine(std::int32_t fromLine, std::int32_t toLine) {
       widest = std::max(widest, PaintRow(line, y, frame));
     if (y < frame.Bottom) view.FillTextBackground({frame.Left, y, frame.Right, frame.Bottom}, false,
                                                    false, false);
+    DrawColumnLeaders(frame);
   }
   SetMaxLineWidth(widest - frame.Left + FHorzScroll);
-  if (FNumberLines != numNone) PaintMargin(fromLine, toLine, frame.Top, frame.Bottom);
+  PaintMargin(fromLine, toLine, frame.Top, frame.Bottom);
 }
 
 std::int64_t TVXEditorText::PaintRow(std::int32_t line, std::int32_t y, const TRect& frame) {
@@ -342,6 +343,7 @@ void TVXEditorText::PaintLineTail(TPoint& pt, const TRect& clip, std::int32_t st
 
 void TVXEditorText::PaintMargin(std::int32_t fromLine, std::int32_t toLine, std::int32_t top,
                                 std::int32_t bottom) {
+  if (FNumberLines == numNone) return;
   TVXEditorBaseView& view = *View();
   const std::int32_t left = view.PageRect.Left;
   const std::int32_t right = left + FMarginWidth;
@@ -466,5 +468,7 @@ void TVXEditorText::RepaintOffsets(std::int64_t a, std::int64_t b) {
 }
 
 void TVXEditorText::PaintMarginExtras() {}
+
+void TVXEditorText::DrawColumnLeaders(const TRect&) {}
 
 }  // namespace scandroft

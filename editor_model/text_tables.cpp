@@ -192,17 +192,22 @@ std::int32_t TVXEditorText::NeededMarginDigits() const {
   return std::max(4, DecimalDigits(std::max<std::int64_t>(numbers, 0)));
 }
 
+std::int32_t TVXEditorText::DigitWidth() {
+  int digitWidth = 0;
+  TFontMetricsArray& widths = WidthTable();
+  for (WideChar digit = u'0'; digit <= u'9'; ++digit) {
+    int width = widths[digit] ? widths[digit] : View()->MeasureCharWidth(widths, digit);
+    digitWidth = std::max(digitWidth, width);
+  }
+  return digitWidth;
+}
+
 void TVXEditorText::WrapWidthChanged() {
   if (FNumberLines == numNone || !View()) {
     FMarginWidth = 0;
     FMarginDigits = 0;
   } else {
-    int digitWidth = 0;
-    TFontMetricsArray& widths = WidthTable();
-    for (WideChar digit = u'0'; digit <= u'9'; ++digit) {
-      int width = widths[digit] ? widths[digit] : View()->MeasureCharWidth(widths, digit);
-      digitWidth = std::max(digitWidth, width);
-    }
+    const std::int32_t digitWidth = DigitWidth();
     FMarginDigits = NeededMarginDigits();
     FMarginWidth = FMarginDigits * digitWidth + digitWidth / 2 + FAvgCharWidth;
   }
