@@ -10,76 +10,17 @@
 #include <vector>
 
 #include "editor_controls/editor_ide.h"
-#include "foundations/editdata/buffered_data.h"
-#include "tests/editor_model/support/test_editor_text.h"
+#include "tests/editor_controls/support/fold_rig.h"
 
 namespace scandroft {
 namespace {
 
-class TTestEditorIDE final : public test::TStubCommands<TVXEditorIDE> {
- public:
-  explicit TTestEditorIDE(TVXEditorBaseView* view) : TStubCommands(view) {}
-
- protected:
-  std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const override {
-    return std::make_unique<TTestEditorIDE>(view);
-  }
-};
-
-// A full model on a view of 400 x 160 pixels over byte data.
-struct TFoldRig {
-  test::TTestViewHost Host;
-  test::TRecordingCanvas Canvas;
-  test::TPaintView View{Host};
-  TTestEditorIDE Model{&View};
-  std::unique_ptr<TVXEditorData> Data;
-
-  TFoldRig() {
-    View.PageRect = {0, 0, 400, 160};
-    View.SetCanvas(&Canvas);
-    View.SetModel(&Model);
-    Model.ViewResized();
-  }
-  ~TFoldRig() {
-    View.SetModel(nullptr);
-    Model.SetData(nullptr);  // the data goes first
-  }
-  void Load(const std::string& text) {
-    Data = TVXEditorDataBuffered::CreateFromBytes(AnsiString(text), dfBytes);
-    Model.SetData(Data.get());
-  }
-  // Paragraphs "0".."n-1", one a line.
-  void LoadLines(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += std::to_string(i) + (i + 1 < count ? "\n" : "");
-    Load(text);
-  }
-  void Apply(std::vector<std::int64_t> firsts, std::vector<std::int64_t> lasts, bool collapsed) {
-    Model.ApplyFoldRanges(firsts, lasts, collapsed);
-  }
-};
-
-struct TFold {
-  std::int32_t First, Last;
-  bool Collapsed;
-  std::int32_t Level;
-  friend bool operator==(const TFold&, const TFold&) = default;
-};
-
-std::vector<TFold> Folds(const TVXEditorIDE& model) {
-  std::vector<TFold> out;
-  for (TFoldingPoint* f = model.FirstFold(); f; f = f->NextByStart)
-    out.push_back({f->FirstParagraph, f->LastParagraph, f->Collapsed, f->Level});
-  return out;
-}
-
-std::string Text(const std::vector<TFold>& folds) {
-  std::string out;
-  for (const TFold& f : folds)
-    out += "(" + std::to_string(f.First) + "," + std::to_string(f.Last) + (f.Collapsed ? "+" : "") +
-           " L" + std::to_string(f.Level) + ")";
-  return out;
-}
+using test::TEditRig;
+using test::TFold;
+using test::TFoldRig;
+using test::CheckEndOrder;
+using test::Folds;
+using test::Text;
 
 // ---- The plain references ----
 
@@ -166,18 +107,6 @@ void NaiveApply(std::vector<TFold>& folds, const std::vector<std::int64_t>& firs
     kept.push_back(f);
   }
   folds = kept;
-}
-
-// The end-ordered list holds the same folds, by descending last paragraph.
-std::string CheckEndOrder(const TVXEditorIDE& model) {
-  std::vector<const TFoldingPoint*> byStart, byEnd;
-  for (TFoldingPoint* f = model.FirstFold(); f; f = f->NextByStart) byStart.push_back(f);
-  for (TFoldingPoint* f = model.FirstFoldByEnd(); f; f = f->NextByEnd) byEnd.push_back(f);
-  for (std::size_t i = 1; i < byEnd.size(); ++i)
-    if (byEnd[i]->LastParagraph > byEnd[i - 1]->LastParagraph) return "end order broken";
-  std::sort(byStart.begin(), byStart.end());
-  std::sort(byEnd.begin(), byEnd.end());
-  return byStart == byEnd ? "" : "the two lists differ";
 }
 
 // ---- Random comparisons ----
@@ -363,22 +292,6 @@ TEST(FoldingTest, PaintingSkipsHiddenLinesUnlessAPrintoutAsksForThem) {
 }
 
 // ---- Edits ----
-
-// Paragraphs "p0".."p11"; offsets of paragraph starts and text ends.
-struct TEditRig : TFoldRig {
-  TEditRig() {
-    Model.Undo = nullptr;  // the data is edited directly
-    std::string text;
-    for (int i = 0; i < 12; ++i) text += "p" + std::to_string(i) + (i < 11 ? "\n" : "");
-    Load(text);
-  }
-  std::int64_t Start(int paragraph) { return Model.Paragraphs()[paragraph].Start; }
-  std::int64_t End(int paragraph) { return Model.ParagraphTextEnd(paragraph); }
-  void Insert(std::int64_t at, const std::string& bytes) {
-    Data->InsertBytesAt(at, TBytes(bytes.begin(), bytes.end()));
-  }
-  void Remove(std::int64_t from, std::int64_t to) { Data->DeleteRange(from, to); }
-};
 
 TEST(FoldingTest, EditsMoveGrowShrinkOrRemoveAFold) {
   struct TCase {
