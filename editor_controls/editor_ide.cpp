@@ -2,11 +2,20 @@
 
 #include <algorithm>
 
+#include "editor_model/base_view.h"
+#include "editor_model/timers.h"
+
 namespace scandroft {
 
-TVXEditorIDE::TVXEditorIDE(TVXEditorBaseView* view) : TVXEditorSyntax(view) {}
+TVXEditorIDE::TVXEditorIDE(TVXEditorBaseView* view) : TVXEditorSyntax(view) {
+  LineMarks.fill(-1);
+  if (view) FFoldTimer = view->Host().Timers().CreateTimer([this] { FoldTimerTick(); });
+}
 
-TVXEditorIDE::~TVXEditorIDE() { ClearFolds(); }
+TVXEditorIDE::~TVXEditorIDE() {
+  FFoldTimer.reset();
+  ClearFolds();
+}
 
 // ---- The fold lists ----
 
@@ -282,7 +291,8 @@ void TVXEditorIDE::MoveFolds(std::int32_t first, std::int32_t removedEnd, std::i
 }
 
 void TVXEditorIDE::LinesInserted(TVXEditorData& inserted, std::int64_t offset) {
-  const std::int32_t first = FFirstFold ? ParagraphAtOrAfter(offset) : 0;
+  const bool tracked = FFirstFold || !FParagraphStyles.empty() || LineMarkNumberSet();
+  const std::int32_t first = tracked ? ParagraphAtOrAfter(offset) : 0;
   const std::int32_t oldCount = ParagraphRecCount();
   FInLineEdit = true;
   try {
@@ -293,18 +303,16 @@ void TVXEditorIDE::LinesInserted(TVXEditorData& inserted, std::int64_t offset) {
   }
   FInLineEdit = false;
   const std::int32_t added = ParagraphRecCount() - oldCount;
-  if (added <= 0 || !FFirstFold) return;
-  TCriticalSectionGuard guard(FFoldLock);
-  // Folds reaching the first moved paragraph grow; those starting there move.
-  for (TFoldingPoint* fold = FFirstFoldByEnd; fold && fold->LastParagraph >= first;
-       fold = fold->NextByEnd) {
-    fold->LastParagraph += added;
-    if (fold->FirstParagraph >= first) fold->FirstParagraph += added;
+  if (added > 0 && tracked) {
+    MoveMarksAndStyles(first, 0, added);
+    GrowFolds(first, added);
   }
+  if (FoldingEnabled) RestartFoldTimer();
 }
 
 void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
-  const std::int32_t first = FFirstFold ? ParagraphAtOrAfter(offset) : 0;
+  const bool tracked = FFirstFold || !FParagraphStyles.empty() || LineMarkNumberSet();
+  const std::int32_t first = tracked ? ParagraphAtOrAfter(offset) : 0;
   const std::int32_t oldCount = ParagraphRecCount();
   FInLineEdit = true;
   try {
@@ -315,12 +323,84 @@ void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
   }
   FInLineEdit = false;
   const std::int32_t removed = oldCount - ParagraphRecCount();
-  if (removed > 0) MoveFolds(first, first + removed, -removed);
+  if (removed > 0 && tracked) {
+    MoveMarksAndStyles(first, removed, 0);
+    MoveFolds(first, first + removed, -removed);
+  }
+  if (FoldingEnabled) RestartFoldTimer();
 }
 
 void TVXEditorIDE::LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount) {
   TVXEditorSyntax::LinesChanged(first, oldCount, newCount);
-  if (!FInLineEdit) MoveFolds(first, first + oldCount, newCount - oldCount);
+  if (FInLineEdit) return;
+  if (static_cast<std::int32_t>(FRescanned.OldStarts.size()) == oldCount) {
+    FollowRescan(first, oldCount, newCount);
+  } else {
+    MoveMarksAndStyles(first, oldCount, newCount);
+    MoveFolds(first, first + oldCount, newCount - oldCount);
+  }
+  if (FoldingEnabled && FoldByIndentation) RestartFoldTimer();
+}
+
+void TVXEditorIDE::FollowRescan(std::int32_t first, std::int32_t oldCount,
+                                std::int32_t newCount) {
+  const TRescannedRegion& region = FRescanned;
+  // As direct edits: from the first paragraph starting at or after the
+  // edit, the paragraphs whose break the edit took go, then the new ones
+  // come in.
+  // The kept paragraph before the rebuilt ones holds the edit's start, and
+  // is at it only at the text's start.
+  std::int32_t from = first > 0 && Paragraphs()[first - 1].Start >= region.EditStart ? first - 1
+                                                                                     : first;
+  std::int32_t removed = 0;
+  for (std::int32_t i = 0; i < oldCount; ++i) {
+    const std::int64_t start = region.OldStarts[static_cast<std::size_t>(i)];
+    if (start < region.EditStart) from = first + i + 1;
+    if (start > region.EditStart && start <= region.OldEditEnd) ++removed;
+  }
+  const std::int32_t added = newCount - oldCount + removed;
+  if (removed > 0) {
+    MoveMarksAndStyles(from, removed, 0);
+    MoveFolds(from, from + removed, -removed);
+  }
+  if (added > 0) {
+    MoveMarksAndStyles(from, 0, added);
+    GrowFolds(from, added);
+  }
+}
+
+void TVXEditorIDE::GrowFolds(std::int32_t first, std::int32_t added) {
+  TCriticalSectionGuard guard(FFoldLock);
+  // Folds reaching the first moved paragraph grow; those starting there move.
+  for (TFoldingPoint* fold = FFirstFoldByEnd; fold && fold->LastParagraph >= first;
+       fold = fold->NextByEnd) {
+    fold->LastParagraph += added;
+    if (fold->FirstParagraph >= first) fold->FirstParagraph += added;
+  }
+}
+
+void TVXEditorIDE::MoveMarksAndStyles(std::int32_t first, std::int32_t removed,
+                                      std::int32_t added) {
+  const std::int32_t delta = added - removed;
+  bool kept = false;
+  for (std::int32_t& mark : LineMarks) {
+    if (mark < 0) continue;
+    if (removed > 0 && mark >= first && mark <= first + removed) {
+      // Marks on the paragraphs that went: the first stays, on first.
+      mark = kept ? -1 : first;
+      kept = true;
+    } else if (removed > 0 ? mark > first + removed : mark >= first) {
+      mark += delta;
+    }
+  }
+  if (FParagraphStyles.empty()) return;
+  const auto at = static_cast<std::size_t>(std::min<std::int64_t>(first, FParagraphStyles.size()));
+  const auto to = std::min(FParagraphStyles.size(), at + static_cast<std::size_t>(removed));
+  FParagraphStyles.erase(FParagraphStyles.begin() + static_cast<std::ptrdiff_t>(at),
+                         FParagraphStyles.begin() + static_cast<std::ptrdiff_t>(to));
+  FParagraphStyles.insert(FParagraphStyles.begin() + static_cast<std::ptrdiff_t>(at),
+                          static_cast<std::size_t>(added), 0u);
+  FitParagraphStyles();
 }
 
 // ---- Painting without the folds ----

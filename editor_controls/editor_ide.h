@@ -14,13 +14,18 @@
 // folds before it, never the whole text.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "editor_controls/column_header.h"
 #include "editor_controls/editor_syntax.h"
 #include "platform/threads.h"
 
 namespace scandroft {
+
+class ITimer;
 
 class TFoldingPoint {
  public:
@@ -38,8 +43,73 @@ class TFoldingPoint {
 class TVXEditorIDE : public TVXEditorSyntax {
  public:
   static constexpr int kMaxFoldDepth = 64;
+  static constexpr int kLineMarkCount = 10;
+  // The fold sources start at the fifth tick, two seconds after the last edit.
+  static constexpr int kFoldTimerInterval = 400;
+  static constexpr int kFoldTimerTicks = 5;
 
   ~TVXEditorIDE() override;
+
+  // ---- Settings ----
+  // The model folds at all (gates the fold timer).
+  bool FoldingEnabled = true;
+  // Fold ranges come from the indentation of the text.
+  bool FoldByIndentation = false;
+  // Minimum width of the folding area at the margin's right end.
+  std::int32_t FoldAreaWidth = 12;
+  // The margin's folding area: right end of the margin, below the header strip.
+  TRect FoldArea() const;
+  // 0: no header strip; > 0: captions and a ruler numbered every that many
+  // columns; < 0: captions only.
+  std::int32_t ColumnHeaderMode() const { return FColumnHeaderMode; }
+  // Margin with the folding area (when the view has one), header strip.
+  void WrapWidthChanged() override;
+
+  // ---- Column headers ----
+  // Number of the first text column in the header strip.
+  std::int32_t FirstColumnNumber = 1;
+  const TVXEditorColumnHeaders& ColumnHeaders() const { return FColumnHeaders; }
+  // Copies of headers (none for null); the strip is laid out again.
+  void SetColumnHeaders(const TVXEditorColumnHeaders* headers);
+  // 0 hides the header strip, -1 shows the captions, N > 0 adds a ruler
+  // numbered every N columns.
+  void SetShowColumnHeaders(std::int32_t mode);
+  // The headers' columns become the tab stops.
+  void UpdateColumnTabStops();
+  // The strip's text by column: captions on "·", then the ruler as far as
+  // painting needed it.
+  const WideString& HeaderText() const { return FHeaderText; }
+  void LayoutColumnHeaders();
+
+  // ---- Painting ----
+  // A paragraph's style word: its mark number (high word, unless mark is
+  // set) and background (StyleColors by the low word).
+  virtual void DecodeStyle(std::uint32_t style, TColor& textColor, TColor& backColor,
+                           TFontStyles fontStyle, std::int32_t& mark);
+  void PaintLine(std::int32_t fromLine, std::int32_t toLine) override;
+  // Line numbers, marks and the folding gutter, in step with the folds.
+  void PaintMargin(std::int32_t fromLine, std::int32_t toLine, std::int32_t top,
+                   std::int32_t bottom) override;
+  void DrawColumnLeaders(const TRect& band) override;
+  // The header strip.
+  void PaintMarginExtras() override;
+  void InvalidateCaretLine(const TRect& rect) override;
+  void SelectionChanged() override;
+
+  // ---- Line marks and paragraph styles ----
+  // Paragraph of each numbered mark (1..10 at index 0..9); -1 when unset.
+  std::array<std::int32_t, kLineMarkCount> LineMarks;
+  // The smallest mark number on paragraph, else 0.
+  std::int32_t LineMarkNumber(std::int32_t paragraph) const;
+  void SetLineMark(std::int32_t number, std::int32_t paragraph);
+  // Empties the paragraph styles and, with clearMarks, the marks; repaints.
+  void ResetLineMarks(bool clearMarks);
+  // A style word per paragraph (high word: a mark number, low word: an
+  // index into StyleColors); empty unless set, then kept in step with the
+  // paragraphs.
+  const std::vector<std::uint32_t>& ParagraphStyles() const { return FParagraphStyles; }
+  void SetParagraphStyle(std::int32_t paragraph, std::uint32_t style);
+  std::vector<TColor> StyleColors;
 
   // Re-entrant; guards the fold lists and every fold.
   TCriticalSection& FoldLock() const { return FFoldLock; }
@@ -76,6 +146,31 @@ class TVXEditorIDE : public TVXEditorSyntax {
 
   void PaintFrom(int firstLine, int lastLine, bool honourFolds) override;
 
+  // ---- Collapsing and expanding ----
+  // Expands every collapsed fold that hides the caret (not the one whose
+  // header line holds it).
+  void ExpandFoldsAtCaret();
+  // A left press on a fold box toggles the fold (the second press of a
+  // double click does nothing); true when it hit a box.
+  bool MarginMouseDown(TMouseButton button, TShift shift, int x, int y) override;
+  TCursorKind GetCursorAt(int x, int y) override;
+  void NotifyCaretMoved() override;
+  void UpdateView(bool redraw) override;
+
+  // ---- Fold timer ----
+  // Ticks since the last restart; the timer runs.
+  std::int32_t FoldTimerTicks() const { return FFoldTimerTicks; }
+  bool FoldTimerActive() const;
+  void FoldTimerTick();
+
+  // ---- Model operations ----
+  void DataReset() override;
+  void DataModified(bool keepStructure) override;
+  void DataAppended(std::unique_ptr<TVXEditorData> inserted) override;
+  void ReloadLines() override;
+  std::unique_ptr<TVXViewableEditor> Clone(TVXEditorBaseView* view) const override;
+  std::unique_ptr<TVXViewableEditor> CloneSettings(TVXEditorBaseView* view) const override;
+
   // ---- Edits move the folds ----
   // Folds never come from an edit: they move, grow or shrink with the text
   // inside them, or go (a removed header, a joined last paragraph).
@@ -85,6 +180,16 @@ class TVXEditorIDE : public TVXEditorSyntax {
 
  protected:
   explicit TVXEditorIDE(TVXEditorBaseView* view);
+
+  // Out of a fold just collapsed: the top line, the selection and the
+  // caret leave its hidden part.
+  void MoveOutOfFold(std::int32_t first, std::int32_t last);
+  // Repaints from the first line of paragraph to the page's end, or
+  // scrolls back when the text no longer fills the page.
+  void RepaintFromParagraph(std::int32_t paragraph);
+  void RestartFoldTimer();
+  // Starts the background fold sources (the timer's fifth tick, resets).
+  void StartFoldSources();
 
  private:
   // A stretch of display lines hidden by collapsed folds, both ends
@@ -112,8 +217,34 @@ class TVXEditorIDE : public TVXEditorSyntax {
   // [first, removedEnd) go, and so do folds that end there and start before.
   void MoveFolds(std::int32_t first, std::int32_t removedEnd, std::int32_t delta);
 
+  // Folds, marks and styles after paragraphs [first, first + removed)
+  // went and `added` new ones came in their place.
+  void MoveMarksAndStyles(std::int32_t first, std::int32_t removed, std::int32_t added);
+  // LinesChanged of a rescan: folds, marks and styles move as a direct
+  // edit of the same text moves them.
+  void FollowRescan(std::int32_t first, std::int32_t oldCount, std::int32_t newCount);
+  // Paragraphs from first on moved down by added.
+  void GrowFolds(std::int32_t first, std::int32_t added);
+  // The fold whose header is paragraph, or null.
+  TFoldingPoint* FoldWithHeader(std::int32_t paragraph) const;
+  void FitParagraphStyles();
+  bool LineMarkNumberSet() const;
+
   // Inside LinesInserted / LinesDeleted, which move the folds themselves.
   bool FInLineEdit = false;
+  bool FExpandPending = false;
+  std::vector<std::uint32_t> FParagraphStyles;
+  std::unique_ptr<ITimer> FFoldTimer;
+  std::int32_t FFoldTimerTicks = 0;
+  std::int32_t FColumnHeaderMode = 0;
+  TVXEditorColumnHeaders FColumnHeaders;
+  WideString FHeaderText;
+  // Colours of the margin as drawn.
+  TColor MarginBackColor() const;
+  // Fills rect (the area below the lines): margin and text parts.
+  void PaintEmptyArea(const TRect& rect);
+  // The ruler appended to HeaderText until it holds columns characters.
+  void ExtendRuler(std::int64_t columns);
   mutable TCriticalSection FFoldLock;
   TFoldingPoint* FFirstFold = nullptr;
   TFoldingPoint* FFirstFoldByEnd = nullptr;

@@ -1,0 +1,312 @@
+// What the user does to folds (box clicks, caret moves into hidden lines),
+// the fold timer, line marks and paragraph styles, resets and clones.
+#include <algorithm>
+
+#include "editor_controls/editor_ide.h"
+#include "editor_model/base_view.h"
+#include "editor_model/timers.h"
+#include "editor_model/update_scope.h"
+
+namespace scandroft {
+
+// ---- Line marks and paragraph styles ----
+
+std::int32_t TVXEditorIDE::LineMarkNumber(std::int32_t paragraph) const {
+  for (int i = 0; i < kLineMarkCount; ++i)
+    if (LineMarks[static_cast<std::size_t>(i)] == paragraph) return i + 1;
+  return 0;
+}
+
+bool TVXEditorIDE::LineMarkNumberSet() const {
+  return std::any_of(LineMarks.begin(), LineMarks.end(), [](std::int32_t m) { return m >= 0; });
+}
+
+void TVXEditorIDE::SetLineMark(std::int32_t number, std::int32_t paragraph) {
+  if (number < 1 || number > kLineMarkCount) return;
+  LineMarks[static_cast<std::size_t>(number - 1)] = paragraph < 0 ? -1 : paragraph;
+  InvalidatePageFromAnyThread();
+}
+
+void TVXEditorIDE::ResetLineMarks(bool clearMarks) {
+  FParagraphStyles.clear();
+  if (clearMarks) LineMarks.fill(-1);
+  InvalidatePageFromAnyThread();
+}
+
+void TVXEditorIDE::FitParagraphStyles() {
+  if (!FParagraphStyles.empty())
+    FParagraphStyles.resize(static_cast<std::size_t>(std::max(ParagraphRecCount(), 1)), 0u);
+}
+
+void TVXEditorIDE::SetParagraphStyle(std::int32_t paragraph, std::uint32_t style) {
+  if (paragraph < 0 || paragraph >= ParagraphRecCount()) return;
+  if (FParagraphStyles.empty()) FParagraphStyles.assign(static_cast<std::size_t>(ParagraphRecCount()), 0u);
+  FParagraphStyles[static_cast<std::size_t>(paragraph)] = style;
+  InvalidatePageFromAnyThread();
+}
+
+// ---- The margin ----
+
+void TVXEditorIDE::WrapWidthChanged() {
+  TVXEditorBaseView* view = View();
+  const bool foldArea = view && view->HasFoldingArea;
+  const std::int32_t areaWidth = std::max(FAvgCharWidth, FoldAreaWidth);
+  if (NumberLines() != numNone && view) {
+    // Four digits, one more for every tenfold beyond 9,999 numbers.
+    const std::int32_t digit = DigitWidth();
+    FMarginWidth = (foldArea ? areaWidth : FAvgCharWidth) + 4 * digit + digit / 2;
+    FMarginDigits = 4;
+    for (std::int64_t n = (std::int64_t(LineRecCount()) + NumberLinesOffset) / 10000; n > 0; n /= 10) {
+      FMarginWidth += digit;
+      ++FMarginDigits;
+    }
+  } else {
+    FMarginDigits = 0;
+    FMarginWidth = foldArea ? areaWidth : 0;
+  }
+  FHeaderHeight = FColumnHeaderMode != 0 ? FLineHeight : 0;
+  UpdateTextRect();
+}
+
+// ---- Collapsing and expanding ----
+
+TRect TVXEditorIDE::FoldArea() const {
+  if (!View() || FMarginWidth <= 0) return {};
+  const TRect& page = View()->PageRect;
+  const std::int32_t right = page.Left + FMarginWidth;
+  return {right - std::max(FAvgCharWidth, FoldAreaWidth), page.Top + FHeaderHeight, right,
+          page.Bottom};
+}
+
+TFoldingPoint* TVXEditorIDE::FoldWithHeader(std::int32_t paragraph) const {
+  TFoldingPoint* fold = FFirstFold;
+  while (fold && fold->FirstParagraph < paragraph) fold = fold->NextByStart;
+  return fold && fold->FirstParagraph == paragraph ? fold : nullptr;
+}
+
+namespace {
+
+bool Inside(const TRect& r, int x, int y) {
+  return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+}
+
+}  // namespace
+
+bool TVXEditorIDE::MarginMouseDown(TMouseButton button, TShift shift, int x, int y) {
+  if (button != TMouseButton::mbLeft || !Inside(FoldArea(), x, y))
+    return TVXEditorSyntax::MarginMouseDown(button, shift, x, y);
+  if (!FFirstFold || !Data() || LineRecCount() < 2) return false;
+  TCriticalSectionGuard guard(FFoldLock);
+  const std::int32_t line = RowFromY(y);
+  const std::int32_t paragraph = ParagraphFromOffset(LineStart(line));
+  if (Paragraphs()[paragraph].Start != LineStart(line)) return false;
+  TFoldingPoint* fold = FoldWithHeader(paragraph);
+  if (!fold) return false;
+  if (shift & ssDouble) return true;  // the first press toggled it
+  if (fold->Collapsed) {
+    fold->Collapsed = false;
+    PaintLine(line, PageLastLine());
+    UpdateCaretRect();
+    NotifyScrollBars();
+  } else {
+    fold->Collapsed = true;
+    TUpdateScope update(*this, false);
+    MoveOutOfFold(fold->FirstParagraph, fold->LastParagraph);
+    RepaintFromParagraph(fold->FirstParagraph);
+  }
+  return true;
+}
+
+TCursorKind TVXEditorIDE::GetCursorAt(int x, int y) {
+  if (FFirstFold && Data() && LineRecCount() >= 2 && Inside(FoldArea(), x, y)) {
+    TCriticalSectionGuard guard(FFoldLock);
+    const std::int32_t line = RowFromY(y);
+    const std::int32_t paragraph = ParagraphFromOffset(LineStart(line));
+    if (Paragraphs()[paragraph].Start == LineStart(line) && FoldWithHeader(paragraph))
+      return crHandPoint;
+  }
+  return TVXEditorSyntax::GetCursorAt(x, y);
+}
+
+void TVXEditorIDE::MoveOutOfFold(std::int32_t first, std::int32_t last) {
+  TVXEditorData& data = *Data();
+  TScanWait wait(*this);
+  wait.ForParagraph(last + 1);
+  const std::int32_t headerLine = FirstLineOfParagraph(first);
+  const TVXLineRec& next = Lines()[headerLine + 1];
+  // Hidden: from the end of the header's first line to the fold's end.
+  const std::int64_t hideStart = next.Start - data.LineBreakLengths[next.BreakBefore];
+  const std::int64_t hideEnd = Paragraphs()[std::min(last + 1, ParagraphRecCount() - 1)].Start;
+  auto hidden = [&](std::int64_t at) { return at >= hideStart && at < hideEnd; };
+  const std::int64_t top = LineStart(TopLine());
+  if (top > hideStart && top < hideEnd) SetTopLine(headerLine);
+  if (HasSelection()) {
+    const TTextSelectionRange& sel = Selection();
+    std::int64_t anchor = sel.Start.Offset, end = sel.End.Offset;
+    auto within = [&](std::int64_t at) { return at >= hideStart && at <= hideEnd; };
+    if (sel.Rectangular ? hidden(anchor) || hidden(end) : within(anchor) && within(end)) {
+      ClearSelection();
+    } else if (hidden(anchor) || hidden(end)) {
+      auto out = [&](std::int64_t& at, std::int64_t other) {
+        if (hidden(at)) at = other > hideEnd ? hideEnd : hideStart;
+      };
+      out(anchor, end);
+      out(end, anchor);
+      WrapPointHint = headerLine;
+      SelectOffsets(false, anchor, end);
+    }
+  }
+  if (hidden(Caret().Offset)) {
+    if (HasSelection()) {
+      SetCaret(Selection().End);
+    } else {
+      WrapPointHint = headerLine;
+      SetCaret(*CaretPosFromOffset(hideStart));
+    }
+  }
+}
+
+void TVXEditorIDE::RepaintFromParagraph(std::int32_t paragraph) {
+  const std::int32_t line = FirstLineOfParagraph(paragraph);
+  const std::int32_t pageLast = PageLastLine();
+  if (line >= TopLine() && line <= pageLast) {
+    const std::int32_t highest = MoveVisibleLine(LineRecCount() - 1, -LinesPerPage(), -1);
+    if (highest < TopLine()) {
+      SetTopLine(highest);
+    } else {
+      PaintLine(line, pageLast);
+      UpdateCaretRect();
+    }
+  }
+  NotifyScrollBars();
+}
+
+void TVXEditorIDE::ExpandFoldsAtCaret() {
+  FExpandPending = false;
+  if (!FFirstFold || !Data() || LineRecCount() < 2) return;
+  const std::int64_t offset = Caret().Offset;
+  TCriticalSectionGuard guard(FFoldLock);
+  std::int32_t paragraph;
+  bool onFirstLine;
+  {
+    TScanWait wait(*this);
+    wait.ForOffset(offset);
+    paragraph = ParagraphFromOffset(offset);
+    const std::int32_t line = std::clamp(Caret().Line, 0, LineRecCount() - 2);
+    onFirstLine = LineStart(line) <= Paragraphs()[paragraph].Start;
+  }
+  bool expanded = false;
+  for (TFoldingPoint* fold = FFirstFold; fold && fold->FirstParagraph <= paragraph;
+       fold = fold->NextByStart) {
+    if (!fold->Collapsed || fold->LastParagraph < paragraph) continue;
+    if (fold->FirstParagraph == paragraph && onFirstLine) continue;  // the visible header line
+    fold->Collapsed = false;
+    expanded = true;
+  }
+  if (!expanded) return;
+  SelectionChanged();
+  NotifyScrollBars();
+}
+
+void TVXEditorIDE::NotifyCaretMoved() {
+  if (NotUpdating())
+    ExpandFoldsAtCaret();
+  else
+    FExpandPending = true;
+  TVXEditorSyntax::NotifyCaretMoved();
+}
+
+void TVXEditorIDE::UpdateView(bool redraw) {
+  if (FExpandPending) ExpandFoldsAtCaret();
+  TVXEditorSyntax::UpdateView(redraw);
+}
+
+// ---- Fold timer ----
+
+bool TVXEditorIDE::FoldTimerActive() const { return FFoldTimer && FFoldTimer->Active(); }
+
+void TVXEditorIDE::RestartFoldTimer() {
+  if (!FFoldTimer) return;
+  FFoldTimerTicks = 0;
+  FFoldTimer->Start(kFoldTimerInterval);
+}
+
+void TVXEditorIDE::FoldTimerTick() {
+  if (++FFoldTimerTicks < kFoldTimerTicks) return;
+  if (FFoldTimer) FFoldTimer->Stop();
+  StartFoldSources();
+}
+
+void TVXEditorIDE::StartFoldSources() {}
+
+// ---- Resets ----
+
+void TVXEditorIDE::DataReset() {
+  if (FFoldTimer) FFoldTimer->Stop();
+  ClearFolds();
+  ResetLineMarks(true);
+  TVXEditorSyntax::DataReset();
+  if (Data() && Data()->Size > 0) StartFoldSources();
+}
+
+void TVXEditorIDE::DataModified(bool keepStructure) {
+  if (FFoldTimer) FFoldTimer->Stop();
+  if (!keepStructure) {
+    ClearFolds();
+    ResetLineMarks(true);
+  }
+  TVXEditorSyntax::DataModified(keepStructure);
+  if (Data() && Data()->Size > 0) StartFoldSources();
+}
+
+void TVXEditorIDE::DataAppended(std::unique_ptr<TVXEditorData> inserted) {
+  TVXEditorSyntax::DataAppended(std::move(inserted));
+  FitParagraphStyles();
+  if (FoldingEnabled) RestartFoldTimer();
+}
+
+void TVXEditorIDE::ReloadLines() {
+  TVXEditorSyntax::ReloadLines();
+  if (FoldingEnabled) RestartFoldTimer();
+}
+
+// ---- Clones ----
+
+std::unique_ptr<TVXViewableEditor> TVXEditorIDE::Clone(TVXEditorBaseView* view) const {
+  std::unique_ptr<TVXViewableEditor> clone = TVXEditorSyntax::Clone(view);
+  auto& ide = static_cast<TVXEditorIDE&>(*clone);
+  ide.FoldingEnabled = FoldingEnabled;
+  ide.FoldByIndentation = FoldByIndentation;
+  ide.FoldAreaWidth = FoldAreaWidth;
+  ide.StyleColors = StyleColors;
+  ide.FParagraphStyles = FParagraphStyles;
+  ide.WrapWidthChanged();
+  TCriticalSectionGuard guard(FFoldLock);
+  TFoldingPoint* lastByStart = nullptr;
+  for (const TFoldingPoint* fold = FFirstFold; fold; fold = fold->NextByStart) {
+    auto* copy = new TFoldingPoint(fold->FirstParagraph, fold->LastParagraph, fold->Level,
+                                   fold->Collapsed);
+    (lastByStart ? lastByStart->NextByStart : ide.FFirstFold) = copy;
+    lastByStart = copy;
+    // The end order by the insertion rule: behind every fold ending at or after it.
+    TFoldingPoint* e = ide.FFirstFoldByEnd;
+    if (e && copy->LastParagraph > e->LastParagraph) e = nullptr;
+    while (e && e->NextByEnd && e->NextByEnd->LastParagraph >= copy->LastParagraph) e = e->NextByEnd;
+    TFoldingPoint*& link = e ? e->NextByEnd : ide.FFirstFoldByEnd;
+    copy->NextByEnd = link;
+    link = copy;
+  }
+  return clone;
+}
+
+std::unique_ptr<TVXViewableEditor> TVXEditorIDE::CloneSettings(TVXEditorBaseView* view) const {
+  std::unique_ptr<TVXViewableEditor> clone = TVXEditorSyntax::CloneSettings(view);
+  auto& ide = static_cast<TVXEditorIDE&>(*clone);
+  ide.FoldingEnabled = FoldingEnabled;
+  ide.FoldByIndentation = FoldByIndentation;
+  ide.FoldAreaWidth = FoldAreaWidth;
+  ide.StyleColors = StyleColors;
+  return clone;
+}
+
+}  // namespace scandroft
