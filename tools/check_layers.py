@@ -39,6 +39,7 @@ pattern/syntax:         pattern/engine
 pattern:                pattern/syntax
 model:                  pattern
 model/qt:
+editor_model/clipboard: foundations
 editor_model:           foundations
 editor_controls:        editor_model pattern
 editor_controls/qt:
