@@ -48,4 +48,12 @@ std::vector<std::string> TFakeClipboard::Announced() const {
   return names;
 }
 
+TClipboardScope::TClipboardScope()
+    : FSaved(InstallClipboardExt(
+          std::make_unique<TClipboardExt>(std::make_unique<TFakeClipboard>()))),
+      Clipboard(ClipboardExt()),
+      Backend(static_cast<TFakeClipboard&>(Clipboard.Backend())) {}
+
+TClipboardScope::~TClipboardScope() { InstallClipboardExt(std::move(FSaved)); }
+
 }  // namespace scandroft::test

@@ -1,6 +1,7 @@
 // A clipboard backend that records what the program announces and how often
 // it is asked to render, can refuse to open, and can stand in for another
-// program placing its own content.
+// program placing its own content. TClipboardScope installs a fresh program
+// clipboard over one for a test and puts the old one back.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "editor_model/clipboard/clipboard_backend.h"
+#include "editor_model/clipboard/clipboard_ext.h"
 
 namespace scandroft::test {
 
@@ -34,6 +36,19 @@ class TFakeClipboard final : public TProcessClipboard {
 
  protected:
   std::optional<AnsiString> Render(IClipboardRenderer& owner, TClipFormat format) override;
+};
+
+class TClipboardScope {
+  std::unique_ptr<TClipboardExt> FSaved;  // first: the members below refer to the new one
+
+ public:
+  TClipboardScope();
+  ~TClipboardScope();
+  TClipboardScope(const TClipboardScope&) = delete;
+  TClipboardScope& operator=(const TClipboardScope&) = delete;
+
+  TClipboardExt& Clipboard;
+  TFakeClipboard& Backend;
 };
 
 }  // namespace scandroft::test
