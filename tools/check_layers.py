@@ -46,7 +46,10 @@ editor_controls/qt:
 conversion:             foundations
 ui:                     model editor_controls conversion
 ui/qt:
-engine:                 pattern model conversion ui
+engine/placeholders:    pattern model conversion ui
+engine/matching:        engine/placeholders
+engine/run:             engine/matching
+engine:                 engine/run
 undomanager:            pattern model
 # ---- programs and developer folders
 app:                    *

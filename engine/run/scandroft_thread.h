@@ -1,0 +1,189 @@
+// TScandroftThread: the worker that runs one prepared action over the
+// core's copy of the file selection. It walks the selection twice (a count
+// pass, then the processing pass: thread_walk.cpp), processes each included
+// file (thread_file.cpp, thread_search.cpp, thread_sections.cpp) and writes
+// temporary outputs, targets and backups (thread_output.cpp,
+// thread_targets.cpp). Every event reaches the main thread through the
+// dispatcher's Synchronize; the core's DoFinish always runs last.
+//
+// The thread reads the core's action, selection, matchers and controls and
+// writes the results and the undo record; the main thread leaves them alone
+// while the core is Running.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundations/editdata/editor_data.h"
+#include "model/types/enums.h"
+#include "platform/datetime.h"
+#include "platform/threads.h"
+
+namespace scandroft {
+
+class TFSArchive;
+class TFSFile;
+class TFSFolder;
+class TListedVCLZip;
+class TOffsetCorrector;
+class TResultsFile;
+class TResultsSection;
+class TScandroftAction;
+class TScandroftCore;
+class TScandroftMatcher;
+class TStream;
+class TFileStream;
+class TVXEditorDataBinary;
+class TVXEditorDataBuffered;
+
+class TScandroftThread : public TThread {
+ public:
+  TScandroftThread(TScandroftCore& core, TExecutionMode mode);
+  ~TScandroftThread() override;
+
+  const TExecutionMode Mode;
+
+ protected:
+  void Execute() override;
+
+ private:
+  // ---- walk (thread_walk.cpp) ----
+  void CountPass();
+  void ProcessingPass();
+  void ProcessFolder(TFSFolder& folder, TFSArchive* archive, TListedVCLZip* zip);
+  void ProcessArchive(TFSArchive& archive);
+  void HandleArchiveAsFile(TFSArchive& archive);
+  void FinishRun();
+  void ReleaseControls();
+  bool Aborting() const;
+  void ReportResults();
+
+  // ---- progress, through the dispatcher ----
+  void SyncProgressGlob();
+  void SyncProgressPosition();
+  void SyncProgressSearch();
+  // False when the handler refused (threw): the output is given up.
+  bool SyncConfirmActionWrite(const std::string& fileName);
+  void SyncProgressResults();
+  void SyncFinish();
+
+  // ---- one file (thread_file.cpp) ----
+  void ProcessFile(TFSFile& file, TFSArchive* archive, TListedVCLZip* zip);
+  void ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& memberCopy);
+  bool OpenInput(TFSFile& file, const std::string& path, bool& converted);
+  void LoadFileData(TStream& stream, TVXDataFormat format, bool detectBom);
+  void DetectFileFormat(bool detectXML, bool detectBinary, bool detectUnicode);
+  void FreeInput();
+  void RememberSourceState(const std::string& path);
+  std::int64_t InMemoryLimit() const;
+
+  // ---- searching (thread_search.cpp, thread_sections.cpp) ----
+  void SearchFile();
+  void SearchPass(std::int32_t pass, std::int32_t passCount);
+  // Handles the current match of MainMatcher; false ends the pass.
+  bool HandleMatch(std::int32_t pass);
+  void RecordSearchMatch(std::int32_t pass);
+  void ReplaceMatch(std::int32_t pass);
+  void CollectMatch(std::int32_t pass);
+  void SetMatchPlaceholders(std::int64_t sectionStart, std::int64_t sectionStop);
+  void SetCounterPlaceholders();
+  void SetSectionPlaceholders(std::int64_t start, std::int64_t stop, std::int64_t number);
+  TResultsSection* LineSectionFor(std::int64_t start, std::int64_t stop);
+  void LineAround(std::int64_t start, std::int64_t stop, std::int64_t& lineStart,
+                  std::int64_t& lineStop);
+  void FinishFileResults();
+  bool CountFileResults(bool final);
+  bool MultiPass() const;
+  void ProgressAt(std::int64_t position);
+  void CheckTooComplex(TScandroftMatcher* matcher, TErrorType type);
+  // Builds the main part's text for the current match into FOutputData.
+  void BuildMatchReplacement(bool collect);
+
+  void SearchSections();
+  void SearchLineSections(bool withBreaks);
+  void SearchMatchSections();
+  void SearchSection(std::int64_t start, std::int64_t stop, std::int32_t sectionItem);
+
+  // ---- output and targets (thread_output.cpp, thread_targets.cpp) ----
+  bool NextOutputFile();
+  void PrepareDelimiter();
+  void WriteOutput(TVXEditorData& data);
+  void CopyInputTo(std::int64_t position);
+  void WriteCollected(TVXEditorData& text);
+  void FlushOutput(bool morePasses);
+  void CloseOutput();
+  void DeleteTempFiles();
+  void WriteFileTarget();
+  void FindFileOperation(TFSFile* file, TFSArchive* archive, const std::string& path);
+  bool MakeBackup();
+  void DropBackupMadeNow();
+  TFSFile* NodeFor(const std::string& path);
+  void RecordTargetUndo(const std::string& sourceFile);
+  void RecordUndo(const std::string& sourceFile);
+  bool DeleteFile(const std::string& path, std::string& message);
+  bool DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message);
+  void PrepareSingleTarget();
+  void FinishSingleTarget();
+  void WriteCollectedUnique(bool wholeRun);
+  bool SourceUnchanged(std::string& message);
+
+  TScandroftCore& Core;
+  const TScandroftAction& A;
+
+  // ---- run state ----
+  std::int64_t TotalBytes = 0;
+  std::int64_t DoneBytes = 0;
+  std::int64_t FileBytes = 0;
+  std::int64_t LastProgressAt = 0;
+  std::string CurrentName;
+  std::chrono::steady_clock::time_point LastResultsTick;
+  bool OverLimit = false;
+
+  // ---- the current file ----
+  TResultsFile* FResultsFile = nullptr;
+  TFSFile* FFileNode = nullptr;
+  TFSArchive* FCurrentArchive = nullptr;  // of an archive member
+  TListedVCLZip* FCurrentZip = nullptr;
+  std::string FSourcePath;  // the file on disk (an archive member: its copy)
+  std::unique_ptr<TStream> FInputStream;
+  std::unique_ptr<TVXEditorData> FInput;
+  TVXDataFormat FInputFormat = dfBytes;
+  bool FInputHadBOM = false;
+  bool FBinary = false;
+  bool FFileDecided = false;  // a find action knows its outcome
+  std::int64_t FFileMatches = 0;
+  std::vector<bool> FFileItems, FSectionItems;
+  std::unique_ptr<TOffsetCorrector> FCorrector;
+  TResultsSection* FLineSection = nullptr;
+  std::int64_t FLineNumber = 0, FLineCountedTo = 0;
+  std::int64_t FSectionNumber = 0;
+  std::int64_t FSectionMatchNumber = 0;
+  // What the source was when read: size, modification time, inode.
+  bool FSourceKnown = false;
+  std::int64_t FSourceSize = 0, FSourceMTimeNs = 0;
+  std::uint64_t FSourceInode = 0;
+
+  // ---- output ----
+  std::string FTargetName, FBackupName;
+  std::int64_t FTargetSize = 0, FBackupSize = 0;
+  TDateTime FTargetDate = 0, FBackupDate = 0;
+  bool FBackupNeeded = false;
+  bool FBackupMadeNow = false;
+  std::string FTempNames[2];
+  int FOutputIndex = 0;
+  std::unique_ptr<TFileStream> FOutput;
+  std::unique_ptr<TVXEditorDataBuffered> FOutputData;
+  std::unique_ptr<TVXEditorDataBuffered> FDelimiterData;
+  std::int64_t FLastCopied = 0;
+  std::int64_t FOutputPosition = 0;
+  bool FSingleTarget = false;
+  bool FOutputAborted = false;
+  // Backups made in this run: a second one to the same path is refused.
+  std::set<std::string> FBackupsMade;
+};
+
+}  // namespace scandroft

@@ -1,0 +1,287 @@
+// One included file: its results record, placeholders and target names,
+// reading it (from disk, an archive member's copy or the document
+// converter), deciding its encoding, searching it and handing it to the
+// writing of thread_targets.cpp. Every error of the file stays its result.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "conversion/convert_errors.h"
+#include "conversion/converter.h"
+#include "engine/matching/scandroft_matcher.h"
+#include "engine/placeholders/path_placeholders.h"
+#include "engine/run/scandroft_core.h"
+#include "engine/run/scandroft_thread.h"
+#include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/offset_corrector.h"
+#include "foundations/editdata/stream_reader_data.h"
+#include "foundations/xml_reader/xml_reader.h"
+#include "model/action/action.h"
+#include "model/archive/listed_zip.h"
+#include "model/results/results.h"
+#include "model/selection/file_selection.h"
+#include "model/selection/fs_archive.h"
+#include "model/target/target_control.h"
+#include "model/types/exceptions.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "ui/prefs/prefs.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr std::int64_t kFindLimit = 262144;
+constexpr std::int64_t kLeastInMemoryLimit = 20000000;
+
+// Removes a file when it goes out of scope (an archive member's copy).
+struct TTempFileGuard {
+  std::string Path;
+  ~TTempFileGuard() {
+    if (!Path.empty()) ::unlink(Path.c_str());
+  }
+};
+
+}  // namespace
+
+std::int64_t TScandroftThread::InMemoryLimit() const {
+  if (A.ActionType == atFind) return kFindLimit;
+  if (Core.InMemoryLimitOverride >= 0) return Core.InMemoryLimitOverride;
+  static const std::int64_t machine = std::max(scandroft::InMemoryLimit(3), kLeastInMemoryLimit);
+  return machine;
+}
+
+void TScandroftThread::ProcessFile(TFSFile& file, TFSArchive* archive, TListedVCLZip* zip) {
+  TScandroftResults& results = *Core.Results;
+  OverLimit = results.MatchCount() > 100000;
+  const std::string path = file.GetPath(false);
+  CurrentName = path;
+  FileBytes = 0;
+  LastProgressAt = 0;
+  SyncProgressSearch();
+  FResultsFile = results.AddFile(&file);
+  FFileNode = &file;
+  FFileMatches = 0;
+  FFileDecided = false;
+  FSourceKnown = false;
+  FCurrentArchive = archive;
+  FCurrentZip = zip;
+  if (!FSingleTarget) {
+    FTargetName.clear();
+    FTempNames[0].clear();
+    FTempNames[1].clear();
+    FOutputIndex = 0;
+    FOutputPosition = 0;
+    FOutputAborted = false;
+  }
+  TTempFileGuard memberCopy;
+  bool readFailed = false;
+
+  const bool writes = (A.ActionType == atReplace || A.ActionType == atCollect) && Core.TargetControl &&
+                      A.TargetType != ttSingle;
+  if (writes) {
+    TTargetControl& target = *Core.TargetControl;
+    target.PrepareTarget(path, FTargetName);
+    if (Core.HasSearch)
+      target.MakeTempName(A.ActionType == atReplace && MultiPass() ? 2 : 1, FTempNames[0], FTempNames[1]);
+  }
+  if (!Core.HasSearch) {
+    results.CountFile(FResultsFile);
+  } else {
+    if (TScandroftPathExtracter* paths = Core.CompileContext.PathExtracter()) {
+      paths->SetFilePath(path);
+      paths->FillValues();
+      paths->FillValuesAnsi();
+      for (TScandroftMatcher* m : {Core.MainMatcher.get(), Core.ExtraMatcher.get(), Core.SectionMatcher.get()})
+        if (m) m->UpdatePathPlaceholderTexts();
+    }
+    std::string source = path;
+    if (zip) {
+      try {
+        int fd = CreateExclusiveFile(GetTempPath(), "mxr", ".tmp", memberCopy.Path);
+        ::close(fd);
+        TFileStream out(memberCopy.Path, fmOpenWrite);
+        if (!zip->UnZipToStream(out, file.GetRelativePath(archive, false)))
+          throw Exception(zip->LastError());
+      } catch (const Exception& e) {
+        FResultsFile->SetError(etUnzip, e.Message());
+        readFailed = true;
+      }
+      source = memberCopy.Path;
+    }
+    if (!readFailed) {
+      FSourcePath = source;
+      ReadAndSearch(file, zip, source);
+      readFailed = FResultsFile->ErrorType() != etNone && FResultsFile->ErrorType() != etConvertReadOnly;
+      FreeInput();
+      if (!FSingleTarget) CloseOutput();
+    }
+  }
+
+  if (!readFailed && !Aborting()) {
+    if (A.ActionType == atFind) {
+      if (FResultsFile->Matched() && Mode != emPreview) FindFileOperation(&file, nullptr, path);
+    } else if ((A.ActionType == atReplace || A.ActionType == atCollect) && A.TargetType != ttNone &&
+               A.TargetType != ttSingle) {
+      WriteFileTarget();
+    }
+  }
+  if (!FSingleTarget) {
+    CloseOutput();
+    DeleteTempFiles();
+  }
+  DoneBytes += file.FileSize();
+  FResultsFile = nullptr;
+  FFileNode = nullptr;
+  if (!Aborting()) ReportResults();
+}
+
+void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& source) {
+  const bool hex = IsHexSearchType(A.SearchType);
+  const TScandroftPrefs& prefs = Core.GetPrefs();
+  const std::string name = ExtractFileName(file.Name());
+  try {
+    if (Core.Converter && !hex) {
+      const TConverterKind kind = TScandroftConverter::ConverterKind(name);
+      if (kind != ckNone) {
+        if (A.ActionType == atReplace) {
+          FResultsFile->SetError(etConvertReadOnly, "");
+          return;
+        }
+        try {
+          TConvertOptions options;
+          options.Keep = !zip;
+          FInput = Core.Converter->Convert(source, kind, nullptr, options);
+        } catch (const EConvertPassword&) {
+          FResultsFile->SetError(etConvertPassword, "");
+          return;
+        } catch (const Exception& e) {
+          FResultsFile->SetError(etConvertError, e.Message());
+          return;
+        }
+      }
+    }
+    std::unique_ptr<TFileStream> stream;
+    if (!FInput) {
+      try {
+        stream = std::make_unique<TFileStream>(source, fmOpenRead | fmShareDenyNone);
+      } catch (const Exception& e) {
+        FResultsFile->SetError(etFileOpen, e.Message());
+        return;
+      }
+      if (!zip) RememberSourceState(source);
+    }
+    TDataFormatChoice choice;
+    if (hex) choice.DataFormat = dfBytes;
+    else choice = prefs.GetDataFormat(name);
+    if (stream) {
+      const std::int64_t size = stream->Size();
+      if (size > 0 || !A.HasSections()) {
+        FInputStream = std::move(stream);
+        LoadFileData(*FInputStream, choice.DataFormat, !hex);
+      }
+    }
+    if (FInput && (FInput->Size > 0 || !A.HasSections())) {
+      FLastCopied = 0;
+      FInputFormat = FInput->Format;
+      if (hex) DetectFileFormat(false, false, false);
+      else DetectFileFormat(choice.DetectXML, choice.DetectBinary, choice.DetectUnicode);
+      if (!FResultsFile->SkippedBinary()) {
+        if (A.HasSections()) SearchSections();
+        else SearchFile();
+      }
+    }
+  } catch (const EScandroftOverallException& e) {
+    if (e.Message().empty()) throw EScandroftOverallException(file.GetPath(false), e.ErrorType);
+    throw;
+  } catch (const EStreamError& e) {
+    CloseOutput();
+    DeleteTempFiles();
+    FResultsFile->SetError(etFileRead, e.Message());
+  } catch (const Exception& e) {
+    CloseOutput();
+    DeleteTempFiles();
+    FResultsFile->SetError(etFileException, e.Message());
+  } catch (const std::exception& e) {
+    CloseOutput();
+    DeleteTempFiles();
+    FResultsFile->SetError(etFileException, e.what());
+  }
+}
+
+void TScandroftThread::RememberSourceState(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;
+  FSourceKnown = true;
+  FSourceSize = st.st_size;
+  FSourceMTimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  FSourceInode = st.st_ino;
+}
+
+bool TScandroftThread::SourceUnchanged(std::string& message) {
+  if (!FSourceKnown || !FFileNode) return true;
+  struct stat st {};
+  const std::string path = FFileNode->GetPath(false);
+  const bool same = ::stat(path.c_str(), &st) == 0 && st.st_size == FSourceSize && st.st_ino == FSourceInode &&
+                    std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == FSourceMTimeNs;
+  if (!same) message = "\"" + path + "\" changed during the run";
+  return same;
+}
+
+void TScandroftThread::LoadFileData(TStream& stream, TVXDataFormat format, bool detectBom) {
+  const std::int64_t size = stream.Size();
+  std::unique_ptr<TVXEditorDataBinary> data;
+  if (size > InMemoryLimit()) {
+    data = std::make_unique<TVXEditorDataStreamReader>(stream, 0, size, format, detectBom);
+  } else {
+    data = TVXEditorDataBigBuffer::CreateFromStream(stream, size, format, detectBom);
+    FInputStream.reset();
+  }
+  FInputHadBOM = data->HasByteOrderMark;
+  FInput = std::move(data);
+}
+
+void TScandroftThread::DetectFileFormat(bool detectXML, bool detectBinary, bool detectUnicode) {
+  const bool searchBinary = Core.FileSelection->SearchBinary();
+  auto* data = dynamic_cast<TVXEditorDataBinary*>(FInput.get());
+  FBinary = false;
+  if (IsHexSearchType(A.SearchType)) {
+    FBinary = true;
+  } else if (FInput->Format == dfBytes) {
+    FBinary = true;
+    FResultsFile->SetSkippedBinary(!searchBinary);
+  } else if (data) {
+    bool decided = false;
+    if (detectXML) {
+      const TVXDataFormat before = data->Format;
+      if (!IsBOMFormat(before)) data->SetDataFormat(dfUTF8);
+      TVXDataCursor cursor(0);
+      try {
+        decided = ReadXMLDeclaration(*data, cursor, false);
+      } catch (const Exception&) {
+        decided = false;
+      }
+      if (!decided) data->SetDataFormat(before);
+    }
+    if (!decided) {
+      if (detectBinary) {
+        FBinary = data->DetectDataFormat(true, detectUnicode);
+        FResultsFile->SetSkippedBinary(FBinary && !searchBinary);
+      } else if (detectUnicode) {
+        data->DetectDataFormat(false, true);
+      }
+    }
+  }
+  FResultsFile->SetBinary(FBinary);
+  FInputFormat = FInput->Format;
+}
+
+void TScandroftThread::FreeInput() {
+  FInput.reset();
+  FInputStream.reset();
+}
+
+}  // namespace scandroft

@@ -1,0 +1,311 @@
+// Putting outputs in place: per-file targets of replace and collect actions,
+// the file operations of find actions, the single target of the run,
+// backups before a target is overwritten, and the undo record of every
+// written target. The original is never lost: a backup is a link or a copy
+// made before the new content is renamed over the target, and a failure
+// after it removes that backup and leaves the target as it was.
+#include <algorithm>
+
+#include "engine/run/scandroft_core.h"
+#include "engine/run/scandroft_thread.h"
+#include "foundations/editdata/buffered_data.h"
+#include "model/action/action.h"
+#include "model/archive/listed_zip.h"
+#include "model/results/results.h"
+#include "model/selection/file_selection.h"
+#include "model/selection/fs_archive.h"
+#include "model/target/backup_control.h"
+#include "model/target/target_control.h"
+#include "model/undo/undo_action.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/trash.h"
+#include "ui/prefs/prefs.h"
+
+namespace scandroft {
+
+namespace {
+
+// Size and date of a file on disk; 0 and 0 for a member or a missing file.
+void ReadBack(const std::string& path, std::int64_t& size, TDateTime& date) {
+  TFileInfo info;
+  if (path.find("::") == std::string::npos && GetFileInfo(path, info)) {
+    size = info.Size;
+    date = info.ModTime;
+  } else {
+    size = 0;
+    date = 0;
+  }
+}
+
+// Backup types whose name is fixed by the target: a second target of the
+// same name in one run would replace the first one's backup.
+bool FixedBackupName(TBackupType type) {
+  return type == btSingleBak || type == btSingleTilde || type == btSame;
+}
+
+}  // namespace
+
+TFSFile* TScandroftThread::NodeFor(const std::string& path) {
+  try {
+    return dynamic_cast<TFSFile*>(Core.FileSelection->FindItem(path, false, true, false));
+  } catch (const Exception&) {
+    return nullptr;
+  }
+}
+
+bool TScandroftThread::MakeBackup() {
+  TTargetControl& target = *Core.TargetControl;
+  FBackupNeeded = target.FileExists();
+  FBackupName.clear();
+  FBackupMadeNow = false;
+  if (!FBackupNeeded || !Core.BackupControl) return true;
+  TBackupControl& backup = *Core.BackupControl;
+  std::string message;
+  bool ok = true;
+  if (FixedBackupName(backup.BackupType())) {
+    std::string name;
+    backup.MakeBackupName(target, name);
+    if (FBackupsMade.count(name)) {
+      ok = false;
+      message = "Backup file \"" + name + "\" was already made for another file in this run";
+    }
+  }
+  if (ok) {
+    ok = backup.MakeBackup(target, true, FBackupName);
+    if (!ok) message = backup.ErrorMessage();
+  }
+  if (!ok) {
+    FBackupName.clear();
+    if (FResultsFile) {
+      FResultsFile->SetError(etBackupFail, message);
+      if (A.ActionType == atReplace) FResultsFile->ResetTargets();
+    } else {
+      Core.Results->SetError(etBackupFail, message);
+    }
+    return false;
+  }
+  FBackupsMade.insert(FBackupName);
+  FBackupMadeNow = true;
+  ReadBack(FBackupName, FBackupSize, FBackupDate);
+  if (TFSFile* node = NodeFor(FBackupName)) {
+    if (FResultsFile) FResultsFile->SetBackupFile(node);
+    else Core.Results->SetBackupFile(node);
+  }
+  return true;
+}
+
+// A backup made for a change that then failed is no longer a backup of
+// anything: it goes, so the target alone is as it was.
+void TScandroftThread::DropBackupMadeNow() {
+  if (!FBackupMadeNow || FBackupName.find("::") != std::string::npos) return;
+  scandroft::DeleteFile(FBackupName);
+  FBackupsMade.erase(FBackupName);
+  FBackupMadeNow = false;
+  FBackupName.clear();
+}
+
+void TScandroftThread::RecordTargetUndo(const std::string& sourceFile) {
+  ReadBack(FTargetName, FTargetSize, FTargetDate);
+  if (TFSFile* node = NodeFor(FTargetName)) {
+    if (FResultsFile) FResultsFile->SetTargetFile(node);
+    else Core.Results->SetTargetFile(node);
+  }
+  RecordUndo(sourceFile);
+}
+
+void TScandroftThread::RecordUndo(const std::string& sourceFile) {
+  if (!Core.UndoRecord) Core.UndoRecord = std::make_unique<TUndoAction>(Core.FileSelection.get(), Core.Action.get());
+  TUndoFileRecord record;
+  record.SourceFile = sourceFile;
+  record.TargetFile = FTargetName;
+  record.BackupFile = FBackupName;
+  record.TargetAge = FTargetDate;
+  record.BackupAge = FBackupDate;
+  record.TargetSize = FTargetSize;
+  record.BackupSize = FBackupSize;
+  record.BackupNeeded = FBackupNeeded;
+  record.Hexadecimal = FBinary;
+  Core.UndoRecord->AddFile(record);
+}
+
+void TScandroftThread::WriteFileTarget() {
+  TTargetControl& target = *Core.TargetControl;
+  if (Mode == emPreview || FOutputAborted) {
+    DeleteTempFiles();
+    return;
+  }
+  const std::string source = FFileNode ? FFileNode->GetPath(false) : std::string();
+  if (FOutputIndex == 0) {
+    DeleteTempFiles();
+    if (A.TargetType != ttCopyAll) return;
+    // Copying a file onto itself would do nothing but its backup.
+    if (SameFile(source, FTargetName)) return;
+    if (!MakeBackup()) return;
+    if (target.CopyToTarget()) RecordTargetUndo("");
+    else {
+      FResultsFile->SetError(etTargetFail, target.ErrorMessage());
+      DropBackupMadeNow();
+    }
+    return;
+  }
+  std::string message;
+  if (SameFile(source, FTargetName) && !SourceUnchanged(message)) {
+    DeleteTempFiles();
+    FResultsFile->SetError(etTargetFail, message);
+    if (A.ActionType == atReplace) FResultsFile->ResetTargets();
+    return;
+  }
+  if (!MakeBackup()) {
+    DeleteTempFiles();
+    return;
+  }
+  const TDateTime date = Core.GetPrefs().PreserveFileDate && FFileNode ? FFileNode->FileDate() : 0;
+  if (target.SaveTarget(FOutputIndex, date)) {
+    RecordTargetUndo("");
+  } else {
+    FResultsFile->SetError(etTargetFail, target.ErrorMessage());
+    if (A.ActionType == atReplace) FResultsFile->ResetTargets();
+    DropBackupMadeNow();
+  }
+  FOutputIndex = 0;
+}
+
+void TScandroftThread::FindFileOperation(TFSFile* file, TFSArchive* archive, const std::string& path) {
+  (void)file;
+  (void)archive;
+  switch (A.TargetType) {
+    case ttCopyModified:
+    case ttCopyAll:
+    case ttMove: {
+      TTargetControl& target = *Core.TargetControl;
+      target.PrepareTarget(path, FTargetName);
+      if (SameFile(path, FTargetName)) return;
+      if (!MakeBackup()) return;
+      const bool move = A.TargetType == ttMove;
+      if (move ? target.MoveToTarget() : target.CopyToTarget()) {
+        // A move is undone by moving the file back: its source is kept.
+        RecordTargetUndo(move ? path : std::string());
+      } else {
+        FResultsFile->SetError(etTargetFail, target.ErrorMessage());
+        DropBackupMadeNow();
+      }
+      return;
+    }
+    case ttSingle: {
+      if (!FSingleTarget) return;
+      const TVXDataFormat format = A.TargetEncoding != dfBytes ? A.TargetEncoding : dfUTF8;
+      auto text = TVXEditorDataBuffered::CreateFromText(Utf8ToWide(path), format);
+      if (FInputFormat == dfBytes) FInputFormat = format;
+      WriteCollected(*text);
+      return;
+    }
+    case ttDelete: {
+      std::string message;
+      const bool done = FCurrentZip && file ? DeleteFromArchive(file->GetRelativePath(FCurrentArchive, false),
+                                                                 *FCurrentZip, message)
+                                            : DeleteFile(path, message);
+      if (!done) FResultsFile->SetError(etTargetFail, message);
+      return;
+    }
+    default: return;
+  }
+}
+
+bool TScandroftThread::DeleteFile(const std::string& path, std::string& message) {
+  // The trash when asked; where it refuses, the file is deleted outright.
+  if (Core.GetPrefs().UseRecycleBin && MoveToTrash(path)) return true;
+  if (scandroft::DeleteFile(path)) return true;
+  message = "Unable to delete \"" + path + "\": " + SysErrorMessage(errno);
+  return false;
+}
+
+bool TScandroftThread::DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message) {
+  const int index = zip.FindEntry(member);
+  if (index < 0) {
+    message = "\"" + member + "\" is not in the archive";
+    return false;
+  }
+  for (int i = 0; i < zip.Count(); ++i) zip.Select(i, i == index);
+  if (zip.DeleteSelectedEntries() != 1) {
+    message = zip.LastError();
+    return false;
+  }
+  return true;
+}
+
+void TScandroftThread::PrepareSingleTarget() {
+  FSingleTarget = false;
+  if (Mode == emPreview || A.TargetType != ttSingle || !Core.TargetControl) return;
+  if (A.ActionType != atCollect && A.ActionType != atFind) return;
+  TTargetControl& target = *Core.TargetControl;
+  target.PrepareTarget("", FTargetName);
+  target.MakeTempName(1, FTempNames[0], FTempNames[1]);
+  FSingleTarget = true;
+}
+
+void TScandroftThread::FinishSingleTarget() {
+  if (!FSingleTarget) return;
+  TScandroftResults& results = *Core.Results;
+  if (A.ActionType == atCollect && A.UsesGroupMatches()) WriteCollectedUnique(true);
+  if (FOutputIndex == 0 || FOutputAborted) {
+    DeleteTempFiles();
+    return;
+  }
+  CloseOutput();
+  FOutputPosition = 0;
+  if (!MakeBackup()) {
+    DeleteTempFiles();
+    return;
+  }
+  if (Core.TargetControl->SaveTarget(FOutputIndex, 0)) {
+    RecordTargetUndo("");
+  } else {
+    results.SetError(etTargetFail, Core.TargetControl->ErrorMessage());
+    DropBackupMadeNow();
+  }
+  FOutputIndex = 0;
+}
+
+void TScandroftThread::WriteCollectedUnique(bool wholeRun) {
+  std::vector<TResultsUniqueMatch*> texts;
+  if (wholeRun) {
+    TScandroftResults& results = *Core.Results;
+    for (int i = 0; i < results.UniqueMatchCount(); ++i) texts.push_back(results.UniqueMatches(i));
+  } else {
+    for (int i = 0; i < FResultsFile->UniqueMatchCount(); ++i) texts.push_back(FResultsFile->UniqueMatches(i));
+  }
+  if (texts.empty()) return;
+  switch (A.CollectSort) {
+    case rsmAlphaInc:
+      std::stable_sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return a->Text() < b->Text(); });
+      break;
+    case rsmAlphaDec:
+      std::stable_sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return b->Text() < a->Text(); });
+      break;
+    case rsmTotalInc:
+      std::stable_sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return a->Count() < b->Count(); });
+      break;
+    case rsmTotalDec:
+      std::stable_sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return b->Count() < a->Count(); });
+      break;
+    default: break;  // none: in the order the texts are kept
+  }
+  if (!FOutput && !NextOutputFile()) return;
+  PrepareDelimiter();
+  TVXDataFormat format = A.TargetEncoding != dfBytes ? A.TargetEncoding : FInputFormat;
+  if (IsHexSearchType(A.SearchType)) format = dfBytes;
+  if (format == dfBytes && !IsHexSearchType(A.SearchType)) format = dfUTF8;
+  auto data = TVXEditorDataBuffered::CreateFromBytes("", format);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0 && FDelimiterData) {
+      TVXDataCursor from(0);
+      FDelimiterData->LocateCursor(from);
+      data->AppendRange(*FDelimiterData, from, FDelimiterData->Size);
+    }
+    texts[i]->SetCollectOffsets(*data);
+  }
+  WriteOutput(*data);
+}
+
+}  // namespace scandroft

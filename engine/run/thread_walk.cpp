@@ -1,0 +1,257 @@
+// The run as a whole: the count pass, the processing pass over folders and
+// archives, the run-wide finish, and the calls into the main thread.
+#include <exception>
+
+#include "engine/matching/scandroft_matcher.h"
+#include "engine/run/scandroft_core.h"
+#include "engine/run/scandroft_thread.h"
+#include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/offset_corrector.h"
+#include "model/action/action.h"
+#include "model/archive/archive_list.h"
+#include "model/archive/listed_zip.h"
+#include "model/results/results.h"
+#include "model/selection/file_selection.h"
+#include "model/selection/fs_archive.h"
+#include "model/selection/fs_drive.h"
+#include "model/selection/fs_network.h"
+#include "model/target/backup_control.h"
+#include "model/target/target_control.h"
+#include "model/types/exceptions.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+TScandroftThread::TScandroftThread(TScandroftCore& core, TExecutionMode mode)
+    : Mode(mode), Core(core), A(*core.Action) {}
+
+// The members Execute uses die with this object: wait here, not in ~TThread.
+TScandroftThread::~TScandroftThread() { WaitFor(); }
+
+bool TScandroftThread::Aborting() const { return Core.Aborting.load(std::memory_order_relaxed); }
+
+void TScandroftThread::Execute() {
+  try {
+    try {
+      TScandroftFileSelection& selection = *Core.FileSelection;
+      selection.UpdateTimeSpan();
+      const std::size_t items = Core.HasSearch ? std::size_t(Core.MainMatcher->ItemCount) : 0;
+      FFileItems.assign(items, false);
+      FSectionItems.assign(items, false);
+      CountPass();
+      if (!Aborting()) {
+        FOutputIndex = 0;
+        PrepareSingleTarget();
+        selection.ClearResults();
+        selection.SetHasResults(true);
+        SyncProgressPosition();
+        ProcessingPass();
+        FinishRun();
+      }
+    } catch (const EScandroftOverallException& e) {
+      Core.Results->SetError(e.ErrorType, e.Message());
+    } catch (const Exception& e) {
+      Core.Results->SetError(etException, e.Message());
+    } catch (const std::exception& e) {
+      Core.Results->SetError(etException, e.what());
+    }
+    // Nothing temporary outlives the run, whatever ended it.
+    CloseOutput();
+    DeleteTempFiles();
+    ReleaseControls();
+  } catch (...) {
+    // Recording the error failed (no memory): the finish still runs.
+  }
+  SyncFinish();
+}
+
+void TScandroftThread::CountPass() {
+  TScandroftFileSelection& selection = *Core.FileSelection;
+  TScanEvents events;
+  events.Progress = [this](const std::string& path, bool& abort) {
+    if (Aborting()) {
+      abort = true;
+      return;
+    }
+    CurrentName = path;
+    SyncProgressGlob();
+  };
+  auto count = [&](TFSFolder& root) {
+    if (Aborting()) return false;
+    if (root.HasMarks() && !root.Unmarked()) {
+      root.Scan(smRun, events);
+      root.UpdateIncluded(false, true);
+    }
+    TotalBytes += root.IncludedSize();
+    return true;
+  };
+  for (int i = 0; i < selection.DriveCount(); ++i)
+    if (!count(*selection.Drives(i))) return;
+  count(*selection.Network());
+}
+
+void TScandroftThread::ProcessingPass() {
+  TScandroftFileSelection& selection = *Core.FileSelection;
+  for (int i = 0; i < selection.DriveCount(); ++i) {
+    if (Aborting()) return;
+    TFSFolder& root = *selection.Drives(i);
+    if (root.HasIncluded()) ProcessFolder(root, nullptr, nullptr);
+  }
+  if (Aborting()) return;
+  if (selection.Network()->HasIncluded()) ProcessFolder(*selection.Network(), nullptr, nullptr);
+}
+
+namespace {
+
+// Finds item again at or after index i in list (processing may have put
+// entries in front of it); i stays when it is gone.
+template <class List, class Item>
+int RefindForward(const List& list, int count, int i, const Item* item) {
+  for (int j = i; j < count; ++j)
+    if (list(j) == item) return j;
+  return i;
+}
+
+}  // namespace
+
+void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TListedVCLZip* zip) {
+  if (Core.TargetControl) {
+    TFSFolder* maskFolder = folder.GetMaskFolder(false);
+    if (!maskFolder || maskFolder == &folder) {
+      const std::string path = folder.GetPath(true);
+      Core.TargetControl->SetSearchFolder(path);
+      if (Core.BackupControl) Core.BackupControl->SetSearchFolder(path);
+    }
+  }
+  // Nodes made during the run (targets, backups) are never included, so a
+  // target written into the searched folder is not searched again.
+  for (int i = 0; i < folder.FileCount(); ++i) {
+    if (Aborting()) return;
+    TFSFile* file = folder.Files(i);
+    if (!file->Included()) continue;
+    ProcessFile(*file, archive, zip);
+    i = RefindForward([&](int j) { return folder.Files(j); }, folder.FileCount(), i, file);
+  }
+  for (int i = 0; i < folder.ArchiveCount(); ++i) {
+    if (Aborting()) return;
+    TFSArchive* child = folder.Archives(i);
+    if (!child->HasIncluded()) continue;
+    ProcessArchive(*child);
+    i = RefindForward([&](int j) { return folder.Archives(j); }, folder.ArchiveCount(), i, child);
+  }
+  for (int i = 0; i < folder.FolderCount(); ++i) {
+    if (Aborting()) return;
+    TFSFolder* child = folder.Folders(i);
+    if (!child->HasIncluded()) continue;
+    ProcessFolder(*child, archive, zip);
+    i = RefindForward([&](int j) { return folder.Folders(j); }, folder.FolderCount(), i, child);
+  }
+  folder.CountResults(false);
+}
+
+void TScandroftThread::ProcessArchive(TFSArchive& archive) {
+  TScandroftFileSelection& selection = *Core.FileSelection;
+  if (!selection.IncludesArchive(archive)) {
+    if (!Core.HasSearch) HandleArchiveAsFile(archive);
+    return;
+  }
+  TListedVCLZip* zip = nullptr;
+  try {
+    zip = ArchiveList().OpenArchive(archive.GetPath(false), false);
+    if (!zip) throw Exception("The archive does not exist");
+  } catch (const Exception& e) {
+    TResultsFile* record = Core.Results->AddArchiveFile(&archive);
+    record->SetError(etZipOpen, e.Message());
+    return;
+  }
+  try {
+    ProcessFolder(archive, &archive, zip);
+  } catch (...) {
+    ArchiveList().ReleaseArchive(zip, false);
+    throw;
+  }
+  ArchiveList().ReleaseArchive(zip, false);
+}
+
+void TScandroftThread::HandleArchiveAsFile(TFSArchive& archive) {
+  TResultsFile* record = Core.Results->AddArchiveFile(&archive);
+  Core.Results->CountFile(record);
+  FResultsFile = record;
+  if (Mode != emPreview) FindFileOperation(nullptr, &archive, archive.GetPath(false));
+  FResultsFile = nullptr;
+}
+
+void TScandroftThread::FinishRun() {
+  TScandroftResults& results = *Core.Results;
+  if (A.ActionType == atCollect && A.GroupMatches && A.GroupFiles) {
+    results.GroupUniqueMatches(A.CaseSensitive, false);
+    results.DropRareUniqueMatches(A.CollectMinimum);
+  }
+  if (Aborting()) return;
+  FinishSingleTarget();
+  if (results.ErrorType() == etNone && Core.FileSelection->SearchResults() &&
+      results.MatchedFileCount() == 0)
+    results.SetError(etWarnNoResults, "");
+}
+
+// Archives written in the run are committed before the run ends, so a run
+// never claims success for changes still pending.
+void TScandroftThread::ReleaseControls() {
+  auto release = [&](TFileControl* control) {
+    if (!control) return;
+    try {
+      control->ReleaseCurrentArchive();
+    } catch (const Exception& e) {
+      if (Core.Results->ErrorType() == etNone) Core.Results->SetError(etTargetFail, e.Message());
+    }
+    for (const std::string& message : control->ArchiveErrors())
+      if (Core.Results->ErrorType() == etNone) Core.Results->SetError(etTargetFail, message);
+  };
+  release(Core.BackupControl.get());
+  release(Core.TargetControl.get());
+}
+
+void TScandroftThread::ReportResults() {
+  if (!Core.OnProgressResults) return;
+  if (Core.ForceResults.exchange(false)) {
+    SyncProgressResults();
+    return;
+  }
+  if (Core.AutoUpdate && std::chrono::steady_clock::now() - LastResultsTick > std::chrono::milliseconds(1000))
+    SyncProgressResults();
+}
+
+// ---- calls into the main thread --------------------------------------------
+
+void TScandroftThread::SyncProgressGlob() {
+  if (Core.OnProgressGlob) Synchronize([this] { Core.OnProgressGlob(CurrentName); });
+}
+
+void TScandroftThread::SyncProgressPosition() {
+  if (Core.OnProgressPosition) Synchronize([this] { Core.OnProgressPosition(TotalBytes); });
+}
+
+void TScandroftThread::SyncProgressSearch() {
+  if (Core.OnProgressSearch) Synchronize([this] { Core.OnProgressSearch(CurrentName, DoneBytes + FileBytes); });
+}
+
+bool TScandroftThread::SyncConfirmActionWrite(const std::string& fileName) {
+  if (!Core.OnConfirmActionWrite) return true;
+  try {
+    Synchronize([&] { Core.OnConfirmActionWrite(fileName); });
+  } catch (const EAbort&) {
+    return false;
+  }
+  return true;
+}
+
+void TScandroftThread::SyncProgressResults() {
+  LastResultsTick = std::chrono::steady_clock::now();
+  Synchronize([this] { Core.OnProgressResults(); });
+}
+
+void TScandroftThread::SyncFinish() {
+  Synchronize([this] { Core.DoFinish(); });
+}
+
+}  // namespace scandroft

@@ -1,0 +1,240 @@
+// Runs of search, find and stats actions over small folders: what the
+// results hold per file, in each mode.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/run/batch_runner.h"
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "model/selection/file_selection.h"
+#include "tests/engine/run/run_support.h"
+#include "tests/support/file_io.h"
+
+namespace scandroft::test {
+namespace {
+
+class SearchRun : public TRunTest {};
+
+struct TSearchCase {
+  const char* Name;
+  bool WholeWords;
+  TExecutionMode Mode;
+  int CountA;
+  int SectionsA;  // -1: not checked
+};
+
+TEST_F(SearchRun, LiteralMatchesPerFileAndModeTable) {
+  const TSearchCase cases[] = {
+      {"plain", false, emPreview, 3, 3},
+      {"whole words", true, emPreview, 2, 2},
+      {"quick keeps counts only", false, emQuick, 3, 0},
+      {"execute as preview", false, emExecute, 3, 3},
+  };
+  Put("a.txt", "cat\nConcat\nCAT dog\n");
+  Put("b.txt", "dog\n");
+  for (const TSearchCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetLiteral(Action, atSearch, "cat");
+    Action.WholeWords = c.WholeWords;
+    TRunOutcome out = Run(c.Mode);
+    ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+    EXPECT_EQ(Counts(out), (std::map<std::string, int>{{"a.txt", c.CountA}, {"b.txt", 0}}));
+    EXPECT_EQ(Matched(out), "a.txt");
+    TResultsFile* a = Record(out, Dir / "a.txt");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->SectionCount(), c.SectionsA);
+    EXPECT_FALSE(out.UndoRecord);
+  }
+}
+
+TEST_F(SearchRun, LineSectionsAreNumberedAndHoldTheirLine) {
+  Put("a.txt", "cat\r\nConcat\nno\nCAT dog cat\n");
+  SetLiteral(Action, atSearch, "cat");
+  TRunOutcome out = Run(emPreview);
+  TResultsFile* a = Record(out, Dir / "a.txt");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->SectionCount(), 3);
+  const int lines[] = {1, 2, 4};
+  const char* texts[] = {"cat", "Concat", "CAT dog cat"};
+  for (int i = 0; i < 3; ++i) {
+    TResultsSection* s = a->Sections(i);
+    EXPECT_EQ(s->Number(), lines[i]);
+    WideString text;
+    s->Data()->GetAllText(text);
+    EXPECT_EQ(WideToUtf8(text), texts[i]);
+  }
+  ASSERT_EQ(a->Sections(2)->MatchCount(), 2);
+  EXPECT_EQ(a->Sections(2)->Matches(1)->SectionStart(), 8);
+  EXPECT_EQ(a->Sections(2)->Matches(1)->FileStart(), 8 + 5 + 7 + 3);
+  EXPECT_EQ(WideToUtf8(a->Sections(2)->Matches(0)->Text()), "CAT");
+}
+
+TEST_F(SearchRun, HexSearchRowsOfSixteenBytes) {
+  std::string bytes(64, '\x01');
+  bytes.replace(37, 4, "\xDE\xAD\xBE\xEF");
+  Put("b.bin", bytes);
+  Action.ActionType = atSearch;
+  Action.SearchType = stHex;
+  Action.SearchBytes = "\xDE\xAD\xBE\xEF";
+  TRunOutcome out = Run(emPreview);
+  TResultsFile* f = Record(out, Dir / "b.bin");
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->SectionCount(), 1);
+  EXPECT_EQ(f->Sections(0)->FileStart(), 32);
+  EXPECT_EQ(f->Sections(0)->FileStop(), 48);
+  EXPECT_TRUE(f->Binary());
+}
+
+struct TFindCase {
+  const char* Name;
+  bool FindAll, Invert;
+  const char* Matched;
+};
+
+TEST_F(SearchRun, FindListRulesTable) {
+  Put("fA", "xx A xx");
+  Put("fB", "B");
+  Put("fAB", "B and A");
+  Put("f0", "none");
+  const TFindCase cases[] = {
+      {"any", false, false, "fA,fAB,fB"},
+      {"find-all", true, false, "fAB"},
+      {"invert", false, true, "f0"},
+      {"invert find-all", true, true, "f0,fA,fB"},
+  };
+  for (bool concurrent : {true, false})
+    for (const TFindCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (concurrent ? " concurrent" : " one by one"));
+      SetList(Action, atFind, {"A", "B"});
+      Action.CaseSensitive = true;
+      Action.Concurrent = concurrent;
+      Action.FindAll = c.FindAll;
+      Action.InvertResults = c.Invert;
+      TRunOutcome out = Run(emPreview);
+      EXPECT_EQ(Matched(out), c.Matched);
+    }
+}
+
+TEST_F(SearchRun, InvertedLineSectionsRecordTheLinesWithoutMatches) {
+  Put("a.txt", "one\nxx\ntwo\n");
+  SetLiteral(Action, atSearch, "x");
+  Action.SectionType = scLine;
+  Action.InvertResults = true;
+  TRunOutcome out = Run(emPreview);
+  TResultsFile* a = Record(out, Dir / "a.txt");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->SectionCount(), 2);
+  EXPECT_EQ(a->Sections(0)->FileStart(), 0);
+  EXPECT_EQ(a->Sections(0)->FileStop(), 3);
+  EXPECT_EQ(a->Sections(1)->FileStart(), 7);
+  ASSERT_EQ(a->Sections(1)->MatchCount(), 1);
+  EXPECT_EQ(a->Sections(1)->Matches(0)->FileStop(), 10);
+}
+
+TEST_F(SearchRun, SectionsFromTheSectioningPartAndSplits) {
+  Put("a.txt", "<p>cat</p><p>dog</p><p>cat cat</p>");
+  struct {
+    TSectionType Type;
+    const char* Search;
+    int Sections, Matches;
+  } cases[] = {{scSection, "<p>.*?</p>", 2, 3}, {scSplit, "</?p>", 2, 3}};
+  for (const auto& c : cases) {
+    SetLiteral(Action, atSearch, "cat");
+    Action.SectionType = c.Type;
+    Action.SectionSearchType = stRegex;
+    Action.SectionSearchText = Utf8ToWide(c.Search);
+    TRunOutcome out = Run(emPreview);
+    TResultsFile* a = Record(out, Dir / "a.txt");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->SectionCount(), c.Sections);
+    EXPECT_EQ(a->MatchCount(), c.Matches);
+  }
+}
+
+TEST_F(SearchRun, AFileGoneBeforeItIsOpenedIsAnErrorAndTheRunGoesOn) {
+  Put("1.txt", "cat");
+  const std::string gone = Put("2.txt", "cat");
+  Put("3.txt", "cat");
+  Core.OnProgressSearch = [&](const std::string& name, std::int64_t) {
+    if (name == gone) ::unlink(gone.c_str());
+  };
+  SetLiteral(Action, atSearch, "cat");
+  TRunOutcome out = Run(emPreview);
+  EXPECT_EQ(out.Results->ErrorType(), etNone);
+  EXPECT_EQ(Record(out, gone)->ErrorType(), etFileOpen);
+  EXPECT_EQ(Matched(out), "1.txt,3.txt");
+}
+
+TEST_F(SearchRun, ARegexTooComplexEndsTheRunNamingTheFile) {
+  Put("1.txt", "aa");
+  const std::string hard = Put("2.txt", std::string(90, 'a') + "!");
+  SetRegex(Action, atSearch, "^(a+)+$");
+  TRunOutcome out = Run(emPreview);
+  EXPECT_EQ(out.Results->ErrorType(), etRegexTooComplexSearch);
+  EXPECT_EQ(out.Results->ErrorMessage(), hard);
+  EXPECT_EQ(Record(out, Dir / "1.txt")->MatchCount(), 1);
+}
+
+TEST_F(SearchRun, AResultsOnlySelectionWithoutAMatchWarns) {
+  Put("a.txt", "dog");
+  SetLiteral(Action, atSearch, "cat");
+  TScandroftFileSelection selection;
+  MarkFolderRecursive(selection, Dir.Path());
+  selection.SetSearchResults(true);
+  Core.SetFileSelection(selection);
+  Core.SetAction(Action);
+  Core.Prepare();
+  TRunOutcome out = RunBatch(Core, emPreview);
+  EXPECT_EQ(out.Results->ErrorType(), etWarnNoResults);
+}
+
+TEST_F(SearchRun, BinaryFilesAreSkippedUnlessSearchedAndStillCountAsDone) {
+  Put("b.bin", std::string("cat\0\0\0cat", 9));
+  Put("t.txt", "cat");
+  SetLiteral(Action, atSearch, "cat");
+  std::int64_t total = -1;
+  Core.OnProgressPosition = [&](std::int64_t t) { total = t; };
+  TRunOutcome out = Run(emPreview);
+  EXPECT_EQ(total, 12);
+  TResultsFile* b = Record(out, Dir / "b.bin");
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->SkippedBinary());
+  EXPECT_EQ(b->MatchCount(), 0);
+  EXPECT_EQ(Matched(out), "t.txt");
+}
+
+TEST_F(SearchRun, EmptyMainPartMatchesEveryFile) {
+  Put("a.txt", "x");
+  Put("b.txt", "");
+  Action.ActionType = atFind;
+  Action.SearchType = stLiteral;
+  Action.SearchText.clear();
+  TRunOutcome out = Run(emPreview);
+  EXPECT_FALSE(Core.HasSearch);
+  EXPECT_EQ(Matched(out), "a.txt,b.txt");
+}
+
+TEST_F(SearchRun, WindowedFilesGiveTheSameMatchesAsFilesInMemory) {
+  std::string text(600 * 1024, 'x');
+  text.replace(262140, 10, "0123456789");
+  for (int i = 0; i < 600; ++i) text[std::size_t(i) * 1000 + 7] = 'Q';
+  Put("big.txt", text);
+  SetRegex(Action, atSearch, "0123456789|Q");
+  Action.CaseSensitive = true;
+  TRunOutcome whole = Run(emPreview);
+  Core.InMemoryLimitOverride = 1 << 16;
+  TRunOutcome windowed = Run(emPreview);
+  TResultsFile* a = Record(whole, Dir / "big.txt");
+  TResultsFile* b = Record(windowed, Dir / "big.txt");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->MatchCount(), 601);
+  ASSERT_EQ(b->MatchCount(), a->MatchCount());
+  ASSERT_EQ(b->SectionCount(), a->SectionCount());
+  for (int i = 0; i < a->SectionCount(); ++i)
+    for (int j = 0; j < a->Sections(i)->MatchCount(); ++j)
+      EXPECT_EQ(a->Sections(i)->Matches(j)->FileStart(), b->Sections(i)->Matches(j)->FileStart());
+}
+
+}  // namespace
+}  // namespace scandroft::test
