@@ -174,6 +174,7 @@ class TScandroftThread : public TThread {
   bool FBackupNeeded = false;
   bool FBackupMadeNow = false;
   std::string FTempNames[2];
+  int FTempCount = 1;  // temporary files a file's output needs
   int FOutputIndex = 0;
   std::unique_ptr<TFileStream> FOutput;
   std::unique_ptr<TVXEditorDataBuffered> FOutputData;

@@ -85,8 +85,7 @@ void TScandroftThread::ProcessFile(TFSFile& file, TFSArchive* archive, TListedVC
   if (writes) {
     TTargetControl& target = *Core.TargetControl;
     target.PrepareTarget(path, FTargetName);
-    if (Core.HasSearch)
-      target.MakeTempName(A.ActionType == atReplace && MultiPass() ? 2 : 1, FTempNames[0], FTempNames[1]);
+    FTempCount = A.ActionType == atReplace && MultiPass() ? 2 : 1;
   }
   if (!Core.HasSearch) {
     results.CountFile(FResultsFile);

@@ -17,18 +17,22 @@ namespace scandroft {
 
 bool TScandroftThread::NextOutputFile() {
   FOutputIndex = FOutputIndex == 1 ? 2 : 1;
-  const std::string& temp = FTempNames[FOutputIndex - 1];
   // The editor may hold the file being replaced: it is asked by that name.
-  const std::string confirmName = FTargetName.empty() ? temp : FTargetName;
-  if (!SyncConfirmActionWrite(confirmName) || Aborting()) {
+  if (!SyncConfirmActionWrite(FTargetName) || Aborting()) {
     FOutputAborted = true;
     return false;
   }
   TTargetControl* target = Core.TargetControl.get();
+  // The temporary files are made when first needed, so files without
+  // matches cost nothing and a new target folder exists first.
+  if (target && FTempNames[0].empty()) {
+    if (!target->InArchive()) target->ForceTargetFolder();
+    target->MakeTempName(FTempCount, FTempNames[0], FTempNames[1]);
+  }
+  const std::string& temp = FTempNames[FOutputIndex - 1];
   if (temp.empty())
     throw EFCreateError("Unable to create a temporary file for \"" + FTargetName + "\"" +
                         (target && !target->ErrorMessage().empty() ? ": " + target->ErrorMessage() : ""));
-  if (target && !target->InArchive()) target->ForceTargetFolder();
   FOutput = std::make_unique<TFileStream>(temp, fmCreate);
   FOutputPosition = 0;
   const bool replace = A.ActionType == atReplace;

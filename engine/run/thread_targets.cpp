@@ -240,7 +240,7 @@ void TScandroftThread::PrepareSingleTarget() {
   if (A.ActionType != atCollect && A.ActionType != atFind) return;
   TTargetControl& target = *Core.TargetControl;
   target.PrepareTarget("", FTargetName);
-  target.MakeTempName(1, FTempNames[0], FTempNames[1]);
+  FTempCount = 1;
   FSingleTarget = true;
 }
 

@@ -1,0 +1,286 @@
+// Runs that write: replacements in place and into copies, backups, the
+// undo record, and what must never be lost when a step fails.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "conversion/converter.h"
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "model/undo/undo_action.h"
+#include "platform/files.h"
+#include "tests/engine/run/run_support.h"
+#include "tests/support/file_io.h"
+#include "ui/prefs/prefs.h"
+
+namespace scandroft::test {
+namespace {
+
+class ReplaceRun : public TRunTest {
+ protected:
+  static std::int64_t MTimeNs(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
+  static mode_t Mode(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+  // Sets a file's modification time into the past, so a rewrite shows.
+  static void Age(const std::string& path) { FileSetDate(path, FileAge(path) - 1.0); }
+};
+
+TEST_F(ReplaceRun, CaseAdaptiveReplaceWithNumberedBackupsAndUndoRecord) {
+  const std::string a = Put("a.txt", "cat Cat CAT cAt");
+  Age(a);
+  const std::int64_t before = MTimeNs(a);
+  SetLiteral(Action, atReplace, "cat", "dog");
+  Action.CaseAdaptive = true;
+  Action.TargetType = ttSame;
+  Action.BackupType = btMultiName;
+  TRunOutcome out = Run(emExecute);
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  EXPECT_EQ(ReadFile(a), "dog Dog DOG dog");
+  const std::string backup = Dir / "Backup 1 of a.txt";
+  EXPECT_EQ(ReadFile(backup), "cat Cat CAT cAt");
+  EXPECT_EQ(MTimeNs(backup), before);
+  ASSERT_TRUE(out.UndoRecord);
+  ASSERT_EQ(out.UndoRecord->FileCount(), 1);
+  EXPECT_EQ(out.UndoRecord->Files(0).TargetFile, a);
+  EXPECT_EQ(out.UndoRecord->Files(0).BackupFile, backup);
+  EXPECT_TRUE(out.UndoRecord->Files(0).BackupNeeded);
+  EXPECT_EQ(Leftovers(), "");
+  Put("a.txt", "cat");
+  Run(emExecute);
+  EXPECT_EQ(ReadFile(Dir / "Backup 2 of a.txt"), "cat");
+}
+
+TEST_F(ReplaceRun, PreviewWritesNothingButRecordsTargets) {
+  const std::string a = Put("a.txt", "cat Cat CAT cAt");
+  Age(a);
+  const std::int64_t before = MTimeNs(a);
+  SetLiteral(Action, atReplace, "cat", "dog");
+  Action.TargetType = ttSame;
+  Action.BackupType = btMultiName;
+  TRunOutcome out = Run(emPreview);
+  EXPECT_EQ(ReadFile(a), "cat Cat CAT cAt");
+  EXPECT_EQ(MTimeNs(a), before);
+  EXPECT_FALSE(out.UndoRecord);
+  EXPECT_EQ(Leftovers(), "");
+  EXPECT_FALSE(PathExists(Dir / "Backup 1 of a.txt"));
+  TResultsFile* f = Record(out, a);
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->MatchCount(), 4);
+  TResultsMatch* third = f->Sections(0)->Matches(2);
+  EXPECT_EQ(WideToUtf8(third->Replacement()), "dog");
+  EXPECT_EQ(third->TargetStart(), 8);
+  EXPECT_EQ(third->TargetStop(), 11);
+}
+
+TEST_F(ReplaceRun, FilesWithoutMatchesAreNotTouched) {
+  Put("a.txt", "cat");
+  const std::string b = Put("b.txt", "dog");
+  Age(b);
+  const std::int64_t before = MTimeNs(b);
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttSame;
+  Action.BackupType = btSingleBak;
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(Dir / "a.txt"), "cow");
+  EXPECT_EQ(MTimeNs(b), before);
+  EXPECT_FALSE(PathExists(b + ".bak"));
+  ASSERT_TRUE(out.UndoRecord);
+  EXPECT_EQ(out.UndoRecord->FileCount(), 1);
+}
+
+struct TPassCase {
+  const char* Name;
+  bool Concurrent;
+  TExecutionMode Mode;
+  const char* Result;
+};
+
+TEST_F(ReplaceRun, ListsReplaceInPassesOrAtOnce) {
+  const TPassCase cases[] = {
+      {"one pass per item", false, emExecute, "cc"},
+      {"concurrent", true, emExecute, "bc"},
+      {"one pass per item, quick", false, emQuick, "cc"},
+  };
+  for (const TPassCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string f = Put("f.txt", "ab");
+    SetList(Action, atReplace, {"a", "b"}, {"b", "c"});
+    Action.Concurrent = c.Concurrent;
+    Action.TargetType = ttSame;
+    TRunOutcome out = Run(c.Mode);
+    ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+    EXPECT_EQ(ReadFile(f), c.Result);
+    EXPECT_EQ(Leftovers(), "");
+    if (c.Mode != emExecute) continue;
+    // Offsets of every match refer to the file as it was.
+    TResultsFile* r = Record(out, f);
+    ASSERT_TRUE(r);
+    for (int i = 0; i < r->SectionCount(); ++i)
+      for (int j = 0; j < r->Sections(i)->MatchCount(); ++j) {
+        TResultsMatch* m = r->Sections(i)->Matches(j);
+        EXPECT_GE(m->FileStart(), 0);
+        EXPECT_LE(m->FileStop(), 2);
+      }
+  }
+}
+
+TEST_F(ReplaceRun, APreviewOfSeveralPassesLeavesNoTemporaryFile) {
+  const std::string f = Put("f.txt", "ab");
+  SetList(Action, atReplace, {"a", "b"}, {"b", "c"});
+  Action.Concurrent = false;
+  Action.TargetType = ttSame;
+  TRunOutcome out = Run(emPreview);
+  EXPECT_EQ(ReadFile(f), "ab");
+  EXPECT_EQ(Leftovers(), "");
+  EXPECT_EQ(Record(out, f)->MatchCount(), 3);
+}
+
+TEST_F(ReplaceRun, ByteOrderMarkModeBitsAndDatesAreKept) {
+  const std::string utf16 = Put("file.txt", std::string("\xFF\xFE" "c\0a\0t\0", 8));
+  const std::string script = Put("script.sh", "#!/bin/sh\necho foo\n");
+  ::chmod(script.c_str(), 0755);
+  Age(script);
+  const std::int64_t before = MTimeNs(script);
+  SetRegex(Action, atReplace, "cat|foo");
+  Action.Replacement = u"dog";
+  Action.TargetType = ttSame;
+  Preferences->PreserveFileDate = true;
+  TRunOutcome out = Run(emExecute);
+  ASSERT_EQ(out.Results->ErrorType(), etNone);
+  EXPECT_EQ(ReadFile(utf16), std::string("\xFF\xFE" "d\0o\0g\0", 8));
+  EXPECT_EQ(ReadFile(script), "#!/bin/sh\necho dog\n");
+  EXPECT_EQ(Mode(script), 0755u);
+  EXPECT_EQ(MTimeNs(script) / 1000000000, before / 1000000000);
+}
+
+TEST_F(ReplaceRun, CopyAllIntoAFolderTreeCopiesUnchangedFilesToo) {
+  TTempDir dest;
+  Put("x/a.txt", "cat");
+  Put("y/b.txt", "dog");
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttCopyAll;
+  Action.TargetDest = tdFolderTree;
+  Action.TargetLocation = dest.Path();
+  TRunOutcome out = Run(emExecute);
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  EXPECT_EQ(ReadFile(dest / "x/a.txt"), "cow");
+  EXPECT_EQ(ReadFile(dest / "y/b.txt"), "dog");
+  EXPECT_EQ(ReadFile(Dir / "x/a.txt"), "cat");
+  ASSERT_TRUE(out.UndoRecord);
+  EXPECT_EQ(out.UndoRecord->FileCount(), 2);
+  EXPECT_FALSE(out.UndoRecord->Files(0).BackupNeeded);
+}
+
+TEST_F(ReplaceRun, CopyAllIntoTheSearchedFolderLeavesEveryFileAlone) {
+  const std::string a = Put("a.txt", "dog");
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttCopyAll;
+  Action.TargetDest = tdSingleFolder;
+  Action.TargetLocation = Dir.Path();
+  Action.BackupType = btSingleBak;
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(a), "dog");
+  EXPECT_FALSE(PathExists(a + ".bak"));
+  EXPECT_FALSE(out.UndoRecord);
+  EXPECT_EQ(Record(out, a)->ErrorType(), etNone);
+}
+
+TEST_F(ReplaceRun, ABackupThatCannotBeMadeLeavesTheTargetAsItWas) {
+  const std::string a = Put("a.txt", "cat");
+  Put("blocker", "a file where the backup folder would be");
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttSame;
+  Action.BackupType = btSingleBak;
+  Action.BackupDest = bdSingleFolder;
+  Action.BackupLocation = Dir / "blocker/sub";
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(a), "cat");
+  EXPECT_EQ(Record(out, a)->ErrorType(), etBackupFail);
+  EXPECT_FALSE(out.UndoRecord);
+  EXPECT_EQ(Leftovers(), "");
+}
+
+TEST_F(ReplaceRun, TwoTargetsBackedUpToOnePathTheSecondFails) {
+  TTempDir backups;
+  const std::string first = Put("x/a.txt", "cat 1");
+  const std::string second = Put("y/a.txt", "cat 2");
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttSame;
+  Action.BackupType = btSingleBak;
+  Action.BackupDest = bdSingleFolder;
+  Action.BackupLocation = backups.Path();
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(first), "cow 1");
+  EXPECT_EQ(ReadFile(backups / "a.txt.bak"), "cat 1");
+  EXPECT_EQ(ReadFile(second), "cat 2");
+  EXPECT_EQ(Record(out, second)->ErrorType(), etBackupFail);
+  ASSERT_TRUE(out.UndoRecord);
+  EXPECT_EQ(out.UndoRecord->FileCount(), 1);
+}
+
+TEST_F(ReplaceRun, ASourceChangedBeforeItIsPutInPlaceIsLeftAlone) {
+  const std::string a = Put("a.txt", "cat");
+  Core.OnConfirmActionWrite = [&](const std::string& name) {
+    EXPECT_EQ(name, a);
+    WriteFile(a, "cat, edited meanwhile");
+  };
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttSame;
+  Action.BackupType = btSingleBak;
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(a), "cat, edited meanwhile");
+  TResultsFile* f = Record(out, a);
+  EXPECT_EQ(f->ErrorType(), etTargetFail);
+  EXPECT_NE(f->ErrorMessage().find("changed during the run"), std::string::npos);
+  EXPECT_FALSE(PathExists(a + ".bak"));
+  EXPECT_EQ(Leftovers(), "");
+}
+
+TEST_F(ReplaceRun, RefusingTheWriteGivesTheFileUpAndLeavesNothing) {
+  const std::string a = Put("a.txt", "cat");
+  const std::string b = Put("b.txt", "cat");
+  Core.OnConfirmActionWrite = [&](const std::string& name) {
+    if (name == a) throw EAbort("No");
+  };
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttSame;
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(a), "cat");
+  EXPECT_EQ(ReadFile(b), "cow");
+  EXPECT_EQ(Leftovers(), "");
+}
+
+TEST_F(ReplaceRun, PlaceholdersTakeTheFileAndTheMatchNumberOfTheRun) {
+  Put("a.txt", "x x");
+  Put("b.txt", "x");
+  SetLiteral(Action, atReplace, "x", "%FILENAME%-%MATCHN%");
+  Action.TargetType = ttSame;
+  TRunOutcome out = Run(emExecute);
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  EXPECT_EQ(ReadFile(Dir / "a.txt"), "a.txt-1 a.txt-2");
+  EXPECT_EQ(ReadFile(Dir / "b.txt"), "b.txt-3");
+}
+
+TEST_F(ReplaceRun, DocumentsAreNeverReplaced) {
+  // Without a converter documents read as plain files; with one a replace
+  // refuses them before reading.
+  const std::string doc = Put("a.pdf", "cat");
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttSame;
+  TScandroftConverter converter;
+  Core.Converter = &converter;
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(doc), "cat");
+  EXPECT_EQ(Record(out, doc)->ErrorType(), etConvertReadOnly);
+}
+
+}  // namespace
+}  // namespace scandroft::test
