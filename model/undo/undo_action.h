@@ -2,6 +2,7 @@
 // action that ran, when it ran, and every file it wrote.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,7 +64,7 @@ class TUndoFile {
   std::int64_t TargetSize = 0;
   std::int64_t BackupSize = 0;
   UndoStatusFile Status = usfOk;
-  bool StatusValid = false;  // memory only
+  std::atomic<bool> StatusValid{false};  // memory only; change watchers clear it
   bool BackupNeeded = false;
   bool Hexadecimal = false;
 
@@ -108,7 +109,7 @@ class TUndoAction {
   std::unique_ptr<TScandroftAction> ActionDef;
   TDateTime Date = 0;
   UndoStatusAction Status = usaFully;
-  bool StatusValid = false;  // memory only
+  std::atomic<bool> StatusValid{false};  // memory only; change watchers clear it
 
  private:
   TUndoAction() = default;

@@ -24,6 +24,10 @@ TScandroftUndoClient::TScandroftUndoClient(const std::string& historyFileName,
       FOnStatusText(std::move(onStatusText)),
       FOptions(std::move(options)) {
   FWindow = std::make_unique<TMessageWindow>([this](TMessage& m) { WndProc(m); });
+  StartManager();
+}
+
+void TScandroftUndoClient::StartManager() {
   std::string program = FOptions.ManagerProgram;
   if (program.empty()) program = ProgramFolder() + kUndoManagerProgram;
   std::vector<std::string> argv{program};
@@ -36,6 +40,22 @@ TScandroftUndoClient::TScandroftUndoClient(const std::string& historyFileName,
   } catch (const EOSError&) {
     // A manager that cannot start never reports ready: WaitUntilReady says so.
   }
+}
+
+void TScandroftUndoClient::ManagerGone() {
+  FManagerWnd = 0;
+  FTalk.reset();
+  FManagerGone = true;
+  FReady.store(false, std::memory_order_release);
+}
+
+bool TScandroftUndoClient::RestartIfGone() {
+  if (!FManagerGone) return false;
+  FManagerGone = false;
+  // The new manager opens the history first.
+  if (FPendingFileName.empty()) FPendingFileName = FHistoryFileName;
+  StartManager();
+  return true;
 }
 
 TScandroftUndoClient::~TScandroftUndoClient() {
@@ -72,20 +92,32 @@ std::unique_ptr<TMemoryStream> TScandroftUndoClient::AddUndoRecord(
   auto stream = std::make_unique<TMemoryStream>();
   record.SaveToStream(*stream);
   // Without a manager there is nobody to send it to: the caller keeps it.
-  if (!FTalk) return stream;
+  if (!FTalk) {
+    RestartIfGone();
+    return stream;
+  }
   FModifying = true;
   SetPending(FHistoryFileName);
   FTalk->SetStream(cdAddAction, std::move(stream));
   if (FTalk->Send(&stream) == 1) return nullptr;
   FModifying = false;
   SetPending({});
+  if (!IsWindow(FManagerWnd)) {
+    ManagerGone();
+    RestartIfGone();
+  }
   return stream;
 }
 
 void TScandroftUndoClient::PostCommand(std::uint32_t msg, std::int32_t id) {
   FModifying = true;
   SetPending(FHistoryFileName);
-  PostMessage(FManagerWnd, msg, id, Handle());
+  if (FManagerWnd && PostMessage(FManagerWnd, msg, id, Handle())) return;
+  if (FManagerWnd) ManagerGone();
+  if (RestartIfGone()) {
+    FDeferredMsg = msg;
+    FDeferredId = id;
+  }
 }
 
 void TScandroftUndoClient::CleanHistory() { PostCommand(WM_UNDOMANAGER_CLEAN, 0); }
@@ -94,16 +126,22 @@ void TScandroftUndoClient::DeleteBackups(std::int32_t id) { PostCommand(WM_UNDOM
 void TScandroftUndoClient::UndoAction(std::int32_t id) { PostCommand(WM_UNDOMANAGER_UNDO, id); }
 
 bool TScandroftUndoClient::RefreshHistory() {
+  // A new manager sends the whole history once it has opened it.
+  if (RestartIfGone()) return true;
   if (!IsReady()) return false;
   SetPending(FHistoryFileName);
-  PostMessage(FManagerWnd, WM_UNDOMANAGER_QUERY, 0, Handle());
-  return true;
+  if (PostMessage(FManagerWnd, WM_UNDOMANAGER_QUERY, 0, Handle())) return true;
+  ManagerGone();
+  return RestartIfGone();
 }
 
 void TScandroftUndoClient::SelectHistoryFile(const std::string& fileName) {
   SetPending(fileName);
   // Before the manager is ready the name waits for it.
-  if (!FTalk) return;
+  if (!FTalk) {
+    RestartIfGone();
+    return;
+  }
   FTalk->SetString(FModifying ? cdSaveHistoryAs : cdOpenHistory, fileName);
   FTalk->Send();
 }
@@ -125,6 +163,9 @@ void TScandroftUndoClient::WndProc(TMessage& m) {
     case WM_UNDOMANAGER_NOCHANGE:
       SetPending({});
       break;
+    case WM_PEER_CLOSED:
+      if (FManagerWnd && static_cast<TWindowHandle>(m.WParam) == FManagerWnd) ManagerGone();
+      break;
     default:
       break;
   }
@@ -138,6 +179,10 @@ void TScandroftUndoClient::ManagerReady(TWindowHandle manager) {
   if (FPendingFileName.empty()) return;
   FTalk->SetString(cdOpenHistory, FPendingFileName);
   FTalk->Send();
+  if (FDeferredMsg) {
+    PostMessage(FManagerWnd, FDeferredMsg, FDeferredId, Handle());
+    FDeferredMsg = 0;
+  }
 }
 
 std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {

@@ -5,6 +5,9 @@
 // States: Starting (the manager has not reported ready), Waiting (an
 // answer is awaited: PendingFileName is set) and Ready. Everything runs on
 // the main thread, apart from IsReady and WaitUntilReady.
+//
+// A manager that went away (ended, killed) is started again by the next
+// request, which reopens the history and then carries the request out.
 #pragma once
 
 #include <atomic>
@@ -87,6 +90,10 @@ class TScandroftUndoClient {
   void SendRequest(const std::string& fileName);
   void PostCommand(std::uint32_t msg, std::int32_t id);
   void SetPending(std::string fileName);
+  void StartManager();
+  void ManagerGone();
+  // Starts a manager again when the last one went; true when it did.
+  bool RestartIfGone();
 
   std::unique_ptr<TScandroftUndo> FHistory;
   std::string FHistoryFileName;
@@ -99,6 +106,10 @@ class TScandroftUndoClient {
   TWindowHandle FManagerWnd = 0;
   std::unique_ptr<TCopyDataTalk> FTalk;
   std::atomic<bool> FReady{false};
+  bool FManagerGone = false;
+  // A command posted while the manager was gone, for the next one.
+  std::uint32_t FDeferredMsg = 0;
+  std::int32_t FDeferredId = 0;
 };
 
 }  // namespace scandroft
