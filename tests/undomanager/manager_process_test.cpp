@@ -1,0 +1,502 @@
+// The real ScandroftUndoManager, started by clients in a message folder of
+// the test's own: registering, sharing histories, ending, crashes, and undo
+// of files replaced or moved by hand the way a run leaves them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "model/model.h"
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_client.h"
+#include "model/undo/undo_history.h"
+#include "model/undo/undo_protocol.h"
+#include "platform/files.h"
+#include "platform/messages/message_window.h"
+#include "platform/process.h"
+#include "platform/streams.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_io.h"
+#include "tests/support/message_folder.h"
+#include "tests/support/pump.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/undomanager/undomanager_fixture.h"
+
+namespace scandroft {
+namespace {
+
+using namespace undomanagertest;
+using test::PumpUntil;
+using test::ReadFile;
+using test::WriteFile;
+
+const std::string kManager = UNDO_MANAGER_PROGRAM;
+const std::string kUndoClient = UNDOCLIENT_PROGRAM;
+
+// The running manager's process: a window handle holds its process id
+// above its 9 slot bits.
+pid_t ManagerPid() {
+  const TWindowHandle window = FindWindow(kUndoManagerClass);
+  if (!window) return 0;
+  const pid_t pid = window >> 9;
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name.rfind("ScandroftUndo", 0) == 0 ? pid : 0;
+}
+
+bool Gone(pid_t pid, int timeoutMs = 10000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (kill(pid, 0) == 0 || errno != ESRCH) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // A zombie of a detached manager is gone for us.
+    if (text.find(") Z ") != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class TClient {
+ public:
+  explicit TClient(const std::string& history) {
+    TUndoClientOptions options;
+    options.ManagerProgram = kManager;
+    Client = std::make_unique<TScandroftUndoClient>(
+        history, [this](TScandroftUndoClient&) { ++Changes; },
+        [this](TScandroftUndoClient&, const std::string& text, std::string& pending, bool) {
+          Texts.push_back(text);
+          pending.clear();
+        },
+        options);
+  }
+  bool Ready() { return PumpUntil([&] { return Client->IsReady(); }); }
+  const TScandroftUndo& History() { return *Client->History(); }
+
+  std::unique_ptr<TScandroftUndoClient> Client;
+  int Changes = 0;
+  std::vector<std::string> Texts;
+};
+
+class UndoManagerProcess : public testing::Test {
+ protected:
+  void SetUp() override {
+    InitModel();
+    FFolder = test::UseTestMessageFolder();
+  }
+  void TearDown() override {
+    if (const pid_t pid = ManagerPid()) {
+      kill(pid, SIGKILL);
+      Gone(pid);
+    }
+  }
+
+  // undoclient's standard output (and error, with both), and its status.
+  test::TRun UndoClient(const std::string& history, const std::string& command,
+                        bool withErrors = false) {
+    return test::RunProgram(kUndoClient + " --manager " + kManager + " --history " + history +
+                            " " + command + (withErrors ? " 2>&1" : " 2>/dev/null"));
+  }
+
+  std::string FFolder;
+  test::TTempDir FTemp;
+};
+
+TEST_F(UndoManagerProcess, AHistoryInAMissingFolderStartsEmptyAndNothingIsWritten) {
+  const std::string history = FTemp / "not/yet/h.mxu";
+  TClient client(history);
+  ASSERT_TRUE(client.Ready());
+  EXPECT_EQ(0, client.History().Count());
+  EXPECT_TRUE(PumpUntil([&] { return client.Changes == 1; }));
+  EXPECT_TRUE(DirectoryExists(FTemp / "not/yet"));
+  EXPECT_FALSE(test::PathExists(history));
+}
+
+TEST_F(UndoManagerProcess, TwoClientsShareOneHistoryByAnyNameOfItsFile) {
+  ForceDirectories(FTemp / "real");
+  ASSERT_EQ(0, symlink((FTemp / "real").c_str(), (FTemp / "link").c_str()));
+  TClient first(FTemp / "real/h.mxu");
+  ASSERT_TRUE(first.Ready());
+  TClient second(FTemp / "link/./h.mxu");
+  ASSERT_TRUE(second.Ready());
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  record->AddFile(RecordOf(FTemp.Write("a.txt", "x")));
+  EXPECT_EQ(nullptr, first.Client->AddUndoRecord(std::move(record)));
+  ASSERT_TRUE(first.Ready());
+  EXPECT_EQ(1, first.History().Count());
+  // The other window hears of it when it asks.
+  const int before = second.Changes;
+  ASSERT_TRUE(second.Client->RefreshHistory());
+  ASSERT_TRUE(PumpUntil([&] { return second.Changes > before; }));
+  EXPECT_EQ(1, second.History().Count());
+  // Nothing new: no history is sent.
+  ASSERT_TRUE(second.Ready());
+  ASSERT_TRUE(second.Client->RefreshHistory());
+  ASSERT_TRUE(second.Ready());
+  test::PumpFor(100);
+  EXPECT_EQ(before + 1, second.Changes);
+  EXPECT_EQ("1 fully", Statuses(*LoadHistory(FTemp / "real/h.mxu")));
+  // A name differing only in case is another file, so another history.
+  TClient third(FTemp / "real/H.mxu");
+  ASSERT_TRUE(third.Ready());
+  EXPECT_EQ(0, third.History().Count());
+}
+
+TEST_F(UndoManagerProcess, SavingOntoAFileAnotherHistoryUsesIsRefused) {
+  TClient first(FTemp / "a.mxu");
+  TClient second(FTemp / "b.mxu");
+  ASSERT_TRUE(first.Ready());
+  ASSERT_TRUE(second.Ready());
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  record->AddFile(RecordOf(FTemp.Write("a.txt", "x")));
+  EXPECT_EQ(nullptr, first.Client->AddUndoRecord(std::move(record)));
+  ASSERT_TRUE(first.Ready());
+  // A change awaited makes the next name a save-as.
+  first.Client->DeleteAction(99);
+  first.Client->SelectHistoryFile(FTemp / "b.mxu");
+  ASSERT_TRUE(PumpUntil([&] { return !first.Texts.empty(); }));
+  EXPECT_NE(std::string::npos, first.Texts.back().find("another Scandroft window uses"))
+      << first.Texts.back();
+  EXPECT_FALSE(test::PathExists(FTemp / "b.mxu"));
+  EXPECT_EQ("1 fully", Statuses(*LoadHistory(FTemp / "a.mxu")));
+}
+
+TEST_F(UndoManagerProcess, AKilledClientIsUnregisteredAndTheLastOneEndsTheManager) {
+  const std::string ready = FTemp / "ready";
+  // The client runs in a child made before this process has any window.
+  const pid_t child = test::StartChild([&] {
+    TClient client(FTemp / "h.mxu");
+    if (!client.Ready()) _exit(4);
+    WriteFile(ready, "");
+    while (true) CheckSynchronize(1000);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!test::PathExists(ready) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const pid_t manager = ManagerPid();
+  ASSERT_NE(0, manager);
+  kill(child, SIGKILL);
+  EXPECT_EQ(-SIGKILL, test::WaitChild(child));
+  EXPECT_TRUE(Gone(manager));
+}
+
+TEST_F(UndoManagerProcess, TheLastUnregisterEndsTheManagerWhileHistoriesStayOpen) {
+  auto first = std::make_unique<TClient>(FTemp / "a.mxu");
+  auto second = std::make_unique<TClient>(FTemp / "b.mxu");
+  ASSERT_TRUE(first->Ready());
+  ASSERT_TRUE(second->Ready());
+  const pid_t manager = ManagerPid();
+  ASSERT_NE(0, manager);
+  first.reset();
+  test::PumpFor(200);
+  EXPECT_FALSE(Gone(manager, 100));
+  second.reset();
+  EXPECT_TRUE(Gone(manager));
+}
+
+TEST_F(UndoManagerProcess, ABadCommandLineGivesExit2AndLeavesNoSocket) {
+  const char* lines[] = {"", "Scandroft", "Scandroft 12x", "scandroft 12", "Scandroft 12 13",
+                         "Scandroft -12", "Scandroft 0"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const test::TRun run = test::RunProgram(kManager + " " + line + " 2>&1");
+    EXPECT_EQ(2, run.Status);
+    EXPECT_NE(std::string::npos, run.Out.find("keep it sychronized between multiple"));
+    EXPECT_NE(std::string::npos, run.Out.find("Scandroft will do so for you."));
+  }
+  // The folder is not even made.
+  if (DirectoryExists(FFolder)) {
+    for (const TFileInfo& entry : ListDirectory(FFolder))
+      EXPECT_TRUE(entry.Name == "." || entry.Name == "..") << entry.Name;
+  }
+}
+
+TEST_F(UndoManagerProcess, AnotherUserCannotReachTheManager) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const std::string ready = FTemp / "ready";
+  chmod(FTemp.Path().c_str(), 0777);
+  const pid_t child = test::StartChild([&] {
+    TClient client(FTemp / "h.mxu");
+    if (!client.Ready()) _exit(4);
+    WriteFile(ready, "");
+    while (true) CheckSynchronize(1000);
+  });
+  while (!test::PathExists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string seen = test::RunUnprivileged([&] {
+    try {
+      const TWindowHandle manager = FindWindow(kUndoManagerClass);
+      if (manager && PostMessage(manager, WM_UNDOMANAGER_REGISTER, 0, 12345)) return "reached";
+      return "refused";
+    } catch (const std::exception& e) {
+      return "refused";
+    }
+  });
+  EXPECT_EQ("refused", seen);
+  kill(child, SIGKILL);
+  test::WaitChild(child);
+}
+
+// A replace over several files, recorded and then undone through undoclient.
+TEST_F(UndoManagerProcess, AReplaceIsUndoneToTheByteWithDatesAndModes) {
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  struct TOld {
+    std::string Path, Bytes;
+    TDateTime Age;
+    mode_t Mode;
+  };
+  std::vector<TOld> old;
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = FTemp / ("d" + std::to_string(i % 2) + "/f" + std::to_string(i) + ".txt");
+    ForceDirectories(ExtractFilePath(path));
+    WriteFile(path, std::string(100 * i + 1, 'a') + "colour\n");
+    chmod(path.c_str(), i % 2 ? 0600 : 0755);
+    ShiftAge(path, -86400);
+    old.push_back({path, ReadFile(path), AgeOf(path), ModeOf(path)});
+    record->AddFile(ReplaceByHand(path, "color\n"));
+  }
+  SaveRecord(std::move(record), FTemp / "rec.mxu");
+  const std::string history = FTemp / "h.mxu";
+  const test::TRun added = UndoClient(history, "add " + FTemp / "rec.mxu");
+  EXPECT_EQ(0, added.Status);
+  EXPECT_EQ(0u, added.Out.find("1 fully ")) << added.Out;
+  const test::TRun undone = UndoClient(history, "undo 1");
+  EXPECT_EQ(0, undone.Status);
+  EXPECT_EQ(0u, undone.Out.find("1 allundone ")) << undone.Out;
+  for (const TOld& o : old) {
+    SCOPED_TRACE(o.Path);
+    EXPECT_EQ(o.Bytes, ReadFile(o.Path));
+    EXPECT_NEAR(o.Age, AgeOf(o.Path), 1e-9);
+    EXPECT_EQ(o.Mode, ModeOf(o.Path));
+    EXPECT_FALSE(test::PathExists(o.Path + ".bak"));
+  }
+  std::unique_ptr<TScandroftUndo> saved = LoadHistory(history);
+  ASSERT_EQ(1, saved->Count());
+  for (int i = 0; i < saved->Actions(0).FileCount(); ++i)
+    EXPECT_EQ(usfUndone, saved->Actions(0).Files(i).Status);
+  // Purged now that it is done.
+  const test::TRun cleaned = UndoClient(history, "clean");
+  EXPECT_EQ(0, cleaned.Status);
+  EXPECT_EQ("", cleaned.Out);
+}
+
+TEST_F(UndoManagerProcess, AMoveIsUndoneAndFailuresAreReported) {
+  ForceDirectories(FTemp / "to");
+  WriteFile(FTemp / "a.txt", "moved");
+  WriteFile(FTemp / "b.txt", "moved too");
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  record->AddFile(MoveByHand(FTemp / "a.txt", FTemp / "to/a.txt"));
+  record->AddFile(MoveByHand(FTemp / "b.txt", FTemp / "to/b.txt"));
+  SaveRecord(std::move(record), FTemp / "rec.mxu");
+  const std::string history = FTemp / "h.mxu";
+  ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
+  // Something took b's old place: that file stays, the other goes back.
+  WriteFile(FTemp / "b.txt", "new b");
+  const test::TRun refused = UndoClient(history, "undo 1", true);
+  EXPECT_EQ(1, refused.Status);
+  EXPECT_NE(std::string::npos, refused.Out.find("another file stands there")) << refused.Out;
+  EXPECT_EQ(std::string::npos, refused.Out.find("allundone")) << refused.Out;
+  EXPECT_EQ("moved", ReadFile(FTemp / "a.txt"));
+  EXPECT_EQ("moved too", ReadFile(FTemp / "to/b.txt"));
+  DeleteFile(FTemp / "b.txt");
+  const test::TRun undone = UndoClient(history, "undo 1");
+  EXPECT_EQ(0, undone.Status);
+  EXPECT_EQ(0u, undone.Out.find("1 allundone ")) << undone.Out;
+  EXPECT_EQ("moved too", ReadFile(FTemp / "b.txt"));
+  EXPECT_FALSE(test::PathExists(FTemp / "to/a.txt"));
+}
+
+TEST_F(UndoManagerProcess, AfterTheManagerIsKilledTheNextRequestStartsANewOne) {
+  const std::string history = FTemp / "h.mxu";
+  TClient client(history);
+  ASSERT_TRUE(client.Ready());
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  record->AddFile(RecordOf(FTemp.Write("a.txt", "x")));
+  EXPECT_EQ(nullptr, client.Client->AddUndoRecord(std::move(record)));
+  ASSERT_TRUE(client.Ready());
+  const pid_t first = ManagerPid();
+  ASSERT_NE(0, first);
+  kill(first, SIGKILL);
+  ASSERT_TRUE(Gone(first));
+  test::PumpFor(100);
+  const int before = client.Changes;
+  ASSERT_TRUE(client.Client->RefreshHistory());
+  ASSERT_TRUE(PumpUntil([&] { return client.Changes > before && client.Client->IsReady(); }));
+  EXPECT_EQ("1 fully", Statuses(client.History()));
+  const pid_t second = ManagerPid();
+  EXPECT_NE(0, second);
+  EXPECT_NE(first, second);
+  // Commands reach the new manager too.
+  client.Client->DeleteAction(1);
+  ASSERT_TRUE(PumpUntil([&] { return client.Client->IsReady() && client.History().Count() == 0; }));
+}
+
+TEST_F(UndoManagerProcess, AKilledSaveLeavesTheOldOrTheNewHistory) {
+  // Large enough that a save takes a while.
+  const std::string history = FTemp / "h.mxu";
+  {
+    TScandroftUndo big;
+    for (int i = 0; i < 600; ++i) {
+      std::unique_ptr<TUndoAction> action = RunRecord();
+      for (int j = 0; j < 10; ++j) {
+        TUndoFileRecord file;
+        file.TargetFile = FTemp / ("gone/" + std::to_string(i) + "/" + std::to_string(j));
+        action->AddFile(file);
+      }
+      big.AddAction(std::move(action));
+    }
+    TFileStream out(history, fmCreate);
+    big.SaveToStream(out);
+  }
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  record->AddFile(RecordOf(FTemp.Write("a.txt", "x")));
+  SaveRecord(std::move(record), FTemp / "rec.mxu");
+  std::mt19937 random(12345);
+  int count = 600;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t client = StartProcess({kUndoClient, "--manager", kManager, "--history", history,
+                                       "add", FTemp / "rec.mxu"});
+    pid_t manager = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(manager = ManagerPid()) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(0, manager);
+    // The save has begun once its temporary file shows beside the history;
+    // then at some moment up to its rename (or a little after).
+    auto saving = [&] {
+      for (const TFileInfo& entry : ListDirectory(FTemp.Path()))
+        if (entry.Name.rfind(".h.mxu.", 0) == 0) return true;
+      return false;
+    };
+    while (!saving() && std::chrono::steady_clock::now() < deadline) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    kill(manager, SIGKILL);
+    ASSERT_TRUE(Gone(manager));
+    // Its answer will not come; no need to wait for it.
+    kill(client, SIGKILL);
+    WaitForProcess(client);
+    // What a killed save leaves behind: its temporary file, never the history.
+    for (const TFileInfo& entry : ListDirectory(FTemp.Path()))
+      if (entry.Name.rfind(".h.mxu.", 0) == 0) DeleteFile(FTemp / entry.Name);
+    std::unique_ptr<TScandroftUndo> saved;
+    ASSERT_NO_THROW(saved = LoadHistory(history));
+    EXPECT_TRUE(saved->Count() == count || saved->Count() == count + 1) << saved->Count();
+    count = saved->Count();
+  }
+}
+
+TEST_F(UndoManagerProcess, AKilledUndoLeavesEachFileRestoredOrWithItsBackup) {
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  const int files = 300;
+  for (int i = 0; i < files; ++i) {
+    const std::string path = FTemp / ("f" + std::to_string(i));
+    WriteFile(path, "old " + std::to_string(i));
+    record->AddFile(ReplaceByHand(path, "new " + std::to_string(i)));
+  }
+  SaveRecord(std::move(record), FTemp / "rec.mxu");
+  const std::string history = FTemp / "h.mxu";
+  ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
+  const pid_t client = StartProcess({kUndoClient, "--manager", kManager, "--history", history,
+                                     "undo", "1"});
+  pid_t manager = 0;
+  while (!(manager = ManagerPid())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Once some files are back.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ReadFile(FTemp / ("f" + std::to_string(files - 1))) != "old " + std::to_string(files - 1) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  kill(manager, SIGKILL);
+  ASSERT_TRUE(Gone(manager));
+  kill(client, SIGKILL);
+  WaitForProcess(client);
+  int restored = 0;
+  for (int i = 0; i < files; ++i) {
+    const std::string path = FTemp / ("f" + std::to_string(i));
+    const std::string bytes = ReadFile(path);
+    if (bytes == "old " + std::to_string(i)) {
+      ++restored;
+      EXPECT_FALSE(test::PathExists(path + ".bak")) << path;
+    } else {
+      EXPECT_EQ("new " + std::to_string(i), bytes);
+      EXPECT_EQ("old " + std::to_string(i), ReadFile(path + ".bak"));
+    }
+  }
+  EXPECT_GT(restored, 0);
+  // A new manager finishes the job.
+  const test::TRun again = UndoClient(history, "undo 1");
+  EXPECT_EQ(0, again.Status);
+  EXPECT_EQ(0u, again.Out.find("1 allundone ")) << again.Out;
+  for (int i = 0; i < files; ++i)
+    EXPECT_EQ("old " + std::to_string(i), ReadFile(FTemp / ("f" + std::to_string(i))));
+}
+
+// Polls the client until the history's first action satisfies done.
+bool Settles(TClient& client, const std::function<bool(const TUndoAction&)>& done) {
+  return PumpUntil(
+      [&] {
+        if (client.Client->IsReady()) {
+          if (client.History().Count() > 0 && done(client.History().Actions(0))) return true;
+          client.Client->RefreshHistory();
+        }
+        return false;
+      },
+      15000);
+}
+
+TEST_F(UndoManagerProcess, StatusesFollowTheDiskForLoadedAndAddedActions) {
+  for (bool loaded : {true, false}) {
+    SCOPED_TRACE(loaded ? "loaded" : "added in this run");
+    test::TTempDir temp;
+    WriteFile(temp / "a.txt", "old a");
+    WriteFile(temp / "b.txt", "old b");
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    record->AddFile(ReplaceByHand(temp / "a.txt", "new a"));
+    record->AddFile(ReplaceByHand(temp / "b.txt", "new b"));
+    const std::string history = temp / "h.mxu";
+    std::unique_ptr<TClient> client;
+    if (loaded) {
+      TScandroftUndo saved;
+      saved.AddAction(std::move(record));
+      TFileStream out(history, fmCreate);
+      saved.SaveToStream(out);
+    }
+    client = std::make_unique<TClient>(history);
+    ASSERT_TRUE(client->Ready());
+    if (!loaded) {
+      EXPECT_EQ(nullptr, client->Client->AddUndoRecord(std::move(record)));
+      ASSERT_TRUE(client->Ready());
+    }
+    ASSERT_TRUE(Settles(*client, [](const TUndoAction& a) { return a.Status == usaFully; }));
+    WriteFile(temp / "a.txt", "edited by hand");
+    EXPECT_TRUE(Settles(*client, [](const TUndoAction& a) {
+      return a.Files(0).Status == usfTargetModified;
+    }));
+    DeleteFile(temp / "a.txt.bak");
+    DeleteFile(temp / "b.txt.bak");
+    EXPECT_TRUE(Settles(*client, [](const TUndoAction& a) { return a.Status == usaNo; }));
+    client.reset();
+    test::PumpFor(100);
+  }
+}
+
+TEST_F(UndoManagerProcess, SigtermEndsTheManagerCleanly) {
+  TClient client(FTemp / "h.mxu");
+  ASSERT_TRUE(client.Ready());
+  const pid_t manager = ManagerPid();
+  ASSERT_NE(0, manager);
+  kill(manager, SIGTERM);
+  EXPECT_TRUE(Gone(manager));
+  test::PumpFor(100);
+  EXPECT_EQ(0, FindWindow(kUndoManagerClass));
+}
+
+}  // namespace
+}  // namespace scandroft

@@ -1,0 +1,364 @@
+// The undo engine on real files: status rules, undo in every direction
+// between disk and archives, moves, wipes, and the faults it must not have.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
+#include "model/model.h"
+#include "model/undo/undo_history.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
+#include "tests/undomanager/undomanager_fixture.h"
+#include "undomanager/managed_history.h"
+#include "undomanager/undo_engine.h"
+
+namespace scandroft {
+namespace {
+
+using namespace undomanagertest;
+using test::ReadFile;
+using test::WriteFile;
+
+class UndoEngine : public testing::Test {
+ protected:
+  void SetUp() override { InitModel(); }
+
+  std::string Path(const std::string& name) { return FTemp / name; }
+
+  // Checks the action's files (all of them) and returns its status word.
+  static std::string Check(TUndoAction& action) {
+    for (int i = 0; i < action.FileCount(); ++i) action.Files(i).StatusValid = false;
+    action.StatusValid = false;
+    EXPECT_TRUE(UpdateStatus(action, nullptr, std::chrono::steady_clock::now() + std::chrono::hours(1)));
+    return std::string(StoredName(action.Status));
+  }
+
+  test::TTempDir FTemp;
+};
+
+struct TStatusCase {
+  const char* Name;
+  std::function<void(TUndoFileRecord&)> Change;  // after the run
+  const char* File;
+  const char* Action;
+};
+
+TEST_F(UndoEngine, StatusesFollowTheDisk) {
+  const TStatusCase cases[] = {
+      {"untouched", [](TUndoFileRecord&) {}, "ok", "fully"},
+      {"backup 2.9 s off", [](TUndoFileRecord& r) { r.BackupAge += 2.9 / 86400; }, "ok", "fully"},
+      {"backup 3 s off", [](TUndoFileRecord& r) { r.BackupAge -= 3.0 / 86400; }, "backupmodified", "no"},
+      {"backup other size", [](TUndoFileRecord& r) { r.BackupSize += 1; }, "backupmodified", "no"},
+      {"target edited", [](TUndoFileRecord& r) { WriteFile(r.TargetFile, "edited later"); }, "targetmodified", "fully"},
+      {"target 2.9 s off", [](TUndoFileRecord& r) { r.TargetAge -= 2.9 / 86400; }, "ok", "fully"},
+      {"backup deleted", [](TUndoFileRecord& r) { DeleteFile(r.BackupFile); }, "backupdeleted", "no"},
+      {"target deleted", [](TUndoFileRecord& r) { DeleteFile(r.TargetFile); }, "targetdeleted", "no"},
+      {"backup never made", [](TUndoFileRecord& r) { r.BackupFile.clear(); }, "nobackupcreated", "no"},
+  };
+  int n = 0;
+  for (const TStatusCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Path("f" + std::to_string(n++) + ".txt");
+    WriteFile(path, "the colour of it");
+    TUndoFileRecord record = ReplaceByHand(path, "the color of it");
+    c.Change(record);
+    std::unique_ptr<TUndoAction> action = RunRecord();
+    TUndoFile& file = action->AddFile(record);
+    EXPECT_EQ(c.Action, Check(*action));
+    EXPECT_EQ(c.File, StoredName(file.Status));
+    EXPECT_TRUE(file.StatusValid);
+  }
+}
+
+TEST_F(UndoEngine, FilesTheRunMadeCountAsGoneWhenDeleted) {
+  struct TCase {
+    bool SecondFile;  // an unchanged replaced file besides
+    const char* Action;
+  } cases[] = {{false, "alldeleted"}, {true, "fully"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Action);
+    test::TTempDir temp;
+    std::unique_ptr<TUndoAction> action = RunRecord();
+    TUndoFile& made = action->AddFile(CreateByHand(temp / "new.txt", "made"));
+    DeleteFile(temp / "new.txt");
+    if (c.SecondFile) {
+      WriteFile(temp / "old.txt", "old");
+      action->AddFile(ReplaceByHand(temp / "old.txt", "new"));
+    }
+    EXPECT_EQ(c.Action, Check(*action));
+    EXPECT_EQ("targetdeleted", StoredName(made.Status));
+  }
+  std::unique_ptr<TUndoAction> none = RunRecord();
+  EXPECT_EQ("alldeleted", Check(*none));
+}
+
+TEST_F(UndoEngine, TheDeadlineStopsInTheMiddleAndTheNextCallGoesOn) {
+  std::unique_ptr<TUndoAction> action = RunRecord();
+  for (int i = 0; i < 3; ++i) {
+    WriteFile(Path(std::to_string(i)), "old");
+    action->AddFile(ReplaceByHand(Path(std::to_string(i)), "new"));
+  }
+  action->Status = usaPartially;
+  // Already passed: one file is done, then it stops.
+  EXPECT_FALSE(UpdateStatus(*action, nullptr, std::chrono::steady_clock::now()));
+  EXPECT_FALSE(action->StatusValid);
+  EXPECT_EQ(usaPartially, action->Status);
+  EXPECT_TRUE(action->Files(2).StatusValid);
+  EXPECT_FALSE(action->Files(0).StatusValid);
+  EXPECT_TRUE(UpdateStatus(*action, nullptr, std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  EXPECT_EQ(usaFully, action->Status);
+}
+
+TEST_F(UndoEngine, UndoPutsEveryFileBackWithItsDateAndMode) {
+  std::unique_ptr<TUndoAction> action = RunRecord();
+  struct TOld {
+    std::string Path, Bytes;
+    TDateTime Age;
+  };
+  std::vector<TOld> old;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = Path("sub/f" + std::to_string(i) + ".sh");
+    ForceDirectories(Path("sub"));
+    WriteFile(path, "#!/bin/sh\necho colour " + std::to_string(i) + "\n");
+    chmod(path.c_str(), 0750);
+    ShiftAge(path, -3600);
+    old.push_back({path, ReadFile(path), AgeOf(path)});
+    action->AddFile(ReplaceByHand(path, "#!/bin/sh\necho color\n"));
+  }
+  Undo(*action);
+  EXPECT_EQ(usaAllUndone, action->Status);
+  for (int i = 0; i < 3; ++i) {
+    const TOld& o = old[static_cast<std::size_t>(i)];
+    EXPECT_EQ(o.Bytes, ReadFile(o.Path));
+    EXPECT_NEAR(o.Age, AgeOf(o.Path), 1e-9);
+    EXPECT_EQ(0750u, ModeOf(o.Path));
+    EXPECT_FALSE(test::PathExists(o.Path + ".bak"));
+    EXPECT_EQ(usfUndone, action->Files(i).Status);
+  }
+}
+
+TEST_F(UndoEngine, UndoBetweenDiskAndArchivesInEveryDirection) {
+  const TDateTime oldAge = EncodeDateTime(2020, 5, 17, 10, 30, 0, 0);
+  for (bool targetInArchive : {false, true})
+    for (bool backupInArchive : {false, true}) {
+      SCOPED_TRACE(std::string(targetInArchive ? "member" : "file") + " target, " +
+                   (backupInArchive ? "member" : "file") + " backup");
+      test::TTempDir temp;
+      const std::string target = targetInArchive ? temp / "t.zip::docs/a.txt" : temp / "a.txt";
+      const std::string backup = backupInArchive ? temp / "b.zip::docs/a.txt" : temp / "a.txt.bak";
+      auto put = [](const std::string& path, const std::string& bytes, TDateTime date) {
+        const std::size_t split = path.find("::");
+        if (split == std::string::npos) {
+          WriteFile(path, bytes);
+          FileSetDate(path, date);
+        } else {
+          WriteMember(path.substr(0, split), path.substr(split + 2), bytes, date);
+        }
+      };
+      auto get = [](const std::string& path) -> std::optional<std::string> {
+        const std::size_t split = path.find("::");
+        if (split == std::string::npos)
+          return test::PathExists(path) ? std::optional<std::string>(ReadFile(path)) : std::nullopt;
+        return ReadMember(path.substr(0, split), path.substr(split + 2));
+      };
+      auto age = [](const std::string& path) {
+        const std::size_t split = path.find("::");
+        return split == std::string::npos ? AgeOf(path)
+                                          : MemberAge(path.substr(0, split), path.substr(split + 2));
+      };
+      put(backup, "old colour", oldAge);
+      put(target, "new color!", oldAge + 1);
+      if (backupInArchive) put(temp / "b.zip::other.txt", "stays", oldAge);
+      TUndoFileRecord record;
+      record.TargetFile = target;
+      record.TargetAge = age(target);
+      record.TargetSize = 10;
+      record.BackupNeeded = true;
+      record.BackupFile = backup;
+      record.BackupAge = age(backup);
+      record.BackupSize = 10;
+      std::unique_ptr<TUndoAction> action = RunRecord();
+      action->AddFile(record);
+      ASSERT_EQ("fully", Check(*action));
+      Undo(*action);
+      EXPECT_EQ(usaAllUndone, action->Status);
+      EXPECT_EQ("old colour", get(target).value_or("<missing>"));
+      EXPECT_NEAR(0, (age(target) - oldAge) * 86400, 2.0);  // zip dates count in 2 s
+      EXPECT_FALSE(get(backup).has_value());
+      if (backupInArchive) EXPECT_EQ("stays", get(temp / "b.zip::other.txt").value_or(""));
+    }
+}
+
+TEST_F(UndoEngine, UndoOfAMoveMovesTheFileBack) {
+  // Without a target there before, and over one that was backed up.
+  for (bool targetExisted : {false, true}) {
+    SCOPED_TRACE(targetExisted ? "over an old target" : "to a new place");
+    test::TTempDir temp;
+    ForceDirectories(temp / "to");
+    WriteFile(temp / "a.txt", "moved bytes");
+    if (targetExisted) WriteFile(temp / "to/a.txt", "old target");
+    std::unique_ptr<TUndoAction> action = RunRecord();
+    action->AddFile(MoveByHand(temp / "a.txt", temp / "to/a.txt"));
+    ASSERT_EQ("fully", Check(*action));
+    Undo(*action);
+    EXPECT_EQ(usaAllUndone, action->Status);
+    EXPECT_EQ("moved bytes", ReadFile(temp / "a.txt"));
+    EXPECT_EQ(targetExisted, test::PathExists(temp / "to/a.txt"));
+    if (targetExisted) EXPECT_EQ("old target", ReadFile(temp / "to/a.txt"));
+    EXPECT_FALSE(test::PathExists(temp / "to/a.txt.bak"));
+  }
+}
+
+TEST_F(UndoEngine, AMoveIsNotUndoneOverAFileThatTookItsPlace) {
+  ForceDirectories(Path("to"));
+  WriteFile(Path("a.txt"), "moved bytes");
+  std::unique_ptr<TUndoAction> action = RunRecord();
+  action->AddFile(MoveByHand(Path("a.txt"), Path("to/a.txt")));
+  ASSERT_EQ("fully", Check(*action));
+  WriteFile(Path("a.txt"), "a new file of the user's");
+  EXPECT_THROW(Undo(*action), EScandroftUndo);
+  EXPECT_EQ("a new file of the user's", ReadFile(Path("a.txt")));
+  EXPECT_EQ("moved bytes", ReadFile(Path("to/a.txt")));
+  EXPECT_EQ(usfOk, action->Files(0).Status);
+  EXPECT_EQ(usaFully, action->Status);
+}
+
+TEST_F(UndoEngine, AFailedRestoreKeepsItsStatusAndARetrySkipsWhatWasUndone) {
+  ForceDirectories(Path("sub"));
+  WriteFile(Path("sub/a.txt"), "old a");
+  std::unique_ptr<TUndoAction> action = RunRecord();
+  action->AddFile(CreateByHand(Path("made.txt"), "made by the run"));
+  TUndoFileRecord replaced = ReplaceByHand(Path("sub/a.txt"), "new a");
+  replaced.BackupFile = Path("a.txt.bak");
+  ASSERT_TRUE(RenameFile(Path("sub/a.txt.bak"), replaced.BackupFile));
+  action->AddFile(replaced);
+  ASSERT_EQ("fully", Check(*action));
+  // The target's folder cannot be made again: a file stands in its place.
+  DeleteFile(Path("sub/a.txt"));
+  RemoveDir(Path("sub"));
+  WriteFile(Path("sub"), "in the way");
+  EXPECT_THROW(Undo(*action), EScandroftUndo);
+  EXPECT_EQ(usfUndone, action->Files(0).Status);
+  EXPECT_EQ(usfOk, action->Files(1).Status);  // as before the undo
+  EXPECT_NE(usaAllUndone, action->Status);
+  EXPECT_EQ("old a", ReadFile(Path("a.txt.bak")));
+  // Meanwhile the user made a file where the run's file was.
+  WriteFile(Path("made.txt"), "the user's own");
+  DeleteFile(Path("sub"));
+  Undo(*action);
+  EXPECT_EQ(usaAllUndone, action->Status);
+  EXPECT_EQ("the user's own", ReadFile(Path("made.txt")));
+  EXPECT_EQ("old a", ReadFile(Path("sub/a.txt")));
+}
+
+TEST_F(UndoEngine, AMissingBackupEndsAsBackupDeletedAndTheTargetStays) {
+  WriteFile(Path("a.txt"), "old");
+  std::unique_ptr<TUndoAction> action = RunRecord();
+  action->AddFile(ReplaceByHand(Path("a.txt"), "new"));
+  DeleteFile(Path("a.txt.bak"));
+  Undo(*action);
+  EXPECT_EQ(usfBackupDeleted, action->Files(0).Status);
+  EXPECT_EQ("new", ReadFile(Path("a.txt")));
+}
+
+TEST_F(UndoEngine, WipeThenPurgeRemovesTheAction) {
+  TManagedUndoHistory history;
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = Path("f" + std::to_string(i));
+    WriteFile(path, "old");
+    std::unique_ptr<TUndoAction> action = RunRecord();
+    action->AddFile(ReplaceByHand(path, "new"));
+    history.AddAction(std::move(action));
+  }
+  TUndoAction& wiped = *history.FindAction(1);
+  DeleteBackups(wiped);
+  EXPECT_EQ(usaNo, wiped.Status);
+  EXPECT_EQ(usfBackupDeleted, wiped.Files(0).Status);
+  EXPECT_FALSE(test::PathExists(Path("f0.bak")));
+  EXPECT_EQ("new", ReadFile(Path("f0")));
+  EXPECT_TRUE(PurgeFinalActions(history));
+  EXPECT_EQ("2 fully", Statuses(history));
+  EXPECT_FALSE(PurgeFinalActions(history));
+  EXPECT_FALSE(history.DeleteAction(7));
+  EXPECT_EQ(-1, FindActionIndex(history, 7));
+  EXPECT_EQ(0, FindActionIndex(history, 2));
+}
+
+TEST_F(UndoEngine, AReceivedActionTakesTheNextIdAndIsCheckedAgain) {
+  TManagedUndoHistory history;
+  history.MaxActionId = 41;
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  record->AddFile(RecordOf(FTemp.Write("a", "x")));
+  TUndoFileRecord none = RecordOf(FTemp.Write("b", "y"));
+  none.BackupNeeded = true;  // a backup that could not be made
+  record->AddFile(none);
+  TScandroftUndo sent;
+  sent.AddAction(std::move(record));
+  TMemoryStream stream;
+  sent.SaveToStream(stream);
+  stream.SetPosition(0);
+  TUndoAction& added = AddActionFromStream(history, stream);
+  EXPECT_EQ(42, added.Id);
+  EXPECT_EQ(&added, &history.Actions(0));
+  EXPECT_EQ(usaPartially, added.Status);
+  EXPECT_FALSE(added.StatusValid);
+  EXPECT_FALSE(added.Files(0).StatusValid);
+  EXPECT_TRUE(added.Files(1).StatusValid);  // nobackupcreated is final
+
+  TScandroftUndo empty;
+  TMemoryStream nothing;
+  empty.SaveToStream(nothing);
+  nothing.SetPosition(0);
+  EXPECT_THROW(AddActionFromStream(history, nothing), EScandroftUndo);
+  EXPECT_EQ(1, history.Count());
+}
+
+TEST_F(UndoEngine, SavingReplacesTheFileWholeAndSaysWhatFailed) {
+  TManagedUndoHistory history;
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  record->AddFile(RecordOf(FTemp.Write("a", "x")));
+  history.AddAction(std::move(record));
+  const std::string name = Path("deep/er/h.mxu");
+  SaveHistoryFile(*HistoryToStream(history), name);
+  EXPECT_EQ("1 fully", Statuses(*LoadHistory(name)));
+  WriteFile(Path("blocked"), "a file, not a folder");
+  try {
+    SaveHistoryFile(*HistoryToStream(history), Path("blocked/h.mxu"));
+    ADD_FAILURE() << "saved under a file";
+  } catch (const EScandroftUndo& e) {
+    EXPECT_EQ("Unable to create the folder path \"" + Path("blocked/") +
+                  "\" for saving the undo history.",
+              e.Message());
+  }
+  ForceDirectories(Path("dir.mxu"));
+  try {
+    SaveHistoryFile(*HistoryToStream(history), Path("dir.mxu"));
+    ADD_FAILURE() << "saved over a folder";
+  } catch (const EScandroftUndo& e) {
+    EXPECT_EQ(0u, e.Message().find("Unable to save the undo history into the file \"" +
+                                   Path("dir.mxu") + "\".\r\n\r\n"))
+        << e.Message();
+  }
+}
+
+TEST_F(UndoEngine, HistoryNamesAreCanonicalAndExact) {
+  ForceDirectories(Path("real"));
+  ASSERT_EQ(0, symlink(Path("real").c_str(), Path("link").c_str()));
+  const std::string base = CanonicalHistoryName(Path("real/h.mxu"));
+  ASSERT_EQ(0, chdir(FTemp.Path().c_str()));
+  EXPECT_EQ(base, CanonicalHistoryName("real/h.mxu"));
+  EXPECT_EQ(base, CanonicalHistoryName("./real/../real//h.mxu"));
+  EXPECT_EQ(base, CanonicalHistoryName(Path("link/h.mxu")));
+  EXPECT_NE(base, CanonicalHistoryName(Path("real/H.mxu")));
+  EXPECT_EQ(CanonicalHistoryName(Path("real")) + "/not/yet/h.mxu",
+            CanonicalHistoryName(Path("link/not/yet/h.mxu")));
+  ASSERT_EQ(0, chdir("/"));
+}
+
+}  // namespace
+}  // namespace scandroft

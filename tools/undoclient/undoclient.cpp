@@ -1,0 +1,138 @@
+// undoclient [--manager PROGRAM] --history FILE COMMAND
+//   COMMAND: add REC.mxu | query | undo ID | wipe ID | delete ID | clean
+//
+// Speaks to the undo manager as a Scandroft window does (starting it when
+// none runs): opens the history FILE, carries out the command, and prints
+// the history as it then stands, one "id status caption" line per action,
+// newest first. REC.mxu is an undo file whose first action is added.
+// PROGRAM defaults to ScandroftUndoManager beside this program.
+//
+// Exit status: 0 done, 1 the manager refused or could not be reached (its
+// text on standard error), 2 a bad command line or record file.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundations/foundations.h"
+#include "model/model.h"
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_client.h"
+#include "model/undo/undo_history.h"
+#include "model/undo/undo_status.h"
+#include "platform/exceptions.h"
+#include "platform/numbers.h"
+#include "platform/streams.h"
+
+using namespace scandroft;
+
+namespace {
+
+int Usage(const char* why) {
+  std::fprintf(stderr,
+               "undoclient: %s\nusage: undoclient [--manager PROGRAM] --history FILE "
+               "(add REC.mxu|query|undo ID|wipe ID|delete ID|clean)\n",
+               why);
+  return 2;
+}
+
+struct TCommand {
+  std::string Manager;
+  std::string History;
+  std::string Verb;
+  std::string Argument;
+};
+
+bool Parse(int argc, char** argv, TCommand& command, std::string& why) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::size_t i = 0;
+  for (; i < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
+    if (i + 1 >= args.size()) return why = args[i] + " needs a value", false;
+    if (args[i] == "--manager") command.Manager = args[i + 1];
+    else if (args[i] == "--history") command.History = args[i + 1];
+    else return why = "unknown option " + args[i], false;
+  }
+  if (command.History.empty()) return why = "--history is missing", false;
+  if (i >= args.size()) return why = "no command", false;
+  command.Verb = args[i++];
+  const bool needsArgument = command.Verb == "add" || command.Verb == "undo" ||
+                             command.Verb == "wipe" || command.Verb == "delete";
+  if (!needsArgument && command.Verb != "query" && command.Verb != "clean")
+    return why = "unknown command " + command.Verb, false;
+  if (needsArgument) {
+    if (i >= args.size()) return why = command.Verb + " needs an argument", false;
+    command.Argument = args[i++];
+  }
+  if (i != args.size()) return why = "too many arguments", false;
+  return true;
+}
+
+void Print(const TScandroftUndo& history) {
+  for (int i = 0; i < history.Count(); ++i) {
+    const TUndoAction& action = history.Actions(i);
+    std::printf("%d %s %s\n", action.Id, std::string(StoredName(action.Status)).c_str(),
+                action.GetCaption().c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitFoundations();
+  InitModel();
+  TCommand command;
+  std::string why;
+  if (!Parse(argc, argv, command, why)) return Usage(why.c_str());
+  std::unique_ptr<TUndoAction> record;
+  std::int32_t id = 0;
+  try {
+    if (command.Verb == "add") {
+      TFileStream file(command.Argument, fmOpenRead | fmShareDenyWrite);
+      std::unique_ptr<TScandroftUndo> read = TScandroftUndo::CreateFromStream(command.Argument, file);
+      if (read->Count() == 0) return Usage("the record file holds no action");
+      record = read->ExtractAction(0);
+    } else if (!command.Argument.empty()) {
+      id = StrToInt(command.Argument);
+    }
+  } catch (const Exception& e) {
+    return Usage(e.Message().c_str());
+  }
+
+  std::string errors;
+  int retries = 0;
+  TUndoClientOptions options;
+  options.ManagerProgram = command.Manager;
+  TScandroftUndoClient client(
+      command.History, nullptr,
+      [&](TScandroftUndoClient& sender, const std::string& text, std::string& pending, bool) {
+        errors += text + "\n";
+        // Asked once more, so that what did change is printed.
+        pending = retries++ == 0 ? sender.HistoryFileName() : std::string();
+      },
+      options);
+  if (!client.WaitUntilReady() || !client.History()) {
+    std::fprintf(stderr, "undoclient: %s", errors.empty() ? "the undo manager did not answer\n"
+                                                          : errors.c_str());
+    return 1;
+  }
+  errors.clear();
+  retries = 0;
+  if (command.Verb == "add") {
+    if (client.AddUndoRecord(std::move(record))) errors += "the undo manager refused the record\n";
+  } else if (command.Verb == "undo") {
+    client.UndoAction(id);
+  } else if (command.Verb == "wipe") {
+    client.DeleteBackups(id);
+  } else if (command.Verb == "delete") {
+    client.DeleteAction(id);
+  } else if (command.Verb == "clean") {
+    client.CleanHistory();
+  }
+  if (!client.WaitUntilReady()) errors += "the undo manager did not answer\n";
+  if (client.History()) Print(*client.History());
+  if (!errors.empty()) {
+    std::fprintf(stderr, "undoclient: %s", errors.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,42 @@
+// Reaching recorded backup and target files through the two process-wide
+// undo controls: a file on disk or a member of an archive (nested archives
+// through the archive list).
+//
+// The controls are cursors shared by every thread of the manager: whoever
+// uses them holds UndoControlsLock() for the whole step (locate, then read,
+// delete or restore) and lets go of any archive before releasing it, so
+// that the next step sees the archive as it is on disk then.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "platform/datetime.h"
+
+namespace scandroft {
+
+class TUndoControl;
+
+// Guards UndoBackupControl() and UndoTargetControl(). Taken inside a
+// history's lock and never around a drive's lock.
+std::mutex& UndoControlsLock();
+
+// Positions control on path; true when the file exists there (a member is
+// looked up exactly, then ignoring case). An archive that cannot be opened
+// gives false.
+bool Locate(TUndoControl& control, const std::string& path);
+// The located file's date and size (0 and 0 when it cannot be read).
+void LocatedInfo(TUndoControl& control, TDateTime& date, std::int64_t& size);
+// Deletes the located file (not into the trash); an archive member is
+// removed and the archive written. Raises EScandroftUndo when it stays.
+void DeleteLocated(TUndoControl& control);
+// Puts the file located by source in the place of target's path (which need
+// not exist), dated date, then deletes source. The new content is complete
+// in place before the old one goes, and source goes only after that; any
+// failure raises EScandroftUndo and leaves both as they were.
+void RestoreLocated(TUndoControl& source, TUndoControl& target, TDateTime date);
+// Lets go of the archives the two controls hold.
+void ReleaseUndoControls();
+
+}  // namespace scandroft

@@ -1,0 +1,117 @@
+#include "undomanager/managed_history.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "model/undo/undo_action.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "undomanager/status_thread.h"
+
+namespace scandroft {
+
+TManagedUndoHistory::TManagedUndoHistory() = default;
+
+TManagedUndoHistory::~TManagedUndoHistory() { FStatusThread.reset(); }
+
+void TManagedUndoHistory::SetStatusThread(std::unique_ptr<TUndoHistoryStatusThread> thread) {
+  FStatusThread = std::move(thread);
+}
+
+std::unique_ptr<TManagedUndoHistory> TManagedUndoHistory::CreateFromFile(
+    const std::string& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  std::unique_ptr<TScandroftUndo> read = TScandroftUndo::CreateFromStream(
+      fileName, file, [] { return std::make_unique<TManagedUndoHistory>(); });
+  return std::unique_ptr<TManagedUndoHistory>(static_cast<TManagedUndoHistory*>(read.release()));
+}
+
+namespace {
+
+bool IsFinal(UndoStatusFile status) {
+  return status == usfNoBackupCreated || status == usfBackupDeleted || status == usfUndone;
+}
+
+bool IsFinal(UndoStatusAction status) {
+  return status == usaNo || status == usaAllDeleted || status == usaAllUndone;
+}
+
+}  // namespace
+
+TUndoAction& AddActionFromStream(TScandroftUndo& history, TStream& stream) {
+  std::unique_ptr<TScandroftUndo> received = TScandroftUndo::CreateFromStream("", stream);
+  if (received->Count() == 0) throw EScandroftUndo("The undo record holds no action.");
+  TUndoAction& action = history.AddAction(received->ExtractAction(0));
+  // The record says how the files stood when they were written; what
+  // happened to them since is for the status thread to find, which also
+  // puts them under watch.
+  if (!IsFinal(action.Status)) {
+    bool open = false;
+    for (int i = 0; i < action.FileCount(); ++i) {
+      TUndoFile& file = action.Files(i);
+      if (IsFinal(file.Status)) continue;
+      file.StatusValid = false;
+      open = true;
+    }
+    if (open) action.StatusValid = false;
+  }
+  return action;
+}
+
+bool PurgeFinalActions(TScandroftUndo& history) {
+  bool removed = false;
+  for (int i = history.Count() - 1; i >= 0; --i) {
+    if (!IsFinal(history.Actions(i).Status)) continue;
+    history.ExtractAction(i);
+    removed = true;
+  }
+  return removed;
+}
+
+int FindActionIndex(const TScandroftUndo& history, std::int32_t id) {
+  for (int i = history.Count() - 1; i >= 0; --i)
+    if (history.Actions(i).Id == id) return i;
+  return -1;
+}
+
+std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history) {
+  auto stream = std::make_unique<TMemoryStream>();
+  history.SaveToStream(*stream);
+  return stream;
+}
+
+void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName) {
+  const std::string folder = ExtractFilePath(fileName);
+  if (!folder.empty() && !ForceDirectories(folder))
+    throw EScandroftUndo("Unable to create the folder path \"%s\" for saving the undo history.",
+                         {folder});
+  try {
+    AtomicWriteFile(fileName, [&](TStream& out) { bytes.SaveToStream(out); });
+  } catch (const Exception& e) {
+    throw EScandroftUndo(
+        Format("Unable to save the undo history into the file \"%s\".", {fileName}) + "\r\n\r\n" +
+        e.Message());
+  }
+}
+
+std::string CanonicalHistoryName(const std::string& fileName) {
+  std::string path = ExpandFileName(fileName);
+  // Resolve the longest part of the folder that exists; the rest is kept
+  // as written (it is made when the history is first saved).
+  std::string rest = "/" + ExtractFileName(path);
+  std::string folder = ExcludeTrailingPathDelimiter(ExtractFilePath(path));
+  while (!folder.empty() && folder != "/") {
+    char resolved[PATH_MAX];
+    if (realpath(KernelPath(folder).c_str(), resolved)) {
+      std::string base = resolved;
+      if (base == "/") base.clear();
+      return base + rest;
+    }
+    rest = "/" + ExtractFileName(folder) + rest;
+    folder = ExcludeTrailingPathDelimiter(ExtractFilePath(folder));
+  }
+  return rest;
+}
+
+}  // namespace scandroft

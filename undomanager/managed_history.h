@@ -1,0 +1,65 @@
+// A history as the undo manager keeps it: the plain history with the lock
+// that its users take, and the thread that keeps its statuses current;
+// loading, saving and the changes a client asks for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "model/undo/undo_history.h"
+
+namespace scandroft {
+
+class TMemoryStream;
+class TStream;
+class TUndoHistoryStatusThread;
+
+class TManagedUndoHistory : public TScandroftUndo {
+ public:
+  TManagedUndoHistory();
+  // Stops the status thread before anything of the history goes.
+  ~TManagedUndoHistory() override;
+
+  // Reads a history file; raises EFOpenError (or another stream error),
+  // EScandroftUndo or EVXXMLReader. Every status is to be checked again.
+  static std::unique_ptr<TManagedUndoHistory> CreateFromFile(const std::string& fileName);
+
+  // Taken around every change and every reading of statuses; re-entrant.
+  std::recursive_mutex& Lock() { return FLock; }
+
+  // Adopts the thread that keeps the statuses current.
+  void SetStatusThread(std::unique_ptr<TUndoHistoryStatusThread> thread);
+
+ private:
+  std::recursive_mutex FLock;
+  std::unique_ptr<TUndoHistoryStatusThread> FStatusThread;
+};
+
+// Takes the first action of a whole undo file and adds it as the newest,
+// with the next id. Its files whose status is not final are left to be
+// checked (and so watched) like those of a loaded history. Raises the
+// reader's errors, and EScandroftUndo for a file without actions.
+TUndoAction& AddActionFromStream(TScandroftUndo& history, TStream& stream);
+
+// Removes the actions that can no longer be undone (no, alldeleted,
+// allundone), as their statuses stand; true when one went.
+bool PurgeFinalActions(TScandroftUndo& history);
+
+// The index of the action with that id, or -1.
+int FindActionIndex(const TScandroftUndo& history, std::int32_t id);
+
+// The history as a whole undo file.
+std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history);
+
+// Writes those bytes as the history file fileName: its folder is made, the
+// file replaced atomically (the old one stays whole until the new one is in
+// place). Raises EScandroftUndo with the user's texts.
+void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName);
+
+// The name a history file is known by: absolute, its folder with links
+// resolved as far as it exists. Two names of one file give the same text.
+std::string CanonicalHistoryName(const std::string& fileName);
+
+}  // namespace scandroft

@@ -1,0 +1,117 @@
+// ScandroftUndoManager Scandroft HANDLE: keeps the undo histories of every
+// running Scandroft window of the user. Started by a Scandroft window with
+// the handle of its messaging window; a second start hands that window to
+// the manager already running and ends. It ends after its last window has
+// gone, and on SIGTERM, SIGHUP or SIGINT (every change is saved when made).
+//
+// Exit status: 0 after serving (or handing over), 1 when it cannot serve,
+// 2 for a command line that is not a Scandroft window's.
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundations/foundations.h"
+#include "model/model.h"
+#include "model/prefs/base_prefs.h"
+#include "model/undo/undo_protocol.h"
+#include "platform/dispatcher.h"
+#include "platform/exceptions.h"
+#include "platform/messages/message_window.h"
+#include "platform/messages/named_mutex.h"
+#include "platform/settings.h"
+#include "platform/settings_location.h"
+#include "platform/signal_wait.h"
+#include "undomanager/undo_manager.h"
+
+using namespace scandroft;
+
+namespace {
+
+std::atomic<bool> Stopping{false};
+
+void ShowInformation() {
+  std::fputs(
+      "The Scandroft Undo Manager is used internally by Scandroft to manage the Undo History and "
+      "keep it sychronized between multiple Scandroft instances.\n"
+      "While you use Scandroft, one instance of the Undo Manager will be active in the background "
+      "on your computer.\n"
+      "You cannot start or shut down the Undo Manager directly by yourself.  Scandroft will do "
+      "so for you.\n",
+      stderr);
+}
+
+// Until the running manager's window shows (it may still be starting), or
+// it ends and leaves the mutex to us. True when we are the manager now.
+bool HandOver(TNamedMutex& mutex, TWindowHandle client) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (mutex.TryAcquire()) return true;
+    const TWindowHandle manager = FindWindow(kUndoManagerClass);
+    if (manager && PostMessage(manager, WM_UNDOMANAGER_REGISTER, 0, client)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  throw Exception("No running undo manager could be reached");
+}
+
+void LoadManagerPreferences(TScandroftBasePrefs& prefs) {
+  try {
+    std::unique_ptr<TMemIniFile> settings = OpenSettings();
+    prefs.Load(*settings);
+  } catch (const Exception&) {
+    // Settings that cannot be read leave the defaults.
+  }
+  SetBasePrefs(&prefs);
+}
+
+void Serve(TUndoManager& manager) {
+  while (!Stopping) {
+    while (manager.Running() && !Stopping) CheckSynchronize(-1);
+    if (Stopping) return;
+    // The last window has gone; a registration already on its way (a
+    // second start that found this window) is still served.
+    while (!manager.Running() && !Stopping && CheckSynchronize(200)) {
+    }
+    if (!manager.Running()) return;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitFoundations();
+  InitModel();
+  const std::optional<TWindowHandle> client =
+      ParseUndoManagerArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!client) {
+    ShowInformation();
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  try {
+    // Before any other thread, so that none of them takes these signals.
+    TSignalWait signals({SIGTERM, SIGHUP, SIGINT}, [](int) {
+      Stopping = true;
+      MainThreadDispatcher().WakeMainThread();
+    });
+    TNamedMutex mutex(kUndoManagerClass);
+    if (!HandOver(mutex, *client)) return 0;
+    TScandroftBasePrefs prefs;
+    LoadManagerPreferences(prefs);
+    {
+      TUndoManager manager(*client);
+      Serve(manager);
+    }
+    SetBasePrefs(nullptr);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "ScandroftUndoManager: %s\n", e.Message().c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,52 @@
+// The thread that keeps one history's statuses current: a little at a time
+// under the history's lock, it re-checks the actions that the disk's
+// changes (or loading) left to be checked.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace scandroft {
+
+class TManagedUndoDrives;
+class TManagedUndoHistory;
+
+struct TStatusThreadTiming {
+  int SliceMilliseconds = 1000;  // re-checking per pass, at most
+  int BusyPause = 100;           // after a pass that found work
+  int IdlePause = 1000;          // after one that found none
+};
+
+class TUndoHistoryStatusThread {
+ public:
+  // Starts at once. onChanged runs (with the history's lock held) after a
+  // pass in which some status moved.
+  TUndoHistoryStatusThread(TManagedUndoHistory& history, TManagedUndoDrives& drives,
+                           std::function<void()> onChanged, TStatusThreadTiming timing = {});
+  // Stops the thread and waits for it.
+  ~TUndoHistoryStatusThread();
+  TUndoHistoryStatusThread(const TUndoHistoryStatusThread&) = delete;
+  TUndoHistoryStatusThread& operator=(const TUndoHistoryStatusThread&) = delete;
+
+  // One pass, as the thread makes it; true when it found work. For tests
+  // that drive the rules without the thread's timing.
+  static bool Pass(TManagedUndoHistory& history, TManagedUndoDrives* drives,
+                   const std::function<void()>& onChanged, int sliceMilliseconds);
+
+ private:
+  void Run();
+
+  TManagedUndoHistory& FHistory;
+  TManagedUndoDrives& FDrives;
+  std::function<void()> FOnChanged;
+  TStatusThreadTiming FTiming;
+  std::mutex FSleepLock;
+  std::condition_variable FWake;
+  bool FStop = false;  // under FSleepLock
+  std::thread FThread;
+};
+
+}  // namespace scandroft

@@ -1,0 +1,55 @@
+// What the undo manager does with the recorded files of a history: tells
+// from the disk whether each can still be put back (the status rules),
+// puts them back, and deletes their backups.
+//
+// Callers hold the history's lock. Files and actions whose status is final
+// (a file nobackupcreated, backupdeleted or undone; an action no,
+// alldeleted or allundone) are never checked again.
+#pragma once
+
+#include <chrono>
+
+namespace scandroft {
+
+class TUndoAction;
+class TUndoFile;
+class TManagedUndoDrives;
+
+bool IsFinalFileStatus(int status);
+bool IsFinalActionStatus(int status);
+
+// Checks the backup (when one is needed), then the target: drive not
+// available, missing, changed (size, or the date off by 3 seconds or more)
+// or ok; a file found is entered in its drive's tree (and so watched).
+// Without drives every drive counts as available and nothing is entered.
+void UpdateStatus(TUndoFile& file, TManagedUndoDrives* drives);
+
+// Re-checks the action's files that are not current and sums them up into
+// the action's status. False when the deadline passed first: the action
+// then keeps its status and stays to be checked, and the next call goes on
+// with the files not yet done. *changed tells whether any status moved.
+bool UpdateStatus(TUndoAction& action, TManagedUndoDrives* drives,
+                  std::chrono::steady_clock::time_point deadline, bool* changed = nullptr);
+
+// The disk changed at one of the file's paths: it and its action are to be
+// checked again. Any thread; the status thread skips final statuses.
+void MarkForRecheck(TUndoFile& file);
+
+// Puts one file back: its backup over the target; a file the action made
+// is deleted; a moved file goes back to its source (refused when something
+// else stands there) and then the backup of a target that existed before
+// returns. A file already undone is left alone. A backup that is gone
+// gives backupdeleted. Raises EScandroftUndo when the file could not be
+// put back; its status then stays as it was.
+void Restore(TUndoFile& file);
+// Deletes the file's backup; the file becomes backupdeleted.
+void DeleteBackup(TUndoFile& file);
+
+// Restore for each file (the last first), going on past a file that fails:
+// allundone when every one came back; otherwise the action keeps its status
+// to be checked again, and EScandroftUndo names what failed.
+void Undo(TUndoAction& action);
+// DeleteBackup for each file; the action becomes no.
+void DeleteBackups(TUndoAction& action);
+
+}  // namespace scandroft

@@ -1,0 +1,395 @@
+#include "undomanager/undo_manager.h"
+
+#include <algorithm>
+
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_history.h"
+#include "model/undo/undo_protocol.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/messages/copy_data.h"
+#include "platform/streams.h"
+#include "undomanager/managed_history.h"
+#include "undomanager/undo_engine.h"
+
+namespace scandroft {
+
+struct TUndoManager::TInstance {
+  TWindowHandle Window = 0;
+  TManagedUndoHistory* History = nullptr;  // owned by FHistories
+  std::string FileName;                    // as the client last sent it
+  std::string CanonicalName;
+  bool Changed = false;  // under FInstancesLock
+  std::unique_ptr<TCopyDataTalk> Talk;
+};
+
+namespace {
+
+constexpr char kNoHistory[] = "No undo history is open.";
+
+std::string MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "An unexpected error occured.";
+  }
+}
+
+}  // namespace
+
+TUndoManager::TUndoManager(TWindowHandle firstClient, TUndoManagerOptions options)
+    : FOptions(std::move(options)) {
+  TUndoDriveOptions drives = FOptions.Drives;
+  drives.OnMountsChanged = [this] { MountsChanged(); };
+  FDrives = std::make_unique<TManagedUndoDrives>(drives);
+  FWindow = std::make_unique<TMessageWindow>([this](TMessage& m) { WndProc(m); },
+                                             kUndoManagerClass);
+  if (firstClient > 0) Register(firstClient);
+}
+
+TUndoManager::~TUndoManager() {
+  FDrives->StopTableWatch();
+  FWindow.reset();
+  std::vector<std::pair<std::string, std::unique_ptr<TManagedUndoHistory>>> histories;
+  {
+    std::lock_guard<std::mutex> guard(FHistoriesLock);
+    histories.swap(FHistories);
+  }
+  histories.clear();
+}
+
+TWindowHandle TUndoManager::Handle() const { return FWindow->Handle(); }
+
+std::vector<TManagedUndoHistory*> TUndoManager::Histories() {
+  std::lock_guard<std::mutex> guard(FHistoriesLock);
+  std::vector<TManagedUndoHistory*> result;
+  for (auto& entry : FHistories) result.push_back(entry.second.get());
+  return result;
+}
+
+// Later registrations of one window are found first.
+TUndoManager::TInstancePtr TUndoManager::FindInstance(TWindowHandle window) {
+  std::lock_guard<std::mutex> guard(FInstancesLock);
+  for (auto it = FInstances.rbegin(); it != FInstances.rend(); ++it)
+    if ((*it)->Window == window) return *it;
+  return nullptr;
+}
+
+void TUndoManager::Register(TWindowHandle window) {
+  auto instance = std::make_shared<TInstance>();
+  instance->Window = window;
+  instance->Talk = std::make_unique<TCopyDataTalk>(Handle(), window);
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    FInstances.push_back(std::move(instance));
+  }
+  FRunning = true;
+  PostMessage(window, WM_UNDOMANAGER_READY, 0, Handle());
+}
+
+void TUndoManager::Unregister(TWindowHandle window, bool all) {
+  std::lock_guard<std::mutex> guard(FInstancesLock);
+  for (auto it = FInstances.end(); it != FInstances.begin();) {
+    --it;
+    if ((*it)->Window != window) continue;
+    it = FInstances.erase(it);
+    if (!all) break;
+  }
+  if (FInstances.empty()) FRunning = false;
+}
+
+void TUndoManager::MarkHistoryChanged(const TManagedUndoHistory& history) {
+  std::lock_guard<std::mutex> guard(FInstancesLock);
+  for (auto& instance : FInstances)
+    if (instance->History == &history) instance->Changed = true;
+}
+
+void TUndoManager::WndProc(TMessage& m) {
+  const auto client = static_cast<TWindowHandle>(m.LParam);
+  TInstancePtr instance;
+  try {
+    switch (m.Msg) {
+      case WM_COPYDATA:
+        instance = FindInstance(static_cast<TWindowHandle>(m.WParam));
+        m.Result = instance ? HandleCopyData(*instance, CopyDataOf(m)) : 0;
+        return;
+      case WM_UNDOMANAGER_FLUSH:
+        if ((instance = FindInstance(client))) instance->Talk->Send();
+        m.Result = 1;
+        return;
+      case WM_UNDOMANAGER_REGISTER:
+        if (client > 0) Register(client);
+        m.Result = 1;
+        return;
+      case WM_UNDOMANAGER_UNREGISTER:
+        Unregister(client, false);
+        m.Result = 1;
+        return;
+      case WM_PEER_CLOSED:
+        // A client that ended without unregistering (killed, crashed).
+        Unregister(static_cast<TWindowHandle>(m.WParam), true);
+        return;
+      case WM_UNDOMANAGER_CLEAN:
+      case WM_UNDOMANAGER_DELETE:
+      case WM_UNDOMANAGER_WIPE:
+      case WM_UNDOMANAGER_UNDO:
+        m.Result = 1;
+        if ((instance = FindInstance(client)))
+          HandleCommand(*instance, m.Msg, static_cast<std::int32_t>(m.WParam));
+        return;
+      case WM_UNDOMANAGER_QUERY:
+        m.Result = 0;
+        if ((instance = FindInstance(client))) HandleQuery(*instance);
+        return;
+      default:
+        return;
+    }
+  } catch (...) {
+    // Whatever a request raised is the client's answer; the manager goes on.
+    if (!instance) return;
+    QueueError(*instance, MessageOf(std::current_exception()));
+    FlushLater(*instance);
+  }
+}
+
+TManagedUndoHistory& TUndoManager::HistoryOf(TInstance& instance) {
+  if (!instance.History) throw EScandroftUndo(kNoHistory);
+  return *instance.History;
+}
+
+void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::int32_t id) {
+  TManagedUndoHistory& history = HistoryOf(instance);
+  std::unique_ptr<TMemoryStream> reply;
+  {
+    std::lock_guard<std::recursive_mutex> guard(history.Lock());
+    bool changed = false;
+    std::exception_ptr failure;
+    try {
+      TUndoAction* action = nullptr;
+      switch (msg) {
+        case WM_UNDOMANAGER_CLEAN:
+          changed = PurgeFinalActions(history);
+          break;
+        case WM_UNDOMANAGER_DELETE:
+          changed = history.DeleteAction(id);
+          break;
+        case WM_UNDOMANAGER_WIPE:
+          if ((action = history.FindAction(id))) {
+            changed = true;
+            DeleteBackups(*action);
+          }
+          break;
+        case WM_UNDOMANAGER_UNDO:
+          if ((action = history.FindAction(id))) {
+            changed = true;
+            Undo(*action);
+          }
+          break;
+        default:
+          break;
+      }
+    } catch (...) {
+      // What was done before the failure is kept and saved.
+      failure = std::current_exception();
+    }
+    reply = HistoryToStream(history);
+    if (changed) {
+      MarkHistoryChanged(history);
+      SaveHistoryFile(*reply, instance.FileName);
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+  QueueHistory(instance, std::move(reply));
+  FlushLater(instance);
+}
+
+void TUndoManager::HandleQuery(TInstance& instance) {
+  bool changed;
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    changed = instance.History && instance.Changed;
+  }
+  if (!changed) {
+    PostMessage(instance.Window, WM_UNDOMANAGER_NOCHANGE);
+    return;
+  }
+  QueueHistory(instance);
+  FlushLater(instance);
+}
+
+std::intptr_t TUndoManager::HandleCopyData(TInstance& instance, const TCopyDataStruct& data) {
+  const bool named = data.DwData == cdOpenHistory || data.DwData == cdSaveHistoryAs ||
+                     data.DwData == cdExportHistory;
+  const std::string fileName = named ? CopyDataString(data) : std::string();
+  std::intptr_t result = 0;
+  try {
+    switch (data.DwData) {
+      case cdOpenHistory:
+        SelectHistory(instance, fileName);
+        QueueHistory(instance);
+        result = 1;
+        break;
+      case cdAddAction:
+        try {
+          AddAction(instance, data);
+        } catch (...) {
+          // Refused: the client keeps the record; the text says why.
+          QueueError(instance, UndoReadErrorText(std::current_exception(), ""));
+          break;
+        }
+        // Taken from here on, also when it cannot be saved below.
+        result = 1;
+        {
+          TManagedUndoHistory& history = HistoryOf(instance);
+          std::lock_guard<std::recursive_mutex> guard(history.Lock());
+          MarkHistoryChanged(history);
+          std::unique_ptr<TMemoryStream> stream = HistoryToStream(history);
+          SaveHistoryFile(*stream, instance.FileName);
+          QueueHistory(instance, std::move(stream));
+        }
+        break;
+      case cdSaveHistoryAs: {
+        TManagedUndoHistory& history = HistoryOf(instance);
+        std::lock_guard<std::recursive_mutex> guard(history.Lock());
+        SaveHistoryAs(instance, fileName);
+        QueueHistory(instance);
+        result = 1;
+        break;
+      }
+      case cdExportHistory:
+        ExportHistory(instance, fileName);
+        result = 1;
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    if (data.DwData == cdExportHistory) return 0;
+    QueueError(instance, UndoReadErrorText(std::current_exception(), fileName));
+  }
+  FlushLater(instance);
+  return result;
+}
+
+void TUndoManager::AddAction(TInstance& instance, const TCopyDataStruct& data) {
+  TManagedUndoHistory& history = HistoryOf(instance);
+  std::lock_guard<std::recursive_mutex> guard(history.Lock());
+  TCopyDataStream stream(data);
+  AddActionFromStream(history, stream);
+}
+
+void TUndoManager::SelectHistory(TInstance& instance, const std::string& fileName) {
+  const std::string canonical = CanonicalHistoryName(fileName);
+  if (instance.History && canonical == instance.CanonicalName) return;
+  TManagedUndoHistory* history = nullptr;
+  bool created = false;
+  {
+    std::lock_guard<std::mutex> guard(FHistoriesLock);
+    auto found = std::find_if(FHistories.begin(), FHistories.end(),
+                              [&](const auto& entry) { return entry.first == canonical; });
+    if (found != FHistories.end()) {
+      history = found->second.get();
+    } else {
+      std::unique_ptr<TManagedUndoHistory> opened;
+      if (FileExists(fileName)) {
+        opened = TManagedUndoHistory::CreateFromFile(fileName);
+      } else {
+        const std::string folder = ExtractFilePath(fileName);
+        if (!folder.empty() && !ForceDirectories(folder))
+          throw EScandroftUndo(
+              "Unable to create the folder path \"%s\" for saving the undo history.", {folder});
+        // Nothing is written before the first change.
+        opened = std::make_unique<TManagedUndoHistory>();
+      }
+      history = opened.get();
+      FHistories.emplace_back(canonical, std::move(opened));
+      created = true;
+    }
+  }
+  instance.History = history;
+  instance.FileName = fileName;
+  instance.CanonicalName = canonical;
+  if (created && FOptions.StatusThreads)
+    history->SetStatusThread(std::make_unique<TUndoHistoryStatusThread>(
+        *history, *FDrives, [this, history] { MarkHistoryChanged(*history); }, FOptions.Timing));
+}
+
+void TUndoManager::SaveHistoryAs(TInstance& instance, const std::string& fileName) {
+  TManagedUndoHistory& history = HistoryOf(instance);
+  const std::string canonical = CanonicalHistoryName(fileName);
+  if (canonical != instance.CanonicalName) {
+    std::lock_guard<std::mutex> guard(FHistoriesLock);
+    for (const auto& entry : FHistories)
+      if (entry.first == canonical && entry.second.get() != &history)
+        throw EScandroftUndo(
+            "Unable to save the undo history into the file \"%s\": another Scandroft window uses "
+            "that file for its own undo history.",
+            {fileName});
+  }
+  SaveHistoryFile(*HistoryToStream(history), fileName);
+  if (fileName == instance.FileName) return;
+  {
+    std::lock_guard<std::mutex> guard(FHistoriesLock);
+    for (auto& entry : FHistories)
+      if (entry.second.get() == &history) entry.first = canonical;
+  }
+  std::lock_guard<std::mutex> guard(FInstancesLock);
+  for (auto& other : FInstances)
+    if (other->History == &history) {
+      other->FileName = fileName;
+      other->CanonicalName = canonical;
+    }
+}
+
+void TUndoManager::ExportHistory(TInstance& instance, const std::string& fileName) {
+  TManagedUndoHistory& history = HistoryOf(instance);
+  std::unique_ptr<TMemoryStream> stream;
+  {
+    std::lock_guard<std::recursive_mutex> guard(history.Lock());
+    stream = HistoryToStream(history);
+  }
+  AtomicWriteFile(fileName, [&](TStream& out) { stream->SaveToStream(out); });
+}
+
+void TUndoManager::QueueHistory(TInstance& instance) {
+  TManagedUndoHistory& history = HistoryOf(instance);
+  std::unique_ptr<TMemoryStream> stream;
+  {
+    // Status threads write statuses under this lock.
+    std::lock_guard<std::recursive_mutex> guard(history.Lock());
+    stream = HistoryToStream(history);
+  }
+  QueueHistory(instance, std::move(stream));
+}
+
+void TUndoManager::QueueHistory(TInstance& instance, std::unique_ptr<TMemoryStream> stream) {
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    instance.Changed = false;
+  }
+  instance.Talk->SetStream(cdHistory, std::move(stream));
+}
+
+void TUndoManager::QueueError(TInstance& instance, const std::string& text) {
+  instance.Talk->SetString(cdErrorText, text);
+}
+
+void TUndoManager::MountsChanged() {
+  for (TManagedUndoHistory* history : Histories()) {
+    std::lock_guard<std::recursive_mutex> guard(history->Lock());
+    for (int i = 0; i < history->Count(); ++i) {
+      TUndoAction& action = history->Actions(i);
+      if (IsFinalActionStatus(action.Status)) continue;
+      for (int j = 0; j < action.FileCount(); ++j)
+        if (!IsFinalFileStatus(action.Files(j).Status)) MarkForRecheck(action.Files(j));
+    }
+  }
+}
+
+void TUndoManager::FlushLater(TInstance& instance) {
+  if (instance.Talk->Prepared()) PostMessage(Handle(), WM_UNDOMANAGER_FLUSH, 0, instance.Window);
+}
+
+}  // namespace scandroft

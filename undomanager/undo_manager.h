@@ -1,0 +1,98 @@
+// The undo manager's server: the main-program windows registered with it
+// (instances), the histories they use, and every request they make.
+//
+// Requests arrive as window messages on the main thread. Replies never go
+// out from inside the handler of a request: each is prepared on its
+// instance's talk and sent by a flush the manager posts to itself. Every
+// failure of a request is answered with an error text; none ends the
+// manager.
+//
+// Locks, always in this order: a history's lock, then the list-of-histories
+// lock or the instance-list lock (never both).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/messages/message_window.h"
+#include "undomanager/status_thread.h"
+#include "undomanager/undo_drives.h"
+
+namespace scandroft {
+
+class TCopyDataTalk;
+class TManagedUndoDrives;
+class TManagedUndoHistory;
+class TMemoryStream;
+
+struct TUndoManagerOptions {
+  // Keep each open history's statuses current (a thread per history).
+  bool StatusThreads = true;
+  TStatusThreadTiming Timing;
+  // OnMountsChanged is the manager's own.
+  TUndoDriveOptions Drives;
+};
+
+class TUndoManager {
+ public:
+  // Creates the manager's window (class "ScandroftUndoManager") and
+  // registers the first client (0: none).
+  explicit TUndoManager(TWindowHandle firstClient, TUndoManagerOptions options = {});
+  // Frees the window, then the histories (each stopping its status thread).
+  ~TUndoManager();
+  TUndoManager(const TUndoManager&) = delete;
+  TUndoManager& operator=(const TUndoManager&) = delete;
+
+  // False once the last client has gone; a later registration sets it again.
+  bool Running() const { return FRunning; }
+  TWindowHandle Handle() const;
+
+  // Any thread holding the history's lock: every instance using it is to
+  // get the whole history at its next query.
+  void MarkHistoryChanged(const TManagedUndoHistory& history);
+  // Any thread: the histories open now (they stay open until the end).
+  std::vector<TManagedUndoHistory*> Histories();
+  TManagedUndoDrives& Drives() { return *FDrives; }
+
+ private:
+  struct TInstance;
+  using TInstancePtr = std::shared_ptr<TInstance>;
+
+  void WndProc(TMessage& message);
+  TInstancePtr FindInstance(TWindowHandle window);
+  void Register(TWindowHandle window);
+  void Unregister(TWindowHandle window, bool all);
+  std::intptr_t HandleCopyData(TInstance& instance, const TCopyDataStruct& data);
+  void HandleCommand(TInstance& instance, std::uint32_t msg, std::int32_t id);
+  void HandleQuery(TInstance& instance);
+  void AddAction(TInstance& instance, const TCopyDataStruct& data);
+  void SelectHistory(TInstance& instance, const std::string& fileName);
+  void SaveHistoryAs(TInstance& instance, const std::string& fileName);
+  void ExportHistory(TInstance& instance, const std::string& fileName);
+  TManagedUndoHistory& HistoryOf(TInstance& instance);
+  void QueueHistory(TInstance& instance);
+  void QueueHistory(TInstance& instance, std::unique_ptr<TMemoryStream> stream);
+  void QueueError(TInstance& instance, const std::string& text);
+  void FlushLater(TInstance& instance);
+  // Availability may have changed anywhere: everything not final is checked again.
+  void MountsChanged();
+
+  TUndoManagerOptions FOptions;
+  std::unique_ptr<TMessageWindow> FWindow;
+  // Outlives the histories, whose files leave its trees when freed.
+  std::unique_ptr<TManagedUndoDrives> FDrives;
+  std::mutex FInstancesLock;
+  // Shared: a send to a client may serve that client's unregistering.
+  std::vector<TInstancePtr> FInstances;
+  std::mutex FHistoriesLock;
+  // Canonical file name and history; a history stays until the end.
+  std::vector<std::pair<std::string, std::unique_ptr<TManagedUndoHistory>>> FHistories;
+  bool FRunning = false;
+};
+
+}  // namespace scandroft
