@@ -1,6 +1,7 @@
 #include "undomanager/undo_manager.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
@@ -21,6 +22,14 @@ struct TUndoManager::TInstance {
   std::string CanonicalName;
   bool Changed = false;  // under FInstancesLock
   std::unique_ptr<TCopyDataTalk> Talk;
+  // Replies waiting for their flush, in order. A history supersedes one
+  // still waiting; an error text is never dropped for a later history.
+  struct TReply {
+    std::uint32_t Code = 0;
+    std::string Text;
+    std::unique_ptr<TMemoryStream> Stream;
+  };
+  std::deque<TReply> Replies;
 };
 
 namespace {
@@ -116,7 +125,7 @@ void TUndoManager::WndProc(TMessage& m) {
         m.Result = instance ? HandleCopyData(*instance, CopyDataOf(m)) : 0;
         return;
       case WM_UNDOMANAGER_FLUSH:
-        if ((instance = FindInstance(client))) instance->Talk->Send();
+        if ((instance = FindInstance(client))) SendReply(*instance);
         m.Result = 1;
         return;
       case WM_UNDOMANAGER_REGISTER:
@@ -369,11 +378,15 @@ void TUndoManager::QueueHistory(TInstance& instance, std::unique_ptr<TMemoryStre
     std::lock_guard<std::mutex> guard(FInstancesLock);
     instance.Changed = false;
   }
-  instance.Talk->SetStream(cdHistory, std::move(stream));
+  auto& replies = instance.Replies;
+  replies.erase(std::remove_if(replies.begin(), replies.end(),
+                               [](const TInstance::TReply& r) { return r.Code == cdHistory; }),
+                replies.end());
+  replies.push_back({cdHistory, {}, std::move(stream)});
 }
 
 void TUndoManager::QueueError(TInstance& instance, const std::string& text) {
-  instance.Talk->SetString(cdErrorText, text);
+  instance.Replies.push_back({cdErrorText, text, nullptr});
 }
 
 void TUndoManager::MountsChanged() {
@@ -389,7 +402,16 @@ void TUndoManager::MountsChanged() {
 }
 
 void TUndoManager::FlushLater(TInstance& instance) {
-  if (instance.Talk->Prepared()) PostMessage(Handle(), WM_UNDOMANAGER_FLUSH, 0, instance.Window);
+  if (!instance.Replies.empty()) PostMessage(Handle(), WM_UNDOMANAGER_FLUSH, 0, instance.Window);
+}
+
+void TUndoManager::SendReply(TInstance& instance) {
+  if (instance.Replies.empty()) return;
+  TInstance::TReply reply = std::move(instance.Replies.front());
+  instance.Replies.pop_front();
+  if (reply.Stream) instance.Talk->SetStream(reply.Code, std::move(reply.Stream));
+  else instance.Talk->SetString(reply.Code, reply.Text);
+  instance.Talk->Send();
 }
 
 }  // namespace scandroft

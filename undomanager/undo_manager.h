@@ -2,10 +2,10 @@
 // (instances), the histories they use, and every request they make.
 //
 // Requests arrive as window messages on the main thread. Replies never go
-// out from inside the handler of a request: each is prepared on its
-// instance's talk and sent by a flush the manager posts to itself. Every
-// failure of a request is answered with an error text; none ends the
-// manager.
+// out from inside the handler of a request: each waits in its instance's
+// queue and is sent by a flush the manager posts to itself. Every failure
+// of a request is answered with an error text, which no later reply
+// replaces; none ends the manager.
 //
 // Locks, always in this order: a history's lock, then the list-of-histories
 // lock or the instance-list lock (never both).
@@ -79,6 +79,8 @@ class TUndoManager {
   void QueueHistory(TInstance& instance, std::unique_ptr<TMemoryStream> stream);
   void QueueError(TInstance& instance, const std::string& text);
   void FlushLater(TInstance& instance);
+  // Sends the instance's first waiting reply.
+  void SendReply(TInstance& instance);
   // Availability may have changed anywhere: everything not final is checked again.
   void MountsChanged();
 

@@ -449,7 +449,8 @@ TEST(UndoClientScripted, ARefusedOrUndeliveredRecordComesBackAsAnUndoFile) {
     ASSERT_EQ(record->Count(), 1);
     EXPECT_EQ(record->Actions(0).Id, 1);
     EXPECT_EQ(record->Actions(0).Files(0).TargetFile, "/d/r.txt");
-    EXPECT_TRUE(rig.Client->IsReady());
+    // A manager that is gone is started again: ready once it says so.
+    EXPECT_EQ(!c.Destroyed, rig.Client->IsReady());
     EXPECT_FALSE(rig.Client->Modifying());
     if (!c.Destroyed) {
       EXPECT_EQ(manager.Codes, std::vector<std::uint32_t>{cdAddAction});
