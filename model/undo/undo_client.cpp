@@ -112,12 +112,12 @@ std::unique_ptr<TMemoryStream> TScandroftUndoClient::AddUndoRecord(
 void TScandroftUndoClient::PostCommand(std::uint32_t msg, std::int32_t id) {
   FModifying = true;
   SetPending(FHistoryFileName);
+  // Kept until answered: a manager that dies meanwhile gets it again.
+  FDeferredMsg = msg;
+  FDeferredId = id;
   if (FManagerWnd && PostMessage(FManagerWnd, msg, id, Handle())) return;
   if (FManagerWnd) ManagerGone();
-  if (RestartIfGone()) {
-    FDeferredMsg = msg;
-    FDeferredId = id;
-  }
+  RestartIfGone();
 }
 
 void TScandroftUndoClient::CleanHistory() { PostCommand(WM_UNDOMANAGER_CLEAN, 0); }
@@ -161,10 +161,15 @@ void TScandroftUndoClient::WndProc(TMessage& m) {
       ManagerReady(static_cast<TWindowHandle>(m.LParam));
       break;
     case WM_UNDOMANAGER_NOCHANGE:
+      FDeferredMsg = 0;
       SetPending({});
       break;
     case WM_PEER_CLOSED:
-      if (FManagerWnd && static_cast<TWindowHandle>(m.WParam) == FManagerWnd) ManagerGone();
+      if (FManagerWnd && static_cast<TWindowHandle>(m.WParam) == FManagerWnd) {
+        ManagerGone();
+        // An answer was awaited: it will come from a new manager.
+        if (!FPendingFileName.empty()) RestartIfGone();
+      }
       break;
     default:
       break;
@@ -187,6 +192,8 @@ void TScandroftUndoClient::ManagerReady(TWindowHandle manager) {
 
 std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {
   const TCopyDataStruct& data = CopyDataOf(m);
+  // Any answer settles the command awaited.
+  if (data.DwData == cdErrorText || data.DwData == cdHistory) FDeferredMsg = 0;
   if (data.DwData == cdErrorText)
     StatusText(CopyDataString(data));
   else if (data.DwData == cdHistory)

@@ -107,7 +107,8 @@ class TScandroftUndoClient {
   std::unique_ptr<TCopyDataTalk> FTalk;
   std::atomic<bool> FReady{false};
   bool FManagerGone = false;
-  // A command posted while the manager was gone, for the next one.
+  // The command awaiting its answer, posted again to a manager started
+  // after the last one went.
   std::uint32_t FDeferredMsg = 0;
   std::int32_t FDeferredId = 0;
 };
