@@ -16,8 +16,7 @@
 // placement), text_points.cpp (pixels), text_scrolling.cpp (the page, scroll
 // bars, setting caret and ranges), text_painting.cpp.
 //
-// The editing commands, the data-change handlers and the background scan
-// are added by later parts of this class; until then it stays abstract.
+// Subclasses make it concrete (NewInstance).
 // Main thread only.
 #pragma once
 
@@ -36,6 +35,7 @@
 namespace scandroft {
 
 class IVXTextScan;
+class TClip;
 class TVXEditorUndoCaretMove;
 class TVXEditorUndoEdit;
 class TVXEditorUndoSelection;
@@ -409,6 +409,28 @@ class TVXEditorText : public TVXLinearEditor {
   std::int64_t NextCharEnd(std::int64_t offset);
   std::int64_t PreviousCharStart(std::int64_t offset);
 
+  // ---- Clipboard and drop commands (text_clipboard.cpp) ----
+  // Copies go to ClipboardExt() in the data's own encoding (a column block
+  // as UTF-16 text); pastes take back the exact data when the program holds
+  // it, else a clip, else text in the text's line breaks.
+  void CopyToClipboard(bool append) override;
+  void CutToClipboard(bool append) override;
+  // With swap the selection and the clipboard change places in one step.
+  void PasteFromClipboard(bool swap) override;
+  void DropText(const TCaretPos& position, WideStringView text, bool select, bool rectangular,
+                bool indent) override;
+  // Dropped inside the selection the texts go around it.
+  void DropTextBeforeAfter(const TCaretPos& position, WideStringView before,
+                           WideStringView after, bool select, bool indent) override;
+  // Another text model's selection inserted at position; with move it is
+  // deleted there, in that model's own undo list.
+  void DropMove(TVXViewableEditor& source, const TCaretPos& position, bool move) override;
+  // An editable model and a text model source with a selection.
+  bool CanDropFrom(TVXViewableEditor& source, const TCaretPos& position) override;
+  // Text in the text's line breaks, every line after the first starting at
+  // the caret's column.
+  void InsertTextIndented(WideStringView text);
+
   // ---- Search set-up and replacing (text_search.cpp) ----
   // The set-up decides the windows a search front end runs its matcher
   // over; over a column search range one window per line of the block,
@@ -686,6 +708,11 @@ class TVXEditorText : public TVXLinearEditor {
   void PrepareCursors(TVXDataCursor& start, std::int64_t startAt, TVXDataCursor& limit,
                       std::int64_t limitAt);
   bool FReplaceAllBatch = false;  // BeginReplaceAll opened the undo batch
+  // The clipboard's line-break style of the text's breaks.
+  std::uint8_t ClipboardStyle() const;
+  // A paste's first step: cut (swap) or delete the selection.
+  void ClearForPaste(bool swap);
+  void PasteClip(const TClip& clip, bool swap);
   // InsertData and InsertFile: data at the caret as the step item.
   void InsertWholeData(std::unique_ptr<TVXEditorData>& data,
                        std::unique_ptr<TVXEditorUndoEdit> item);

@@ -275,6 +275,12 @@ void TClipboardExt::PrependForeign(TVXEditorData& data, std::uint8_t style) {
 void TClipboardExt::SetEditorData(std::unique_ptr<TVXEditorData> data, bool append,
                                   std::uint8_t mode, std::uint8_t style) {
   if (!data) return;
+  if (append && data->ReadOnly) {
+    // Read-only data (a copy from read-only text) cannot take the old
+    // content in front: an editable copy goes on instead.
+    const TVXDataFormat format = data->Format;
+    data = TVXEditorDataBuffered::CreateFromBytes(AllBytes(*data), format);
+  }
   if (append) {
     if (IsOwner()) {
       PrependHeld(*data, style);

@@ -7,6 +7,7 @@
 #include "editor_model/clipboard/clip.h"
 #include "editor_model/clipboard/clip_text.h"
 #include "editor_model/clipboard/clipboard_ext.h"
+#include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "foundations/unicode/char_decoding.h"
@@ -165,6 +166,10 @@ TEST(ClipboardExtTest, AppendPutsTheHeldContentFirst) {
                                 copyText, lbsLF);
   scope.Clipboard.SetEditorData(Text(u"x", dfWin1252), true, copyText, lbsLF);
   EXPECT_EQ(AllBytes(*scope.Clipboard.GetEditorData(false, 0)), "\xe9|x");
+  // Read-only data appended still gets the old content in front.
+  scope.Clipboard.SetEditorData(TVXEditorDataBigBuffer::CreateFromString("y", dfWin1252), true,
+                                copyText, lbsLF);
+  EXPECT_EQ(AllBytes(*scope.Clipboard.GetEditorData(false, 0)), "\xe9|xy");
 }
 
 TEST(ClipboardExtTest, AppendTakesAnotherProgramsTextInTheNewBreaks) {

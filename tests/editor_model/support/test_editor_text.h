@@ -1,5 +1,4 @@
-// The text model made concrete for tests: the operations it does not build
-// itself yet (clipboard and drop) only note their calls. TTextRig
+// The text model made concrete for tests. TTextRig
 // puts one on a view of the test host with a recording canvas, over data of
 // a given format.
 #pragma once
@@ -17,28 +16,12 @@
 
 namespace scandroft::test {
 
-// The operations a text model does not build yet, for test models of every
-// text model class: each only notes its call.
+// Kept for the test models of the other text model classes, which derive
+// through it.
 template <class TModel>
 class TStubCommands : public TModel {
  public:
   using TModel::TModel;
-
-  std::vector<std::string> Calls;
-
-  bool CanDropFrom(TVXViewableEditor&, const TCaretPos&) override { return false; }
-  void CopyToClipboard(bool) override { Note("CopyToClipboard"); }
-  void CutToClipboard(bool) override { Note("CutToClipboard"); }
-  void DropText(const TCaretPos&, WideStringView, bool, bool, bool) override { Note("DropText"); }
-  void DropTextBeforeAfter(const TCaretPos&, WideStringView, WideStringView, bool,
-                           bool) override {
-    Note("DropTextBeforeAfter");
-  }
-  void PasteFromClipboard(bool) override { Note("PasteFromClipboard"); }
-  void DropMove(TVXViewableEditor&, const TCaretPos&, bool) override { Note("DropMove"); }
-
- private:
-  void Note(std::string call) { Calls.push_back(std::move(call)); }
 };
 
 class TTestEditorText final : public TStubCommands<TVXEditorText> {
