@@ -6,7 +6,7 @@
 About N files (default 20,000) in folders of at most 100, sizes log-normal
 around 4 KiB with a few of 1 to 4 MB, words from a fixed vocabulary in lines
 of varied length. 2% are UTF-16LE with a byte-order mark (searchable text to
-rg and to the engine, which both decode the mark) and 2% binary (a NUL in
+rg and to the engine, which both decode the mark) and 2% binary (NULs in
 the first bytes, so every tool sees it as binary at once). The same seed
 gives the same bytes on every machine.
 """
@@ -81,7 +81,9 @@ def main():
                 name, data = "wide%03d.txt" % i, b"\xff\xfe" + body.decode("ascii").encode("utf-16-le")
             elif kind < 0.04:
                 raw = bytearray(rng.randbytes(min(len(body), 4096)))
-                raw[3] = 0
+                # NULs at an even and an odd offset: binary to the engine too,
+                # which reads NULs on one side only as possible UTF-16.
+                raw[3] = raw[4] = 0
                 name, data = "blob%03d.bin" % i, bytes(raw) + body
             else:
                 name, data = "file%03d.txt" % i, body

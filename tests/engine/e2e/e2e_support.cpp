@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "model/action/action.h"
+#include "model/selection/file_selection.h"
+#include "model/selection/fs_item.h"
 #include "model/stored/stored_files.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
@@ -107,16 +109,17 @@ void TRunPlace::SetPrefs(const std::function<void(TScandroftPrefs&)>& edit) cons
 std::vector<std::string> TRunPlace::CommandLine(const TScandroftAction& action, TExecutionMode mode,
                                                 const std::vector<std::string>& options,
                                                 const std::vector<std::string>& arguments) const {
-  SaveActionFile(FActionFile, nullptr, action);
+  SaveActionFile(FActionFile, FSelection.get(), action);
   std::vector<std::string> line = {RunactionPath(),  "--mode",    std::string(StoredName(mode)),
                                    "--undo",         FUndoFile,   "--results",
                                    FResultsFile};
   line.insert(line.end(), options.begin(), options.end());
   line.push_back(FActionFile);
-  if (arguments.empty())
-    line.push_back(FRoot);
-  else
+  if (arguments.empty()) {
+    if (!FSelection) line.push_back(FRoot);
+  } else {
     line.insert(line.end(), arguments.begin(), arguments.end());
+  }
   return line;
 }
 
@@ -200,6 +203,19 @@ void ParseOutput(const std::string& root, TRunResult& run) {
     }
     run.Order.push_back(path);
   }
+}
+
+std::shared_ptr<TScandroftFileSelection> FolderSelection(const std::string& folder) {
+  auto selection = std::make_shared<TScandroftFileSelection>();
+  auto* node = dynamic_cast<TFSFolder*>(selection->FindItem(folder + "/", false, true, false));
+  if (!node) {
+    ADD_FAILURE() << folder << " cannot be placed in a selection";
+    return selection;
+  }
+  node->SetMarks(true, false);
+  node->SetRecurseMasks(true);
+  selection->UpdateIncluded();
+  return selection;
 }
 
 std::vector<TUndoFileRecord> NewestUndoFiles(const std::string& historyFile) {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace scandroft {
 
 class TScandroftAction;
+class TScandroftFileSelection;
 class TScandroftPrefs;
 struct TUndoFileRecord;
 
@@ -85,11 +87,15 @@ class TRunPlace {
   const std::string& ResultsFile() const { return FResultsFile; }
   const std::string& DataHome() const { return FDataHome; }
 
+  // From now on the action file carries this selection, and a run given
+  // no arguments runs over it instead of the root.
+  void UseActionSelection(std::shared_ptr<TScandroftFileSelection> selection) { FSelection = std::move(selection); }
+
   // Writes the preferences the program reads, changed by edit.
   void SetPrefs(const std::function<void(TScandroftPrefs&)>& edit) const;
   // Saves the action and returns runaction's command line for it: mode,
-  // undo and results files, extra options, then the arguments (the root
-  // when none are given).
+  // undo and results files, extra options, then the arguments (without
+  // any: the root, or nothing when the action carries a selection).
   std::vector<std::string> CommandLine(const TScandroftAction& action, TExecutionMode mode,
                                        const std::vector<std::string>& options = {},
                                        const std::vector<std::string>& arguments = {}) const;
@@ -109,9 +115,13 @@ class TRunPlace {
                     int timeoutSeconds = 60) const;
 
  private:
+  std::shared_ptr<TScandroftFileSelection> FSelection;
   std::string FFolder, FRoot, FConfigHome, FDataHome, FRuntime, FActionFile, FUndoFile,
       FResultsFile;
 };
+
+// A selection with the folder and everything below it marked.
+std::shared_ptr<TScandroftFileSelection> FolderSelection(const std::string& folder);
 
 // The files of the newest action of an undo history; empty when the file
 // is missing or holds no action.

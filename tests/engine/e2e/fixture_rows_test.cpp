@@ -13,10 +13,12 @@
 
 #include "model/action/action.h"
 #include "model/model.h"
+#include "model/selection/file_selection.h"
 #include "model/undo/undo_action.h"
 #include "tests/engine/e2e/e2e_support.h"
 #include "tests/engine/e2e/results_summary.h"
 #include "tests/support/file_io.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "ui/prefs/prefs.h"
 
@@ -45,6 +47,8 @@ struct TRow {
   int Status = 0;
   std::vector<std::string> Arguments;  // below the root; none: the root
   std::vector<std::string> Folders;    // empty folders made before the run
+  // Runs after the files and folders are made (archives, a selection).
+  std::function<void(TRunPlace&)> Prepare;
   // The files the results file marks as matched, when given.
   std::optional<std::vector<std::string>> Matched;
   std::vector<std::string> Options;
@@ -85,6 +89,7 @@ void CheckRow(const TRow& row) {
   TRunPlace place(dir.Path());
   MakeTree(place.Root(), row.Files);
   for (const std::string& folder : row.Folders) std::filesystem::create_directories(place.Path(folder));
+  if (row.Prepare) row.Prepare(place);
   place.SetPrefs(row.Prefs ? row.Prefs : [](TScandroftPrefs&) {});
   TScandroftAction action = BaseAction();
   row.Edit(action, place);
@@ -110,7 +115,7 @@ void CheckRow(const TRow& row) {
     }
     const auto was = before.find(expect.Path);
     const auto now = after.find(expect.Path);
-    ASSERT_NE(was, before.end()) << expect.Path;
+    if (was == before.end()) continue;  // an archive member
     if (std::find(row.Removed.begin(), row.Removed.end(), expect.Path) != row.Removed.end()) continue;
     ASSERT_NE(now, after.end()) << expect.Path << " is gone";
     if (!expect.After) {
@@ -242,6 +247,23 @@ std::vector<TRow> SearchRows() {
                   .Status = 1,
                   .More = [](const TRunPlace& place, const TRunResult& run) {
                     EXPECT_NE(run.Err.find(place.Path("2.txt")), std::string::npos) << run.Err;
+                  }});
+  rows.push_back({.Name = "23 results-only selection without a match",
+                  .Needs = "search",
+                  .Files = {{"a.txt", "dog"}},
+                  .Edit = [](TScandroftAction& a, const TRunPlace&) {
+                    a.SearchType = stLiteral;
+                    a.SearchText = u"cat";
+                  },
+                  .Mode = emPreview,
+                  .Status = 1,
+                  .Prepare = [](TRunPlace& place) {
+                    auto selection = FolderSelection(place.Root());
+                    selection->SetSearchResults(true);
+                    place.UseActionSelection(selection);
+                  },
+                  .More = [](const TRunPlace&, const TRunResult& run) {
+                    EXPECT_NE(run.Err.find("run error 5"), std::string::npos) << run.Err;
                   }});
   std::string bytes(64, '\x01');
   bytes[3] = '\0';
@@ -386,6 +408,34 @@ std::vector<TRow> ReplaceRows() {
                   },
                   .Expect = {{"a.txt", 1, 12}},
                   .Status = 1});
+  rows.push_back({.Name = "25 archive member leading out of the target folder",
+                  .Needs = "replace-copy",
+                  .Edit = [](TScandroftAction& a, const TRunPlace& place) {
+                    Replace(u"cat", u"dog")(a, place);
+                    a.TargetType = ttCopyModified;
+                    a.TargetDest = tdFolderTree;
+                    a.TargetLocation = place.Path("D");
+                  },
+                  .Expect = {{"src/a.zip::ok.txt", 1}},
+                  .Created = {{"D/a.zip/ok.txt", "dog"}},
+                  .UndoTargets = {"D/a.zip/ok.txt"},
+                  .Arguments = {"src"},
+                  .Prepare = [](TRunPlace& place) {
+                    std::filesystem::create_directories(place.Path("src"));
+                    const test::TRun zip = test::RunProgram(
+                        "python3 -c \"import zipfile, sys; z = zipfile.ZipFile(sys.argv[1], 'w'); "
+                        "z.writestr('../x.txt', 'cat'); z.writestr('ok.txt', 'cat'); z.close()\" '" +
+                        place.Path("src/a.zip") + "' 2>&1");
+                    ASSERT_EQ(zip.Status, 0) << zip.Out;
+                  },
+                  .More = [](const TRunPlace& place, const TRunResult& run) {
+                    // Refused with a target error, or never listed.
+                    const auto member = run.Files.find("src/a.zip::../x.txt");
+                    if (member != run.Files.end()) {
+                      EXPECT_EQ(member->second.Error, 11);
+                    }
+                    EXPECT_FALSE(test::PathExists(place.Root() + "/../x.txt"));
+                  }});
   return rows;
 }
 
