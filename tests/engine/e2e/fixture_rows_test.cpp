@@ -248,6 +248,28 @@ std::vector<TRow> SearchRows() {
                   .More = [](const TRunPlace& place, const TRunResult& run) {
                     EXPECT_NE(run.Err.find(place.Path("2.txt")), std::string::npos) << run.Err;
                   }});
+  std::string big;
+  while (big.size() < 600 * 1024) big += std::string(99, '.') + "\n";
+  for (std::size_t at : {1000, 262140, 500000}) big.replace(at, 10, "needle_xyz");
+  auto needle = [](TScandroftAction& a, const TRunPlace&) {
+    a.SearchType = stLiteral;
+    a.SearchText = u"needle_xyz";
+  };
+  rows.push_back({.Name = "22 windowed search equals the in-memory one",
+                  .Needs = "search",
+                  .Files = {{"big.txt", big}},
+                  .Edit = needle,
+                  .Mode = emPreview,
+                  .Expect = {{"big.txt", 3}},
+                  .Options = {"--mem-limit", "65536"},
+                  .More = [needle](const TRunPlace& place, const TRunResult&) {
+                    const std::string windowed = SectionLines(place.ResultsFile(), place.Path("big.txt"));
+                    EXPECT_NE(windowed.find(":262140-262150"), std::string::npos) << windowed;
+                    TScandroftAction action = BaseAction();
+                    needle(action, place);
+                    EXPECT_EQ(place.Run(action, emPreview).Status, 0);
+                    EXPECT_EQ(SectionLines(place.ResultsFile(), place.Path("big.txt")), windowed);
+                  }});
   rows.push_back({.Name = "23 results-only selection without a match",
                   .Needs = "search",
                   .Files = {{"a.txt", "dog"}},
@@ -407,6 +429,16 @@ std::vector<TRow> ReplaceRows() {
                     a.BackupLocation = place.Path("blocker/sub");
                   },
                   .Expect = {{"a.txt", 1, 12}},
+                  .Status = 1});
+  rows.push_back({.Name = "20b target folder under a file",
+                  .Needs = "replace-copy",
+                  .Files = {{"a.txt", "cat"}, {"blocker", "not a folder"}},
+                  .Edit = [](TScandroftAction& a, const TRunPlace& place) {
+                    Replace(u"cat", u"dog")(a, place);
+                    a.TargetType = ttCopyModified;
+                    a.TargetLocation = place.Path("blocker/sub");
+                  },
+                  .Expect = {{"a.txt", -1, 8}},
                   .Status = 1});
   rows.push_back({.Name = "25 archive member leading out of the target folder",
                   .Needs = "replace-copy",
