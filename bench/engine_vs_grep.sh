@@ -2,7 +2,8 @@
 # The engine run from the command line (tools/runaction, quick mode, per-file
 # match counts) against rg -j1 and grep -r in the same run, on the Go source
 # tree (/usr/share/go-1.19/src) and on a seeded tree of 20,000 files (2%
-# UTF-16 with a byte-order mark, 2% binary), then a replace against sed -i.
+# UTF-16 with a byte-order mark, 2% binary), then a replace against sed -i
+# on 2,000 of those files.
 #
 #   bench/engine_vs_grep.sh [BUILD_DIR]
 #
@@ -15,7 +16,8 @@
 # without k or s, which Unicode case folding would widen in rg.
 #
 # Environment: TREE=DIR reuses a generated tree (bench/make_tree.py), RUNS=N
-# changes the five, MEM_LIMIT=BYTES the engine's in-memory limit (64 MiB).
+# changes the five, REPLACE_RUNS=N the replace's three, MEM_LIMIT=BYTES the
+# engine's in-memory limit (64 MiB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
@@ -127,17 +129,20 @@ items=() rgwords=()
 for w in "${words[@]}"; do items+=(--item "$w"); rgwords+=(-e "$w"); done
 query "$tree" "10 words" --type "literal list" "${items[@]}" --case -- -F "${rgwords[@]}"
 
-# Replace on fresh copies (made outside the timing): the engine writes each
-# changed file through a temporary file, fsync and rename; sed -i rewrites
-# every file it is given. The plain-text files must come out the same.
-echo "Replace needle -> pin on copies of the seeded tree (median of $runs, one run each)"
+# Replace on fresh copies (made outside the timing) of the tree's first 2,000
+# files: the engine writes each changed file through a temporary file, fsync
+# and rename; sed -i rewrites every file it is given, without fsync. The
+# plain-text files must come out the same.
+part=$tree/d000
+replace_runs=${REPLACE_RUNS:-3}
+echo "Replace needle -> pin on copies of $part (median of $replace_runs)"
 "$writer" "$work/replace.mxa" --action replace --type literal --search needle --replace pin --case \
   --target same --backup none
 engine_times=() sed_times=()
-for _ in $(seq "$runs"); do
+for _ in $(seq "$replace_runs"); do
   rm -rf "$work/copy-engine" "$work/copy-sed"
-  cp -a "$tree" "$work/copy-engine"
-  cp -a "$tree" "$work/copy-sed"
+  cp -a "$part" "$work/copy-engine"
+  cp -a "$part" "$work/copy-sed"
   sync
   /usr/bin/time -f %e -o "$work/time" "$runaction" --mode execute --mem-limit "$mem_limit" \
     "$work/replace.mxa" "$work/copy-engine" > "$work/replace.out" 2> "$work/replace.err" || status=1
@@ -146,7 +151,8 @@ for _ in $(seq "$runs"); do
     -exec sed -i 's/needle/pin/g' {} + > "$work/sed.out"
   sed_times+=("$(tail -n 1 "$work/time")")
 done
-bytes=$(corpus_size "$tree")
+bytes=$(corpus_size "$part")
+files=$(find "$part" -type f | wc -l)
 t_engine=$(median "${engine_times[@]}")
 t_sed=$(median "${sed_times[@]}")
 changed=$(awk -F'\t' '$2 > 0' "$work/replace.out" | wc -l)
@@ -159,5 +165,5 @@ if ! diff -r -x 'wide*' -x 'blob*' "$work/copy-engine" "$work/copy-sed" > "$work
 fi
 leftover=$(find "$work/copy-engine" -name '*.Scandroft~Temp~*' | wc -l)
 [ "$leftover" -eq 0 ] || { echo "    $leftover temporary files left"; status=1; }
-echo "    ($bytes bytes; load now $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "    ($files files, $bytes bytes; load now $(cut -d' ' -f1-3 /proc/loadavg))"
 exit "$status"
