@@ -178,6 +178,13 @@ TRunResult TRunPlace::Run(const TScandroftAction& action, TExecutionMode mode,
   return Finish(child, out, err, timeoutSeconds);
 }
 
+std::string RelativePath(const std::string& root, std::string path) {
+  if (path.compare(0, root.size() + 1, root + "/") == 0) path.erase(0, root.size() + 1);
+  return path;
+}
+
+std::string TRunPlace::Relative(const std::string& path) const { return RelativePath(FRoot, path); }
+
 void ParseOutput(const std::string& root, TRunResult& run) {
   std::size_t start = 0;
   while (start < run.Out.size()) {
@@ -191,8 +198,7 @@ void ParseOutput(const std::string& root, TRunResult& run) {
       ADD_FAILURE() << "not a file line: " << line;
       continue;
     }
-    std::string path = line.substr(0, tab1);
-    if (path.compare(0, root.size() + 1, root + "/") == 0) path.erase(0, root.size() + 1);
+    const std::string path = RelativePath(root, line.substr(0, tab1));
     TFileLine& file = run.Files[path];
     file.Matches = std::atoll(line.substr(tab1 + 1, tab2 - tab1 - 1).c_str());
     const std::string error = line.substr(tab2 + 1);

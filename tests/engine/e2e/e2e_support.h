@@ -83,6 +83,8 @@ class TRunPlace {
 
   const std::string& Root() const { return FRoot; }
   std::string Path(const std::string& relative) const { return FRoot + "/" + relative; }
+  // A path below the root made relative to it; any other path unchanged.
+  std::string Relative(const std::string& path) const;
   const std::string& UndoFile() const { return FUndoFile; }
   const std::string& ResultsFile() const { return FResultsFile; }
   const std::string& DataHome() const { return FDataHome; }
@@ -127,6 +129,8 @@ std::shared_ptr<TScandroftFileSelection> FolderSelection(const std::string& fold
 // is missing or holds no action.
 std::vector<TUndoFileRecord> NewestUndoFiles(const std::string& historyFile);
 
+// A path below root made relative to it; any other path unchanged.
+std::string RelativePath(const std::string& root, std::string path);
 // Parses runaction's per-file output; paths below root become relative.
 void ParseOutput(const std::string& root, TRunResult& run);
 

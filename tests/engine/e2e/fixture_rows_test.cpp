@@ -72,35 +72,17 @@ TScandroftAction BaseAction() {
 
 std::vector<std::string> RelativeUndoTargets(const TRunPlace& place) {
   std::vector<std::string> targets;
-  for (const TUndoFileRecord& file : NewestUndoFiles(place.UndoFile())) {
-    std::string path = file.TargetFile;
-    if (path.compare(0, place.Root().size() + 1, place.Root() + "/") == 0)
-      path.erase(0, place.Root().size() + 1);
-    targets.push_back(path);
-  }
+  for (const TUndoFileRecord& file : NewestUndoFiles(place.UndoFile()))
+    targets.push_back(place.Relative(file.TargetFile));
   std::sort(targets.begin(), targets.end());
   return targets;
 }
 
-void CheckRow(const TRow& row) {
-  SCOPED_TRACE(row.Name);
-  if (const std::string missing = Missing(row.Needs); !missing.empty()) GTEST_SKIP() << missing;
-  test::TTempDir dir;
-  TRunPlace place(dir.Path());
-  MakeTree(place.Root(), row.Files);
-  for (const std::string& folder : row.Folders) std::filesystem::create_directories(place.Path(folder));
-  if (row.Prepare) row.Prepare(place);
-  place.SetPrefs(row.Prefs ? row.Prefs : [](TScandroftPrefs&) {});
-  TScandroftAction action = BaseAction();
-  row.Edit(action, place);
-  std::vector<std::string> arguments;
-  for (const std::string& argument : row.Arguments) arguments.push_back(place.Path(argument));
-  const auto before = Snapshot(place.Root());
-
-  const TRunResult run = place.Run(action, row.Mode, row.Options, arguments, 60, row.Unprivileged);
-  EXPECT_EQ(run.Status, row.Status) << run.Out << run.Err;
+// Each file is as the row expects, every other one untouched, nothing
+// made but what the row names, no temporary file left.
+void CheckFiles(const TRow& row, const TRunPlace& place, const TRunResult& run,
+                const std::map<std::string, TFileState>& before) {
   const auto after = Snapshot(place.Root());
-
   std::set<std::string> checked;
   for (const TExpectFile& expect : row.Expect) {
     checked.insert(expect.Path);
@@ -151,6 +133,11 @@ void CheckRow(const TRow& row) {
   for (const std::string& path : created) ADD_FAILURE() << "unexpected new file " << path;
   EXPECT_EQ(TempLeftovers(place.Root()), std::vector<std::string>());
 
+}
+
+// The undo record names exactly the written targets (a preview writes
+// none); the results mark the expected files matched.
+void CheckRecords(const TRow& row, const TRunPlace& place) {
   if (row.Mode == emPreview) {
     EXPECT_FALSE(test::PathExists(place.UndoFile())) << "a preview wrote an undo record";
   } else {
@@ -160,15 +147,34 @@ void CheckRow(const TRow& row) {
   }
   if (row.Matched) {
     std::vector<std::string> matched;
-    for (std::string path : MatchedFiles(place.ResultsFile())) {
-      if (path.compare(0, place.Root().size() + 1, place.Root() + "/") == 0) path.erase(0, place.Root().size() + 1);
-      matched.push_back(path);
-    }
+    for (const std::string& path : MatchedFiles(place.ResultsFile())) matched.push_back(place.Relative(path));
     std::sort(matched.begin(), matched.end());
     EXPECT_EQ(matched, *row.Matched);
   }
+}
+
+void CheckRow(const TRow& row) {
+  SCOPED_TRACE(row.Name);
+  if (const std::string missing = Missing(row.Needs); !missing.empty()) GTEST_SKIP() << missing;
+  test::TTempDir dir;
+  TRunPlace place(dir.Path());
+  MakeTree(place.Root(), row.Files);
+  for (const std::string& folder : row.Folders) std::filesystem::create_directories(place.Path(folder));
+  if (row.Prepare) row.Prepare(place);
+  place.SetPrefs(row.Prefs ? row.Prefs : [](TScandroftPrefs&) {});
+  TScandroftAction action = BaseAction();
+  row.Edit(action, place);
+  std::vector<std::string> arguments;
+  for (const std::string& argument : row.Arguments) arguments.push_back(place.Path(argument));
+  const auto before = Snapshot(place.Root());
+
+  const TRunResult run = place.Run(action, row.Mode, row.Options, arguments, 60, row.Unprivileged);
+  EXPECT_EQ(run.Status, row.Status) << run.Out << run.Err;
+  CheckFiles(row, place, run, before);
+  CheckRecords(row, place);
   if (row.More) row.More(place, run);
 }
+
 
 const std::string kCats = "cat\nConcat\nCAT dog\n";
 
@@ -634,9 +640,7 @@ std::vector<TRow> FindRows() {
       for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        std::string path = text.substr(start, end - start);
-        if (path.compare(0, place.Root().size() + 1, place.Root() + "/") == 0) path.erase(0, place.Root().size() + 1);
-        got.push_back(path);
+        got.push_back(place.Relative(text.substr(start, end - start)));
         start = end + 2;
       }
       std::sort(got.begin(), got.end());

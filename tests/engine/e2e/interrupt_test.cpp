@@ -117,7 +117,7 @@ void CheckAllReplaced(const std::string& root, const std::vector<TFixtureFile>& 
 std::set<std::string> UndoTargets(const TRunPlace& place) {
   std::set<std::string> targets;
   for (const TUndoFileRecord& file : NewestUndoFiles(place.UndoFile()))
-    targets.insert(file.TargetFile.substr(place.Root().size() + 1));
+    targets.insert(place.Relative(file.TargetFile));
   return targets;
 }
 
