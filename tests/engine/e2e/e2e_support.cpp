@@ -75,7 +75,7 @@ std::string RunactionPath() {
 
 std::string Missing(const std::string& feature) {
   // What runaction can do so far; grows as its pieces land.
-  static const std::set<std::string> built = {"search"};
+  static const std::set<std::string> built = {"search", "replace", "replace-copy", "collect", "collect-single", "find", "find-list", "find-copy", "find-move", "find-delete"};
   if (RunactionPath().empty()) return "tools/runaction is not built";
   if (!built.count(feature)) return "runaction cannot " + feature + " yet";
   return {};
@@ -195,7 +195,13 @@ void ParseOutput(const std::string& root, TRunResult& run) {
     const std::size_t tab1 = line.find('\t');
     const std::size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
     if (tab2 == std::string::npos) {
-      ADD_FAILURE() << "not a file line: " << line;
+      // The rest of a message that held a line break.
+      if (run.Order.empty()) {
+        ADD_FAILURE() << "not a file line: " << line;
+      } else {
+        run.Files[run.Order.back()].Message += "\n" + line;
+        ++run.SplitLines;
+      }
       continue;
     }
     const std::string path = RelativePath(root, line.substr(0, tab1));

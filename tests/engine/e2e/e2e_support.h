@@ -67,6 +67,8 @@ struct TRunResult {
   // order in Order.
   std::map<std::string, TFileLine> Files;
   std::vector<std::string> Order;
+  // Lines that were no file line but the rest of the message before them.
+  int SplitLines = 0;
 };
 
 // The path of the runaction program, empty when the build has none.
