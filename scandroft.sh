@@ -63,7 +63,7 @@ case "${1:-}" in
   run)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build
-    exec build/app/Scandroft "${@:2}"
+    exec build/bin/Scandroft "${@:2}"
     ;;
   test)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

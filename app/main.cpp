@@ -1,12 +1,33 @@
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "app/batch/batch_run.h"
 #include "foundations/foundations.h"
-#include "pattern/engine/pattern_char.h"
+#include "model/model.h"
+#include "ui/ui.h"
 
-int main() {
-  // Tables first, then the pattern engine's shared character sets built on them.
+namespace {
+
+const char kUsage[] =
+    "Scandroft: the main window is not built yet; runs go through the command line.\n"
+    "  Scandroft ACTION.mxa -folderrecurse DIR -preview -save out.txt\n"
+    "  Scandroft -replace -searchtext OLD -replacetext NEW -folderrecurse DIR -execute\n"
+    "Options: -search -replace -collect -find -searchtext T -replacetext T -regex -literal\n"
+    "  -optcase 1 -optwords 1 -target TYPE [DEST [LOCATION]] -backup TYPE [DEST [LOCATION]]\n"
+    "  -folder LIST -folderrecurse LIST -masks INCLUDE EXCLUDE REGEX -resultsoptions N...\n"
+    "  -save FILE [ENCODING] -preview -execute -quick -quit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   scandroft::InitFoundations();
-  scandroft::InitSharedCharSets();
-  std::fputs("Scandroft: the main window is not built yet.\n", stderr);
-  return 0;
+  scandroft::InitModel();
+  scandroft::InitUi();
+  if (argc < 2) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // Until the main window exists, every run is a batch run.
+  return scandroft::RunBatchCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,0 +1,314 @@
+#include "app/batch/batch_run.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/batch/batch_output.h"
+#include "app/batch/compile_errors.h"
+#include "app/cmdline/command_line.h"
+#include "conversion/converter.h"
+#include "engine/placeholders/search_errors.h"
+#include "engine/run/batch_runner.h"
+#include "model/action/action.h"
+#include "model/library/library.h"
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "model/selection/file_selection.h"
+#include "model/selection/fs_archive.h"
+#include "model/selection/fs_drive.h"
+#include "model/selection/fs_item.h"
+#include "model/selection/fs_network.h"
+#include "model/stored/stored_files.h"
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_client.h"
+#include "model/undo/undo_history.h"
+#include "platform/environment.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "platform/settings_location.h"
+#include "platform/streams.h"
+#include "ui/action/target_types.h"
+#include "ui/messenger/messenger.h"
+#include "ui/prefs/prefs.h"
+
+namespace scandroft {
+
+namespace {
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+void OnStopSignal(int) { StopRequested = 1; }
+
+void Tell(const std::string& caption, const std::string& text, int bitmapType = 3) {
+  TMessenger messenger;
+  messenger.Caption = caption;
+  messenger.BitmapType = bitmapType;
+  messenger.ExecuteText(text);
+}
+
+class TBatchRun {
+ public:
+  int Run(const std::vector<std::string>& arguments);
+
+ private:
+  bool StartUp();
+  bool OpenFiles();
+  bool TakeSelection();
+  bool ValidateSelection();
+  int RunAction(TExecutionMode mode);
+  bool RecordUndo(std::unique_ptr<TUndoAction> record);
+  bool Save(const TScandroftFileSelection& selection, TScandroftResults& results);
+
+  TScandroftCommandLine FLine;
+  std::unique_ptr<TMemIniFile> FStore;
+  std::string FHistoryFile;
+  std::unique_ptr<TScandroftAction> FAction;
+  std::unique_ptr<TScandroftFileSelection> FSelection;
+  std::unique_ptr<TScandroftResults> FResults;
+  std::unique_ptr<TScandroftUndoClient> FUndoClient;
+};
+
+int TBatchRun::Run(const std::vector<std::string>& arguments) {
+  FLine.Parse(arguments);
+  if (!FLine.ErrorMessage.empty()) {
+    Tell("Invalid command line", FLine.ErrorMessage);
+    return 2;
+  }
+  if (!StartUp() || !OpenFiles()) return 2;
+  if (FLine.Preview) return RunAction(emPreview);
+  if (FLine.Execute) return RunAction(emExecute);
+  if (FLine.Quick) return RunAction(emQuick);
+  // Without a run, a results file and a save name convert the results.
+  if (!FLine.SaveFile.empty() && FResults && FSelection && FAction)
+    return Save(*FSelection, *FResults) ? 0 : 1;
+  Tell("Nothing to do",
+       "The command line asks for no preview, execution or quick execution, and names no results "
+       "to save.");
+  return 2;
+}
+
+bool TBatchRun::StartUp() {
+  if (!FileExists(ProgramFolder() + "ScandroftUndoManager")) {
+    Tell("Cannot find ScandroftUndoManager",
+         "The file ScandroftUndoManager is missing.  This file is an essential part of "
+         "Scandroft.\n\nPlease reinstall Scandroft from the package it came with.");
+    return false;
+  }
+  try {
+    FStore = OpenSettings();
+    Prefs()->LoadPrefs(*FStore);
+  } catch (const Exception& e) {
+    Tell("Cannot load the settings", e.Message());
+    return false;
+  }
+  FHistoryFile = FLine.UndoHistoryFile;
+  if (FHistoryFile.empty()) {
+    FHistoryFile = FStore->ReadString("Undo", "UndoFile", DefaultUndoHistoryFile());
+    const std::size_t slash = FHistoryFile.rfind('/');
+    if (FHistoryFile.empty() || slash == std::string::npos ||
+        !DirectoryExists(FHistoryFile.substr(0, slash + 1)))
+      FHistoryFile = DefaultUndoHistoryFile();
+  }
+  return true;
+}
+
+// The main window's order: editor file, library, results (unless results
+// options were given), action, selection, results options.
+bool TBatchRun::OpenFiles() {
+  try {
+    if (!FLine.EditorFile.empty())
+      Tell("Scandroft", FLine.EditorFile + ": files open in the editor only in the main window.",
+           4);
+    if (!FLine.LibraryFile.empty()) {
+      std::unique_ptr<TScandroftLibrary> library;
+      LoadLibraryFile(FLine.LibraryFile, library);  // checked; a library chooses no action
+    }
+    if (!FLine.ResultsOptionsGiven) FLine.LoadPendingResults();
+    if (FLine.Action || !FLine.ActionFile.empty()) FLine.GetAction();
+    if (!TakeSelection()) return false;
+    // Results options given with a results file: the file still opens.
+    if (FLine.ResultsOptionsGiven) FLine.LoadPendingResults();
+  } catch (const Exception& e) {
+    Tell("Cannot open the file", e.Message());
+    return false;
+  }
+  FAction = std::move(FLine.Action);
+  FResults = std::move(FLine.Results);
+  return true;
+}
+
+bool TBatchRun::TakeSelection() {
+  if (FLine.FileSelection || !FLine.FileSelectionFile.empty()) FLine.GetFileSelection();
+  FSelection = std::move(FLine.FileSelection);
+  if (!FLine.ContextFolder.empty()) {
+    if (!FSelection) FSelection = std::make_unique<TScandroftFileSelection>();
+    if (!DirectoryExists(FLine.ContextFolder)) {
+      Tell("Cannot open the folder", FLine.ContextFolder + " is not a folder.");
+      return false;
+    }
+    AddFolders(*FSelection, FLine.ContextFolder, FLine.ContextFolderRecurse);
+  }
+  return true;
+}
+
+bool CheckMasks(TFSFolder& folder) {
+  if (folder.Marked()) {
+    bool isInclude;
+    std::string message;
+    int position, length;
+    if (!folder.GetMaskError(isInclude, message, position, length)) {
+      Tell("Invalid file mask", message);
+      return false;
+    }
+  }
+  for (int i = 0; i < folder.FolderCount(); ++i)
+    if (!CheckMasks(*folder.Folders(i))) return false;
+  for (int i = 0; i < folder.ArchiveCount(); ++i)
+    if (!CheckMasks(*folder.Archives(i))) return false;
+  return true;
+}
+
+bool TBatchRun::ValidateSelection() {
+  if (!FSelection || !FSelection->HasMarks()) {
+    Tell("No files included in the search",
+         "Please mark one or more files or folders to include them in the search: name a folder, "
+         "a file selection, or an action file that holds one.");
+    return false;
+  }
+  for (int i = 0; i < FSelection->DriveCount(); ++i)
+    if (!CheckMasks(*FSelection->Drives(i))) return false;
+  return !FSelection->Network() || CheckMasks(*FSelection->Network());
+}
+
+int TBatchRun::RunAction(TExecutionMode mode) {
+  if (!FAction) {
+    Tell("Nothing to do", "The command line names no action file and builds no action.");
+    return 2;
+  }
+  if (!ValidateSelection()) return 2;
+  SelectTargetType(*FAction);
+  TScandroftConverter converter;
+  TScandroftCore core;
+  core.Converter = &converter;
+  try {
+    core.SetAction(*FAction);
+    core.SetFileSelection(*FSelection);
+    FSelection->ClearResults();
+    core.Prepare();
+  } catch (const ESearchTextException& e) {
+    Tell(SearchTextErrorTitle(e, *FAction), SearchTextErrorMessage(e, *FAction));
+    return 2;
+  } catch (const EMXMRegexParser& e) {
+    Tell("Regular Expression Syntax Error", e.Message());
+    return 2;
+  } catch (const Exception& e) {
+    Tell("Cannot run the action", e.Message());
+    return 2;
+  }
+  // A preview writes nothing, so it needs no undo manager.
+  if (mode != emPreview) {
+    TUndoClientOptions options;
+    FUndoClient = std::make_unique<TScandroftUndoClient>(
+        FHistoryFile, TUndoNotifyEvent(),
+        [](TScandroftUndoClient&, const std::string& text, std::string& pending, bool) {
+          Tell("Undo history", text);
+          pending.clear();
+        },
+        options);
+  }
+  StopRequested = 0;
+  auto oldInt = std::signal(SIGINT, OnStopSignal);
+  auto oldTerm = std::signal(SIGTERM, OnStopSignal);
+  TRunOutcome outcome = RunBatch(core, mode, [] { return StopRequested != 0; });
+  std::signal(SIGINT, oldInt);
+  std::signal(SIGTERM, oldTerm);
+
+  int status = 0;
+  const TScandroftResults& results = *outcome.Results;
+  if (outcome.Aborted) {
+    Tell("Scandroft", "The run was aborted.", 5);
+    status = 1;
+  }
+  if (results.ErrorType() != etNone) {
+    Tell("Scandroft", results.ErrorMessage());
+    status = 1;
+  }
+  int searched = results.FileCount(), matched = 0, errors = 0;
+  std::int64_t matches = 0;
+  for (int i = 0; i < results.FileCount(); ++i) {
+    const TResultsFile& file = *results.Files(i);
+    if (file.ErrorType() != etNone) {
+      ++errors;
+      std::fprintf(stderr, "%s: %s\n", file.FileName().c_str(), file.ErrorMessage().c_str());
+    }
+    if (file.Matched() || file.MatchCount() > 0) ++matched;
+    matches += file.MatchCount();
+  }
+  if (errors > 0) status = 1;
+  if (outcome.UndoRecord && !RecordUndo(std::move(outcome.UndoRecord))) status = 1;
+  if (!FLine.SaveFile.empty() && !Save(*outcome.FileSelection, *outcome.Results)) status = 1;
+  std::printf("%d files, %d with matches, %lld matches, %d errors\n", searched, matched,
+              static_cast<long long>(matches), errors);
+  std::fflush(stdout);
+  return status;
+}
+
+// The manager takes the record; when it refuses, or cannot be reached
+// after one wait, the record goes to a new history file beside the chosen
+// one.
+bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record) {
+  try {
+    if (FUndoClient && FUndoClient->WaitUntilReady()) {
+      std::unique_ptr<TMemoryStream> refused = FUndoClient->AddUndoRecord(std::move(record));
+      if (!refused) return true;
+      refused->SetPosition(0);
+      std::unique_ptr<TScandroftUndo> history = TScandroftUndo::CreateFromStream(FHistoryFile, *refused);
+      if (history->Count() == 0) throw Exception("the refused record cannot be read back");
+      record = history->ExtractAction(0);
+    }
+    if (!record) throw Exception("the undo record was lost");
+    const std::string saved = SaveRecordBeside(FHistoryFile, std::move(record));
+    Tell("Undo history", "The undo manager did not take the action's undo record; it was saved to " +
+                             saved + ".", 5);
+  } catch (const Exception& e) {
+    Tell("Undo history", "The action's undo record could not be kept: " + e.Message());
+  }
+  return false;
+}
+
+bool TBatchRun::Save(const TScandroftFileSelection& selection, TScandroftResults& results) {
+  try {
+    const std::string& name = FLine.SaveFile;
+    const bool resultsFile =
+        name.size() >= 4 && (name.compare(name.size() - 4, 4, ".mxr") == 0 ||
+                             name.compare(name.size() - 4, 4, ".MXR") == 0);
+    if (resultsFile)
+      SaveResultsFile(name, selection, *FAction, results, FLine.DisplayOptions);
+    else
+      WriteResultsListing(results, name, FLine.SaveFormat);
+    return true;
+  } catch (const Exception& e) {
+    Tell("Cannot save the results", e.Message());
+    return false;
+  }
+}
+
+}  // namespace
+
+int RunBatchCommandLine(const std::vector<std::string>& arguments) {
+  TBatchRun run;
+  return run.Run(arguments);
+}
+
+bool NoDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return false;
+  }
+  return true;
+}
+
+}  // namespace scandroft

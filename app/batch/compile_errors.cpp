@@ -1,0 +1,49 @@
+#include "app/batch/compile_errors.h"
+
+#include "engine/placeholders/search_errors.h"
+#include "model/action/action.h"
+
+namespace scandroft {
+
+std::string SearchTextErrorTitle(const ESearchTextException& e, const TScandroftAction& action) {
+  if (e.EditIndex == 1)
+    return action.ActionType == atReplace ? "Incorrectly delimited replacement text"
+                                          : "Incorrectly delimited collection text";
+  return "Incorrectly delimited search text";
+}
+
+std::string SearchTextErrorMessage(const ESearchTextException& e, const TScandroftAction& action) {
+  static const char* const kOneCollection =
+      "Each search item must have exactly one collection item, delimited from the search item by "
+      "the search pair delimiter.";
+  switch (e.Kind) {
+    case steEmptyItem:
+      return "Each search item or regular expression must be at least one character long.";
+    case steNoReplaceDelimiter:
+      return "Each search item in the list must have a corresponding replacement item, delimited "
+             "by the search pair delimiter.";
+    case steReplacementCount:
+      if (action.ActionType == atReplace)
+        return "Each search item must have exactly one replacement item, delimited from the "
+               "search item by the search pair delimiter.";
+      if (action.ActionType == atCollect) return kOneCollection;
+      switch (action.HasReplacePart()) {
+        case 1: return kOneCollection;
+        case 2:
+          return "Each search item must have exactly two collection items, delimited from each "
+                 "other and the search item by the search pair delimiter.";
+        case 3:
+          return "Each search item must have exactly three collection items, delimited from each "
+                 "other and the search item by the search pair delimiter.";
+        default: return {};
+      }
+    case steUnusableCollect:
+      return "Section collect items must either be empty (causing the section to be skipped) or "
+             "be a single backreference to the entire regex match \\0 or a capturing group \\1, "
+             "\\2, ...  The part of the file pointed to by the backreference is then used as the "
+             "section to be searched through.";
+  }
+  return {};
+}
+
+}  // namespace scandroft
