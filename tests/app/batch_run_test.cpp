@@ -1,5 +1,5 @@
 // The built program run from the command line without a display, from a
-// program folder of its own with a stand-in undo manager beside it.
+// program folder of its own with the undo manager beside it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -43,7 +43,7 @@ class BatchRunTest : public ::testing::Test {
     fs::create_directories(FDir / "home");
     fs::create_directories(FDir / "tree/sub");
     fs::copy_file(SCANDROFT_PATH, FDir / "bin/Scandroft");
-    fs::copy_file(FAKE_MANAGER_PATH, FDir / "bin/ScandroftUndoManager");
+    fs::copy_file(MANAGER_PATH, FDir / "bin/ScandroftUndoManager");
     FDir.Write("tree/a.txt", "hello world\nfoo\nhello again\n");
     FDir.Write("tree/sub/b.txt", "nothing here\n");
     FDir.Write("tree/sub/c.sh", "#!/bin/sh\necho hello\n");
@@ -53,9 +53,10 @@ class BatchRunTest : public ::testing::Test {
   std::string Tree() const { return FDir / "tree"; }
   std::string Home() const { return FDir / "home"; }
 
-  // Starts the program; its output goes to files of the folder.
-  pid_t Start(const std::vector<std::string>& arguments) {
-    const std::string program = FDir / "bin/Scandroft";
+  // Starts the program (or another one) with the folder's private home;
+  // its output goes to files of the folder.
+  pid_t Start(const std::vector<std::string>& arguments, std::string program = {}) {
+    if (program.empty()) program = FDir / "bin/Scandroft";
     const std::string home = Home();
     const std::string out = FDir / "out.log", err = FDir / "err.log";
     pid_t child = fork();
@@ -89,6 +90,12 @@ class BatchRunTest : public ::testing::Test {
   }
 
   TBatch Run(const std::vector<std::string>& arguments) { return Finish(Start(arguments)); }
+  TBatch UndoClient(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{"--manager", FDir / "bin/ScandroftUndoManager", "--history",
+                                 History()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return Finish(Start(all, UNDOCLIENT_PATH));
+  }
 
   std::string History() const { return Home() + "/Scandroft 3 Undo History.mxu"; }
 
@@ -149,8 +156,10 @@ TEST_F(BatchRunTest, AListingIsWrittenInTheEncodingAsked) {
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"), Tree() + "/sub/b.txt:1:caf\xE9 hello\n");
 }
 
-TEST_F(BatchRunTest, AnExecutedReplaceKeepsBackupsAndHandsItsRecordToTheManager) {
+TEST_F(BatchRunTest, AnExecutedReplaceKeepsBackupsAndIsUndoneByteExact) {
   const std::string script = test::ReadFile(Tree() + "/sub/c.sh");
+  struct stat before;
+  ASSERT_EQ(stat((Tree() + "/a.txt").c_str(), &before), 0);
   TBatch run = Run({"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal",
                     "-backup", "1", "-folderrecurse", Tree(), "-execute", "-quit"});
   ASSERT_EQ(run.Status, 0) << run.Err;
@@ -168,6 +177,22 @@ TEST_F(BatchRunTest, AnExecutedReplaceKeepsBackupsAndHandsItsRecordToTheManager)
   auto history = TScandroftUndo::CreateFromStream(History(), stream);
   ASSERT_EQ(history->Count(), 1);
   EXPECT_EQ(history->Actions(0).FileCount(), 2);
+
+  TBatch query = UndoClient({"query"});
+  ASSERT_EQ(query.Status, 0) << query.Err;
+  ASSERT_EQ(query.Out.substr(0, 2), "1 ") << query.Out;
+  TBatch undo = UndoClient({"undo", "1"});
+  ASSERT_EQ(undo.Status, 0) << undo.Err;
+  EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), "hello world\nfoo\nhello again\n");
+  EXPECT_EQ(test::ReadFile(Tree() + "/sub/c.sh"), script);
+  EXPECT_FALSE(fs::exists(Tree() + "/a.txt.bak"));
+  EXPECT_FALSE(fs::exists(Tree() + "/sub/c.sh.bak"));
+  struct stat after;
+  ASSERT_EQ(stat((Tree() + "/a.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  ASSERT_EQ(stat((Tree() + "/sub/c.sh").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 0777, 0755u);
 }
 
 TEST_F(BatchRunTest, AFindCopiesItsMatchesAndSavedResultsReadBack) {
