@@ -70,15 +70,43 @@ void LoadManagerPreferences(TScandroftBasePrefs& prefs) {
   SetBasePrefs(&prefs);
 }
 
-void Serve(TUndoManager& manager) {
+// Serves what is already queued until nothing more comes for a moment.
+void Drain(TUndoManager& manager) {
+  while (!manager.Running() && !Stopping && CheckSynchronize(200)) {
+  }
+}
+
+// A manager that runs meanwhile (it took the mutex) gets our windows.
+void HandOverToSuccessor(TUndoManager& manager) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const TWindowHandle newest = FindWindow(kUndoManagerClass);
+    if (newest && newest != manager.Handle()) {
+      manager.HandOverClients(newest);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  throw Exception("The undo manager that took over could not be reached");
+}
+
+void Serve(TUndoManager& manager, TNamedMutex& mutex) {
   while (!Stopping) {
     while (manager.Running() && !Stopping) CheckSynchronize(-1);
     if (Stopping) return;
-    // The last window has gone; a registration already on its way (a
-    // second start that found this window) is still served.
-    while (!manager.Running() && !Stopping && CheckSynchronize(200)) {
-    }
+    // The last window has gone. A second start that found this window may
+    // have registered its window on the way: served first.
+    Drain(manager);
+    if (manager.Running()) continue;
+    // From here a new start takes the mutex and serves by itself; one that
+    // found this window just before still reaches it.
+    mutex.Release();
+    Drain(manager);
     if (!manager.Running()) return;
+    if (!mutex.TryAcquire()) {
+      HandOverToSuccessor(manager);
+      return;
+    }
   }
 }
 
@@ -106,7 +134,7 @@ int main(int argc, char** argv) {
     LoadManagerPreferences(prefs);
     {
       TUndoManager manager(*client);
-      Serve(manager);
+      Serve(manager, mutex);
     }
     SetBasePrefs(nullptr);
   } catch (const Exception& e) {

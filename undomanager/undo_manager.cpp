@@ -109,6 +109,17 @@ void TUndoManager::Unregister(TWindowHandle window, bool all) {
   if (FInstances.empty()) FRunning = false;
 }
 
+void TUndoManager::HandOverClients(TWindowHandle manager) {
+  std::vector<TInstancePtr> instances;
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    instances.swap(FInstances);
+  }
+  for (const TInstancePtr& instance : instances)
+    PostMessage(manager, WM_UNDOMANAGER_REGISTER, 0, instance->Window);
+  FRunning = false;
+}
+
 void TUndoManager::MarkHistoryChanged(const TManagedUndoHistory& history) {
   std::lock_guard<std::mutex> guard(FInstancesLock);
   for (auto& instance : FInstances)

@@ -52,6 +52,10 @@ class TUndoManager {
   bool Running() const { return FRunning; }
   TWindowHandle Handle() const;
 
+  // Hands every registered window over to another manager's window (which
+  // registers them anew) and forgets them.
+  void HandOverClients(TWindowHandle manager);
+
   // Any thread holding the history's lock: every instance using it is to
   // get the whole history at its next query.
   void MarkHistoryChanged(const TManagedUndoHistory& history);

@@ -1,0 +1,161 @@
+// The undo manager program as a window meets it: adding a record to
+// histories of 100, 1,000 and 5,000 actions of 20 files each (the manager
+// saves the whole history and sends it back), asking whether the history
+// changed (no, and yes: the whole history comes), and how long the
+// statuses of a loaded history take to settle.
+//
+// Runs the real ScandroftUndoManager in a message folder of its own.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "model/action/action.h"
+#include "model/model.h"
+#include "model/selection/file_selection.h"
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_client.h"
+#include "model/undo/undo_history.h"
+#include "platform/dispatcher.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+
+using namespace scandroft;
+
+namespace {
+
+constexpr int kFiles = 20;
+
+// A folder of the benchmark's own, with the message folder inside.
+const std::string& Folder() {
+  static const std::string folder = [] {
+    char name[] = "/tmp/undo-manager-bench-XXXXXX";
+    const std::string made = mkdtemp(name);
+    ForceDirectories(made + "/run");
+    setenv("XDG_RUNTIME_DIR", (made + "/run").c_str(), 1);
+    // The twenty files every record names, with their backups.
+    for (int f = 0; f < kFiles; ++f) {
+      const std::string path = made + "/f" + std::to_string(f) + ".txt";
+      AtomicWriteFile(path, "new content " + std::to_string(f));
+      AtomicWriteFile(path + ".bak", "old content " + std::to_string(f));
+    }
+    return made;
+  }();
+  return folder;
+}
+
+std::unique_ptr<TUndoAction> Record() {
+  TScandroftFileSelection selection;
+  TScandroftAction action;
+  action.ActionType = atReplace;
+  action.SearchText = u"colour";
+  action.Replacement = u"color";
+  auto record = std::make_unique<TUndoAction>(&selection, &action);
+  for (int f = 0; f < kFiles; ++f) {
+    const std::string path = Folder() + "/f" + std::to_string(f) + ".txt";
+    TUndoFileRecord file;
+    file.TargetFile = path;
+    file.TargetAge = FileAge(path);
+    file.TargetSize = FileSize(path);
+    file.BackupNeeded = true;
+    file.BackupFile = path + ".bak";
+    file.BackupAge = FileAge(file.BackupFile);
+    file.BackupSize = FileSize(file.BackupFile);
+    record->AddFile(file);
+  }
+  return record;
+}
+
+// A history file of that many actions whose statuses say "partially": the
+// manager's checks make them "fully".
+std::string HistoryFile(int actions, const std::string& name) {
+  const std::string fileName = Folder() + "/" + name + std::to_string(actions) + ".mxu";
+  TScandroftUndo history;
+  for (int i = 0; i < actions; ++i) history.AddAction(Record()).Status = usaPartially;
+  TFileStream out(fileName, fmCreate);
+  history.SaveToStream(out);
+  return fileName;
+}
+
+std::unique_ptr<TScandroftUndoClient> Open(const std::string& history, int* changes = nullptr) {
+  TUndoClientOptions options;
+  options.ManagerProgram = UNDO_MANAGER_PROGRAM;
+  options.WaitMilliseconds = 120000;
+  auto client = std::make_unique<TScandroftUndoClient>(
+      history, [changes](TScandroftUndoClient&) { if (changes) ++*changes; },
+      [](TScandroftUndoClient&, const std::string&, std::string& pending, bool) { pending.clear(); },
+      options);
+  client->WaitUntilReady();
+  return client;
+}
+
+void BM_UndoManagerAdd(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  std::unique_ptr<TScandroftUndoClient> client = Open(HistoryFile(actions, "add"));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<TUndoAction> record = Record();
+    state.ResumeTiming();
+    if (client->AddUndoRecord(std::move(record))) state.SkipWithError("refused");
+    client->WaitUntilReady();
+  }
+}
+BENCHMARK(BM_UndoManagerAdd)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_UndoManagerQueryUnchanged(benchmark::State& state) {
+  InitModel();
+  std::unique_ptr<TScandroftUndoClient> client =
+      Open(HistoryFile(static_cast<int>(state.range(0)), "query"));
+  for (auto _ : state) {
+    client->RefreshHistory();
+    client->WaitUntilReady();
+  }
+}
+BENCHMARK(BM_UndoManagerQueryUnchanged)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole history sent: what a changed history's query costs.
+void BM_UndoManagerQueryWhole(benchmark::State& state) {
+  InitModel();
+  const std::string history = HistoryFile(static_cast<int>(state.range(0)), "whole");
+  int changes = 0;
+  std::unique_ptr<TScandroftUndoClient> client = Open(history, &changes);
+  for (auto _ : state) {
+    client->SelectHistoryFile(history);
+    client->WaitUntilReady();
+  }
+}
+BENCHMARK(BM_UndoManagerQueryWhole)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From opening a history until every action's status is current (polled
+// every 10 ms, so the figure is up to 10 ms high).
+void BM_UndoManagerStatusesSettle(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string history = HistoryFile(actions, "settle" + std::to_string(round++) + "-");
+    state.ResumeTiming();
+    std::unique_ptr<TScandroftUndoClient> client = Open(history);
+    auto settled = [&] {
+      const TScandroftUndo* h = client->History();
+      if (!h || h->Count() != actions) return false;
+      for (int i = 0; i < h->Count(); ++i)
+        if (h->Actions(i).Status != usaFully) return false;
+      return true;
+    };
+    while (!settled()) {
+      if (client->IsReady()) client->RefreshHistory();
+      CheckSynchronize(10);
+    }
+    state.PauseTiming();
+    client.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UndoManagerStatusesSettle)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
