@@ -42,6 +42,7 @@ model/qt:
 editor_model/clipboard: foundations
 editor_model:           foundations
 editor_controls:        editor_model pattern
+editor_controls/schemes: editor_controls
 editor_controls/qt:
 conversion:             foundations
 ui:                     model editor_controls conversion
