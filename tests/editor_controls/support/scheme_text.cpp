@@ -1,5 +1,9 @@
 #include "tests/editor_controls/support/scheme_text.h"
 
+#include "editor_controls/schemes/cscs_parser.h"
+#include "editor_controls/syntax_data.h"
+#include "tests/support/temp_dir.h"
+
 namespace scandroft::test {
 
 namespace {
@@ -63,6 +67,31 @@ std::string TSchemeText::Text() const {
     WriteItems(out, Version, sub.Items);
   }
   return out.Text();
+}
+
+}  // namespace scandroft::test
+
+namespace scandroft::test {
+
+std::unique_ptr<TCSCSParser> LoadSchemeBytes(const std::string& bytes) {
+  TTempDir dir;
+  auto parser = std::make_unique<TCSCSParser>();
+  parser->LoadFromFile(dir.Write("test.vxcscs", bytes));
+  return parser;
+}
+
+std::unique_ptr<TCSCSParser> LoadScheme(const TSchemeText& scheme) {
+  return LoadSchemeBytes(scheme.Text());
+}
+
+std::string RunList(const TSyntaxData& data) {
+  TSyntaxDataLock lock(data);
+  std::string out;
+  for (const TSyntaxRun& run : data.Runs) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(run.Position) + ':' + std::to_string(run.Style);
+  }
+  return out;
 }
 
 }  // namespace scandroft::test

@@ -2,6 +2,7 @@
 // bracket pairs and sub-syntaxes in the layout of each version.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,5 +57,20 @@ struct TSchemeText {
 
   std::string Text() const;
 };
+
+}  // namespace scandroft::test
+
+namespace scandroft {
+class TCSCSParser;
+class TSyntaxData;
+}  // namespace scandroft
+
+namespace scandroft::test {
+
+// A parser loaded from the scheme's text (through a temporary file).
+std::unique_ptr<TCSCSParser> LoadScheme(const TSchemeText& scheme);
+std::unique_ptr<TCSCSParser> LoadSchemeBytes(const std::string& bytes);
+// "position:style" of every run, separated by blanks.
+std::string RunList(const TSyntaxData& data);
 
 }  // namespace scandroft::test
