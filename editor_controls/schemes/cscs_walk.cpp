@@ -35,6 +35,8 @@ class TCSCSParser::TWalk {
   std::vector<bool> Visited;
   int Changes = 0;
   bool Stopped = false;
+  // Nested walks colour one whole match, wherever the parse's Stop lies.
+  int Depth = 0;
   // Where the last switch without progress happened: a second one there is
   // taken as "stay", so empty matches cannot switch to and fro forever.
   std::int64_t EmptySwitchAt = -1;
@@ -168,7 +170,7 @@ TCSCSParser::TWalk::TStep TCSCSParser::TWalk::Step(int& x, TVXDataCursor& cur,
   TCSCSColor* item = found ? P.MatchedColor : nullptr;
   if (!item) {
     P.MatchedColor = nullptr;
-    if (stopC.Position < ParseStop) return stepFinish;
+    if (Depth > 0 || stopC.Position < ParseStop) return stepFinish;
     if (cur.Position <= ParseStop) AddRun(sub.FirstIndex, cur.Position);
     MayMark(cur.Position);
     return stepReturn;
@@ -208,7 +210,7 @@ TCSCSParser::TWalk::TStep TCSCSParser::TWalk::NonEmptyMatch(int& x, TCSCSColor& 
     Locate(cur, ms);
     return stepFinish;
   }
-  if (ParseStop <= ms) {
+  if (Depth == 0 && ParseStop <= ms) {
     MayMark(ms);
     return stepReturn;
   }
@@ -220,7 +222,9 @@ TCSCSParser::TWalk::TStep TCSCSParser::TWalk::NonEmptyMatch(int& x, TCSCSColor& 
     Locate(nestedLimit, me);
     const int changes = Changes;
     const std::int64_t sizeBefore = D.Size;
+    ++Depth;
     Walk(target, nestedCur, nestedStop, nestedLimit);
+    --Depth;
     if (Stopped) return stepReturn;
     if (Changes != changes) {
       auto moved = [&](std::int64_t p) {
@@ -240,7 +244,10 @@ TCSCSParser::TWalk::TStep TCSCSParser::TWalk::NonEmptyMatch(int& x, TCSCSColor& 
     AddRun(item.Index, ms);
     if (item.Action != actNone) RecordAction(item, *sub.Matcher, ms);
   }
-  if (ParseStop <= me) {
+  if (Depth == 0 && ParseStop <= me) {
+    // The match reaches past the parse's Stop: what is coloured now ends
+    // with it, and old runs inside it must not outlive it.
+    Locate(stopC, me);
     MayMark(me);
     return stepReturn;
   }
@@ -253,16 +260,65 @@ TCSCSParser::TWalk::TStep TCSCSParser::TWalk::NonEmptyMatch(int& x, TCSCSColor& 
   return stopC.Position > cur.Position ? stepNext : stepFinish;
 }
 
+namespace {
+
+// The start of the line holding position (not before lowest).
+std::int64_t LineStart(TVXEditorData& text, std::int64_t position, std::int64_t lowest) {
+  TVXDataCursor c(position);
+  text.LocateCursor(c);
+  while (c.Position > lowest) {
+    TVXDataCursor before = c;
+    if (IsLineBreakChar(text.ReadPrevious(before))) break;
+    c = before;
+  }
+  return c.Position;
+}
+
+// The first line start at or after position (or the end of the text).
+std::int64_t NextLineStart(TVXEditorData& text, std::int64_t position) {
+  if (position <= 0 || position >= text.Size) return position;
+  TVXDataCursor c(position);
+  text.LocateCursor(c);
+  TVXDataCursor before = c;
+  if (IsLineBreakChar(text.ReadPrevious(before))) {
+    // Between the CR and the LF of a pair is no line start.
+    TVXDataCursor next = c;
+    const WideChar ch = text.ReadNext(next);
+    TVXDataCursor back = c;
+    text.ReadPrevious(back);
+    TVXDataCursor cr = back;
+    if (ch == u'\n' && text.ReadNext(cr) == u'\r') return next.Position;
+    return position;
+  }
+  while (c.Position < text.Size) {
+    const WideChar ch = text.ReadNext(c);
+    if (!IsLineBreakChar(ch)) continue;
+    if (ch == u'\r' && c.Position < text.Size) {
+      TVXDataCursor next = c;
+      if (text.ReadNext(next) == u'\n') c = next;
+    }
+    break;
+  }
+  return c.Position;
+}
+
+}  // namespace
+
 void TCSCSParser::Parse(std::int64_t& start, std::int64_t& stop, std::int64_t lowest,
                         std::int64_t highest) {
   TSyntaxData& data = *SyntaxData;
   TVXEditorData& text = *EditorData;
   if (LineRestartable) {
+    // A match before the edit on its line may have looked ahead into it.
+    if (data.EditPos > 0) data.CutParsedAt(LineStart(text, data.EditPos, lowest));
     data.GetParseRange(start, stop);
     if (start >= stop) {
       stop = start;
       return;
     }
+    // The old runs after the window hold only from a line start on: what
+    // the walk finds on the window's last line changes the rest of it.
+    stop = NextLineStart(text, stop);
   } else {
     if (text.Size >= kCutoffSize) {
       start = lowest;
@@ -274,14 +330,7 @@ void TCSCSParser::Parse(std::int64_t& start, std::int64_t& stop, std::int64_t lo
   }
   int x = 0;
   if (start > lowest) {
-    TVXDataCursor c(start);
-    text.LocateCursor(c);
-    while (c.Position > lowest) {
-      TVXDataCursor before = c;
-      if (IsLineBreakChar(text.ReadPrevious(before))) break;
-      c = before;
-    }
-    start = c.Position;
+    start = LineStart(text, start, lowest);
     if (data.ParsedFrom >= 0 && start > data.ParsedFrom) {
       do {
         std::int64_t runStart = start;

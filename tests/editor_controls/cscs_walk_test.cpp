@@ -142,6 +142,40 @@ TEST(CSCSWalkTest, ActionsRecordTheirParameters) {
   EXPECT_FALSE(parser->HintAt(editor, 17));  // no hover handler
 }
 
+// One edit, then a small window coloured: every byte the state calls valid
+// has the colour of a whole colouring.
+TEST(CSCSWalkTest, AWindowLeavesNoStaleRuns) {
+  TSchemeText comment;  // a match that reaches past the window's end
+  comment.Items = {{"/\\*.*?(?:\\*/|\\z)", 5, 0, false, true}, {"\\w+", 7}};
+  TSchemeText key;  // a match that looked ahead into the edited text
+  key.Items = {{"\\w+(?=[ \\t]*=)", 16}, {"=", 13}};
+  TSchemeText quotes;  // line-restartable: a quote opened before a nested string
+  quotes.Items = {{"\"[^\"\\r\\n]*\"?", 9, 3}};
+  quotes.Subs = {{0, 9, {{"\\w", 10}}}};
+  struct Case {
+    const char* Why;
+    TSchemeText Scheme;
+    std::string Text;
+    std::int64_t At;
+    std::string Insert;  // empty: remove one byte at At
+    std::int64_t Start, Stop;
+  };
+  const Case kCases[] = {
+      {"comment opened", comment, "k k k k k k k k k k", 0, "/*", 0, 4},
+      {"lookahead lost its '='", key, "key =1\nx y\n", 4, "", 7, 8},
+      {"quote opened", quotes, "x \"ab\" c " + std::string(6000, 'd') + "\ne", 0, "\"", 0, 1},
+  };
+  for (const Case& c : kCases) {
+    auto parser = LoadScheme(c.Scheme);
+    TColoringRig rig(*parser, c.Text);
+    rig.ParseRange(0, rig.Size());
+    if (c.Insert.empty()) rig.Delete(c.At, 1);
+    else rig.Insert(c.At, c.Insert);
+    rig.ParseRange(c.Start, c.Stop);
+    EXPECT_EQ(rig.CheckValid(WholeStyles(*parser, rig.Text())), "") << c.Why;
+  }
+}
+
 TEST(CSCSWalkTest, LargeTextsAreColouredOnlyByRestartableSchemes) {
   std::string text;
   while (text.size() < static_cast<std::size_t>(TCSCSParser::kCutoffSize))
