@@ -39,6 +39,12 @@ TCSCSColor* TCSCSParser::GetCSCS(std::int32_t colorIndex, int& subIndex) const {
   return sub.Colors[static_cast<std::size_t>(colorIndex - sub.FirstIndex - 1)].get();
 }
 
+std::int32_t TCSCSParser::PaletteEntry(std::int32_t colorIndex) const {
+  int sub;
+  if (const TCSCSColor* item = GetCSCS(colorIndex, sub)) return item->StyleIndex;
+  return SubSyntaxes[static_cast<std::size_t>(sub)]->DefaultStyle;
+}
+
 TSyntaxColor& TCSCSParser::GetSyntaxColors(int index) {
   if (index < 0 || index >= GetSyntaxColorCount())
     throw ERangeError("TCSCSParser.GetSyntaxColors: Index out of range");

@@ -90,6 +90,8 @@ class TCSCSParser : public TSyntaxParserThreaded {
   // The item of a colour index (null for a sub-syntax's own colour) and, in
   // subIndex, the sub-syntax whose block holds it.
   TCSCSColor* GetCSCS(std::int32_t colorIndex, int& subIndex) const;
+  // The palette entry whose colours a colour index takes.
+  std::int32_t PaletteEntry(std::int32_t colorIndex) const;
 
   // Loading steps.
   TCSCSSubSyntax& AddSubSyntax(std::uint8_t kind, std::int32_t style, bool spellCheck);

@@ -1,7 +1,9 @@
 #include "tests/editor_controls/support/scheme_text.h"
 
 #include "editor_controls/schemes/cscs_parser.h"
+#include "editor_controls/syntax_colors.h"
 #include "editor_controls/syntax_data.h"
+#include "tests/editor_controls/support/coloring_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace scandroft::test {
@@ -92,6 +94,90 @@ std::string RunList(const TSyntaxData& data) {
     out += std::to_string(run.Position) + ':' + std::to_string(run.Style);
   }
   return out;
+}
+
+}  // namespace scandroft::test
+
+namespace scandroft::test {
+
+const std::vector<TShippedScheme>& ShippedSchemes() {
+  static const std::vector<TShippedScheme> kSchemes = {
+      {"C++.vxcscs", "scheme_cpp", false},       {"Python.vxcscs", "scheme_python", false},
+      {"XML.vxcscs", "scheme_xml", false},       {"HTML.vxcscs", "scheme_html", false},
+      {"Shell.vxcscs", "scheme_shell", true},    {"INI.vxcscs", "scheme_ini", true},
+      {"Markdown.vxcscs", "scheme_markdown", false},
+  };
+  return kSchemes;
+}
+
+std::unique_ptr<TCSCSParser> LoadShipped(const std::string& file) {
+  auto parser = std::make_unique<TCSCSParser>();
+  parser->LoadFromFile(std::string(SCANDROFT_SCHEME_DIR) + "/" + file);
+  return parser;
+}
+
+std::vector<std::int32_t> ByteStyles(const TSyntaxData& data, std::int64_t size) {
+  TSyntaxDataLock lock(data);
+  std::vector<std::int32_t> styles(static_cast<std::size_t>(size), 0);
+  const std::vector<TSyntaxRun>& runs = data.Runs;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const std::int64_t end = k + 1 < runs.size() ? std::min(runs[k + 1].Position, size) : size;
+    for (std::int64_t p = runs[k].Position; p < end; ++p)
+      styles[static_cast<std::size_t>(p)] = runs[k].Style;
+  }
+  return styles;
+}
+
+std::vector<std::int32_t> WholeStyles(TCSCSParser& parser, const std::string& text) {
+  TColoringRig rig(parser, text);
+  rig.ParseRange(0, rig.Size());
+  return ByteStyles(rig.Syntax(), rig.Size());
+}
+
+std::string RunTable(TCSCSParser& parser, const std::string& text) {
+  TColoringRig rig(parser, text);
+  rig.ParseRange(0, rig.Size());
+  std::vector<std::string> names;
+  TSyntaxColors::Create()->GetColorNames(names);
+  std::string out;
+  const std::vector<TSyntaxRun>& runs = rig.Syntax().Runs;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const std::int64_t end = k + 1 < runs.size() ? runs[k + 1].Position : rig.Size();
+    if (end <= runs[k].Position) continue;
+    out += std::to_string(runs[k].Position) + ' ' + std::to_string(end - runs[k].Position) + ' ' +
+           names[static_cast<std::size_t>(parser.PaletteEntry(runs[k].Style))] + '\n';
+  }
+  return out;
+}
+
+std::string RandomSchemeEdits(TColoringRig& rig, const std::string& sample, std::mt19937& random,
+                              int most) {
+  static const char* const kMarks[] = {"\"", "'", "/*", "*/", "//", "#", "<!--", "-->", "<",
+                                       ">", "\"\"\"", "'''", "```", "\n", "[", "]", "\\",
+                                       "=", "$", "${", "\r\n", " "};
+  auto below = [&](std::int64_t n) {
+    return n <= 0 ? 0 : std::uniform_int_distribution<std::int64_t>(0, n - 1)(random);
+  };
+  std::string log;
+  for (int e = below(most + 1); e > 0; --e) {
+    if (rig.Size() > 0 && below(3) == 0) {
+      const std::int64_t at = below(rig.Size());
+      const std::int64_t n = std::min<std::int64_t>(1 + below(12), rig.Size() - at);
+      log += "del " + std::to_string(at) + "+" + std::to_string(n) + "; ";
+      rig.Delete(at, n);
+    } else {
+      std::string piece;
+      if (below(2) == 0 && !sample.empty())
+        piece = sample.substr(static_cast<std::size_t>(below(static_cast<std::int64_t>(sample.size()))),
+                              static_cast<std::size_t>(1 + below(30)));
+      else
+        piece = kMarks[below(sizeof kMarks / sizeof *kMarks)];
+      const std::int64_t at = below(rig.Size() + 1);
+      log += "ins " + std::to_string(at) + " '" + piece + "'; ";
+      rig.Insert(at, piece);
+    }
+  }
+  return log;
 }
 
 }  // namespace scandroft::test

@@ -2,7 +2,9 @@
 // bracket pairs and sub-syntaxes in the layout of each version.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,5 +74,30 @@ std::unique_ptr<TCSCSParser> LoadScheme(const TSchemeText& scheme);
 std::unique_ptr<TCSCSParser> LoadSchemeBytes(const std::string& bytes);
 // "position:style" of every run, separated by blanks.
 std::string RunList(const TSyntaxData& data);
+
+}  // namespace scandroft::test
+
+namespace scandroft::test {
+
+class TColoringRig;
+
+struct TShippedScheme {
+  const char* File;
+  const char* Golden;  // golden run table of its example
+  bool LineRestartable;
+};
+const std::vector<TShippedScheme>& ShippedSchemes();
+// A shipped scheme, loaded from the source tree.
+std::unique_ptr<TCSCSParser> LoadShipped(const std::string& file);
+// "offset length style-name" of every run of the text coloured whole.
+std::string RunTable(TCSCSParser& parser, const std::string& text);
+// The colour index of every byte, from the runs.
+std::vector<std::int32_t> ByteStyles(const TSyntaxData& data, std::int64_t size);
+// ByteStyles of the text coloured whole with a fresh state.
+std::vector<std::int32_t> WholeStyles(TCSCSParser& parser, const std::string& text);
+// Up to `most` random edits (pieces of the sample, quote and comment marks,
+// removals) recorded in the rig; a log of them.
+std::string RandomSchemeEdits(TColoringRig& rig, const std::string& sample, std::mt19937& random,
+                              int most);
 
 }  // namespace scandroft::test
