@@ -146,11 +146,6 @@ void TManagedUndoDrive::Watch(const std::string& path) {
   StartThread();
 }
 
-std::size_t TManagedUndoDrive::WatchedCount() {
-  std::lock_guard<std::recursive_mutex> guard(Lock);
-  return FWatched.size();
-}
-
 void TManagedUndoDrive::FolderChanged(const std::string& folder) {
   std::string relative = folder.size() > Root.size() ? folder.substr(Root.size()) : std::string();
   if (!relative.empty() && relative[0] == '/') relative.erase(0, 1);
@@ -285,11 +280,6 @@ void TManagedUndoDrives::WatchTable() {
     }
   }
   if (table >= 0) close(table);
-}
-
-int TManagedUndoDrives::Count() {
-  std::lock_guard<std::mutex> guard(FLock);
-  return static_cast<int>(FDrives.size());
 }
 
 std::string TManagedUndoDrives::RootOf(const std::string& path, bool& available,

@@ -53,7 +53,6 @@ class TManagedUndoDrive : public TUndoDrive {
 
   bool Available() const { return FAvailable.load(std::memory_order_acquire); }
   void SetAvailable(bool available) { FAvailable.store(available, std::memory_order_release); }
-  TDriveType Type() const { return FType; }
   // Re-checked as a whole every poll interval (no change notices).
   bool Polling() const { return FPolling.load(std::memory_order_acquire); }
 
@@ -64,8 +63,6 @@ class TManagedUndoDrive : public TUndoDrive {
   void FolderChanged(const std::string& folder);
   // Marks every file filed on the drive.
   void MarkAll();
-  // The folders watched now.
-  std::size_t WatchedCount();
 
  private:
   void StartThread();
@@ -99,7 +96,6 @@ class TManagedUndoDrives {
   void Reload();
   // Stops watching the table (no OnMountsChanged after it returns).
   void StopTableWatch();
-  int Count();
 
  private:
   void ReadTable();

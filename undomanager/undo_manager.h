@@ -61,7 +61,6 @@ class TUndoManager {
   void MarkHistoryChanged(const TManagedUndoHistory& history);
   // Any thread: the histories open now (they stay open until the end).
   std::vector<TManagedUndoHistory*> Histories();
-  TManagedUndoDrives& Drives() { return *FDrives; }
 
  private:
   struct TInstance;
