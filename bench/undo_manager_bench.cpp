@@ -79,22 +79,34 @@ std::string HistoryFile(int actions, const std::string& name) {
   return fileName;
 }
 
-std::unique_ptr<TScandroftUndoClient> Open(const std::string& history, int* changes = nullptr) {
+// Opens the history and waits until its statuses have settled (a query
+// that brings no change), so that what follows is measured alone.
+// changes counts the histories received; it must outlive the client.
+std::unique_ptr<TScandroftUndoClient> Open(const std::string& history, int* changes,
+                                           bool settle = true) {
   TUndoClientOptions options;
   options.ManagerProgram = UNDO_MANAGER_PROGRAM;
   options.WaitMilliseconds = 120000;
   auto client = std::make_unique<TScandroftUndoClient>(
-      history, [changes](TScandroftUndoClient&) { if (changes) ++*changes; },
+      history, [changes](TScandroftUndoClient&) { ++*changes; },
       [](TScandroftUndoClient&, const std::string&, std::string& pending, bool) { pending.clear(); },
       options);
   client->WaitUntilReady();
+  for (int before = -1; settle && before != *changes;) {
+    before = *changes;
+    CheckSynchronize(1500);
+    client->RefreshHistory();
+    client->WaitUntilReady();
+    CheckSynchronize(10);
+  }
   return client;
 }
 
 void BM_UndoManagerAdd(benchmark::State& state) {
   InitModel();
   const int actions = static_cast<int>(state.range(0));
-  std::unique_ptr<TScandroftUndoClient> client = Open(HistoryFile(actions, "add"));
+  int changes = 0;
+  std::unique_ptr<TScandroftUndoClient> client = Open(HistoryFile(actions, "add"), &changes);
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<TUndoAction> record = Record();
@@ -107,8 +119,9 @@ BENCHMARK(BM_UndoManagerAdd)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kM
 
 void BM_UndoManagerQueryUnchanged(benchmark::State& state) {
   InitModel();
+  int changes = 0;
   std::unique_ptr<TScandroftUndoClient> client =
-      Open(HistoryFile(static_cast<int>(state.range(0)), "query"));
+      Open(HistoryFile(static_cast<int>(state.range(0)), "query"), &changes);
   for (auto _ : state) {
     client->RefreshHistory();
     client->WaitUntilReady();
@@ -139,7 +152,8 @@ void BM_UndoManagerStatusesSettle(benchmark::State& state) {
     state.PauseTiming();
     const std::string history = HistoryFile(actions, "settle" + std::to_string(round++) + "-");
     state.ResumeTiming();
-    std::unique_ptr<TScandroftUndoClient> client = Open(history);
+    int changes = 0;
+    std::unique_ptr<TScandroftUndoClient> client = Open(history, &changes, false);
     auto settled = [&] {
       const TScandroftUndo* h = client->History();
       if (!h || h->Count() != actions) return false;
