@@ -81,6 +81,9 @@ class TCSCSParser : public TSyntaxParserThreaded {
   bool ClickAt(TVXLinearEditor& editor, std::int64_t position) override;
   bool HintAt(TVXLinearEditor& editor, std::int64_t position) override;
   std::unique_ptr<TSyntaxData> CreateSyntaxData() override;
+  // The scheme's pairs in file order; the first that yields a partner wins.
+  void FindBracketMatch(std::int64_t& start, std::int64_t& stop, std::int64_t& matchStart,
+                        std::int64_t& matchStop) override;
   // Nothing: the colours come from the scheme and AssignColors.
   void ResetColors() override {}
   // Each sub-syntax's default colour and each item's colour take colours and
