@@ -41,8 +41,8 @@ std::string ReadAll(const char* path) {
   return bytes;
 }
 
-// The style of every byte of the whole text coloured at once.
-std::vector<std::int32_t> WholeStyles(TCSCSParser& parser, TVXEditorData& data) {
+// The runs of the whole text coloured at once, with a fresh state.
+std::unique_ptr<TSyntaxData> ColourWhole(TCSCSParser& parser, TVXEditorData& data) {
   std::unique_ptr<TSyntaxData> syntax = parser.CreateSyntaxData();
   syntax->BeginParse(data.Size, -1, -1, 0);
   parser.Attach(syntax.get(), &data);
@@ -50,6 +50,12 @@ std::vector<std::int32_t> WholeStyles(TCSCSParser& parser, TVXEditorData& data) 
   parser.Parse(start, stop, 0, data.Size);
   syntax->EndParse(start, stop);
   parser.Attach(nullptr, nullptr);
+  return syntax;
+}
+
+// The style of every byte of the whole text coloured at once.
+std::vector<std::int32_t> WholeStyles(TCSCSParser& parser, TVXEditorData& data) {
+  std::unique_ptr<TSyntaxData> syntax = ColourWhole(parser, data);
   std::vector<std::int32_t> styles(static_cast<std::size_t>(data.Size), 0);
   const std::vector<TSyntaxRun>& runs = syntax->Runs;
   for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -61,13 +67,7 @@ std::vector<std::int32_t> WholeStyles(TCSCSParser& parser, TVXEditorData& data) 
 }
 
 int PrintRuns(TCSCSParser& parser, TVXEditorData& data) {
-  std::unique_ptr<TSyntaxData> syntax = parser.CreateSyntaxData();
-  syntax->BeginParse(data.Size, -1, -1, 0);
-  parser.Attach(syntax.get(), &data);
-  std::int64_t start = 0, stop = data.Size;
-  parser.Parse(start, stop, 0, data.Size);
-  syntax->EndParse(start, stop);
-  parser.Attach(nullptr, nullptr);
+  std::unique_ptr<TSyntaxData> syntax = ColourWhole(parser, data);
   std::vector<std::string> names;
   TSyntaxColors::Create()->GetColorNames(names);
   const std::vector<TSyntaxRun>& runs = syntax->Runs;
