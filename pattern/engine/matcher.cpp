@@ -672,12 +672,34 @@ class TPatternMatcher::TAttempt {
     TVXDataCursor q = FPos;
     WideChar c = 0;
     const bool any = FMatcher.ReadFwd(q, c);
+    if (FToken->FBranchIndex && (!any || c < 128) && FMatcher.FByteScan) return SkipIndexed(any, c);
     while (FToken && FToken->FBranchChars && !(any && FToken->FBranchChars->Contains(c))) {
       FToken = FToken->FAlternative;
       if (FToken && ++FSteps > MaxBackTrackSteps) {
         FMatcher.FTooComplex = true;
         return TStep::Abandon;
       }
+    }
+    return FToken ? TStep::Enter : TStep::Fail;
+  }
+
+  // SkipBranches through the stretch's index, with the steps the walk
+  // would count.
+  TStep SkipIndexed(bool any, WideChar c) {
+    const TBranchIndex& x = *FToken->FBranchIndex;
+    const std::int32_t from = FToken->FBranchSlot;
+    const auto n = static_cast<std::int32_t>(x.Tokens.size());
+    std::int32_t to = n;
+    if (any) {
+      const std::int32_t* end = x.Slots.data() + x.First[c + 1];
+      const std::int32_t* it = std::lower_bound(x.Slots.data() + x.First[c], end, from);
+      if (it != end) to = *it;
+    }
+    FToken = to < n ? x.Tokens[to] : x.End;
+    FSteps += to - from - (FToken ? 0 : 1);
+    if (FSteps > MaxBackTrackSteps) {
+      FMatcher.FTooComplex = true;
+      return TStep::Abandon;
     }
     return FToken ? TStep::Enter : TStep::Fail;
   }

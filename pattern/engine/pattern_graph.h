@@ -3,7 +3,9 @@
 // compilers, file masks) put graphs together; the matcher walks them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
@@ -97,6 +99,10 @@ class TPatternToken {
   // In a chain of alternatives: the characters this one can begin with,
   // when the optimiser knows them (owned).
   TPatternChar* FBranchChars = nullptr;
+  // In a long stretch of alternatives that all know their first characters:
+  // the stretch's index (owned by the pattern) and this one's place in it.
+  const struct TBranchIndex* FBranchIndex = nullptr;
+  std::int32_t FBranchSlot = 0;
   bool FIsCondition = false;
   TPatternGroup* FCaptureGroup = nullptr;
   bool FCaptureAll = false;
@@ -211,6 +217,18 @@ struct TStartPair {
   TPatternChar* Second = nullptr;  // owned
 };
 
+// A stretch of a chain of alternatives, each with FBranchChars, indexed by
+// the ASCII character it can begin with, so that the matcher finds the next
+// alternative that can begin with a character without walking the others.
+struct TBranchIndex {
+  std::vector<TPatternToken*> Tokens;  // the stretch, in order
+  TPatternToken* End = nullptr;        // the alternative after it (no FBranchChars), or nil
+  // The slots in Tokens of those that can begin with c, ascending, are
+  // Slots[First[c]] to Slots[First[c + 1] - 1].
+  std::array<std::uint32_t, 129> First{};
+  std::vector<std::int32_t> Slots;
+};
+
 // A text that every match holds (in lower case when IgnoreCase).
 struct TRequiredText {
   WideString Text;
@@ -258,6 +276,8 @@ class TPattern {
   // two characters or more, ASCII only): the matcher looks for them all at
   // once and tries only the places where one lies.
   std::vector<TRequiredText> FStartTexts;
+  // The indexes the tokens' FBranchIndex point to.
+  std::vector<std::unique_ptr<TBranchIndex>> FBranchIndexes;
 
   TPattern();
   TPattern(const TPattern&) = delete;

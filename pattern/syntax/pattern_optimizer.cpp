@@ -592,6 +592,56 @@ void BranchChars(TPatternToken** root) {
   });
 }
 
+// ---- 13. Long stretches of such alternatives get an index by first
+// character (word lists: thousands of alternatives, few of which can begin
+// with a given character).
+
+constexpr std::size_t kIndexedStretch = 4;  // shorter ones are walked
+
+void IndexStretch(TPattern& p, TPatternToken* first, std::size_t length) {
+  auto index = std::make_unique<TBranchIndex>();
+  TPatternToken* b = first;
+  for (std::size_t k = 0; k < length; ++k, b = b->FAlternative) {
+    index->Tokens.push_back(b);
+    b->FBranchIndex = index.get();
+    b->FBranchSlot = static_cast<std::int32_t>(k);
+  }
+  index->End = b;
+  for (WideChar c = 0; c < 128; ++c) {
+    index->First[c] = static_cast<std::uint32_t>(index->Slots.size());
+    for (std::size_t k = 0; k < length; ++k)
+      if (index->Tokens[k]->FBranchChars->Contains(c)) index->Slots.push_back(static_cast<std::int32_t>(k));
+  }
+  index->First[128] = static_cast<std::uint32_t>(index->Slots.size());
+  p.FBranchIndexes.push_back(std::move(index));
+}
+
+void IndexBranches(TPattern& p) {
+  ForEachSlot(&p.FMainChain, [](TPatternToken** slot) {
+    (*slot)->FBranchIndex = nullptr;
+    return *slot;
+  });
+  p.FBranchIndexes.clear();
+  std::unordered_set<const TPatternToken*> done;  // alternatives of a chain seen
+  ForEachSlot(&p.FMainChain, [&](TPatternToken** slot) {
+    TPatternToken* t = *slot;
+    if (!t->FAlternative || !done.insert(t).second) return t;
+    TPatternToken* first = nullptr;
+    std::size_t length = 0;
+    for (TPatternToken* b = t;; b = b->FAlternative) {
+      if (b) done.insert(b);
+      if (b && b->FBranchChars) {
+        if (!length++) first = b;
+        continue;
+      }
+      if (length >= kIndexedStretch) IndexStretch(p, first, length);
+      length = 0;
+      if (!b) break;
+    }
+    return t;
+  });
+}
+
 // ---- Captures that nothing reads.
 
 void DropCaptures(TPatternToken** root) {
@@ -613,6 +663,8 @@ void TPattern::DropUnusedCaptures() {
   FlattenGroups(&FMainChain);
   ZeroWidthRepeats(&FMainChain);
   ZeroWidthRepeats(&FLookbehindChain);
+  // Flattening may have replaced indexed alternatives.
+  if (!FBranchIndexes.empty()) IndexBranches(*this);
 }
 
 void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
@@ -632,6 +684,7 @@ void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
   }
   StartHints(p, s);
   if (s.BranchChars) BranchChars(&p.FMainChain);
+  if (s.BranchChars && s.BranchIndex) IndexBranches(p);
   if (s.RequiredTexts) FindRequiredTexts(p);
   if (s.StartTexts) FindStartTexts(p);
 }

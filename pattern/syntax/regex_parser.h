@@ -74,8 +74,10 @@ struct TOptimizeSwitches {
   bool BranchChars = true;
   bool RequiredTexts = true;
   bool StartTexts = true;
+  bool BranchIndex = true;  // with BranchChars
   static TOptimizeSwitches None() {
-    return {false, false, false, false, false, false, false, false, false, false, false, false, false, false};
+    return {false, false, false, false, false, false, false, false,
+            false, false, false, false, false, false, false};
   }
 };
 

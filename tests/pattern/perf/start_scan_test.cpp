@@ -40,7 +40,9 @@ const char* const kPatterns[] = {
     // Texts a match begins with, looked for all at once.
     "(?i)cab|dog|%1", "\\bcat\\b|dog", "(?:ab|cat)c?%", "ba|Ab|\\x00a", "(cat)|(dog)\\1", "ab(?=c)|x-1",
     // Tests that consume nothing before the first token; runs below a minimum.
-    "\\b[a-c]{2,}\\b", "\\b\\d{2}", "(?=a)\\w{2,}x", "[abK]{3,}", "\\B[a-z]{2,4}", "(?<=-)\\d{2}", "\\bk{2}",
+    "\\b[a-c]{2,}\\b", "\\b\\d{2}", "(?=a)\\w{2,}x", "[abK]{3,}", "\\B[a-z]{2,4}", "(?<=-)\\d{2}", "\\bk{2}",    // Long lists of alternatives, indexed by first character.
+    "a1|b1|c1|k1|i1|x1|%1|-1|ab|ca|\\d-|\\w%", "(?i)cat|dog|ka|ib|x|a-|1%|b2|c\xC3\xA9|K1|a|\\s",
+    "(?:ab|ac|ba|bc|ca|cb|k|i|x|1|-)+x?", "ab|x*|ac|ba|bc|ca|cb|k|i|-1|%a|\\dx",
 };
 
 struct TFormatCase {

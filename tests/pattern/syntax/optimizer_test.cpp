@@ -163,6 +163,46 @@ TEST(Optimizer, StartTexts) {
   }
 }
 
+// Stretches of four or more alternatives that know their first characters
+// are indexed by first character; the others are walked.
+TEST(Optimizer, BranchIndex) {
+  auto describe = [](const TPattern& p) {
+    std::string out;
+    for (const auto& x : p.FBranchIndexes) {
+      out += (out.empty() ? "" : " ") + std::to_string(x->Tokens.size()) + (x->End ? "+" : "") + ":";
+      for (std::uint32_t k = x->First['b']; k < x->First['b' + 1]; ++k) out += std::to_string(x->Slots[k]);
+      for (std::size_t k = 0; k < x->Tokens.size(); ++k)
+        if (x->Tokens[k]->FBranchIndex != x.get() || x->Tokens[k]->FBranchSlot != std::int32_t(k)) out += "!";
+    }
+    return out;
+  };
+  const struct {
+    const char* Regex;
+    const char* Indexes;  // per index: length, "+" when an alternative follows, slots that can begin with b
+  } cases[] = {
+      {"a1|b1|c1|d1|e1|f1|g1|h1", "8:1"},
+      {"a1|b1|c", ""},
+      {"a1|b1|c1|d1", "4:1"},
+      {"x(?:a1|b1|c1|d1|e1|f1|g1|[bh]1)y", "8:17"},
+      {"a1|b1|c1|d1|e1|f1|g1|h1|x*|i1|j1", "8+:1"},
+      {"a1|x*|b1|c1|d1|e1|f1|g1|h1|\\w1", "8:07"},
+      {"(?i)a1|B1|c1|d1|e1|f1|g1|h1", "8:1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(describe(*Compile(c.Regex)), c.Indexes) << c.Regex;
+    TOptimizeSwitches off;
+    off.BranchIndex = false;
+    EXPECT_EQ(describe(*Compile(c.Regex, off)), "") << c.Regex;
+  }
+  // Flattening a group whose capture goes replaces an indexed alternative:
+  // the index is made again.
+  auto p = Compile("(a\\d)1|b1|c1|d1|e1|f1|g1|h1");
+  EXPECT_EQ(describe(*p), "8:1");
+  p->DropUnusedCaptures();
+  EXPECT_EQ(describe(*p), "8:1");
+  EXPECT_EQ(p->FMainChain->FChar, u'a');
+}
+
 struct TFailCounter {
   int Fails = 0;
   TPatternEventResult OnFail(TPatternToken&, TBackTrackInfo&) {
@@ -229,6 +269,11 @@ const char* const kCorpus[] = {
     ".*ab", "[^c]*?bc+", "(?i).*AB", "a*ab", "[ab]*ba", "a+b", "[ab]{2,}?c", "\\w+ b", "[^b]+ab",
     "ab|xy|ac", "ab|[ax]y|ac", "(?i)ab|xy|Ac", "ab|a|ac|a", "ab|x*|ac", "(a)b|xy|ab", "a|b|a|ab",
     "ab|ba|ac|bc|a(?=b)|ax",
+    // Long enough for the first-character index, with alternatives that
+    // know no first characters among them.
+    "ab|ba|ac|bc|ca|cb|xa|xy|a|y", "ab|b|ac|x*|bc|ca|cb|xa|xy|yb|(?:a|c)b|cy|b?a|yy|ax|c|bx|ya",
+    "(?i)aB|Ac|bX|cA|xB|yC|Bb|cc|\\w\\s|\\n", "(?:ab|ba|ac|bc|ca|cb|xa|xy|a|y)+c", "(?:ab|ba|ac|bc|ca|cb|xa|xy|y)+?b",
+    "(ab|ba|ac|bc|ca|cb|xa|xy)c|(ab)",
 };
 
 std::string Run(TPattern* p, const std::string& subject) { return test::MatchAll(p, subject); }
@@ -249,7 +294,7 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
     for (int k = 0; k < length; ++k) s += "abcxy \n"[random() % 7];
     subjects.push_back(s);
   }
-  constexpr int kSwitches = 14;
+  constexpr int kSwitches = 15;
   TOptimizeSwitches only[kSwitches + 1];
   for (int k = 0; k < kSwitches; ++k) {
     only[k] = TOptimizeSwitches::None();
@@ -257,9 +302,10 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
                      &only[k].JoinLiterals,       &only[k].AnchorDotStar,    &only[k].AnchorStart,
                      &only[k].MakePossessive,     &only[k].FirstChars,       &only[k].ZeroWidthRepeats,
                      &only[k].LineStartScan,      &only[k].SkipFailedRuns,   &only[k].BranchChars,
-                     &only[k].RequiredTexts,      &only[k].StartTexts};
+                     &only[k].RequiredTexts,      &only[k].StartTexts,       &only[k].BranchIndex};
     *flags[k] = true;
   }
+  only[kSwitches - 1].BranchChars = true;  // the index is made of them
   only[kSwitches] = TOptimizeSwitches{};
   for (const char* regex : kCorpus)
     for (const std::string& subject : subjects) {
