@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "foundations/unicode/char_decoding.h"
 #include "platform/exceptions.h"
 
 #include "pattern/engine/pattern_char.h"
@@ -85,6 +86,7 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   FRequired.Forget();
   FStartTexts.Forget();
   FRunTextFrom = INT64_MAX;
+  FRunTextsKnown = false;
   return Search();
 }
 
@@ -104,6 +106,7 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FRequired.Forget();
   FStartTexts.Forget();
   FRunTextFrom = INT64_MAX;
+  FRunTextsKnown = false;
   return Search();
 }
 
@@ -401,8 +404,7 @@ bool TPatternMatcher::SeekRunText(TVXDataCursor& pos) {
     FData->LocateCursor(r);
   } else {
     bool found = false;
-    if (!FByteScan || !FindTextStart(*FData, FPattern->FRunText, FPattern->FRunTextIgnoreCase, r, FEndLimit, found))
-      return true;
+    if (!FByteScan || !FindRunText(r, found)) return true;
     FRunTextFrom = pos.Position;
     FRunTextAt = found ? r.Position : -1;
     if (!found) return false;
@@ -416,6 +418,36 @@ bool TPatternMatcher::SeekRunText(TVXDataCursor& pos) {
     pos = q;
   }
   return !Aborted() && pos.Position <= FRangeEnd.Position;
+}
+
+bool TPatternMatcher::FindRunText(TVXDataCursor& r, bool& found) {
+  const WideString& text = FPattern->FRunText;
+  const bool ignoreCase = FPattern->FRunTextIgnoreCase;
+  // Its own search keeps what it found, which pays where the text lies
+  // every few bytes (`_` in C). In UTF-8, texts of characters that other
+  // byte forms fold to are left to the foundations search.
+  if (!FRunTextsKnown || FRunTextsFormat != FData->Format) {
+    FRunTexts.clear();
+    FRunTextScan.Forget();
+    if (CharDecoderFor(FData->Format).Kind != TVXDecodeKind::UTF8 ||
+        std::all_of(text.begin(), text.end(), [&](WideChar c) { return ByteFindable(c, ignoreCase); }))
+      FRunTexts.push_back({text, ignoreCase});
+    FRunTextsKnown = true;
+    FRunTextsFormat = FData->Format;
+  }
+  std::int64_t at = -1;
+  if (!FRunTexts.empty()) {
+    FRunTextScan.Reset(FPattern, FData, FRunTexts);
+    if (FRunTextScan.Find(0, r.Position, FEndLimit, at)) {
+      found = at >= 0;
+      if (found) {
+        r.Position = at;
+        FData->LocateCursor(r);
+      }
+      return true;
+    }
+  }
+  return FindTextStart(*FData, text, ignoreCase, r, FEndLimit, found);
 }
 
 bool TPatternMatcher::ScanToken(const TPatternToken* t, TVXDataCursor& pos) {

@@ -107,6 +107,8 @@ class TPatternMatcher {
   bool ScanLineStarts(TVXDataCursor& pos);
   void SkipRun(TVXDataCursor& pos);
   bool SeekRunText(TVXDataCursor& pos);
+  // The run text's next place at or after r; false when no byte search applies.
+  bool FindRunText(TVXDataCursor& r, bool& found);
   bool ScanToken(const TPatternToken* t, TVXDataCursor& pos);
   // ScanToken, past runs too short for the token's minimum.
   bool ScanRun(const TPatternToken* t, TVXDataCursor& pos);
@@ -168,6 +170,12 @@ class TPatternMatcher {
   // The run text's next place from FRunTextFrom on (-1: none up to the end
   // limit); FRunTextFrom past every position: not known.
   std::int64_t FRunTextFrom = INT64_MAX, FRunTextAt = -1;
+  // The run text's own search over the stored bytes (empty list: the
+  // foundations search instead).
+  TRequiredScan FRunTextScan;
+  std::vector<TRequiredText> FRunTexts;
+  bool FRunTextsKnown = false;
+  TVXDataFormat FRunTextsFormat = dfBytes;
   bool FStartTextsOn = false;  // in this search
 };
 

@@ -39,9 +39,14 @@ bool IsBreak(std::uint32_t c) {
 }  // namespace
 
 void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data) {
+  Reset(pattern, data, pattern->FRequiredTexts);
+}
+
+void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const std::vector<TRequiredText>& texts) {
   // What was found in this data stays true for the next search in it.
-  if (pattern == FPattern && data == FData && data->Format == FFormat) return;
-  FPlaces.assign(pattern->FRequiredTexts.size(), TPlace{});
+  if (pattern == FPattern && data == FData && data->Format == FFormat && &texts == FTextList) return;
+  FTextList = &texts;
+  FPlaces.assign(texts.size(), TPlace{});
   FLineFrom = FLineEnd = FCleanFrom = FCleanTo = -1;
   FFormat = data->Format;
   FPattern = pattern;
@@ -59,7 +64,7 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data) {
     }
   }
   FTexts.clear();
-  for (const TRequiredText& t : pattern->FRequiredTexts) {
+  for (const TRequiredText& t : texts) {
     TTextBytes& tb = FTexts.emplace_back();
     int fewest = 257;
     for (std::size_t k = 0; k < t.Text.size(); ++k) {
@@ -85,6 +90,7 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data) {
 }
 
 bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at) {
+  if (!FUsable) return false;
   TPlace& place = FPlaces[i];
   if (place.From >= 0 && from >= place.From && (place.At < 0 || from <= place.At)) {
     at = place.At;
@@ -92,7 +98,7 @@ bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit
   }
   std::int64_t where = -1;
   if (!FindInSpans(i, from, endLimit, where)) {
-    const TRequiredText& t = FPattern->FRequiredTexts[i];
+    const TRequiredText& t = (*FTextList)[i];
     TVXDataCursor c(from);
     bool found = false;
     if (!FindTextStart(*FData, t.Text, t.IgnoreCase, c, endLimit, found)) return false;

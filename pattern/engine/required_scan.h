@@ -14,6 +14,7 @@
 namespace scandroft {
 
 class TPattern;
+struct TRequiredText;
 
 class TRequiredScan {
  public:
@@ -26,6 +27,9 @@ class TRequiredScan {
   // Before each search. What was found is kept while the pattern, the data
   // and its format stay (the next search of FindNext goes on in it).
   void Reset(const TPattern* pattern, TVXEditorData* data);
+  // For Find alone, over other texts (kept by the caller while in use);
+  // in UTF-8 each character of them must be ByteFindable.
+  void Reset(const TPattern* pattern, TVXEditorData* data, const std::vector<TRequiredText>& texts);
   // The pattern or the data may have changed (even at the same address).
   void Forget() { FPattern = nullptr; }
 
@@ -34,10 +38,11 @@ class TRequiredScan {
   // key is where the key text lies.
   TResult Next(std::int64_t from, std::int64_t endLimit, std::int64_t& start, std::int64_t& key);
 
- private:
   // The first place at or after from where text i lies (-1: none); false
   // when the byte search does not apply.
   bool Find(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
+
+ private:
   // Find over the spans the data hands out; false where a span cannot be
   // judged by its bytes (the search over characters then decides).
   bool FindInSpans(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
@@ -64,6 +69,7 @@ class TRequiredScan {
   };
 
   const TPattern* FPattern = nullptr;
+  const std::vector<TRequiredText>* FTextList = nullptr;
   TVXEditorData* FData = nullptr;
   TVXDataFormat FFormat = dfBytes;
   bool FUsable = false;

@@ -11,9 +11,11 @@
 #include "pattern/engine/start_scan.h"
 
 #include <algorithm>
+#include <array>
 
 #include "foundations/editdata/find_text_paths.h"
 #include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/unicode_tables.h"
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/pattern_graph.h"
 #include "pattern/engine/unicode_access.h"
@@ -182,6 +184,16 @@ bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase,
     from = std::max(from, end.Position - overlap);
     window = std::min<std::int64_t>(window * 2, kChunk + overlap);
   }
+}
+
+bool ByteFindable(WideChar c, bool ignoreCase) {
+  static const std::array<bool, 128> kFoldTargets = [] {
+    std::array<bool, 128> t{};
+    for (unsigned d = 0x80; d < 0x10000; ++d)
+      if (UnicodeLowerTable[d] < 0x80) t[UnicodeLowerTable[d]] = true;
+    return t;
+  }();
+  return c < 0x80 && !(ignoreCase && kFoldTargets[c]);
 }
 
 bool CopyStoredBytes(TVXEditorData& data, std::int64_t from, std::int64_t to, std::vector<std::uint8_t>& out) {

@@ -94,6 +94,10 @@ bool StartPairFits(const std::vector<TStartPair>& pairs, WideChar first, WideCha
 bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase, TVXDataCursor& pos,
                    std::int64_t endLimit, bool& found);
 
+// Whether the byte searches find c in UTF-8 by its one byte: an ASCII
+// character that, when case is ignored, no other code unit folds to.
+bool ByteFindable(WideChar c, bool ignoreCase);
+
 // Copies the stored bytes from..to into out; false when the data does not
 // hand them all out.
 bool CopyStoredBytes(TVXEditorData& data, std::int64_t from, std::int64_t to, std::vector<std::uint8_t>& out);

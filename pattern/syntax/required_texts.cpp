@@ -17,22 +17,12 @@
 
 #include "foundations/unicode/unicode_tables.h"
 #include "pattern/engine/pattern_char.h"
+#include "pattern/engine/start_scan.h"
 #include "pattern/syntax/regex_parser.h"
 
 namespace scandroft {
 
 namespace {
-
-// ASCII characters that some other code unit has as its lower case.
-const std::array<bool, 128>& FoldTargets() {
-  static const std::array<bool, 128> table = [] {
-    std::array<bool, 128> t{};
-    for (unsigned c = 0; c < 0x10000; ++c)
-      if (UnicodeLowerTable[c] < 0x80 && UnicodeLowerTable[c] != c && c >= 0x80) t[UnicodeLowerTable[c]] = true;
-    return t;
-  }();
-  return table;
-}
 
 bool IsAsciiLetter(WideChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -49,7 +39,7 @@ class TCollector {
   }
   // c as the token holds it (lower case when ignoreCase).
   void Add(WideChar c, bool ignoreCase) {
-    if (c >= 0x80 || (ignoreCase && FoldTargets()[c])) {
+    if (!ByteFindable(c, ignoreCase)) {
       Close();
       return;
     }
@@ -304,7 +294,7 @@ class TStartWalk {
 
   // Appends c; false when the text must end before it.
   static bool Append(TRequiredText& text, WideChar c, bool ignoreCase) {
-    if (c >= 0x80 || c == 0 || (ignoreCase && FoldTargets()[c])) return false;
+    if (c == 0 || !ByteFindable(c, ignoreCase)) return false;
     if (ignoreCase && IsAsciiLetter(c) && !text.IgnoreCase) {
       // Ignoring case everywhere lets through more places, never fewer.
       for (WideChar& d : text.Text) d = UnicodeLowerTable[d];

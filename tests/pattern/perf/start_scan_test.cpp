@@ -40,9 +40,12 @@ const char* const kPatterns[] = {
     // Texts a match begins with, looked for all at once.
     "(?i)cab|dog|%1", "\\bcat\\b|dog", "(?:ab|cat)c?%", "ba|Ab|\\x00a", "(cat)|(dog)\\1", "ab(?=c)|x-1",
     // Tests that consume nothing before the first token; runs below a minimum.
-    "\\b[a-c]{2,}\\b", "\\b\\d{2}", "(?=a)\\w{2,}x", "[abK]{3,}", "\\B[a-z]{2,4}", "(?<=-)\\d{2}", "\\bk{2}",    // Long lists of alternatives, indexed by first character.
+    "\\b[a-c]{2,}\\b", "\\b\\d{2}", "(?=a)\\w{2,}x", "[abK]{3,}", "\\B[a-z]{2,4}", "(?<=-)\\d{2}", "\\bk{2}",
+    // Long lists of alternatives, indexed by first character.
     "a1|b1|c1|k1|i1|x1|%1|-1|ab|ca|\\d-|\\w%", "(?i)cat|dog|ka|ib|x|a-|1%|b2|c\xC3\xA9|K1|a|\\s",
     "(?:ab|ac|ba|bc|ca|cb|k|i|x|1|-)+x?", "ab|x*|ac|ba|bc|ca|cb|k|i|-1|%a|\\dx",
+    // Runs before a text found by its bytes.
+    "[a-c]+(?i)ab", "\\d+-%", "[^\\n]+cat", "\\w+_?%", "[a-z]+-[a-z]+1", "[a-c]+(?i)ki", "\\d+\xC3\xA9",
 };
 
 struct TFormatCase {
@@ -169,6 +172,27 @@ TEST(StartScanTest, ByteAndCharacterScansFindTheSameMatches) {
         }
       }
     }
+  }
+}
+
+// The text after a leading run is found over UTF-8 bytes only where its
+// bytes are the only form of it: not past a non-ASCII character, nor past a
+// letter that another character folds to.
+TEST(StartScanTest, RunTextsWithOtherFormsFoundByCharacters) {
+  const std::string bytes = "x 12\xC3\xA9 ab\xE2\x84\xAAi caki %_";
+  auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+  const struct {
+    const char* Regex;
+    const char* Matches;
+  } cases[] = {
+      {"\\d+\xC3\xA9", "2-6 "},
+      {"[a-c]+(?i)ki", "7-13 14-18 "},
+      {"[a-c]+(?i)ai", ""},
+      {"[^x]+_", "1-21 "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AllMatches(c.Regex, false, *data, true), c.Matches) << c.Regex;
+    EXPECT_EQ(AllMatches(c.Regex, false, *data, false), c.Matches) << c.Regex;
   }
 }
 
