@@ -261,6 +261,11 @@ bool TPatternMatcher::ScanRun(const TPatternToken* t, TVXDataCursor& pos) {
   for (;;) {
     if (!ScanToken(t, pos)) return false;
     if (!counted) return true;
+    // ScanToken prepared the table when the bytes can be read.
+    if (FStartSkip.SkipShortRuns(*FData, pos, FEndLimit, t->FMin)) {
+      if (pos.Position > FRangeEnd.Position) return false;
+      continue;
+    }
     // A match begins with FMin characters the test accepts; a shorter run
     // holds no start, nor does the character that ends it.
     TVXDataCursor q = pos;

@@ -144,6 +144,32 @@ bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t 
   return true;
 }
 
+bool TByteSkipTable::SkipShortRuns(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound,
+                                   std::int32_t min) const {
+  if (!FUsable) return false;
+  std::int64_t p = pos.Position;
+  const std::int64_t stop = std::min(bound, p + kChunk);
+  // Only within one span: a run that reaches its end is left to the
+  // character scan.
+  const TVXByteSpan s = data.GetByteSpan(p, stop);
+  if (s.Size <= 0 || !s.Data || s.Position != p) return false;
+  const std::uint8_t* b = s.Data;
+  const std::int64_t n = std::min(s.Size, stop - p);
+  std::int64_t i = 0;
+  while (i < n) {
+    std::int64_t j = i;
+    while (j < n && j - i < min && !FSkip[b[j]] && FChars[b[j]] <= 0xFFFF) ++j;
+    if (j - i >= min || j >= n || !FSkip[b[j]]) break;
+    for (++j; j < n && FSkip[b[j]];) ++j;
+    if (j >= n) break;
+    i = j;
+  }
+  if (i == 0) return false;
+  pos.Position = p + i;
+  data.ResyncCursor(pos);
+  return true;
+}
+
 bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase, TVXDataCursor& pos,
                    std::int64_t endLimit, bool& found) {
   // The byte search obeys the data's abort flag, which the character scan

@@ -56,6 +56,11 @@ class TByteSkipTable {
   // Moves pos over skippable bytes, stopping before bound; pos must be on a
   // character start.  True when it moved (pos is resynchronised then).
   bool Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound) const;
+  // From a character the test accepts: moves pos over runs of fewer than
+  // min whole characters it accepts that a byte it rejects ends, and over
+  // the skippable bytes after each, to the next run that may be long
+  // enough. True when it moved.
+  bool SkipShortRuns(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, std::int32_t min) const;
 
  private:
   // FChars: the character each byte is when it starts a character on its
