@@ -34,7 +34,9 @@ bool IsSpellWordChar(WideChar ch) {
 
 }  // namespace
 
-TVXEditorText::TVXEditorText(TVXEditorBaseView* view) : TVXLinearEditor(view) {
+TVXEditorText::TVXEditorText(TVXEditorBaseView* view)
+    : TVXLinearEditor(view), FScanState(std::make_unique<TVXTextScanState>()) {
+  FScanState->Alive = std::make_shared<std::atomic<TVXEditorText*>>(this);
   if (ViewHasWindow()) {
     MeasureFont();
     FTextWidth = view->PageRect.Width();
@@ -45,7 +47,10 @@ TVXEditorText::TVXEditorText(TVXEditorBaseView* view) : TVXLinearEditor(view) {
   WrapWidthChanged();
 }
 
-TVXEditorText::~TVXEditorText() { StopParagraphThread(); }
+TVXEditorText::~TVXEditorText() {
+  FScanState->Alive->store(nullptr);  // reports still queued find no model
+  StopParagraphThread();
+}
 
 bool TVXEditorText::ViewHasWindow() const { return View() && View()->WindowExists(); }
 

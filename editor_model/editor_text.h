@@ -14,10 +14,12 @@
 // settings, clones, pages, words), text_tables.cpp (the tables and their
 // lookups), text_wrap.cpp (word wrap), text_geometry.cpp (columns and caret
 // placement), text_points.cpp (pixels), text_scrolling.cpp (the page, scroll
-// bars, setting caret and ranges), text_painting.cpp.
+// bars, setting caret and ranges), text_painting.cpp, text_changes.cpp
+// (data changes) and text_scan.cpp (the background line scan of data above
+// BackgroundScanThreshold, text_scan.h).
 //
 // Subclasses make it concrete (NewInstance).
-// Main thread only.
+// Main thread only; the background scan works on the tables under its locks.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +36,11 @@
 
 namespace scandroft {
 
-class IVXTextScan;
 class TClip;
+class TThreadVXEditorText;
+class TThreadVXEditorTextParagraphs;
+struct TVXScanTarget;
+struct TVXTextScanState;
 class TVXEditorUndoCaretMove;
 class TVXEditorUndoEdit;
 class TVXEditorUndoSelection;
@@ -50,6 +55,7 @@ enum TNumberLines : std::uint8_t {
 
 // A background threshold no data reaches.
 constexpr std::int64_t kNeverInBackground = INT64_MAX;
+constexpr std::int64_t kDefaultBackgroundScanThreshold = 65536;
 
 class TVXEditorText : public TVXLinearEditor {
  public:
@@ -77,9 +83,8 @@ class TVXEditorText : public TVXLinearEditor {
   // At a soft wrap one offset ends a line and starts the next: the display
   // line such a position belongs to; -1 for none.
   std::int32_t WrapPointHint = -1;
-  // Data larger than this is scanned and wrapped in the background; until
-  // the background scan exists every build is synchronous.
-  std::int64_t BackgroundScanThreshold = kNeverInBackground;
+  // Data larger than this is scanned and wrapped in the background.
+  std::int64_t BackgroundScanThreshold = kDefaultBackgroundScanThreshold;
 
   // ---- Settings with setters ----
   TNumberLines NumberLines() const { return FNumberLines; }
@@ -144,8 +149,16 @@ class TVXEditorText : public TVXLinearEditor {
   // The wrapper's output before it is spliced into the line table.
   const TVXLineTable& NewLines() const { return FNewLines; }
   const std::vector<std::int32_t>& NewLineIndents() const { return FNewLineIndents; }
-  IVXTextScan* ScanThread() const { return FScanThread.get(); }
+  // The running background scan, or null (a finished one is freed at the
+  // next wait, start or stop).
+  TThreadVXEditorText* ScanThread() const { return FScanThread.get(); }
   bool ScanInBackground() const;
+  // Both tables hold their end records (no scan has work left).
+  bool TablesComplete() const;
+  // A scan waits for the view to show this model again.
+  bool ScanPending() const { return FScanPending; }
+  // Restarts of the background wrap from the first paragraph (margin growth).
+  std::int32_t ScanWrapRestarts() const;
 
   // ---- Tables: building and lookups ----
   // The whole data scanned for line breaks, then the line table rebuilt.
@@ -341,7 +354,13 @@ class TVXEditorText : public TVXLinearEditor {
   void InsertData(std::unique_ptr<TVXEditorData>& data, const std::string& name) override;
   void InsertFile(std::unique_ptr<TVXEditorData>& data, const std::string& fileName) override;
   // A modifying command stops the background scan first.
+  // Modifying: a running scan is stopped first; an unfinished one goes on
+  // after the command. Otherwise the command holds the scan lock to its end.
   void BeginCommand(bool modifying) override;
+  void EndCommand(bool changed, bool keepStructure) override;
+  // The command lock, shared with the background scan.
+  void Lock() override;
+  void Unlock() override;
 
   // ---- Caret and selection commands (text_caret_commands.cpp) ----
   void CaretLeft(bool wholeUnit, bool expandSel, bool rectangular) override;
@@ -461,6 +480,8 @@ class TVXEditorText : public TVXLinearEditor {
   // ---- Model operations ----
   void DataReset() override;
   void StopParagraphThread() override;
+  void StartParagraphThread() override;
+  void PauseParagraphThread() override;
   std::unique_ptr<TVXViewableEditor> Clone(TVXEditorBaseView* view) const override;
   std::unique_ptr<TVXViewableEditor> CloneSettings(TVXEditorBaseView* view) const override;
   // pages: the first display line of each printed page, then the end line.
@@ -498,11 +519,13 @@ class TVXEditorText : public TVXLinearEditor {
       if (auto* pos = dynamic_cast<TTextCaretPos*>(MutableEditPosition(i))) f(*pos);
   }
 
-  // Waits for the background scan when one runs; the waits end when this
-  // goes out of scope.
+  // Waits for the background scan until the tables hold what a reader
+  // needs, and keeps them still (the scan lock) until it goes out of scope.
+  // Only the outermost wait of the main thread waits; none waits while a
+  // command holds the command lock.
   class TScanWait {
    public:
-    explicit TScanWait(const TVXEditorText& model) : FScan(model.FScanThread.get()) {}
+    explicit TScanWait(const TVXEditorText& model) : FModel(model) {}
     ~TScanWait();
     TScanWait(const TScanWait&) = delete;
     TScanWait& operator=(const TScanWait&) = delete;
@@ -512,9 +535,12 @@ class TVXEditorText : public TVXLinearEditor {
     void ForEnd();
 
    private:
-    IVXTextScan* FScan;
+    void For(const TVXScanTarget& target);
+    const TVXEditorText& FModel;
     int FCount = 0;
   };
+  void BeginScanWait(const TVXScanTarget& target) const;
+  void EndScanWait() const;
 
   // Pixel width of a character as painted: tabs by their columns (at least
   // "»" with marks), spaces as shown; 0 for what takes no column. widths is
@@ -632,7 +658,18 @@ class TVXEditorText : public TVXLinearEditor {
   std::unique_ptr<TVXEditorUndoEdit> FUndoBatch;
   std::unique_ptr<TVXEditorUndoSelection> FUndoBatchSelection;
 
-  std::unique_ptr<IVXTextScan> FScanThread;
+  mutable std::unique_ptr<TThreadVXEditorText> FScanThread;
+  // A scan stopped during a change of the data, freed after it.
+  mutable std::unique_ptr<TThreadVXEditorText> FRetiredScan;
+  std::unique_ptr<TVXTextScanState> FScanState;
+  bool FScanPending = false;
+  // Per open command level: whether it holds a scan wait.
+  std::vector<bool> FCommandScanWaits;
+  // A change cut the tables back; tracked positions get their lines again
+  // once the scan has passed them.
+  bool FRecalcAfterScan = false;
+  // Width of "XXXXXXXXXX", the narrowest pixel wrap (set before a scan wraps).
+  std::int32_t FMinWrapWidth = 0;
 
   // While LinesChanged reports a rescan: the edit [EditStart, OldEditEnd)
   // (old offsets) that became Delta bytes longer, and the old starts of the
@@ -724,6 +761,22 @@ class TVXEditorText : public TVXLinearEditor {
   void WrapPixels(std::int32_t paragraph, std::int32_t width);
   std::int32_t WrapMinBytes() const;
   std::int32_t PixelWrapWidth();
+  std::int32_t MinWrapWidth();
+  // The background scan (text_tables.cpp, text_scan.cpp).
+  friend class TThreadVXEditorTextParagraphs;
+  void StartScan();
+  void ReleaseFinishedScan() const;
+  bool DataUpdating() const;
+  // The line table as a scan begins to wrap: only the first paragraph's
+  // start; shared with the paragraphs when not wrapping.
+  void ResetLinesForScan();
+  // Tables cut back before a change at offset while a scan has work left.
+  void CutTablesForScan(std::int64_t offset);
+  // A change while the tables are incomplete: positions move by offsets.
+  void ChangedWhileScanning(std::int64_t offset, std::int64_t size, bool insertion);
+  // Main thread, queued by the scan after progress.
+  void ScanProgressed(bool marginGrew);
+  friend class TThreadVXEditorText;
   void PrepareNewLines(std::int32_t capacity);
   void TakeNewLines();
   // Top line kept at the text it shows across a rebuild of the line table.

@@ -3,6 +3,7 @@
 #include "editor_model/editor_text.h"
 #include "editor_model/text_batch_internal.h"
 #include "editor_model/text_edit_undo.h"
+#include "editor_model/text_scan.h"
 #include "editor_model/undo.h"
 #include "editor_model/update_scope.h"
 
@@ -23,8 +24,52 @@ void TVXEditorText::EndUndoBatch() {
 }
 
 void TVXEditorText::BeginCommand(bool modifying) {
+  // A data-changing command never runs beside the scan: it would wait for
+  // the scan to pause while the scan waits for the command lock.
   if (modifying) StopParagraphThread();
   TVXLinearEditor::BeginCommand(modifying);
+  ReleaseFinishedScan();
+  const bool wait = !modifying && FScanThread;
+  FCommandScanWaits.push_back(wait);
+  if (wait) {
+    // The command lock is held now: this takes the scan lock without waiting,
+    // and nested waits of the command only count.
+    TVXScanTarget target;
+    target.Offset = 0;
+    BeginScanWait(target);
+  }
+}
+
+void TVXEditorText::EndCommand(bool changed, bool keepStructure) {
+  bool wait = false;
+  if (!FCommandScanWaits.empty()) {
+    wait = FCommandScanWaits.back();
+    FCommandScanWaits.pop_back();
+  }
+  try {
+    TVXLinearEditor::EndCommand(changed, keepStructure);
+  } catch (...) {
+    if (wait) EndScanWait();
+    throw;
+  }
+  if (wait) EndScanWait();
+  if (CommandLevel() > 0) return;
+  // An unfinished scan goes on from the tables cut back before the edits.
+  StartParagraphThread();
+  if (FRecalcAfterScan && TablesComplete()) {
+    FRecalcAfterScan = false;
+    RecalcCaretColumns();
+  }
+}
+
+void TVXEditorText::Lock() {
+  FScanState->CommandLock.lock();
+  FScanState->CommandLocked = true;
+}
+
+void TVXEditorText::Unlock() {
+  FScanState->CommandLocked = false;
+  FScanState->CommandLock.unlock();
 }
 
 void TVXEditorText::InsertDataAt(const TCaretPos& pos, std::unique_ptr<TVXEditorData>& data,

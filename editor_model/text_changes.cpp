@@ -6,9 +6,11 @@
 #include <cassert>
 #include <vector>
 
+#include "editor_model/base_view.h"
 #include "editor_model/editor_text.h"
 #include "editor_model/line_break_scan.h"
 #include "editor_model/text_edit_undo.h"
+#include "editor_model/text_scan.h"
 #include "editor_model/undo.h"
 #include "editor_model/update_scope.h"
 
@@ -76,7 +78,9 @@ void TVXEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::i
   const std::int64_t size = data->Size;
   RecordChange(data, offset, true);
   if (SearchStart >= offset) SearchStart += size;
-  if (NotInCommand())
+  if (!TablesComplete())
+    ChangedWhileScanning(offset, size, true);
+  else if (NotInCommand())
     InsertedNow(*data, offset);
   else
     DeferInsertion(offset, size);
@@ -87,7 +91,9 @@ void TVXEditorText::DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int
   const std::int64_t size = data->Size;
   RecordChange(data, offset, false);
   if (SearchStart > offset) SearchStart = std::max(offset, SearchStart - size);
-  if (NotInCommand())
+  if (!TablesComplete())
+    ChangedWhileScanning(offset, size, false);
+  else if (NotInCommand())
     DeletedNow(*data, offset);
   else
     DeferDeletion(offset, size);
@@ -220,6 +226,40 @@ void TVXEditorText::ShiftForDelete(TTextCaretPos& pos, bool rectangular, std::in
   if (rectangular) SetCaretColumn(pos, column, true, false, false);
 }
 
+// ---- Changes while the scan has work left ----
+
+void TVXEditorText::ChangedWhileScanning(std::int64_t offset, std::int64_t size, bool insertion) {
+  if (Data()->Size == 0) {
+    TUndoDisabled noUndo(*this);
+    DataReset();
+    return;
+  }
+  // The scan is paused (or gone) while the data changes; it goes on from
+  // the tables cut back before the change.
+  CutTablesForScan(offset);
+  if (insertion) {
+    std::vector<bool> moves = MovesAtInsertion(offset);
+    std::size_t i = 0;
+    ForEachTrackedPos([&](TTextCaretPos& pos) {
+      if (moves[i++]) pos.Offset += size;
+    });
+  } else {
+    ForEachTrackedPos([&](TTextCaretPos& pos) {
+      if (pos.Offset >= offset + size)
+        pos.Offset -= size;
+      else if (pos.Offset > offset)
+        pos.Offset = offset;
+    });
+  }
+  if (!NotInCommand()) {
+    // The region is rescanned by the scan, not by the follow-up.
+    if (FEditStart < 0) FEditStart = FEditEnd = offset;
+    FEditStart = std::min(FEditStart, offset);
+  }
+  FRecalcAfterScan = true;
+  if (ViewHasWindow()) View()->InvalidateText();
+}
+
 // ---- Deferred changes ----
 
 void TVXEditorText::DeferInsertion(std::int64_t offset, std::int64_t size) {
@@ -350,7 +390,7 @@ void TVXEditorText::CommandDone() {
     DataReset();
     return;
   }
-  RescanEdit(FEditStart, FEditEnd, FEditDelta);
+  if (TablesComplete()) RescanEdit(FEditStart, FEditEnd, FEditDelta);
   FinishEdit();
 }
 
@@ -380,7 +420,7 @@ void TVXEditorText::FinishEdit() {
     RememberEditPos();
     FEditStart = -1;
     FEditDelta = 0;
-    if (!FScanThread)
+    if (TablesComplete())
       FTopLine = std::min(FTopLine, MoveVisibleLine(LineRecCount() - 1, -FLinesPerPage, -1));
     ScrollToCaret();
     SelectionChanged();

@@ -145,7 +145,7 @@ void TVXEditorText::GetScrollInfo(int bar, TScrollInfo& info, int& scale) {
   info.Min = 0;
   std::int64_t maximum;
   if (bar == sbVertical) {
-    bool scanning = FScanThread != nullptr;
+    bool scanning = !TablesComplete();
     maximum = LineRecCount() == 0 ? 0
               : scanning          ? LineRecCount() - 2
                                   : CountVisibleLines(0, LineRecCount() - 2);

@@ -6,6 +6,7 @@
 #include "editor_model/editor_text.h"
 #include "editor_model/line_break_scan.h"
 #include "editor_model/text_scan.h"
+#include "editor_model/update_scope.h"
 
 namespace scandroft {
 
@@ -24,50 +25,202 @@ std::int32_t DecimalDigits(std::int64_t n) {
 // ---- Waiting for the background scan ----
 
 TVXEditorText::TScanWait::~TScanWait() {
-  for (; FCount > 0; --FCount) FScan->EndWait();
+  for (; FCount > 0; --FCount) FModel.EndScanWait();
+}
+
+void TVXEditorText::TScanWait::For(const TVXScanTarget& target) {
+  FModel.BeginScanWait(target);
+  ++FCount;
 }
 
 void TVXEditorText::TScanWait::ForOffset(std::int64_t offset) {
-  if (!FScan) return;
-  FScan->WaitForOffset(offset);
-  ++FCount;
+  TVXScanTarget target;
+  target.Offset = offset;
+  For(target);
 }
 
 void TVXEditorText::TScanWait::ForLine(std::int32_t line) {
-  if (!FScan) return;
-  FScan->WaitForLine(line);
-  ++FCount;
+  TVXScanTarget target;
+  target.Line = line;
+  For(target);
 }
 
 void TVXEditorText::TScanWait::ForParagraph(std::int32_t paragraph) {
-  if (!FScan) return;
-  FScan->WaitForParagraph(paragraph);
-  ++FCount;
+  TVXScanTarget target;
+  target.Paragraph = paragraph;
+  For(target);
 }
 
 void TVXEditorText::TScanWait::ForEnd() {
-  if (!FScan) return;
-  FScan->WaitForEnd();
-  ++FCount;
+  TVXScanTarget target;
+  target.End = true;
+  For(target);
+}
+
+void TVXEditorText::BeginScanWait(const TVXScanTarget& target) const {
+  TVXTextScanState& state = *FScanState;
+  if (state.WaitNesting++ > 0) return;
+  ReleaseFinishedScan();
+  // A scan held back during a change or a command goes on now.
+  if (FScanPending && !FScanThread && CommandLevel() == 0)
+    const_cast<TVXEditorText*>(this)->StartParagraphThread();
+  // Under the command lock the scan cannot move: the tables are taken as
+  // they are.
+  if (FScanThread && !state.CommandLocked) FScanThread->Await(target);
+  state.ScanLock.lock();
+}
+
+void TVXEditorText::EndScanWait() const {
+  TVXTextScanState& state = *FScanState;
+  if (--state.WaitNesting == 0) state.ScanLock.unlock();
 }
 
 bool TVXEditorText::ScanInBackground() const {
   return Data() && Data()->Size > BackgroundScanThreshold;
 }
 
-void TVXEditorText::StopParagraphThread() { FScanThread.reset(); }
+std::int32_t TVXEditorText::ScanWrapRestarts() const { return FScanState->WrapRestarts.load(); }
+
+bool TVXEditorText::TablesComplete() const {
+  return FScanState->Complete.load(std::memory_order_acquire);
+}
+
+// ---- Starting and stopping the scan ----
+
+bool TVXEditorText::DataUpdating() const { return Data() && Data()->UpdateCount() > 0; }
+
+void TVXEditorText::ReleaseFinishedScan() const {
+  // An ending scan leaves the data's worker list, which a change in
+  // progress holds: it is freed once the change is over.
+  if (DataUpdating()) return;
+  FRetiredScan.reset();
+  if (FScanThread && FScanThread->Finished()) FScanThread.reset();
+}
+
+void TVXEditorText::StopParagraphThread() {
+  ReleaseFinishedScan();
+  if (!FScanThread) return;
+  TVXTextScanState& state = *FScanState;
+  // A wait of the main thread holds the scan lock the scan may be blocked on.
+  const bool held = state.WaitNesting > 0;
+  if (held) state.ScanLock.unlock();
+  if (DataUpdating()) {
+    // It is paused for the change and ends when let go; it reads no more.
+    FScanThread->Terminate();
+    FRetiredScan = std::move(FScanThread);
+  } else {
+    FScanThread.reset();  // stops it: terminate, release a pause, wait for the end
+  }
+  if (held) state.ScanLock.lock();
+  if (!TablesComplete()) FScanPending = true;
+}
+
+void TVXEditorText::PauseParagraphThread() { StopParagraphThread(); }
+
+void TVXEditorText::StartParagraphThread() {
+  ReleaseFinishedScan();
+  if (!FScanPending || FScanThread || !Data()) return;
+  if (TablesComplete() || CommandLevel() > 0 || DataUpdating() || !ViewShowsThis()) return;
+  FScanPending = false;
+  StartScan();
+}
+
+void TVXEditorText::StartScan() {
+  FScanThread = std::make_unique<TThreadVXEditorTextParagraphs>(*this);
+  FScanThread->Start();
+}
+
+void TVXEditorText::ResetLinesForScan() {
+  TVXTextScanState& state = *FScanState;
+  state.WrappedParagraphs = 0;
+  if (!Wrapping()) {
+    FLinesShared = true;
+    FLines.Release();
+    FLineIndents.clear();
+    state.Complete.store(state.ParagraphsComplete.load());
+    return;
+  }
+  FLinesShared = false;
+  FLines.Clear();
+  FLines.Reserve(std::max(FParagraphs.Capacity(), kMinCapacity));
+  FLines.Add(FParagraphs[0].Start, FParagraphs[0].BreakBefore);
+  FLineIndents.clear();
+  if (FWordWrapIndent < 0) FLineIndents.push_back(0);
+  state.Complete.store(false);
+}
+
+void TVXEditorText::CutTablesForScan(std::int64_t offset) {
+  TVXTextScanState& state = *FScanState;
+  // Records from the change on go (a break just before it may pair with
+  // what comes now); record 0 always stays.
+  std::int32_t keep = 1;
+  {
+    std::int32_t low = 1, high = FParagraphs.Count();
+    while (low < high) {
+      const std::int32_t mid = low + (high - low) / 2;
+      if (FParagraphs[mid].Start < offset) low = mid + 1;
+      else high = mid;
+    }
+    keep = low;
+  }
+  FParagraphs.Splice(keep, FParagraphs.Count(), nullptr, 0);
+  state.ParagraphsComplete.store(false);
+  state.Complete.store(false);
+  if (FLinesShared) return;
+  const std::int32_t wrapped = std::min(state.WrappedParagraphs, keep - 1);
+  if (wrapped < state.WrappedParagraphs || FLines.Last().Start >= offset) {
+    // The lines of the paragraphs kept wrapped, then the next one's start.
+    const TVXLineRec& next = FParagraphs[wrapped];
+    std::int32_t line = FLines.Count() - 1;
+    while (line > 0 && FLines[line].Start > next.Start) --line;
+    while (line > 0 && FLines[line - 1].Start == next.Start) --line;
+    FLines.Splice(line, FLines.Count(), nullptr, 0);
+    FLines.Add(next.Start, next.BreakBefore);
+    if (FWordWrapIndent < 0) {
+      FLineIndents.resize(static_cast<std::size_t>(line));
+      FLineIndents.push_back(0);
+    }
+  }
+  state.WrappedParagraphs = wrapped;
+}
+
+void TVXEditorText::ScanProgressed(bool marginGrew) {
+  ReleaseFinishedScan();
+  if (marginGrew) {
+    UpdateTextRect();
+    if (ViewHasWindow()) View()->InvalidateText();
+  }
+  if (FRecalcAfterScan && TablesComplete()) {
+    FRecalcAfterScan = false;
+    RecalcCaretColumns();
+  }
+  NotifyScrollBars();
+}
 
 // ---- Building ----
 
 void TVXEditorText::SetParagraphCapacity(std::int32_t count) { FParagraphs.Reserve(count); }
 
-void TVXEditorText::BuildParagraphTable(bool) {
+void TVXEditorText::BuildParagraphTable(bool background) {
   StopParagraphThread();
+  FScanPending = false;
   TVXEditorData* data = Data();
   if (!data) return;
   FParagraphs.Clear();
   if (FParagraphs.Capacity() < kMinCapacity) SetParagraphCapacity(kMinCapacity);
   FParagraphs.Add(0, lbkNone);
+  FScanState->ParagraphsComplete.store(true);
+  FScanState->Complete.store(true);
+  if (background && data->Size > 0) {
+    // About one line per 64 bytes to start with; the table grows geometrically.
+    SetParagraphCapacity(static_cast<std::int32_t>(
+        std::min<std::int64_t>(data->Size / 64 + kMinCapacity, 262144)));
+    FScanState->ParagraphsComplete.store(false);
+    ResetLinesForScan();
+    FScanPending = true;
+    StartParagraphThread();
+    return;
+  }
   if (data->Size == 0) {
     FParagraphs.Add(0, lbkNone);
     FUniformLineBreaks = true;
@@ -92,7 +245,15 @@ bool TVXEditorText::Wrapping() const {
   return FWordWrap != 0 && Data() && Data()->Size > 0 && View() && View()->PageRect.Width() > 0;
 }
 
-void TVXEditorText::BuildWrapTable(bool) {
+void TVXEditorText::BuildWrapTable(bool background) {
+  if (!FScanState->ParagraphsComplete.load() || (background && ScanInBackground())) {
+    // The scan wraps (and scans on, when the paragraphs are not complete).
+    StopParagraphThread();
+    ResetLinesForScan();
+    FScanPending = !TablesComplete();
+    StartParagraphThread();
+    return;
+  }
   if (!Wrapping()) {
     FLinesShared = true;
     FLines.Release();
@@ -193,6 +354,7 @@ std::int32_t TVXEditorText::NeededMarginDigits() const {
 }
 
 std::int32_t TVXEditorText::DigitWidth() {
+  if (!View()) return 0;
   int digitWidth = 0;
   TFontMetricsArray& widths = WidthTable();
   for (WideChar digit = u'0'; digit <= u'9'; ++digit) {
@@ -203,12 +365,16 @@ std::int32_t TVXEditorText::DigitWidth() {
 }
 
 void TVXEditorText::WrapWidthChanged() {
+  TScanWait hold(*this);  // the scan reads the margin
+  hold.ForOffset(-1);
   if (FNumberLines == numNone || !View()) {
     FMarginWidth = 0;
     FMarginDigits = 0;
   } else {
     const std::int32_t digitWidth = DigitWidth();
-    FMarginDigits = NeededMarginDigits();
+    // During a scan the margin only grows, so the wrap does not start over.
+    FMarginDigits = FScanThread ? std::max(FMarginDigits, NeededMarginDigits())
+                                : NeededMarginDigits();
     FMarginWidth = FMarginDigits * digitWidth + digitWidth / 2 + FAvgCharWidth;
   }
   FHeaderHeight = 0;

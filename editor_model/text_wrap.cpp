@@ -66,9 +66,12 @@ std::int32_t TVXEditorText::WrapMinBytes() const {
   return below;
 }
 
+std::int32_t TVXEditorText::MinWrapWidth() { return View()->TextWidth(u"XXXXXXXXXX"); }
+
 std::int32_t TVXEditorText::PixelWrapWidth() {
   std::int32_t width = View()->PageRect.Width() - FMarginWidth;
-  return std::max(width, View()->TextWidth(u"XXXXXXXXXX"));
+  // A scan measures nothing through the view: it set the width before.
+  return std::max(width, FScanThread ? FMinWrapWidth : MinWrapWidth());
 }
 
 void TVXEditorText::WrapParagraphs(std::int32_t firstParagraph, std::int32_t lastParagraph) {

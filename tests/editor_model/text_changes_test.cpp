@@ -15,6 +15,7 @@ namespace {
 using test::NaiveParagraphs;
 using test::RecordsText;
 using test::TableText;
+using test::TCountingData;
 using test::TTextRig;
 using test::UnitBytes;
 
@@ -125,17 +126,6 @@ TEST(TextChangesTest, RandomEditsKeepTablesAndUndoExact) {
   }
 }
 
-// Data that counts the bytes it lends to readers in place.
-class TCountingData final : public TVXEditorDataBuffered {
- public:
-  std::int64_t Lent = 0;
-  TVXByteSpan GetByteSpan(std::int64_t position, std::int64_t limit) override {
-    TVXByteSpan span = TVXEditorDataBuffered::GetByteSpan(position, limit);
-    Lent += span.Size;
-    return span;
-  }
-};
-
 // 1,000 replacements in one command level: the tables equal a fresh scan,
 // and the follow-up reads about the region between the first and the last.
 TEST(TextChangesTest, ACommandRescansOnlyItsRegion) {
@@ -164,7 +154,7 @@ TEST(TextChangesTest, ACommandRescansOnlyItsRegion) {
   ExpectTablesFresh(rig, text, dfUTF8);
   const std::int64_t region = 1000 * spacing;
   // Spans may reach to the ends of the blocks holding the region.
-  EXPECT_LT(counting.Lent, region + 2 * 65536 + 4096) << "of " << rig.Data->Size;
+  EXPECT_LT(counting.Lent.load(), region + 2 * 65536 + 4096) << "of " << rig.Data->Size;
 }
 
 struct TEditCase {

@@ -19,6 +19,8 @@ TTextRig::TTextRig(const TSetUp& metrics, TRect page) {
   View->PageRect = page;
   View->SetCanvas(&Canvas);
   Model = std::make_unique<TTestEditorText>(View.get());
+  // Tables are built at once; the tests of the background scan lower this.
+  Model->BackgroundScanThreshold = kNeverInBackground;
   View->SetModel(Model.get());
 }
 

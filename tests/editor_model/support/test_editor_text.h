@@ -3,6 +3,9 @@
 // a given format.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +14,8 @@
 #include "editor_model/base_view.h"
 #include "editor_model/line_break_scan.h"
 #include "editor_model/editor_text.h"
+#include "foundations/editdata/buffered_data.h"
+#include "platform/dispatcher.h"
 #include "tests/editor_model/support/recording_canvas.h"
 #include "tests/editor_model/support/test_view_host.h"
 
@@ -91,6 +96,22 @@ class TTextRig {
   std::unique_ptr<TPaintView> View;
   std::unique_ptr<TTestEditorText> Model;
   std::unique_ptr<TVXEditorData> Data;
+};
+
+// Data that counts the bytes it lends to readers in place (on any thread).
+// Readers off the main thread asking at or beyond Gate wait until it is
+// raised.
+class TCountingData final : public TVXEditorDataBuffered {
+ public:
+  std::atomic<std::int64_t> Lent{0};
+  std::atomic<std::int64_t> Gate{INT64_MAX};
+  TVXByteSpan GetByteSpan(std::int64_t position, std::int64_t limit) override {
+    while (position >= Gate.load() && !IsMainThread())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TVXByteSpan span = TVXEditorDataBuffered::GetByteSpan(position, limit);
+    Lent += span.Size;
+    return span;
+  }
 };
 
 // The table as "start/kind" pairs: "0/0 3/1 4/0".
