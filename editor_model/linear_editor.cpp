@@ -13,6 +13,8 @@ TVXLinearEditor::~TVXLinearEditor() {
 void TVXLinearEditor::SetData(TVXEditorData* newData) {
   if (newData) newData->Listener = this;
   if (newData == FData) return;
+  // Threads that read the old data end before the model lets go of it.
+  if (FData) StopThreads();
   if (FData && FData->Listener == this) FData->Listener = nullptr;
   FData = newData;
   if (FData) DataReset();

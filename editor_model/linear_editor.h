@@ -27,7 +27,8 @@ class TVXLinearEditor : public TVXViewableEditor, public IVXLinearEditor {
   TVXEditorData* Data() const { return FData; }
   // Attaches newData (null detaches). The model becomes newData's listener
   // (again, when it already was); when the data differs from the current
-  // one, the old data loses its listener and DataReset rebuilds the model.
+  // one, the model's threads stop (StopThreads), the old data loses its
+  // listener and DataReset rebuilds the model.
   void SetData(TVXEditorData* newData);
 
   // The model's flag, or the attached data's.

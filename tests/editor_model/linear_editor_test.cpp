@@ -43,7 +43,8 @@ TEST_F(LinearEditorTest, DetachingLeavesTheDataWithoutListener) {
   model.SetData(nullptr);
   EXPECT_EQ(data.Listener, nullptr);
   EXPECT_EQ(model.Data(), nullptr);
-  EXPECT_EQ(model.TakeCalls(), "");
+  // Threads reading the data end first.
+  EXPECT_EQ(model.TakeCalls(), "StopThreads");
 }
 
 TEST_F(LinearEditorTest, SwitchingDataReleasesTheOld) {
@@ -52,7 +53,7 @@ TEST_F(LinearEditorTest, SwitchingDataReleasesTheOld) {
   model.SetData(&other);
   EXPECT_EQ(data.Listener, nullptr);
   EXPECT_EQ(other.Listener, &model);
-  EXPECT_EQ(model.TakeCalls(), "DataReset | DataReset");
+  EXPECT_EQ(model.TakeCalls(), "DataReset | StopThreads | DataReset");
   model.SetData(nullptr);  // `other` goes first
 }
 
