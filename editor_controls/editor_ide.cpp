@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor_controls/indent_folding.h"
 #include "editor_model/base_view.h"
 #include "editor_model/timers.h"
 
@@ -13,6 +14,7 @@ TVXEditorIDE::TVXEditorIDE(TVXEditorBaseView* view) : TVXEditorSyntax(view) {
 }
 
 TVXEditorIDE::~TVXEditorIDE() {
+  FreeIndentThread();
   FFoldTimer.reset();
   ClearFolds();
 }
@@ -291,6 +293,7 @@ void TVXEditorIDE::MoveFolds(std::int32_t first, std::int32_t removedEnd, std::i
 }
 
 void TVXEditorIDE::LinesInserted(TVXEditorData& inserted, std::int64_t offset) {
+  ++FEditGeneration;
   const bool tracked = FFirstFold || !FParagraphStyles.empty() || LineMarkNumberSet();
   const std::int32_t first = tracked ? ParagraphAtOrAfter(offset) : 0;
   const std::int32_t oldCount = ParagraphRecCount();
@@ -311,6 +314,7 @@ void TVXEditorIDE::LinesInserted(TVXEditorData& inserted, std::int64_t offset) {
 }
 
 void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
+  ++FEditGeneration;
   const bool tracked = FFirstFold || !FParagraphStyles.empty() || LineMarkNumberSet();
   const std::int32_t first = tracked ? ParagraphAtOrAfter(offset) : 0;
   const std::int32_t oldCount = ParagraphRecCount();
@@ -333,6 +337,7 @@ void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
 void TVXEditorIDE::LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount) {
   TVXEditorSyntax::LinesChanged(first, oldCount, newCount);
   if (FInLineEdit) return;
+  ++FEditGeneration;
   if (static_cast<std::int32_t>(FRescanned.OldStarts.size()) == oldCount) {
     FollowRescan(first, oldCount, newCount);
   } else {

@@ -26,6 +26,7 @@
 namespace scandroft {
 
 class ITimer;
+class TVXEditorFoldingIndentThread;
 
 class TFoldingPoint {
  public:
@@ -163,6 +164,22 @@ class TVXEditorIDE : public TVXEditorSyntax {
   bool FoldTimerActive() const;
   void FoldTimerTick();
 
+  // ---- Indentation folding ----
+  // Starts a background run that replaces the expanded folds with the
+  // blocks of the text's indentation (FoldByIndentation); a model not
+  // shown starts it when its line scan resumes.
+  void StartIndentFolding();
+  TVXEditorFoldingIndentThread* IndentThread() const { return FIndentThread; }
+  // Main thread: a run's ranges, dropped when the text changed since it
+  // started (generation).
+  void TakeIndentFolds(std::uint64_t generation, const std::vector<std::int64_t>& firsts,
+                       const std::vector<std::int64_t>& lasts);
+  // The thread is being freed (by the model or by its data).
+  void IndentThreadGone(const TVXEditorFoldingIndentThread* thread);
+  void PauseParagraphThread() override;
+  void StartParagraphThread() override;
+  void StopThreads() override;
+
   // ---- Model operations ----
   void DataReset() override;
   void DataModified(bool keepStructure) override;
@@ -237,6 +254,12 @@ class TVXEditorIDE : public TVXEditorSyntax {
   std::unique_ptr<ITimer> FFoldTimer;
   std::int32_t FFoldTimerTicks = 0;
   std::int32_t FColumnHeaderMode = 0;
+  // Owned; also freed by the data's Clear, whose delete clears this.
+  TVXEditorFoldingIndentThread* FIndentThread = nullptr;
+  bool FIndentFoldingPending = false;
+  // Counts the changes of the text, so that a run's late result is dropped.
+  std::uint64_t FEditGeneration = 0;
+  void FreeIndentThread();
   TVXEditorColumnHeaders FColumnHeaders;
   WideString FHeaderText;
   // Colours of the margin as drawn.

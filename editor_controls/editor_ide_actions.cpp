@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor_controls/editor_ide.h"
+#include "editor_controls/indent_folding.h"
 #include "editor_model/base_view.h"
 #include "editor_model/timers.h"
 #include "editor_model/update_scope.h"
@@ -237,12 +238,71 @@ void TVXEditorIDE::FoldTimerTick() {
   StartFoldSources();
 }
 
-void TVXEditorIDE::StartFoldSources() {}
+void TVXEditorIDE::StartFoldSources() { StartIndentFolding(); }
+
+// ---- Indentation folding ----
+
+void TVXEditorIDE::StartIndentFolding() {
+  if (FIndentFoldingPending || !FoldingEnabled || !FoldByIndentation || !Data() ||
+      Data()->Size == 0)
+    return;
+  FreeIndentThread();
+  if (!ViewShowsThis()) {
+    FIndentFoldingPending = true;
+    return;
+  }
+  // The run reads no setting of the model: it gets copies.
+  TIndentSettings settings{TabSize(), ColumnLeaders(), LinesPerPage()};
+  FIndentThread = new TVXEditorFoldingIndentThread(*this, std::move(settings), FEditGeneration);
+  FIndentThread->Start();
+}
+
+void TVXEditorIDE::FreeIndentThread() {
+  if (!FIndentThread) return;
+  FIndentThread->Abandon();
+  delete FIndentThread;  // stops and waits; clears FIndentThread
+}
+
+void TVXEditorIDE::IndentThreadGone(const TVXEditorFoldingIndentThread* thread) {
+  if (FIndentThread == thread) FIndentThread = nullptr;
+}
+
+void TVXEditorIDE::TakeIndentFolds(std::uint64_t generation,
+                                   const std::vector<std::int64_t>& firsts,
+                                   const std::vector<std::int64_t>& lasts) {
+  if (generation != FEditGeneration) return;
+  TCriticalSectionGuard guard(FFoldLock);
+  // New ranges replace the expanded folds; the ones the user collapsed stay.
+  RemoveFolds(false);
+  if (!firsts.empty()) ApplyFoldRanges(firsts, lasts, false);
+}
+
+void TVXEditorIDE::PauseParagraphThread() {
+  if (FoldByIndentation && FoldingEnabled && (FIndentThread || FoldTimerActive()))
+    FIndentFoldingPending = true;
+  if (FFoldTimer) FFoldTimer->Stop();
+  TVXEditorSyntax::PauseParagraphThread();
+}
+
+void TVXEditorIDE::StartParagraphThread() {
+  if (FIndentFoldingPending) {
+    FIndentFoldingPending = false;
+    StartIndentFolding();
+  }
+  TVXEditorSyntax::StartParagraphThread();
+}
+
+void TVXEditorIDE::StopThreads() {
+  FreeIndentThread();
+  TVXEditorSyntax::StopThreads();
+}
 
 // ---- Resets ----
 
 void TVXEditorIDE::DataReset() {
+  ++FEditGeneration;
   if (FFoldTimer) FFoldTimer->Stop();
+  FreeIndentThread();
   ClearFolds();
   ResetLineMarks(true);
   TVXEditorSyntax::DataReset();
@@ -250,7 +310,9 @@ void TVXEditorIDE::DataReset() {
 }
 
 void TVXEditorIDE::DataModified(bool keepStructure) {
+  ++FEditGeneration;
   if (FFoldTimer) FFoldTimer->Stop();
+  FreeIndentThread();
   if (!keepStructure) {
     ClearFolds();
     ResetLineMarks(true);
@@ -260,12 +322,14 @@ void TVXEditorIDE::DataModified(bool keepStructure) {
 }
 
 void TVXEditorIDE::DataAppended(std::unique_ptr<TVXEditorData> inserted) {
+  ++FEditGeneration;
   TVXEditorSyntax::DataAppended(std::move(inserted));
   FitParagraphStyles();
   if (FoldingEnabled) RestartFoldTimer();
 }
 
 void TVXEditorIDE::ReloadLines() {
+  ++FEditGeneration;
   TVXEditorSyntax::ReloadLines();
   if (FoldingEnabled) RestartFoldTimer();
 }
