@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor_controls/editor_ide.h"
+#include "editor_controls/folding_view.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_model/support/test_editor_text.h"
 
@@ -30,7 +31,7 @@ class TBenchIDE final : public test::TStubCommands<TVXEditorIDE> {
 
 struct TFolded {
   test::TTestViewHost Host;
-  TVXEditorBaseView View{Host};
+  TVXEditorFoldingView View{Host};
   std::unique_ptr<TBenchIDE> Model;
   std::unique_ptr<TVXEditorData> Data;
 
@@ -38,6 +39,7 @@ struct TFolded {
     View.PageRect = {0, 0, 1000, 800};
     Model = std::make_unique<TBenchIDE>(&View);
     View.SetModel(Model.get());
+    Model->SetNumberLines(numLines);
     AnsiString text;
     for (int i = 0; i < kLines; ++i) text += "line " + std::to_string(i) + "\n";
     Data = TVXEditorDataBuffered::CreateFromBytes(text, dfBytes);
