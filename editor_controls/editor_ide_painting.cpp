@@ -13,20 +13,6 @@ namespace {
 
 constexpr WideChar kDot = 0x00B7;
 
-// Ends the drawing into a rectangle on every way out.
-class TDrawScope {
- public:
-  TDrawScope(TVXEditorBaseView& view, const TRect& rect) : FView(view) {
-    FView.InvalidateTextRect(rect);
-  }
-  ~TDrawScope() { FView.ResumeCarets(); }
-  TDrawScope(const TDrawScope&) = delete;
-  TDrawScope& operator=(const TDrawScope&) = delete;
-
- private:
-  TVXEditorBaseView& FView;
-};
-
 WideString Decimal(std::int64_t n) {
   const std::string digits = std::to_string(n);
   return WideString(digits.begin(), digits.end());
@@ -106,7 +92,7 @@ void TVXEditorIDE::PaintMarginExtras() {
   const std::int32_t textLeft = page.Left + FMarginWidth;
   const TRect strip{textLeft, page.Top, page.Right, page.Top + FHeaderHeight};
   {
-    TDrawScope draw(view, strip);
+    TViewDrawing draw(view, strip);
     const std::int32_t unit = FAvgCharWidth;
     if (!FMonospaced || unit <= 0) {
       view.FillRectColor(strip, MarginBackColor());
@@ -149,7 +135,7 @@ void TVXEditorIDE::PaintMarginExtras() {
   }
   if (FMarginWidth >= 1) {
     const TRect margin{page.Left, page.Top, textLeft, strip.Bottom};
-    TDrawScope draw(view, margin);
+    TViewDrawing draw(view, margin);
     view.FillRectColor(margin, MarginBackColor());
   }
 }
@@ -209,7 +195,7 @@ void TVXEditorIDE::PaintMargin(std::int32_t fromLine, std::int32_t toLine, std::
   const bool styles = !FParagraphStyles.empty();
   const bool active = view.ActiveLineHighlight && view.Focused() && view.ActiveLineColor != clDefault;
   TCriticalSectionGuard guard(FFoldLock);
-  TDrawScope draw(view, {left, top, right, bottom});
+  TViewDrawing draw(view, {left, top, right, bottom});
   std::vector<const TFoldingPoint*> open;  // expanded folds holding the paragraph, outer first
   const TFoldingPoint* cursor = FoldMappingOff ? nullptr : FFirstFold;
   std::int32_t hiddenEnd = -1;  // last paragraph of the collapsed fold met last
@@ -300,7 +286,7 @@ void TVXEditorIDE::PaintEmptyArea(const TRect& rect) {
   if (rect.IsEmpty()) return;
   TVXEditorBaseView& view = *View();
   const std::int32_t marginRight = view.PageRect.Left + FMarginWidth;
-  TDrawScope draw(view, rect);
+  TViewDrawing draw(view, rect);
   if (rect.Left < marginRight)
     view.FillRectColor({rect.Left, rect.Top, std::min(rect.Right, marginRight), rect.Bottom},
                        MarginBackColor());

@@ -215,4 +215,19 @@ class TVXEditorBaseView {
   std::vector<int> FAdvances;  // scratch for DrawText
 };
 
+// A model's drawing into rect (InvalidateTextRect), ended on every way out
+// (ResumeCarets).
+class TViewDrawing {
+ public:
+  TViewDrawing(TVXEditorBaseView& view, const TRect& rect) : FView(view) {
+    FView.InvalidateTextRect(rect);
+  }
+  ~TViewDrawing() { FView.ResumeCarets(); }
+  TViewDrawing(const TViewDrawing&) = delete;
+  TViewDrawing& operator=(const TViewDrawing&) = delete;
+
+ private:
+  TVXEditorBaseView& FView;
+};
+
 }  // namespace scandroft

@@ -20,20 +20,6 @@ constexpr WideChar kSpaceMark = 0x00B7;
 constexpr std::int32_t kRunChars = 128;
 constexpr std::int64_t kMeasuredRest = 1024;  // longer rests off the page are estimated
 
-// Ends the drawing into a rectangle on every way out.
-class TDrawScope {
- public:
-  TDrawScope(TVXEditorBaseView& view, const TRect& rect) : FView(view) {
-    FView.InvalidateTextRect(rect);
-  }
-  ~TDrawScope() { FView.ResumeCarets(); }
-  TDrawScope(const TDrawScope&) = delete;
-  TDrawScope& operator=(const TDrawScope&) = delete;
-
- private:
-  TVXEditorBaseView& FView;
-};
-
 }  // namespace
 
 void TVXEditorText::RangeOnLine(const TTextSelectionRange& range, std::int32_t line,
@@ -87,7 +73,7 @@ void TVXEditorText::PaintLine(std::int32_t fromLine, std::int32_t toLine) {
   if (frame.Top >= frame.Bottom) return;  // below the page
   std::int64_t widest = frame.Left;
   {
-    TDrawScope draw(view, frame);
+    TViewDrawing draw(view, frame);
     std::int32_t y = frame.Top;
     for (std::int32_t line = fromLine; line <= toLine; line = NextVisibleLine(line), y += FLineHeight)
       widest = std::max(widest, PaintRow(line, y, frame));
@@ -347,7 +333,7 @@ void TVXEditorText::PaintMargin(std::int32_t fromLine, std::int32_t toLine, std:
   TVXEditorBaseView& view = *View();
   const std::int32_t left = view.PageRect.Left;
   const std::int32_t right = left + FMarginWidth;
-  TDrawScope draw(view, {left, top, right, bottom});
+  TViewDrawing draw(view, {left, top, right, bottom});
   std::int32_t paragraph = ParagraphFromOffset(LineStart(fromLine));
   std::int32_t y = top;
   for (std::int32_t line = fromLine; line <= toLine; line = NextVisibleLine(line), y += FLineHeight) {
@@ -399,7 +385,7 @@ void TVXEditorText::SelectionChanged() {
   } else if (NotUpdating() && View()) {
     TRect area = View()->PageRect;
     area.Top += FHeaderHeight;
-    TDrawScope draw(*View(), area);
+    TViewDrawing draw(*View(), area);
     View()->FillTextBackground(area, false, false, false);
   }
 }
@@ -415,7 +401,7 @@ void TVXEditorText::InvalidateCaretLine(const TRect& rect) {
   TVXEditorBaseView& view = *View();
   auto plain = [&](const TRect& area) {
     if (area.IsEmpty()) return;
-    TDrawScope draw(view, area);
+    TViewDrawing draw(view, area);
     view.FillTextBackground(area, false, false, false);
   };
   if (!Data() || Data()->Size == 0 || FLineHeight <= 0 || LineRecCount() < 2) {
