@@ -260,6 +260,8 @@ class TVXEditorIDE : public TVXEditorSyntax {
   // Counts the changes of the text, so that a run's late result is dropped.
   std::uint64_t FEditGeneration = 0;
   void FreeIndentThread();
+  // Settings, column headers and header strip (both clones).
+  void CopyFoldSettingsTo(TVXEditorIDE& clone) const;
   TVXEditorColumnHeaders FColumnHeaders;
   WideString FHeaderText;
   // Colours of the margin as drawn.

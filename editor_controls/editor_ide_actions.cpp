@@ -339,12 +339,8 @@ void TVXEditorIDE::ReloadLines() {
 std::unique_ptr<TVXViewableEditor> TVXEditorIDE::Clone(TVXEditorBaseView* view) const {
   std::unique_ptr<TVXViewableEditor> clone = TVXEditorSyntax::Clone(view);
   auto& ide = static_cast<TVXEditorIDE&>(*clone);
-  ide.FoldingEnabled = FoldingEnabled;
-  ide.FoldByIndentation = FoldByIndentation;
-  ide.FoldAreaWidth = FoldAreaWidth;
-  ide.StyleColors = StyleColors;
+  CopyFoldSettingsTo(ide);
   ide.FParagraphStyles = FParagraphStyles;
-  ide.WrapWidthChanged();
   TCriticalSectionGuard guard(FFoldLock);
   TFoldingPoint* lastByStart = nullptr;
   for (const TFoldingPoint* fold = FFirstFold; fold; fold = fold->NextByStart) {
@@ -365,12 +361,20 @@ std::unique_ptr<TVXViewableEditor> TVXEditorIDE::Clone(TVXEditorBaseView* view) 
 
 std::unique_ptr<TVXViewableEditor> TVXEditorIDE::CloneSettings(TVXEditorBaseView* view) const {
   std::unique_ptr<TVXViewableEditor> clone = TVXEditorSyntax::CloneSettings(view);
-  auto& ide = static_cast<TVXEditorIDE&>(*clone);
-  ide.FoldingEnabled = FoldingEnabled;
-  ide.FoldByIndentation = FoldByIndentation;
-  ide.FoldAreaWidth = FoldAreaWidth;
-  ide.StyleColors = StyleColors;
+  CopyFoldSettingsTo(static_cast<TVXEditorIDE&>(*clone));
   return clone;
+}
+
+void TVXEditorIDE::CopyFoldSettingsTo(TVXEditorIDE& clone) const {
+  clone.FoldingEnabled = FoldingEnabled;
+  clone.FoldByIndentation = FoldByIndentation;
+  clone.FoldAreaWidth = FoldAreaWidth;
+  clone.StyleColors = StyleColors;
+  clone.FirstColumnNumber = FirstColumnNumber;
+  clone.SetColumnHeaders(&FColumnHeaders);
+  clone.FHeaderText = FHeaderText;
+  clone.FColumnHeaderMode = FColumnHeaderMode;
+  clone.WrapWidthChanged();
 }
 
 }  // namespace scandroft

@@ -90,14 +90,8 @@ TFileNavigatorDataRange* TFileNavigatorData::AddRange(TFileNavigatorDataNode* no
   range->Fold = fold;
   range->Start = start;
   range->End = end;
-  const std::int32_t index = InsertionIndex(start, end);
-  std::rotate(FRanges.begin() + index, FRanges.begin() + FRangeCount,
-              FRanges.begin() + FRangeCount + 1);
-  ++FRangeCount;
-  if (node) {
-    if (!node->Range || main) node->Range = range;
-    LinkInNode(range);
-  }
+  TakeInUse(range);
+  if (node && (!node->Range || main)) node->Range = range;
   return range;
 }
 
@@ -130,7 +124,12 @@ void TFileNavigatorData::SetRange(TFileNavigatorDataRange* range, std::int64_t s
   if (range->Node) UnlinkFromNode(range);
   range->Start = start;
   range->End = end;
-  const std::int32_t index = InsertionIndex(start, end);
+  TakeInUse(range);
+}
+
+void TFileNavigatorData::TakeInUse(TFileNavigatorDataRange* range) {
+  // range is the first object past the used ones: it moves to its place.
+  const std::int32_t index = InsertionIndex(range->Start, range->End);
   std::rotate(FRanges.begin() + index, FRanges.begin() + FRangeCount,
               FRanges.begin() + FRangeCount + 1);
   ++FRangeCount;

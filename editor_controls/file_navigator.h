@@ -78,6 +78,8 @@ class TFileNavigatorData : public TFileNavigatorDataNode {
   // Index where a range from start to end goes: behind every range before
   // it in the order.
   std::int32_t InsertionIndex(std::int64_t start, std::int64_t end) const;
+  // The range just past the used ones joins them at its place in both orders.
+  void TakeInUse(TFileNavigatorDataRange* range);
   void LinkInNode(TFileNavigatorDataRange* range);
   void UnlinkFromNode(TFileNavigatorDataRange* range);
 
