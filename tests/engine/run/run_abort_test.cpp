@@ -1,0 +1,118 @@
+// Aborting a run at fixed points and from another thread: the run always
+// finishes once, changes only what it completed and leaves no temporary
+// output behind.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "model/selection/file_selection.h"
+#include "model/undo/undo_action.h"
+#include "tests/engine/run/run_support.h"
+#include "tests/support/file_io.h"
+
+namespace scandroft::test {
+namespace {
+
+class AbortRun : public TRunTest {
+ protected:
+  AbortRun() {
+    for (const char* name : {"1.txt", "2.txt", "3.txt"}) Paths.push_back(Put(name, "cat"));
+    SetList(Action, atReplace, {"c", "a"}, {"C", "A"});
+    Action.Concurrent = false;  // two passes
+    Action.TargetType = ttSame;
+    Action.BackupType = btSingleBak;
+    Core.OnProgressDone = [this](bool aborted) {
+      ++Done;
+      Aborted = aborted;
+    };
+  }
+  std::vector<std::string> Paths;
+  int Done = 0;
+  bool Aborted = false;
+};
+
+enum TAbortPoint { apGlob, apSearchOfSecond, apConfirmOfSecond, apBetweenPassesOfSecond };
+
+TEST_F(AbortRun, AtEachFixedPointTable) {
+  struct {
+    const char* Name;
+    TAbortPoint Point;
+    int Changed;  // files changed before the abort took hold
+  } cases[] = {
+      {"while folders are counted", apGlob, 0},
+      {"when the second file starts", apSearchOfSecond, 1},
+      {"while confirming the second file's write", apConfirmOfSecond, 1},
+      {"between the second file's passes", apBetweenPassesOfSecond, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const std::string& p : Paths) WriteFile(p, "cat");
+    for (const std::string& p : Paths) ::unlink((p + ".bak").c_str());
+    Done = 0;
+    int confirms = 0;
+    Core.OnProgressGlob = [&](const std::string&) {
+      if (c.Point == apGlob) Core.Abort();
+    };
+    Core.OnProgressSearch = [&](const std::string& name, std::int64_t) {
+      if (c.Point == apSearchOfSecond && name == Paths[1]) Core.Abort();
+    };
+    Core.OnConfirmActionWrite = [&](const std::string& name) {
+      ++confirms;
+      if (name != Paths[1]) return;
+      // The second file's first pass asks once; its second pass again.
+      if (c.Point == apConfirmOfSecond) Core.Abort();
+      if (c.Point == apBetweenPassesOfSecond && confirms == 4) Core.Abort();
+    };
+    TRunOutcome out = Run(emExecute);
+    EXPECT_EQ(Done, 1);
+    EXPECT_TRUE(Aborted);
+    EXPECT_TRUE(out.Aborted);
+    int changed = 0;
+    for (const std::string& p : Paths) changed += ReadFile(p) != "cat";
+    EXPECT_EQ(changed, c.Changed);
+    EXPECT_EQ(ReadFile(Paths[1]), "cat");
+    EXPECT_EQ(Leftovers(), "");
+    EXPECT_EQ(out.UndoRecord ? out.UndoRecord->FileCount() : 0, c.Changed);
+  }
+}
+
+TEST_F(AbortRun, ALongSearchIsCutShortFromAnotherThread) {
+  // Sixteen million one-letter matches take far longer than the abort.
+  Put("long.txt", std::string(16 << 20, 'a'));
+  SetRegex(Action, atSearch, "(?:a|b)");
+  Core.OnProgressSearch = nullptr;
+  std::atomic<bool> stop{false};
+  const auto started = std::chrono::steady_clock::now();
+  TRunOutcome out;
+  {
+    TScandroftFileSelection selection;
+    MarkFolderRecursive(selection, Dir.Path());
+    Core.SetFileSelection(selection);
+    Core.SetAction(Action);
+    Core.Prepare();
+    std::thread aborter([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      Core.Abort();
+      stop = true;
+    });
+    out = RunBatch(Core, emPreview);
+    aborter.join();
+  }
+  EXPECT_TRUE(out.Aborted);
+  EXPECT_EQ(Done, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+TEST_F(AbortRun, AnAbortBetweenRunsDoesNotReachTheNextOne) {
+  Core.Abort();
+  TRunOutcome out = Run(emExecute);
+  EXPECT_FALSE(out.Aborted);
+  for (const std::string& p : Paths) EXPECT_EQ(ReadFile(p), "CAt");
+}
+
+}  // namespace
+}  // namespace scandroft::test
