@@ -47,6 +47,10 @@ bool FixedBackupName(TBackupType type) {
 }  // namespace
 
 TFSFile* TScandroftThread::NodeFor(const std::string& path) {
+  if (FFileNode && path == FFileNode->GetPath(false)) return FFileNode;
+  // Placing a member would list its archive while the run still writes
+  // into it.
+  if (path.find("::") != std::string::npos) return nullptr;
   try {
     return dynamic_cast<TFSFile*>(Core.FileSelection->FindItem(path, false, true, false));
   } catch (const Exception&) {

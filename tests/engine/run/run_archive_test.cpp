@@ -1,0 +1,107 @@
+// Runs over zip archives: members searched, replaced and deleted; archives
+// handled as one file when their members are not searched.
+#include <gtest/gtest.h>
+
+#include "model/archive/archive_list.h"
+#include "model/archive/listed_zip.h"
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "model/selection/file_selection.h"
+#include "platform/streams.h"
+#include "tests/engine/run/run_support.h"
+#include "tests/support/file_io.h"
+
+namespace scandroft::test {
+namespace {
+
+class ArchiveRun : public TRunTest {
+ protected:
+  std::string MakeZip(const std::string& name, const std::vector<std::pair<std::string, std::string>>& members) {
+    const std::string path = Dir / name;
+    TListedVCLZip* zip = ArchiveList().OpenArchive(path, true);
+    for (const auto& [member, content] : members) {
+      TMemoryStream in;
+      in.Write(content.data(), content.size());
+      zip->ZipFromStream(in, member);
+    }
+    ArchiveList().ReleaseArchive(zip, true);
+    return path;
+  }
+  static std::string Member(const std::string& archive, const std::string& name) {
+    TListedVCLZip* zip = ArchiveList().OpenArchive(archive, false);
+    if (!zip) return "(no archive)";
+    std::string content = "(no member)";
+    if (zip->FindEntry(name) >= 0) {
+      TMemoryStream out;
+      zip->UnZipToStream(out, name);
+      content.assign(reinterpret_cast<const char*>(out.Memory()), std::size_t(out.Size()));
+    }
+    ArchiveList().ReleaseArchive(zip, false);
+    return content;
+  }
+  TRunOutcome RunArchives(TExecutionMode mode, bool searchArchives) {
+    TScandroftFileSelection selection;
+    MarkFolderRecursive(selection, Dir.Path());
+    selection.SetSearchArchives(searchArchives);
+    selection.UpdateIncluded();
+    Core.SetFileSelection(selection);
+    Core.SetAction(Action);
+    Core.Prepare();
+    return RunBatch(Core, mode);
+  }
+};
+
+TEST_F(ArchiveRun, MembersAreSearchedAndReplacedInTheirArchive) {
+  const std::string zip = MakeZip("z.zip", {{"docs/a.txt", "cat cat"}, {"b.txt", "dog"}});
+  SetLiteral(Action, atSearch, "cat");
+  TRunOutcome out = RunArchives(emPreview, true);
+  EXPECT_EQ(Counts(out), (std::map<std::string, int>{{"z.zip::b.txt", 0}, {"z.zip::docs/a.txt", 2}}));
+
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttSame;
+  out = RunArchives(emExecute, true);
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  // Written before the run ended.
+  EXPECT_EQ(Member(zip, "docs/a.txt"), "cow cow");
+  EXPECT_EQ(Member(zip, "b.txt"), "dog");
+}
+
+TEST_F(ArchiveRun, AFindDeletesAMemberFromItsArchive) {
+  const std::string zip = MakeZip("z.zip", {{"a.txt", "TODO"}, {"b.txt", "none"}});
+  SetLiteral(Action, atFind, "TODO");
+  Action.TargetType = ttDelete;
+  TRunOutcome out = RunArchives(emExecute, true);
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  EXPECT_EQ(Member(zip, "a.txt"), "(no member)");
+  EXPECT_EQ(Member(zip, "b.txt"), "none");
+}
+
+TEST_F(ArchiveRun, ArchivesNotSearchedAreIgnoredBySearchesAndCopiedWholeByFinds) {
+  TTempDir dest;
+  MakeZip("z.zip", {{"a.txt", "cat"}});
+  Put("t.txt", "cat");
+  SetLiteral(Action, atSearch, "cat");
+  TRunOutcome out = RunArchives(emPreview, false);
+  EXPECT_EQ(Matched(out), "t.txt");
+  EXPECT_EQ(out.Results->FileCount(), 1);
+
+  Action.ActionType = atFind;
+  Action.SearchText.clear();
+  Action.TargetType = ttCopyModified;
+  Action.TargetLocation = dest.Path();
+  out = RunArchives(emExecute, false);
+  EXPECT_EQ(Matched(out), "t.txt,z.zip");
+  EXPECT_EQ(Member(dest / "z.zip", "a.txt"), "cat");
+}
+
+TEST_F(ArchiveRun, ADamagedArchiveIsAnErrorOfItsOwnAndTheRunGoesOn) {
+  Put("bad.zip", "PK\x03\x04 this is no archive");
+  Put("t.txt", "cat");
+  SetLiteral(Action, atSearch, "cat");
+  TRunOutcome out = RunArchives(emPreview, true);
+  EXPECT_EQ(out.Results->ErrorType(), etNone);
+  EXPECT_EQ(Matched(out), "t.txt");
+}
+
+}  // namespace
+}  // namespace scandroft::test
