@@ -109,6 +109,8 @@ class TResultsFile {
   // ---- Fields ----
   TScandroftResults* Results() const { return FResults; }
   const AnsiString& FileName() const { return FFileName; }
+  // For a record without a node (a folder or archive a run could not read).
+  void SetFileName(AnsiStringView name) { FFileName = AnsiString(name); }
   const AnsiString& TargetFileName() const { return FTargetFileName; }
   const AnsiString& BackupFileName() const { return FBackupFileName; }
   bool Matched() const { return FMatched; }
