@@ -142,6 +142,8 @@ class TScandroftThread : public TThread {
   std::string CurrentName;
   std::chrono::steady_clock::time_point LastResultsTick;
   bool OverLimit = false;
+  // Folders and archives the count pass could not list, with why.
+  std::vector<std::pair<std::string, std::string>> FScanErrors;
 
   // ---- the current file ----
   TResultsFile* FResultsFile = nullptr;

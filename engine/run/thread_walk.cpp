@@ -18,6 +18,7 @@
 #include "model/target/backup_control.h"
 #include "model/target/target_control.h"
 #include "model/types/exceptions.h"
+#include "platform/files.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -76,6 +77,11 @@ void TScandroftThread::CountPass() {
     CurrentName = path;
     SyncProgressGlob();
   };
+  // What could not be listed becomes a record of its own, so a run never
+  // looks complete while it skipped something.
+  events.Error = [this](const std::string& path, const std::string& message) {
+    FScanErrors.emplace_back(path, message);
+  };
   auto count = [&](TFSFolder& root) {
     if (Aborting()) return false;
     if (root.HasMarks() && !root.Unmarked()) {
@@ -92,6 +98,12 @@ void TScandroftThread::CountPass() {
 
 void TScandroftThread::ProcessingPass() {
   TScandroftFileSelection& selection = *Core.FileSelection;
+  for (const auto& [path, message] : FScanErrors) {
+    TResultsFile* record = Core.Results->AddFile(nullptr);
+    record->SetFileName(path);
+    // Folders are listed, archives opened.
+    record->SetError(DirectoryExists(path) ? etFileOpen : etZipOpen, message);
+  }
   for (int i = 0; i < selection.DriveCount(); ++i) {
     if (Aborting()) return;
     TFSFolder& root = *selection.Drives(i);

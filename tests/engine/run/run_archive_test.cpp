@@ -95,12 +95,16 @@ TEST_F(ArchiveRun, ArchivesNotSearchedAreIgnoredBySearchesAndCopiedWholeByFinds)
 }
 
 TEST_F(ArchiveRun, ADamagedArchiveIsAnErrorOfItsOwnAndTheRunGoesOn) {
-  Put("bad.zip", "PK\x03\x04 this is no archive");
+  const std::string bad = Put("bad.zip", "PK\x03\x04 this is no archive");
   Put("t.txt", "cat");
   SetLiteral(Action, atSearch, "cat");
   TRunOutcome out = RunArchives(emPreview, true);
   EXPECT_EQ(out.Results->ErrorType(), etNone);
   EXPECT_EQ(Matched(out), "t.txt");
+  TResultsFile* record = Record(out, bad);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->ErrorType(), etZipOpen);
+  EXPECT_NE(record->ErrorMessage(), "");
 }
 
 }  // namespace
