@@ -171,7 +171,9 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
         FResultsFile->SetError(etFileOpen, e.Message());
         return;
       }
-      if (!zip) RememberSourceState(source);
+      // What the file was, for the check before it is replaced.
+      if (!zip && A.TargetType == ttSame && (A.ActionType == atReplace || A.ActionType == atCollect))
+        RememberSourceState(source);
     }
     TDataFormatChoice choice;
     if (hex) choice.DataFormat = dfBytes;

@@ -182,7 +182,13 @@ void TScandroftThread::ProcessArchive(TFSArchive& archive) {
     ArchiveList().ReleaseArchive(zip, false);
     throw;
   }
-  ArchiveList().ReleaseArchive(zip, false);
+  // Members deleted from it are written now, not after the run claimed
+  // success.
+  try {
+    ArchiveList().ReleaseArchive(zip, zip->Changed());
+  } catch (const Exception& e) {
+    if (Core.Results->ErrorType() == etNone) Core.Results->SetError(etTargetFail, e.Message());
+  }
 }
 
 void TScandroftThread::HandleArchiveAsFile(TFSArchive& archive) {

@@ -193,6 +193,18 @@ TEST_F(ReplaceRun, CopyAllIntoTheSearchedFolderLeavesEveryFileAlone) {
   EXPECT_EQ(Record(out, a)->ErrorType(), etNone);
 }
 
+TEST_F(ReplaceRun, TargetsWrittenIntoTheSearchedTreeAreNotSearchedAgain) {
+  Put("a.txt", "cat");
+  Put("z/keep.txt", "dog");
+  SetLiteral(Action, atReplace, "cat", "cat cat");
+  Action.TargetType = ttCopyModified;
+  Action.TargetDest = tdSingleFolder;
+  Action.TargetLocation = Dir / "z";
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(Dir / "z/a.txt"), "cat cat");
+  EXPECT_EQ(Counts(out), (std::map<std::string, int>{{"a.txt", 1}, {"z/keep.txt", 0}}));
+}
+
 TEST_F(ReplaceRun, ABackupThatCannotBeMadeLeavesTheTargetAsItWas) {
   const std::string a = Put("a.txt", "cat");
   Put("blocker", "a file where the backup folder would be");
