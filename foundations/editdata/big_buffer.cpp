@@ -86,12 +86,19 @@ std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::CreateFromHex(
 
 std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::CreateFromStream(
     TStream& stream, std::int64_t size, TVXDataFormat format, bool detectBom) {
-  TBytes bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
-  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), bytes.size());
+  return CreateFromStreamReusing(stream, size, format, detectBom, TBytes());
+}
+
+std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::CreateFromStreamReusing(
+    TStream& stream, std::int64_t size, TVXDataFormat format, bool detectBom, TBytes&& buffer) {
+  const std::size_t count = static_cast<std::size_t>(std::max<std::int64_t>(size, 0));
+  TBytes bytes = std::move(buffer);
+  if (bytes.size() < count) bytes.resize(count);
+  if (count) stream.ReadBuffer(bytes.data(), count);
   TVXByteOrderMark mark;
-  if (detectBom && !bytes.empty())
-    mark = RecogniseByteOrderMark(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  if (detectBom && count) mark = RecogniseByteOrderMark(bytes.data(), static_cast<std::int64_t>(count));
   auto data = Create(std::move(bytes), mark.Length ? mark.Format : format);
+  data->Size = data->FUsedLength = static_cast<std::int64_t>(count);
   if (mark.Length) {
     data->FDataOffset = mark.Length;
     data->Size -= mark.Length;
@@ -99,6 +106,11 @@ std::unique_ptr<TVXEditorDataBigBuffer> TVXEditorDataBigBuffer::CreateFromStream
   }
   if (data->FixedCharWidth > 1) data->TruncatePartialChar();
   return data;
+}
+
+TBytes TVXEditorDataBigBuffer::TakeBuffer() {
+  Clear();
+  return std::move(FDataBytes);
 }
 
 void TVXEditorDataBigBuffer::Clear() {

@@ -37,6 +37,16 @@ class TVXEditorDataBigBuffer : public TVXEditorDataBinaryReadOnly {
                                                                   TVXDataFormat format,
                                                                   bool detectBom);
 
+  // The same, reading into buffer, which the data takes over: it only
+  // grows, so a buffer given back by TakeBuffer reads the next stream
+  // without new memory. The data is the first size bytes.
+  static std::unique_ptr<TVXEditorDataBigBuffer> CreateFromStreamReusing(TStream& stream,
+                                                                         std::int64_t size,
+                                                                         TVXDataFormat format,
+                                                                         bool detectBom,
+                                                                         TBytes&& buffer);
+  // Gives the byte array up for reuse; the data is empty afterwards.
+  TBytes TakeBuffer();
   ~TVXEditorDataBigBuffer() override;
 
   void Clear() override;

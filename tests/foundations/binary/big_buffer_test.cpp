@@ -269,3 +269,24 @@ TEST(BigBuffer, GetBytesInFormatConvertsOnlyBetweenCharacterFormats) {
   raw->GetAllBytes(dfUTF8, out);
   EXPECT_EQ(out, "\xE9");
 }
+
+TEST(BigBuffer, AReusedBufferHoldsOnlyTheNewStreamsBytes) {
+  TBytes buffer;
+  const std::string texts[] = {"a longer first text", "\xEF\xBB\xBFshort", "", "mid size"};
+  const std::string expected[] = {"a longer first text", "short", "", "mid size"};
+  for (int i = 0; i < 4; ++i) {
+    TMemoryStream s;
+    s.WriteBuffer(texts[i].data(), texts[i].size());
+    s.SetPosition(0);
+    auto data = TVXEditorDataBigBuffer::CreateFromStreamReusing(s, std::int64_t(texts[i].size()), dfWin1252, true,
+                                                                std::move(buffer));
+    EXPECT_EQ(data->Size, std::int64_t(expected[i].size()));
+    EXPECT_EQ(data->HasByteOrderMark, i == 1);
+    std::u16string text;
+    data->GetAllText(text);
+    EXPECT_EQ(WideToUtf8(text), expected[i]);
+    buffer = data->TakeBuffer();
+    EXPECT_EQ(data->Size, 0);
+    EXPECT_GE(buffer.size(), texts[0].size());  // never shrinks
+  }
+}
