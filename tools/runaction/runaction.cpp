@@ -4,8 +4,9 @@
 //   runaction [--mode M] [--results F.mxr] [--undo F.mxu] [--mem-limit N]
 //             [--counts] ACTION.mxa [FOLDER|SEL.mxf]...
 //
-// A folder is searched with everything below it (hidden files included);
-// a selection file adds its marks. Without either, the action file's own
+// A folder is searched with everything below it; a selection file adds its
+// marks. The preferences come from the program's settings store (hidden
+// files are searched when there is none). Without either, the action file's own
 // selection is used. --mode: preview, execute or quick (default execute).
 // --mem-limit: files above N bytes are searched through a window.
 //
@@ -42,6 +43,8 @@
 #include "pattern/engine/pattern_graph.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/settings.h"
+#include "platform/settings_location.h"
 #include "platform/streams.h"
 #include "ui/prefs/prefs.h"
 #include "ui/ui.h"
@@ -191,7 +194,15 @@ int main(int argc, char** argv) {
   InitUi();
   TOptions o;
   if (std::string why = ParseArguments(argc, argv, o); !why.empty()) return Usage(why);
-  Prefs()->HiddenFiles = true;
+  // The program's settings when there are any; otherwise hidden files are
+  // searched too, as a search from the command line expects.
+  try {
+    if (FileExists(SettingsFileName())) Prefs()->LoadPrefs(*OpenSettings());
+    else Prefs()->HiddenFiles = true;
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "runaction: %s\n", e.Message().c_str());
+    return 2;
+  }
 
   TScandroftCore core;
   TScandroftConverter converter;
