@@ -1,6 +1,8 @@
 // Detection of binary data, UTF-8 and UTF-16 in the first 64 KB, and the
 // byte order marks.
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "foundations/editdata/binary_data.h"
 #include "foundations/editdata/write_bom.h"
@@ -13,6 +15,25 @@ void WriteBOM(TStream& stream, TVXDataFormat format) {
   if (!mark.empty()) stream.WriteBuffer(mark.data(), mark.size());
 }
 
+namespace {
+
+// No byte is 0 and none has its high bit set: text that every 8-bit
+// format and UTF-8 read alike. Eight bytes at a time.
+bool PlainAscii(const std::uint8_t* p, std::size_t n) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if ((w & kHigh) || ((w - kOnes) & ~w & kHigh)) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] == 0 || (p[i] & 0x80)) return false;
+  return true;
+}
+
+}  // namespace
+
 bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
   auto* binary = dynamic_cast<TVXEditorDataBinary*>(this);
   // A format that came from a mark (or was chosen as Unicode) stays; the
@@ -21,11 +42,20 @@ bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
   const TVXDataFormat saved = Format;
   binary->SetDataFormat(dfBytes);
   const std::int64_t n = std::min<std::int64_t>(Size, 65536);
-  TBytes bytes;
-  if (n > 0) GetRangeBytes(bytes, 0, n);
+  // Read in place where the data holds the bytes in one run, else copied.
+  TBytes copy;
+  const TVXByteSpan span = n > 0 ? GetByteSpan(0, n) : TVXByteSpan{};
+  if (n > 0 && (!span.Data || span.Size < n)) GetRangeBytes(copy, 0, n);
+  const std::span<const std::uint8_t> bytes =
+      copy.empty() ? std::span<const std::uint8_t>(span.Data, std::size_t(n > 0 ? n : 0))
+                   : std::span<const std::uint8_t>(copy);
 
   if (!detectUnicode) {
     if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) return true;
+    binary->SetDataFormat(saved);
+    return false;
+  }
+  if (PlainAscii(bytes.data(), bytes.size())) {
     binary->SetDataFormat(saved);
     return false;
   }
