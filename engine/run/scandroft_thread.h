@@ -153,6 +153,7 @@ class TScandroftThread : public TThread {
   std::string FSourcePath;  // the file on disk (an archive member: its copy)
   std::unique_ptr<TStream> FInputStream;
   std::unique_ptr<TVXEditorData> FInput;
+  TBytes FReadBuffer;  // kept from file to file
   TVXDataFormat FInputFormat = dfBytes;
   bool FInputHadBOM = false;
   bool FBinary = false;

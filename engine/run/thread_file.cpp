@@ -36,6 +36,7 @@ namespace {
 
 constexpr std::int64_t kFindLimit = 262144;
 constexpr std::int64_t kLeastInMemoryLimit = 20000000;
+constexpr std::size_t kKeptReadBuffer = 64 << 20;
 
 // Removes a file when it goes out of scope (an archive member's copy).
 struct TTempFileGuard {
@@ -238,7 +239,7 @@ void TScandroftThread::LoadFileData(TStream& stream, TVXDataFormat format, bool 
   if (size > InMemoryLimit()) {
     data = std::make_unique<TVXEditorDataStreamReader>(stream, 0, size, format, detectBom);
   } else {
-    data = TVXEditorDataBigBuffer::CreateFromStream(stream, size, format, detectBom);
+    data = TVXEditorDataBigBuffer::CreateFromStreamReusing(stream, size, format, detectBom, std::move(FReadBuffer));
     FInputStream.reset();
   }
   FInputHadBOM = data->HasByteOrderMark;
@@ -281,6 +282,12 @@ void TScandroftThread::DetectFileFormat(bool detectXML, bool detectBinary, bool 
 }
 
 void TScandroftThread::FreeInput() {
+  // The bytes of a file read whole serve the next one; a very large array
+  // is let go.
+  if (auto* whole = dynamic_cast<TVXEditorDataBigBuffer*>(FInput.get())) {
+    FReadBuffer = whole->TakeBuffer();
+    if (FReadBuffer.size() > kKeptReadBuffer) TBytes().swap(FReadBuffer);
+  }
   FInput.reset();
   FInputStream.reset();
 }
