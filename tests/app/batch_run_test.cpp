@@ -220,6 +220,15 @@ TEST_F(BatchRunTest, AFindCopiesItsMatchesAndSavedResultsReadBack) {
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"), Tree() + "/a.txt\n" + Tree() + "/sub/c.sh\n");
 }
 
+TEST_F(BatchRunTest, ADamagedArchiveIsAnErrorAndTheRunGoesOn) {
+  FDir.Write("tree/sub/broken.zip", "PK\x03\x04 this is no archive");
+  TBatch run = Run({"-search", "-searchtext", "hello", "-optarchives", "1", "-folderrecurse",
+                    Tree(), "-preview"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_NE(run.Err.find("broken.zip"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Out.find("2 with matches"), std::string::npos) << run.Out;
+}
+
 TEST_F(BatchRunTest, ARecordTheManagerCannotTakeGoesBesideTheHistory) {
   // A manager that never answers: the client gives up after its wait.
   FDir.Write("bin/ScandroftUndoManager", "#!/bin/sh\nexit 0\n");
