@@ -160,6 +160,22 @@ void AddToHistory(const std::string& fileName, std::unique_ptr<TUndoAction> reco
   SaveUndoFile(fileName, *history);
 }
 
+// Messages may join the system's reason with a line break; a file's line
+// stays one line.
+std::string OneLine(const std::string& message) {
+  std::string line;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const char c = message[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < message.size() && message[i + 1] == '\n') ++i;
+      line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 void PrintResults(const TScandroftResults& results, bool counts) {
   std::string out;
   for (int i = 0; i < results.FileCount(); ++i) {
@@ -169,7 +185,7 @@ void PrintResults(const TScandroftResults& results, bool counts) {
     } else {
       out += f.FileName() + "\t" + std::to_string(f.MatchCount()) + "\t";
       if (f.ErrorType() == etNone) out += "-";
-      else out += std::to_string(int(f.ErrorType())) + " " + f.ErrorMessage();
+      else out += std::to_string(int(f.ErrorType())) + " " + OneLine(f.ErrorMessage());
       out += "\n";
     }
     if (out.size() > (1 << 16)) {

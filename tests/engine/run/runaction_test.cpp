@@ -86,6 +86,11 @@ TEST_F(RunAction, AFileErrorIsPrintedAndGivesStatusOne) {
   TRun run = Run(SaveAction(action) + " " + Data.Path());
   EXPECT_EQ(run.Status, 1);
   EXPECT_NE(run.Out.find(Data / "a.txt" + "\t2\t12 "), std::string::npos) << run.Out;
+  // The backup control's message has a line break: the line stays whole.
+  int lines = 0;
+  for (char c : run.Out) lines += c == '\n';
+  EXPECT_EQ(lines, 2) << run.Out;
+  EXPECT_EQ(run.Out.find('\r'), std::string::npos);
   EXPECT_EQ(ReadFile(Data / "a.txt"), "cat\ncat dog\n");
 }
 
