@@ -416,7 +416,6 @@ std::vector<TRow> ReplaceRows() {
                   .UndoTargets = {"w.txt"}});
   rows.push_back({.Name = "11 script keeps mode, date and no mark",
                   .Needs = "replace",
-                  .Fault = "runaction does not read the preferences store, so PreserveFileDate stays off",
                   .Files = {{"s.sh", "#!/bin/sh\necho foo\n", 0755}},
                   .Edit = Replace(u"foo", u"bar"),
                   .Expect = {{"s.sh", 1, 0, "#!/bin/sh\necho bar\n"}},
@@ -663,8 +662,6 @@ std::vector<TRow> FindRows() {
 TEST(OutputLines, ErrorMessageStaysOnItsLine) {
   InitModel();
   if (const std::string missing = Missing("replace"); !missing.empty()) GTEST_SKIP() << missing;
-  GTEST_SKIP() << "known fault: runaction prints an error message that holds a line break, splitting the "
-                  "file's output line";
   test::TTempDir dir;
   TRunPlace place(dir.Path());
   MakeTree(place.Root(), {{"a.txt", "cat"}, {"blocker", "not a folder"}});
