@@ -286,7 +286,7 @@ class FSScanTest : public test::TArchiveTest {
   TScandroftBasePrefs FPrefs;
 };
 
-TEST_F(FSScanTest, DisplayScanListsKindsHidesDotFilesAndSkipsSpecialFiles) {
+TEST_F(FSScanTest, DisplayScanListsKindsHidesDotFilesAndSkipsFifosAndDevices) {
   Make("d/a.txt");
   Make("d/A.txt");
   Make("d/data.jar");

@@ -24,7 +24,7 @@ TScandroftAction SearchCat() {
 }
 
 // A FIFO is never opened: opening one blocks until a writer comes.
-TEST(SpecialFiles, FifoInTheTreeIsSkipped) {
+TEST(FifosAndVanishedFiles, FifoInTheTreeIsSkipped) {
   InitModel();
   if (const std::string missing = Missing("search"); !missing.empty()) GTEST_SKIP() << missing;
   test::TTempDir dir;
@@ -60,7 +60,7 @@ bool WaitForOpen(pid_t child, const std::string& path, int timeoutMs = 20000) {
 
 // A file deleted after the scan listed it: an open error for that file,
 // the others processed.
-TEST(SpecialFiles, FileGoneBetweenScanAndOpen) {
+TEST(FifosAndVanishedFiles, FileGoneBetweenScanAndOpen) {
   InitModel();
   if (const std::string missing = Missing("search"); !missing.empty()) GTEST_SKIP() << missing;
   test::TTempDir dir;
