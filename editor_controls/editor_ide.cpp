@@ -292,19 +292,32 @@ void TVXEditorIDE::MoveFolds(std::int32_t first, std::int32_t removedEnd, std::i
   ComputeFoldLevels();
 }
 
+namespace {
+
+// Marks a direct line edit while the base model handles it: LinesInserted
+// and LinesDeleted move the folds themselves, so LinesChanged leaves them.
+class TLineEditScope {
+ public:
+  explicit TLineEditScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TLineEditScope() { FFlag = false; }
+  TLineEditScope(const TLineEditScope&) = delete;
+  TLineEditScope& operator=(const TLineEditScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+}  // namespace
+
 void TVXEditorIDE::LinesInserted(TVXEditorData& inserted, std::int64_t offset) {
   ++FEditGeneration;
   const bool tracked = FFirstFold || !FParagraphStyles.empty() || LineMarkNumberSet();
   const std::int32_t first = tracked ? ParagraphAtOrAfter(offset) : 0;
   const std::int32_t oldCount = ParagraphRecCount();
-  FInLineEdit = true;
-  try {
+  {
+    TLineEditScope inLineEdit(FInLineEdit);
     TVXEditorSyntax::LinesInserted(inserted, offset);
-  } catch (...) {
-    FInLineEdit = false;
-    throw;
   }
-  FInLineEdit = false;
   const std::int32_t added = ParagraphRecCount() - oldCount;
   if (added > 0 && tracked) {
     MoveMarksAndStyles(first, 0, added);
@@ -318,14 +331,10 @@ void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
   const bool tracked = FFirstFold || !FParagraphStyles.empty() || LineMarkNumberSet();
   const std::int32_t first = tracked ? ParagraphAtOrAfter(offset) : 0;
   const std::int32_t oldCount = ParagraphRecCount();
-  FInLineEdit = true;
-  try {
+  {
+    TLineEditScope inLineEdit(FInLineEdit);
     TVXEditorSyntax::LinesDeleted(deleted, offset);
-  } catch (...) {
-    FInLineEdit = false;
-    throw;
   }
-  FInLineEdit = false;
   const std::int32_t removed = oldCount - ParagraphRecCount();
   if (removed > 0 && tracked) {
     MoveMarksAndStyles(first, removed, 0);
