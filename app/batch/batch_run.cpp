@@ -149,7 +149,7 @@ bool TBatchRun::TakeSelection() {
       Tell("Cannot open the folder", FLine.ContextFolder + " is not a folder.");
       return false;
     }
-    AddFolders(*FSelection, FLine.ContextFolder, FLine.ContextFolderRecurse);
+    AddFolder(*FSelection, FLine.ContextFolder, FLine.ContextFolderRecurse);
   }
   return true;
 }

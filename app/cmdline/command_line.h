@@ -106,5 +106,8 @@ AnsiString HexTextToBytes(const std::string& text);
 // separators) in selection, with or without subfolders, under the
 // selection's global masks. Names that are not folders are ignored.
 void AddFolders(TScandroftFileSelection& selection, const std::string& list, bool recurse);
+// Marks one folder the same way; its name is taken whole (it may hold ","
+// or ";"). Nothing happens when it is no folder.
+void AddFolder(TScandroftFileSelection& selection, const std::string& folderName, bool recurse);
 
 }  // namespace scandroft

@@ -146,16 +146,19 @@ void AddFolders(TScandroftFileSelection& selection, const std::string& list, boo
     std::size_t first = 0;
     while (first < part.size() && trimmed(part[first])) ++first;
     part.erase(0, first);
-    if (part.empty()) continue;
-    std::string path = ExpandLongPathName(part);
-    if (path.back() != '/') path += '/';
-    auto* folder = dynamic_cast<TFSFolder*>(selection.FindItem(path, false, true, true));
-    if (!folder || dynamic_cast<TFSArchiveFolder*>(folder)) continue;
-    folder->SetMarks(true, false);
-    folder->SetRecurseMasks(recurse);
-    folder->SetMasks(selection.IncludeMasks(), selection.ExcludeMasks(), selection.RegexMasks());
-    folder->UpdateIncluded(true, true);
+    if (!part.empty()) AddFolder(selection, part, recurse);
   }
+}
+
+void AddFolder(TScandroftFileSelection& selection, const std::string& folderName, bool recurse) {
+  std::string path = ExpandLongPathName(folderName);
+  if (path.back() != '/') path += '/';
+  auto* folder = dynamic_cast<TFSFolder*>(selection.FindItem(path, false, true, true));
+  if (!folder || dynamic_cast<TFSArchiveFolder*>(folder)) return;
+  folder->SetMarks(true, false);
+  folder->SetRecurseMasks(recurse);
+  folder->SetMasks(selection.IncludeMasks(), selection.ExcludeMasks(), selection.RegexMasks());
+  folder->UpdateIncluded(true, true);
 }
 
 }  // namespace scandroft

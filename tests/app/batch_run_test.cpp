@@ -148,6 +148,14 @@ TEST_F(BatchRunTest, APreviewWritesNothingButTheListingAskedFor) {
   EXPECT_EQ(run.Out, "3 files, 2 with matches, 3 matches, 0 errors\n");
 }
 
+TEST_F(BatchRunTest, AFolderArgumentIsSearchedWholeEvenWithACommaInItsName) {
+  fs::create_directories(FDir / "a,b");
+  FDir.Write("a,b/x.txt", "hello\n");
+  TBatch run = Run({"-search", "-searchtext", "hello", FDir / "a,b", "-preview"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "1 files, 1 with matches, 1 matches, 0 errors\n");
+}
+
 TEST_F(BatchRunTest, AListingIsWrittenInTheEncodingAsked) {
   FDir.Write("tree/sub/b.txt", "caf\xC3\xA9 hello\n");
   TBatch run = Run({"-search", "-searchtext", "caf. hello", "-folderrecurse", Tree(), "-preview",
