@@ -23,12 +23,13 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# scandroft_test(NAME LABEL <subsystem> [THREADS] SOURCES ... LIBS ...)
+# scandroft_test(NAME LABEL <subsystem> [THREADS] [GUI] SOURCES ... LIBS ...)
 # One GoogleTest binary; its cases are registered with CTest under the
 # subsystem's label.  THREADS adds the label "threads": those cases also run
-# under ThreadSanitizer in CI.
+# under ThreadSanitizer in CI.  GUI adds "gui" for Qt widget tests, which the
+# sanitizer runs leave out.
 function(scandroft_test NAME)
-  cmake_parse_arguments(T "THREADS" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS;GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "scandroft_test(${NAME}) needs a LABEL")
   endif()
@@ -37,8 +38,13 @@ function(scandroft_test NAME)
   # only "threads" on the binary's own cases.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABEL})
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(T_THREADS)
+  # One label at most here (see above).
+  if(T_THREADS AND T_GUI)
+    message(FATAL_ERROR "scandroft_test(${NAME}): THREADS and GUI exclude each other")
+  elseif(T_THREADS)
     list(APPEND properties LABELS threads)
+  elseif(T_GUI)
+    list(APPEND properties LABELS gui)
   endif()
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock)
