@@ -144,8 +144,9 @@ void WriteSectioning(TVXXMLWriter& w, const TScandroftAction& a) {
     WriteFlag(w, "wholewords", a.SectionWholeWords);
     WriteFlag(w, "dotall", a.SectionDotAll);
   }
+  // A find inverts whole files too; without this its flag would be lost.
+  if (a.SectionType >= scLine || a.ActionType == atFind) WriteFlag(w, "invertresults", a.InvertResults);
   if (a.SectionType >= scLine) {
-    WriteFlag(w, "invertresults", a.InvertResults);
     WriteFlag(w, "wholesections", a.WholeSections);
     WriteFlag(w, "replacesections", a.ReplaceSections);
     WriteFlag(w, "findall", a.SectionFindAll);

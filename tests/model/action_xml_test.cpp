@@ -137,6 +137,22 @@ TEST(ActionXml, GoldenElements) {
        "\t<searchbytes>00FF0D</searchbytes>\n"
        "\t<sectioning sectiontype=\"whole file count lines\"/>\n"
        "</action>\n"},
+      {"an inverted find keeps its flag without sections",
+       Action([](TScandroftAction& a) {
+         a.ActionType = atFind;
+         a.SearchType = stLiteralList;
+         a.SearchTexts = {u"A", u"B"};
+         a.TextLabels = {"", ""};
+         a.TextEnabled = {true, true};
+         a.SectionType = scWholeFile;
+         a.InvertResults = true;
+         a.TargetType = ttNone;
+       }),
+       "<action actiontype=\"find\" searchtype=\"literal list\" concurrent=\"1\">\n"
+       "\t<searchtext>A</searchtext>\n"
+       "\t<searchtext>B</searchtext>\n"
+       "\t<sectioning sectiontype=\"whole file\" invertresults=\"1\"/>\n"
+       "</action>\n"},
       {"literal list with labels, a disabled item and the single replacement",
        Action([](TScandroftAction& a) {
          a.ActionType = atReplace;
