@@ -624,7 +624,6 @@ std::vector<TRow> FindRows() {
   for (const TVariant& v : variants) {
     TRow row{.Name = std::string("16 find list, ") + v.Name,
              .Needs = "find-list",
-             .Fault = v.Invert ? "an inverted find lists the matching files, not the others" : "",
              .Files = ab,
              .Edit = [v](TScandroftAction& a, const TRunPlace& place) {
                Find(ttSingle, "out/list.txt")(a, place);

@@ -88,31 +88,50 @@ TEST_F(SearchRun, HexSearchRowsOfSixteenBytes) {
 
 struct TFindCase {
   const char* Name;
-  bool FindAll, Invert;
+  std::vector<std::string> Items;
+  TSectionType Sections;
+  bool SectionFindAll, FindAll, Invert;
   const char* Matched;
 };
 
-TEST_F(SearchRun, FindListRulesTable) {
+// Which files a find lists, by its items, sections, find-all and invert:
+// inverting lists exactly the files the same find without it leaves out.
+TEST_F(SearchRun, FindModesTable) {
   Put("fA", "xx A xx");
   Put("fB", "B");
   Put("fAB", "B and A");
+  Put("fA2", "A\nB\n");
   Put("f0", "none");
+  const std::vector<std::string> one = {"A"}, two = {"A", "B"};
   const TFindCase cases[] = {
-      {"any", false, false, "fA,fAB,fB"},
-      {"find-all", true, false, "fAB"},
-      {"invert", false, true, "f0"},
-      {"invert find-all", true, true, "f0,fA,fB"},
+      {"one item", one, scWholeFile, false, false, false, "fA,fA2,fAB"},
+      {"one item, invert", one, scWholeFile, false, false, true, "f0,fB"},
+      {"one item, find-all", one, scWholeFile, false, true, false, "fA,fA2,fAB"},
+      {"one item, invert find-all", one, scWholeFile, false, true, true, "f0,fB"},
+      {"any", two, scWholeFile, false, false, false, "fA,fA2,fAB,fB"},
+      {"find-all", two, scWholeFile, false, true, false, "fA2,fAB"},
+      {"invert", two, scWholeFile, false, false, true, "f0"},
+      {"invert find-all", two, scWholeFile, false, true, true, "f0,fA,fB"},
+      {"lines, any", two, scLine, false, false, false, "fA,fA2,fAB,fB"},
+      {"lines, invert", two, scLine, false, false, true, "f0"},
+      {"lines, invert find-all", two, scLine, false, true, true, "f0,fA,fB"},
+      {"lines holding every item", two, scLine, true, false, false, "fAB"},
+      {"lines holding every item, invert", two, scLine, true, false, true, "f0,fA,fA2,fB"},
   };
   for (bool concurrent : {true, false})
     for (const TFindCase& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + (concurrent ? " concurrent" : " one by one"));
-      SetList(Action, atFind, {"A", "B"});
+      SetList(Action, atFind, c.Items);
       Action.CaseSensitive = true;
       Action.Concurrent = concurrent;
+      Action.SectionType = c.Sections;
+      Action.SectionFindAll = c.SectionFindAll;
       Action.FindAll = c.FindAll;
       Action.InvertResults = c.Invert;
-      TRunOutcome out = Run(emPreview);
-      EXPECT_EQ(Matched(out), c.Matched);
+      for (TExecutionMode mode : {emPreview, emQuick}) {
+        TRunOutcome out = Run(mode);
+        EXPECT_EQ(Matched(out), c.Matched) << "mode " << int(mode);
+      }
     }
 }
 
