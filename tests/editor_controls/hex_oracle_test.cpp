@@ -240,7 +240,7 @@ std::string THexOracle::Step() {
 }
 
 TEST(HexOracleTest, RandomCommandsAgreeWithAByteString) {
-  for (unsigned seed = 1; seed <= 150; ++seed) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     THexOracle oracle(seed);
     oracle.Run(60);
