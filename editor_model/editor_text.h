@@ -390,6 +390,7 @@ class TVXEditorText : public TVXLinearEditor {
   // takes a surrogate pair whole.
   void InsertTypedChar(char c) override;
   void InsertTypedCharWide(WideChar c) override;
+  void InsertTypedText(WideStringView text) override;
   // The typing path of InsertTypedChar: text decoded from format.
   void InsertTypedText(const AnsiString& text, TVXDataFormat format);
   void InsertString(WideStringView s) override;
@@ -694,6 +695,9 @@ class TVXEditorText : public TVXLinearEditor {
   void EndCaretMove(std::unique_ptr<TVXEditorUndoCaretMove> item, std::int32_t oldLine);
   void RepaintActiveLines(std::int32_t oldLine, std::int32_t newLine);
   void ScrollSidewaysToCaret(std::int32_t x);
+  // One typed character's code units, over the next character in
+  // type-over mode.
+  void TypeUnits(WideStringView text);
   // Data changes (text_changes.cpp).
   void RecordChange(const std::shared_ptr<TVXEditorData>& data, std::int64_t offset,
                     bool insertion);

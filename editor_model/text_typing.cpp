@@ -85,6 +85,16 @@ void TVXEditorText::InsertTypedCharWide(WideChar c) {
   if (!CanEdit()) return;
   TMacroScope macro(*this, "InsertTypedCharWide",
                     [&](TMacroParamBuilder& p) { p.Char("C", c); });
+  TypeUnits(WideStringView(&c, 1));
+}
+
+void TVXEditorText::InsertTypedText(WideStringView text) {
+  if (!CanEdit() || text.empty()) return;
+  TMacroScope macro(*this, "InsertTypedText", [&](TMacroParamBuilder& p) { p.Text("S", text); });
+  TypeUnits(text);
+}
+
+void TVXEditorText::TypeUnits(WideStringView text) {
   TVXEditorData& data = *Data();
   bool overType = TypeOver && FCaret.Offset < data.Size &&
                   (!HasSelection() || (Options() & editPersistentSelection));
@@ -97,9 +107,9 @@ void TVXEditorText::InsertTypedCharWide(WideChar c) {
     TUpdateScope update(*this);
     TBatchScope batch(*this, std::make_unique<TVXEditorUndoTypeOver>(*this));
     data.DeleteRange(FCaret.Offset, NextCharEnd(FCaret.Offset));
-    data.InsertTextAt(FCaret.Offset, WideString(1, c));
+    data.InsertTextAt(FCaret.Offset, WideString(text));
   } else {
-    InsertString(WideString(1, c));
+    InsertString(text);
   }
   if (ConversionLostCharacters && View()) View()->ViewChanged();
 }

@@ -65,6 +65,19 @@ class IViewHost {
   virtual int WheelScrollLines() const = 0;
   virtual bool ScrollLockOn() const = 0;
 
+  // What the screen view asks besides; a host without a window of its own
+  // (a printer's) keeps the defaults.
+  virtual void SetFocus() {}
+  // Ends a running input-method composition, committing what it holds.
+  virtual void CompleteComposition() {}
+  // Pops up the view's context menu at a client point; false when the view
+  // has none.
+  virtual bool PopupMenu(TPoint /*clientPoint*/) { return false; }
+  // Drags the view's selection to the program's other editor views (those
+  // that take only the program's own drags); returns when it dropped or
+  // was cancelled.
+  virtual void BeginViewDrag() {}
+
   virtual const ISystemColors& SystemColors() const = 0;
   // The view's font changed: canvases handed to the view from now on draw
   // in it; the result measures it.

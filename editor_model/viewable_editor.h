@@ -158,6 +158,9 @@ class TVXViewableEditor {
   virtual void InsertString(WideStringView s) = 0;
   virtual void InsertTypedChar(char c) = 0;
   virtual void InsertTypedCharWide(WideChar c) = 0;
+  // A typed character of several code units (a surrogate pair) as one
+  // step, overwriting like InsertTypedCharWide; the base inserts it.
+  virtual void InsertTypedText(WideStringView text) { InsertString(text); }
   virtual void InstantSearch(bool backward) = 0;
   // Presses in the left margin; true when the model handled them.
   virtual bool MarginMouseDown(TMouseButton button, TShift shift, int x, int y);

@@ -40,6 +40,7 @@ pattern:                pattern/syntax
 model:                  pattern
 model/qt:
 editor_model/clipboard: foundations
+editor_model/view:      editor_model
 editor_model:           foundations
 editor_controls:        editor_model pattern
 editor_controls/schemes: editor_controls

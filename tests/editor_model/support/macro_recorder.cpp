@@ -96,6 +96,7 @@ const std::map<std::string, TReplay>& ReplayTable() {
        [](M& m, const C& c) {
          m.InsertTypedCharWide(static_cast<WideChar>(std::stoi(*c.Value("C"))));
        }},
+      {"InsertTypedText", [](M& m, const C& c) { m.InsertTypedText(c.Text("S")); }},
       {"InstantSearch", [](M& m, const C& c) { m.InstantSearch(c.Flag("Backward")); }},
       {"MoveSelection", [](M& m, const C&) { m.MoveSelection(nullptr); }},
       {"NewLine", [](M& m, const C&) { m.NewLine(); }},

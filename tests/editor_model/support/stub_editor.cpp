@@ -76,8 +76,8 @@ void TStubEditor::RebuildLines(std::vector<int>& pages, const TSelectionRange*, 
 }
 
 void TStubEditor::GetScrollInfo(int, TScrollInfo& info, int& scale) {
-  info = TScrollInfo{};
-  scale = 1;
+  info = ScrollInfo;
+  scale = ScrollScale;
 }
 
 void TStubEditor::CaretDown(bool wholePage, bool wholeUnit, bool expandSel, bool scrollAlong,
@@ -177,6 +177,25 @@ void TStubEditor::InsertTypedChar(char c) {
 
 void TStubEditor::InsertTypedCharWide(WideChar c) {
   Command("InsertTypedCharWide", [&](TMacroParamBuilder& p) { p.Char("C", c); });
+}
+
+void TStubEditor::InsertTypedText(WideStringView text) {
+  Command("InsertTypedText", [&](TMacroParamBuilder& p) { p.Text("S", text); });
+}
+
+void TStubEditor::JumpToItem(bool upward) {
+  Command("JumpToItem", [&](TMacroParamBuilder& p) { p.Flag("Upward", upward); });
+}
+
+bool TStubEditor::Scroll(unsigned directions, bool byPage, bool toEnd, int count) {
+  std::string call = "Scroll";
+  for (auto [bit, name] : {std::pair{sdLeft, "left"}, {sdRight, "right"}, {sdUp, "up"},
+                           {sdDown, "down"}})
+    if (directions & bit) call += std::string(" ") + name;
+  if (byPage) call += " ByPage=1";
+  if (toEnd) call += " ToEnd=1";
+  Note(call + " Count=" + std::to_string(count));
+  return ScrollResult;
 }
 
 void TStubEditor::InstantSearch(bool backward) {

@@ -94,6 +94,7 @@ class TStubEditor final : public TVXLinearEditor {
   void InsertString(WideStringView s) override;
   void InsertTypedChar(char c) override;
   void InsertTypedCharWide(WideChar c) override;
+  void InsertTypedText(WideStringView text) override;
   void InstantSearch(bool backward) override;
   void MoveSelection(const TCaretPos*) override { Command("MoveSelection"); }
   void NewLine() override { Command("NewLine"); }
@@ -113,7 +114,14 @@ class TStubEditor final : public TVXLinearEditor {
   void SelectionChanged() override { Note("SelectionChanged"); }
   void InvalidateCaretLine(const TRect& rect) override;
   void PaintFrom(int, int, bool) override { Note("PaintFrom"); }
-  bool Scroll(unsigned, bool, bool, int) override { return false; }
+  // Noted as "Scroll <directions> ByPage=1 ToEnd=1 Count=n"; answers
+  // ScrollResult.
+  bool Scroll(unsigned directions, bool byPage, bool toEnd, int count) override;
+  bool ScrollResult = false;
+  // What GetScrollInfo answers for both bars.
+  TScrollInfo ScrollInfo;
+  int ScrollScale = 1;
+  void JumpToItem(bool upward) override;
   void SetHorzScrollPos(std::int64_t pos) override;
   void SetVertScrollPos(std::int64_t pos) override;
   void ScrollToCaret() override { Note("ScrollToCaret"); }

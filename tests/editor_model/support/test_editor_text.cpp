@@ -30,9 +30,14 @@ TTextRig::~TTextRig() {
 }
 
 void TTextRig::Load(WideStringView text, TVXDataFormat format) {
-  Model->SetData(nullptr);
-  Data = TVXEditorDataBuffered::CreateFromText(text, format);
-  Model->SetData(Data.get());
+  LoadText(*Model, Data, text, format);
+}
+
+void LoadText(TVXEditorText& model, std::unique_ptr<TVXEditorData>& data, WideStringView text,
+              TVXDataFormat format) {
+  model.SetData(nullptr);
+  data = TVXEditorDataBuffered::CreateFromText(text, format);
+  model.SetData(data.get());
 }
 
 void TTextRig::LoadBytes(const std::string& bytes, TVXDataFormat format) {
@@ -50,6 +55,11 @@ std::string TTextRig::TakePaint() {
 TTextCaretPos TTextRig::At(std::int64_t offset) { return *Model->CaretPosFromOffset(offset); }
 
 void TTextRig::SetState(WideStringView state, TVXDataFormat format) {
+  SetTextState(*Model, Data, state, format);
+}
+
+void SetTextState(TVXEditorText& model, std::unique_ptr<TVXEditorData>& data,
+                  WideStringView state, TVXDataFormat format) {
   constexpr WideStringView kRect = u" [rect]";
   const bool rectangular = state.ends_with(kRect);
   if (rectangular) state.remove_suffix(kRect.size());
@@ -65,50 +75,54 @@ void TTextRig::SetState(WideStringView state, TVXDataFormat format) {
     else
       text += ch;
   }
-  Load(text, format);
+  LoadText(model, data, text, format);
   auto offset = [&](std::size_t units) {
-    return Data->Size == 0 ? 0 : TVXEditorDataBuffered::CreateFromText(text.substr(0, units), format)->Size;
+    return data->Size == 0 ? 0 : TVXEditorDataBuffered::CreateFromText(text.substr(0, units), format)->Size;
   };
-  Model->DisableUndo();
+  model.DisableUndo();
   if (low != WideString::npos && high != WideString::npos) {
     bool backward = caret == low;
-    Model->SelectOffsets(rectangular, offset(backward ? high : low),
+    model.SelectOffsets(rectangular, offset(backward ? high : low),
                          offset(backward ? low : high));
   }
-  Model->ClampOffset(offset(caret));
-  if (low == WideString::npos) Model->ClearSelection();
-  Model->EnableUndo();
+  model.ClampOffset(offset(caret));
+  if (low == WideString::npos) model.ClearSelection();
+  model.EnableUndo();
 }
 
-std::string TTextRig::State() {
+std::string TTextRig::State() { return TextState(*Model, *Data); }
+
+std::string TextState(const TVXEditorText& model, TVXEditorData& data) {
   WideString text;
-  Data->GetAllText(text);
+  data.GetAllText(text);
   std::int64_t low = 0, high = 0;
-  Model->Selection().GetOrderedOffsets(low, high);
-  bool selected = Model->HasSelection();
+  model.Selection().GetOrderedOffsets(low, high);
+  bool selected = model.HasSelection();
   WideString out;
   TVXDataCursor cursor(0);
-  Data->LocateCursor(cursor);
+  data.LocateCursor(cursor);
   auto marks = [&](std::int64_t at) {
-    if (Model->Caret().Offset == at) {
+    if (model.Caret().Offset == at) {
       out += u'|';
-      if (Model->Caret().VirtualColumns > 0)
-        out += u"+" + Utf8ToWide(std::to_string(Model->Caret().VirtualColumns));
+      if (model.Caret().VirtualColumns > 0)
+        out += u"+" + Utf8ToWide(std::to_string(model.Caret().VirtualColumns));
     }
     if (selected && low == at) out += u'\u00ab';
     if (selected && high == at) out += u'\u00bb';
   };
-  while (cursor.Position < Data->Size) {
+  while (cursor.Position < data.Size) {
     marks(cursor.Position);
-    out += Data->ReadNext(cursor);
+    out += data.ReadNext(cursor);
   }
-  marks(Data->Size);
+  marks(data.Size);
   std::string result = WideToUtf8(out);
-  if (selected && Model->Selection().Rectangular) result += " [rect]";
+  if (selected && model.Selection().Rectangular) result += " [rect]";
   return result;
 }
 
-void TTextRig::Run(const std::string& commandLine) {
+void TTextRig::Run(const std::string& commandLine) { RunCommandLine(*Model, commandLine); }
+
+void RunCommandLine(TVXViewableEditor& model, const std::string& commandLine) {
   auto params = std::make_unique<TMacroParams>();
   std::string name;
   std::size_t at = 0;
@@ -125,7 +139,7 @@ void TTextRig::Run(const std::string& commandLine) {
     at = end + 1;
   }
   TMacroCommand command(nullptr, name, params->empty() ? nullptr : std::move(params));
-  ReplayCommand(*Model, command);
+  ReplayCommand(model, command);
 }
 
 std::string TableText(const TVXLineTable& table) {

@@ -114,6 +114,14 @@ class TCountingData final : public TVXEditorDataBuffered {
   }
 };
 
+// What the rigs share, for any text model and its data.
+void LoadText(TVXEditorText& model, std::unique_ptr<TVXEditorData>& data, WideStringView text,
+              TVXDataFormat format);
+void SetTextState(TVXEditorText& model, std::unique_ptr<TVXEditorData>& data,
+                  WideStringView state, TVXDataFormat format);
+std::string TextState(const TVXEditorText& model, TVXEditorData& data);
+void RunCommandLine(TVXViewableEditor& model, const std::string& commandLine);
+
 // The table as "start/kind" pairs: "0/0 3/1 4/0".
 std::string TableText(const TVXLineTable& table);
 std::string RecordsText(const std::vector<TVXLineRec>& records);

@@ -45,6 +45,17 @@ void TTestViewHost::SetMouseCapture(bool capture) {
   Log.push_back(capture ? "capture on" : "capture off");
 }
 
+void TTestViewHost::SetFocus() {
+  Log.push_back("focus");
+  Focus = true;
+}
+
+bool TTestViewHost::PopupMenu(TPoint clientPoint) {
+  if (!HasMenu) return false;
+  Log.push_back("menu " + std::to_string(clientPoint.X) + "," + std::to_string(clientPoint.Y));
+  return true;
+}
+
 std::unique_ptr<IFontMetrics> TTestViewHost::UseFont(const TFontSpec& font) {
   Log.push_back("font " + font.Name + " " + std::to_string(font.Size));
   auto metrics = std::make_unique<TFixedMetrics>(Metrics.WithKey(font.Name, font.Size));

@@ -35,6 +35,8 @@ class TTestViewHost final : public IViewHost {
   bool Focus = true;
   int Threshold = 4;
   int WheelLines = 3;
+  // The view has a context menu.
+  bool HasMenu = true;
   TTableSystemColors Palette;
   // The measurer handed out for every font, under the font's own name and
   // size.
@@ -44,7 +46,8 @@ class TTestViewHost final : public IViewHost {
   TFixedMetrics* LastMetrics = nullptr;
 
   // "invalidate 0,0-10,16", "scroll v 0,99 page 10 pos 5", "cursor 2",
-  // "ime 9,0-10,16", "ime none", "capture on", "font Mono 10".
+  // "ime 9,0-10,16", "ime none", "capture on", "font Mono 10", "focus",
+  // "complete ime", "menu 10,16", "view drag".
   std::vector<std::string> Log;
   std::string LogText() const;
 
@@ -61,6 +64,10 @@ class TTestViewHost final : public IViewHost {
   int DragThreshold() const override { return Threshold; }
   int WheelScrollLines() const override { return WheelLines; }
   bool ScrollLockOn() const override { return false; }
+  void SetFocus() override;
+  void CompleteComposition() override { Log.push_back("complete ime"); }
+  bool PopupMenu(TPoint clientPoint) override;
+  void BeginViewDrag() override { Log.push_back("view drag"); }
   const ISystemColors& SystemColors() const override { return Palette; }
   std::unique_ptr<IFontMetrics> UseFont(const TFontSpec& font) override;
   TFontMetricList& FontMetricCache() override { return Cache; }
