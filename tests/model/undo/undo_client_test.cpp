@@ -1,4 +1,4 @@
-// The undo client against the fake manager in another process (started as
+// The undo client against the real manager in another process (copied as
 // ScandroftUndoManager from the test's folder), and against a manager
 // played by the test itself where a case needs answers no manager gives.
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ class TRig {
   std::function<void(std::string& pending)> OnText;
 };
 
-// ---- against the fake manager
+// ---- against the manager
 
 TEST(UndoClient, StartsTheManagerAndGetsTheHistoryOfItsFile) {
   TTempDir dir;
@@ -236,8 +236,9 @@ TEST(UndoClient, AnErrorAfterADeleteIsRetriedAsTheHandlerChooses) {
     PumpFor(100);
     EXPECT_EQ(rig.Texts.size(), c.Texts);
     for (std::size_t i = 0; i < rig.Texts.size(); ++i) {
-      EXPECT_EQ(rig.Texts[i].rfind("Unable to read the file h.mxu from disk.\r\n\r\n", 0), 0u)
-          << rig.Texts[i];
+      const std::string saveError =
+          "Unable to save the undo history into the file \"" + (dir / "h.mxu") + "\".\r\n\r\n";
+      EXPECT_EQ(rig.Texts[i].rfind(saveError, 0), 0u) << rig.Texts[i];
       EXPECT_TRUE(rig.Modifying[i]);
     }
     EXPECT_EQ(rig.Client->HistoryFileName(), c.FileName.empty() ? dir / "h.mxu" : dir / c.FileName);
@@ -491,29 +492,28 @@ TEST(UndoClientScripted, ErrorTextsAfterACommandKeepModifyingAndSaveUnderTheChos
   EXPECT_TRUE(rig.Client->Modifying());
 }
 
-TEST(UndoClientScripted, TheFakeServesOnlyRegisteredWindowsAndRefusesAnUnreadableRecord) {
+TEST(UndoClientScripted, TheManagerServesOnlyRegisteredWindowsAndRefusesAnUnreadableRecord) {
   TTempDir dir;
   TRig rig(dir / "h.mxu");
   ASSERT_TRUE(rig.HasHistory(0));
-  const TWindowHandle fake = rig.Client->ManagerWnd();
+  const TWindowHandle manager = rig.Client->ManagerWnd();
   const std::string name = dir / "h.mxu" + std::string(1, '\0');
   TScriptedWindow other;
   other.Result = 0;
-  EXPECT_EQ(other.Send(fake, cdOpenHistory, name), 0) << "not registered";
-  PostMessage(fake, WM_UNDOMANAGER_REGISTER, 0, other.Handle());
+  EXPECT_EQ(other.Send(manager, cdOpenHistory, name), 0) << "not registered";
+  PostMessage(manager, WM_UNDOMANAGER_REGISTER, 0, other.Handle());
   ASSERT_TRUE(PumpUntil([&] { return !other.Messages.empty(); }));
   EXPECT_EQ(other.Messages[0], WM_UNDOMANAGER_READY);
-  EXPECT_EQ(other.Send(fake, cdOpenHistory, name), 1);
+  EXPECT_EQ(other.Send(manager, cdOpenHistory, name), 1);
   ASSERT_TRUE(PumpUntil([&] { return other.Codes.size() == 1; }));
   EXPECT_EQ(other.Codes[0], cdHistory);
   EXPECT_EQ(HistoryFrom(other.Payloads.back())->Count(), 0);
-  EXPECT_EQ(other.Send(fake, cdAddAction, "<?xml version=\"1.0\"?><scandroft"), 0);
+  EXPECT_EQ(other.Send(manager, cdAddAction, "<?xml version=\"1.0\"?><scandroft"), 0);
   ASSERT_TRUE(PumpUntil([&] { return other.Codes.size() == 2; }));
   EXPECT_EQ(other.Codes[1], cdErrorText);
-  EXPECT_EQ(other.Payloads.back().rfind(
-                "An error occurred while reading the XML structure of the file h.mxu.", 0),
+  EXPECT_EQ(other.Payloads.back().rfind("An error occurred while reading the XML structure", 0),
             0u);
-  EXPECT_EQ(SendMessage(fake, WM_UNDOMANAGER_UNREGISTER, 0, other.Handle()), 1);
+  EXPECT_EQ(SendMessage(manager, WM_UNDOMANAGER_UNREGISTER, 0, other.Handle()), 1);
   // The client's history is untouched.
   ASSERT_TRUE(rig.Client->RefreshHistory());
   ASSERT_TRUE(rig.Ready());
