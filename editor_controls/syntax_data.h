@@ -184,7 +184,7 @@ class TSyntaxDataThreaded : public TSyntaxData {
   void Unlock() const override { FDataLock.Leave(); }
   // After the parser thread was stopped before its first pass ended: the
   // valid range is cut back before the pending edit, and the parse ends.
-  void AbortParse();
+  virtual void AbortParse();
 
  private:
   mutable TCriticalSection FDataLock;

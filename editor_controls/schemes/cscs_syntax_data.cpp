@@ -70,6 +70,20 @@ void TCSCSSyntaxData::EndParse(std::int64_t start, std::int64_t stop) {
   PendingActions.clear();
 }
 
+void TCSCSSyntaxData::AbortParse() {
+  TSyntaxDataLock lock(*this);
+  TSyntaxDataThreaded::AbortParse();
+  const std::int64_t validTo = ParsedFrom < 0 ? 0 : ParsedTo;
+  Actions.erase(std::lower_bound(Actions.begin(), Actions.end(), validTo, PositionBefore),
+                Actions.end());
+  PendingActions.clear();
+}
+
+void TCSCSSyntaxData::DropPendingActions() {
+  TSyntaxDataLock lock(*this);
+  PendingActions.clear();
+}
+
 void TCSCSSyntaxData::AddAction(TCSCSActionData record) {
   TSyntaxDataLock lock(*this);
   PendingActions.push_back(std::move(record));

@@ -36,6 +36,11 @@ class TCSCSSyntaxData : public TSyntaxDataThreaded {
   // ones inside [start, stop), moving the later ones over the edit.
   void EndParse(std::int64_t start, std::int64_t stop) override;
 
+  // After the parser thread was stopped before its first pass ended: the
+  // runs are cut back before the edit and the edit is forgotten, so records
+  // from there on (never moved over it) go too, with the pass's own.
+  void AbortParse() override;
+  void DropPendingActions();
   // Appends a record of the running parse.
   void AddAction(TCSCSActionData record);
   // The stored record at position; Action actNone when there is none.

@@ -23,7 +23,11 @@ class TCSCSParser::TWalk {
         Lowest(lowest),
         ParseStart(start),
         ParseStop(stop),
-        Visited(parser.SubSyntaxes.size(), false) {}
+        Visited(parser.SubSyntaxes.size(), false) {
+    // Records of a walk that failed were never merged: they would come back
+    // with whatever text is at their places by now.
+    if (Actions) Actions->DropPendingActions();
+  }
 
   TCSCSParser& P;
   TVXEditorData& D;

@@ -176,6 +176,46 @@ TEST(CSCSWalkTest, AWindowLeavesNoStaleRuns) {
   }
 }
 
+// A walk that fails after recording actions (a nested item naming its own
+// sub-syntax) must not leave its records to the next colouring, where they
+// would answer a hover at their old places.
+TEST(CSCSWalkTest, AFailedWalkLeavesNoRecordsBehind) {
+  TSchemeText s;
+  s.Items = {{"#\\d+", 2, 0, false, false, 2}, {"xy", 1, 3}};
+  s.Subs = {{0, 0, {{"y", 2, 3}}}};
+  auto parser = LoadScheme(s);
+  TColoringRig rig(*parser, "#1 #2 xy");
+  EXPECT_THROW(rig.ParseRange(0, rig.Size()), ECSCSError);
+  rig.Delete(6, 2);
+  rig.Insert(0, "ab ");
+  rig.ParseRange(0, rig.Size());
+  const auto& data = dynamic_cast<TCSCSSyntaxData&>(rig.Syntax());
+  ASSERT_EQ(data.Actions.size(), 2u);
+  EXPECT_EQ(data.GetActionAt(3).Param1, "#1");
+  EXPECT_EQ(data.GetActionAt(6).Param1, "#2");
+  EXPECT_EQ(data.GetActionAt(0).Action, actNone);
+}
+
+// The thread stopped before its first pass ended: the runs go back to
+// before the edit, and the records from there on were never moved over it.
+TEST(CSCSWalkTest, AnAbortedPassDropsTheRecordsAfterTheEdit) {
+  TCSCSSyntaxData data;
+  data.BeginParse(30, -1, -1, 0);
+  data.AddRun(1, 0);
+  data.AddRun(2, 10);
+  data.AddRun(3, 20);
+  data.AddAction({10, actOpenBrowser, "a", "a"});
+  data.AddAction({20, actOpenBrowser, "b", "b"});
+  data.EndParse(0, 30);
+  data.BeginParse(35, 25, 30, 5);
+  data.AddAction({26, actOpenBrowser, "pass", "pass"});
+  data.AbortParse();
+  EXPECT_EQ(data.ParsedTo, 20);
+  ASSERT_EQ(data.Actions.size(), 1u);
+  EXPECT_EQ(data.Actions[0].Param1, "a");
+  EXPECT_TRUE(data.PendingActions.empty());
+}
+
 TEST(CSCSWalkTest, LargeTextsAreColouredOnlyByRestartableSchemes) {
   std::string text;
   while (text.size() < static_cast<std::size_t>(TCSCSParser::kCutoffSize))
