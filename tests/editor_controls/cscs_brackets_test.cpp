@@ -75,6 +75,10 @@ TEST(CSCSBracketsTest, BlocksOfAToggle) {
       {4, "<a b=c> >", 0, "0-1=6-7"},
       {4, "<a b=c> >", 6, "6-7=0-1"},
       {5, "<a b=c> >", 0, "0-1=6-7"},
+      {5, "<a b=c> >", 6, "6-7=0-1"},   // back over the toggle's region to the "<" before it
+      {5, "<a b=c> >", 8, "none"},      // ">" outside the toggle ends no region
+      {5, "x<a b>", 1, "1-2=5-6"},
+      {5, "x<a b>", 5, "5-6=1-2"},
       {6, "<a b=c> >", 0, "0-1=6-7"},
       {6, "<a b=c> >", 6, "none"},  // going back, "<a" lies outside the toggle's block
   };
@@ -86,6 +90,33 @@ TEST(CSCSBracketsTest, BlocksOfAToggle) {
     rig.ParseRange(0, rig.Size());
     EXPECT_EQ(Match(*parser, rig, c.Caret), c.Expected)
         << "mode " << c.Mode << " '" << c.Text << "' at " << c.Caret;
+  }
+}
+
+// Mode 2 pairs enclose exactly one run: brackets inside it neither nest
+// nor end it, and a pair around part of a run finds nothing.
+TEST(CSCSBracketsTest, AOneRunPairIgnoresTheBracketsInside) {
+  TSchemeText s;
+  s.Items = {{"\\((?:[^()]|\\([^()]*\\))*\\)", 9}};
+  s.Brackets = {{"(", ")", true, 2}};
+  struct Case {
+    const char* Text;
+    std::int64_t Caret;
+    const char* Expected;
+  };
+  const Case kCases[] = {
+      {"(a(b)c)", 0, "0-1=6-7"},
+      {"(a(b)c)", 6, "6-7=0-1"},
+      {"(a(b)c)", 2, "none"},  // the inner "(" does not start the run
+      {"(a(b)c)", 4, "none"},
+      {"x(a) (b)", 1, "1-2=3-4"},
+      {"x(a) (b)", 7, "7-8=5-6"},
+  };
+  auto parser = LoadScheme(s);
+  for (const Case& c : kCases) {
+    TColoringRig rig(*parser, c.Text);
+    rig.ParseRange(0, rig.Size());
+    EXPECT_EQ(Match(*parser, rig, c.Caret), c.Expected) << "'" << c.Text << "' at " << c.Caret;
   }
 }
 
