@@ -43,11 +43,15 @@ struct TCSCSParser::TLoad {
 };
 
 void TCSCSParser::LoadFromFile(const std::string& fileName) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(stream, fileName);
+}
+
+void TCSCSParser::LoadFromStream(TStream& stream, const std::string& fileName) {
   Brackets.clear();
   SubSyntaxes.clear();
   HasBrackets = false;
   SubSyntaxes.push_back(std::make_unique<TCSCSSubSyntax>(0, kCSCSToggle, 0, true));
-  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
   try {
     TLoad load(stream);
     ReadHeader(load);

@@ -26,6 +26,7 @@ class TCSCSSyntaxData;
 class TPatternToken;
 class TRegexParserMulti;
 class TRegexReplaceParser;
+class TStream;
 struct TBackTrackInfo;
 struct TVXDataCursor;
 enum TPatternEventResult : std::uint8_t;
@@ -72,6 +73,9 @@ class TCSCSParser : public TSyntaxParserThreaded {
   // raises the file system's error; anything wrong in it raises
   // ECSCSError "<fileName> is not a valid VXCSCS file".
   void LoadFromFile(const std::string& fileName);
+  // The same from the stream's current position; fileName names it in the
+  // error.
+  void LoadFromStream(TStream& stream, const std::string& fileName);
 
   int GetSyntaxColorCount() const override;
   TSyntaxColor& GetSyntaxColors(int index) override;
