@@ -1,6 +1,7 @@
 // Colouring schemes: loading every scheme we ship (the preferences list
 // them all), hovering over a text with 100,000 action records, and mode-0
-// bracket matching from an unmatched "{" at the start of 20 MB.
+// bracket matching from an unmatched "{" at the start of 20 MB; and
+// colouring many matches on one long line.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -82,6 +83,24 @@ void BM_Hover100000Actions(benchmark::State& state) {
   state.counters["hits"] = static_cast<double>(hovers) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Hover100000Actions);
+
+// 20,000 links on one line beside the same on lines of their own: each
+// match's search for the required "#" scans on to the line's end afresh.
+void BM_ColourLinks(benchmark::State& state) {
+  const bool oneLine = state.range(0) == 1;
+  TCSCSParser parser;
+  LoadText(parser, SchemeText({{"#\\d+", 1}}, 0, "(", ")", 0));
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "see #" + std::to_string(i) + (oneLine ? " and " : "\n");
+  auto data = TVXEditorDataBuffered::CreateFromBytes(text, dfBytes);
+  for (auto _ : state) {
+    auto syntax = parser.CreateSyntaxData();
+    ColourWhole(parser, *syntax, *data);
+    benchmark::DoNotOptimize(syntax->Count());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * data->Size);
+}
+BENCHMARK(BM_ColourLinks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // "{" first, then balanced code: the scan reads to the end of the text.
 void BM_Mode0BracketUnmatched20MB(benchmark::State& state) {
