@@ -85,6 +85,7 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   FStartSkip.Reset();  // the pattern or the data may have changed
   FRequired.Forget();
   FStartTexts.Forget();
+  FDfa.Forget();
   FRunTextFrom = INT64_MAX;
   FRunTextsKnown = false;
   return Search();
@@ -105,6 +106,7 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FStartSkip.Reset();
   FRequired.Forget();
   FStartTexts.Forget();
+  FDfa.Forget();
   FRunTextFrom = INT64_MAX;
   FRunTextsKnown = false;
   return Search();
@@ -162,6 +164,7 @@ bool TPatternMatcher::Search() {
   FStretchEnd = -1;
   if (FPattern->FRequiredKey >= 0 && FByteScan) FRequired.Reset(FPattern, FData);
   else FStretchEnd = INT64_MAX;
+  FDfaOn = FStretchEnd != INT64_MAX && FDfa.Reset(FPattern, FData);
   FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
@@ -208,6 +211,15 @@ bool TPatternMatcher::ScanRequired(TVXDataCursor& pos) {
         case TRequiredScan::TResult::None: return false;
         case TRequiredScan::TResult::Off: FStretchEnd = INT64_MAX; return ScanLead(pos);
         case TRequiredScan::TResult::Found: break;
+      }
+      // The DFA reads the stretch on to its unit's end: without a match
+      // there, none of it needs an attempt.
+      const std::int64_t to = FDfaOn ? FDfa.UnitEnd(key, FEndLimit) : 0;
+      if (FDfaOn && !FDfa.Check(std::max(start, pos.Position), to, start)) {
+        if (to >= FEndLimit || to > FRangeEnd.Position) return false;
+        pos.Position = to;
+        FData->LocateCursor(pos);
+        continue;
       }
       if (start > pos.Position) {
         pos.Position = start;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
+#include "pattern/engine/lazy_dfa.h"
 #include "pattern/engine/pattern_graph.h"
 #include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
@@ -177,6 +178,8 @@ class TPatternMatcher {
   bool FRunTextsKnown = false;
   TVXDataFormat FRunTextsFormat = dfBytes;
   bool FStartTextsOn = false;  // in this search
+  TLazyDfa FDfa;
+  bool FDfaOn = false;  // in this search, with the required texts
 };
 
 }  // namespace scandroft

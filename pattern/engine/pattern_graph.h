@@ -276,6 +276,9 @@ class TPattern {
   // two characters or more, ASCII only): the matcher looks for them all at
   // once and tries only the places where one lies.
   std::vector<TRequiredText> FStartTexts;
+  // The matcher may run a DFA ahead of its attempts (lazy_dfa.h), when the
+  // pattern allows one.
+  bool FDfaFilter = false;
   // The indexes the tokens' FBranchIndex point to.
   std::vector<std::unique_ptr<TBranchIndex>> FBranchIndexes;
 

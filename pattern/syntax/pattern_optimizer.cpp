@@ -687,6 +687,7 @@ void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
   if (s.BranchChars && s.BranchIndex) IndexBranches(p);
   if (s.RequiredTexts) FindRequiredTexts(p);
   if (s.StartTexts) FindStartTexts(p);
+  p.FDfaFilter = s.DfaFilter;
 }
 
 }  // namespace scandroft

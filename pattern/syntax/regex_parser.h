@@ -75,9 +75,10 @@ struct TOptimizeSwitches {
   bool RequiredTexts = true;
   bool StartTexts = true;
   bool BranchIndex = true;  // with BranchChars
+  bool DfaFilter = true;
   static TOptimizeSwitches None() {
     return {false, false, false, false, false, false, false, false,
-            false, false, false, false, false, false, false};
+            false, false, false, false, false, false, false, false};
   }
 };
 

@@ -46,6 +46,10 @@ const char* const kPatterns[] = {
     "(?:ab|ac|ba|bc|ca|cb|k|i|x|1|-)+x?", "ab|x*|ac|ba|bc|ca|cb|k|i|-1|%a|\\dx",
     // Runs before a text found by its bytes.
     "[a-c]+(?i)ab", "\\d+-%", "[^\\n]+cat", "\\w+_?%", "[a-z]+-[a-z]+1", "[a-c]+(?i)ki", "\\d+\xC3\xA9",
+    // Stretches checked by the DFA: units between characters no match holds.
+    "[a-c]+-[a-c]+1", "\\w+-\\s*%\\s*\\w+", "(?m)^\\s*%\\s*[a-c]+", "a(?:b|c)+1|k\\d-", "(?:ab)+x*1",
+    "a[^%\\n]*%", "(?i)k\\w*1", "\\bab\\w*c-", "(?=a)\\w+1", "[a-c]{3}-(?!x)", "(?:a|bc)(?:-|k)?1",
+    "\\w*?a-1", "(?>a+)b-", "[^\\s]+\\s+%", "\\S+\xC3\xA9-", "(?i)[ak]+i1", "b(?<=ab)c-1",
 };
 
 struct TFormatCase {

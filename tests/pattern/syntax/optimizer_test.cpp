@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "foundations/editdata/big_buffer.h"
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/start_scan.h"
 #include "tests/pattern/syntax/match_helpers.h"
@@ -282,6 +283,21 @@ std::string Release(std::unique_ptr<TPattern> p, const std::string& subject) {
   return Run(p.release(), subject);
 }
 
+// Matches and captures over UTF-8 bytes, where the byte scans engage.
+std::string ReleaseOverBytes(std::unique_ptr<TPattern> p, const std::string& subject) {
+  auto data = TVXEditorDataBigBuffer::Create(TBytes(subject.begin(), subject.end()), dfUTF8);
+  TPattern* pattern = p.get();
+  TPatternMatcher m(p.release());
+  std::string out;
+  for (bool found = m.FindFirst(data.get()); found; found = m.FindNext()) {
+    out += std::to_string(m.MatchStart()) + '-' + std::to_string(m.MatchEnd());
+    for (TPatternGroup* g = pattern->FGroups; g; g = g->FNext)
+      out += ',' + std::to_string(g->GetLastStart()) + ':' + std::to_string(g->GetLastEnd());
+    out += ' ';
+  }
+  return out;
+}
+
 // The strongest check of the optimiser: every rewrite, alone and together,
 // finds exactly the matches and captures of the unoptimised pattern.
 TEST(Optimizer, SameMatchesAsUnoptimised) {
@@ -294,7 +310,7 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
     for (int k = 0; k < length; ++k) s += "abcxy \n"[random() % 7];
     subjects.push_back(s);
   }
-  constexpr int kSwitches = 15;
+  constexpr int kSwitches = 16;
   TOptimizeSwitches only[kSwitches + 1];
   for (int k = 0; k < kSwitches; ++k) {
     only[k] = TOptimizeSwitches::None();
@@ -302,16 +318,22 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
                      &only[k].JoinLiterals,       &only[k].AnchorDotStar,    &only[k].AnchorStart,
                      &only[k].MakePossessive,     &only[k].FirstChars,       &only[k].ZeroWidthRepeats,
                      &only[k].LineStartScan,      &only[k].SkipFailedRuns,   &only[k].BranchChars,
-                     &only[k].RequiredTexts,      &only[k].StartTexts,       &only[k].BranchIndex};
+                     &only[k].RequiredTexts,      &only[k].StartTexts,       &only[k].BranchIndex,
+                     &only[k].DfaFilter};
     *flags[k] = true;
   }
-  only[kSwitches - 1].BranchChars = true;  // the index is made of them
+  only[kSwitches - 2].BranchChars = true;    // the index is made of them
+  only[kSwitches - 1].RequiredTexts = true;  // the DFA checks their stretches
   only[kSwitches] = TOptimizeSwitches{};
   for (const char* regex : kCorpus)
     for (const std::string& subject : subjects) {
       const std::string expected = Release(Compile(regex, TOptimizeSwitches::None()), subject);
-      for (const TOptimizeSwitches& s : only)
+      const std::string expectedBytes = ReleaseOverBytes(Compile(regex, TOptimizeSwitches::None()), subject);
+      for (const TOptimizeSwitches& s : only) {
         ASSERT_EQ(Release(Compile(regex, s), subject), expected) << regex << " over \"" << subject << '"';
+        ASSERT_EQ(ReleaseOverBytes(Compile(regex, s), subject), expectedBytes)
+            << regex << " over the bytes \"" << subject << '"';
+      }
     }
 }
 
