@@ -66,7 +66,9 @@ TEST(RxFind, WindowReadsLikeTheWholeFile) {
 // as 0 (/proc) is read to its end.
 TEST(RxFind, TooComplexAndFilesOfUnknownSize) {
   TTempDir dir;
-  const std::string file = dir.Write("rxfind-complex.txt", std::string(60, 'x') + "z y");
+  // The run ends in a character the DFA cannot judge (after a plain 'z' it
+  // would rule the run out at once), so the attempts run and give up.
+  const std::string file = dir.Write("rxfind-complex.txt", std::string(60, 'x') + "\xC3\xA9 y");
   EXPECT_EQ(RunRxFind("'(x+x+)+y' " + file).Status, 2);
   EXPECT_EQ(RunRxFind("'y$' " + file).Status, 0);
   for (const char* args : {"", "--window "}) {
