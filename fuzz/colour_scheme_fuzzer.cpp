@@ -1,5 +1,5 @@
-// Arbitrary bytes read as a colouring scheme file. Loading must end with
-// the scheme error or succeed; a scheme that loads then colours a short
+// Arbitrary bytes read as a colouring scheme file. Loading and colouring
+// must end with the scheme error or succeed; a scheme that loads colours a short
 // text (its own example and a mix of languages) whole, again after an edit
 // in the middle, and matches brackets in it. No crash, hang or runaway
 // memory, and the runs stay in order inside the text.
@@ -77,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } catch (const ECSCSError&) {
     return 0;
   }
-  Colour(parser, parser.Example.substr(0, 4096) + kMixedText);
+  try {
+    Colour(parser, parser.Example.substr(0, 4096) + kMixedText);
+  } catch (const ECSCSError&) {
+    // A scheme that names a sub-syntax it may not enter fails when the
+    // walk gets there.
+  }
   return 0;
 }
