@@ -49,6 +49,17 @@ int TDirectoryWatch::Add(const std::string& folder, const std::string& key) {
   return 0;
 }
 
+void TDirectoryWatch::Remove(const std::string& key) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  for (auto it = FKeys.begin(); it != FKeys.end(); ++it) {
+    if (it->second != key) continue;
+    // The kernel's IN_IGNORED for it then finds no key and is skipped.
+    inotify_rm_watch(FNotify, it->first);
+    FKeys.erase(it);
+    return;
+  }
+}
+
 void TDirectoryWatch::SetLimit(std::size_t limit) {
   std::lock_guard<std::mutex> lock(FMutex);
   FLimit = limit;

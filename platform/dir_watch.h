@@ -29,6 +29,8 @@ class TDirectoryWatch {
   // reports them under key, replacing the key of a folder watched before.
   // 0, or the error: ENOSPC when the user's watches are used up.
   int Add(const std::string& folder, const std::string& key);
+  // Any thread. Stops watching the folder reported under key (if any).
+  void Remove(const std::string& key);
   // The folders watched now.
   std::size_t Count() const;
 

@@ -41,6 +41,29 @@ void MarkLevel(const TUndoPathTree& level) {
   }
 }
 
+bool HoldsAnyFile(const TUndoPathTree& tree) {
+  for (int i = 0; i < tree.Count(); ++i) {
+    const TUndoPathTree::TLine& line = tree.Lines(i);
+    if (line.Next ? HoldsAnyFile(*line.Next) : line.File != nullptr) return true;
+  }
+  return false;
+}
+
+// Whether a level holds a file of its own (archive members included): what
+// its folder is watched for.
+bool HoldsFiles(const TUndoPathTree& level) {
+  for (int i = 0; i < level.Count(); ++i) {
+    const TUndoPathTree::TLine& line = level.Lines(i);
+    if (!line.Next) {
+      if (line.File) return true;
+    } else if (line.Text.size() >= 2 && line.Text.compare(line.Text.size() - 2, 2, "::") == 0 &&
+               HoldsAnyFile(*line.Next)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The level of folder (relative to the root, "a/b" or "") in tree, or nullptr.
 const TUndoPathTree* LevelOf(const TUndoPathTree& tree, const std::string& relative) {
   const TUndoPathTree* level = &tree;
@@ -127,6 +150,10 @@ void TManagedUndoDrive::Watch(const std::string& path) {
   if (!Polling()) {
     std::lock_guard<std::recursive_mutex> guard(Lock);
     if (FWatched.count(folder)) return;
+    if (FWatched.size() >= FSweepAt) {
+      DropIdleWatches();
+      FSweepAt = std::max<std::size_t>(64, 2 * FWatched.size());
+    }
     int error = 0;
     {
       std::lock_guard<std::mutex> threadGuard(FThreadLock);
@@ -146,14 +173,25 @@ void TManagedUndoDrive::Watch(const std::string& path) {
   StartThread();
 }
 
-void TManagedUndoDrive::FolderChanged(const std::string& folder) {
-  std::string relative = folder.size() > Root.size() ? folder.substr(Root.size()) : std::string();
+namespace {
+
+std::string RelativeTo(const std::string& root, const std::string& folder) {
+  std::string relative = folder.size() > root.size() ? folder.substr(root.size()) : std::string();
   if (!relative.empty() && relative[0] == '/') relative.erase(0, 1);
+  return relative;
+}
+
+}  // namespace
+
+void TManagedUndoDrive::FolderChanged(const std::string& folder) {
+  const std::string relative = RelativeTo(Root, folder);
   const bool gone = !DirectoryExists(folder);
   std::lock_guard<std::recursive_mutex> guard(Lock);
+  bool holdsFiles = false;
   for (const TUndoPathTree* tree : {&BackupTree, &TargetTree}) {
     const TUndoPathTree* level = LevelOf(*tree, relative);
     if (!level) continue;
+    holdsFiles = holdsFiles || HoldsFiles(*level);
     if (gone) MarkTree(*level);
     else MarkLevel(*level);
   }
@@ -161,7 +199,34 @@ void TManagedUndoDrive::FolderChanged(const std::string& folder) {
     // Watched again when its files are found once more.
     for (auto it = FWatched.begin(); it != FWatched.end();)
       it = OnSegment(*it, folder) ? FWatched.erase(it) : std::next(it);
+  } else if (!holdsFiles && FWatched.count(folder)) {
+    // Its files were unregistered since it was watched.
+    DropWatch(folder);
   }
+}
+
+void TManagedUndoDrive::DropIdleWatches() {
+  std::lock_guard<std::recursive_mutex> guard(Lock);
+  std::vector<std::string> idle;
+  for (const std::string& folder : FWatched) {
+    const std::string relative = RelativeTo(Root, folder);
+    const TUndoPathTree* backups = LevelOf(BackupTree, relative);
+    const TUndoPathTree* targets = LevelOf(TargetTree, relative);
+    if ((!backups || !HoldsFiles(*backups)) && (!targets || !HoldsFiles(*targets)))
+      idle.push_back(folder);
+  }
+  for (const std::string& folder : idle) DropWatch(folder);
+}
+
+void TManagedUndoDrive::DropWatch(const std::string& folder) {
+  FWatched.erase(folder);
+  std::lock_guard<std::mutex> threadGuard(FThreadLock);
+  if (FWatch) FWatch->Remove(folder);
+}
+
+std::size_t TManagedUndoDrive::WatchedFolders() const {
+  std::lock_guard<std::mutex> threadGuard(FThreadLock);
+  return FWatch ? FWatch->Count() : 0;
 }
 
 void TManagedUndoDrive::MarkAll() {

@@ -63,12 +63,17 @@ class TManagedUndoDrive : public TUndoDrive {
   void FolderChanged(const std::string& folder);
   // Marks every file filed on the drive.
   void MarkAll();
+  // The folders with a kernel watch now.
+  std::size_t WatchedFolders() const;
 
  private:
   void StartThread();
   void Run();
   void PollLoop();
   void UsePolling();
+  // Stops watching folders that no longer hold a registered file.
+  void DropIdleWatches();
+  void DropWatch(const std::string& folder);
 
   const TDriveType FType;
   const int FPollMilliseconds;
@@ -77,7 +82,8 @@ class TManagedUndoDrive : public TUndoDrive {
   std::atomic<bool> FStop{false};
   std::unique_ptr<TDirectoryWatch> FWatch;
   std::set<std::string> FWatched;  // under Lock
-  std::mutex FThreadLock;          // guards starting the thread and the poll wait
+  std::size_t FSweepAt = 64;       // under Lock: watch count that triggers DropIdleWatches
+  mutable std::mutex FThreadLock;        // guards starting the thread and the poll wait
   std::condition_variable FWake;
   std::thread FThread;
 };

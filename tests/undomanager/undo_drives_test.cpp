@@ -130,6 +130,37 @@ TEST_F(UndoDrives, WatchedFoldersMarkTheFilesTheDiskChanged) {
   }
 }
 
+// Watches of folders whose files were unregistered go: at the folder's next
+// change, and in a sweep when the count of watches has grown.
+TEST_F(UndoDrives, AWatchGoesWhenItsFolderHoldsNoRegisteredFileAnyMore) {
+  TManagedUndoDrives drives(Quiet());
+  std::vector<std::unique_ptr<TUndoAction>> actions;
+  auto registerFolder = [&](const std::string& name) {
+    const std::string folder = FTemp / name;
+    ForceDirectories(folder);
+    WriteFile(folder + "/a.txt", "old");
+    actions.push_back(RunRecord());
+    actions.back()->AddFile(ReplaceByHand(folder + "/a.txt", "new"));
+    CheckNow(*actions.back(), drives);
+  };
+  for (int i = 0; i < 64; ++i) registerFolder("f" + std::to_string(i));
+  TManagedUndoDrive& drive = drives.DriveOf(FTemp / "f0/a.txt");
+  ASSERT_FALSE(drive.Polling());
+  EXPECT_EQ(drive.WatchedFolders(), 64u);
+
+  for (int i = 0; i < 63; ++i) actions[static_cast<std::size_t>(i)].reset();
+  EXPECT_EQ(drive.WatchedFolders(), 64u) << "nothing changed yet";
+  WriteFile(FTemp / "f0/other.txt", "x");
+  EXPECT_TRUE(Eventually([&] { return drive.WatchedFolders() == 63; }));
+
+  registerFolder("g1");
+  registerFolder("g2");  // the sweep: f1 to f62 are idle
+  EXPECT_EQ(drive.WatchedFolders(), 3u);
+  // The kept folders still report their changes.
+  WriteFile(FTemp / "f63/a.txt", "edited");
+  EXPECT_TRUE(Eventually([&] { return !actions[63]->Files(0).StatusValid; }));
+}
+
 // A mount table of our own: the root, and a network share mounted at
 // FTemp/vol while `mounted`.
 class UndoVolumes : public UndoDrives {
