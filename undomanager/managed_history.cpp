@@ -1,9 +1,12 @@
 #include "undomanager/managed_history.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 
 #include "model/undo/undo_action.h"
+#include "platform/datetime.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
@@ -92,6 +95,32 @@ void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName) {
     throw EScandroftUndo(
         Format("Unable to save the undo history into the file \"%s\".", {fileName}) + "\r\n\r\n" +
         e.Message());
+  }
+}
+
+void RemoveStaleSaveTemps(const std::string& fileName) {
+  std::string name = ExtractFileName(fileName);
+  if (name.empty()) return;
+  if (name.size() > 200) name.resize(200);  // as the temporary name was cut
+  const std::string prefix = "." + name + ".", suffix = ".tmp";
+  constexpr std::size_t kRandomPart = 10;
+  const TDateTime staleBefore = Now() - 10.0 / (24 * 60);
+  std::vector<TFileInfo> entries;
+  try {
+    entries = ListDirectory(ExtractFilePath(fileName));
+  } catch (const Exception&) {
+    return;  // a folder we cannot list keeps its leftovers
+  }
+  for (const TFileInfo& entry : entries) {
+    const std::string& n = entry.Name;
+    if (entry.IsDirectory || entry.IsSymlink || n.size() != prefix.size() + kRandomPart + suffix.size() ||
+        n.compare(0, prefix.size(), prefix) != 0 ||
+        n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string random = n.substr(prefix.size(), kRandomPart);
+    if (!std::all_of(random.begin(), random.end(), [](unsigned char c) { return std::isalnum(c); }))
+      continue;
+    if (entry.ModTime < staleBefore) DeleteFile(ExtractFilePath(fileName) + n);
   }
 }
 

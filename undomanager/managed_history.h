@@ -62,4 +62,9 @@ void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName);
 // resolved as far as it exists. Two names of one file give the same text.
 std::string CanonicalHistoryName(const std::string& fileName);
 
+// Removes what saves of fileName that were killed midway left beside it
+// (".NAME.XXXXXXXXXX.tmp", untouched for ten minutes); the history itself
+// is never among them.
+void RemoveStaleSaveTemps(const std::string& fileName);
+
 }  // namespace scandroft

@@ -313,6 +313,7 @@ void TUndoManager::SelectHistory(TInstance& instance, const std::string& fileNam
       history = found->second.get();
     } else {
       std::unique_ptr<TManagedUndoHistory> opened;
+      RemoveStaleSaveTemps(fileName);
       if (FileExists(fileName)) {
         opened = TManagedUndoHistory::CreateFromFile(fileName);
       } else {

@@ -346,6 +346,28 @@ TEST_F(UndoEngine, SavingReplacesTheFileWholeAndSaysWhatFailed) {
   }
 }
 
+TEST_F(UndoEngine, LeftoversOfKilledSavesGoWhenTheHistoryIsOpened) {
+  const struct {
+    const char* Name;
+    double AgeSeconds;
+    bool Removed;
+  } cases[] = {
+      {".h.mxu.aB3dE6gH9j.tmp", 3600, true},
+      {".h.mxu.Zz0Zz0Zz0Z.tmp", 5, false},      // a save may still be writing it
+      {".h.mxu.short.tmp", 3600, false},        // not a name our saves give
+      {".h.mxu.ab-de6gh9j.tmp", 3600, false},
+      {".g.mxu.aB3dE6gH9j.tmp", 3600, false},   // another history's
+      {"h.mxu", 3600, false},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path(c.Name), "partial");
+    ShiftAge(Path(c.Name), -c.AgeSeconds);
+  }
+  RemoveStaleSaveTemps(Path("h.mxu"));
+  for (const auto& c : cases) EXPECT_EQ(!c.Removed, FileExists(Path(c.Name))) << c.Name;
+  RemoveStaleSaveTemps(Path("missing/h.mxu"));  // no folder: nothing to do
+}
+
 TEST_F(UndoEngine, HistoryNamesAreCanonicalAndExact) {
   ForceDirectories(Path("real"));
   ASSERT_EQ(0, symlink(Path("real").c_str(), Path("link").c_str()));
