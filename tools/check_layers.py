@@ -9,8 +9,8 @@ there is any. Faults:
     sideways), by the table below;
   - an include of another folder's internal header (a name ending in
     "_internal.h": only files of its own folder may include it);
-  - a Qt include (<Q...>, <Qt...>) outside the qt/ folders, app/ and their
-    tests;
+  - a Qt include (<Q...>, <Qt...>) outside the qt/ folders, app/, their
+    tests and the Qt tools (tools/editdemo);
   - a quoted include that is not a path from the top of the tree;
   - a source file in a folder that has no line in the table.
 """
@@ -143,9 +143,14 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
+QT_TOOLS = {"editdemo"}
+
+
 def qt_allowed(path):
     parts = path.split("/")
-    return parts[0] == "app" or "qt" in parts[:-1] or (parts[0] == "tests" and parts[1:2] == ["app"])
+    return (parts[0] == "app" or "qt" in parts[:-1]
+            or (parts[0] == "tests" and parts[1:2] == ["app"])
+            or (parts[0] == "tools" and len(parts) > 2 and parts[1] in QT_TOOLS))
 
 
 def check_file(root, path, tops, faults):
