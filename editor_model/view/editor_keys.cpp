@@ -35,6 +35,21 @@ void TVXEditorView::Redo() {
   if (HasRedo()) Model()->Undo->Redo();
 }
 
+// The table HandleShortCut runs.
+constexpr TShortCut kEditorShortCuts[] = {
+    Ctrl('Z'),      Ctrl('R'),      Ctrl('X'),      CtrlShift('X'), Ctrl('C'),
+    CtrlShift('C'), Ctrl('V'),      CtrlShift('V'), Ctrl('A'),      Ctrl('Y'),
+    CtrlShift('Y'), CtrlShift('B'), CtrlShift('E'), CtrlShift('D'), Ctrl('D'),
+    Ctrl('M'),      CtrlAlt('B'),   CtrlAlt('E'),   scShift | (vkF1 + 4),
+    CtrlAlt(vkDown), CtrlAlt(vkUp),
+};
+
+bool TVXEditorView::IsShortCut(TShortCut shortCut) {
+  for (TShortCut entry : kEditorShortCuts)
+    if (entry == shortCut) return true;
+  return false;
+}
+
 bool TVXEditorView::HandleShortCut(TShortCut shortCut) {
   TVXViewableEditor* m = Model();
   if (!m) return false;

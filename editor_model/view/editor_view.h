@@ -136,6 +136,9 @@ class TVXEditorView : public TVXEditorBaseView {
   // Runs the editor shortcut; true when shortCut is one (also when its
   // command found nothing to do).
   bool HandleShortCut(TShortCut shortCut);
+  // shortCut is in the editor's table: a window lets the editor have it
+  // first while the editor has the focus.
+  static bool IsShortCut(TShortCut shortCut);
   // shift carries ssDouble for the second press of a double click.
   void MouseDown(TMouseButton button, TShift shift, int x, int y);
   void MouseMove(TShift shift, int x, int y);

@@ -181,3 +181,31 @@ TEST(EditorViewTest, CaretsDrawOnlyInPaintAndInvalidateOutsideIt) {
 
 }  // namespace
 }  // namespace scandroft::test
+
+namespace scandroft::test {
+namespace {
+
+// A window asks IsShortCut before its own shortcuts: it must name exactly
+// the keys HandleShortCut runs.
+TEST(EditorViewTest, IsShortCutNamesExactlyTheKeysHandleShortCutRuns) {
+  TScreenRig rig;
+  rig.Load(u"ab\ncd\n");
+  std::vector<TKey> keys = {vkUp, vkDown, vkLeft, vkReturn, vkSpace};
+  for (char c = 'A'; c <= 'Z'; ++c) keys.push_back(KeyOfLetter(c));
+  for (int f = 0; f < 12; ++f) keys.push_back(static_cast<TKey>(vkF1 + f));
+  int found = 0;
+  for (TKey key : keys) {
+    for (TShift shift : {TShift(0), ssShift, ssCtrl, TShift(ssCtrl | ssShift), TShift(ssCtrl | ssAlt),
+                         ssAlt}) {
+      const TShortCut shortCut = ShortCut(key, shift);
+      SCOPED_TRACE(ShortCutToText(shortCut));
+      const bool listed = TVXEditorView::IsShortCut(shortCut);
+      EXPECT_EQ(rig.View->HandleShortCut(shortCut), listed);
+      found += listed;
+    }
+  }
+  EXPECT_EQ(found, 21);
+}
+
+}  // namespace
+}  // namespace scandroft::test
