@@ -77,7 +77,18 @@ TDropInfo DropInfoOf(const QDropEvent& event, TPoint point) {
   TDropInfo info;
   info.Point = point;
   info.Ctrl = event.modifiers() & Qt::ControlModifier;
-  info.Effect = EffectOf(event.proposedAction());
+  // As on other desktops: Ctrl copies, else a move where the source allows
+  // one (Qt's own proposal depends on the platform's drag).
+  const Qt::DropActions possible = event.possibleActions();
+  if (info.Ctrl && (possible & Qt::CopyAction)) {
+    info.Effect = deCopy;
+  } else if (possible & Qt::MoveAction) {
+    info.Effect = deMove;
+  } else if (possible & Qt::CopyAction) {
+    info.Effect = deCopy;
+  } else if (possible & Qt::LinkAction) {
+    info.Effect = deLink;
+  }
   const QMimeData* data = event.mimeData();
   if (!data) return info;
   for (const QUrl& url : data->urls()) {

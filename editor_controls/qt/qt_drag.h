@@ -38,7 +38,7 @@ class QtDragBackend final : public IDragBackend {
 // The drag's content in the program clipboard's formats, as MIME data.
 QMimeData* DragMimeData(const TDragFormats& formats);
 // What a drop event brings, at point (client coordinates); Effect is the
-// action Qt proposes (copy with Ctrl, else move when allowed).
+// one proposed: copy with Ctrl, else move when the source allows it.
 TDropInfo DropInfoOf(const QDropEvent& event, TPoint point);
 // Accepts the event with the effect chosen (deScroll aside), or ignores it.
 void AnswerDrop(QDropEvent& event, unsigned effect);

@@ -48,6 +48,7 @@ TEST(QtDropTest, ADropEventBringsFilesAddressesAndTextFormats) {
                    Qt::ControlModifier);
   const TDropInfo info = DropInfoOf(event, {5, 6});
   EXPECT_TRUE(info.Ctrl);
+  EXPECT_EQ(info.Effect, deCopy);
   EXPECT_EQ(info.Point, (TPoint{5, 6}));
   EXPECT_EQ(info.Files, (std::vector<std::string>{"/tmp/a b.txt", "/tmp/\xc3\xa9.txt"}));
   EXPECT_EQ(info.URL, "https://example.org/x");
@@ -75,9 +76,12 @@ TEST(QtDropTest, ADragCarriesTheSameTypesAsTheClipboardAndComesBackWhole) {
   EXPECT_TRUE(data->hasFormat(kMimeUtf8Text));
   EXPECT_EQ(data->text().toStdString(), "ab\ncd\n");
 
-  QDropEvent event(QPointF(1, 1), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QDropEvent event(QPointF(1, 1), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                   Qt::NoModifier);
+  const TDropInfo info = DropInfoOf(event, {1, 1});
+  EXPECT_EQ(info.Effect, deMove);
   TVXEditorDataDataFormat target;
-  ASSERT_TRUE(target.Assign(DropInfoOf(event, {1, 1}).Formats));
+  ASSERT_TRUE(target.Assign(info.Formats));
   EXPECT_TRUE(target.IsRectangular());
 }
 
