@@ -298,7 +298,9 @@ void TVXEditorBaseView::PositionCarets(const TRect&) {}
 
 void TVXEditorBaseView::ViewChanged() {}
 
-void TVXEditorBaseView::InvalidateText() { InvalidateTextRect(PageRect); }
+// A drawing of nothing: outside a paint the screen view turns it into an
+// invalidation of the page. Left open, it would keep every later paint out.
+void TVXEditorBaseView::InvalidateText() { TViewDrawing draw(*this, PageRect); }
 
 void TVXEditorBaseView::InvalidateTextRect(const TRect& rect) {
   TRect r = rect;

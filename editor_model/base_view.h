@@ -171,6 +171,7 @@ class TVXEditorBaseView {
   virtual void PositionCarets(const TRect& rect);
   virtual void DoSelectionMoved();
   virtual void ViewChanged();
+  // The whole page is to be painted again.
   virtual void InvalidateText();
   // A model starts drawing into rect directly ... until ResumeCarets.
   virtual void InvalidateTextRect(const TRect& rect);

@@ -185,6 +185,19 @@ TEST(EditorViewTest, CaretsDrawOnlyInPaintAndInvalidateOutsideIt) {
 namespace scandroft::test {
 namespace {
 
+// Models ask for a repaint of the whole page after a scan or a change: the
+// page is invalidated and later paints draw again.
+TEST(EditorViewTest, InvalidateTextAsksForThePageAndLeavesPaintingOn) {
+  TScreenRig rig;
+  rig.Load(u"abc");
+  rig.Host.Log.clear();
+  rig.View->InvalidateText();
+  EXPECT_FALSE(rig.View->Drawing());
+  EXPECT_NE(rig.Host.LogText().find("invalidate 4,2-404,162"), std::string::npos)
+      << rig.Host.LogText();
+  EXPECT_NE(rig.Paint().find("text "), std::string::npos);
+}
+
 // A window asks IsShortCut before its own shortcuts: it must name exactly
 // the keys HandleShortCut runs.
 TEST(EditorViewTest, IsShortCutNamesExactlyTheKeysHandleShortCutRuns) {
