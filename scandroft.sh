@@ -7,12 +7,17 @@
 #                                   behaviour) or thread (the thread tests)
 #   ./scandroft.sh fuzz [SECONDS]   builds the libFuzzer targets with clang and
 #                                   runs each over its seed corpus (default 30 s)
+#   ./scandroft.sh accept           runs the editor demo under Xvfb: screenshots
+#                                   and the clipboard's types in build/acceptance
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building needs, and what the tests need on top.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
+  qt6-qpa-plugins fonts-dejavu-core)
+# The editor demo driven on a virtual display.
+ACCEPT_PACKAGES=(xvfb xauth xclip xdotool imagemagick)
 
 install_missing() {
   local missing=() p
@@ -83,6 +88,11 @@ case "${1:-}" in
       run_tests "build-$kind" -LE gui --timeout 900
     fi
     ;;
+  accept)
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ACCEPT_PACKAGES[@]}"
+    build build
+    tools/editdemo/acceptance.sh build build/acceptance
+    ;;
   fuzz)
     seconds=${2:-30}
     install_missing "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
@@ -101,7 +111,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

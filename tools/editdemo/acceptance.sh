@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs editdemo under Xvfb as a person would and records what it shows:
+#   tools/editdemo/acceptance.sh [BUILD_DIR] [OUT_DIR]
+# OUT_DIR (default BUILD_DIR/acceptance) gets
+#   editdemo-wrapped-selection.png  a numbered, wrapped file with a selection
+#   targets.txt                      what the clipboard offers after a copy
+#   editdemo-100mb-end.png           a 100 MB file after Ctrl+End
+# and the script fails when the copied text, a paste from another program
+# (saved and read back) or the end of the big file are not as expected.
+# Needs xvfb, xauth, xclip, xdotool and imagemagick (./scandroft.sh accept
+# installs them).
+set -euo pipefail
+build=${1:-build}
+out=${2:-$build/acceptance}
+demo=$build/tools/editdemo/editdemo
+mkdir -p "$out"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # Clients first, the display last.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1000x700x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+
+# start FILE ARGS...: editdemo on FILE, its window focused at 0,0; sets win.
+start() {
+  local file=$1; shift
+  "$demo" "$file" "$@" >"$work/demo.log" 2>&1 &
+  pids+=($!)
+  win=
+  for _ in $(seq 50); do
+    win=$(xdotool search --name "$(basename "$file") - editdemo" 2>/dev/null | head -1) && [ -n "$win" ] && break
+    sleep 0.2
+  done
+  [ -n "$win" ] || { echo "editdemo did not open $file" >&2; cat "$work/demo.log" >&2; exit 1; }
+  xdotool windowmove "$win" 0 0 windowsize "$win" 640 400
+  xdotool windowfocus --sync "$win"
+  sleep 0.5
+}
+keys() { xdotool key --window "$win" --delay 30 "$@"; sleep 0.4; }
+stop() { kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true; unset 'pids[-1]'; }
+
+words=(the quick brown fox jumps over the lazy dog while scandroft searches many files at once)
+for ((i = 1; i < 80; i++)); do
+  line=
+  for ((k = 0; k < 4 + (i * 7) % 25; k++)); do line+="${words[(i + k) % ${#words[@]}]} "; done
+  echo "${line% }"
+done >"$work/sample.txt"
+
+start "$work/sample.txt" --wrap -1 --numbers paras
+keys ctrl+Home Down Down Right Right Right Right ctrl+shift+Right ctrl+shift+Right \
+  shift+Down shift+Down shift+Down shift+End
+xdotool mousemove 900 650
+import -window "$win" "$out/editdemo-wrapped-selection.png"
+keys ctrl+c
+xclip -o -selection clipboard -t TARGETS >"$out/targets.txt"
+copied=$(xclip -o -selection clipboard)
+[ "$copied" = "nce the quick brown fox
+fox jumps over the lazy dog while scandroft searches many files at once the quick brown fox jumps over the lazy dog while scandroft searches" ] \
+  || { echo "the copied text differs: $copied" >&2; exit 1; }
+# Text from another program, pasted at the start and saved.
+printf 'pasted \xc3\xbcn\xc3\xafc\xc3\xb6de\n' | xclip -i -selection clipboard
+keys ctrl+Home ctrl+v ctrl+s
+[ "$(head -1 "$work/sample.txt")" = "$(printf 'pasted \xc3\xbcn\xc3\xafc\xc3\xb6de')" ] \
+  || { echo "the pasted line was not saved" >&2; exit 1; }
+stop
+
+# 100 MB of numbered lines: Ctrl+End shows the last one.
+awk 'BEGIN { for (i = 1; i <= 1178176; i++) printf "%08d the quick brown fox jumps over the lazy dog while scandroft searches many files\n", i }' \
+  >"$work/big.txt"
+start "$work/big.txt" --numbers lines
+began=$(date +%s%N)
+xdotool key --window "$win" ctrl+End
+# The title carries the caret's place once the key is handled.
+for _ in $(seq 300); do
+  case $(xdotool getwindowname "$win") in *"[1178177:1]") break ;; esac
+  sleep 0.05
+done
+ms=$(( ($(date +%s%N) - began) / 1000000 ))
+case $(xdotool getwindowname "$win") in
+  *"[1178177:1]") ;;
+  *) echo "Ctrl+End did not reach the end of the big file" >&2; exit 1 ;;
+esac
+sleep 0.3
+import -window "$win" "$out/editdemo-100mb-end.png"
+echo "Ctrl+End reached line 1178177 in $ms ms (the scan began when the file opened)" >"$out/big-file.txt"
+stop
+echo "Wrote $out"
