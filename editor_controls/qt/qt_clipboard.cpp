@@ -110,19 +110,6 @@ QtClipboardBackend::~QtClipboardBackend() {
   if (FPublished) FPublished->Detach();
 }
 
-TClipFormat QtClipboardBackend::RegisterFormat(AnsiStringView name) {
-  if (auto it = FNames.find(name); it != FNames.end()) return it->second;
-  const TClipFormat number = 0xC000 + static_cast<TClipFormat>(FNames.size());
-  FNames.emplace(AnsiString(name), number);
-  return number;
-}
-
-AnsiString QtClipboardBackend::FormatName(TClipFormat format) const {
-  for (const auto& [name, number] : FNames)
-    if (number == format) return name;
-  return {};
-}
-
 TLazyMimeData* QtClipboardBackend::Current() const {
   if (FPending) return FPending.get();
   if (FPublished && FClipboard->mimeData(QClipboard::Clipboard) == FPublished.data())

@@ -8,7 +8,6 @@
 // object, so the clipboard manager can keep it. Main thread only.
 #pragma once
 
-#include <map>
 #include <memory>
 
 #include <QObject>
@@ -28,8 +27,8 @@ class QtClipboardBackend final : public QObject, public IClipboardBackend {
   explicit QtClipboardBackend(QClipboard* clipboard = nullptr);
   ~QtClipboardBackend() override;
 
-  TClipFormat RegisterFormat(AnsiStringView name) override;
-  AnsiString FormatName(TClipFormat format) const override;
+  TClipFormat RegisterFormat(AnsiStringView name) override { return FNames.Register(name); }
+  AnsiString FormatName(TClipFormat format) const override { return FNames.Name(format); }
   bool Open() override { return true; }
   // Puts a copy made since Empty on the clipboard.
   void Close() override;
@@ -58,7 +57,7 @@ class QtClipboardBackend final : public QObject, public IClipboardBackend {
   QClipboard* FClipboard;
   std::unique_ptr<TLazyMimeData> FPending;
   QPointer<TLazyMimeData> FPublished;
-  std::map<AnsiString, TClipFormat, std::less<>> FNames;
+  TClipFormatNames FNames;
   int FRenderCount = 0;
 };
 

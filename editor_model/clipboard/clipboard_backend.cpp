@@ -4,15 +4,15 @@
 
 namespace scandroft {
 
-TClipFormat TProcessClipboard::RegisterFormat(AnsiStringView name) {
-  if (auto it = FNames.find(name); it != FNames.end()) return it->second;
-  const TClipFormat number = 0xC000 + static_cast<TClipFormat>(FNames.size());
-  FNames.emplace(AnsiString(name), number);
+TClipFormat TClipFormatNames::Register(AnsiStringView name) {
+  if (auto it = FNumbers.find(name); it != FNumbers.end()) return it->second;
+  const TClipFormat number = 0xC000 + static_cast<TClipFormat>(FNumbers.size());
+  FNumbers.emplace(AnsiString(name), number);
   return number;
 }
 
-AnsiString TProcessClipboard::FormatName(TClipFormat format) const {
-  for (const auto& [name, number] : FNames)
+AnsiString TClipFormatNames::Name(TClipFormat format) const {
+  for (const auto& [name, number] : FNumbers)
     if (number == format) return name;
   return {};
 }

@@ -56,11 +56,22 @@ class IClipboardBackend {
   virtual void Disown(const IClipboardRenderer* renderer) = 0;
 };
 
+// Format numbers by name, from 0xC000 on, as a backend registers them.
+class TClipFormatNames {
+ public:
+  TClipFormat Register(AnsiStringView name);
+  // Empty for a number never registered.
+  AnsiString Name(TClipFormat format) const;
+
+ private:
+  std::map<AnsiString, TClipFormat, std::less<>> FNumbers;
+};
+
 // A clipboard that lives in this process.
 class TProcessClipboard : public IClipboardBackend {
  public:
-  TClipFormat RegisterFormat(AnsiStringView name) override;
-  AnsiString FormatName(TClipFormat format) const override;
+  TClipFormat RegisterFormat(AnsiStringView name) override { return FNames.Register(name); }
+  AnsiString FormatName(TClipFormat format) const override { return FNames.Name(format); }
   bool Open() override { return true; }
   void Close() override {}
   void Empty(IClipboardRenderer* owner) override;
@@ -92,7 +103,7 @@ class TProcessClipboard : public IClipboardBackend {
 
   std::vector<TEntry> FEntries;
   IClipboardRenderer* FOwner = nullptr;
-  std::map<AnsiString, TClipFormat, std::less<>> FNames;
+  TClipFormatNames FNames;
 };
 
 }  // namespace scandroft
