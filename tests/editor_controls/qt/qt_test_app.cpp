@@ -1,5 +1,7 @@
 #include "tests/editor_controls/qt/qt_test_app.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -10,12 +12,34 @@
 
 namespace scandroft::test {
 
+namespace {
+
+// The application goes when the tests end, before the exit handlers run:
+// Qt's own statics are gone by then.
+class TAppEnvironment final : public testing::Environment {
+ public:
+  explicit TAppEnvironment(QApplication** app) : FApp(app) {}
+  void TearDown() override {
+    delete *FApp;
+    *FApp = nullptr;
+  }
+
+ private:
+  QApplication** FApp;
+};
+
+}  // namespace
+
 QApplication& TestApp() {
   static int argc = 1;
   static char name[] = "editor_controls_qt_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = nullptr;
+  if (!app) {
+    app = new QApplication(argc, argv);
+    testing::AddGlobalTestEnvironment(new TAppEnvironment(&app));
+  }
+  return *app;
 }
 
 QImage Grab(QWidget& widget) {

@@ -1,5 +1,7 @@
 #include "tests/editor_controls/qt/widget_rig.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPalette>
 #include <QTest>
@@ -71,7 +73,7 @@ void TWidgetRig::Show() {
   window->show();
   window->activateWindow();
   FWidget->setFocus();
-  QTest::qWaitForWindowExposed(window);
+  if (!QTest::qWaitForWindowExposed(window)) ADD_FAILURE() << "the editor's window is not shown";
   QApplication::processEvents();
 }
 
