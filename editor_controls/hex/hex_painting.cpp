@@ -174,8 +174,9 @@ void TVXEditorHex::InvalidateCaretLine(const TRect& rect) {
   const std::int64_t to = std::min({(rect.Bottom - 1 - area.Top) / FRowHeight + FTopRow,
                                     LastRow(), FTopRow + FRowsPerPage});
   PaintRows(from, to);
+  // Painting the last row fills the page below it already.
   const std::int64_t bottom = (to - FTopRow + 1) * FRowHeight + area.Top;
-  if (bottom < rect.Bottom)
+  if (to < LastRow() && bottom < rect.Bottom)
     DrawEmptyArea({rect.Left, static_cast<int>(bottom), rect.Right, rect.Bottom}, false);
 }
 
