@@ -223,16 +223,19 @@ class TVXEditorHex : public TVXLinearEditor {
   // Widens the pending repaint range; safe from a colouring thread.
   void AddPendingRows(std::int64_t fromRow, std::int64_t toRow);
   void ClearPendingRows();
+  // The end (a byte index, exclusive) of the run of a row that starts at
+  // byte index i: runs end at the selection's and the search range's ends,
+  // and the caret's byte is a run of its own.
+  int RunEnd(int i, std::int64_t rowOffset, std::int64_t selLow, std::int64_t selHigh,
+             std::int64_t searchLow, std::int64_t searchHigh) const;
   // The last visible row for a full repaint.
   std::int64_t LastVisibleRow() const;
-  // Runs a bracketed command: nothing when read-only; the bracket opens
-  // with item when undo can be recorded (ownOnly: and none is open yet) and
-  // closes what it opened, on every way out.
+  // The undo bracket of one command as a scope (hex_bracket_internal.h).
   class TBracket;
-  // The caret's row start / the end of the bytes in the caret's row.
+  // Where the caret's row starts.
   std::int64_t CaretRowStart() const;
 
-  // Pasting and typing helpers (hex_clipboard.cpp, hex_typing.cpp).
+  // Editing helpers (hex_editing.cpp, hex_typing.cpp).
   void InsertRawBytes(std::int64_t offset, const AnsiString& bytes);
   void TypeHexDigit(int digit);
   void TypeCharOver(std::uint8_t byte);

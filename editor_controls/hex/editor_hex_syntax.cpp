@@ -118,7 +118,7 @@ void TVXEditorHexSyntax::ForgetEdit() {
 }
 
 void TVXEditorHexSyntax::InvalidateView() {
-  if (ViewHasWindow()) View()->InvalidateText();
+  if (ViewHasWindow()) View()->Host().Invalidate(View()->PageRect);
 }
 
 void TVXEditorHexSyntax::DataReset() {

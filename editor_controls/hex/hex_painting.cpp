@@ -119,7 +119,7 @@ void TVXEditorHex::UpdateView(bool redraw) {
   if (redraw) ScrollToCaret();
   if (DataSize() == 0) {
     ClearPendingRows();
-    View()->InvalidateText();
+    View()->Host().Invalidate(View()->PageRect);
   } else {
     std::int64_t from = 0, to = 0;
     if (PendingPaint(from, to)) {
@@ -250,6 +250,26 @@ void TVXEditorHex::PaintRows(std::int64_t fromRow, std::int64_t toRow) {
                                               false);
 }
 
+int TVXEditorHex::RunEnd(int i, std::int64_t rowOffset, std::int64_t selLow,
+                         std::int64_t selHigh, std::int64_t searchLow,
+                         std::int64_t searchHigh) const {
+  const std::int64_t o = rowOffset + i;
+  const std::int64_t caret = FCaret.Offset;
+  // The caret's byte is a run of its own.
+  if (o == caret) return i + 1;
+  int e = FBytesPerRow;
+  auto cut = [&](std::int64_t low, std::int64_t high) {
+    if (o < low && rowOffset + e > low)
+      e = static_cast<int>(low - rowOffset);
+    else if (o < high && rowOffset + e > high)
+      e = static_cast<int>(high - rowOffset);
+  };
+  cut(selLow, selHigh);
+  cut(searchLow, searchHigh);
+  if (caret > o && caret < rowOffset + e) e = static_cast<int>(caret - rowOffset);
+  return e;
+}
+
 void TVXEditorHex::PaintRowPart(WideStringView text, TPoint pos, std::int64_t rowOffset,
                                 std::int64_t selLow, std::int64_t selHigh, std::int64_t searchLow,
                                 std::int64_t searchHigh, bool active) {
@@ -275,20 +295,7 @@ void TVXEditorHex::PaintRowPart(WideStringView text, TPoint pos, std::int64_t ro
     const bool inSel = selLow <= o && o < selHigh;
     const bool inSearch = searchLow <= o && o < searchHigh;
     const bool isCaret = o == caret;
-    int e = b;
-    if (isCaret) {
-      e = i + 1;
-    } else {
-      auto cut = [&](std::int64_t low, std::int64_t high) {
-        if (o < low && rowOffset + e > low)
-          e = static_cast<int>(low - rowOffset);
-        else if (o < high && rowOffset + e > high)
-          e = static_cast<int>(high - rowOffset);
-      };
-      cut(selLow, selHigh);
-      cut(searchLow, searchHigh);
-      if (caret > o && caret < rowOffset + e) e = static_cast<int>(caret - rowOffset);
-    }
+    const int e = RunEnd(i, rowOffset, selLow, selHigh, searchLow, searchHigh);
     const int cell = 3 * i + i / 8;
     const int count = (e - i) * 3 + (e - 1) / 8 - i / 8 - 1;
     const int x = draw(cell, count, isCaret, inSel, inSearch);

@@ -107,20 +107,7 @@ void TVXEditorHexSyntax::PaintRowPart(WideStringView text, TPoint pos, std::int6
     const bool inSearch = searchLow <= o && o < searchHigh;
     const bool isCaret = o == caret;
     RunColors(color, inSel, inSearch, isCaret, active, colors);
-    int e = b;
-    if (isCaret) {
-      e = i + 1;
-    } else {
-      auto cut = [&](std::int64_t low, std::int64_t high) {
-        if (o < low && rowOffset + e > low)
-          e = static_cast<int>(low - rowOffset);
-        else if (o < high && rowOffset + e > high)
-          e = static_cast<int>(high - rowOffset);
-      };
-      cut(selLow, selHigh);
-      cut(searchLow, searchHigh);
-      if (caret > o && caret < rowOffset + e) e = static_cast<int>(caret - rowOffset);
-    }
+    int e = RunEnd(i, rowOffset, selLow, selHigh, searchLow, searchHigh);
     if (rowOffset + e > runEnd) e = static_cast<int>(runEnd - rowOffset);
     auto draw = [&](int cell, int count) {
       const TPoint origin{(left + cell) * digit + pos.X, pos.Y};

@@ -136,6 +136,17 @@ TEST(HexPaintingTest, BelowTheLastRowOfAScrolledViewOnlyFills) {
   EXPECT_NE(rig.TakePaint().find("text 0,0 \"00000000  \""), std::string::npos);
 }
 
+TEST(HexPaintingTest, DeletingEveryByteAsksForAWholeRepaint) {
+  THexRig rig;
+  rig.Load("abc");
+  rig.Model->SelectAll();
+  rig.Host.Log.clear();
+  rig.Model->DeleteSelection();
+  EXPECT_EQ(rig.Bytes(), "");
+  EXPECT_NE(rig.Host.LogText().find("invalidate 0,0-400,160"), std::string::npos);
+  EXPECT_FALSE(rig.View->Drawing());
+}
+
 TEST(HexPaintingTest, ActiveRowIsHighlighted) {
   THexRig rig(kTwoRows);
   rig.View->ActiveLineHighlight = true;
