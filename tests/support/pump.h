@@ -9,8 +9,9 @@
 namespace scandroft::test {
 
 // Serves the dispatcher's queue (and so the message windows) until done()
-// holds or timeoutMs passed; returns done().
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+// holds or timeoutMs passed; returns done(). The default is generous: a
+// loaded machine (sanitizers, parallel tests) delays the other process.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
