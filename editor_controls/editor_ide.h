@@ -270,6 +270,7 @@ class TVXEditorIDE : public TVXEditorSyntax {
   void PaintEmptyArea(const TRect& rect);
   // The ruler appended to HeaderText until it holds columns characters.
   void ExtendRuler(std::int64_t columns);
+  // Taken after the text model's command lock; no lock is held awaiting its scan.
   mutable TCriticalSection FFoldLock;
   TFoldingPoint* FFirstFold = nullptr;
   TFoldingPoint* FFirstFoldByEnd = nullptr;

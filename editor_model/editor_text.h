@@ -148,10 +148,10 @@ class TVXEditorText : public TVXLinearEditor {
   std::int32_t LineRecCount() const { return Lines().Count(); }
   // Per display line its indent in columns, while wrapping with a negative
   // WordWrapIndent; empty otherwise.
-  const std::vector<std::int32_t>& LineIndents() const { return FLineIndents; }
+  const TStableArray<std::int32_t>& LineIndents() const { return FLineIndents; }
   // The wrapper's output before it is spliced into the line table.
   const TVXLineTable& NewLines() const { return FNewLines; }
-  const std::vector<std::int32_t>& NewLineIndents() const { return FNewLineIndents; }
+  const TStableArray<std::int32_t>& NewLineIndents() const { return FNewLineIndents; }
   // The running background scan, or null (a finished one is freed at the
   // next wait, start or stop).
   TThreadVXEditorText* ScanThread() const { return FScanThread.get(); }
@@ -205,6 +205,12 @@ class TVXEditorText : public TVXLinearEditor {
   // error switches wrapping off, leaves plain paragraph records in NewLines
   // and passes on.
   void WrapParagraphs(std::int32_t firstParagraph, std::int32_t lastParagraph);
+  // The wrap itself into NewLines at width (columns, or pixels at the
+  // view's width), changing nothing else; the scan calls it.
+  void WrapParagraphRange(std::int32_t firstParagraph, std::int32_t lastParagraph,
+                          std::int32_t width);
+  // A positive WordWrapIndent fits width.
+  bool FixedIndentFits(std::int32_t width) const;
   // Display lines firstLine .. endLine - 1 replaced by a fresh wrap of the
   // paragraphs; the records behind them move by delta bytes.
   void RewrapParagraphs(std::int32_t firstParagraph, std::int32_t lastParagraph,
@@ -524,8 +530,8 @@ class TVXEditorText : public TVXLinearEditor {
   }
 
   // Waits for the background scan until the tables hold what a reader
-  // needs, and keeps them still (the scan lock) until it goes out of scope.
-  // Only the outermost wait of the main thread waits; none waits while a
+  // needs; until it goes out of scope the tables only grow (a scan that
+  // must wrap again waits for the outermost wait). None waits while a
   // command holds the command lock.
   class TScanWait {
    public:
@@ -646,9 +652,9 @@ class TVXEditorText : public TVXLinearEditor {
   TVXLineTable FParagraphs;
   TVXLineTable FLines;        // used only while wrapping
   bool FLinesShared = true;   // Lines() is the paragraph table
-  std::vector<std::int32_t> FLineIndents;
+  TStableArray<std::int32_t> FLineIndents;
   TVXLineTable FNewLines;
-  std::vector<std::int32_t> FNewLineIndents;
+  TStableArray<std::int32_t> FNewLineIndents;
   // A positive WordWrapIndent fits the wrap width (else continuation lines
   // are not indented); set by each wrap.
   bool FFixedIndentFits = true;
@@ -667,13 +673,9 @@ class TVXEditorText : public TVXLinearEditor {
   mutable std::unique_ptr<TThreadVXEditorText> FRetiredScan;
   std::unique_ptr<TVXTextScanState> FScanState;
   bool FScanPending = false;
-  // Per open command level: whether it holds a scan wait.
-  std::vector<bool> FCommandScanWaits;
   // A change cut the tables back; tracked positions get their lines again
   // once the scan has passed them.
   bool FRecalcAfterScan = false;
-  // Width of "XXXXXXXXXX", the narrowest pixel wrap (set before a scan wraps).
-  std::int32_t FMinWrapWidth = 0;
 
   // While LinesChanged reports a rescan: the edit [EditStart, OldEditEnd)
   // (old offsets) that became Delta bytes longer, and the old starts of the
@@ -779,10 +781,14 @@ class TVXEditorText : public TVXLinearEditor {
   void ResetLinesForScan();
   // Tables cut back before a change at offset while a scan has work left.
   void CutTablesForScan(std::int64_t offset);
+  // A paused scan told what the tables hold after a cut.
+  void PublishCutTables();
   // A change while the tables are incomplete: positions move by offsets.
   void ChangedWhileScanning(std::int64_t offset, std::int64_t size, bool insertion);
   // Main thread, queued by the scan after progress.
-  void ScanProgressed(bool marginGrew);
+  void ScanProgressed();
+  // Main thread: what the scan left (a wider margin, the dominant break).
+  void TakeScanResults();
   friend class TThreadVXEditorText;
   void PrepareNewLines(std::int32_t capacity);
   void TakeNewLines();

@@ -4,13 +4,12 @@
 //
 // A complete table starts with {0, lbkNone} and ends with the sentinel
 // {data size, lbkNone}; line i runs from record i to record i + 1. Tables
-// grow geometrically, so appending is amortised constant even for files of
-// tens of millions of lines.
+// grow geometrically without copying, so appending is constant even for
+// files of tens of millions of lines.
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
+#include "editor_model/stable_array.h"
 #include "foundations/unicode/string_tools.h"
 
 namespace scandroft {
@@ -23,24 +22,29 @@ struct TVXLineRec {
 
 class TVXLineTable {
  public:
-  std::int32_t Count() const { return static_cast<std::int32_t>(FRecs.size()); }
-  std::int32_t Capacity() const { return static_cast<std::int32_t>(FRecs.capacity()); }
+  std::int32_t Count() const { return FRecs.size(); }
+  std::int32_t Capacity() const { return FRecs.capacity(); }
   bool Empty() const { return FRecs.empty(); }
 
   const TVXLineRec& operator[](std::int32_t index) const { return FRecs[index]; }
   TVXLineRec& operator[](std::int32_t index) { return FRecs[index]; }
   const TVXLineRec& Last() const { return FRecs.back(); }
-  const std::vector<TVXLineRec>& Records() const { return FRecs; }
 
   void Add(std::int64_t start, TVXLineBreakKind kind) { FRecs.push_back({start, kind}); }
+  // Appends records, published together.
+  void Append(const TVXLineRec* records, std::int32_t count) { FRecs.append(records, count); }
+  // Appends records [first, end) of other, published together.
+  void Append(const TVXLineTable& other, std::int32_t first, std::int32_t end);
   void Clear() { FRecs.clear(); }
   // Drops the records and their memory.
-  void Release() { std::vector<TVXLineRec>().swap(FRecs); }
-  // At least `capacity` records can be held without moving.
-  void Reserve(std::int32_t capacity) { FRecs.reserve(static_cast<std::size_t>(capacity)); }
-  // Records [first, end) replaced by `records`; the following ones move.
+  void Release() { FRecs.release(); }
+  // At least `capacity` records can be held without allocating.
+  void Reserve(std::int32_t capacity) { FRecs.reserve(capacity); }
+  // Records [first, end) replaced by `records` (may be null when count is
+  // 0), or by all of another table; the following ones move.
   void Splice(std::int32_t first, std::int32_t end, const TVXLineRec* records,
               std::int32_t count);
+  void Splice(std::int32_t first, std::int32_t end, const TVXLineTable& records);
   // Adds delta to the Start of every record from `first` on.
   void Shift(std::int32_t first, std::int64_t delta);
   void Swap(TVXLineTable& other) { FRecs.swap(other.FRecs); }
@@ -56,7 +60,12 @@ class TVXLineTable {
   std::int32_t FindEndingAt(std::int64_t offset) const;
 
  private:
-  std::vector<TVXLineRec> FRecs;
+  template <typename TSource>
+  void SpliceFrom(std::int32_t first, std::int32_t end, const TSource& records,
+                  std::int32_t count);
+  // Records never move while the table grows: the background scan appends
+  // while the main thread reads what was published.
+  TStableArray<TVXLineRec> FRecs;
 };
 
 }  // namespace scandroft

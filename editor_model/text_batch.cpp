@@ -25,34 +25,15 @@ void TVXEditorText::EndUndoBatch() {
 
 void TVXEditorText::BeginCommand(bool modifying) {
   // A data-changing command never runs beside the scan: it would wait for
-  // the scan to pause while the scan waits for the command lock.
+  // the scan to pause while the scan waits for the command lock. Any other
+  // command holds the command lock, so the scan does not move meanwhile.
   if (modifying) StopParagraphThread();
   TVXLinearEditor::BeginCommand(modifying);
   ReleaseFinishedScan();
-  const bool wait = !modifying && FScanThread;
-  FCommandScanWaits.push_back(wait);
-  if (wait) {
-    // The command lock is held now: this takes the scan lock without waiting,
-    // and nested waits of the command only count.
-    TVXScanTarget target;
-    target.Offset = 0;
-    BeginScanWait(target);
-  }
 }
 
 void TVXEditorText::EndCommand(bool changed, bool keepStructure) {
-  bool wait = false;
-  if (!FCommandScanWaits.empty()) {
-    wait = FCommandScanWaits.back();
-    FCommandScanWaits.pop_back();
-  }
-  try {
-    TVXLinearEditor::EndCommand(changed, keepStructure);
-  } catch (...) {
-    if (wait) EndScanWait();
-    throw;
-  }
-  if (wait) EndScanWait();
+  TVXLinearEditor::EndCommand(changed, keepStructure);
   if (CommandLevel() > 0) return;
   // An unfinished scan goes on from the tables cut back before the edits.
   StartParagraphThread();
@@ -63,13 +44,13 @@ void TVXEditorText::EndCommand(bool changed, bool keepStructure) {
 }
 
 void TVXEditorText::Lock() {
-  FScanState->CommandLock.lock();
+  FScanState->CommandLock.Lock();
   FScanState->CommandLocked = true;
 }
 
 void TVXEditorText::Unlock() {
   FScanState->CommandLocked = false;
-  FScanState->CommandLock.unlock();
+  FScanState->CommandLock.Unlock();
 }
 
 void TVXEditorText::InsertDataAt(const TCaretPos& pos, std::unique_ptr<TVXEditorData>& data,

@@ -132,7 +132,9 @@ void TVXEditorText::DeleteChar() {
   if (FCaret.VirtualColumns > 0)
     Data()->InsertTextAt(FCaret.Offset, WideString(FCaret.VirtualColumns, u' '));
   const std::int64_t at = FCaret.Offset;
-  const std::int32_t line = FCaret.Line;
+  // While the tables fill, the line's end may not be there yet (and a
+  // change that cut them back left the caret's line stale): it is waited for.
+  const std::int32_t line = TablesComplete() ? FCaret.Line : LineFromOffset(at);
   std::int64_t to;
   if (at >= LineTextEnd(line) && at < LineStart(line + 1))
     to = LineStart(line + 1);  // the line's break, CR LF as one

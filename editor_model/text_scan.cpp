@@ -15,7 +15,36 @@ constexpr std::int32_t kBatch = 256;
 // Reports of progress (scroll bars) at most this often.
 constexpr auto kReportInterval = std::chrono::milliseconds(50);
 
+std::int32_t DecimalDigits(std::int64_t n) {
+  std::int32_t digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
 }  // namespace
+
+// ---- The command lock ----
+
+void TVXCommandLock::Lock() {
+  std::unique_lock<std::mutex> lock(FMutex);
+  FFree.wait(lock, [this] { return !FHeld; });
+  FHeld = true;
+}
+
+bool TVXCommandLock::TryLockFor(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(FMutex);
+  if (!FFree.wait_for(lock, timeout, [this] { return !FHeld; })) return false;
+  FHeld = true;
+  return true;
+}
+
+void TVXCommandLock::Unlock() {
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FHeld = false;
+  }
+  FFree.notify_one();
+}
 
 // ---- Waits ----
 
@@ -73,9 +102,9 @@ TThreadVXEditorTextParagraphs::TThreadVXEditorTextParagraphs(TVXEditorText& mode
     : TThreadVXEditorText(model),
       FWrap(!model.FLinesShared),
       FRewrapOnMargin(model.FWordWrap < 0),
-      FDigitWidth(model.FNumberLines == numNone ? 0 : model.DigitWidth()) {
-  if (FWrap && model.FWordWrap < 0) model.FMinWrapWidth = model.MinWrapWidth();
-}
+      FWrapWidth(model.FWordWrap > 0 ? model.FWordWrap : model.PixelWrapWidth()),
+      FMarginDigits(model.FNumberLines == numNone ? 0 : model.FMarginDigits),
+      FNumberOffset(model.NumberLinesOffset) {}
 
 TThreadVXEditorTextParagraphs::~TThreadVXEditorTextParagraphs() { Stop(); }
 
@@ -89,73 +118,91 @@ void TThreadVXEditorTextParagraphs::Execute() {
   auto lastReport = std::chrono::steady_clock::now();
   try {
     for (;;) {
-      std::unique_lock<std::timed_mutex> command(state.CommandLock, std::defer_lock);
       // A command of the main thread holds the lock: changes it makes to the
       // data still find this scan at its pause point.
-      while (!command.try_lock_for(std::chrono::milliseconds(2)))
+      while (!state.CommandLock.TryLockFor(std::chrono::milliseconds(2)))
         if (!PausePoint()) return;
-      if (Terminated()) return;
-      bool marginGrew = false;
-      const bool complete = Step(marginGrew);
-      command.unlock();
-      const auto now = std::chrono::steady_clock::now();
-      if (marginGrew || complete || now - lastReport >= kReportInterval) {
-        lastReport = now;
-        Report(marginGrew);
+      bool over = true;
+      const std::int32_t digits = FMarginDigits;
+      if (!Terminated()) {
+        try {
+          over = Step();
+        } catch (...) {
+          state.CommandLock.Unlock();
+          throw;
+        }
       }
-      if (complete || !PausePoint()) return;
+      state.CommandLock.Unlock();
+      if (Terminated()) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (FMarginDigits != digits || over || now - lastReport >= kReportInterval) {
+        lastReport = now;
+        Report();
+      }
+      if (over || !PausePoint()) return;
     }
   } catch (const std::exception&) {
     // A read error ends the scan; the tables stay as far as they got.
   }
 }
 
-bool TThreadVXEditorTextParagraphs::Step(bool& marginGrew) {
+bool TThreadVXEditorTextParagraphs::Step() {
   TVXEditorText& m = FModel;
   TVXTextScanState& state = *m.FScanState;
   TVXEditorData& data = *Data();
   const std::int64_t size = data.Size;
-  // The tables change only here and, while this scan is paused or gone, on
-  // the main thread: reading them without the lock is safe.
+  TVXLineTable& paragraphs = m.FParagraphs;
   std::vector<TVXLineRec> found;
   bool reachedEnd = false;
   const bool scanning = !state.ParagraphsComplete.load(std::memory_order_acquire);
   // The scan runs at most a batch ahead of the wrap.
-  if (scanning && (!FWrap || m.FParagraphs.Count() - 1 - state.WrappedParagraphs < kBatch)) {
+  if (scanning && (!FWrap || paragraphs.Count() - 1 - state.WrappedParagraphs < kBatch)) {
     found.reserve(kBatch);
-    TVXLineBreakScanner scanner(data, m.FParagraphs.Last().Start, size);
+    TVXLineBreakScanner scanner(data, paragraphs.Last().Start, size);
     for (TVXLineRec rec; static_cast<std::int32_t>(found.size()) < kBatch && scanner.Next(rec);)
       found.push_back(rec);
     reachedEnd = static_cast<std::int32_t>(found.size()) < kBatch;
   }
-  std::lock_guard<std::mutex> lock(state.ScanLock);
-  TVXLineTable& paragraphs = m.FParagraphs;
-  for (const TVXLineRec& rec : found) paragraphs.Add(rec.Start, rec.BreakBefore);
+  if (reachedEnd) found.push_back({size, lbkNone});
+  paragraphs.Append(found.data(), static_cast<std::int32_t>(found.size()));
   if (reachedEnd) {
-    paragraphs.Add(size, lbkNone);
     // The dominant kind from every break of the table, as a whole scan counts them.
     TVXBreakCounts counts;
-    for (const TVXLineRec& rec : paragraphs.Records()) {
-      if (rec.BreakBefore == lbkCRLF) ++counts.CrLf;
-      else if (rec.BreakBefore == lbkLF) ++counts.Lf;
-      else if (rec.BreakBefore == lbkCR) ++counts.Cr;
+    for (std::int32_t i = 0, count = paragraphs.Count(); i < count; ++i) {
+      const TVXLineBreakKind kind = paragraphs[i].BreakBefore;
+      if (kind == lbkCRLF) ++counts.CrLf;
+      else if (kind == lbkLF) ++counts.Lf;
+      else if (kind == lbkCR) ++counts.Cr;
     }
-    if (!DominantLineBreak(counts, m.FLineBreakKind, m.FUniformLineBreaks)) {
-      m.FLineBreakKind = lbkCRLF;  // a text without breaks gets the default kind
-      m.FUniformLineBreaks = true;
+    TVXLineBreakKind kind = lbkCRLF;  // a text without breaks gets the default kind
+    bool uniform = true;
+    if (!DominantLineBreak(counts, kind, uniform)) {
+      kind = lbkCRLF;
+      uniform = true;
     }
+    state.FoundBreaks.store(TVXTextScanState::kFoundBreak | kind |
+                                (uniform ? TVXTextScanState::kUniformBreaks : 0),
+                            std::memory_order_release);
     state.ParagraphsComplete.store(true, std::memory_order_release);
   }
-  if (FWrap) WrapBatch();
-  marginGrew = GrowMargin();
-  if (marginGrew && FWrap && FRewrapOnMargin) {
-    // The wrap width shrank with the margin: everything is wrapped again.
-    m.ResetLinesForScan();
-    state.WrapRestarts.fetch_add(1, std::memory_order_acq_rel);
+  if (FWrap) {
+    try {
+      WrapBatch();
+    } catch (const std::exception&) {
+      // The main thread turns wrapping off.
+      FWrapFailed.store(true, std::memory_order_release);
+      return true;
+    }
   }
+  if (GrowMargin() && FWrap && FRewrapOnMargin) {
+    // The wrap width shrank with the margin: the main thread wraps again
+    // from the first paragraph.
+    FNeedsRewrap.store(true, std::memory_order_release);
+    return true;
+  }
+  const TVXLineTable& lines = FWrap ? m.FLines : paragraphs;
   const bool complete = state.ParagraphsComplete.load(std::memory_order_acquire) &&
                         (!FWrap || state.WrappedParagraphs == paragraphs.Count() - 1);
-  const TVXLineTable& lines = m.Lines();
   state.Complete.store(complete, std::memory_order_release);
   Publish(lines.Last().Start, lines.Count(),
           FWrap ? state.WrappedParagraphs : paragraphs.Count() - 1, complete);
@@ -171,49 +218,40 @@ void TThreadVXEditorTextParagraphs::WrapBatch() {
   if (last < first) return;
   m.FNewLines.Clear();
   m.FNewLineIndents.clear();
-  try {
-    m.WrapParagraphs(first, last);
-  } catch (const std::exception&) {
-    // Wrapping is off now (WrapParagraphs switched it off): the line table
-    // becomes the paragraph table again.
-    FWrap = false;
-    m.FLinesShared = true;
-    m.FLines.Release();
-    m.FLineIndents.clear();
-    return;
-  }
-  // The end record of the wrapped lines gives way to the new lines, then
-  // the next paragraph's start ends them.
-  m.FLines.Splice(m.FLines.Count() - 1, m.FLines.Count(), m.FNewLines.Records().data(),
-                  m.FNewLines.Count());
+  m.WrapParagraphRange(first, last, FWrapWidth);
+  // The first new line is the line table's last record already (the start
+  // of paragraph first); the next paragraph's start ends the new lines.
   const TVXLineRec& next = m.FParagraphs[last + 1];
-  m.FLines.Add(next.Start, next.BreakBefore);
+  m.FNewLines.Add(next.Start, next.BreakBefore);
   if (m.FWordWrapIndent < 0) {
-    m.FLineIndents.pop_back();
-    m.FLineIndents.insert(m.FLineIndents.end(), m.FNewLineIndents.begin(),
-                          m.FNewLineIndents.end());
-    m.FLineIndents.push_back(0);
+    // Indents first: a published line always has its indent.
+    m.FNewLineIndents.push_back(0);
+    for (std::int32_t i = 1; i < m.FNewLineIndents.size(); ++i)
+      m.FLineIndents.push_back(m.FNewLineIndents[i]);
   }
+  m.FLines.Append(m.FNewLines, 1, m.FNewLines.Count());
   m.FNewLines.Clear();
   m.FNewLineIndents.clear();
   state.WrappedParagraphs = last + 1;
 }
 
 bool TThreadVXEditorTextParagraphs::GrowMargin() {
-  TVXEditorText& m = FModel;
-  if (m.FNumberLines == numNone || FDigitWidth <= 0) return false;
-  const std::int32_t needed = m.NeededMarginDigits();
-  if (needed <= m.FMarginDigits) return false;
-  m.FMarginDigits = needed;
-  m.FMarginWidth = needed * FDigitWidth + FDigitWidth / 2 + m.FAvgCharWidth;
+  if (FMarginDigits <= 0) return false;
+  const TVXEditorText& m = FModel;
+  const std::int32_t count = FWrap ? m.FLines.Count() : m.FParagraphs.Count();
+  const std::int32_t needed =
+      std::max(4, DecimalDigits(std::max<std::int64_t>(std::int64_t(count) + FNumberOffset, 0)));
+  if (needed <= FMarginDigits) return false;
+  FMarginDigits = needed;
+  m.FScanState->GrownMarginDigits.store(needed, std::memory_order_release);
   return true;
 }
 
-void TThreadVXEditorTextParagraphs::Report(bool marginGrew) {
+void TThreadVXEditorTextParagraphs::Report() {
   std::weak_ptr<std::atomic<TVXEditorText*>> alive = FModel.FScanState->Alive;
-  MainThreadDispatcher().Queue([alive, marginGrew] {
+  MainThreadDispatcher().Queue([alive] {
     if (auto token = alive.lock())
-      if (TVXEditorText* model = token->load()) model->ScanProgressed(marginGrew);
+      if (TVXEditorText* model = token->load()) model->ScanProgressed();
   });
 }
 

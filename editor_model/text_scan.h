@@ -10,15 +10,17 @@
 // has to cut the tables back to before the change: the next step goes on
 // from the new last record.
 //
-// Locks, always in this order: the model's command lock (held by the main
-// thread for a command, by the scan for each step), then the scan lock
-// (held by the scan while it changes the tables, by the main thread from
-// its outermost wait to the matching end). The main thread never waits for
-// the scan while it holds the command lock; the scan never waits for the
-// main thread.
+// The tables never move under a reader (TStableArray): the scan appends
+// and publishes counts, so the main thread reads what was published without
+// a lock. Everything else the scan finds (a wider margin, the dominant line
+// break, that the wrap must start again) it leaves in the shared state; the
+// main thread takes it over. The main thread changes the tables only while
+// the scan is paused or gone. The scan never waits for the main thread; the
+// main thread never waits for the scan while it holds the command lock.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -30,22 +32,45 @@ namespace scandroft {
 
 class TVXEditorText;
 
-// Locks and wait state a text model shares with its scans.
+// A lock held for a command by the main thread and for each step by the
+// scan. Always released by the thread that took it; the scan's timed tries
+// let it reach its pause point while a command changes the data.
+class TVXCommandLock {
+ public:
+  void Lock();
+  bool TryLockFor(std::chrono::milliseconds timeout);
+  void Unlock();
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FFree;
+  bool FHeld = false;
+};
+
+// State a text model shares with its scans.
 struct TVXTextScanState {
-  std::timed_mutex CommandLock;
-  std::mutex ScanLock;
-  int WaitNesting = 0;          // main thread only
-  bool CommandLocked = false;   // main thread only: it holds CommandLock
+  // Lock order: CommandLock, then any lock of a model built on the text
+  // model (the fold lock); awaiting the scan holds no lock.
+  TVXCommandLock CommandLock;
+  bool CommandLocked = false;  // main thread only: it holds CommandLock
+  int WaitNesting = 0;         // main thread only
   // The paragraph table holds its end record; both tables do. Set by the
-  // scan under ScanLock, cleared by the main thread while no scan runs.
+  // scan, cleared by the main thread while no scan runs.
   std::atomic<bool> ParagraphsComplete{true};
   std::atomic<bool> Complete{true};
   // Paragraphs entered into the line table so far, while wrapping and
-  // incomplete (guarded by ScanLock).
+  // incomplete: the scan's while it runs, else the main thread's.
   std::int32_t WrappedParagraphs = 0;
-  // Times a scan started its wrap again from the first paragraph because
-  // the margin grew.
+  // Times the wrap started again from the first paragraph because the
+  // margin grew.
   std::atomic<std::int32_t> WrapRestarts{0};
+  // Left by the scan for the main thread: margin digits grown to (0: none),
+  // and the dominant break once the paragraphs are complete (kFoundBreak
+  // set, the kind in the low byte, kUniformBreaks).
+  std::atomic<std::int32_t> GrownMarginDigits{0};
+  std::atomic<std::int32_t> FoundBreaks{0};
+  static constexpr std::int32_t kFoundBreak = 0x100;
+  static constexpr std::int32_t kUniformBreaks = 0x200;
   // Cleared when the model goes, so reports queued for it are dropped.
   std::shared_ptr<std::atomic<TVXEditorText*>> Alive;
 };
@@ -66,19 +91,33 @@ class TThreadVXEditorText : public TThreadVXEditData {
   // Main thread, holding no lock: blocks until the published tables cover
   // target, the scan ended or it is paused.
   void Await(const TVXScanTarget& target);
+  bool Covers(const TVXScanTarget& target) const;
+  // Main thread, while this scan is paused: the tables were cut back, and
+  // readers wait for what they show now.
+  void TablesCut(std::int64_t reached, std::int32_t lines, std::int32_t wrapped) {
+    Publish(reached, lines, wrapped, false);
+  }
+  // Execute is over (the object may still be finishing).
+  bool Ended() const { return FEnding.load(std::memory_order_acquire); }
+  // It ended because the margin grew while wrapping at the view's width:
+  // the wrap starts again with the new margin.
+  bool NeedsRewrap() const { return FNeedsRewrap.load(std::memory_order_acquire); }
+  // It ended because wrapping failed: wrapping is off.
+  bool WrapFailed() const { return FWrapFailed.load(std::memory_order_acquire); }
   std::int64_t ReachedOffset() const { return FReachedOffset.load(std::memory_order_acquire); }
   std::int32_t PublishedLines() const { return FPublishedLines.load(std::memory_order_acquire); }
   std::int32_t WrappedParagraphs() const { return FWrapped.load(std::memory_order_acquire); }
 
  protected:
-  // Under ScanLock: the published figures after a step.
+  // The published figures after a step.
   void Publish(std::int64_t reached, std::int32_t lines, std::int32_t wrapped, bool complete);
   void DoTerminate() override;
 
   TVXEditorText& FModel;
+  std::atomic<bool> FNeedsRewrap{false};
+  std::atomic<bool> FWrapFailed{false};
 
  private:
-  bool Covers(const TVXScanTarget& target) const;
   void Wake();
 
   std::mutex FWakeLock;
@@ -96,7 +135,8 @@ class TThreadVXEditorText : public TThreadVXEditData {
 // tables as they stand: from the start of the last paragraph record, and
 // wraps from the paragraph after the last one wrapped. So a fresh scan, an
 // append after a pause and a rewrap of a complete paragraph table are one
-// loop started from different tables.
+// loop started from different tables. Built on the main thread, which it
+// copies the settings it wraps with from.
 class TThreadVXEditorTextParagraphs final : public TThreadVXEditorText {
  public:
   explicit TThreadVXEditorTextParagraphs(TVXEditorText& model);
@@ -109,20 +149,22 @@ class TThreadVXEditorTextParagraphs final : public TThreadVXEditorText {
 
  private:
   // One step under the command lock: scan up to a batch of breaks, wrap up
-  // to a batch of paragraphs, publish. True when the tables are complete.
-  bool Step(bool& marginGrew);
-  // Under ScanLock: the next batch of paragraphs with an end record wrapped
-  // into the line table.
+  // to a batch of paragraphs, publish. True when the scan is over.
+  bool Step();
+  // The next batch of paragraphs with an end record wrapped into the line
+  // table.
   void WrapBatch();
-  // Under ScanLock: grows the margin for the line count (never shrinks it
-  // during a scan); true when the wrap must start again for the new width.
+  // The digits the margin needs for the published lines grow (never shrink
+  // during a scan); left for the main thread with a report at once.
   bool GrowMargin();
   // Reports to the main thread, fire and forget.
-  void Report(bool marginGrew);
+  void Report();
 
   bool FWrap;            // the line table is a wrap of the paragraphs
   bool FRewrapOnMargin;  // wrapping at the view's width, which the margin narrows
-  std::int32_t FDigitWidth;
+  std::int32_t FWrapWidth;     // columns, or pixels at the view's width
+  std::int32_t FMarginDigits;  // as far as this scan grew them
+  std::int64_t FNumberOffset;
 };
 
 }  // namespace scandroft

@@ -58,22 +58,32 @@ void TVXEditorText::TScanWait::ForEnd() {
 }
 
 void TVXEditorText::BeginScanWait(const TVXScanTarget& target) const {
-  TVXTextScanState& state = *FScanState;
-  if (state.WaitNesting++ > 0) return;
-  ReleaseFinishedScan();
-  // A scan held back during a change or a command goes on now.
-  if (FScanPending && !FScanThread && CommandLevel() == 0)
-    const_cast<TVXEditorText*>(this)->StartParagraphThread();
-  // Under the command lock the scan cannot move: the tables are taken as
-  // they are.
-  if (FScanThread && !state.CommandLocked) FScanThread->Await(target);
-  state.ScanLock.lock();
+  auto& self = const_cast<TVXEditorText&>(*this);
+  // A wait inside another one never shrinks the tables the outer one read:
+  // a scan that ended to wrap again waits for the outermost.
+  if (FScanState->WaitNesting > 0) {
+    ++FScanState->WaitNesting;
+    if (FScanThread && !FScanState->CommandLocked && !FScanThread->Ended())
+      FScanThread->Await(target);
+    return;
+  }
+  for (;;) {
+    self.ReleaseFinishedScan();
+    // A scan held back during a change or a command (or ended to wrap
+    // again) goes on now.
+    if (FScanPending && !FScanThread && CommandLevel() == 0) self.StartParagraphThread();
+    // Under the command lock the scan cannot move: the tables are taken as
+    // they are.
+    if (!FScanThread || FScanState->CommandLocked || FScanThread->Covers(target)) break;
+    FScanThread->Await(target);
+    // Covered, or paused for a change: the tables are taken as they are.
+    if (!FScanThread->Ended()) break;
+  }
+  self.TakeScanResults();
+  ++FScanState->WaitNesting;
 }
 
-void TVXEditorText::EndScanWait() const {
-  TVXTextScanState& state = *FScanState;
-  if (--state.WaitNesting == 0) state.ScanLock.unlock();
-}
+void TVXEditorText::EndScanWait() const { --FScanState->WaitNesting; }
 
 bool TVXEditorText::ScanInBackground() const {
   return Data() && Data()->Size > BackgroundScanThreshold;
@@ -89,21 +99,50 @@ bool TVXEditorText::TablesComplete() const {
 
 bool TVXEditorText::DataUpdating() const { return Data() && Data()->UpdateCount() > 0; }
 
+void TVXEditorText::TakeScanResults() {
+  TVXTextScanState& state = *FScanState;
+  const std::int32_t breaks = state.FoundBreaks.exchange(0, std::memory_order_acq_rel);
+  if (breaks & TVXTextScanState::kFoundBreak) {
+    FLineBreakKind = static_cast<TVXLineBreakKind>(breaks & 0xFF);
+    FUniformLineBreaks = (breaks & TVXTextScanState::kUniformBreaks) != 0;
+  }
+  const std::int32_t digits = state.GrownMarginDigits.exchange(0, std::memory_order_acq_rel);
+  if (digits > FMarginDigits && FNumberLines != numNone && View()) {
+    const std::int32_t digitWidth = DigitWidth();
+    FMarginDigits = digits;
+    FMarginWidth = digits * digitWidth + digitWidth / 2 + FAvgCharWidth;
+    UpdateTextRect();
+    if (ViewHasWindow()) View()->InvalidateText();
+  }
+}
+
 void TVXEditorText::ReleaseFinishedScan() const {
   // An ending scan leaves the data's worker list, which a change in
   // progress holds: it is freed once the change is over.
   if (DataUpdating()) return;
   FRetiredScan.reset();
-  if (FScanThread && FScanThread->Finished()) FScanThread.reset();
+  if (!FScanThread || !FScanThread->Ended() || FScanState->WaitNesting > 0) return;
+  const bool rewrap = FScanThread->NeedsRewrap();
+  const bool wrapFailed = FScanThread->WrapFailed();
+  FScanThread.reset();
+  auto& self = const_cast<TVXEditorText&>(*this);
+  self.TakeScanResults();
+  if (wrapFailed) {
+    self.FWordWrap = 0;
+    self.ResetLinesForScan();
+  } else if (rewrap) {
+    // The margin grew: the wrap starts again at the first paragraph with it.
+    self.ResetLinesForScan();
+    FScanState->WrapRestarts.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    return;
+  }
+  self.FScanPending = !TablesComplete();
 }
 
 void TVXEditorText::StopParagraphThread() {
   ReleaseFinishedScan();
   if (!FScanThread) return;
-  TVXTextScanState& state = *FScanState;
-  // A wait of the main thread holds the scan lock the scan may be blocked on.
-  const bool held = state.WaitNesting > 0;
-  if (held) state.ScanLock.unlock();
   if (DataUpdating()) {
     // It is paused for the change and ends when let go; it reads no more.
     FScanThread->Terminate();
@@ -111,7 +150,7 @@ void TVXEditorText::StopParagraphThread() {
   } else {
     FScanThread.reset();  // stops it: terminate, release a pause, wait for the end
   }
-  if (held) state.ScanLock.lock();
+  TakeScanResults();
   if (!TablesComplete()) FScanPending = true;
 }
 
@@ -126,6 +165,7 @@ void TVXEditorText::StartParagraphThread() {
 }
 
 void TVXEditorText::StartScan() {
+  if (!FLinesShared) FFixedIndentFits = FixedIndentFits(FWordWrap > 0 ? FWordWrap : PixelWrapWidth());
   FScanThread = std::make_unique<TThreadVXEditorTextParagraphs>(*this);
   FScanThread->Start();
 }
@@ -166,7 +206,10 @@ void TVXEditorText::CutTablesForScan(std::int64_t offset) {
   FParagraphs.Splice(keep, FParagraphs.Count(), nullptr, 0);
   state.ParagraphsComplete.store(false);
   state.Complete.store(false);
-  if (FLinesShared) return;
+  if (FLinesShared) {
+    PublishCutTables();
+    return;
+  }
   const std::int32_t wrapped = std::min(state.WrappedParagraphs, keep - 1);
   if (wrapped < state.WrappedParagraphs || FLines.Last().Start >= offset) {
     // The lines of the paragraphs kept wrapped, then the next one's start.
@@ -177,19 +220,26 @@ void TVXEditorText::CutTablesForScan(std::int64_t offset) {
     FLines.Splice(line, FLines.Count(), nullptr, 0);
     FLines.Add(next.Start, next.BreakBefore);
     if (FWordWrapIndent < 0) {
-      FLineIndents.resize(static_cast<std::size_t>(line));
+      FLineIndents.resize(line);
       FLineIndents.push_back(0);
     }
   }
   state.WrappedParagraphs = wrapped;
+  PublishCutTables();
 }
 
-void TVXEditorText::ScanProgressed(bool marginGrew) {
+void TVXEditorText::PublishCutTables() {
+  if (!FScanThread) return;
+  const TVXLineTable& lines = Lines();
+  FScanThread->TablesCut(lines.Last().Start, lines.Count(),
+                         FLinesShared ? FParagraphs.Count() - 1 : FScanState->WrappedParagraphs);
+}
+
+void TVXEditorText::ScanProgressed() {
   ReleaseFinishedScan();
-  if (marginGrew) {
-    UpdateTextRect();
-    if (ViewHasWindow()) View()->InvalidateText();
-  }
+  TakeScanResults();
+  // A scan ended to wrap again goes on.
+  StartParagraphThread();
   if (FRecalcAfterScan && TablesComplete()) {
     FRecalcAfterScan = false;
     RecalcCaretColumns();
@@ -285,7 +335,7 @@ void TVXEditorText::TakeNewLines() {
   FLines.Swap(FNewLines);
   FNewLines.Release();
   FLineIndents.swap(FNewLineIndents);
-  std::vector<std::int32_t>().swap(FNewLineIndents);
+  FNewLineIndents.release();
   FLinesShared = false;
 }
 
@@ -329,7 +379,7 @@ std::int32_t TVXEditorText::LineIndent(std::int32_t line) const {
   if (FLinesShared || FWordWrapIndent == 0 || line <= 0 || line >= LineRecCount()) return 0;
   if (Lines()[line].BreakBefore != lbkNone) return 0;
   if (FWordWrapIndent > 0) return FFixedIndentFits ? FWordWrapIndent : 0;
-  return line < static_cast<std::int32_t>(FLineIndents.size()) ? FLineIndents[line] : 0;
+  return line < FLineIndents.size() ? FLineIndents[line] : 0;
 }
 
 std::int32_t TVXEditorText::CountVisibleLines(std::int32_t fromLine, std::int32_t toLine) {
@@ -365,16 +415,16 @@ std::int32_t TVXEditorText::DigitWidth() {
 }
 
 void TVXEditorText::WrapWidthChanged() {
-  TScanWait hold(*this);  // the scan reads the margin
-  hold.ForOffset(-1);
+  TakeScanResults();
   if (FNumberLines == numNone || !View()) {
     FMarginWidth = 0;
     FMarginDigits = 0;
   } else {
     const std::int32_t digitWidth = DigitWidth();
-    // During a scan the margin only grows, so the wrap does not start over.
-    FMarginDigits = FScanThread ? std::max(FMarginDigits, NeededMarginDigits())
-                                : NeededMarginDigits();
+    // While the tables fill the margin only grows, so the wrap does not
+    // start over.
+    FMarginDigits = TablesComplete() ? NeededMarginDigits()
+                                     : std::max(FMarginDigits, NeededMarginDigits());
     FMarginWidth = FMarginDigits * digitWidth + digitWidth / 2 + FAvgCharWidth;
   }
   FHeaderHeight = 0;

@@ -69,22 +69,19 @@ std::int32_t TVXEditorText::WrapMinBytes() const {
 std::int32_t TVXEditorText::MinWrapWidth() { return View()->TextWidth(u"XXXXXXXXXX"); }
 
 std::int32_t TVXEditorText::PixelWrapWidth() {
-  std::int32_t width = View()->PageRect.Width() - FMarginWidth;
-  // A scan measures nothing through the view: it set the width before.
-  return std::max(width, FScanThread ? FMinWrapWidth : MinWrapWidth());
+  return std::max(View()->PageRect.Width() - FMarginWidth, MinWrapWidth());
+}
+
+bool TVXEditorText::FixedIndentFits(std::int32_t width) const {
+  return FWordWrap > 0 ? FWordWrapIndent < FWordWrap
+                       : (FWordWrapIndent + 3) * FShownSpaceWidth < width;
 }
 
 void TVXEditorText::WrapParagraphs(std::int32_t firstParagraph, std::int32_t lastParagraph) {
   try {
-    if (FWordWrap > 0) {
-      FFixedIndentFits = FWordWrapIndent < FWordWrap;
-      std::int32_t minBytes = WrapMinBytes();
-      for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapColumns(p, minBytes);
-    } else {
-      std::int32_t width = PixelWrapWidth();
-      FFixedIndentFits = (FWordWrapIndent + 3) * FShownSpaceWidth < width;
-      for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapPixels(p, width);
-    }
+    const std::int32_t width = FWordWrap > 0 ? FWordWrap : PixelWrapWidth();
+    FFixedIndentFits = FixedIndentFits(width);
+    WrapParagraphRange(firstParagraph, lastParagraph, width);
   } catch (...) {
     // Wrapping stays off until it is set again; the lines built are the
     // paragraphs themselves.
@@ -96,6 +93,16 @@ void TVXEditorText::WrapParagraphs(std::int32_t firstParagraph, std::int32_t las
       if (FWordWrapIndent < 0) FNewLineIndents.push_back(0);
     }
     throw;
+  }
+}
+
+void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t lastParagraph,
+                                       std::int32_t width) {
+  if (FWordWrap > 0) {
+    const std::int32_t minBytes = WrapMinBytes();
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapColumns(p, minBytes);
+  } else {
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapPixels(p, width);
   }
 }
 
@@ -240,12 +247,11 @@ void TVXEditorText::RewrapParagraphs(std::int32_t firstParagraph, std::int32_t l
     FLineIndents.clear();
     throw;
   }
-  FLines.Splice(firstLine, endLine, FNewLines.Records().data(), FNewLines.Count());
+  FLines.Splice(firstLine, endLine, FNewLines);
   if (FWordWrapIndent < 0) {
-    FLineIndents.resize(std::max<std::size_t>(FLineIndents.size(), endLine));
-    FLineIndents.erase(FLineIndents.begin() + firstLine, FLineIndents.begin() + endLine);
-    FLineIndents.insert(FLineIndents.begin() + firstLine, FNewLineIndents.begin(),
-                        FNewLineIndents.end());
+    FLineIndents.resize(std::max(FLineIndents.size(), endLine));
+    FLineIndents.erase(firstLine, endLine);
+    FLineIndents.insert(firstLine, FNewLineIndents);
   }
   FLines.Shift(firstLine + FNewLines.Count(), delta);
   FNewLines.Clear();

@@ -63,10 +63,6 @@ TEST(IndentThreadTest, RunsReplaceTheExpandedFoldsAndKeepTheCollapsedOnes) {
 }
 
 TEST(IndentThreadTest, AnEditDuringARunChangesNoFold) {
-#if defined(__SANITIZE_THREAD__)
-  // The text model's scan wait and the fold lock are taken in both orders.
-  GTEST_SKIP() << "known lock-order inversion between the scan wait and the fold lock";
-#endif
   TIndentRig rig;
   rig.Model.FoldByIndentation = false;  // no run on loading
   rig.Load(BlockText(100000));

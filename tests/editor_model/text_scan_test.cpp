@@ -108,17 +108,8 @@ const TScanCase kModes[] = {
 
 // Tables from the background scan equal those of a whole scan, over many
 // sizes (so the scan ends at every place of a batch) and every wrap mode.
-// The background scan still races with painting on the line tables and
-// unlocks its command lock from another thread. It stays off by default
-// until that is mended, and these tests do not run under ThreadSanitizer.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_KNOWN_SCAN_RACES() GTEST_SKIP() << "known data races of the background scan"
-#else
-#define SKIP_KNOWN_SCAN_RACES() (void)0
-#endif
 
 TEST(TextScanTest, IncrementalEqualsWhole) {
-  SKIP_KNOWN_SCAN_RACES();
   TWatchdog watchdog(120);
   for (const TScanCase& mode : kModes) {
     for (std::size_t size : {4097u, 9000u, 33333u, 65536u, 70001u, 250000u}) {
@@ -157,7 +148,6 @@ TCountingData& LoadCounting(TTextRig& rig, const std::u16string& text, std::int6
 // While the scan is held at the middle, readers of what is published get
 // it at once (a wait would never end); one that needs the end waits for it.
 TEST(TextScanTest, ReadersWaitOnlyForWhatTheyNeed) {
-  SKIP_KNOWN_SCAN_RACES();
   TWatchdog watchdog(60);
   const std::u16string text = Text(400000, 5);
   TTextRig whole;
@@ -181,7 +171,6 @@ TEST(TextScanTest, ReadersWaitOnlyForWhatTheyNeed) {
 // scan was, without reading the text from the start again: it reads well
 // under what a whole scan does.
 TEST(TextScanTest, SwitchingAwayAndBackResumes) {
-  SKIP_KNOWN_SCAN_RACES();
   TWatchdog watchdog(60);
   const std::u16string text = Text(2000000, 9);
   TTextRig whole;
@@ -206,7 +195,6 @@ TEST(TextScanTest, SwitchingAwayAndBackResumes) {
 
 // A text without a break scanned in the background has CR LF breaks.
 TEST(TextScanTest, NoBreaksGiveCrLf) {
-  SKIP_KNOWN_SCAN_RACES();
   TTextRig rig;
   rig.Model->BackgroundScanThreshold = kThreshold;
   rig.Load(u"a\nb\n", dfUTF8);
@@ -220,7 +208,6 @@ TEST(TextScanTest, NoBreaksGiveCrLf) {
 // 200,000 lines numbered and wrapped at the view's width: the margin grows
 // twice (5 and 6 digits), and the wrap starts again once per growth.
 TEST(TextScanTest, MarginGrowthRestartsTheWrapOncePerDigit) {
-  SKIP_KNOWN_SCAN_RACES();
   TWatchdog watchdog(120);
   std::u16string text;
   for (int i = 0; i < 200000; ++i) text += u"line\n";
@@ -241,7 +228,6 @@ TEST(TextScanTest, MarginGrowthRestartsTheWrapOncePerDigit) {
 // changes nothing), undo, redo and reads while the scan runs; afterwards
 // both tables equal a fresh whole scan of the bytes.
 TEST(TextScanTest, EditsDuringTheScanKeepTheTablesRight) {
-  SKIP_KNOWN_SCAN_RACES();
   TWatchdog watchdog(240);
   for (const TScanCase& mode : {kModes[0], kModes[2], kModes[3]}) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
