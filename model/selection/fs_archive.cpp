@@ -105,6 +105,7 @@ std::unique_ptr<TFSFolder> TFSArchive::Clone(TFSFolder* newParent, bool withResu
   copy->FArchiveDate = FArchiveDate;
   copy->FArchiveHasResults = FArchiveHasResults;
   copy->FIncludedDocument = FIncludedDocument;
+  copy->FRefusedMembers = FRefusedMembers;
   if (withResults) {
     copy->FResultsFile = FResultsFile;
     copy->FResultsRole = FResultsRole;
@@ -173,12 +174,16 @@ void TFSArchive::UpdateIncluded(bool propagateUp, bool recurse) {
 
 void TFSArchive::AddMembers(TListedVCLZip& zip) {
   const int count = zip.Count();
+  FRefusedMembers.clear();
   // First to last, so that of two entries of one name the last one, which
   // lookups find, gives the node its date and size.
   for (int i = 0; i < count; ++i) {
     const std::string fullName = zip.FullName(i);
     // Absolute names, "." and ".." could lead a path out of its folder.
-    if (!IsSafeMemberName(fullName)) continue;
+    if (!IsSafeMemberName(fullName)) {
+      if (!fullName.empty() && fullName.back() != '/') FRefusedMembers.push_back(fullName);
+      continue;
+    }
     const std::size_t slash = fullName.rfind('/');
     const std::string fileName = slash == std::string::npos ? fullName : fullName.substr(slash + 1);
     if (fileName.empty()) continue;  // a folder entry
@@ -243,6 +248,13 @@ void TFSArchive::Scan(TScanMode mode, const TScanEvents& events) {
       FScanned = true;
       if (FOwner->Watching()) StartWatching();
     }
+  }
+  // Told on every scan that lists the members, also from a kept listing,
+  // so no run passes over them in silence.
+  if (events.Refused && (mode != smRun || own) && FExists) {
+    for (const std::string& name : FRefusedMembers)
+      events.Refused(GetPath(false) + "::" + name,
+                     "The member's name could lead outside its folder; the member is left out.");
   }
   SettleMembers(*this, mode, sub, events);
   if (mode == smDisplay) UpdateIncluded(false, true);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/archive/archive_names.h"
 #include "model/selection/fs_item.h"
@@ -58,6 +59,8 @@ class TFSArchive : public TFSArchiveFolder {
   bool IncludedDocument() const { return FIncludedDocument; }
   bool ArchiveHasResults() const { return FArchiveHasResults; }
   void SetArchiveHasResults(bool value) { FArchiveHasResults = value; }
+  // Member names of the last listing that got no node, being unsafe.
+  const std::vector<std::string>& RefusedMembers() const { return FRefusedMembers; }
   TResultsFile* ResultsFile() const { return FResultsFile; }
   TResultsFileRole ResultsRole() const { return FResultsRole; }
   void SetResultsFile(TResultsFile* record, TResultsFileRole role);
@@ -80,6 +83,7 @@ class TFSArchive : public TFSArchiveFolder {
   TResultsFile* FResultsFile = nullptr;
   TResultsFileRole FResultsRole = frSource;
   bool FArchiveHasResults = false;
+  std::vector<std::string> FRefusedMembers;
 };
 
 }  // namespace scandroft

@@ -48,6 +48,9 @@ struct TScanEvents {
   // A folder or archive that could not be read, with the system's message.
   // Without it a run could look complete while folders were skipped.
   std::function<void(const std::string& path, const std::string& message)> Error;
+  // An archive member left out of the tree because its name could lead
+  // outside its folder ("../x", "/x"): its path after "::" and why.
+  std::function<void(const std::string& path, const std::string& message)> Refused;
 };
 
 class TFSItem {

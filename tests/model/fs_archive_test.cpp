@@ -55,10 +55,14 @@ class FSArchiveTest : public test::TArchiveTest {
     events.Error = [this](const std::string& path, const std::string& message) {
       FErrors.push_back(path.substr(FTemp.Path().size()) + ": " + message);
     };
+    events.Refused = [this](const std::string& path, const std::string& message) {
+      FRefused.push_back(path.substr(FTemp.Path().size() + 1) + ": " + message);
+    };
     return events;
   }
 
   TScandroftFileSelection FOwner;
+  std::vector<std::string> FRefused;
   TFSFolder* FTop = nullptr;
   std::vector<std::string> FErrors;
 };
@@ -95,6 +99,17 @@ TEST_F(FSArchiveTest, MembersThatCouldLeaveTheirFolderGetNoNode) {
   TFSArchive* unsafe = Archive("unsafe.zip");
   unsafe->Scan(smDisplay, Events());
   EXPECT_EQ(Tree(), "unsafe.zip::\nunsafe.zip::ok/\nunsafe.zip::ok/fine.txt 4\n");
+  // Each one left out is told, with its name, every time the members are
+  // listed: a kept listing and a copy of the node tell it again.
+  const std::vector<std::string> names = {"../evil.txt", "/abs.txt", "a//b.txt", "./dot.txt", "x/../../up.txt"};
+  EXPECT_EQ(unsafe->RefusedMembers(), names);
+  ASSERT_EQ(FRefused.size(), names.size());
+  EXPECT_EQ(FRefused[0], "unsafe.zip::../evil.txt: The member's name could lead outside its folder; the member is left out.");
+  FRefused.clear();
+  unsafe->Scan(smDisplay, Events());
+  EXPECT_EQ(FRefused.size(), names.size());
+  auto copy = unsafe->Clone(nullptr, false);
+  EXPECT_EQ(dynamic_cast<TFSArchive&>(*copy).RefusedMembers(), names);
 }
 
 TEST_F(FSArchiveTest, ADamagedArchiveListsNothingAndReportsWhy) {
