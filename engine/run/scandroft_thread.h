@@ -142,8 +142,12 @@ class TScandroftThread : public TThread {
   std::string CurrentName;
   std::chrono::steady_clock::time_point LastResultsTick;
   bool OverLimit = false;
-  // Folders and archives the count pass could not list, with why.
-  std::vector<std::pair<std::string, std::string>> FScanErrors;
+  // What the count pass could not list, or left out, with why.
+  struct TScanError {
+    std::string Path, Message;
+    TErrorType Type;
+  };
+  std::vector<TScanError> FScanErrors;
 
   // ---- the current file ----
   TResultsFile* FResultsFile = nullptr;

@@ -80,7 +80,12 @@ void TScandroftThread::CountPass() {
   // What could not be listed becomes a record of its own, so a run never
   // looks complete while it skipped something.
   events.Error = [this](const std::string& path, const std::string& message) {
-    FScanErrors.emplace_back(path, message);
+    // Folders are listed, archives opened.
+    FScanErrors.push_back({path, message, DirectoryExists(path) ? etFileOpen : etZipOpen});
+  };
+  // A member whose name could lead out of its folder is never extracted.
+  events.Refused = [this](const std::string& path, const std::string& message) {
+    FScanErrors.push_back({path, message, etUnzip});
   };
   auto count = [&](TFSFolder& root) {
     if (Aborting()) return false;
@@ -98,11 +103,10 @@ void TScandroftThread::CountPass() {
 
 void TScandroftThread::ProcessingPass() {
   TScandroftFileSelection& selection = *Core.FileSelection;
-  for (const auto& [path, message] : FScanErrors) {
+  for (const TScanError& error : FScanErrors) {
     TResultsFile* record = Core.Results->AddFile(nullptr);
-    record->SetFileName(path);
-    // Folders are listed, archives opened.
-    record->SetError(DirectoryExists(path) ? etFileOpen : etZipOpen, message);
+    record->SetFileName(error.Path);
+    record->SetError(error.Type, error.Message);
   }
   for (int i = 0; i < selection.DriveCount(); ++i) {
     if (Aborting()) return;

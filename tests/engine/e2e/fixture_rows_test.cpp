@@ -458,9 +458,11 @@ std::vector<TRow> ReplaceRows() {
                     a.TargetDest = tdFolderTree;
                     a.TargetLocation = place.Path("D");
                   },
-                  .Expect = {{"src/a.zip::ok.txt", 1}},
+                  // The member is refused by name, never extracted.
+                  .Expect = {{"src/a.zip::ok.txt", 1}, {"src/a.zip::../x.txt", -1, 14}},
                   .Created = {{"D/a.zip/ok.txt", "dog"}},
                   .UndoTargets = {"D/a.zip/ok.txt"},
+                  .Status = 1,
                   .Arguments = {"src"},
                   .Prepare = [](TRunPlace& place) {
                     std::filesystem::create_directories(place.Path("src"));
@@ -471,12 +473,10 @@ std::vector<TRow> ReplaceRows() {
                     ASSERT_EQ(zip.Status, 0) << zip.Out;
                   },
                   .More = [](const TRunPlace& place, const TRunResult& run) {
-                    // Refused with a target error, or never listed.
-                    const auto member = run.Files.find("src/a.zip::../x.txt");
-                    if (member != run.Files.end()) {
-                      EXPECT_EQ(member->second.Error, 11);
-                    }
+                    EXPECT_NE(run.Files.at("src/a.zip::../x.txt").Message.find("outside its folder"),
+                              std::string::npos);
                     EXPECT_FALSE(test::PathExists(place.Root() + "/../x.txt"));
+                    EXPECT_FALSE(test::PathExists(place.Path("D/x.txt")));
                   }});
   return rows;
 }

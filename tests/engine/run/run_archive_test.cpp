@@ -10,6 +10,7 @@
 #include "platform/streams.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
+#include "tests/support/run_program.h"
 
 namespace scandroft::test {
 namespace {
@@ -105,6 +106,25 @@ TEST_F(ArchiveRun, ADamagedArchiveIsAnErrorOfItsOwnAndTheRunGoesOn) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->ErrorType(), etZipOpen);
   EXPECT_NE(record->ErrorMessage(), "");
+}
+
+TEST_F(ArchiveRun, AMemberNamedOutOfItsFolderIsRefusedWithAnErrorOfItsOwn) {
+  // Our own zip writer refuses such names: Python writes them.
+  const std::string zip = Dir / "z.zip";
+  const TRun made = RunProgram("python3 -c \"import zipfile, sys; z = zipfile.ZipFile(sys.argv[1], 'w'); "
+                               "z.writestr('../x.txt', 'cat'); z.writestr('ok.txt', 'cat'); z.close()\" '" +
+                               zip + "' 2>&1");
+  ASSERT_EQ(made.Status, 0) << made.Out;
+  SetLiteral(Action, atSearch, "cat");
+  for (TExecutionMode mode : {emPreview, emQuick}) {
+    TRunOutcome out = RunArchives(mode, true);
+    EXPECT_EQ(out.Results->ErrorType(), etNone);
+    EXPECT_EQ(Matched(out), "z.zip::ok.txt");
+    TResultsFile* refused = Record(out, zip + "::../x.txt");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->ErrorType(), etUnzip);
+    EXPECT_NE(refused->ErrorMessage().find("outside its folder"), std::string::npos) << refused->ErrorMessage();
+  }
 }
 
 }  // namespace
