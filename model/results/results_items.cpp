@@ -86,8 +86,10 @@ TResultsMatch* TResultsSection::AddMatch(std::int32_t stepIndex, WideStringView 
   m->FSectionStop = sectionStop;
   m->FStep = stepIndex;
   if (sectionStop > sectionStart) {
-    TVXEditorData* data = FData.get();
-    if (!data && stepIndex >= 0 && stepIndex < StepCount()) data = FMatchSteps[stepIndex]->FData.get();
+    // A step that kept the text it searched holds the match; the section's
+    // own text is that of the first step only.
+    TVXEditorData* data = stepIndex >= 0 && stepIndex < StepCount() ? FMatchSteps[stepIndex]->FData.get() : nullptr;
+    if (!data) data = FData.get();
     if (data) data->GetRangeText(m->FText, sectionStart, sectionStop);
   }
   auto byStart = [](const TResultsMatch* p) { return p->FFileStart; };

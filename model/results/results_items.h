@@ -114,8 +114,8 @@ class TResultsSection {
   TResultsSection& operator=(const TResultsSection&) = delete;
 
   // A new match after the last one that starts at or before fileStart. Its
-  // text is the range sectionStart..sectionStop of the section's data, or
-  // of step stepIndex's data when the section has none.
+  // text is the range sectionStart..sectionStop of step stepIndex's data
+  // when that step has some, else of the section's data.
   TResultsMatch* AddMatch(std::int32_t stepIndex, WideStringView stepLabel,
                           std::int64_t fileStart, std::int64_t fileStop,
                           std::int64_t sectionStart, std::int64_t sectionStop);

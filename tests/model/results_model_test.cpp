@@ -110,6 +110,13 @@ TEST(ResultsSections, MatchTextComesFromSectionDataOrFromItsStep) {
   TResultsMatch* m = stepped->AddMatch(4, u"e", 205, 205, 5, 5);
   EXPECT_EQ(stepped->Steps(4)->Label(), u"e");
   EXPECT_EQ(stepped->Steps(4)->Matches(0), m);
+
+  // A later pass searched the text an earlier one made: its step's text
+  // holds its matches, though the section keeps its own.
+  TResultsSection* both = file.AddSection(Text("ab"), 3, 300, 302, -1, u"");
+  both->AddStep(Text("bbb"), 1, u"b");
+  EXPECT_EQ(both->AddMatch(1, u"", 300, 301, 1, 3)->Text(), u"bb");
+  EXPECT_EQ(both->AddMatch(0, u"", 300, 301, 0, 1)->Text(), u"a") << "a step without text";
 }
 
 TEST(ResultsSections, DeleteSectionTakesItsMatchesOutOfCountsStepsAndUniqueTexts) {
