@@ -107,6 +107,15 @@ class TScandroftThread : public TThread {
   void SearchLineSections(bool withBreaks);
   void SearchMatchSections();
   void SearchSection(std::int64_t start, std::int64_t stop, std::int32_t sectionItem);
+  struct TSectionRun;
+  // False when the file or its output was decided meanwhile.
+  bool SearchSectionPasses(TSectionRun& s, bool& inverted, bool& wholeSection);
+  bool SectionMatch(TSectionRun& s, TVXEditorData& data, std::int32_t pass, std::int64_t from, std::int64_t to);
+  bool RecordHeldBack(TSectionRun& s);
+  bool QualifySection(TSectionRun& s);
+  void WriteSectionText(TSectionRun& s);
+  TResultsSection* SectionEntry(TSectionRun& s);
+  std::int64_t SectionSourceOffset(const TSectionRun& s, std::int64_t local) const;
 
   // ---- output and targets (thread_output.cpp, thread_targets.cpp) ----
   bool NextOutputFile();

@@ -139,178 +139,60 @@ void TScandroftThread::SearchMatchSections() {
   }
 }
 
+// One section while its passes run and when it is decided.
+struct TScandroftThread::TSectionRun {
+  std::int64_t Start = 0, Stop = 0;
+  std::int32_t Item = -1;
+  WideString Label;  // of the sectioning item
+  bool FindAllItems = false;  // find-all over the items within the section
+  TResultsSection* Entry = nullptr;
+  // The section's own edits, pass after pass, in offsets from its start.
+  TOffsetCorrector Edits;
+  std::int32_t StepAdded = -1;
+  std::int64_t HeldCount = 0;
+  std::vector<WideString> HeldUnique;
+  std::vector<std::unique_ptr<TVXEditorDataBuffered>> HeldCollect;
+  std::unique_ptr<TVXEditorDataBuffered> PassOut;   // the current pass's new text
+  std::int64_t Copied = 0;                          // of the pass's text, into PassOut
+  std::unique_ptr<TVXEditorDataBuffered> NewText;   // what replaces the section
+  std::unique_ptr<TVXEditorData> PassText;          // what a later pass searches
+  std::unique_ptr<TVXEditorDataBuffered> WholeText; // a match's replacement standing for the section
+};
+
+TResultsSection* TScandroftThread::SectionEntry(TSectionRun& s) {
+  if (!s.Entry)
+    s.Entry = FResultsFile->AddSection(FInput->CopyRange(s.Start, s.Stop), std::int32_t(FSectionNumber), s.Start,
+                                       s.Stop, s.Item, s.Label);
+  return s.Entry;
+}
+
+// Offset local of the section as it stands in the file being read, back in
+// the file before any pass changed it.
+std::int64_t TScandroftThread::SectionSourceOffset(const TSectionRun& s, std::int64_t local) const {
+  if (!FCorrector) return s.Start + local;
+  return FCorrector->Uncorrect(FOutputPosition + (s.Start - FLastCopied) + local);
+}
+
 void TScandroftThread::SearchSection(std::int64_t start, std::int64_t stop, std::int32_t sectionItem) {
   TScandroftMatcher& m = *Core.MainMatcher;
-  TScandroftPlaceholders& ps = Core.CompileContext.Placeholders();
   if (!Core.SectionMatcher || Core.SectionMatcher->PatternCount == 1) ProgressAt(start);
   SetSectionPlaceholders(start, stop, FSectionNumber);
-  const bool sfa = A.UsesSectionFindAll() && m.ItemCount >= 2;
-  const bool replaceSections = A.ReplaceSections && !sfa;
-  if (sfa) std::fill(FSectionItems.begin(), FSectionItems.end(), false);
-  const bool hex = IsHexSearchType(A.SearchType);
-  WideString sectionLabel;
-  if (sectionItem >= 0 && Core.SectionMatcher) sectionLabel = Core.SectionMatcher->Labels[std::size_t(sectionItem)];
-
-  TResultsSection* entry = nullptr;
-  auto entryFor = [&]() {
-    if (!entry)
-      entry = FResultsFile->AddSection(FInput->CopyRange(start, stop), std::int32_t(FSectionNumber), start, stop,
-                                       sectionItem, sectionLabel);
-    return entry;
-  };
-  // Held back until a section with find-all over its items is decided.
-  std::int64_t heldCount = 0;
-  std::vector<WideString> heldUnique;
-  std::vector<std::unique_ptr<TVXEditorDataBuffered>> heldCollect;
-  bool inverted = false, wholeSection = false, sectionDone = false;
-  std::unique_ptr<TVXEditorDataBuffered> newText;  // a replacement's text of the section
-  std::unique_ptr<TVXEditorData> passText;          // what a later pass searches
+  TSectionRun s;
+  s.Start = start;
+  s.Stop = stop;
+  s.Item = sectionItem;
+  s.FindAllItems = A.UsesSectionFindAll() && m.ItemCount >= 2;
+  if (s.FindAllItems) std::fill(FSectionItems.begin(), FSectionItems.end(), false);
+  if (sectionItem >= 0 && Core.SectionMatcher) s.Label = Core.SectionMatcher->Labels[std::size_t(sectionItem)];
   FSectionMatchNumber = 0;
-
-  for (std::int32_t p = 0; p < m.PatternCount && !sectionDone && !Aborting(); ++p) {
-    TVXEditorData& data = passText ? *passText : *FInput;
-    const std::int64_t from = passText ? 0 : start, to = passText ? passText->Size : stop;
-    TVXDataCursor pos(from), limit(to);
-    data.LocateCursor(pos);
-    data.LocateCursor(limit);
-    std::unique_ptr<TVXEditorDataBuffered> passOut;
-    std::int64_t copied = from;
-    while (!Aborting()) {
-      if (!ps.MatchCounters.empty()) SetCounterPlaceholders();
-      if (!m.FindMatch(data, limit, p, pos, from)) break;
-      const std::int64_t ms = m.MatchStart.Position, me = m.MatchEnd.Position;
-      const std::int32_t item = m.MatchedItem;
-      bool endPass = false;
-      if (A.ActionType == atFind) {
-        (sfa ? FSectionItems : FFileItems)[std::size_t(item)] = true;
-        if (!sfa && CountFileResults(false)) {
-          FFileDecided = true;
-          return;
-        }
-        endPass = !m.Concurrent;
-      } else if (A.InvertResults) {
-        inverted = true;
-        if (!sfa) {
-          sectionDone = true;
-          break;
-        }
-        FSectionItems[std::size_t(item)] = true;
-        endPass = !m.Concurrent;
-      } else if (replaceSections) {
-        wholeSection = true;
-        sectionDone = true;
-        break;
-      } else if (sfa && A.ReplaceSections) {
-        FSectionItems[std::size_t(item)] = true;
-        endPass = !m.Concurrent;
-      } else if (!(me == ms && A.ActionType == atSearch)) {
-        if (sfa) FSectionItems[std::size_t(item)] = true;
-        FFileItems[std::size_t(item)] = true;
-        ++FSectionMatchNumber;
-        if (Core.ExtraMatcher) m.KeepGroupTexts();
-        if (!ps.MatchValues.empty() || !ps.GroupPositions.empty()) SetMatchPlaceholders(from, to);
-        const std::int64_t fileStart = passText ? start + ms : ms, fileStop = passText ? start + me : me;
-        const bool countOnly = Mode == emQuick || OverLimit;
-        const std::int32_t step = m.PatternCount > 1 ? p : -1;
-        const WideString& label = m.Labels[std::size_t(item)];
-        if (A.ActionType == atReplace) {
-          if (!passOut) passOut = TVXEditorDataBuffered::CreateFromBytes("", data.Format);
-          TVXDataCursor c(copied);
-          data.LocateCursor(c);
-          passOut->AppendRange(data, c, ms);
-          BuildMatchReplacement(false);
-          if (me > ms || FOutputData->Size > 0) {
-            ++FFileMatches;
-            if (countOnly) {
-              sfa ? void(++heldCount) : FResultsFile->AddMatchCount(1);
-            } else {
-              TResultsMatch* match = entryFor()->AddMatch(step, label, fileStart, fileStop, fileStart - start,
-                                                          fileStop - start);
-              WideString replacement;
-              FOutputData->GetAllText(replacement);
-              match->SetTarget(0, replacement, passOut->Size, passOut->Size + FOutputData->Size);
-            }
-          }
-          TVXDataCursor rc(0);
-          FOutputData->LocateCursor(rc);
-          passOut->AppendRange(*FOutputData, rc, FOutputData->Size);
-          copied = me;
-        } else if (A.ActionType == atCollect) {
-          BuildMatchReplacement(true);
-          if (FOutputData->Size > 0) {
-            ++FFileMatches;
-            WideString text;
-            FOutputData->GetAllText(text);
-            if (A.UsesGroupMatches()) {
-              if (sfa) heldUnique.push_back(text);
-              else if (!A.GroupFiles) FResultsFile->AddUniqueMatch(text, A.CaseSensitive);
-              else {
-                Core.Results->AddUniqueMatch(text, A.CaseSensitive);
-                FResultsFile->AddMatchCount(1);
-              }
-            } else if (sfa) {
-              heldCollect.push_back(TVXEditorDataBuffered::CreateFromBytes("", FOutputData->Format));
-              TVXDataCursor rc(0);
-              FOutputData->LocateCursor(rc);
-              heldCollect.back()->AppendRange(*FOutputData, rc, FOutputData->Size);
-            } else {
-              std::int64_t targetStart = FOutputPosition;
-              if (Mode != emPreview && A.TargetType != ttNone) {
-                WriteCollected(*FOutputData);
-                if (FOutputAborted) return;
-                targetStart = FOutputPosition - FOutputData->Size;
-              }
-              if (countOnly) FResultsFile->AddMatchCount(1);
-              else
-                entryFor()->AddMatch(step, label, fileStart, fileStop, fileStart - start, fileStop - start)
-                    ->SetTarget(0, text, targetStart, targetStart + FOutputData->Size);
-            }
-          }
-        } else {
-          ++FFileMatches;
-          if (countOnly) {
-            sfa ? void(++heldCount) : FResultsFile->AddMatchCount(1);
-          } else if (A.UsesGroupMatches()) {
-            WideString text;
-            data.GetRangeText(text, ms, me);
-            if (sfa) heldUnique.push_back(text);
-            else if (!A.GroupFiles || A.UsesFindAll()) FResultsFile->AddUniqueMatch(text, A.CaseSensitive);
-            else {
-              Core.Results->AddUniqueMatch(text, A.CaseSensitive);
-              FResultsFile->AddMatchCount(1);
-            }
-          } else {
-            entryFor()->AddMatch(step, label, fileStart, fileStop, fileStart - start, fileStop - start);
-          }
-        }
-        CheckTooComplex(Core.ExtraMatcher.get(), etRegexTooComplexExtra);
-      }
-      if (endPass || me >= to) break;
-      pos = m.MatchEnd;
-      data.LocateCursor(pos);
-      if (me == ms) data.ReadNext(pos);
-    }
-    if (passOut) {
-      TVXDataCursor c(copied);
-      data.LocateCursor(c);
-      passOut->AppendRange(data, c, to);
-      if (p + 1 < m.PatternCount) {
-        auto copy = TVXEditorDataBuffered::CreateFromBytes("", passOut->Format);
-        TVXDataCursor rc(0);
-        passOut->LocateCursor(rc);
-        copy->AppendRange(*passOut, rc, passOut->Size);
-        passText = std::move(copy);
-      }
-      newText = std::move(passOut);
-    }
-    if (sfa && !m.Concurrent && !FSectionItems[std::size_t(p)]) break;
-  }
+  bool inverted = false, wholeSection = false;
+  if (!SearchSectionPasses(s, inverted, wholeSection)) return;
   CheckTooComplex(&m, etRegexTooComplexSearch);
   if (Aborting()) return;
 
   // ---- the end of the section ----
   bool qualifies = false;
-  if (sfa) {
+  if (s.FindAllItems) {
     const bool every = std::find(FSectionItems.begin(), FSectionItems.end(), false) == FSectionItems.end();
     if (A.ActionType == atFind) {
       if (every) {
@@ -320,99 +202,319 @@ void TScandroftThread::SearchSection(std::int64_t start, std::int64_t stop, std:
       return;
     }
     if (every == A.InvertResults) {
-      if (entry) FResultsFile->DeleteSection(entry);
-      newText.reset();
+      if (s.Entry) FResultsFile->DeleteSection(s.Entry);
+      s.NewText.reset();
       return;
     }
-    if (A.ReplaceSections) {
-      qualifies = true;
-    } else {
-      FResultsFile->AddMatchCount(std::int32_t(heldCount));
-      for (const WideString& text : heldUnique) {
-        if (!A.GroupFiles || A.UsesFindAll()) FResultsFile->AddUniqueMatch(text, A.CaseSensitive);
-        else {
-          Core.Results->AddUniqueMatch(text, A.CaseSensitive);
-          FResultsFile->AddMatchCount(1);
-        }
-      }
-      for (auto& text : heldCollect) {
-        if (Mode != emPreview && A.TargetType != ttNone) WriteCollected(*text);
-        if (Mode == emQuick || OverLimit) FResultsFile->AddMatchCount(1);
-      }
-    }
+    if (A.ReplaceSections) qualifies = true;
+    else if (!RecordHeldBack(s)) return;
   } else if (A.InvertResults) {
     qualifies = !inverted && A.ActionType != atFind;
   } else {
     qualifies = wholeSection;
   }
+  if (qualifies && !QualifySection(s)) return;
+  WriteSectionText(s);
+}
 
-  if (qualifies) {
-    ++FFileMatches;
-    const bool countOnly = Mode == emQuick || OverLimit;
-    if (A.ActionType == atReplace || A.ActionType == atCollect) {
-      const TVXDataFormat format =
-          hex ? dfBytes : (A.ActionType == atCollect && A.TargetEncoding != dfBytes ? A.TargetEncoding : FInput->Format);
-      auto text = TVXEditorDataBuffered::CreateFromBytes("", format);
-      if (A.ActionType == atCollect && !m.HasReplacement) {
-        TVXDataCursor c(start);
-        FInput->LocateCursor(c);
-        text->AppendRange(*FInput, c, stop);
-      } else if (hex) {
-        AnsiString bytes = m.SinglePieces[0].empty() ? A.ReplacementBytes : JoinPiecesAnsi(m.SinglePieces[0]);
-        text->InsertBytesAsAt(0, bytes, dfBytes);
+bool TScandroftThread::SearchSectionPasses(TSectionRun& s, bool& inverted, bool& wholeSection) {
+  TScandroftMatcher& m = *Core.MainMatcher;
+  TScandroftPlaceholders& ps = Core.CompileContext.Placeholders();
+  const bool replaceSections = A.ReplaceSections && !s.FindAllItems;
+  bool sectionDone = false;
+  for (std::int32_t p = 0; p < m.PatternCount && !sectionDone && !Aborting(); ++p) {
+    TVXEditorData& data = s.PassText ? *s.PassText : *FInput;
+    const std::int64_t from = s.PassText ? 0 : s.Start, to = s.PassText ? s.PassText->Size : s.Stop;
+    TVXDataCursor pos(from), limit(to);
+    data.LocateCursor(pos);
+    data.LocateCursor(limit);
+    s.PassOut.reset();
+    s.Copied = from;
+    while (!Aborting()) {
+      if (!ps.MatchCounters.empty()) SetCounterPlaceholders();
+      if (!m.FindMatch(data, limit, p, pos, from)) break;
+      const std::int64_t ms = m.MatchStart.Position, me = m.MatchEnd.Position;
+      const std::int32_t item = m.MatchedItem;
+      bool endPass = false;
+      if (A.ActionType == atFind) {
+        (s.FindAllItems ? FSectionItems : FFileItems)[std::size_t(item)] = true;
+        if (!s.FindAllItems && CountFileResults(false)) {
+          FFileDecided = true;
+          return false;
+        }
+        endPass = !m.Concurrent;
+      } else if (A.InvertResults) {
+        inverted = true;
+        if (!s.FindAllItems) {
+          sectionDone = true;
+          break;
+        }
+        FSectionItems[std::size_t(item)] = true;
+        endPass = !m.Concurrent;
+      } else if (replaceSections) {
+        // The match stands for the section: its replacement, with its
+        // groups and placeholders, is built now while they hold.
+        if (!ps.MatchValues.empty() || !ps.GroupPositions.empty()) SetMatchPlaceholders(from, to);
+        s.WholeText = TVXEditorDataBuffered::CreateFromBytes(
+            "", IsHexSearchType(A.SearchType) ? dfBytes
+                : A.ActionType == atCollect && A.TargetEncoding != dfBytes ? A.TargetEncoding
+                                                                             : FInput->Format);
+        if (m.HasReplacement) m.BuildReplacement(*s.WholeText);
+        wholeSection = true;
+        sectionDone = true;
+        break;
+      } else if (s.FindAllItems && A.ReplaceSections) {
+        FSectionItems[std::size_t(item)] = true;
+        endPass = !m.Concurrent;
+      } else if (!(me == ms && A.ActionType == atSearch)) {
+        if (s.FindAllItems) FSectionItems[std::size_t(item)] = true;
+        FFileItems[std::size_t(item)] = true;
+        ++FSectionMatchNumber;
+        if (Core.ExtraMatcher) m.KeepGroupTexts();
+        if (!ps.MatchValues.empty() || !ps.GroupPositions.empty()) SetMatchPlaceholders(from, to);
+        if (!SectionMatch(s, data, p, from, to)) return false;
+        CheckTooComplex(Core.ExtraMatcher.get(), etRegexTooComplexExtra);
+      }
+      if (endPass || me >= to) break;
+      pos = m.MatchEnd;
+      data.LocateCursor(pos);
+      if (me == ms) data.ReadNext(pos);
+    }
+    if (s.PassOut) {
+      TVXDataCursor c(s.Copied);
+      data.LocateCursor(c);
+      s.PassOut->AppendRange(data, c, to);
+      if (p + 1 < m.PatternCount) {
+        auto copy = TVXEditorDataBuffered::CreateFromBytes("", s.PassOut->Format);
+        TVXDataCursor rc(0);
+        s.PassOut->LocateCursor(rc);
+        copy->AppendRange(*s.PassOut, rc, s.PassOut->Size);
+        s.PassText = std::move(copy);
+      }
+      s.NewText = std::move(s.PassOut);
+    }
+    if (s.FindAllItems && !m.Concurrent && !FSectionItems[std::size_t(p)]) break;
+  }
+  return true;
+}
+
+// A match of the main part in a section, by action type; false when the
+// output was given up.
+bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::int32_t p, std::int64_t from,
+                                    std::int64_t to) {
+  TScandroftMatcher& m = *Core.MainMatcher;
+  const std::int64_t ms = m.MatchStart.Position, me = m.MatchEnd.Position;
+  const bool countOnly = Mode == emQuick || OverLimit;
+  const std::int32_t step = m.PatternCount > 1 ? p : -1;
+  const WideString& label = m.Labels[std::size_t(m.MatchedItem)];
+  if (A.ActionType == atReplace) {
+    if (!s.PassOut) s.PassOut = TVXEditorDataBuffered::CreateFromBytes("", data.Format);
+    TVXDataCursor c(s.Copied);
+    data.LocateCursor(c);
+    s.PassOut->AppendRange(data, c, ms);
+    BuildMatchReplacement(false);
+    // Where the replacement goes in the section's text as this pass leaves
+    // it; earlier edits map it back to the section as read.
+    const std::int64_t at = s.PassOut->Size, length = FOutputData->Size;
+    if (me > ms || length > 0) {
+      ++FFileMatches;
+      const std::int64_t fileStart = SectionSourceOffset(s, s.Edits.Uncorrect(at));
+      const std::int64_t fileStop = SectionSourceOffset(s, s.Edits.Uncorrect(at + (me - ms)));
+      s.Edits.AddReplacement(at, me - ms, length);
+      if (countOnly) {
+        s.FindAllItems ? void(++s.HeldCount) : FResultsFile->AddMatchCount(1);
       } else {
-        WideString replacement = m.SinglePieces[0].empty() ? A.Replacement : JoinPieces(m.SinglePieces[0]);
-        if (m.CaseAdaptive) {
-          WideString sectionText;
-          FInput->GetRangeText(sectionText, start, stop);
-          replacement = AdaptCase(sectionText, replacement);
+        // Each pass that replaced keeps the text it searched.
+        if (step >= 0 && s.StepAdded < p) {
+          SectionEntry(s)->AddStep(data.CopyRange(from, to), p, label);
+          s.StepAdded = p;
         }
-        text->InsertTextAt(0, replacement);
+        TResultsMatch* match = SectionEntry(s)->AddMatch(step, label, fileStart, fileStop, ms - from, me - from);
+        WideString replacement;
+        FOutputData->GetAllText(replacement);
+        match->SetTarget(s.Edits.Count(), replacement, at, at + length);
       }
-      if (text->Size > 0 && Core.ExtraMatcher) Core.ExtraMatcher->ApplyExtraProcessing(*text, 0);
-      if (A.ActionType == atCollect) {
-        if (text->Size > 0 && A.TargetLineBreakStyle != lbSame) text->ConvertLineBreaks(A.TargetLineBreakStyle);
-        if (text->Size == 0) return;
-        std::int64_t targetStart = FOutputPosition;
-        if (Mode != emPreview && A.TargetType != ttNone) {
-          WriteCollected(*text);
-          if (FOutputAborted) return;
-          targetStart = FOutputPosition - text->Size;
-        }
-        WideString collected;
-        text->GetAllText(collected);
-        if (countOnly) FResultsFile->AddMatchCount(1);
-        else entryFor()->AddMatch(-1, {}, start, stop, 0, stop - start)->SetTarget(0, collected, targetStart,
-                                                                                  targetStart + text->Size);
-        return;
+    }
+    TVXDataCursor rc(0);
+    FOutputData->LocateCursor(rc);
+    s.PassOut->AppendRange(*FOutputData, rc, FOutputData->Size);
+    s.Copied = me;
+    return true;
+  }
+  const std::int64_t fileStart = s.PassText ? s.Start + ms : ms, fileStop = s.PassText ? s.Start + me : me;
+  if (A.ActionType == atCollect) {
+    BuildMatchReplacement(true);
+    if (FOutputData->Size == 0) return true;
+    ++FFileMatches;
+    WideString text;
+    FOutputData->GetAllText(text);
+    if (A.UsesGroupMatches()) {
+      if (s.FindAllItems) s.HeldUnique.push_back(text);
+      else if (!A.GroupFiles) FResultsFile->AddUniqueMatch(text, A.CaseSensitive);
+      else {
+        Core.Results->AddUniqueMatch(text, A.CaseSensitive);
+        FResultsFile->AddMatchCount(1);
       }
-      WideString replacement;
-      text->GetAllText(replacement);
+    } else if (s.FindAllItems) {
+      s.HeldCollect.push_back(TVXEditorDataBuffered::CreateFromBytes("", FOutputData->Format));
+      TVXDataCursor rc(0);
+      FOutputData->LocateCursor(rc);
+      s.HeldCollect.back()->AppendRange(*FOutputData, rc, FOutputData->Size);
+    } else {
+      std::int64_t targetStart = FOutputPosition;
+      if (Mode != emPreview && A.TargetType != ttNone) {
+        WriteCollected(*FOutputData);
+        if (FOutputAborted) return false;
+        targetStart = FOutputPosition - FOutputData->Size;
+      }
       if (countOnly) FResultsFile->AddMatchCount(1);
-      else entryFor()->AddMatch(-1, {}, start, stop, 0, stop - start)->SetTarget(0, replacement, 0, text->Size);
-      newText = std::move(text);
-    } else if (A.ActionType == atSearch || A.ActionType == atStats) {
-      if (countOnly) FResultsFile->AddMatchCount(1);
-      else entryFor()->AddMatch(-1, {}, start, stop, 0, stop - start);
+      else
+        SectionEntry(s)
+            ->AddMatch(step, label, fileStart, fileStop, fileStart - s.Start, fileStop - s.Start)
+            ->SetTarget(0, text, targetStart, targetStart + FOutputData->Size);
+    }
+    return true;
+  }
+  ++FFileMatches;
+  if (countOnly) {
+    s.FindAllItems ? void(++s.HeldCount) : FResultsFile->AddMatchCount(1);
+  } else if (A.UsesGroupMatches()) {
+    WideString text;
+    data.GetRangeText(text, ms, me);
+    if (s.FindAllItems) s.HeldUnique.push_back(text);
+    else if (!A.GroupFiles || A.UsesFindAll()) FResultsFile->AddUniqueMatch(text, A.CaseSensitive);
+    else {
+      Core.Results->AddUniqueMatch(text, A.CaseSensitive);
+      FResultsFile->AddMatchCount(1);
+    }
+  } else {
+    SectionEntry(s)->AddMatch(step, label, fileStart, fileStop, fileStart - s.Start, fileStop - s.Start);
+  }
+  return true;
+}
+
+// What a section decided with find-all over its items held back; false
+// when the output was given up.
+bool TScandroftThread::RecordHeldBack(TSectionRun& s) {
+  FResultsFile->AddMatchCount(std::int32_t(s.HeldCount));
+  for (const WideString& text : s.HeldUnique) {
+    if (!A.GroupFiles || A.UsesFindAll()) FResultsFile->AddUniqueMatch(text, A.CaseSensitive);
+    else {
+      Core.Results->AddUniqueMatch(text, A.CaseSensitive);
+      FResultsFile->AddMatchCount(1);
     }
   }
+  for (auto& text : s.HeldCollect) {
+    if (Mode != emPreview && A.TargetType != ttNone) WriteCollected(*text);
+    if (FOutputAborted) return false;
+    if (Mode == emQuick || OverLimit) FResultsFile->AddMatchCount(1);
+  }
+  return true;
+}
 
-  if (A.ActionType != atReplace || !newText) return;
-  const bool writing = !(Mode == emPreview && m.PatternCount == 1);
+// A section that qualifies as a whole: one match spanning it, and for
+// replace and collect the part's text in its place. False when nothing
+// more is to be done with it.
+bool TScandroftThread::QualifySection(TSectionRun& s) {
+  TScandroftMatcher& m = *Core.MainMatcher;
+  const std::int64_t start = s.Start, stop = s.Stop;
+  ++FFileMatches;
+  const bool countOnly = Mode == emQuick || OverLimit;
+  const bool hex = IsHexSearchType(A.SearchType);
+  if (A.ActionType == atSearch || A.ActionType == atStats) {
+    if (countOnly) FResultsFile->AddMatchCount(1);
+    else SectionEntry(s)->AddMatch(-1, {}, start, stop, 0, stop - start);
+    return true;
+  }
+  if (A.ActionType != atReplace && A.ActionType != atCollect) return true;
+  const TVXDataFormat format =
+      hex ? dfBytes : (A.ActionType == atCollect && A.TargetEncoding != dfBytes ? A.TargetEncoding : FInput->Format);
+  std::unique_ptr<TVXEditorDataBuffered> text;
+  if (A.ActionType == atCollect && !m.HasReplacement) {
+    text = TVXEditorDataBuffered::CreateFromBytes("", format);
+    TVXDataCursor c(start);
+    FInput->LocateCursor(c);
+    text->AppendRange(*FInput, c, stop);
+  } else if (s.WholeText) {
+    text = std::move(s.WholeText);
+    if (m.CaseAdaptive && !hex && text->Size > 0) {
+      WideString sectionText, replacement;
+      FInput->GetRangeText(sectionText, start, stop);
+      text->GetAllText(replacement);
+      text = TVXEditorDataBuffered::CreateFromBytes("", format);
+      text->InsertTextAt(0, AdaptCase(sectionText, replacement));
+    }
+  } else if (hex) {
+    text = TVXEditorDataBuffered::CreateFromBytes("", format);
+    AnsiString bytes = m.SinglePieces[0].empty() ? A.ReplacementBytes : JoinPiecesAnsi(m.SinglePieces[0]);
+    text->InsertBytesAsAt(0, bytes, dfBytes);
+  } else {
+    text = TVXEditorDataBuffered::CreateFromBytes("", format);
+    WideString replacement = m.SinglePieces[0].empty() ? A.Replacement : JoinPieces(m.SinglePieces[0]);
+    if (m.CaseAdaptive) {
+      WideString sectionText;
+      FInput->GetRangeText(sectionText, start, stop);
+      replacement = AdaptCase(sectionText, replacement);
+    }
+    text->InsertTextAt(0, replacement);
+  }
+  if (text->Size > 0 && Core.ExtraMatcher) Core.ExtraMatcher->ApplyExtraProcessing(*text, 0);
+  WideString collected;
+  if (A.ActionType == atCollect) {
+    if (text->Size > 0 && A.TargetLineBreakStyle != lbSame) text->ConvertLineBreaks(A.TargetLineBreakStyle);
+    if (text->Size == 0) return false;
+    std::int64_t targetStart = FOutputPosition;
+    if (Mode != emPreview && A.TargetType != ttNone) {
+      WriteCollected(*text);
+      if (FOutputAborted) return false;
+      targetStart = FOutputPosition - text->Size;
+    }
+    text->GetAllText(collected);
+    if (countOnly) FResultsFile->AddMatchCount(1);
+    else
+      SectionEntry(s)->AddMatch(-1, {}, start, stop, 0, stop - start)->SetTarget(0, collected, targetStart,
+                                                                                targetStart + text->Size);
+    return false;
+  }
+  const std::int64_t fileStart = SectionSourceOffset(s, 0), fileStop = SectionSourceOffset(s, stop - start);
+  s.Edits.AddReplacement(0, stop - start, text->Size);
+  text->GetAllText(collected);
+  if (countOnly) FResultsFile->AddMatchCount(1);
+  else
+    SectionEntry(s)->AddMatch(-1, {}, fileStart, fileStop, 0, stop - start)
+        ->SetTarget(s.Edits.Count(), collected, 0, text->Size);
+  s.NewText = std::move(text);
+  return true;
+}
+
+// A replace action's changed section goes to the output. Its edits join
+// the file's offset corrector there, so what later passes over the file
+// change corrects its target offsets too.
+void TScandroftThread::WriteSectionText(TSectionRun& s) {
+  if (A.ActionType != atReplace || !s.NewText) return;
+  const bool writing = !(Mode == emPreview && Core.MainMatcher->PatternCount == 1);
   if (writing && !FOutput && !NextOutputFile()) return;
-  CopyInputTo(start);
+  CopyInputTo(s.Start);
   const std::int64_t targetStart = FOutputPosition;
-  WriteOutput(*newText);
-  if (entry && Mode != emQuick) {
-    entry->SetOffsets(0, targetStart, FOutputPosition);
-    // Replacements were placed within the section's new text.
-    for (int i = 0; i < entry->MatchCount(); ++i) {
-      TResultsMatch* match = entry->Matches(i);
-      match->SetTarget(match->CorrectorIndex(), match->Replacement(), targetStart + match->TargetStart(),
+  std::vector<std::int32_t> index(std::size_t(s.Edits.Count()) + 1, 0);
+  if (FCorrector) {
+    index[0] = FCorrector->Count();
+    for (std::int32_t k = 0; k < s.Edits.Count(); ++k) {
+      FCorrector->Add(targetStart + s.Edits[k].Position, s.Edits[k].Delta);
+      index[std::size_t(k) + 1] = FCorrector->Count();
+    }
+  }
+  WriteOutput(*s.NewText);
+  if (s.Entry && Mode != emQuick) {
+    s.Entry->SetOffsets(index.back(), targetStart, FOutputPosition);
+    for (int i = 0; i < s.Entry->MatchCount(); ++i) {
+      TResultsMatch* match = s.Entry->Matches(i);
+      const std::size_t k = std::min<std::size_t>(std::size_t(std::max(0, match->CorrectorIndex())), index.size() - 1);
+      match->SetTarget(index[k], match->Replacement(), targetStart + match->TargetStart(),
                        targetStart + match->TargetStop());
     }
   }
-  FLastCopied = stop;
+  FLastCopied = s.Stop;
 }
 
 }  // namespace scandroft
