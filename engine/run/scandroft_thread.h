@@ -133,6 +133,7 @@ class TScandroftThread : public TThread {
   TFSFile* NodeFor(const std::string& path);
   void RecordTargetUndo(const std::string& sourceFile);
   void RecordUndo(const std::string& sourceFile);
+  void PlaceArchiveMembers();
   bool DeleteFile(const std::string& path, std::string& message);
   bool DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message);
   void PrepareSingleTarget();
@@ -201,6 +202,13 @@ class TScandroftThread : public TThread {
   bool FOutputAborted = false;
   // Backups made in this run: a second one to the same path is refused.
   std::set<std::string> FBackupsMade;
+  // Archive members written in the run, placed once their archives commit.
+  struct TPendingMember {
+    TResultsFile* Record;  // nullptr: the run's single target
+    std::string Path;
+    bool Backup;
+  };
+  std::vector<TPendingMember> FPendingMembers;
 };
 
 }  // namespace scandroft

@@ -10,6 +10,7 @@
 #include "engine/run/scandroft_thread.h"
 #include "foundations/editdata/buffered_data.h"
 #include "model/action/action.h"
+#include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
@@ -95,6 +96,8 @@ bool TScandroftThread::MakeBackup() {
   if (TFSFile* node = NodeFor(FBackupName)) {
     if (FResultsFile) FResultsFile->SetBackupFile(node);
     else Core.Results->SetBackupFile(node);
+  } else if (FBackupName.find("::") != std::string::npos) {
+    FPendingMembers.push_back({FResultsFile, FBackupName, true});
   }
   return true;
 }
@@ -114,8 +117,61 @@ void TScandroftThread::RecordTargetUndo(const std::string& sourceFile) {
   if (TFSFile* node = NodeFor(FTargetName)) {
     if (FResultsFile) FResultsFile->SetTargetFile(node);
     else Core.Results->SetTargetFile(node);
+  } else if (FTargetName.find("::") != std::string::npos) {
+    FPendingMembers.push_back({FResultsFile, FTargetName, false});
   }
   RecordUndo(sourceFile);
+}
+
+namespace {
+
+// Size and date of an archive member as its archive holds it; false when
+// it cannot be read.
+bool ReadBackMember(const std::string& path, std::int64_t& size, TDateTime& date) {
+  const std::size_t split = path.rfind("::");
+  if (split == std::string::npos) return false;
+  try {
+    TListedVCLZip* zip = ArchiveList().OpenArchive(path.substr(0, split), false);
+    if (!zip) return false;
+    const int index = zip->FindEntry(path.substr(split + 2));
+    if (index >= 0) {
+      size = static_cast<std::int64_t>(zip->UncompressedSize(index));
+      date = zip->DateTime(index);
+    }
+    ArchiveList().ReleaseArchive(zip, false);
+    return index >= 0;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// Members written in the run are read back once their archives are
+// committed: the undo record gets their sizes and dates, the results their
+// nodes. Before that, listing an archive still being written is unsafe.
+void TScandroftThread::PlaceArchiveMembers() {
+  if (Core.UndoRecord) {
+    for (int i = 0; i < Core.UndoRecord->FileCount(); ++i) {
+      TUndoFile& file = Core.UndoRecord->Files(i);
+      if (file.TargetFile.find("::") != std::string::npos)
+        ReadBackMember(file.TargetFile, file.TargetSize, file.TargetAge);
+      if (file.BackupFile.find("::") != std::string::npos)
+        ReadBackMember(file.BackupFile, file.BackupSize, file.BackupAge);
+    }
+  }
+  for (const TPendingMember& member : FPendingMembers) {
+    TFSFile* node = nullptr;
+    try {
+      node = dynamic_cast<TFSFile*>(Core.FileSelection->FindItem(member.Path, false, true, false));
+    } catch (const Exception&) {
+      node = nullptr;
+    }
+    if (!node) continue;
+    if (member.Backup) member.Record ? member.Record->SetBackupFile(node) : Core.Results->SetBackupFile(node);
+    else member.Record ? member.Record->SetTargetFile(node) : Core.Results->SetTargetFile(node);
+  }
+  FPendingMembers.clear();
 }
 
 void TScandroftThread::RecordUndo(const std::string& sourceFile) {

@@ -60,6 +60,7 @@ void TScandroftThread::Execute() {
     CloseOutput();
     DeleteTempFiles();
     ReleaseControls();
+    PlaceArchiveMembers();
   } catch (...) {
     // Recording the error failed (no memory): the finish still runs.
   }

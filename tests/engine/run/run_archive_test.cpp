@@ -7,6 +7,9 @@
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
+#include "model/selection/fs_item.h"
+#include "model/undo/undo_action.h"
+#include "platform/datetime.h"
 #include "platform/streams.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
@@ -106,6 +109,44 @@ TEST_F(ArchiveRun, ADamagedArchiveIsAnErrorOfItsOwnAndTheRunGoesOn) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->ErrorType(), etZipOpen);
   EXPECT_NE(record->ErrorMessage(), "");
+}
+
+TEST_F(ArchiveRun, TargetsAndBackupsInAnArchiveAreReadBackAfterItIsWritten) {
+  TTempDir out;
+  const std::string zip = out / "out.zip";
+  const std::string a = Put("a.txt", "cat and cat");
+  SetLiteral(Action, atReplace, "cat", "dog");
+  Action.TargetType = ttCopyModified;
+  Action.TargetDest = tdArchive;
+  Action.TargetLocation = zip;
+  Action.BackupType = btSingleBak;
+  Action.BackupDest = bdSameFolder;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "new target" : "target replaced, with its backup");
+    if (round == 1) Put("a.txt", "cat, cow and cat");
+    TRunOutcome run = RunArchives(emExecute, true);
+    ASSERT_EQ(run.Results->ErrorType(), etNone) << run.Results->ErrorMessage();
+    ASSERT_TRUE(run.UndoRecord);
+    ASSERT_EQ(run.UndoRecord->FileCount(), 1);
+    const TUndoFile& file = run.UndoRecord->Files(0);
+    ASSERT_EQ(file.TargetFile.rfind(zip + "::", 0), 0u) << file.TargetFile;
+    const std::string content = Member(zip, file.TargetFile.substr(zip.size() + 2));
+    EXPECT_EQ(content, round == 0 ? "dog and dog" : "dog, cow and dog");
+    EXPECT_EQ(file.TargetSize, std::int64_t(content.size()));
+    EXPECT_GT(file.TargetAge, Now() - 1.0);
+    TResultsFile* record = Record(run, a);
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(record->TargetNode());
+    EXPECT_EQ(record->TargetNode()->GetPath(false), file.TargetFile);
+    EXPECT_FALSE(record->TargetNode()->Included());
+    EXPECT_EQ(file.BackupNeeded, round == 1);
+    if (round == 0) continue;
+    ASSERT_NE(file.BackupFile.find("::"), std::string::npos) << file.BackupFile;
+    EXPECT_EQ(file.BackupSize, 11);
+    EXPECT_GT(file.BackupAge, 0);
+    ASSERT_TRUE(record->BackupNode());
+    EXPECT_EQ(record->BackupNode()->GetPath(false), file.BackupFile);
+  }
 }
 
 TEST_F(ArchiveRun, AMemberNamedOutOfItsFolderIsRefusedWithAnErrorOfItsOwn) {
