@@ -179,6 +179,10 @@ void TStubEditor::InsertTypedCharWide(WideChar c) {
   Command("InsertTypedCharWide", [&](TMacroParamBuilder& p) { p.Char("C", c); });
 }
 
+void TStubEditor::PasteFromClipboard(bool swap) {
+  Command("PasteFromClipboard", [&](TMacroParamBuilder& p) { p.Flag("Swap", swap); });
+}
+
 void TStubEditor::InsertTypedText(WideStringView text) {
   Command("InsertTypedText", [&](TMacroParamBuilder& p) { p.Text("S", text); });
 }

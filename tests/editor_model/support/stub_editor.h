@@ -98,7 +98,7 @@ class TStubEditor final : public TVXLinearEditor {
   void InstantSearch(bool backward) override;
   void MoveSelection(const TCaretPos*) override { Command("MoveSelection"); }
   void NewLine() override { Command("NewLine"); }
-  void PasteFromClipboard(bool) override { Command("PasteFromClipboard"); }
+  void PasteFromClipboard(bool swap) override;
   void Select(const TCaretPos& from, const TCaretPos& to, bool rectangular) override;
   void SelectAll() override { Command("SelectAll"); }
   void SelectFullParas() override { Command("SelectFullParas"); }

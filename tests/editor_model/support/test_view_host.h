@@ -37,6 +37,7 @@ class TTestViewHost final : public IViewHost {
   int WheelLines = 3;
   // The view has a context menu.
   bool HasMenu = true;
+  bool ScrollLock = false;
   TTableSystemColors Palette;
   // The measurer handed out for every font, under the font's own name and
   // size.
@@ -63,7 +64,7 @@ class TTestViewHost final : public IViewHost {
   void SetMouseCapture(bool capture) override;
   int DragThreshold() const override { return Threshold; }
   int WheelScrollLines() const override { return WheelLines; }
-  bool ScrollLockOn() const override { return false; }
+  bool ScrollLockOn() const override { return ScrollLock; }
   void SetFocus() override;
   void CompleteComposition() override { Log.push_back("complete ime"); }
   bool PopupMenu(TPoint clientPoint) override;
