@@ -44,7 +44,7 @@ bool TScreenRig::Keys(std::string_view keys) {
 }
 
 TPoint TScreenRig::Cell(int column, int line) {
-  return {kLeft + column * kCharWidth + kCharWidth / 2, kTop + line * kLineHeight + kLineHeight / 2};
+  return {kLeft + column * kCharWidth + 1, kTop + line * kLineHeight + kLineHeight / 2};
 }
 
 void TScreenRig::Click(TPoint p, TShift shift) {

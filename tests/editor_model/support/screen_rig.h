@@ -30,7 +30,8 @@ class TScreenRig {
   // Key presses separated by spaces ("Ctrl+Right Shift+Down"); true when
   // the last one was consumed.
   bool Keys(std::string_view keys);
-  // The middle of the character cell at (column, line) of the page.
+  // A point one pixel into the character cell at (column, line) of the
+  // page: a click there puts the caret before that column.
   static TPoint Cell(int column, int line);
   // A left click (press and release) at p; shift may add ssShift, ssCtrl,
   // ssAlt and ssDouble.
