@@ -205,7 +205,9 @@ TEST(EditorMouseTest, MiddleScrollingSpeedsFollowTheDistance) {
     rig.Move({100, row.Y}, 0);
     EXPECT_EQ(rig.View->MiddleScrollSpeed(), row.Speed) << row.Y;
     EXPECT_EQ(rig.View->MiddleScrollTimer().Active(), row.Interval != 0) << row.Y;
-    if (row.Interval) EXPECT_EQ(rig.View->MiddleScrollTimer().Interval(), row.Interval) << row.Y;
+    if (row.Interval) {
+      EXPECT_EQ(rig.View->MiddleScrollTimer().Interval(), row.Interval) << row.Y;
+    }
     EXPECT_NE(rig.Host.LogText().rfind("cursor " + std::to_string(row.Cursor)),
               std::string::npos)
         << row.Y << ": " << rig.Host.LogText();
