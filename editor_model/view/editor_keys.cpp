@@ -27,11 +27,11 @@ bool TVXEditorView::HasRedo() const {
   return Model() && Model()->Undo && Model()->Undo->RedoCount() > 0;
 }
 
-void TVXEditorView::Undo() {
+void TVXEditorView::UndoStep() {
   if (HasUndo()) Model()->Undo->Undo();
 }
 
-void TVXEditorView::Redo() {
+void TVXEditorView::RedoStep() {
   if (HasRedo()) Model()->Undo->Redo();
 }
 
@@ -50,12 +50,40 @@ bool TVXEditorView::IsShortCut(TShortCut shortCut) {
   return false;
 }
 
+bool TVXEditorView::TakesKey(TKey key, TShift shift) const {
+  if (!Model()) return false;
+  const TShift mods = shift & kModifiers;
+  switch (key) {
+    case vkBack:
+    case vkLeft:
+    case vkRight:
+    case vkUp:
+    case vkDown: return true;
+    default: break;
+  }
+  if (mods == ssAlt) return false;
+  switch (key) {
+    case vkPrior:
+    case vkNext:
+    case vkHome:
+    case vkEnd:
+    case vkReturn:
+    case vkDelete: return true;
+    case vkTab: return !(mods & ssCtrl);
+    case vkInsert:
+      if (mods == 0 || mods == ssCtrl || mods == ssShift) return true;
+      break;
+    default: break;
+  }
+  return IsShortCut(ShortCut(key, shift));
+}
+
 bool TVXEditorView::HandleShortCut(TShortCut shortCut) {
   TVXViewableEditor* m = Model();
   if (!m) return false;
   switch (shortCut) {
-    case Ctrl('Z'): Undo(); break;
-    case Ctrl('R'): Redo(); break;
+    case Ctrl('Z'): UndoStep(); break;
+    case Ctrl('R'): RedoStep(); break;
     case Ctrl('X'): m->CutToClipboard(false); break;
     case CtrlShift('X'): m->CutToClipboard(true); break;
     case Ctrl('C'): m->CopyToClipboard(false); break;
@@ -132,9 +160,9 @@ bool TVXEditorView::HandleEditKey(TKey key, TShift shift) {
     case vkBack:
       if (alt) {
         if (sel)
-          Redo();
+          RedoStep();
         else
-          Undo();
+          UndoStep();
       } else if (dropSelection) {
         m.DeleteSelection();
       } else if (ctrl) {
@@ -274,8 +302,8 @@ bool TVXEditorView::AppCommand(int command) {
   TVXViewableEditor* m = Model();
   if (!m) return false;
   switch (command) {
-    case 34: Undo(); return true;
-    case 35: Redo(); return true;
+    case 34: UndoStep(); return true;
+    case 35: RedoStep(); return true;
     case 36: m->CopyToClipboard(false); return true;
     case 37: m->CutToClipboard(false); return true;
     case 38: m->PasteFromClipboard(false); return true;

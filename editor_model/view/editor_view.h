@@ -139,6 +139,10 @@ class TVXEditorView : public TVXEditorBaseView {
   // shortCut is in the editor's table: a window lets the editor have it
   // first while the editor has the focus.
   static bool IsShortCut(TShortCut shortCut);
+  // KeyDown would consume the key (its owner's OnKeyDown aside): the
+  // window lets such keys win over its menu shortcuts while the view has
+  // the focus.
+  bool TakesKey(TKey key, TShift shift) const;
   // shift carries ssDouble for the second press of a double click.
   void MouseDown(TMouseButton button, TShift shift, int x, int y);
   void MouseMove(TShift shift, int x, int y);
@@ -195,6 +199,11 @@ class TVXEditorView : public TVXEditorBaseView {
 
  protected:
   void FontChanged() override;
+  // Undo and redo through the model's undo list, when it has a step.
+  void UndoStep();
+  void RedoStep();
+  bool HasUndo() const;
+  bool HasRedo() const;
 
  private:
   class TCaretCanvas;
@@ -205,10 +214,6 @@ class TVXEditorView : public TVXEditorBaseView {
   void OnCaretRestore(const TRect& rect);
   void AttachCaret(TVXCaret* caret);
   void DetachCaret(TVXCaret* caret);
-  void Undo();
-  void Redo();
-  bool HasUndo() const;
-  bool HasRedo() const;
   // Keys.
   bool HandleArrowUpDown(bool down, TShift shift);
   bool HandleEditKey(TKey key, TShift shift);

@@ -1,16 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "editor_model/undo.h"
-#include "editor_model/view/editor_view.h"
+#include "editor_model/view/msg_view.h"
 #include "tests/editor_model/support/screen_rig.h"
 #include "tests/editor_model/support/stub_editor.h"
 #include "tests/editor_model/support/test_view_host.h"
 
 namespace scandroft::test {
 namespace {
+
+TEST(ShortCutTextTest, NamesRoundTrip) {
+  const std::pair<const char*, TShortCut> rows[] = {
+      {"Ctrl+Shift+Z", TShortCut(scCtrl | scShift | 'Z')},
+      {"Alt+Left", TShortCut(scAlt | vkLeft)},
+      {"Shift+F5", TShortCut(scShift | (vkF1 + 4))},
+      {"Ctrl+Enter", TShortCut(scCtrl | vkReturn)},
+      {"F24", TShortCut(vkF1 + 23)},
+      {"Ctrl+Shift+Alt+PgDown", TShortCut(scCtrl | scShift | scAlt | vkNext)},
+      {"7", TShortCut('7')},
+  };
+  for (auto [text, shortCut] : rows) {
+    EXPECT_EQ(TextToShortCut(text), shortCut) << text;
+    EXPECT_EQ(ShortCutToText(shortCut), text);
+  }
+  EXPECT_EQ(TextToShortCut("shift+ctrl+del"), TShortCut(scCtrl | scShift | vkDelete));
+  for (const char* bad : {"", "Hyper+X", "Ctrl+", "F0", "F25", "Ctrl+Foo"})
+    EXPECT_EQ(TextToShortCut(bad), scNone) << bad;
+  EXPECT_EQ(ShortCut(vkLeft, ssShift | ssLeft | ssDouble), TShortCut(scShift | vkLeft));
+}
 
 // An undo step that notes when it runs.
 class TNoteItem final : public TUndoItem {
@@ -73,7 +94,7 @@ class KeysTest : public ::testing::Test {
   }
 
   TTestViewHost host;
-  TVXEditorView view{host};
+  TVXEditorMsgView view{host};
   std::unique_ptr<TUndoBase> undo;  // outlives the model, which clears it
   TStubEditor model{&view};
 };
@@ -189,7 +210,29 @@ TEST_F(KeysTest, TheKeyTable) {
         << row.Keys << " options " << row.Options << (row.Selection ? " selection" : "")
         << (row.ScrollLock ? " lock" : "");
     EXPECT_EQ(consumed, row.Consumed) << row.Keys;
+    // What the window asks before its menus get the key agrees.
+    TShortCut last = TextToShortCut(std::string_view(row.Keys).substr(
+        std::string_view(row.Keys).rfind(' ') + 1));
+    EXPECT_EQ(view.TakesKey(KeyOf(last), ShiftOf(last)), row.Consumed) << row.Keys;
   }
+}
+
+// The shortcut table and the commands run agree for every key and
+// modifier combination.
+TEST_F(KeysTest, EveryShortCutOfTheTableAndNoOtherIsHandled) {
+  int handled = 0;
+  for (TShortCut modifiers : {scNone, scShift, scCtrl, scAlt, TShortCut(scCtrl | scShift),
+                              TShortCut(scCtrl | scAlt), TShortCut(scShift | scAlt),
+                              TShortCut(scCtrl | scShift | scAlt)}) {
+    for (TKey key = 1; key < 256; ++key) {
+      const TShortCut shortCut = modifiers | key;
+      Prepare(0, true);
+      const bool result = view.HandleShortCut(shortCut);
+      EXPECT_EQ(result, TVXEditorView::IsShortCut(shortCut)) << ShortCutToText(shortCut);
+      handled += result;
+    }
+  }
+  EXPECT_EQ(handled, 21);
 }
 
 TEST_F(KeysTest, UndoAndRedoWithNothingToDoStillCountAsHandled) {
@@ -304,6 +347,42 @@ TEST_F(KeysTest, InputMethodResultsAndApplicationCommands) {
   }
   EXPECT_FALSE(view.AppCommand(33));
   EXPECT_FALSE(view.AppCommand(39));
+}
+
+TEST_F(KeysTest, TheEditCommands) {
+  struct TRow {
+    const char* Name;
+    std::function<void(IEditCommands&)> Run;
+    bool Selection;
+    bool WithUndo;
+    const char* Calls;
+  };
+  const TRow rows[] = {
+      {"cut", [](IEditCommands& c) { c.EditCut(); }, true, true, "CutToClipboard"},
+      {"copy", [](IEditCommands& c) { c.EditCopy(); }, true, true, "CopyToClipboard"},
+      {"paste", [](IEditCommands& c) { c.EditPaste(); }, false, true, "PasteFromClipboard"},
+      {"clear", [](IEditCommands& c) { c.EditClear(); }, true, true, "DeleteSelection"},
+      {"clear", [](IEditCommands& c) { c.EditClear(); }, false, true, "DeleteChar"},
+      {"undo", [](IEditCommands& c) { c.EditUndo(); }, false, true, "undo"},
+      {"undo", [](IEditCommands& c) { c.EditUndo(); }, false, false, ""},
+      {"select all", [](IEditCommands& c) { c.EditSetSelection(0, -1); }, false, true,
+       "SelectAll"},
+      {"select none", [](IEditCommands& c) { c.EditSetSelection(-1, 0); }, true, true,
+       "ClearSelection"},
+      {"other", [](IEditCommands& c) { c.EditSetSelection(2, 5); }, false, true, ""},
+      {"other", [](IEditCommands& c) { c.EditSetSelection(0, 3); }, false, true, ""},
+  };
+  for (const TRow& row : rows) {
+    Prepare(0, row.Selection, row.WithUndo);
+    row.Run(view);
+    EXPECT_EQ(model.TakeCalls(), row.Calls) << row.Name;
+  }
+  Prepare(0, false, false);
+  EXPECT_FALSE(view.EditCanUndo());
+  Prepare(0, false, true);
+  EXPECT_TRUE(view.EditCanUndo());
+  view.EditUndo();
+  EXPECT_FALSE(view.EditCanUndo());
 }
 
 // Through the text model: a character above U+FFFF is one step, in
