@@ -193,7 +193,6 @@ class TVXEditorView : public TVXEditorBaseView {
   void InvalidateTextRect(const TRect& rect) override;
   void ResumeCarets() override;
   void UpdateScrollBars() override;
-  bool WindowExists() const override { return true; }
   // PageRect := (4, 2, width - 3, height - 3).
   virtual void UpdatePageRect();
 

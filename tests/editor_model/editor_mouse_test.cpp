@@ -10,12 +10,6 @@
 namespace scandroft::test {
 namespace {
 
-WideString Numbered(int count) {
-  WideString text;
-  for (int i = 0; i < count; ++i) text += Utf8ToWide("line " + std::to_string(i) + "\n");
-  return text;
-}
-
 TPoint Shifted(TPoint p, int dx, int dy) { return {p.X + dx, p.Y + dy}; }
 
 TEST(EditorMouseTest, ClicksPlaceTheCaretAndDraggingSelects) {
@@ -155,7 +149,7 @@ TEST(EditorMouseTest, APressTakesTheFocusAndEndsAComposition) {
 
 TEST(EditorMouseTest, SelectingPastTheBottomScrollsOneLinePerTickUntilTheEnd) {
   TScreenRig rig;
-  rig.Load(Numbered(30), dfUTF8);
+  rig.Load(NumberedLines(30), dfUTF8);
   rig.Press(TScreenRig::Cell(0, 0));
   rig.Move({100, 170});  // below the page
   EXPECT_TRUE(rig.View->AutoScrollTimer().Active());
@@ -178,7 +172,7 @@ TEST(EditorMouseTest, SelectingPastTheBottomScrollsOneLinePerTickUntilTheEnd) {
 
 TEST(EditorMouseTest, MiddleScrollingSpeedsFollowTheDistance) {
   TScreenRig rig({407, 500});  // page 2..497
-  rig.Load(Numbered(200), dfUTF8);
+  rig.Load(NumberedLines(200), dfUTF8);
   rig.Model->Scroll(sdDown, false, false, 50);
   const TPoint anchor{100, 150};
   rig.Press(anchor, 0, TMouseButton::mbMiddle);
@@ -230,7 +224,7 @@ TEST(EditorMouseTest, MiddleScrollingSpeedsFollowTheDistance) {
 // scale over; it stays at rest instead of dividing by zero.
 TEST(EditorMouseTest, MiddleScrollingFromAnAnchorAtThePageEdgeStaysAtRest) {
   TScreenRig rig;  // page 2..162
-  rig.Load(Numbered(100), dfUTF8);
+  rig.Load(NumberedLines(100), dfUTF8);
   for (int anchorY : {2 + 16, 162 - 16, 2 + 10, 162 - 4}) {
     rig.Press({100, anchorY}, 0, TMouseButton::mbMiddle);
     rig.Release({100, anchorY}, 0, TMouseButton::mbMiddle);
@@ -297,7 +291,7 @@ TEST(EditorMouseTest, DropOnTheSelectionItself) {
 
 TEST(EditorMouseTest, ADragNearTheEdgeScrollsAndLeavingStopsIt) {
   TScreenRig rig;
-  rig.SetState(u"«ab|»\n" + Numbered(100));
+  rig.SetState(u"«ab|»\n" + NumberedLines(100));
   TViewDragInfo info;
   info.Source = rig.View.get();
   info.Point = {200, 162 - 10};

@@ -10,12 +10,6 @@
 namespace scandroft::test {
 namespace {
 
-WideString Numbered(int count) {
-  WideString text;
-  for (int i = 0; i < count; ++i) text += Utf8ToWide("line " + std::to_string(i) + "\n");
-  return text;
-}
-
 TEST(EditorViewTest, ThePageRectangleFollowsTheClientSize) {
   TScreenRig rig;
   EXPECT_EQ(rig.View->PageRect, (TRect{4, 2, 404, 162}));
@@ -135,7 +129,7 @@ TEST(EditorViewTest, ScrollBarsGoToTheHostOnlyWhenTheViewHasThem) {
 
 TEST(EditorViewTest, AResizeKeepsAVisibleCaretVisibleAndAHiddenOneHidden) {
   TScreenRig rig;
-  rig.Load(Numbered(100), dfUTF8);
+  rig.Load(NumberedLines(100), dfUTF8);
   // The caret on the last line of the page.
   rig.Model->ClampOffset(9 * 7);
   ASSERT_EQ(rig.Model->Caret().Line, 9);

@@ -72,4 +72,10 @@ std::string TScreenRig::Paint(const TRect& rect) {
   return log;
 }
 
+WideString NumberedLines(int count) {
+  WideString text;
+  for (int i = 0; i < count; ++i) text += Utf8ToWide("line " + std::to_string(i) + "\n");
+  return text;
+}
+
 }  // namespace scandroft::test

@@ -51,4 +51,7 @@ class TScreenRig {
   std::unique_ptr<TVXEditorData> Data;
 };
 
+// "line 0\n" ... "line <count - 1>\n".
+WideString NumberedLines(int count);
+
 }  // namespace scandroft::test
