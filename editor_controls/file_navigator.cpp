@@ -153,6 +153,25 @@ TFileNavigatorDataRange* TFileNavigatorData::GetRange(std::int32_t index) const 
   return index >= 0 && index < FRangeCount ? FRanges[static_cast<std::size_t>(index)] : nullptr;
 }
 
+void TFileNavigatorData::SortRanges() {
+  const auto used = FRanges.begin() + FRangeCount;
+  std::stable_sort(FRanges.begin(), used,
+                   [](const TFileNavigatorDataRange* a, const TFileNavigatorDataRange* b) {
+                     return Before(a->Start, a->End, b->Start, b->End);
+                   });
+  for (auto r = FRanges.begin(); r != used; ++r)
+    if ((*r)->Node) (*r)->Node->FirstRange = nullptr;
+  // Walking the list backwards, each range goes to the front of its chain.
+  for (auto r = used; r != FRanges.begin();) {
+    TFileNavigatorDataRange* range = *--r;
+    if (!range->Node) continue;
+    range->PrevInNode = nullptr;
+    range->NextInNode = range->Node->FirstRange;
+    if (range->NextInNode) range->NextInNode->PrevInNode = range;
+    range->Node->FirstRange = range;
+  }
+}
+
 void TFileNavigatorData::FoldRanges(std::vector<std::int64_t>& starts,
                                     std::vector<std::int64_t>& ends) const {
   starts.clear();

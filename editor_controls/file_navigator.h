@@ -71,6 +71,9 @@ class TFileNavigatorData : public TFileNavigatorDataNode {
   std::int32_t FindRangeAt(int mode, std::int64_t position) const;
   TFileNavigatorDataRange* GetRange(std::int32_t index) const;
   std::int32_t RangeCount() const { return FRangeCount; }
+  // Puts the ranges back in order after their ends were changed in place
+  // (both the list and every node's chain).
+  void SortRanges();
   // Starts and ends of the fold ranges, in range order.
   void FoldRanges(std::vector<std::int64_t>& starts, std::vector<std::int64_t>& ends) const;
 
