@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "editor_controls/file_navigator_parser.h"
 #include "editor_controls/indent_folding.h"
 #include "editor_model/base_view.h"
 #include "editor_model/timers.h"
+#include "foundations/editdata/offset_corrector.h"
 
 namespace scandroft {
 
@@ -14,6 +16,8 @@ TVXEditorIDE::TVXEditorIDE(TVXEditorBaseView* view) : TVXEditorSyntax(view) {
 }
 
 TVXEditorIDE::~TVXEditorIDE() {
+  SetNavigatorTree(nullptr);
+  if (FNavigator) StopParser(*FNavigator);
   FreeIndentThread();
   FFoldTimer.reset();
   ClearFolds();
@@ -353,7 +357,7 @@ void TVXEditorIDE::LinesChanged(std::int32_t first, std::int32_t oldCount, std::
     MoveMarksAndStyles(first, oldCount, newCount);
     MoveFolds(first, first + oldCount, newCount - oldCount);
   }
-  if (FoldingEnabled && FoldByIndentation) RestartFoldTimer();
+  if (FoldingEnabled && (FoldByIndentation || FNavigator)) RestartFoldTimer();
 }
 
 void TVXEditorIDE::FollowRescan(std::int32_t first, std::int32_t oldCount,

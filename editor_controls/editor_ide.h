@@ -25,7 +25,13 @@
 
 namespace scandroft {
 
+class INavigatorTree;
 class ITimer;
+class TFileNavigatorData;
+class TFileNavigatorDataNode;
+class TFileNavigatorDefinition;
+class TNavigatorTreeItem;
+class TOffsetCorrector;
 class TVXEditorFoldingIndentThread;
 
 class TFoldingPoint {
@@ -180,6 +186,42 @@ class TVXEditorIDE : public TVXEditorSyntax {
   void StartParagraphThread() override;
   void StopThreads() override;
 
+  // ---- File navigator (editor_ide_navigator.cpp) ----
+  // Texts this large are not outlined.
+  static constexpr std::int64_t kNavigatorSizeLimit = 20000000;
+  // The definition that outlines the text (not owned; it serves this model
+  // only) or none; the old outline goes and a parse starts.
+  void SetNavigator(TFileNavigatorDefinition* navigator);
+  TFileNavigatorDefinition* Navigator() const { return FNavigator; }
+  // The tree that shows the outline (not owned) or none.
+  void SetNavigatorTree(INavigatorTree* tree);
+  INavigatorTree* NavigatorTree() const { return FNavigatorTree; }
+  // The last outline delivered for the text (null before the first).
+  TFileNavigatorData* NavigatorOutline() const { return FNavigatorOutline.get(); }
+  // The outline node selected in the tree before its last refill.
+  TFileNavigatorDataNode* NavigatorSelectedItem() const { return FNavigatorSelectedItem; }
+  bool NavigatorParsePending() const { return FNavigatorParsePending; }
+  // Maps offsets of the outlined text to the current text; null before the
+  // first outline.
+  const TOffsetCorrector* OffsetCorrector() const { return FOffsetCorrector.get(); }
+  // Starts the navigator's parse when a navigator is attached, the text is
+  // neither empty nor too large and its folds or a tree are wanted; a
+  // model not shown starts it when its line scan resumes.
+  void StartNavigatorParse();
+  // Main thread: a finished parse (the outline in the navigator), dropped
+  // when the text changed since it started (generation).
+  void NavigatorParsed(std::uint64_t generation);
+  void FillNavigatorTree();
+  void AddNavigatorNodes(TFileNavigatorDataNode* node, TNavigatorTreeItem* parent);
+  void NavigatorExpanding(TNavigatorTreeItem* item);
+  void NavigatorCollapsed(TNavigatorTreeItem* item);
+  // With an outline: the caret moves to the next (or previous) range of the
+  // outline node at the caret, cycling through the node's ranges; else the
+  // token at the caret acts as if clicked.
+  void JumpToItem(bool upward) override;
+  void DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t offset) override;
+  void DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t offset) override;
+
   // ---- Model operations ----
   void DataReset() override;
   void DataModified(bool keepStructure) override;
@@ -260,6 +302,16 @@ class TVXEditorIDE : public TVXEditorSyntax {
   // Counts the changes of the text, so that a run's late result is dropped.
   std::uint64_t FEditGeneration = 0;
   void FreeIndentThread();
+  // The navigator's parse stops; tree, outline and colour runs are reset.
+  void ResetNavigator();
+  TFileNavigatorDefinition* FNavigator = nullptr;
+  INavigatorTree* FNavigatorTree = nullptr;
+  std::unique_ptr<TFileNavigatorData> FNavigatorOutline;
+  TFileNavigatorDataNode* FNavigatorSelectedItem = nullptr;
+  TNavigatorTreeItem* FNavigatorNodeToSelect = nullptr;
+  bool FNavigatorParsePending = false;
+  bool FFillingTree = false;
+  std::unique_ptr<TOffsetCorrector> FOffsetCorrector;
   // Settings, column headers and header strip (both clones).
   void CopyFoldSettingsTo(TVXEditorIDE& clone) const;
   TVXEditorColumnHeaders FColumnHeaders;

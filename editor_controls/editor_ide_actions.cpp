@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor_controls/editor_ide.h"
+#include "editor_controls/file_navigator_parser.h"
 #include "editor_controls/indent_folding.h"
 #include "editor_model/base_view.h"
 #include "editor_model/timers.h"
@@ -238,7 +239,10 @@ void TVXEditorIDE::FoldTimerTick() {
   StartFoldSources();
 }
 
-void TVXEditorIDE::StartFoldSources() { StartIndentFolding(); }
+void TVXEditorIDE::StartFoldSources() {
+  StartNavigatorParse();
+  StartIndentFolding();
+}
 
 // ---- Indentation folding ----
 
@@ -280,11 +284,17 @@ void TVXEditorIDE::TakeIndentFolds(std::uint64_t generation,
 void TVXEditorIDE::PauseParagraphThread() {
   if (FoldByIndentation && FoldingEnabled && (FIndentThread || FoldTimerActive()))
     FIndentFoldingPending = true;
+  if (FNavigator && (IsParserRunning(*FNavigator) || FoldTimerActive()))
+    FNavigatorParsePending = true;
   if (FFoldTimer) FFoldTimer->Stop();
   TVXEditorSyntax::PauseParagraphThread();
 }
 
 void TVXEditorIDE::StartParagraphThread() {
+  if (FNavigatorParsePending) {
+    FNavigatorParsePending = false;
+    StartNavigatorParse();
+  }
   if (FIndentFoldingPending) {
     FIndentFoldingPending = false;
     StartIndentFolding();
@@ -293,6 +303,7 @@ void TVXEditorIDE::StartParagraphThread() {
 }
 
 void TVXEditorIDE::StopThreads() {
+  if (FNavigator) StopParser(*FNavigator);
   FreeIndentThread();
   TVXEditorSyntax::StopThreads();
 }
@@ -303,6 +314,7 @@ void TVXEditorIDE::DataReset() {
   ++FEditGeneration;
   if (FFoldTimer) FFoldTimer->Stop();
   FreeIndentThread();
+  ResetNavigator();
   ClearFolds();
   ResetLineMarks(true);
   TVXEditorSyntax::DataReset();
@@ -313,6 +325,7 @@ void TVXEditorIDE::DataModified(bool keepStructure) {
   ++FEditGeneration;
   if (FFoldTimer) FFoldTimer->Stop();
   FreeIndentThread();
+  ResetNavigator();
   if (!keepStructure) {
     ClearFolds();
     ResetLineMarks(true);
