@@ -1,7 +1,8 @@
 // A text of 1,000,000 lines with 10,000 folds (one every 100 lines, 50
 // lines long, every other one collapsed): the page's last line from a top
-// line near the end (MoveVisibleLine by LinesPerPage), the visible lines
-// from the start to there (CountVisibleLines), and one page painted.
+// line near the end (MoveVisibleLine by LinesPerPage), also right after a
+// change of the folds, the visible lines over a page near the end
+// (CountVisibleLines), and one page painted.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -76,6 +77,18 @@ void BM_PageLastLineNearTheEnd(benchmark::State& state) {
     benchmark::DoNotOptimize(f.Model->MoveVisibleLine(top, f.Model->LinesPerPage(), -1));
 }
 BENCHMARK(BM_PageLastLineNearTheEnd)->Unit(benchmark::kMicrosecond);
+
+// The same right after the folds changed: the walk takes in the collapsed
+// folds up to the page again.
+void BM_PageLastLineAfterAFoldChange(benchmark::State& state) {
+  TFolded& f = Folded();
+  const std::int32_t top = kLines - 1000;
+  for (auto _ : state) {
+    f.Model->FoldsChanged();
+    benchmark::DoNotOptimize(f.Model->MoveVisibleLine(top, f.Model->LinesPerPage(), -1));
+  }
+}
+BENCHMARK(BM_PageLastLineAfterAFoldChange)->Unit(benchmark::kMicrosecond);
 
 void BM_CountVisibleLinesToTheEnd(benchmark::State& state) {
   TFolded& f = Folded();

@@ -1,6 +1,7 @@
 #include "editor_controls/editor_ide.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "editor_controls/file_navigator_parser.h"
 #include "editor_controls/indent_folding.h"
@@ -33,6 +34,7 @@ void TVXEditorIDE::ClearFolds() {
     fold = next;
   }
   FFirstFold = FFirstFoldByEnd = nullptr;
+  FoldsChanged();
 }
 
 void TVXEditorIDE::RemoveFold(TFoldingPoint* fold, TFoldingPoint* prevByStart) {
@@ -44,6 +46,7 @@ void TVXEditorIDE::RemoveFold(TFoldingPoint* fold, TFoldingPoint* prevByStart) {
        next && next->FirstParagraph <= fold->LastParagraph; next = next->NextByStart)
     --next->Level;
   delete fold;
+  FoldsChanged();
 }
 
 void TVXEditorIDE::ComputeFoldLevels() {
@@ -135,6 +138,7 @@ void TVXEditorIDE::ApplyFoldRanges(const std::vector<std::int64_t>& firsts,
       }
     }
     ComputeFoldLevels();
+    FoldsChanged();
   }
   InvalidatePageFromAnyThread();
 }
@@ -169,30 +173,77 @@ std::int32_t TVXEditorIDE::FirstLineOfParagraph(std::int32_t paragraph) {
   return LineFromOffset(Paragraphs()[paragraph].Start);
 }
 
-void TVXEditorIDE::HiddenStretches(std::int32_t upTo, std::vector<THiddenLines>& out) {
-  out.clear();
-  TScanWait wait(*this);
-  for (TFoldingPoint* fold = FFirstFold; fold; fold = fold->NextByStart) {
-    if (!fold->Collapsed) continue;
-    wait.ForParagraph(fold->LastParagraph + 1);
-    const std::int32_t first = FirstLineOfParagraph(fold->FirstParagraph) + 1;
-    // Past upTo, only a stretch that joins the last one still counts.
-    if (upTo >= 0 && first > upTo && (out.empty() || first > out.back().Last + 1)) break;
-    const std::int32_t last = FirstLineOfParagraph(fold->LastParagraph + 1) - 1;
-    if (first > last) continue;
-    if (!out.empty() && first <= out.back().Last + 1)
-      out.back().Last = std::max(out.back().Last, last);
-    else
-      out.push_back({first, last});
+void TVXEditorIDE::FoldsChanged() {
+  TCriticalSectionGuard guard(FFoldLock);
+  FHidden.Started = false;
+  FHidden.Stretches.clear();
+  FHidden.HiddenBefore.clear();
+  FHidden.Next = nullptr;
+}
+
+void TVXEditorIDE::ExtendHiddenIndex(std::int32_t line) {
+  THiddenIndex& index = FHidden;
+  if (!index.Started) {
+    index.Started = true;
+    index.Next = FFirstFold;
   }
+  TScanWait wait(*this);
+  for (; index.Next; index.Next = index.Next->NextByStart) {
+    const TFoldingPoint& fold = *index.Next;
+    if (!fold.Collapsed) continue;
+    wait.ForParagraph(fold.LastParagraph + 1);
+    const std::int32_t first = FirstLineOfParagraph(fold.FirstParagraph) + 1;
+    // Past line, only a stretch that joins the last one still counts.
+    const bool joins = !index.Stretches.empty() && first <= index.Stretches.back().Last + 1;
+    if (first > line && !joins) break;
+    const std::int32_t last = FirstLineOfParagraph(fold.LastParagraph + 1) - 1;
+    if (first > last) continue;
+    if (joins) {
+      index.Stretches.back().Last = std::max(index.Stretches.back().Last, last);
+    } else {
+      index.HiddenBefore.push_back(
+          index.Stretches.empty()
+              ? 0
+              : index.HiddenBefore.back() + index.Stretches.back().Last - index.Stretches.back().First + 1);
+      index.Stretches.push_back({first, last});
+    }
+  }
+}
+
+std::int64_t TVXEditorIDE::HiddenBelow(std::int32_t line) const {
+  const std::vector<THiddenLines>& s = FHidden.Stretches;
+  // The stretches starting before line; only the last may reach past it.
+  const auto k = std::partition_point(s.begin(), s.end(),
+                                      [&](const THiddenLines& h) { return h.First < line; }) -
+                 s.begin();
+  if (k == 0) return 0;
+  const THiddenLines& h = s[static_cast<std::size_t>(k - 1)];
+  return FHidden.HiddenBefore[static_cast<std::size_t>(k - 1)] + std::min(line, h.Last + 1) - h.First;
+}
+
+std::int64_t TVXEditorIDE::NthVisibleLine(std::int64_t n) const {
+  const std::vector<THiddenLines>& s = FHidden.Stretches;
+  const std::vector<std::int64_t>& before = FHidden.HiddenBefore;
+  // The stretches with at most n visible lines before them lie before it.
+  std::size_t k = 0;
+  for (std::size_t step = std::bit_floor(s.size() + 1); step > 0; step /= 2)
+    if (k + step <= s.size() && s[k + step - 1].First - before[k + step - 1] <= n) k += step;
+  return k == 0 ? n : n + before[k - 1] + s[k - 1].Last - s[k - 1].First + 1;
+}
+
+const TVXEditorIDE::THiddenLines* TVXEditorIDE::StretchAt(std::int32_t line) const {
+  const std::vector<THiddenLines>& s = FHidden.Stretches;
+  auto at = std::partition_point(s.begin(), s.end(),
+                                 [&](const THiddenLines& h) { return h.First <= line; });
+  if (at == s.begin() || (at - 1)->Last < line) return nullptr;
+  return &*(at - 1);
 }
 
 bool TVXEditorIDE::LineHidden(std::int32_t line) {
   if (!FoldsMatter()) return false;
   TCriticalSectionGuard guard(FFoldLock);
-  std::vector<THiddenLines> stretches;
-  HiddenStretches(line, stretches);
-  return !stretches.empty() && stretches.back().First <= line && line <= stretches.back().Last;
+  ExtendHiddenIndex(line);
+  return StretchAt(line) != nullptr;
 }
 
 std::int32_t TVXEditorIDE::CountVisibleLines(std::int32_t fromLine, std::int32_t toLine) {
@@ -203,12 +254,9 @@ std::int32_t TVXEditorIDE::CountVisibleLines(std::int32_t fromLine, std::int32_t
   const std::int32_t low = forward ? fromLine + 1 : toLine;
   const std::int32_t high = forward ? toLine : fromLine - 1;
   TCriticalSectionGuard guard(FFoldLock);
-  std::vector<THiddenLines> stretches;
-  HiddenStretches(high, stretches);
-  std::int32_t visible = high - low + 1;
-  for (const THiddenLines& s : stretches)
-    visible -= std::max(0, std::min(s.Last, high) - std::max(s.First, low) + 1);
-  return forward ? visible : -visible;
+  ExtendHiddenIndex(high);
+  const std::int64_t visible = high - low + 1 - (HiddenBelow(high + 1) - HiddenBelow(low));
+  return static_cast<std::int32_t>(forward ? visible : -visible);
 }
 
 std::int32_t TVXEditorIDE::MoveVisibleLine(std::int32_t line, std::int32_t count,
@@ -216,47 +264,37 @@ std::int32_t TVXEditorIDE::MoveVisibleLine(std::int32_t line, std::int32_t count
   if (!FoldsMatter()) return TVXEditorText::MoveVisibleLine(line, count, limit);
   const std::int32_t lastLine = LastLine();
   TCriticalSectionGuard guard(FFoldLock);
-  std::vector<THiddenLines> stretches;
   if (count == 0) {
-    HiddenStretches(line, stretches);
-    if (stretches.empty() || line > stretches.back().Last) return line;
+    ExtendHiddenIndex(line);
+    const THiddenLines* s = StretchAt(line);
+    if (!s) return line;
     // Onto the line after the folds, else back onto their header.
-    const THiddenLines& s = stretches.back();
-    return s.Last + 1 <= lastLine ? s.Last + 1 : s.First - 1;
+    return s->Last + 1 <= lastLine ? s->Last + 1 : s->First - 1;
   }
   if (count > 0) {
     if (line >= lastLine) return limit >= 0 ? limit : line;
-    HiddenStretches(-1, stretches);
-    std::int32_t pos = line;
-    std::int64_t remaining = count;
-    std::int32_t lastVisible = lastLine;
-    for (const THiddenLines& s : stretches) {
-      if (s.Last >= lastLine) lastVisible = s.First - 1;
-      if (s.Last <= pos) continue;
-      const std::int32_t gap = std::max(0, s.First - 1 - pos);
-      if (remaining <= gap) return static_cast<std::int32_t>(pos + remaining);
-      remaining -= gap;
-      pos = s.Last;
+    // The count-th visible line after line: each try takes in the folds up
+    // to where it landed, until no further fold moves it.
+    ExtendHiddenIndex(line + 1);
+    const std::int64_t n = line + 1 - HiddenBelow(line + 1) + count - 1;
+    std::int64_t result = NthVisibleLine(n);
+    for (std::int64_t reached = line + 1; result > reached && reached < lastLine;) {
+      reached = std::min<std::int64_t>(result, lastLine);
+      ExtendHiddenIndex(static_cast<std::int32_t>(reached));
+      result = NthVisibleLine(n);
     }
-    const std::int64_t result = pos + remaining;
-    if (result > lastLine || (result == lastLine && limit >= 0))
-      return limit >= 0 ? limit : std::max(lastVisible, line);
+    if (result > lastLine || (result == lastLine && limit >= 0)) {
+      if (limit >= 0) return limit;
+      ExtendHiddenIndex(lastLine);
+      const THiddenLines* s = StretchAt(lastLine);
+      return std::max(s ? s->First - 1 : lastLine, line);
+    }
     return static_cast<std::int32_t>(result);
   }
   if (line <= 0) return 0;
-  HiddenStretches(line, stretches);
-  std::int32_t pos = line;
-  std::int64_t remaining = -std::int64_t(count);
-  for (auto s = stretches.rbegin(); s != stretches.rend(); ++s) {
-    if (s->First >= pos) continue;
-    if (s->Last < pos) {
-      const std::int32_t gap = pos - 1 - s->Last;
-      if (remaining <= gap) return static_cast<std::int32_t>(pos - remaining);
-      remaining -= gap;
-    }
-    pos = s->First;
-  }
-  return static_cast<std::int32_t>(std::max<std::int64_t>(pos - remaining, 0));
+  ExtendHiddenIndex(line);
+  const std::int64_t n = line - HiddenBelow(line) + count;  // visible lines before the target
+  return n <= 0 ? 0 : static_cast<std::int32_t>(NthVisibleLine(n));
 }
 
 // ---- Edits ----
@@ -294,6 +332,7 @@ void TVXEditorIDE::MoveFolds(std::int32_t first, std::int32_t removedEnd, std::i
     fold = next;
   }
   ComputeFoldLevels();
+  FoldsChanged();
 }
 
 namespace {
@@ -322,6 +361,7 @@ void TVXEditorIDE::LinesInserted(TVXEditorData& inserted, std::int64_t offset) {
     TLineEditScope inLineEdit(FInLineEdit);
     TVXEditorSyntax::LinesInserted(inserted, offset);
   }
+  FoldsChanged();
   const std::int32_t added = ParagraphRecCount() - oldCount;
   if (added > 0 && tracked) {
     MoveMarksAndStyles(first, 0, added);
@@ -339,6 +379,7 @@ void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
     TLineEditScope inLineEdit(FInLineEdit);
     TVXEditorSyntax::LinesDeleted(deleted, offset);
   }
+  FoldsChanged();
   const std::int32_t removed = oldCount - ParagraphRecCount();
   if (removed > 0 && tracked) {
     MoveMarksAndStyles(first, removed, 0);
@@ -348,6 +389,7 @@ void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
 }
 
 void TVXEditorIDE::LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount) {
+  FoldsChanged();  // the tables changed
   TVXEditorSyntax::LinesChanged(first, oldCount, newCount);
   if (FInLineEdit) return;
   ++FEditGeneration;
@@ -395,6 +437,7 @@ void TVXEditorIDE::GrowFolds(std::int32_t first, std::int32_t added) {
     fold->LastParagraph += added;
     if (fold->FirstParagraph >= first) fold->FirstParagraph += added;
   }
+  FoldsChanged();
 }
 
 void TVXEditorIDE::MoveMarksAndStyles(std::int32_t first, std::int32_t removed,

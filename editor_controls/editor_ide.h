@@ -140,6 +140,10 @@ class TVXEditorIDE : public TVXEditorSyntax {
   void ClearFolds();
   // Levels from the nesting; a fold 64 deep is dropped.
   void ComputeFoldLevels();
+  // The folds or the line tables changed: what the visible-line walks
+  // know of the hidden lines goes. Callers that change a fold directly
+  // call it.
+  void FoldsChanged();
 
   // While set the visible-line operations ignore folds (a printout of
   // every line).
@@ -227,6 +231,8 @@ class TVXEditorIDE : public TVXEditorSyntax {
   void DataModified(bool keepStructure) override;
   void DataAppended(std::unique_ptr<TVXEditorData> inserted) override;
   void ReloadLines() override;
+  void BuildParagraphTable(bool background) override;
+  void BuildWrapTable(bool background) override;
   std::unique_ptr<TVXViewableEditor> Clone(TVXEditorBaseView* view) const override;
   std::unique_ptr<TVXViewableEditor> CloneSettings(TVXEditorBaseView* view) const override;
 
@@ -257,9 +263,25 @@ class TVXEditorIDE : public TVXEditorSyntax {
     std::int32_t First;
     std::int32_t Last;
   };
-  // The hidden stretches in order, merged where they touch, up to the
-  // first that starts after line `upTo` (all when upTo is negative).
-  void HiddenStretches(std::int32_t upTo, std::vector<THiddenLines>& out);
+  // The hidden stretches in order, merged where they touch, with the hidden
+  // lines before each: built from the collapsed folds as far as queries
+  // need, so a walk costs the folds it crosses once, then a binary search.
+  // Guarded by FoldLock; dropped by every change of the folds or tables.
+  struct THiddenIndex {
+    bool Started = false;
+    std::vector<THiddenLines> Stretches;
+    std::vector<std::int64_t> HiddenBefore;  // per stretch
+    TFoldingPoint* Next = nullptr;  // the next fold to take in (start order)
+  };
+  // Takes folds in until every stretch touching lines 0..line is final.
+  void ExtendHiddenIndex(std::int32_t line);
+  // Hidden lines in 0 .. line - 1 (the index reaches line - 1).
+  std::int64_t HiddenBelow(std::int32_t line) const;
+  // The visible line with that many visible lines before it (the index
+  // reaches it; the result may lie past the text).
+  std::int64_t NthVisibleLine(std::int64_t n) const;
+  // The stretch holding line, or null (the index reaches line).
+  const THiddenLines* StretchAt(std::int32_t line) const;
   std::int32_t FirstLineOfParagraph(std::int32_t paragraph);
   bool FoldsMatter() const { return FFirstFold && !FoldMappingOff; }
   // Unlinks fold (after prevByStart in the start order, or at the head)
@@ -324,6 +346,7 @@ class TVXEditorIDE : public TVXEditorSyntax {
   void ExtendRuler(std::int64_t columns);
   // Taken after the text model's command lock; no lock is held awaiting its scan.
   mutable TCriticalSection FFoldLock;
+  THiddenIndex FHidden;
   TFoldingPoint* FFirstFold = nullptr;
   TFoldingPoint* FFirstFoldByEnd = nullptr;
 };

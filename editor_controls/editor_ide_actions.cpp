@@ -67,6 +67,7 @@ void TVXEditorIDE::WrapWidthChanged() {
     FMarginWidth = foldArea ? areaWidth : 0;
   }
   FHeaderHeight = FColumnHeaderMode != 0 ? FLineHeight : 0;
+  FoldsChanged();  // the lines may wrap anew
   UpdateTextRect();
 }
 
@@ -107,11 +108,13 @@ bool TVXEditorIDE::MarginMouseDown(TMouseButton button, TShift shift, int x, int
   if (shift & ssDouble) return true;  // the first press toggled it
   if (fold->Collapsed) {
     fold->Collapsed = false;
+    FoldsChanged();
     PaintLine(line, PageLastLine());
     UpdateCaretRect();
     NotifyScrollBars();
   } else {
     fold->Collapsed = true;
+    FoldsChanged();
     TUpdateScope update(*this, false);
     MoveOutOfFold(fold->FirstParagraph, fold->LastParagraph);
     RepaintFromParagraph(fold->FirstParagraph);
@@ -206,6 +209,7 @@ void TVXEditorIDE::ExpandFoldsAtCaret() {
     expanded = true;
   }
   if (!expanded) return;
+  FoldsChanged();
   SelectionChanged();
   NotifyScrollBars();
 }
@@ -312,6 +316,7 @@ void TVXEditorIDE::StopThreads() {
 
 void TVXEditorIDE::DataReset() {
   ++FEditGeneration;
+  FoldsChanged();
   if (FFoldTimer) FFoldTimer->Stop();
   FreeIndentThread();
   ResetNavigator();
@@ -323,6 +328,7 @@ void TVXEditorIDE::DataReset() {
 
 void TVXEditorIDE::DataModified(bool keepStructure) {
   ++FEditGeneration;
+  FoldsChanged();
   if (FFoldTimer) FFoldTimer->Stop();
   FreeIndentThread();
   ResetNavigator();
@@ -337,6 +343,7 @@ void TVXEditorIDE::DataModified(bool keepStructure) {
 void TVXEditorIDE::DataAppended(std::unique_ptr<TVXEditorData> inserted) {
   ++FEditGeneration;
   TVXEditorSyntax::DataAppended(std::move(inserted));
+  FoldsChanged();
   FitParagraphStyles();
   if (FoldingEnabled) RestartFoldTimer();
 }
@@ -344,7 +351,18 @@ void TVXEditorIDE::DataAppended(std::unique_ptr<TVXEditorData> inserted) {
 void TVXEditorIDE::ReloadLines() {
   ++FEditGeneration;
   TVXEditorSyntax::ReloadLines();
+  FoldsChanged();
   if (FoldingEnabled) RestartFoldTimer();
+}
+
+void TVXEditorIDE::BuildParagraphTable(bool background) {
+  TVXEditorSyntax::BuildParagraphTable(background);
+  FoldsChanged();
+}
+
+void TVXEditorIDE::BuildWrapTable(bool background) {
+  TVXEditorSyntax::BuildWrapTable(background);
+  FoldsChanged();
 }
 
 // ---- Clones ----

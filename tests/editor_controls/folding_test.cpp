@@ -136,17 +136,31 @@ TEST(FoldingTest, VisibleLineWalksEqualABitmapOfHiddenLines) {
     rig.Apply(firsts, lasts, false);
     for (TFoldingPoint* f = rig.Model.FirstFold(); f; f = f->NextByStart)
       f->Collapsed = below(2) == 0;
+    rig.Model.FoldsChanged();
     const std::vector<bool> hidden = HiddenBitmap(rig.Model);
     const std::int32_t last = rig.Model.LastLine();
     SCOPED_TRACE(Text(Folds(rig.Model)));
-    for (std::int32_t a = 0; a <= last; ++a) {
-      for (std::int32_t b = 0; b <= last; ++b)
-        ASSERT_EQ(rig.Model.CountVisibleLines(a, b), NaiveCount(hidden, a, b)) << a << ".." << b;
+    // Lines in random order, the walks' index of hidden lines sometimes
+    // dropped, so that queries meet it built to any extent.
+    std::vector<std::int32_t> lines(static_cast<std::size_t>(last + 1));
+    for (std::int32_t a = 0; a <= last; ++a) lines[static_cast<std::size_t>(a)] = a;
+    std::shuffle(lines.begin(), lines.end(), random);
+    for (std::int32_t a : lines) {
+      auto mayDrop = [&] {
+        if (below(3) == 0) rig.Model.FoldsChanged();
+      };
       for (std::int32_t count = -12; count <= 12; ++count)
-        for (std::int32_t limit : {-1, last})
+        for (std::int32_t limit : {-1, last}) {
+          mayDrop();
           ASSERT_EQ(rig.Model.MoveVisibleLine(a, count, limit), NaiveMove(hidden, a, count, limit))
               << "line " << a << " count " << count << " limit " << limit;
+        }
+      mayDrop();
       ASSERT_EQ(rig.Model.LineHidden(a), hidden[static_cast<std::size_t>(a)]) << a;
+      for (std::int32_t b = 0; b <= last; ++b) {
+        mayDrop();
+        ASSERT_EQ(rig.Model.CountVisibleLines(a, b), NaiveCount(hidden, a, b)) << a << ".." << b;
+      }
     }
   }
 }
@@ -249,6 +263,7 @@ TEST(FoldingTest, RemovingTheExpandedFoldsKeepsTheCollapsedOne) {
   rig.Apply({1, 5, 9}, {3, 7, 12}, false);
   rig.Apply({5}, {7}, true);  // identical: stays expanded
   rig.Model.FirstFold()->NextByStart->Collapsed = true;  // the user collapsed it
+  rig.Model.FoldsChanged();
   rig.Model.RemoveFolds(false);
   EXPECT_EQ(Text(Folds(rig.Model)), "(5,7+ L0)");
   EXPECT_EQ(CheckEndOrder(rig.Model), "");
