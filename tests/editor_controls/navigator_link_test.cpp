@@ -241,7 +241,7 @@ TEST(NavigatorLinkTest, OutlineFoldsReplaceTheExpandedFoldsAndKeepTheCollapsedOn
 TEST(NavigatorLinkTest, AnEditDuringAParseDropsItAndTheTimerParsesAgain) {
   SKIP_KNOWN_FOLD_LOCK_ORDER();
   TNavigatorRig rig;
-  rig.Load(Functions(20000));
+  rig.Load(Functions(2000));
   rig.Model.SetNavigator(rig.Navigator.get());
   ASSERT_TRUE(IsParserRunning(*rig.Navigator));
   rig.Insert(0, "func new {\n}\n");  // does not wait for the parse

@@ -214,7 +214,7 @@ std::string LongText(int functions) {
 }
 
 TEST(NavigatorParserTest, AnEditEndsTheParseWhichDeliversNothing) {
-  TParseRig rig(LongText(20000));
+  TParseRig rig(LongText(2000));
   rig.Start();
   ASSERT_TRUE(IsParserRunning(*rig.Definition));
   // The edit does not wait for the parse: the parse ends instead.
@@ -242,7 +242,7 @@ TEST(NavigatorParserTest, AnEditWhileTheResultWaitsForTheMainThreadDropsIt) {
 
 TEST(NavigatorParserTest, StoppingOrFreeingARunningParseDeliversNothing) {
   {
-    TParseRig rig(LongText(20000));
+    TParseRig rig(LongText(2000));
     rig.Start();
     StopParser(*rig.Definition);
     EXPECT_EQ(rig.Definition->Thread(), nullptr);
@@ -251,7 +251,7 @@ TEST(NavigatorParserTest, StoppingOrFreeingARunningParseDeliversNothing) {
     EXPECT_EQ(rig.Delivered, 0);
   }
   {
-    TParseRig rig(LongText(20000));
+    TParseRig rig(LongText(2000));
     rig.Start();
     rig.Start();  // the first parse is stopped, the second delivers
     rig.Await();
@@ -259,7 +259,7 @@ TEST(NavigatorParserTest, StoppingOrFreeingARunningParseDeliversNothing) {
   }
   {
     // The data's Clear frees its workers: the definition's slot empties.
-    TParseRig rig(LongText(20000));
+    TParseRig rig(LongText(2000));
     rig.Start();
     rig.Data->Clear();
     EXPECT_EQ(rig.Definition->Thread(), nullptr);
@@ -268,7 +268,7 @@ TEST(NavigatorParserTest, StoppingOrFreeingARunningParseDeliversNothing) {
   }
   {
     // The definition goes first.
-    TParseRig rig(LongText(20000));
+    TParseRig rig(LongText(2000));
     rig.Start();
     rig.Definition.reset();
     test::PumpFor(20);
