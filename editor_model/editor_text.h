@@ -592,6 +592,12 @@ class TVXEditorText : public TVXLinearEditor {
     }
   };
   void RangeOnLine(const TTextSelectionRange& range, std::int32_t line, TRangeOnLine& out);
+  // A line's own colours (clDefault: none), which models with coloured
+  // paragraphs give: the wrap indent and the area after the text are filled
+  // with back.
+  virtual void LineColors(std::int32_t line, TColor& text, TColor& back);
+  // Some line has colours of its own.
+  virtual bool HasLineColors() const { return false; }
   // Paints the text of a line with text from x on (indent done); x ends
   // where the text reached. Models that colour text replace it.
   virtual void PaintText(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,

@@ -96,6 +96,20 @@ std::int64_t TVXEditorText::PaintRow(std::int32_t line, std::int32_t y, const TR
   bool active = line == FCaret.Line;
   std::int64_t x = frame.Left - FHorzScroll;
   bool tail = selection.Pad > 0 || range.Pad > 0;
+  TColor lineText = clDefault, lineBack = clDefault;
+  if (HasLineColors()) LineColors(line, lineText, lineBack);
+  // A line colour equal to the view's background is none, so the active
+  // line shows as in the text.
+  const TRgb background = view.BackgroundRgb();
+  if (lineBack != clDefault && view.ResolveColor(lineBack, background) == background)
+    lineBack = clDefault;
+  auto fillBack = [&](std::int64_t from, std::int32_t to) {
+    const TRect r{static_cast<int>(from), y, to, y + FLineHeight};
+    if (lineBack != clDefault)
+      view.FillRectColor(r, lineBack);
+    else
+      view.FillTextBackground(r, false, false, active);
+  };
   if (textEnd <= lineStart) {
     TPoint pt{static_cast<int>(x), y};
     if (tail) PaintTail(pt, frame, indent, selection, range, active);
@@ -103,8 +117,7 @@ std::int64_t TVXEditorText::PaintRow(std::int32_t line, std::int32_t y, const TR
   } else {
     if (indent > 0) {
       std::int64_t right = x + std::int64_t(indent) * FShownSpaceWidth;
-      view.FillTextBackground({static_cast<int>(x), y, static_cast<int>(right), y + FLineHeight},
-                              false, false, active);
+      fillBack(x, static_cast<int>(right));
       x = right;
     }
     PaintText(line, y, x, frame.Right, active, selection, range);
@@ -116,13 +129,15 @@ std::int64_t TVXEditorText::PaintRow(std::int32_t line, std::int32_t y, const TR
   }
   PaintParaMark(line, y, x, frame.Right, selection);
   std::int64_t widest = x;
-  if (x < frame.Right)
-    view.FillTextBackground({static_cast<int>(x), y, frame.Right, y + FLineHeight}, false, false,
-                            active);
+  if (x < frame.Right) fillBack(x, frame.Right);
   if (Lines()[line].BreakBefore == lbkFF) view.DrawPageBreakLine(y);
   if (line < LastLine() && Lines()[line + 1].BreakBefore == lbkFF)
     view.DrawPageBreakLine(y + FLineHeight);
   return widest;
+}
+
+void TVXEditorText::LineColors(std::int32_t, TColor& text, TColor& back) {
+  text = back = clDefault;
 }
 
 // ---- Text runs ----
