@@ -94,6 +94,9 @@ class TVXEditorIDE : public TVXEditorSyntax {
   virtual void DecodeStyle(std::uint32_t style, TColor& textColor, TColor& backColor,
                            TFontStyles fontStyle, std::int32_t& mark);
   void PaintLine(std::int32_t fromLine, std::int32_t toLine) override;
+  // The colours DecodeStyle gives the line's paragraph.
+  void LineColors(std::int32_t line, TColor& text, TColor& back) override;
+  bool HasLineColors() const override { return !FParagraphStyles.empty(); }
   // Line numbers, marks and the folding gutter, in step with the folds.
   void PaintMargin(std::int32_t fromLine, std::int32_t toLine, std::int32_t top,
                    std::int32_t bottom) override;

@@ -179,6 +179,15 @@ void TVXEditorIDE::DecodeStyle(std::uint32_t style, TColor&, TColor& backColor, 
   if ((style & 0xFFFF) < StyleColors.size()) backColor = StyleColors[style & 0xFFFF];
 }
 
+void TVXEditorIDE::LineColors(std::int32_t line, TColor& text, TColor& back) {
+  text = back = clDefault;
+  if (FParagraphStyles.empty() || !View()) return;
+  const auto paragraph = static_cast<std::size_t>(ParagraphFromOffset(LineStart(line)));
+  if (paragraph >= FParagraphStyles.size()) return;
+  std::int32_t mark = 0;
+  DecodeStyle(FParagraphStyles[paragraph], text, back, View()->Font().Style, mark);
+}
+
 void TVXEditorIDE::PaintLine(std::int32_t fromLine, std::int32_t toLine) {
   TCriticalSectionGuard guard(FFoldLock);
   TVXEditorSyntax::PaintLine(fromLine, toLine);

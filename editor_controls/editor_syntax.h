@@ -103,8 +103,9 @@ class TVXEditorSyntax : public TVXEditorText {
 
   // ---- Painting and measuring (syntax_painting.cpp) ----
   // Lines in the colours, styles and decorations of the runs; plain while
-  // an update is open, without state, or while the thread has not
-  // coloured them.
+  // an update is open, or without state or while the thread has not
+  // coloured them, unless lines have colours of their own (LineColors),
+  // which then come before the view's in the colour fallbacks.
   void PaintLine(std::int32_t fromLine, std::int32_t toLine) override;
   // Words only in text whose colour is meant for spell checking.
   void NextSpellCheckWord(std::int64_t& pos, std::int64_t& wordEnd, bool& skipped) override;
@@ -170,8 +171,11 @@ class TVXEditorSyntax : public TVXEditorText {
   TBracketRange FBracket;
   TBracketRange FPartner;
   // Painting draws in the runs' colours (set by PaintLine for the base's
-  // frame).
+  // frame), or in pieces without runs when lines have colours of their own.
   bool FPaintStyled = false;
+  // The painted line's own colours (clDefault: none).
+  TColor FLineText = clDefault;
+  TColor FLineBack = clDefault;
   std::shared_ptr<TThreadReport> FReport;
 };
 

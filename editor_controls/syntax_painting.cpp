@@ -1,6 +1,7 @@
 // Painting and measuring in the colours and styles of the runs, and the
 // spell-check walk over text whose colour asks for it.
 #include <algorithm>
+#include <optional>
 
 #include "editor_controls/editor_syntax.h"
 #include "editor_controls/syntax_colors.h"
@@ -60,7 +61,7 @@ bool TVXEditorSyntax::CanUseRuns() const {
 void TVXEditorSyntax::PaintLine(std::int32_t fromLine, std::int32_t toLine) {
   TakeThreadReport(false);
   if (NotUpdating() && FSyntaxData) ParseVisibleLines();
-  if (!NotUpdating() || !CanUseRuns()) {
+  if (!NotUpdating() || (!CanUseRuns() && !HasLineColors())) {
     TVXEditorText::PaintLine(fromLine, toLine);
     return;
   }
@@ -87,18 +88,22 @@ void TVXEditorSyntax::PaintText(std::int32_t line, std::int32_t y, std::int64_t&
     return;
   }
   TVXEditorData& data = *Data();
-  TSyntaxParser& parser = *FParser.Get();
-  TSyntaxData& state = *FSyntaxData;
-  TSyntaxDataLock lock(state);
-  const int colorCount = parser.GetSyntaxColorCount();
+  // Without runs every piece takes the plain colour.
+  TSyntaxParser* parser = CanUseRuns() ? FParser.Get() : nullptr;
+  TSyntaxData* state = parser ? FSyntaxData.get() : nullptr;
+  std::optional<TSyntaxDataLock> lock;
+  if (state) lock.emplace(*state);
+  static const TSyntaxColor plain;
+  const int colorCount = parser ? parser->GetSyntaxColorCount() : 0;
+  LineColors(line, FLineText, FLineBack);
   const bool brackets = !FPartner.Empty();
   const std::int64_t textEnd = LineTextEnd(line);
   std::int64_t pos = LineStart(line);
   std::int32_t column = LineIndent(line);
   std::int64_t runStart = 0;
-  std::int32_t style = state.GetRunAt(runStart, pos);
+  std::int32_t style = state ? state->GetRunAt(runStart, pos) : 0;
   std::int32_t nextStyle = 0;
-  std::int64_t nextRun = NextStyleChange(state, pos, style, nextStyle);
+  std::int64_t nextRun = state ? NextStyleChange(*state, pos, style, nextStyle) : -1;
   WideString text;
   TPieceColors colors;
   while (pos < textEnd) {
@@ -111,7 +116,8 @@ void TVXEditorSyntax::PaintText(std::int32_t line, std::int32_t y, std::int64_t&
     data.GetRangeText(text, pos, end);
     const bool inBrackets =
         brackets && (InBracketState(FBracket, pos, end) || InBracketState(FPartner, pos, end));
-    const TSyntaxColor& color = parser.GetSyntaxColors(style >= 0 && style < colorCount ? style : 0);
+    const TSyntaxColor& color =
+        parser ? parser->GetSyntaxColors(style >= 0 && style < colorCount ? style : 0) : plain;
     PieceColors(color, inBrackets, selection.Contains(pos, end), range.Contains(pos, end), active,
                 colors);
     pos = end;
@@ -119,7 +125,7 @@ void TVXEditorSyntax::PaintText(std::int32_t line, std::int32_t y, std::int64_t&
     PaintPiece(text, y, x, column, colors, endsRun);
     if (endsRun) {
       style = nextStyle;
-      nextRun = NextStyleChange(state, pos, style, nextStyle);
+      nextRun = NextStyleChange(*state, pos, style, nextStyle);
     }
     if (pos < textEnd && x > right) {  // the rest lies right of the view
       SkipRestOfLine(pos, textEnd, column, x);
@@ -157,17 +163,25 @@ void TVXEditorSyntax::PieceColors(const TSyntaxColor& color, bool inBrackets, bo
   active = active && view.ActiveLineHighlight && view.Focused();
   const bool activeText = active && view.ActiveLineTextColor != clDefault;
   const bool activeBack = active && view.ActiveLineColor != clDefault;
-  const TColor whitespace = view.WhitespaceColor != clDefault ? view.WhitespaceColor
-                                                               : view.Font().Color;
-  out.MarkText = inState ? stateText : activeText ? view.ActiveLineTextColor : whitespace;
+  // The line's own colours come first where they differ from the view's.
+  const bool lineText = !isFont(FLineText);
+  const bool lineBack = !isBackground(FLineBack);
+  const TColor whitespace = lineText                             ? FLineText
+                            : view.WhitespaceColor != clDefault ? view.WhitespaceColor
+                                                                : view.Font().Color;
+  const TColor fallbackText = lineText ? FLineText
+                              : activeText ? view.ActiveLineTextColor
+                                           : view.Font().Color;
+  out.MarkText = inState ? stateText : activeText && !lineText ? view.ActiveLineTextColor : whitespace;
   out.MarkBack = inState ? stateBack : out.Back;
   if (isFont(out.Text)) {
-    out.Text = activeText ? view.ActiveLineTextColor : view.Font().Color;
-    out.MarkText = activeText ? view.ActiveLineTextColor : whitespace;
+    out.Text = fallbackText;
+    out.MarkText = activeText && !lineText ? view.ActiveLineTextColor : whitespace;
   }
   if (isBackground(out.Back)) {
-    out.Back = activeBack ? view.ActiveLineColor : view.Color;
-    out.MarkBack = activeBack                               ? view.ActiveLineColor
+    out.Back = lineBack ? FLineBack : activeBack ? view.ActiveLineColor : view.Color;
+    out.MarkBack = lineBack                                 ? FLineBack
+                   : activeBack                             ? view.ActiveLineColor
                    : view.WhitespaceBackColor != clDefault ? view.WhitespaceBackColor
                                                            : view.Color;
   }

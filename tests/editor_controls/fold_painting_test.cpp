@@ -11,6 +11,7 @@
 #include "editor_controls/folding_view.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_controls/support/fold_rig.h"
+#include "tests/editor_controls/support/toy_parsers.h"
 #include "tests/editor_model/support/golden.h"
 
 namespace scandroft {
@@ -20,20 +21,21 @@ using test::ExpectGolden;
 
 // A full model in a folding view of 400 x 160 pixels; characters 8 wide,
 // lines 16 high.
-struct TGutterRig {
+template <class TModel>
+struct TGutterRigOf {
   test::TTestViewHost Host;
   test::TRecordingCanvas Canvas;
   TVXEditorFoldingView View{Host};
-  test::TTestEditorIDE Model{&View};
+  TModel Model{&View};
   std::unique_ptr<TVXEditorData> Data;
 
-  TGutterRig() {
+  TGutterRigOf() {
     View.PageRect = {0, 0, 400, 160};
     View.SetCanvas(&Canvas);
     View.SetModel(&Model);
     Model.ViewResized();
   }
-  ~TGutterRig() {
+  ~TGutterRigOf() {
     View.SetModel(nullptr);
     Model.SetData(nullptr);
   }
@@ -68,6 +70,8 @@ struct TGutterRig {
     return margin;
   }
 };
+
+using TGutterRig = TGutterRigOf<test::TTestEditorIDE>;
 
 TEST(FoldPaintingTest, CollapsedAndExpandedBoxes) {
   TGutterRig rig;
@@ -236,6 +240,56 @@ TEST(FoldPaintingTest, HeaderColumnsBecomeTabStops) {
   // The characters after the tabs stand in those columns.
   EXPECT_EQ(rig.Model.ColumnOfPos(*rig.Model.CaretPosFromOffset(3)), 7);
   EXPECT_EQ(rig.Model.ColumnOfPos(*rig.Model.CaretPosFromOffset(15)), 15);
+}
+
+// Paragraph styles that also give a text colour: bit 15 of the low word.
+class TColoredIDE final : public test::TStubCommands<TVXEditorIDE> {
+ public:
+  explicit TColoredIDE(TVXEditorBaseView* view) : TStubCommands(view) {}
+  void DecodeStyle(std::uint32_t style, TColor& textColor, TColor& backColor, TFontStyles fontStyle,
+                   std::int32_t& mark) override {
+    TVXEditorIDE::DecodeStyle(style & ~0x8000u, textColor, backColor, fontStyle, mark);
+    if (style & 0x8000) textColor = 0x000080;
+  }
+
+ protected:
+  std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const override {
+    return std::make_unique<TColoredIDE>(view);
+  }
+};
+
+// Paragraph 1 wraps with an indent on a light blue background; paragraph
+// 2 holds the caret and takes the view's own background with dark red
+// text (the active line's colour still shows, its text and tab mark are
+// dark red); paragraph 3 is green with a selection; 0 and 4 have style 0,
+// which gives no colour. Spaces and tabs are shown.
+TEST(FoldPaintingTest, ParagraphColoursFillTheirLinesAndComeFirstInTheFallbacks) {
+  TGutterRigOf<TColoredIDE> rig;
+  rig.Model.StyleColors = {clDefault, 0xFFE0C0, 0xFFFFFF, 0xE0FFE0};
+  rig.Model.SetWordWrap(-1, 2);
+  rig.Model.SetShowSpaces(true);
+  rig.View.ActiveLineHighlight = true;
+  rig.View.ActiveLineColor = 0xE0FFFF;
+  rig.Host.Focus = true;
+  const std::string text =
+      "plain\n  indented text that runs on past the right edge of the view and wraps\n"
+      "\tcaret line\nselected line if 42\nlast";
+  rig.Load(text);
+  rig.Model.SetParagraphStyle(1, 1);
+  rig.Model.SetParagraphStyle(2, 0x8002);
+  rig.Model.SetParagraphStyle(3, 3);
+  rig.Model.SelectOffsets(false, static_cast<std::int64_t>(text.find("selected")),
+                          static_cast<std::int64_t>(text.find(" line if")));
+  rig.Model.ClampOffset(static_cast<std::int64_t>(text.find("line\nsel")));
+  ExpectGolden("paragraph_colors_plain", rig.Paint());
+  // Coloured tokens keep their own colours; those left at the defaults take
+  // the line's.
+  test::TWordParser parser;
+  parser.GetSyntaxColors(test::tsWord).FGColor = clDefault;
+  parser.GetSyntaxColors(test::tsKeyword).BGColor = 0x00FFFF;
+  rig.Model.SetSyntaxParser(&parser);
+  ExpectGolden("paragraph_colors_parsed", rig.Paint());
+  rig.Model.SetSyntaxParser(nullptr);
 }
 
 }  // namespace
