@@ -10,8 +10,14 @@
 // indentation thread takes too.
 //
 // The visible-line operations (CountVisibleLines, MoveVisibleLine) count
-// and step over the hidden lines: they cost the lines of the page plus the
-// folds before it, never the whole text.
+// and step over the hidden lines through an index of the hidden stretches,
+// built from the collapsed folds as far as a walk reaches and dropped when
+// the folds or the line tables change: the first walk after a change costs
+// the folds up to where it goes, the next ones a binary search.
+//
+// A file navigator (editor_ide_navigator.cpp) may outline the text: its
+// fold ranges become the folds, a tree shows the outline, and JumpToItem
+// steps through the ranges of the outline node at the caret.
 #pragma once
 
 #include <array>
