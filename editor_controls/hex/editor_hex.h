@@ -254,6 +254,10 @@ class TVXEditorHex : public TVXLinearEditor {
   std::shared_ptr<TVXEditorData> FRemovedData;
 
  private:
+  // FindNext and FindPrevious: the whole data or the search range, from its
+  // first (forward) or last byte, to the search start once wrapped.
+  void FindFromEnd(bool backward, TVXDataCursor& start, TVXDataCursor& limit,
+                   std::int64_t& rangeFirst, std::int64_t& rangeLast, bool wrapped, bool& inRange);
   void FillCells(int x, int y, int width, int clipBottom, bool selected, bool inSearch,
                  bool active);
   void DrawEmptyArea(const TRect& rect, bool withAddress);

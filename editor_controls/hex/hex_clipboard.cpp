@@ -163,29 +163,18 @@ void TVXEditorHex::Find(bool backward, bool skipSelection, TVXDataCursor& start,
 
 void TVXEditorHex::FindNext(TVXDataCursor& start, TVXDataCursor& limit, std::int64_t& rangeFirst,
                             std::int64_t& rangeLast, bool wrapped, bool& inRange) {
-  if (!Data()) return;
-  std::int64_t low = 0, high = Data()->Size;
-  if (inRange && (HasSearchRange() || HasSelection())) {
-    if (!wrapped && HasSelection() && !FSearchRange.ContainsRange(FSelection))
-      SelectionToSearchRange();
-    FSearchRange.GetOrderedOffsets(low, high);
-  } else {
-    inRange = false;
-    ClearSearchRange();
-  }
-  rangeFirst = low;
-  rangeLast = high;
-  if (!wrapped) SearchStart = low;
-  start = TVXDataCursor(low);
-  limit = TVXDataCursor(wrapped ? SearchStart : high);
-  Data()->LocateCursor(start);
-  Data()->LocateCursor(limit);
-  SearchWrapped = wrapped;
+  FindFromEnd(false, start, limit, rangeFirst, rangeLast, wrapped, inRange);
 }
 
 void TVXEditorHex::FindPrevious(TVXDataCursor& start, TVXDataCursor& limit,
                                 std::int64_t& rangeFirst, std::int64_t& rangeLast, bool wrapped,
                                 bool& inRange) {
+  FindFromEnd(true, start, limit, rangeFirst, rangeLast, wrapped, inRange);
+}
+
+void TVXEditorHex::FindFromEnd(bool backward, TVXDataCursor& start, TVXDataCursor& limit,
+                               std::int64_t& rangeFirst, std::int64_t& rangeLast, bool wrapped,
+                               bool& inRange) {
   if (!Data()) return;
   std::int64_t low = 0, high = Data()->Size;
   if (inRange && (HasSearchRange() || HasSelection())) {
@@ -196,11 +185,12 @@ void TVXEditorHex::FindPrevious(TVXDataCursor& start, TVXDataCursor& limit,
     inRange = false;
     ClearSearchRange();
   }
-  rangeFirst = high;
-  rangeLast = low;
-  if (!wrapped) SearchStart = high;
-  start = TVXDataCursor(high);
-  limit = TVXDataCursor(wrapped ? SearchStart : low);
+  const std::int64_t first = backward ? high : low, last = backward ? low : high;
+  rangeFirst = first;
+  rangeLast = last;
+  if (!wrapped) SearchStart = first;
+  start = TVXDataCursor(first);
+  limit = TVXDataCursor(wrapped ? SearchStart : last);
   Data()->LocateCursor(start);
   Data()->LocateCursor(limit);
   SearchWrapped = wrapped;
