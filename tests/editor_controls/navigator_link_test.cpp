@@ -21,15 +21,6 @@ namespace {
 using test::Folds;
 using test::Text;
 
-// The text model's scan wait and the fold lock are taken in both orders;
-// the navigator parse itself runs under ThreadSanitizer in its own tests.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_KNOWN_FOLD_LOCK_ORDER() \
-  GTEST_SKIP() << "known lock-order inversion between the scan wait and the fold lock"
-#else
-#define SKIP_KNOWN_FOLD_LOCK_ORDER() (void)0
-#endif
-
 // A tree that keeps its items as plain values; the user's expanding and
 // collapsing raise the events as a real tree does.
 class TFakeTree final : public INavigatorTree {
@@ -159,7 +150,6 @@ std::int64_t At(const std::string& text, const std::string& piece, int nth = 0) 
 const std::string kUses = "use io;\n\nfunc a {\n  x\n}\nuse io;\nfunc b {\n}\nuse io;\n";
 
 TEST(NavigatorLinkTest, JumpsCycleThroughTheRangesOfTheNodeAtTheCaret) {
-  SKIP_KNOWN_FOLD_LOCK_ORDER();
   TNavigatorRig rig;
   rig.Attach(kUses);
   ASSERT_NE(rig.Model.NavigatorOutline(), nullptr);
@@ -185,7 +175,6 @@ TEST(NavigatorLinkTest, JumpsCycleThroughTheRangesOfTheNodeAtTheCaret) {
 }
 
 TEST(NavigatorLinkTest, EditsBeforeARangeMoveWhereAJumpLands) {
-  SKIP_KNOWN_FOLD_LOCK_ORDER();
   TNavigatorRig rig;
   rig.Attach(kUses);
   const std::int64_t use1 = At(kUses, "use io", 1), use2 = At(kUses, "use io", 2);
@@ -216,7 +205,6 @@ std::string Functions(int count, int from = 0) {
 }
 
 TEST(NavigatorLinkTest, OutlineFoldsReplaceTheExpandedFoldsAndKeepTheCollapsedOnes) {
-  SKIP_KNOWN_FOLD_LOCK_ORDER();
   TNavigatorRig rig;
   rig.Attach("func a {\n  { x\n  }\n}\nfunc b {\n\n}\n");
   EXPECT_EQ(Text(Folds(rig.Model)), "(0,3 L0)(1,2 L1)(4,6 L0)");
@@ -239,7 +227,6 @@ TEST(NavigatorLinkTest, OutlineFoldsReplaceTheExpandedFoldsAndKeepTheCollapsedOn
 }
 
 TEST(NavigatorLinkTest, AnEditDuringAParseDropsItAndTheTimerParsesAgain) {
-  SKIP_KNOWN_FOLD_LOCK_ORDER();
   TNavigatorRig rig;
   rig.Load(Functions(2000));
   rig.Model.SetNavigator(rig.Navigator.get());
@@ -257,7 +244,6 @@ TEST(NavigatorLinkTest, AnEditDuringAParseDropsItAndTheTimerParsesAgain) {
 }
 
 TEST(NavigatorLinkTest, AResultArrivingAfterTheTextChangedIsDropped) {
-  SKIP_KNOWN_FOLD_LOCK_ORDER();
   TNavigatorRig rig;
   rig.Load("func a {\n}\n");
   rig.Model.SetNavigator(rig.Navigator.get());
@@ -278,7 +264,6 @@ TEST(NavigatorLinkTest, AResultArrivingAfterTheTextChangedIsDropped) {
 }
 
 TEST(NavigatorLinkTest, TheTreeKeepsExpandedNodesAndTheSelectionAcrossReparses) {
-  SKIP_KNOWN_FOLD_LOCK_ORDER();
   TNavigatorRig rig;
   rig.Model.SetNavigatorTree(&rig.Tree);
   const std::string text = Functions(3) + "func a {\n  call z\n  call b\n}\n" + Functions(3, 3);
