@@ -30,6 +30,8 @@ class TQtCanvas final : public ICanvas {
 
  private:
   struct TStyled {
+    // Declared, so that clang finds it default-constructible inside the class.
+    TStyled() {}
     QFont Font;
     QRawFont Raw;
     qreal Ascent = 0;
