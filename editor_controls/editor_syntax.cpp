@@ -1,50 +1,21 @@
 #include "editor_controls/editor_syntax.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "editor_controls/syntax_colors.h"
 #include "editor_controls/syntax_data.h"
 #include "editor_controls/syntax_parser_threaded.h"
 #include "editor_model/base_view.h"
+#include "editor_controls/syntax_model_support.h"
 #include "platform/dispatcher.h"
 
 namespace scandroft {
 
-// What the parser thread shares with the model. Held jointly by the model
-// and the repaints the thread posts, which may run after the model is gone.
-struct TVXEditorSyntax::TThreadReport {
-  std::mutex Lock;
-  bool ThreadWaiting = false;
-  bool BracketsDirty = false;
-  bool RepaintAll = false;
-  // What the thread coloured since the main thread last looked.
-  std::int64_t From = INT64_MAX;
-  std::int64_t To = -1;
+struct TVXEditorSyntax::TThreadReport : TSyntaxThreadReport {
   // Read and cleared on the main thread only.
   TVXEditorSyntax* Model = nullptr;
 };
 
-namespace {
-
-TCursorKind CursorKind(TCursor cursor) {
-  switch (cursor) {
-    case crSyntaxHandPoint:
-      return crHandPoint;
-    case -4:  // the I-beam
-      return crIBeam;
-    case -2:  // the arrow
-      return crArrow;
-    default:
-      return crDefault;
-  }
-}
-
-TSyntaxParserThreaded* Threaded(TSyntaxParser* parser) {
-  return dynamic_cast<TSyntaxParserThreaded*>(parser);
-}
-
-}  // namespace
 
 TVXEditorSyntax::TVXEditorSyntax(TVXEditorBaseView* view)
     : TVXEditorText(view),
@@ -64,7 +35,7 @@ TVXEditorSyntax::~TVXEditorSyntax() {
 void TVXEditorSyntax::SetSyntaxParser(TSyntaxParser* parser) {
   TSyntaxParser* old = FParser.Get();
   if (parser == old) return;
-  if (TSyntaxParserThreaded* threaded = Threaded(old);
+  if (TSyntaxParserThreaded* threaded = ThreadedParser(old);
       threaded && (ViewShowsThis() || (FSyntaxData && threaded->SyntaxData == FSyntaxData.get())))
     threaded->StopThread();
   FEdit.Clear();
@@ -101,7 +72,7 @@ TSyntaxData* TVXEditorSyntax::GetSyntaxData() {
 }
 
 void TVXEditorSyntax::StopOwnThread() const {
-  TSyntaxParserThreaded* threaded = Threaded(FParser.Get());
+  TSyntaxParserThreaded* threaded = ThreadedParser(FParser.Get());
   if (threaded && threaded->Thread() && FSyntaxData && threaded->SyntaxData == FSyntaxData.get())
     threaded->StopThread();
 }
@@ -118,7 +89,7 @@ void TVXEditorSyntax::ParserDestroyed() {
 
 void TVXEditorSyntax::GiveUpColouring() {
   TSyntaxParser* parser = FParser.Get();
-  if (TSyntaxParserThreaded* threaded = Threaded(parser)) threaded->StopThread();
+  if (TSyntaxParserThreaded* threaded = ThreadedParser(parser)) threaded->StopThread();
   // The parser must not keep pointing at the state freed here.
   if (parser && parser->SyntaxData == FSyntaxData.get()) parser->Attach(nullptr, nullptr);
   FSyntaxData.reset();
@@ -203,7 +174,7 @@ void TVXEditorSyntax::ParseRange(bool wait, std::int64_t start, std::int64_t sto
   TakeThreadReport(false);
   TSyntaxParser* parser = FParser.Get();
   if (!parser || !Data() || !GetSyntaxData()) return;
-  TSyntaxParserThreaded* threaded = Threaded(parser);
+  TSyntaxParserThreaded* threaded = ThreadedParser(parser);
   if (start < stop && !parser->LineRestartable && threaded && Data()->Size > threaded->SyncLimit)
     ParseInBackground(wait, start, stop);
   else
@@ -211,7 +182,7 @@ void TVXEditorSyntax::ParseRange(bool wait, std::int64_t start, std::int64_t sto
 }
 
 void TVXEditorSyntax::ParseInBackground(bool wait, std::int64_t start, std::int64_t stop) {
-  TSyntaxParserThreaded& parser = *Threaded(FParser.Get());
+  TSyntaxParserThreaded& parser = *ThreadedParser(FParser.Get());
   TSyntaxData& state = *FSyntaxData;
   SetRepaintAll(false);
   if (FEdit.Pending()) {
@@ -251,7 +222,7 @@ void TVXEditorSyntax::ParseInBackground(bool wait, std::int64_t start, std::int6
 void TVXEditorSyntax::ParseInForeground(std::int64_t start, std::int64_t stop) {
   TSyntaxParser& parser = *FParser.Get();
   TSyntaxData& state = *FSyntaxData;
-  if (TSyntaxParserThreaded* threaded = Threaded(&parser)) threaded->StopThread();
+  if (TSyntaxParserThreaded* threaded = ThreadedParser(&parser)) threaded->StopThread();
   if (state.IsParsed(start, stop) && !FEdit.Pending()) return;
   const std::int64_t size = Data()->Size;
   try {
@@ -304,13 +275,7 @@ void TVXEditorSyntax::InvalidatePageFromAnyThread() {
 
 void TVXEditorSyntax::SyntaxParsed(const std::shared_ptr<TThreadReport>& report,
                                    std::int64_t start, std::int64_t stop) {
-  {
-    std::lock_guard<std::mutex> lock(report->Lock);
-    report->ThreadWaiting = false;
-    report->BracketsDirty = true;
-    report->From = std::min(report->From, start);
-    report->To = std::max(report->To, stop);
-  }
+  report->Coloured(start, stop);
   MainThreadDispatcher().Queue([report] {
     if (report->Model) report->Model->TakeThreadReport(true);
   });
@@ -319,49 +284,24 @@ void TVXEditorSyntax::SyntaxParsed(const std::shared_ptr<TThreadReport>& report,
 void TVXEditorSyntax::TakeThreadReport(bool invalidate) {
   std::int64_t from, to;
   bool all;
-  {
-    std::lock_guard<std::mutex> lock(FReport->Lock);
-    from = FReport->From;
-    to = FReport->To;
-    all = FReport->RepaintAll;
-    FReport->From = INT64_MAX;
-    FReport->To = -1;
-  }
+  FReport->Take(from, to, all);
   if (from <= to) AddPendingRange(std::min(from, Data() ? Data()->Size : 0), to);
   if (!invalidate || !ViewShowsThis()) return;
   if (all || (FPendingFirstLine <= PageLastLine() && FPendingLastLine >= FTopLine))
     InvalidatePage();
 }
 
-bool TVXEditorSyntax::ThreadWaiting() const {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  return FReport->ThreadWaiting;
-}
+bool TVXEditorSyntax::ThreadWaiting() const { return FReport->ThreadWaiting(); }
 
-bool TVXEditorSyntax::BracketsDirty() const {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  return FReport->BracketsDirty;
-}
+bool TVXEditorSyntax::BracketsDirty() const { return FReport->BracketsDirty(); }
 
-bool TVXEditorSyntax::RepaintAll() const {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  return FReport->RepaintAll;
-}
+bool TVXEditorSyntax::RepaintAll() const { return FReport->RepaintAll(); }
 
-void TVXEditorSyntax::SetThreadWaiting(bool value) {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  FReport->ThreadWaiting = value;
-}
+void TVXEditorSyntax::SetThreadWaiting(bool value) { FReport->SetThreadWaiting(value); }
 
-void TVXEditorSyntax::SetBracketsDirty(bool value) {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  FReport->BracketsDirty = value;
-}
+void TVXEditorSyntax::SetBracketsDirty(bool value) { FReport->SetBracketsDirty(value); }
 
-void TVXEditorSyntax::SetRepaintAll(bool value) {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  FReport->RepaintAll = value;
-}
+void TVXEditorSyntax::SetRepaintAll(bool value) { FReport->SetRepaintAll(value); }
 
 // ---- View updates ----
 
@@ -465,12 +405,7 @@ TCursorKind TVXEditorSyntax::GetCursorAt(int x, int y) {
   std::unique_ptr<TCaretPos> pos = PointToCaretPos(x, y, false, false);
   if (!pos) return crDefault;
   const std::int64_t offset = AsTextCaretPos(*pos).Offset;
-  std::int64_t runStart = 0;
-  const std::int32_t style = state.GetRunAt(runStart, offset);
-  if (style < 0 || style >= parser->GetSyntaxColorCount()) return crDefault;
-  parser->Attach(&state, Data());
-  parser->HintAt(*this, offset);
-  return CursorKind(parser->GetSyntaxColors(style).Cursor);
+  return SyntaxCursorAt(*parser, state, *this, offset);
 }
 
 void TVXEditorSyntax::JumpToItem(bool) {

@@ -2,47 +2,20 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
 
 #include "editor_controls/syntax_colors.h"
 #include "editor_controls/syntax_data.h"
 #include "editor_controls/syntax_parser_threaded.h"
 #include "editor_model/base_view.h"
+#include "editor_controls/syntax_model_support.h"
 #include "platform/dispatcher.h"
 
 namespace scandroft {
 
-// What the parser thread shares with the model; held jointly by the model
-// and the repaints the thread posts, which may run after the model is gone.
-struct TVXEditorHexSyntax::TThreadReport {
-  std::mutex Lock;
-  bool ThreadWaiting = false;
-  bool RepaintAll = false;
-  std::int64_t From = INT64_MAX;  // coloured offsets not yet taken
-  std::int64_t To = -1;
+struct TVXEditorHexSyntax::TThreadReport : TSyntaxThreadReport {
   TVXEditorHexSyntax* Model = nullptr;  // main thread only
 };
 
-namespace {
-
-TSyntaxParserThreaded* Threaded(TSyntaxParser* parser) {
-  return dynamic_cast<TSyntaxParserThreaded*>(parser);
-}
-
-TCursorKind CursorKind(TCursor cursor) {
-  switch (cursor) {
-    case crSyntaxHandPoint:
-      return crHandPoint;
-    case -4:  // the I-beam
-      return crIBeam;
-    case -2:  // the arrow
-      return crArrow;
-    default:
-      return crDefault;
-  }
-}
-
-}  // namespace
 
 TVXEditorHexSyntax::TVXEditorHexSyntax(TVXEditorBaseView* view)
     : TVXEditorHex(view),
@@ -63,7 +36,7 @@ TVXEditorHexSyntax::~TVXEditorHexSyntax() {
 void TVXEditorHexSyntax::SetSyntaxParser(TSyntaxParser* parser) {
   TSyntaxParser* old = FParser.Get();
   if (parser == old) return;
-  if (TSyntaxParserThreaded* threaded = Threaded(old)) threaded->StopThread();
+  if (TSyntaxParserThreaded* threaded = ThreadedParser(old)) threaded->StopThread();
   FEditPos = -1;
   if (FSyntaxData) {
     if (parser)
@@ -90,7 +63,7 @@ TSyntaxData* TVXEditorHexSyntax::GetSyntaxData() {
 }
 
 void TVXEditorHexSyntax::StopOwnThread() const {
-  if (TSyntaxParserThreaded* threaded = Threaded(FParser.Get())) threaded->StopThread();
+  if (TSyntaxParserThreaded* threaded = ThreadedParser(FParser.Get())) threaded->StopThread();
 }
 
 void TVXEditorHexSyntax::ParserDestroyed() {
@@ -103,7 +76,7 @@ void TVXEditorHexSyntax::ParserDestroyed() {
 
 void TVXEditorHexSyntax::GiveUpColouring() {
   TSyntaxParser* parser = FParser.Get();
-  if (TSyntaxParserThreaded* threaded = Threaded(parser)) threaded->StopThread();
+  if (TSyntaxParserThreaded* threaded = ThreadedParser(parser)) threaded->StopThread();
   // The parser must not keep pointing at the state freed here.
   if (parser && parser->SyntaxData == FSyntaxData.get()) parser->Attach(nullptr, nullptr);
   FSyntaxData.reset();
@@ -199,7 +172,7 @@ void TVXEditorHexSyntax::ParseRange(bool wait, std::int64_t from, std::int64_t t
   TakeThreadReport(false);
   TSyntaxParser* parser = FParser.Get();
   if (!parser || !Data() || !GetSyntaxData()) return;
-  TSyntaxParserThreaded* threaded = Threaded(parser);
+  TSyntaxParserThreaded* threaded = ThreadedParser(parser);
   if (from < to && !parser->LineRestartable && threaded && Data()->Size > threaded->SyncLimit)
     ParseInBackground(wait, from, to);
   else
@@ -207,7 +180,7 @@ void TVXEditorHexSyntax::ParseRange(bool wait, std::int64_t from, std::int64_t t
 }
 
 void TVXEditorHexSyntax::ParseInBackground(bool wait, std::int64_t from, std::int64_t to) {
-  TSyntaxParserThreaded& parser = *Threaded(FParser.Get());
+  TSyntaxParserThreaded& parser = *ThreadedParser(FParser.Get());
   TSyntaxData& state = *FSyntaxData;
   SetRepaintAll(false);
   if (FEditPos >= 0) {
@@ -246,7 +219,7 @@ void TVXEditorHexSyntax::ParseInBackground(bool wait, std::int64_t from, std::in
 void TVXEditorHexSyntax::ParseInForeground(std::int64_t from, std::int64_t to) {
   TSyntaxParser& parser = *FParser.Get();
   TSyntaxData& state = *FSyntaxData;
-  if (TSyntaxParserThreaded* threaded = Threaded(&parser)) threaded->StopThread();
+  if (TSyntaxParserThreaded* threaded = ThreadedParser(&parser)) threaded->StopThread();
   if (state.IsParsed(from, to) && FEditPos < 0) return;
   const std::int64_t size = Data()->Size;
   try {
@@ -281,12 +254,7 @@ void TVXEditorHexSyntax::AddPendingOffsets(std::int64_t from, std::int64_t to) {
 
 void TVXEditorHexSyntax::SyntaxParsed(const std::shared_ptr<TThreadReport>& report,
                                       std::int64_t start, std::int64_t stop) {
-  {
-    std::lock_guard<std::mutex> lock(report->Lock);
-    report->ThreadWaiting = false;
-    report->From = std::min(report->From, start);
-    report->To = std::max(report->To, stop);
-  }
+  report->Coloured(start, stop);
   MainThreadDispatcher().Queue([report] {
     if (report->Model) report->Model->TakeThreadReport(true);
   });
@@ -295,14 +263,7 @@ void TVXEditorHexSyntax::SyntaxParsed(const std::shared_ptr<TThreadReport>& repo
 void TVXEditorHexSyntax::TakeThreadReport(bool invalidate) {
   std::int64_t from = 0, to = 0;
   bool all = false;
-  {
-    std::lock_guard<std::mutex> lock(FReport->Lock);
-    from = FReport->From;
-    to = FReport->To;
-    all = FReport->RepaintAll;
-    FReport->From = INT64_MAX;
-    FReport->To = -1;
-  }
+  FReport->Take(from, to, all);
   if (from <= to) AddPendingOffsets(std::min(from, DataSize()), std::min(to, DataSize()));
   if (!invalidate) return;
   const std::int64_t b = BytesPerRow();
@@ -310,25 +271,13 @@ void TVXEditorHexSyntax::TakeThreadReport(bool invalidate) {
     InvalidateView();
 }
 
-bool TVXEditorHexSyntax::ThreadWaiting() const {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  return FReport->ThreadWaiting;
-}
+bool TVXEditorHexSyntax::ThreadWaiting() const { return FReport->ThreadWaiting(); }
 
-bool TVXEditorHexSyntax::RepaintAll() const {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  return FReport->RepaintAll;
-}
+bool TVXEditorHexSyntax::RepaintAll() const { return FReport->RepaintAll(); }
 
-void TVXEditorHexSyntax::SetThreadWaiting(bool value) {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  FReport->ThreadWaiting = value;
-}
+void TVXEditorHexSyntax::SetThreadWaiting(bool value) { FReport->SetThreadWaiting(value); }
 
-void TVXEditorHexSyntax::SetRepaintAll(bool value) {
-  std::lock_guard<std::mutex> lock(FReport->Lock);
-  FReport->RepaintAll = value;
-}
+void TVXEditorHexSyntax::SetRepaintAll(bool value) { FReport->SetRepaintAll(value); }
 
 void TVXEditorHexSyntax::UpdateView(bool redraw) {
   if (ViewHasWindow()) {
@@ -359,14 +308,8 @@ TCursorKind TVXEditorHexSyntax::GetCursorAt(int x, int y) {
   std::unique_ptr<TCaretPos> pos = PointToCaretPos(x, y, true, false);
   if (!pos) return crDefault;
   const std::int64_t offset = AsHexCaretPos(*pos).Offset;
-  TSyntaxData& state = *FSyntaxData;
-  TSyntaxDataLock lock(state);
-  std::int64_t runStart = 0;
-  const std::int32_t style = state.GetRunAt(runStart, offset);
-  if (style < 0 || style >= parser->GetSyntaxColorCount()) return crDefault;
-  parser->Attach(&state, Data());
-  parser->HintAt(*this, offset);
-  return CursorKind(parser->GetSyntaxColors(style).Cursor);
+  TSyntaxDataLock lock(*FSyntaxData);
+  return SyntaxCursorAt(*parser, *FSyntaxData, *this, offset);
 }
 
 void TVXEditorHexSyntax::JumpToItem(bool) {
