@@ -443,7 +443,6 @@ class TVXEditorText : public TVXLinearEditor {
   // as UTF-16 text); pastes take back the exact data when the program holds
   // it, else a clip, else text in the text's line breaks.
   void CopyToClipboard(bool append) override;
-  void CutToClipboard(bool append) override;
   // With swap the selection and the clipboard change places in one step.
   void PasteFromClipboard(bool swap) override;
   void DropText(const TCaretPos& position, WideStringView text, bool select, bool rectangular,

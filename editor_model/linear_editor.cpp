@@ -1,6 +1,7 @@
 #include "editor_model/linear_editor.h"
 
 #include "editor_model/base_view.h"
+#include "editor_model/macro.h"
 
 namespace scandroft {
 
@@ -29,6 +30,15 @@ bool TVXLinearEditor::CanModify() {
 }
 
 void TVXLinearEditor::StopThreads() {}
+
+void TVXLinearEditor::CutToClipboard(bool append) {
+  if (!FData) return;
+  TMacroScope macro(*this, "CutToClipboard",
+                    [&](TMacroParamBuilder& p) { p.Flag("Append", append); });
+  if (!HasSelection()) SelectFullParas();
+  CopyToClipboard(append);
+  DeleteSelection();
+}
 
 std::int64_t TVXLinearEditor::ConvertOffset(bool forward, std::int64_t offset) {
   if (!FData) return 0;

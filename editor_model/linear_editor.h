@@ -37,6 +37,9 @@ class TVXLinearEditor : public TVXViewableEditor, public IVXLinearEditor {
   // ---- IVXLinearEditor ----
   // Asks the view's OnRefreshQuery; true without a handler.
   bool CanModify() override;
+  // Copies the selection (the caret's paragraph when there is none) and
+  // deletes it.
+  void CutToClipboard(bool append) override;
   void NotifyDataChanged() override { TVXViewableEditor::NotifyDataChanged(); }
   // The model's own reset (one operation for both bases).
   void DataReset() override = 0;

@@ -64,15 +64,6 @@ void TVXEditorText::CopyToClipboard(bool append) {
                                style);
 }
 
-void TVXEditorText::CutToClipboard(bool append) {
-  if (!Data()) return;
-  TMacroScope macro(*this, "CutToClipboard",
-                    [&](TMacroParamBuilder& p) { p.Flag("Append", append); });
-  if (!HasSelection()) SelectFullParas();
-  CopyToClipboard(append);
-  DeleteSelection();
-}
-
 void TVXEditorText::PasteFromClipboard(bool swap) {
   if (!CanEdit()) return;
   TMacroScope macro(*this, "PasteFromClipboard");

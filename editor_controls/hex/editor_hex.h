@@ -97,7 +97,6 @@ class TVXEditorHex : public TVXLinearEditor {
   void ConvertTitleCase() override;
   void ConvertInvertCase() override;
   void CopyToClipboard(bool append) override;
-  void CutToClipboard(bool append) override;
   void DeleteChar() override;
   void DeleteLine() override;
   void DeleteSelection() override;

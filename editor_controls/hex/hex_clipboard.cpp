@@ -40,15 +40,6 @@ void TVXEditorHex::CopyToClipboard(bool append) {
                                FCaret.InHex ? copyHexDigits : copyHexChars, 0);
 }
 
-void TVXEditorHex::CutToClipboard(bool append) {
-  if (!Data()) return;
-  TMacroScope macro(*this, "CutToClipboard",
-                    [&](TMacroParamBuilder& p) { p.Flag("Append", append); });
-  if (!HasSelection()) SelectFullParas();
-  CopyToClipboard(append);
-  DeleteSelection();
-}
-
 void TVXEditorHex::PasteFromClipboard(bool swap) {
   if (GetReadOnly() || !Data()) return;
   TMacroScope macro(*this, "PasteFromClipboard");
