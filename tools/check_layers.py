@@ -45,6 +45,7 @@ editor_model:           foundations
 editor_controls:        editor_model pattern
 editor_controls/schemes: editor_controls
 editor_controls/hex:     editor_controls
+editor_controls/print:   editor_controls
 editor_controls/qt:
 conversion:             foundations
 ui:                     model editor_controls conversion
