@@ -13,6 +13,7 @@
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_protocol.h"
+#include "platform/files.h"
 #include "platform/messages/copy_data.h"
 #include "platform/streams.h"
 #include "tests/model/undo/undo_test_support.h"
@@ -170,11 +171,26 @@ TEST(UndoClient, TwoClientsShareOneHistory) {
 TEST(UndoClient, CommandsOnUnknownIdsAndThoseThatChangeNothingStillAnswer) {
   TTempDir dir;
   TRig rig(dir / "h.mxu");
-  ASSERT_TRUE(rig.HasOneRecord());
+  // Real, unchanged files: the action stays undoable whenever the manager's
+  // status check runs, so the clean has nothing to remove.
+  TUndoFileRecord file;
+  file.TargetFile = dir / "a.txt";
+  file.BackupFile = dir / "a.txt.bak";
+  file.BackupNeeded = true;
+  test::WriteFile(file.TargetFile, "new");
+  test::WriteFile(file.BackupFile, "old text");
+  ASSERT_TRUE(FileAge(file.TargetFile, file.TargetAge) && FileAge(file.BackupFile, file.BackupAge));
+  file.TargetSize = FileSize(file.TargetFile);
+  file.BackupSize = FileSize(file.BackupFile);
+  ASSERT_TRUE(rig.HasHistory(0));
+  ASSERT_EQ(rig.Client->AddUndoRecord(TUndoAction::CreateSingleFile(file)), nullptr);
+  ASSERT_TRUE(rig.HasHistory(1));
   const std::function<void()> commands[] = {
       [&] { rig.Client->DeleteAction(77); }, [&] { rig.Client->CleanHistory(); },
       [&] { rig.Client->DeleteBackups(1); }, [&] { rig.Client->UndoAction(1); }};
-  for (const auto& command : commands) {
+  for (std::size_t i = 0; i < std::size(commands); ++i) {
+    SCOPED_TRACE(i);
+    const auto& command = commands[i];
     PumpFor(20);
     const int changes = rig.HistoryChanged;
     command();
