@@ -15,7 +15,7 @@ cd "$(dirname "$0")"
 # What building needs, and what the tests need on top.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
-  qt6-qpa-plugins fonts-dejavu-core)
+  qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils)
 # The editor demo driven on a virtual display.
 ACCEPT_PACKAGES=(xvfb xauth xclip xdotool imagemagick)
 

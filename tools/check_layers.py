@@ -10,7 +10,7 @@ there is any. Faults:
   - an include of another folder's internal header (a name ending in
     "_internal.h": only files of its own folder may include it);
   - a Qt include (<Q...>, <Qt...>) outside the qt/ folders, app/, their
-    tests and the Qt tools (tools/editdemo);
+    tests and the Qt tools (tools/editdemo, tools/printtool);
   - a quoted include that is not a path from the top of the tree;
   - a source file in a folder that has no line in the table.
 """
@@ -46,6 +46,7 @@ editor_controls:        editor_model pattern
 editor_controls/schemes: editor_controls
 editor_controls/hex:     editor_controls
 editor_controls/print:   editor_controls
+editor_controls/print/qt:
 editor_controls/qt:
 conversion:             foundations
 ui:                     model editor_controls conversion
@@ -131,12 +132,15 @@ def owner(path):
 
 
 def test_owner(path):
-    """tests/X/... belongs to X (tests/X/qt/... to X/qt); tests/support to itself."""
+    """tests/X/... belongs to X (tests/X/.../qt/... to X/.../qt when that has a
+    line); tests/support to itself."""
     parts = path.split("/")
     if len(parts) > 2 and parts[1] == "support":
         return "tests/support"
-    if len(parts) > 3 and parts[2] == "qt" and parts[1] + "/qt" in USES:
-        return parts[1] + "/qt"
+    for k in range(len(parts) - 2, 1, -1):
+        folder = "/".join(parts[1:k + 1])
+        if parts[k] == "qt" and folder in USES:
+            return folder
     return parts[1] if len(parts) > 2 and parts[1] in USES else None
 
 
@@ -144,7 +148,7 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
-QT_TOOLS = {"editdemo"}
+QT_TOOLS = {"editdemo", "printtool"}
 
 
 def qt_allowed(path):

@@ -35,6 +35,9 @@ TREE = {
         '"pattern/engine/scan.h"', '"tests/support/temp_dir.h"', '"tests/foundations/editdata/wrap.h"',
         '"tests/model/model_xml.h"', '"model/types/enums.h"'],
     "tests/model/qt/view_test.cpp": ['"model/qt/view.h"', "<QTest>"],
+    "editor_controls/qt/w.h": [],
+    "editor_controls/print/qt/d.h": ['"editor_controls/qt/w.h"', "<QPrinter>"],
+    "tests/editor_controls/print/qt/p_test.cpp": ['"editor_controls/print/qt/d.h"', '"editor_controls/qt/w.h"', "<QPrinter>"],
     "newthing/new.cpp": ['"platform/files.h"'],
 }
 

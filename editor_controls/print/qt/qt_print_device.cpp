@@ -1,0 +1,102 @@
+#include "editor_controls/print/qt/qt_print_device.h"
+
+#include <cmath>
+
+#include <QFontDatabase>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "editor_controls/print/qt/print_font.h"
+#include "editor_controls/qt/qt_canvas.h"
+
+namespace scandroft {
+
+namespace {
+
+bool IsPdf(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
+
+int Pixels(qreal value) { return static_cast<int>(std::lround(value)); }
+
+}  // namespace
+
+TQtPrintDevice::TQtPrintDevice() : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  if (QPrinterInfo::availablePrinters().isEmpty()) FPrinter->setOutputFormat(QPrinter::PdfFormat);
+  PrinterChanged();
+}
+
+TQtPrintDevice::~TQtPrintDevice() {
+  if (FPainter.isActive()) Abort();
+}
+
+void TQtPrintDevice::SetOutputFile(const QString& fileName) {
+  FPrinter->setOutputFormat(QPrinter::PdfFormat);
+  FPrinter->setOutputFileName(fileName);
+  PrinterChanged();
+}
+
+// The page is painted from the printable corner: a printer keeps its own
+// margins, PDF none. The text's margins are the printer view's business.
+void TQtPrintDevice::PrinterChanged() {
+  FPrinter->setFullPage(false);
+  QPageLayout layout = FPrinter->pageLayout();
+  layout.setMode(QPageLayout::StandardMode);
+  layout.setMargins(IsPdf(*FPrinter) ? QMarginsF() : layout.minimumMargins());
+  FPrinter->setPageLayout(layout);
+}
+
+TPrintMetrics TQtPrintDevice::Metrics() const {
+  const QRectF paper = FPrinter->paperRect(QPrinter::DevicePixel);
+  const QRectF page = FPrinter->pageRect(QPrinter::DevicePixel);
+  TPrintMetrics m;
+  m.DpiX = FPrinter->logicalDpiX();
+  m.DpiY = FPrinter->logicalDpiY();
+  m.Paper = {Pixels(paper.width()), Pixels(paper.height())};
+  const int left = Pixels(page.left() - paper.left());
+  const int top = Pixels(page.top() - paper.top());
+  m.Printable = {left, top, left + Pixels(page.width()), top + Pixels(page.height())};
+  return m;
+}
+
+std::vector<std::string> TQtPrintDevice::FontNames() const {
+  std::vector<std::string> names;
+  for (const QString& family : QFontDatabase::families()) names.push_back(family.toStdString());
+  return names;
+}
+
+std::unique_ptr<IFontMetrics> TQtPrintDevice::UseFont(const TFontSpec& font) {
+  FFont = font;
+  return std::make_unique<TQtPrintFontMetrics>(font, *FPrinter);
+}
+
+void TQtPrintDevice::BeginDoc(const WideString& title) {
+  FPrinter->setDocName(QString::fromStdU16String(title));
+  if (!FPainter.begin(FPrinter.get())) {
+    const QString target = IsPdf(*FPrinter) ? FPrinter->outputFileName() : FPrinter->printerName();
+    throw EPrintError("Cannot print to \"%s\".", {target.toStdString()});
+  }
+  FCanvas = std::make_unique<TQtCanvas>(FPainter, PrintQFont(FFont, FPrinter->logicalDpiY()));
+}
+
+void TQtPrintDevice::NewPage() {
+  if (!FPrinter->newPage()) throw EPrintError("The printer refused a new page.");
+}
+
+void TQtPrintDevice::EndDoc() {
+  FCanvas.reset();
+  if (FPainter.isActive() && !FPainter.end()) throw EPrintError("The print job did not finish.");
+}
+
+void TQtPrintDevice::Abort() {
+  FCanvas.reset();
+  FPrinter->abort();
+  if (FPainter.isActive()) FPainter.end();
+}
+
+ICanvas& TQtPrintDevice::PageCanvas() {
+  if (!FCanvas) throw EInvalidOperation("No page is being printed.");
+  return *FCanvas;
+}
+
+}  // namespace scandroft
