@@ -25,6 +25,7 @@
 
 namespace scandroft {
 
+class TDataFormatCache;
 class TFSArchive;
 class TFSFile;
 class TFSFolder;
@@ -168,6 +169,7 @@ class TScandroftThread : public TThread {
   std::unique_ptr<TStream> FInputStream;
   std::unique_ptr<TVXEditorData> FInput;
   TBytes FReadBuffer;  // kept from file to file
+  std::unique_ptr<TDataFormatCache> FDataFormats;
   TVXDataFormat FInputFormat = dfBytes;
   bool FInputHadBOM = false;
   bool FBinary = false;

@@ -12,6 +12,7 @@
 #include "conversion/converter.h"
 #include "engine/matching/scandroft_matcher.h"
 #include "engine/placeholders/path_placeholders.h"
+#include "engine/run/data_format_cache.h"
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
 #include "foundations/editdata/big_buffer.h"
@@ -141,7 +142,6 @@ void TScandroftThread::ProcessFile(TFSFile& file, TFSArchive* archive, TListedVC
 
 void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& source) {
   const bool hex = IsHexSearchType(A.SearchType);
-  const TScandroftPrefs& prefs = Core.GetPrefs();
   const std::string name = ExtractFileName(file.Name());
   try {
     if (Core.Converter && !hex) {
@@ -178,7 +178,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
     }
     TDataFormatChoice choice;
     if (hex) choice.DataFormat = dfBytes;
-    else choice = prefs.GetDataFormat(name);
+    else choice = FDataFormats->Get(name);
     if (stream) {
       const std::int64_t size = stream->Size();
       if (size > 0 || !A.HasSections()) {

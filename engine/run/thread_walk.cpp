@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/matching/scandroft_matcher.h"
+#include "engine/run/data_format_cache.h"
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
 #include "foundations/editdata/buffered_data.h"
@@ -36,6 +37,7 @@ void TScandroftThread::Execute() {
     try {
       TScandroftFileSelection& selection = *Core.FileSelection;
       selection.UpdateTimeSpan();
+      FDataFormats = std::make_unique<TDataFormatCache>(Core.GetPrefs());
       const std::size_t items = Core.HasSearch ? std::size_t(Core.MainMatcher->ItemCount) : 0;
       FFileItems.assign(items, false);
       FSectionItems.assign(items, false);
