@@ -76,7 +76,8 @@ class TScandroftThread : public TThread {
   void ProcessFile(TFSFile& file, TFSArchive* archive, TListedVCLZip* zip);
   void ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& memberCopy);
   bool OpenInput(TFSFile& file, const std::string& path, bool& converted);
-  void LoadFileData(TStream& stream, TVXDataFormat format, bool detectBom);
+  // size: the stream's, asked once by the caller.
+  void LoadFileData(TStream& stream, std::int64_t size, TVXDataFormat format, bool detectBom);
   void DetectFileFormat(bool detectXML, bool detectBinary, bool detectUnicode);
   void FreeInput();
   void RememberSourceState(const std::string& path);

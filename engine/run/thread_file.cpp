@@ -183,7 +183,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
       const std::int64_t size = stream->Size();
       if (size > 0 || !A.HasSections()) {
         FInputStream = std::move(stream);
-        LoadFileData(*FInputStream, choice.DataFormat, !hex);
+        LoadFileData(*FInputStream, size, choice.DataFormat, !hex);
       }
     }
     if (FInput && (FInput->Size > 0 || !A.HasSections())) {
@@ -233,8 +233,7 @@ bool TScandroftThread::SourceUnchanged(std::string& message) {
   return same;
 }
 
-void TScandroftThread::LoadFileData(TStream& stream, TVXDataFormat format, bool detectBom) {
-  const std::int64_t size = stream.Size();
+void TScandroftThread::LoadFileData(TStream& stream, std::int64_t size, TVXDataFormat format, bool detectBom) {
   std::unique_ptr<TVXEditorDataBinary> data;
   if (size > InMemoryLimit()) {
     data = std::make_unique<TVXEditorDataStreamReader>(stream, 0, size, format, detectBom);

@@ -99,7 +99,7 @@ void TScandroftThread::FlushOutput(bool morePasses) {
     FOutput.reset();
     FreeInput();
     FInputStream = std::make_unique<TFileStream>(name, fmOpenRead);
-    LoadFileData(*FInputStream, FInputFormat, FInputHadBOM);
+    LoadFileData(*FInputStream, FInputStream->Size(), FInputFormat, FInputHadBOM);
     if (FInput->Format != FInputFormat) static_cast<TVXEditorDataBinary&>(*FInput).SetDataFormat(FInputFormat);
     FLastCopied = 0;
   } else if (!morePasses) {
