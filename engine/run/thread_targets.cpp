@@ -105,8 +105,30 @@ bool TScandroftThread::MakeBackup() {
 // A backup made for a change that then failed is no longer a backup of
 // anything: it goes, so the target alone is as it was.
 void TScandroftThread::DropBackupMadeNow() {
-  if (!FBackupMadeNow || FBackupName.find("::") != std::string::npos) return;
-  scandroft::DeleteFile(FBackupName);
+  if (!FBackupMadeNow) return;
+  const std::size_t split = FBackupName.rfind("::");
+  if (split == std::string::npos) {
+    scandroft::DeleteFile(FBackupName);
+  } else {
+    // A member may already be written: it is deleted and the archive
+    // written again; the member is no longer placed after the run.
+    try {
+      TListedVCLZip* zip = ArchiveList().OpenArchive(FBackupName.substr(0, split), false);
+      if (!zip) throw Exception("The archive does not exist");
+      std::string message;
+      const bool deleted = DeleteFromArchive(FBackupName.substr(split + 2), *zip, message);
+      ArchiveList().ReleaseArchive(zip, true);
+      if (!deleted) throw Exception(message);
+    } catch (const Exception& e) {
+      // The failure stays the file's error; the member left is named.
+      auto tell = [&](auto& record) {
+        record.SetError(record.ErrorType(),
+                        record.ErrorMessage() + " (the backup \"" + FBackupName + "\" stays: " + e.Message() + ")");
+      };
+      FResultsFile ? tell(*FResultsFile) : tell(*Core.Results);
+    }
+    std::erase_if(FPendingMembers, [&](const TPendingMember& m) { return m.Backup && m.Path == FBackupName; });
+  }
   FBackupsMade.erase(FBackupName);
   FBackupMadeNow = false;
   FBackupName.clear();

@@ -2,6 +2,8 @@
 // handled as one file when their members are not searched.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
 #include "model/results/results.h"
@@ -146,6 +148,55 @@ TEST_F(ArchiveRun, TargetsAndBackupsInAnArchiveAreReadBackAfterItIsWritten) {
     EXPECT_GT(file.BackupAge, 0);
     ASSERT_TRUE(record->BackupNode());
     EXPECT_EQ(record->BackupNode()->GetPath(false), file.BackupFile);
+  }
+}
+
+// The save after the backup fails (its temporary output vanished while
+// the file was searched): the backup goes too, from a folder or an archive,
+// and the file is as it was.
+TEST_F(ArchiveRun, ABackupIsRemovedWhenTheSaveAfterItFails) {
+  struct TCase {
+    const char* Label;
+    TBackupDest Dest;
+  };
+  for (const TCase& c : {TCase{"backup folder", bdSingleFolder}, TCase{"backup archive", bdArchive}}) {
+    SCOPED_TRACE(c.Label);
+    TTempDir out;
+    const std::string where = c.Dest == bdArchive ? out / "backups.zip" : out / "backups";
+    const std::string before = "cat" + std::string(3 << 20, 'x') + "cat";
+    const std::string a = Put("a.txt", before);
+    SetLiteral(Action, atReplace, "cat", "dog");
+    Action.TargetType = ttSame;
+    Action.BackupType = btSingleBak;
+    Action.BackupDest = c.Dest;
+    Action.BackupLocation = where;
+    int removed = 0;
+    // Called again past the first megabyte, with the output open.
+    Core.OnProgressSearch = [&](const std::string&, std::int64_t position) {
+      if (position == 0) return;
+      for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+        if (entry.path().filename().string().find("Scandroft~Temp~") != std::string::npos)
+          removed += std::filesystem::remove(entry.path());
+    };
+    TRunOutcome run = RunArchives(emExecute, false);
+    Core.OnProgressSearch = nullptr;
+    ASSERT_EQ(removed, 1);
+    TResultsFile* record = Record(run, a);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->ErrorType(), etTargetFail) << record->ErrorMessage();
+    EXPECT_EQ(record->ErrorMessage().find("stays"), std::string::npos) << record->ErrorMessage();
+    EXPECT_EQ(ReadFile(a), before);
+    EXPECT_FALSE(run.UndoRecord && run.UndoRecord->FileCount() > 0);
+    EXPECT_FALSE(record->BackupNode() && record->BackupNode()->GetPath(false).find("::") != std::string::npos);
+    if (c.Dest == bdArchive) {
+      // Made for the backup and emptied again: the archive is gone or empty.
+      TListedVCLZip* zip = PathExists(where) ? ArchiveList().OpenArchive(where, false) : nullptr;
+      EXPECT_EQ(zip ? zip->Count() : 0, 0);
+      if (zip) ArchiveList().ReleaseArchive(zip, false);
+    } else {
+      EXPECT_FALSE(PathExists(where + "/a.txt.bak"));
+    }
+    EXPECT_EQ(Leftovers(), "");
   }
 }
 
