@@ -63,7 +63,10 @@ struct TPrintSetUp {
     Model->SetData(Data.get());
     Printer.SetEditor(Model.get());
   }
-  ~TPrintSetUp() { Printer.SetEditor(nullptr); }
+  ~TPrintSetUp() {
+    Printer.SetEditor(nullptr);
+    Model.reset();  // before its data
+  }
 };
 
 void BM_PrintAll(benchmark::State& state) {

@@ -47,13 +47,16 @@ TPrintRig::TPrintRig() {
   Printer->OnPrintPage = [this](TVXEditorBaseView&) { PrintedPages.push_back(Printer->Page()); };
 }
 
-TPrintRig::~TPrintRig() {
+TPrintRig::~TPrintRig() { Drop(); }
+
+// The model goes before its data.
+void TPrintRig::Drop() {
   Printer->SetEditor(nullptr);
-  if (Model) Model.reset();
+  Model.reset();
+  Data.reset();
 }
 
 void TPrintRig::Attach(std::unique_ptr<TVXViewableEditor> model) {
-  Printer->SetEditor(nullptr);
   Model = std::move(model);
   Printer->SetEditor(Model.get());
 }
@@ -61,7 +64,7 @@ void TPrintRig::Attach(std::unique_ptr<TVXViewableEditor> model) {
 void TPrintRig::LoadLines(int count) { LoadText(NumberedLines(count)); }
 
 void TPrintRig::LoadText(WideStringView text) {
-  Printer->SetEditor(nullptr);
+  Drop();
   auto model = std::make_unique<TTestEditorText>(Printer.get());
   Data = TVXEditorDataBuffered::CreateFromText(text, dfUTF16LE);
   model->SetData(Data.get());
@@ -69,7 +72,7 @@ void TPrintRig::LoadText(WideStringView text) {
 }
 
 void TPrintRig::LoadHex(const std::string& bytes) {
-  Printer->SetEditor(nullptr);
+  Drop();
   auto model = std::make_unique<TVXEditorHex>(Printer.get());
   Data = TVXEditorDataBuffered::CreateFromBytes(bytes, dfBytes);
   model->SetData(Data.get());
@@ -77,7 +80,7 @@ void TPrintRig::LoadHex(const std::string& bytes) {
 }
 
 void TPrintRig::LoadFolded(int count, int first, int last) {
-  Printer->SetEditor(nullptr);
+  Drop();
   auto model = std::make_unique<TTestEditorIDE>(Printer.get());
   Data = TVXEditorDataBuffered::CreateFromText(NumberedLines(count), dfUTF16LE);
   model->SetData(Data.get());

@@ -61,6 +61,7 @@ class TPrintRig {
   std::vector<int> PrintedPages;
 
  private:
+  void Drop();
   void Attach(std::unique_ptr<TVXViewableEditor> model);
 };
 
