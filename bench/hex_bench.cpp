@@ -21,6 +21,7 @@
 #include "editor_model/clipboard/clipboard_ext.h"
 #include "editor_model/undo.h"
 #include "foundations/editdata/editor_file.h"
+#include "tests/editor_model/support/counting_canvas.h"
 #include "tests/editor_model/support/recording_canvas.h"
 #include "tests/editor_model/support/test_editor_text.h"
 
@@ -48,19 +49,6 @@ double BytesRead() {
   return 0;
 }
 
-// A canvas that only counts what is drawn.
-class TCountingCanvas final : public ICanvas {
- public:
-  bool IsNull() const override { return false; }
-  void FillRect(const TRect&, TRgb) override { ++Calls; }
-  void DrawText(TPoint, const TRect&, WideStringView text, TFontStyles, TRgb, TRgb,
-                std::span<const int>) override {
-    Calls += static_cast<std::int64_t>(text.size());
-  }
-  void DrawIcon(TPoint, TIconId) override {}
-  std::int64_t Calls = 0;
-};
-
 // A model on a view of 76 cells by 30 rows: 16 bytes a row.
 struct THexView {
   THexView() {
@@ -76,7 +64,7 @@ struct THexView {
     Model.reset();
   }
   test::TTestViewHost Host;
-  TCountingCanvas Canvas;
+  test::TCountingCanvas Canvas;
   std::unique_ptr<test::TPaintView> View;
   TUndoBase UndoList;
   std::unique_ptr<TVXEditorHex> Model;

@@ -10,27 +10,16 @@
 
 #include "editor_controls/print/editor_printer.h"
 #include "foundations/editdata/buffered_data.h"
+#include "tests/editor_model/support/counting_canvas.h"
 #include "tests/editor_model/support/fixed_metrics.h"
 #include "tests/editor_model/support/test_editor_text.h"
 
 namespace scandroft {
 namespace {
 
-class TCountingCanvas final : public ICanvas {
- public:
-  std::int64_t Units = 0;
-  bool IsNull() const override { return false; }
-  void FillRect(const TRect&, TRgb) override { ++Units; }
-  void DrawText(TPoint, const TRect&, WideStringView text, TFontStyles, TRgb, TRgb,
-                std::span<const int>) override {
-    Units += static_cast<std::int64_t>(text.size());
-  }
-  void DrawIcon(TPoint, TIconId) override {}
-};
-
 class TCountingDevice final : public IPrintDevice {
  public:
-  TCountingCanvas Canvas;
+  test::TCountingCanvas Canvas;
   std::int64_t Pages = 0;
 
   TPrintMetrics Metrics() const override { return {600, 600, {5100, 6600}, {150, 150, 4950, 6450}}; }
@@ -73,7 +62,7 @@ void BM_PrintAll(benchmark::State& state) {
   TPrintSetUp setUp(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     setUp.Printer.PrintPages(1, setUp.Printer.PageCount());
-    benchmark::DoNotOptimize(setUp.Device.Canvas.Units);
+    benchmark::DoNotOptimize(setUp.Device.Canvas.Calls);
   }
   state.counters["pages"] = static_cast<double>(setUp.Device.Pages);
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -245,7 +245,6 @@ class TVXEditorPrinter : private print_detail::THostHolder, public TVXEditorBase
   TSize FPreviewSize;
   bool FRepaginating = false;
   int FDraggedMargin = pmNone;
-  int FHoveredMargin = pmNone;
 };
 
 }  // namespace scandroft

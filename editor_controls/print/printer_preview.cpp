@@ -97,7 +97,6 @@ void TVXEditorPrinter::MouseMove(TShift, int x, int y) {
     ShowMarginHint(margin, x, y);
   else
     HideMarginHint();
-  FHoveredMargin = margin;
 }
 
 void TVXEditorPrinter::MouseUp(TMouseButton, TShift, int, int) {
@@ -111,41 +110,35 @@ void TVXEditorPrinter::MouseUp(TMouseButton, TShift, int, int) {
 void TVXEditorPrinter::MouseLeave() {
   if (FPreview) FPreview->SetCursor(TPreviewCursor::Default);
   HideMarginHint();
-  FHoveredMargin = pmNone;
 }
 
 void TVXEditorPrinter::HideMarginHint() {
   if (FPreview) FPreview->HideHint();
 }
 
-// An edge follows the mouse, at least an inch from the opposite margin and
-// never into the unprintable border.
+// An edge follows the mouse, at least an inch from the opposite margin's
+// edge and never into the unprintable border. Near edges are left and top,
+// far ones right and bottom.
 void TVXEditorPrinter::DragTo(int x, int y) {
   const TPrintMetrics& m = FMetrics;
   const TRect edges = MarginEdges();
-  switch (FDraggedMargin) {
-    case pmLeft: {
-      int edge = std::max(std::min(DeviceX(x), edges.Right - m.DpiX), m.Printable.Left);
-      FMargins[0] = static_cast<float>(edge) / m.DpiX;
-      break;
-    }
-    case pmRight: {
-      int edge = std::min(std::max(DeviceX(x), edges.Left + m.DpiX), m.Printable.Right);
-      FMargins[2] = static_cast<float>(m.Paper.Width - edge) / m.DpiX;
-      break;
-    }
-    case pmTop: {
-      int edge = std::max(std::min(DeviceY(y), edges.Bottom - m.DpiY), m.Printable.Top);
-      FMargins[1] = static_cast<float>(edge) / m.DpiY;
-      break;
-    }
-    case pmBottom: {
-      int edge = std::min(std::max(DeviceY(y), edges.Top + m.DpiY), m.Printable.Bottom);
-      FMargins[3] = static_cast<float>(m.Paper.Height - edge) / m.DpiY;
-      break;
-    }
-    default:
-      break;
+  auto nearEdge = [](int at, int farEdge, int dpi, int printable) {
+    return std::max(std::min(at, farEdge - dpi), printable);
+  };
+  auto farEdge = [](int at, int nearEdge, int dpi, int printable) {
+    return std::min(std::max(at, nearEdge + dpi), printable);
+  };
+  auto inches = [](int pixels, int dpi) { return static_cast<float>(pixels) / dpi; };
+  if (FDraggedMargin == pmLeft) {
+    FMargins[0] = inches(nearEdge(DeviceX(x), edges.Right, m.DpiX, m.Printable.Left), m.DpiX);
+  } else if (FDraggedMargin == pmTop) {
+    FMargins[1] = inches(nearEdge(DeviceY(y), edges.Bottom, m.DpiY, m.Printable.Top), m.DpiY);
+  } else if (FDraggedMargin == pmRight) {
+    int edge = farEdge(DeviceX(x), edges.Left, m.DpiX, m.Printable.Right);
+    FMargins[2] = inches(m.Paper.Width - edge, m.DpiX);
+  } else if (FDraggedMargin == pmBottom) {
+    int edge = farEdge(DeviceY(y), edges.Top, m.DpiY, m.Printable.Bottom);
+    FMargins[3] = inches(m.Paper.Height - edge, m.DpiY);
   }
 }
 
