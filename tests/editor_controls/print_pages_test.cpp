@@ -6,9 +6,11 @@
 #include "editor_controls/print/editor_printer.h"
 #include "editor_model/caret_pos.h"
 #include "tests/editor_controls/support/print_rig.h"
+#include "tests/editor_controls/support/toy_parsers.h"
 
 namespace scandroft::test {
 namespace {
+
 
 std::size_t CountLines(const std::vector<std::string>& log, const std::string& part) {
   std::size_t n = 0;
@@ -207,6 +209,27 @@ TEST(PrintPreview, WhileAMarginIsDraggedOnlyTheSheetAndGuidesPaint) {
   canvas.Clear();
   p.Paint(canvas);
   EXPECT_EQ(CountLines(canvas.Lines, "text 192,96 \"L1\""), 1u);
+}
+
+TEST(PrintModels, SyntaxColoursReachThePaperUnlessSwitchedOff) {
+  TWordParser parser;
+  parser.GetSyntaxColors(tsKeyword).FGColor = 0x0000C0;  // red
+  parser.GetSyntaxColors(tsKeyword).Style = fsBold;
+  parser.GetSyntaxColors(tsNumber).BGColor = 0xC0FFC0;  // pale green, on near-black #040404
+  TPrintRig rig;
+  rig.LoadSyntax("if x 42", parser);
+  rig.Print(1, 1);
+  std::vector<std::string> coloured = rig.Device.Pages.at(0);
+  EXPECT_EQ(CountLines(coloured, "\"if\" #c00000/#ffffff adv 40,40 clip 75,75-155,155 bold"), 1u);
+  EXPECT_EQ(CountLines(coloured, "\"42\" #040404/#c0ffc0"), 1u);
+
+  rig.Printer->SetSyntaxColoring(false);
+  rig.Print(1, 1);
+  const std::vector<std::string>& plain = rig.Device.Pages.at(0);
+  EXPECT_EQ(CountLines(plain, "#c00000"), 0u);
+  EXPECT_EQ(CountLines(plain, "#c0ffc0"), 0u);
+  EXPECT_EQ(CountLines(plain, "bold"), 0u);
+  EXPECT_EQ(rig.Device.PageTexts(0).find("if"), 0u);
 }
 
 TEST(PrintModels, HexBytesPageByRows) {

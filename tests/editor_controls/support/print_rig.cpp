@@ -4,6 +4,7 @@
 #include "foundations/editdata/buffered_data.h"
 #include "platform/format.h"
 #include "tests/editor_controls/support/fold_rig.h"
+#include "tests/editor_controls/support/syntax_rig.h"
 
 namespace scandroft::test {
 
@@ -68,6 +69,15 @@ void TPrintRig::LoadText(WideStringView text) {
   auto model = std::make_unique<TTestEditorText>(Printer.get());
   Data = TVXEditorDataBuffered::CreateFromText(text, dfUTF16LE);
   model->SetData(Data.get());
+  Attach(std::move(model));
+}
+
+void TPrintRig::LoadSyntax(const std::string& text, TSyntaxParser& parser) {
+  Drop();
+  auto model = std::make_unique<TTestEditorSyntax>(Printer.get());
+  Data = TVXEditorDataBuffered::CreateFromBytes(text, dfBytes);
+  model->SetData(Data.get());
+  model->SetSyntaxParser(&parser);
   Attach(std::move(model));
 }
 

@@ -12,6 +12,10 @@
 #include "tests/editor_controls/support/recording_print_device.h"
 #include "tests/editor_model/support/test_editor_text.h"
 
+namespace scandroft {
+class TSyntaxParser;
+}  // namespace scandroft
+
 namespace scandroft::test {
 
 // Logs what the printer asks of its window: "invalidate", "size 821x1061",
@@ -42,6 +46,8 @@ class TPrintRig {
   // Text lines "L1".."Ln" in a plain text model.
   void LoadLines(int count);
   void LoadText(WideStringView text);
+  // Bytes in the syntax-coloured model, coloured by parser.
+  void LoadSyntax(const std::string& text, TSyntaxParser& parser);
   // Bytes in a hexadecimal model.
   void LoadHex(const std::string& bytes);
   // Lines "L1".."Ln" in the full model, lines first..last (1-based) folded
