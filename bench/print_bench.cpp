@@ -22,7 +22,9 @@ class TCountingDevice final : public IPrintDevice {
   test::TCountingCanvas Canvas;
   std::int64_t Pages = 0;
 
-  TPrintMetrics Metrics() const override { return {600, 600, {5100, 6600}, {150, 150, 4950, 6450}}; }
+  TPrintMetrics Metrics() const override {
+    return {600, 600, {5100, 6600}, {150, 150, 4950, 6450}};
+  }
   std::vector<std::string> FontNames() const override { return {"Courier New"}; }
   std::unique_ptr<IFontMetrics> UseFont(const TFontSpec& font) override {
     auto metrics = std::make_unique<test::TFixedMetrics>(font.Name, font.Size);
@@ -68,7 +70,11 @@ void BM_PrintAll(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PrintAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PrintAll)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_Paginate(benchmark::State& state) {
   TPrintSetUp setUp(static_cast<int>(state.range(0)));
@@ -81,7 +87,11 @@ void BM_Paginate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Paginate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Paginate)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 }  // namespace scandroft
