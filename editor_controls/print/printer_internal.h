@@ -55,8 +55,8 @@ class TPrinterViewHost final : public IViewHost {
   int WheelScrollLines() const override { return 3; }
   bool ScrollLockOn() const override { return false; }
   const ISystemColors& SystemColors() const override { return FPaper; }
-  // Measures on the device; the font's width tables start empty, since
-  // another device (or resolution) may have filled them.
+  // Measures on the device, under a cache key that holds the device's
+  // resolution; the font's width tables start empty all the same.
   std::unique_ptr<IFontMetrics> UseFont(const TFontSpec& font) override;
   TFontMetricList& FontMetricCache() override { return Cache; }
   ITimerFactory& Timers() override { return FTimers; }

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <string>
 
 #include "editor_controls/print/printer_internal.h"
 #include "editor_model/font_metric_cache.h"
@@ -68,8 +69,39 @@ std::int64_t TSteadyClock::NowMs() const {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// The device's measurer, keyed with the device's resolution as well: two
+// printers sharing the width cache measure a font in different pixels when
+// their devices differ.
+class TDeviceFontMetrics final : public IFontMetrics {
+ public:
+  TDeviceFontMetrics(std::unique_ptr<IFontMetrics> inner, const TPrintMetrics& device)
+      : FInner(std::move(inner)),
+        FSuffix("@" + std::to_string(device.DpiX) + "x" + std::to_string(device.DpiY)) {}
+  TFontKey Key() const override {
+    TFontKey key = FInner->Key();
+    key.Family += FSuffix;
+    return key;
+  }
+  int CharWidth(WideChar ch, TFontStyles style) override { return FInner->CharWidth(ch, style); }
+  int CharOverhang(WideChar ch, TFontStyles style) override {
+    return FInner->CharOverhang(ch, style);
+  }
+  int TextHeight(WideStringView sample, TFontStyles style) override {
+    return FInner->TextHeight(sample, style);
+  }
+
+ private:
+  std::unique_ptr<IFontMetrics> FInner;
+  std::string FSuffix;
+};
+
+}  // namespace
+
 std::unique_ptr<IFontMetrics> TPrinterViewHost::UseFont(const TFontSpec& font) {
-  std::unique_ptr<IFontMetrics> metrics = Device->UseFont(font);
+  std::unique_ptr<IFontMetrics> metrics =
+      std::make_unique<TDeviceFontMetrics>(Device->UseFont(font), Device->Metrics());
   TFontKey key = metrics->Key();
   TFontMetrics& entry = *Cache.GetFontMetrics(key.Family, key.Size);
   for (TFontStyles style = 0; style < 4; ++style) {

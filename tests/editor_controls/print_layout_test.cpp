@@ -302,6 +302,19 @@ TEST(PrintFonts, CharactersAreMeasuredAsThemselvesNotAsTheirCodePageForm) {
   EXPECT_TRUE(found);
 }
 
+TEST(PrintFonts, TwoDevicesSharingTheWidthCacheMeasureEachOnItsOwn) {
+  TFontMetricList cache;
+  TRecordingPrintDevice fine, coarse;
+  fine.Sheet.DpiX = fine.Sheet.DpiY = 600;
+  fine.SetUpMetrics = [](TFixedMetrics& m, const TFontSpec&) { m.SetStyleWidth(0, 50); };
+  coarse.SetUpMetrics = [](TFixedMetrics& m, const TFontSpec&) { m.SetStyleWidth(0, 8); };
+  TVXEditorPrinter a(fine, nullptr, &cache);
+  TVXEditorPrinter b(coarse, nullptr, &cache);
+  EXPECT_EQ(a.TextWidth(u"xyz"), 150);
+  EXPECT_EQ(b.TextWidth(u"xyz"), 24);
+  EXPECT_EQ(a.TextWidth(u"xyzw"), 200);
+}
+
 TEST(PrintFonts, ScreenFontsMapToPrinterFonts) {
   TPrintRig rig;
   TVXEditorPrinter& p = *rig.Printer;
