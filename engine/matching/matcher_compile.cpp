@@ -35,6 +35,7 @@ void TScandroftMatcher::Reset() {
   CurrentReplacer = nullptr;
   Items.clear();
   Replacers.clear();
+  SingleRegexReplacement.reset();
   Labels.clear();
   SearchTexts.clear();
   SearchBytes.clear();
@@ -244,6 +245,23 @@ TPatternReplacement* TScandroftMatcher::TCompiler::CompileReplacement(int k, con
   return M.CurrentReplacer->Replacements[k].get();
 }
 
+// Parsed against the first item: its group references can get no value
+// anyway, but their syntax is checked as in any replacement.
+void TScandroftMatcher::TCompiler::CompileSingleRegexReplacement() {
+  const WideString& text = M.ReplacementText[0];
+  if (text.empty() || M.SingleRegexReplacement) return;
+  try {
+    TScandroftRegexReplaceParser& parser = Context.ReplaceParser(M.Kind);
+    TPatternGroup* saved = Context.RunState()->SavedGroups->Chain();
+    const TRegexText source(text);
+    M.SingleRegexReplacement.reset(
+        M.Concurrent ? parser.Parse(Context.RegexParserMulti(M.Kind).ItemGroups(), saved, source)
+                     : parser.ParseFor(*M.CurrentItem->Matcher->FPattern, saved, source));
+  } catch (const ERegexParser& e) {
+    throw EMXMRegexParser(e, M.ReplacementEditIndex[0]);
+  }
+}
+
 bool TScandroftMatcher::TCompiler::IsSingleGroupReference(const TPatternReplacement* r) {
   return r && r->FFirst == r->FLast && r->FFirst->FGroup && r->FFirst->FLiteral.empty() &&
          !r->FFirst->FPlaceholder && r->FFirst->FCaseMode == rcNone;
@@ -253,7 +271,8 @@ void TScandroftMatcher::TCompiler::CompileRegexSingle() {
   M.Concurrent = false;
   AllLiteral = true;
   CompileRegex(TRegexText(M.SearchText), 0, M.SearchEditIndex);
-  if (!M.SingleReplacement)
+  if (M.SingleReplacement) CompileSingleRegexReplacement();
+  else
     for (int k = 0; k < M.ReplacementCount; ++k) {
       const WideString& text = M.ReplacementText[k];
       if (text.empty()) continue;
@@ -274,7 +293,8 @@ void TScandroftMatcher::TCompiler::CompileRegexList() {
   for (std::size_t i = 0; i < M.SearchList.size(); ++i) {
     if (!IsEnabled(i)) continue;
     CompileRegex(TRegexText(M.SearchList[i]), j, M.SearchEditIndex);
-    if (!M.SingleReplacement)
+    if (M.SingleReplacement) CompileSingleRegexReplacement();
+    else
       for (int k = 0; k < M.ReplacementCount; ++k) {
         const WideString& text = ListEntry(M.ReplacementList[k], i);
         if (text.empty()) continue;

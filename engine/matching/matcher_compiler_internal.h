@@ -65,6 +65,7 @@ class TScandroftMatcher::TCompiler {
   template <class S>
   void CompileList(const std::vector<S>& items, const std::array<std::vector<S>, 3>& replacements);
   void CompileRegexSingle();
+  void CompileSingleRegexReplacement();
   void CompileRegexList();
   template <class S>
   void CompilePlainDelimited(const S& text, bool hex);

@@ -74,6 +74,20 @@ void TScandroftMatcher::BuildReplacement(TVXEditorData& target) {
   }
 }
 
+WideString TScandroftMatcher::UnmatchedSingleReplacement() const {
+  if (!SingleRegexReplacement) return SinglePieces[0].empty() ? ReplacementText[0] : JoinPieces(SinglePieces[0]);
+  WideString text;
+  for (const TReplaceToken* t = SingleRegexReplacement->FFirst; t; t = t->FNext) {
+    if (!t->FLiteral.empty()) text += t->FLiteral;
+    else if (t->FPlaceholder) text += t->FPlaceholder->FValue;
+  }
+  return text;
+}
+
+AnsiString TScandroftMatcher::UnmatchedSingleReplacementAnsi() const {
+  return SinglePieces[0].empty() ? ReplacementData[0] : JoinPiecesAnsi(SinglePieces[0]);
+}
+
 void TScandroftMatcher::AdaptReplacementCase(TVXEditorData& source, TVXEditorData& target) {
   if (IsHexSearchType(SearchType)) {
     const AnsiString& bytes = FirstReplacement(ReplacementBytes[0], MatchedItem);

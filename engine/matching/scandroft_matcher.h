@@ -91,6 +91,9 @@ class TScandroftMatcher {
   std::vector<TPlaceholderPieces> SearchPieces;
   std::array<std::vector<TPlaceholderPieces>, 3> ReplacementPieces;
   std::array<TPlaceholderPieces, 3> SinglePieces;  // of the single replacement texts
+  // A regex part's single replacement 1, compiled: its escapes and case
+  // tokens apply where no match stands for a whole section.
+  std::unique_ptr<TPatternReplacement> SingleRegexReplacement;
   std::vector<std::unique_ptr<TMXMRegex>> Items;
   std::vector<std::unique_ptr<TMXMReplace>> Replacers;  // concurrent regex lists with replacements
 
@@ -122,6 +125,11 @@ class TScandroftMatcher {
   // Appends replacement 1 of the current match to target; AdaptReplacementCase
   // with the case of the match (in source) carried over.
   void BuildReplacement(TVXEditorData& target);
+  // The single replacement 1 where no match gives groups their values:
+  // its text with the placeholders' current values, group references
+  // inserting nothing (8-bit for a hex part).
+  WideString UnmatchedSingleReplacement() const;
+  AnsiString UnmatchedSingleReplacementAnsi() const;
   void AdaptReplacementCase(TVXEditorData& source, TVXEditorData& target);
   // Replaces every match in data from from to the end by its replacement 1.
   void ApplyExtraProcessing(TVXEditorData& data, std::int64_t from);

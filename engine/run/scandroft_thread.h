@@ -92,6 +92,9 @@ class TScandroftThread : public TThread {
   void ReplaceMatch(std::int32_t pass);
   void CollectMatch(std::int32_t pass);
   void SetMatchPlaceholders(std::int64_t sectionStart, std::int64_t sectionStop);
+  // For a match from start to stop; groups false: group positions empty.
+  void SetMatchPlaceholders(std::int64_t start, std::int64_t stop, std::int64_t sectionStart,
+                            std::int64_t sectionStop, bool groups);
   void SetCounterPlaceholders();
   void SetSectionPlaceholders(std::int64_t start, std::int64_t stop, std::int64_t number);
   TResultsSection* LineSectionFor(std::int64_t start, std::int64_t stop);

@@ -349,6 +349,12 @@ void TScandroftThread::SetCounterPlaceholders() {
 
 void TScandroftThread::SetMatchPlaceholders(std::int64_t sectionStart, std::int64_t sectionStop) {
   TScandroftMatcher& m = *Core.MainMatcher;
+  SetMatchPlaceholders(m.MatchStart.Position, m.MatchEnd.Position, sectionStart, sectionStop, true);
+}
+
+void TScandroftThread::SetMatchPlaceholders(std::int64_t start, std::int64_t stop, std::int64_t sectionStart,
+                                            std::int64_t sectionStop, bool groups) {
+  TScandroftMatcher& m = *Core.MainMatcher;
   TScandroftPlaceholders& ps = Core.CompileContext.Placeholders();
   const bool hex = IsHexSearchType(A.SearchType);
   TVXEditorData& data = *FInput;
@@ -368,7 +374,6 @@ void TScandroftThread::SetMatchPlaceholders(std::int64_t sectionStart, std::int6
   auto setNumber = [&](TScandroftPlaceholder& p, std::int64_t v) {
     hex ? FormatPlaceholderNumberAnsi(p, v) : FormatPlaceholderNumber(p, v);
   };
-  const std::int64_t start = m.MatchStart.Position, stop = m.MatchEnd.Position;
   for (auto& p : ps.MatchValues) {
     switch (p->Kind) {
       case pkMatch: setText(*p, start, stop); break;
@@ -381,7 +386,11 @@ void TScandroftThread::SetMatchPlaceholders(std::int64_t sectionStart, std::int6
       default: break;
     }
   }
-  if (!ps.GroupPositions.empty()) m.FillGroupPositions();
+  if (groups) {
+    if (!ps.GroupPositions.empty()) m.FillGroupPositions();
+  } else {
+    for (auto& p : ps.GroupPositions) hex ? p->ClearValueAnsi() : p->ClearValue();
+  }
   const TPlaceholderKinds kinds = KindSet({pkSectionLeft, pkSectionRight, pkLineLeft, pkLineRight, pkMatch,
                                            pkMatchStart, pkMatchStop, pkGroupStart, pkGroupStop});
   m.UpdatePlaceholderTexts(true, kinds);

@@ -418,9 +418,17 @@ bool TScandroftThread::RecordHeldBack(TSectionRun& s) {
 bool TScandroftThread::QualifySection(TSectionRun& s) {
   TScandroftMatcher& m = *Core.MainMatcher;
   const std::int64_t start = s.Start, stop = s.Stop;
+  const bool hex = IsHexSearchType(A.SearchType);
+  const bool built = A.ActionType == atReplace || (A.ActionType == atCollect && m.HasReplacement);
+  if (built && !s.WholeText) {
+    // No match stands for the section: the single replacement is built as
+    // for a match that is the whole section, its groups empty.
+    TScandroftPlaceholders& ps = Core.CompileContext.Placeholders();
+    if (!ps.MatchCounters.empty()) SetCounterPlaceholders();
+    if (!ps.MatchValues.empty() || !ps.GroupPositions.empty()) SetMatchPlaceholders(start, stop, start, stop, false);
+  }
   ++FFileMatches;
   const bool countOnly = Mode == emQuick || OverLimit;
-  const bool hex = IsHexSearchType(A.SearchType);
   if (A.ActionType == atSearch || A.ActionType == atStats) {
     if (countOnly) FResultsFile->AddMatchCount(1);
     else SectionEntry(s)->AddMatch(-1, {}, start, stop, 0, stop - start);
@@ -446,11 +454,10 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
     }
   } else if (hex) {
     text = TVXEditorDataBuffered::CreateFromBytes("", format);
-    AnsiString bytes = m.SinglePieces[0].empty() ? A.ReplacementBytes : JoinPiecesAnsi(m.SinglePieces[0]);
-    text->InsertBytesAsAt(0, bytes, dfBytes);
+    text->InsertBytesAsAt(0, m.UnmatchedSingleReplacementAnsi(), dfBytes);
   } else {
     text = TVXEditorDataBuffered::CreateFromBytes("", format);
-    WideString replacement = m.SinglePieces[0].empty() ? A.Replacement : JoinPieces(m.SinglePieces[0]);
+    WideString replacement = m.UnmatchedSingleReplacement();
     if (m.CaseAdaptive) {
       WideString sectionText;
       FInput->GetRangeText(sectionText, start, stop);

@@ -2,6 +2,7 @@
 // text gives: the same bytes, and matches with the same offsets in the file
 // as read and in the target, also when a list is replaced in passes.
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -105,6 +106,52 @@ TEST_F(SectionReplaceRun, EachItemReplacesTheSectionsItStandsFor) {
   TRunOutcome out = Run(emExecute);
   ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
   EXPECT_EQ(ReadFile(f), "CAT LINE\nDOG LINE\nDOG LINE\nnone\n");
+}
+
+// Where no match stands for a section (inverted sections, sections found
+// with find-all), the single replacement is built as for a match that is the
+// whole section: match placeholders take the section, counters count it,
+// regex escapes apply and group references insert nothing.
+TEST_F(SectionReplaceRun, ASectionWithoutAStandingMatchTakesTheSingleReplacementExpanded) {
+  struct TCase {
+    const char* Label;
+    std::function<void(TScandroftAction&)> Set;
+    std::string Expected;
+  };
+  const std::string text = "a cat\nplain\nthe dog\ncat and dog\n";
+  const std::vector<TCase> cases = {
+      {"inverted literal",
+       [](TScandroftAction& a) {
+         SetLiteral(a, atReplace, "cat", "<%MATCH%|%LINELEFT%%LINERIGHT%|%MATCHFILEN%|%LINEN%|%MATCHSTART%>");
+         a.InvertResults = true;
+       },
+       "a cat\n<plain||1|2|6>\n<the dog||2|3|12>\ncat and dog\n"},
+      {"inverted regex with an escape and a group",
+       [](TScandroftAction& a) {
+         SetRegex(a, atReplace, "(c)at", "[\\1\\t%MATCH%$1]");
+         a.InvertResults = true;
+       },
+       "a cat\n[\tplain]\n[\tthe dog]\ncat and dog\n"},
+      {"find-all over a list",
+       [](TScandroftAction& a) {
+         SetList(a, atReplace, {"cat", "dog"});
+         a.Replacement = u"<%MATCH% %MATCHN%>";
+         a.SectionFindAll = true;
+         a.ReplaceSections = true;
+       },
+       "a cat\nplain\nthe dog\n<cat and dog 1>\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Action = TScandroftAction();
+    c.Set(Action);
+    Action.SectionType = scLine;
+    Action.TargetType = ttSame;
+    const std::string f = Put("f.txt", text);
+    TRunOutcome out = Run(emExecute);
+    ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+    EXPECT_EQ(ReadFile(f), c.Expected);
+  }
 }
 
 }  // namespace
