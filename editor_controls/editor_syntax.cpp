@@ -396,12 +396,13 @@ bool TVXEditorSyntax::ClickToken(std::int64_t position) {
 }
 
 TCursorKind TVXEditorSyntax::GetCursorAt(int x, int y) {
-  if (!TokensAvailable() || FSyntaxData->Count() == 0) return crDefault;
+  if (!TokensAvailable()) return crDefault;
   ParseVisibleLines();
   TSyntaxParser* parser = FParser.Get();
   if (!parser || !FSyntaxData) return crDefault;
   TSyntaxData& state = *FSyntaxData;
   TSyntaxDataLock lock(state);
+  if (state.Count() == 0) return crDefault;
   std::unique_ptr<TCaretPos> pos = PointToCaretPos(x, y, false, false);
   if (!pos) return crDefault;
   const std::int64_t offset = AsTextCaretPos(*pos).Offset;

@@ -41,6 +41,17 @@ std::int64_t NextStyleChange(const TSyntaxData& state, std::int64_t position, st
   return next;
 }
 
+// Readers that do not hold the lock yet: a thread may be merging a pass.
+bool HasRuns(const TSyntaxData& state) {
+  TSyntaxDataLock lock(state);
+  return state.Count() > 0;
+}
+
+bool ParsedAt(const TSyntaxData& state, std::int64_t position) {
+  TSyntaxDataLock lock(state);
+  return state.IsParsed(position, position + 1);
+}
+
 }  // namespace
 
 // The colours and font style of one piece: text T on B, marks MT on MB.
@@ -55,7 +66,8 @@ struct TVXEditorSyntax::TPieceColors {
 // ---- Lines ----
 
 bool TVXEditorSyntax::CanUseRuns() const {
-  return FParser && FSyntaxData && FSyntaxData->Count() > 0 && !ThreadWaiting();
+  // A thread that has reported goes on merging further passes.
+  return FParser && FSyntaxData && !ThreadWaiting() && HasRuns(*FSyntaxData);
 }
 
 void TVXEditorSyntax::PaintLine(std::int32_t fromLine, std::int32_t toLine) {
@@ -279,14 +291,14 @@ void TVXEditorSyntax::NextSpellCheckWord(std::int64_t& pos, std::int64_t& wordEn
       pos = -1;
       return;
     }
-    if (FSyntaxData && FParser && !FSyntaxData->IsParsed(pos, pos + 1)) {
+    if (FSyntaxData && FParser && !ParsedAt(*FSyntaxData, pos)) {
       // Colouring ahead may wait for the thread: no lock is held here.
       std::int32_t line = LineFromOffset(pos);
       std::int32_t stopLine =
           std::min(line + kSpellPagesAhead * std::max(FLinesPerPage, 1), LineRecCount() - 1);
       ParseRange(false, LineStart(line), Lines()[stopLine].Start);
     }
-    if (!FParser || !FSyntaxData || FSyntaxData->Count() == 0) {
+    if (!FParser || !FSyntaxData || !HasRuns(*FSyntaxData)) {
       TVXEditorText::NextSpellCheckWord(pos, wordEnd, skipped);
       return;
     }

@@ -294,11 +294,6 @@ bool PaintedInToyColours(const std::string& log) {
 }
 
 TEST(ModelThreadTest, AnUncolouredPageIsPaintedPlainUntilTheThreadReports) {
-#if defined(__SANITIZE_THREAD__)
-  // Known race: painting reads the run count (CanUseRuns) while the parser
-  // thread's EndParse merges its window into the runs.
-  GTEST_SKIP() << "known race between painting and the parser thread's merge";
-#endif
   TSyntaxRig rig;
   const std::string text = BlockText(60000, 3);
   rig.Load(text);
