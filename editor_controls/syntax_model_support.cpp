@@ -60,22 +60,24 @@ TSyntaxParserThreaded* ThreadedParser(TSyntaxParser* parser) {
   return dynamic_cast<TSyntaxParserThreaded*>(parser);
 }
 
-namespace {
-
-TCursorKind CursorKind(TCursor cursor) {
+TCursorKind CursorKindOf(std::int16_t cursor) {
   switch (cursor) {
     case crSyntaxHandPoint:
       return crHandPoint;
-    case -4:  // the I-beam
-      return crIBeam;
-    case -2:  // the arrow
+    case -2:
       return crArrow;
+    case -4:
+      return crIBeam;
+    case -7:
+      return crSizeNS;
+    case -9:
+      return crSizeWE;
+    case -13:
+      return crNoDrop;
     default:
       return crDefault;
   }
 }
-
-}  // namespace
 
 TCursorKind SyntaxCursorAt(TSyntaxParser& parser, TSyntaxData& state, TVXLinearEditor& editor,
                            std::int64_t offset) {
@@ -84,7 +86,7 @@ TCursorKind SyntaxCursorAt(TSyntaxParser& parser, TSyntaxData& state, TVXLinearE
   if (style < 0 || style >= parser.GetSyntaxColorCount()) return crDefault;
   parser.Attach(&state, editor.Data());
   parser.HintAt(editor, offset);
-  return CursorKind(parser.GetSyntaxColors(style).Cursor);
+  return CursorKindOf(parser.GetSyntaxColors(style).Cursor);
 }
 
 }  // namespace scandroft

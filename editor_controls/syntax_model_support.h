@@ -43,6 +43,11 @@ class TSyntaxThreadReport {
 
 TSyntaxParserThreaded* ThreadedParser(TSyntaxParser* parser);
 
+// The view's cursor for the cursor number a colour carries (-21 the hand,
+// -2 the arrow, -4 the I-beam, -7 and -9 the up-down and left-right
+// sizers, -13 no-drop); 0 and unknown numbers leave the view its own.
+TCursorKind CursorKindOf(std::int16_t cursor);
+
 // The cursor over the token at offset, with its hint shown; the caller
 // holds state's lock.
 TCursorKind SyntaxCursorAt(TSyntaxParser& parser, TSyntaxData& state, TVXLinearEditor& editor,

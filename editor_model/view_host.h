@@ -43,6 +43,8 @@ enum TCursorKind : int {
   crNoDrop,
   crDragMove,
   crDragCopy,
+  crSizeWE,            // a margin dragged left or right
+  crSizeNS,            // a margin dragged up or down
 };
 
 class IViewHost {

@@ -61,6 +61,8 @@ QCursor CursorFor(TCursorKind kind) {
     case crNoDrop: return Qt::ForbiddenCursor;
     case crDragMove: return Qt::DragMoveCursor;
     case crDragCopy: return Qt::DragCopyCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
     case crDefault:
     case crIBeam: break;
   }
