@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -57,6 +58,60 @@ int TQtFontMetrics::CharOverhang(WideChar ch, TFontStyles style) {
 // canvas places its baseline at the ascent.
 int TQtFontMetrics::TextHeight(WideStringView, TFontStyles style) {
   return static_cast<int>(std::ceil(Metrics(style).height()));
+}
+
+// ---- The settings' font record ----
+
+void TQtFont::Changed() const {
+  if (OnChange) OnChange();
+}
+
+void TQtFont::SetFont(const QFont& font) {
+  FFont = font;
+  FCharset = 0;
+  FCellHeight = 0;
+  Changed();
+}
+
+void FontDataToFont(const TVXFontData& data, TQtFont& font) {
+  QFont& f = font.FFont;
+  f.setFamily(QString::fromStdString(data.Name));
+  if (data.Pitch == fpDefault) {
+    // Unset again, so that the family alone decides.
+    f.setFixedPitch(false);
+    f.setResolveMask(f.resolveMask() & ~QFont::FixedPitchResolved);
+  } else {
+    f.setFixedPitch(data.Pitch == fpFixed);
+  }
+  font.FCharset = data.Charset;
+  font.FCellHeight = data.Size < 0 ? data.Size : 0;
+  if (data.Size != 0) f.setPointSize(std::abs(data.Size));
+  f.setBold(data.Style & fsBold);
+  f.setItalic(data.Style & fsItalic);
+  f.setUnderline(data.Style & fsUnderline);
+  f.setStrikeOut(data.Style & fsStrikeOut);
+  font.Changed();
+}
+
+void FontToFontData(const TQtFont& font, TVXFontData& data) {
+  const QFont& f = font.FFont;
+  data.Name = f.family().toStdString();
+  if (!(f.resolveMask() & QFont::FixedPitchResolved))
+    data.Pitch = fpDefault;
+  else
+    data.Pitch = f.fixedPitch() ? fpFixed : fpVariable;
+  data.Charset = font.FCharset;
+  const int points = f.pointSize();
+  if (points <= 0 && f.pixelSize() > 0)
+    data.Size = -f.pixelSize();  // sized in pixels elsewhere: the record's height form
+  else
+    data.Size = font.FCellHeight != 0 && -font.FCellHeight == points ? font.FCellHeight : points;
+  TFontStyles style = 0;
+  if (f.bold()) style |= fsBold;
+  if (f.italic()) style |= fsItalic;
+  if (f.underline()) style |= fsUnderline;
+  if (f.strikeOut()) style |= fsStrikeOut;
+  data.Style = style;
 }
 
 }  // namespace scandroft
