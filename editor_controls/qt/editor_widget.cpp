@@ -15,6 +15,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -32,6 +33,7 @@
 #include "editor_model/font_metric_cache.h"
 #include "editor_model/view/editor_view.h"
 #include "editor_model/viewable_editor.h"
+#include "platform/exceptions.h"
 
 namespace scandroft {
 
@@ -476,6 +478,20 @@ void EditorWidget::dropEvent(QDropEvent* event) {
 // ---- IViewHost ----
 
 void EditorWidget::Invalidate(const TRect& rect) {
+  if (QThread::currentThread() != thread()) {
+    // Workers post their repaints through the dispatcher; one that reaches
+    // the widget is a fault, reported, and its update is carried out on the
+    // widget's thread.
+    QMetaObject::invokeMethod(
+        viewport(),
+        [viewport = viewport(), r = ToQRect(rect)] {
+          ReportQtError(std::make_exception_ptr(
+              Exception("An editor view was updated from a worker thread")));
+          viewport->update(r);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
   // Carets shown again at the end of a paint are drawn by that paint.
   if (FInPaint) return;
   viewport()->update(ToQRect(rect));
