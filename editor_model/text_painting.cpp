@@ -51,8 +51,13 @@ void TVXEditorText::PaintLine(std::int32_t fromLine, std::int32_t toLine) {
     FPendingLastLine = std::max(FPendingLastLine, toLine);
     return;
   }
-  if (FPendingFirstLine < fromLine) fromLine = std::max(FPendingFirstLine, FTopLine);
-  if (FPendingLastLine > toLine) toLine = std::min(FPendingLastLine, PageLastLine());
+  // Lines waiting for a repaint join in on a screen; a view without a
+  // window (a printed page) gets exactly the lines it asked for, never the
+  // part of the next page's first line that the page's last row shows.
+  if (ViewHasWindow()) {
+    if (FPendingFirstLine < fromLine) fromLine = std::max(FPendingFirstLine, FTopLine);
+    if (FPendingLastLine > toLine) toLine = std::min(FPendingLastLine, PageLastLine());
+  }
   FPendingFirstLine = INT32_MAX;
   FPendingLastLine = -1;
   if (!View() || !Data() || LineRecCount() < 2 || FLineHeight <= 0) return;
