@@ -1,0 +1,153 @@
+// Printing to PDF end to end, through tools/printtool: the pages poppler
+// reads back, their text, and their look at 60 dpi against committed
+// references.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/editor_controls/print/qt/print_qt_pdf.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace scandroft {
+namespace {
+
+// A C++ file whose every line is told apart by its number.
+std::string CppSample(int lines) {
+  std::vector<std::string> out{"// A sample of C++ for the printer: comments, strings, keywords.",
+                               "#include <vector>", "#include <string>"};
+  for (int f = 1; static_cast<int>(out.size()) < lines; ++f) {
+    const std::string n = std::to_string(f);
+    out.push_back("int Function" + n + "(const std::vector<int>& values) {");
+    out.push_back("  int sum = " + n + ";  // running total " + std::to_string(out.size() + 1));
+    out.push_back("  for (int v : values) sum += v * " + std::to_string(f % 7 + 1) + ";");
+    out.push_back("  const char* name = \"function " + n + "\";");
+    out.push_back("  return sum;  // line " + std::to_string(out.size() + 1));
+    out.push_back("}  // end of Function" + n);
+    out.push_back("");
+  }
+  out.resize(lines);
+  std::string text;
+  for (const std::string& line : out) text += line + "\n";
+  return text;
+}
+
+struct TPrinted {
+  int Pages = 0;
+  std::vector<int> Starts;  // first display line of each page
+};
+
+TPrinted RunPrinttool(const std::string& arguments) {
+  const test::TRun run = test::RunProgram(std::string(SCANDROFT_PRINTTOOL) + " " + arguments + " 2>&1");
+  EXPECT_EQ(run.Status, 0) << run.Out;
+  TPrinted printed;
+  std::istringstream in(run.Out);
+  for (std::string word; in >> word;) {
+    if (word == "pages") in >> printed.Pages;
+    if (word == "starts")
+      for (int start; static_cast<int>(printed.Starts.size()) < printed.Pages && in >> start;)
+        printed.Starts.push_back(start);
+  }
+  return printed;
+}
+
+// The page's text lines, blanks dropped and runs of spaces made one.
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::string squeezed;
+    for (char c : line) {
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\f') {
+        if (!squeezed.empty() && squeezed.back() != ' ') squeezed += ' ';
+      } else {
+        squeezed += c;
+      }
+    }
+    while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+    if (!squeezed.empty()) lines.push_back(squeezed);
+  }
+  return lines;
+}
+
+std::string Line(const std::string& text, int index) {
+  std::istringstream in(text);
+  std::string line;
+  for (int i = 0; i <= index; ++i) std::getline(in, line);
+  return TextLines(line).empty() ? "" : TextLines(line)[0];
+}
+
+void ExpectPagesMatch(const std::string& pdf, const test::TTempDir& dir, const std::string& name,
+                      int pages) {
+  const std::vector<std::string> pngs = test::RenderPdfPages(pdf, dir.Path());
+  ASSERT_EQ(static_cast<int>(pngs.size()), pages);
+  for (int i = 0; i < pages; ++i)
+    test::ExpectPngMatches(pngs[i], name + "-" + std::to_string(i + 1) + ".png");
+}
+
+TEST(PrintPdfTest, ColouredCppWithAHeaderReadsBackPageByPage) {
+  test::TTempDir dir;
+  const std::string text = CppSample(300);
+  const std::string source = dir.Write("sample.cpp", text);
+  const std::string pdf = dir / "sample.pdf";
+  const TPrinted printed = RunPrinttool("'" + source + "' '" + pdf +
+                                        "' --scheme C++ --header 'Page %P of %N'"
+                                        " --font 'DejaVu Sans Mono' 10");
+  ASSERT_GT(printed.Pages, 2);
+  ASSERT_EQ(static_cast<int>(printed.Starts.size()), printed.Pages);
+  EXPECT_EQ(test::PdfPageCount(pdf), printed.Pages);
+  const std::string count = std::to_string(printed.Pages);
+  for (int page : {1, 2, printed.Pages}) {
+    const std::vector<std::string> lines = TextLines(test::PdfPageText(pdf, page));
+    ASSERT_GE(lines.size(), 2u) << "page " << page;
+    EXPECT_EQ(lines[0], "Page " + std::to_string(page) + " of " + count);
+    EXPECT_EQ(lines[1], Line(text, printed.Starts[page - 1])) << "page " << page;
+  }
+  // Page 1 ends on the line before page 2's first.
+  const std::vector<std::string> first = TextLines(test::PdfPageText(pdf, 1));
+  EXPECT_EQ(first.back(), Line(text, printed.Starts[1] - 1));
+  ExpectPagesMatch(pdf, dir, "cpp", printed.Pages);
+}
+
+TEST(PrintPdfTest, HexRowsWithHeaderAndFooter) {
+  test::TTempDir dir;
+  const std::string source = dir.Write("sample.cpp", CppSample(60));
+  const std::string pdf = dir / "hex.pdf";
+  const TPrinted printed = RunPrinttool("'" + source + "' '" + pdf +
+                                        "' --hex --header 'Page %P of %N' --footer 'sample.cpp'"
+                                        " --font 'DejaVu Sans Mono' 10 --margins 1,0.75,1,0.75");
+  ASSERT_GE(printed.Pages, 2);
+  EXPECT_EQ(test::PdfPageCount(pdf), printed.Pages);
+  const std::vector<std::string> lines = TextLines(test::PdfPageText(pdf, 2));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Page 2 of " + std::to_string(printed.Pages));
+  EXPECT_EQ(lines.back(), "sample.cpp");
+  ExpectPagesMatch(pdf, dir, "hex", printed.Pages);
+}
+
+TEST(PrintPdfTest, BadArgumentsAndUnreadableFilesExitWithTwo) {
+  test::TTempDir dir;
+  const std::string tool = SCANDROFT_PRINTTOOL;
+  const std::vector<std::string> cases{
+      " only-one-file", " '" + dir / "missing.txt" + "' '" + dir / "out.pdf" + "'",
+      " a b --margins 1,1,1", " a b --font Mono 0", " a b --unknown"};
+  for (const std::string& arguments : cases) {
+    const test::TRun run = test::RunProgram(tool + arguments + " 2>&1");
+    EXPECT_EQ(run.Status, 2) << arguments << ": " << run.Out;
+  }
+  EXPECT_EQ(dir.Count(), 0);
+}
+
+TEST(PrintPdfTest, AnUnwritableOutputIsAFailedPrint) {
+  test::TTempDir dir;
+  const std::string source = dir.Write("a.txt", "text\n");
+  const test::TRun run = test::RunProgram(std::string(SCANDROFT_PRINTTOOL) + " '" + source +
+                                          "' '" + dir / "no/such/folder.pdf" + "' 2>&1");
+  EXPECT_EQ(run.Status, 1) << run.Out;
+  EXPECT_NE(run.Out.find("Cannot print to"), std::string::npos) << run.Out;
+}
+
+}  // namespace
+}  // namespace scandroft
