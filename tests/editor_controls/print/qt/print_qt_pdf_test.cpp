@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <QPageSize>
+#include <QPrinter>
+
+#include "editor_controls/editor_ide.h"
+#include "editor_controls/print/editor_printer.h"
+#include "editor_controls/print/qt/qt_print_device.h"
+#include "foundations/editdata/buffered_data.h"
 #include "tests/editor_controls/print/qt/print_qt_pdf.h"
+#include "tests/editor_controls/qt/qt_test_app.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -125,6 +133,62 @@ TEST(PrintPdfTest, HexRowsWithHeaderAndFooter) {
   EXPECT_EQ(lines[0], "Page 2 of " + std::to_string(printed.Pages));
   EXPECT_EQ(lines.back(), "sample.cpp");
   ExpectPagesMatch(pdf, dir, "hex", printed.Pages);
+}
+
+class TFoldingText final : public TVXEditorIDE {
+ public:
+  explicit TFoldingText(TVXEditorBaseView* view) : TVXEditorIDE(view) {}
+
+ protected:
+  std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const override {
+    return std::make_unique<TFoldingText>(view);
+  }
+};
+
+// Results-like text, every file's matches folded away under its name:
+// paper shows every line, as if the folds were open.
+TEST(PrintPdfTest, CollapsedFoldsPrintOpen) {
+  test::TestApp();
+  test::TTempDir dir;
+  std::string text;
+  std::vector<std::int64_t> starts, ends;
+  for (int file = 1; file <= 12; ++file) {
+    starts.push_back(static_cast<std::int64_t>(text.size()));
+    text += "/home/user/src/file" + std::to_string(file) + ".cpp: 8 matches\n";
+    for (int match = 1; match <= 8; ++match)
+      text += "    " + std::to_string(file * 10 + match) + ": int value = lookup(" +
+              std::to_string(match) + ");\n";
+    ends.push_back(static_cast<std::int64_t>(text.size()));
+  }
+  const std::string pdf = dir / "folded.pdf";
+  TQtPrintDevice device;
+  device.SetOutputFile(QString::fromStdString(pdf));
+  device.Printer().setPageSize(QPageSize(QPageSize::A4));
+  device.PrinterChanged();
+  TVXEditorPrinter printer(device);
+  printer.UpdatePrinterMetrics();
+  printer.SetFont(TFontSpec{"DejaVu Sans Mono", 10, 0, clBlack});
+  printer.HeaderLeft = u"Results";
+  printer.HeaderRight = u"Page %P of %N";
+  auto data = TVXEditorDataBuffered::CreateFromBytes(text, dfUTF8);
+  {
+    TFoldingText model(&printer);
+    model.SetData(data.get());
+    model.SetFoldRanges(starts, ends, true);
+    printer.SetEditor(&model);
+    // 12 headers and 96 matches at about 60 lines a page.
+    ASSERT_EQ(printer.PageCount(), 2);
+    printer.PrintPages(1, printer.PageCount());
+    printer.SetEditor(nullptr);
+    model.SetData(nullptr);
+  }
+  ASSERT_EQ(test::PdfPageCount(pdf), 2);
+  const std::string all = test::PdfPageText(pdf, 1) + test::PdfPageText(pdf, 2);
+  for (int file = 1; file <= 12; ++file)
+    for (int match = 1; match <= 8; ++match)
+      EXPECT_NE(all.find(std::to_string(file * 10 + match) + ": int value"), std::string::npos)
+          << file << "/" << match;
+  ExpectPagesMatch(pdf, dir, "folded", 2);
 }
 
 TEST(PrintPdfTest, BadArgumentsAndUnreadableFilesExitWithTwo) {
