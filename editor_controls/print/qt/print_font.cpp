@@ -32,12 +32,8 @@ QFont BaseFont(const TFontSpec& spec) {
 
 QFont PrintQFont(const TFontSpec& spec, double pixelsPerInch) {
   const double points = std::abs(spec.Size) > 0 ? std::abs(spec.Size) : 10;
-  return PrintQFontPixels(spec, static_cast<int>(std::lround(points * pixelsPerInch / 72.0)));
-}
-
-QFont PrintQFontPixels(const TFontSpec& spec, int pixelSize) {
   QFont font = BaseFont(spec);
-  font.setPixelSize(std::max(1, pixelSize));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * pixelsPerInch / 72.0))));
   return font;
 }
 

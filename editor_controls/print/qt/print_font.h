@@ -19,8 +19,6 @@ namespace scandroft {
 // typewriter faces ask for a fixed-pitch face when the name itself is not
 // installed.
 QFont PrintQFont(const TFontSpec& spec, double pixelsPerInch);
-// The same font at a pixel height of its own (the preview's scaled font).
-QFont PrintQFontPixels(const TFontSpec& spec, int pixelSize);
 
 // Measures a print font on its device. Each code unit is measured as
 // itself, so a Greek or Cyrillic letter gets its own glyph's advance.

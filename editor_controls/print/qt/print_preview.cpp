@@ -133,6 +133,8 @@ void TVXEditorPrintPreview::BuildControls() {
   SpinFrom = new QSpinBox(PanelSettings);
   LabelTo = new QLabel(tr("To page:"), PanelSettings);
   SpinTo = new QSpinBox(PanelSettings);
+  SpinFrom->setMinimum(1);
+  SpinTo->setMinimum(1);
   range->addWidget(LabelFrom, 0, 0);
   range->addWidget(SpinFrom, 0, 1);
   range->addWidget(LabelTo, 1, 0);

@@ -109,6 +109,7 @@ class PrintPreviewTest : public testing::Test {
 TEST_F(PrintPreviewTest, ShowingSelectsEveryPageAndTheDefaultFont) {
   LoadPages(3);
   EXPECT_EQ(Dialog->SpinFrom->value(), 1);
+  EXPECT_EQ(Dialog->SpinFrom->minimum(), 1);
   EXPECT_EQ(Dialog->SpinTo->value(), 3);
   EXPECT_EQ(Dialog->LabelPage->text(), "Page 1 of 3");
   EXPECT_EQ(Dialog->ComboFont->currentText(), "Courier New");
