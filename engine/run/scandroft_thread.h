@@ -26,6 +26,7 @@
 namespace scandroft {
 
 class TDataFormatCache;
+struct TDataFormatChoice;
 class TFSArchive;
 class TFSFile;
 class TFSFolder;
@@ -79,6 +80,9 @@ class TScandroftThread : public TThread {
   // size: the stream's, asked once by the caller.
   void LoadFileData(TStream& stream, std::int64_t size, TVXDataFormat format, bool detectBom);
   void DetectFileFormat(bool detectXML, bool detectBinary, bool detectUnicode);
+  // True when the start of a larger file read into FInput shows it to be
+  // a binary file the run skips; else FInput is empty and the stream at 0.
+  bool SkippedByItsStart(const TDataFormatChoice& choice);
   void FreeInput();
   void RememberSourceState(const std::string& path);
   std::int64_t InMemoryLimit() const;

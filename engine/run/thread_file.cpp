@@ -38,6 +38,9 @@ namespace {
 constexpr std::int64_t kFindLimit = 262144;
 constexpr std::int64_t kLeastInMemoryLimit = 20000000;
 constexpr std::size_t kKeptReadBuffer = 64 << 20;
+// What format detection looks at: a larger file that this much shows to
+// be binary is skipped without reading the rest.
+constexpr std::int64_t kDetectSpan = 65536;
 
 // Removes a file when it goes out of scope (an archive member's copy).
 struct TTempFileGuard {
@@ -183,6 +186,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
       const std::int64_t size = stream->Size();
       if (size > 0 || !A.HasSections()) {
         FInputStream = std::move(stream);
+        if (!hex && size > kDetectSpan && size <= InMemoryLimit() && SkippedByItsStart(choice)) return;
         LoadFileData(*FInputStream, size, choice.DataFormat, !hex);
       }
     }
@@ -231,6 +235,25 @@ bool TScandroftThread::SourceUnchanged(std::string& message) {
                     std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == FSourceMTimeNs;
   if (!same) message = "\"" + path + "\" changed during the run";
   return same;
+}
+
+bool TScandroftThread::SkippedByItsStart(const TDataFormatChoice& choice) {
+  if (!choice.DetectBinary || Core.FileSelection->SearchBinary()) return false;
+  TStream& stream = *FInputStream;
+  auto start = TVXEditorDataBigBuffer::CreateFromStreamReusing(stream, kDetectSpan, choice.DataFormat, true,
+                                                               std::move(FReadBuffer));
+  // A mark makes text; an XML declaration could run past the span.
+  const std::uint8_t first = start->Bytes().empty() ? 0 : start->Bytes()[0];
+  const bool candidate = !start->HasByteOrderMark && !(choice.DetectXML && (first == '<' || first == 0));
+  FInput = std::move(start);
+  if (candidate) {
+    DetectFileFormat(choice.DetectXML, true, choice.DetectUnicode);
+    if (FResultsFile->SkippedBinary()) return true;
+  }
+  FReadBuffer = static_cast<TVXEditorDataBigBuffer&>(*FInput).TakeBuffer();
+  FInput.reset();
+  stream.SetPosition(0);
+  return false;
 }
 
 void TScandroftThread::LoadFileData(TStream& stream, std::int64_t size, TVXDataFormat format, bool detectBom) {

@@ -255,5 +255,64 @@ TEST_F(SearchRun, WindowedFilesGiveTheSameMatchesAsFilesInMemory) {
       EXPECT_EQ(a->Sections(i)->Matches(j)->FileStart(), b->Sections(i)->Matches(j)->FileStart());
 }
 
+// A file larger than what format detection reads is judged by its start
+// alone, whether it is read whole or through a window: binary ones are
+// skipped (also unread), the others searched to their end.
+TEST_F(SearchRun, LargerFilesAreJudgedByTheirStartReadWholeOrNot) {
+  const std::size_t size = 100 * 1024;
+  auto with = [&](std::string head, char fill) {
+    std::string text = head + std::string(size - head.size() - 3, fill) + "cat";
+    return text;
+  };
+  std::string late = with("cat ", 'x');
+  late[70000] = '\0';
+  late[70001] = '\0';
+  std::string wide;
+  for (char c : with("cat ", 'y')) wide += std::string{c, '\0'};
+  const std::string binary = with(std::string("cat\0\0\0x", 7), 'z');
+  struct TFile {
+    const char* Name;
+    std::string Bytes;
+    bool Skipped;
+    int Matches;
+  };
+  const std::vector<TFile> files = {
+      {"start.bin", binary, true, 0},
+      {"late.bin", late, false, 2},
+      {"wide.txt", wide, false, 2},
+      // The declaration decides the encoding: text, whatever follows.
+      {"decl.xml2", "<?xml version=\"1.0\"?>" + binary, false, 2},
+      {"plain.txt", with("cat ", 'x'), false, 2},
+  };
+  for (const TFile& f : files) Put(f.Name, f.Bytes);
+  SetLiteral(Action, atSearch, "cat");
+  for (bool searchBinary : {false, true}) {
+    SCOPED_TRACE(searchBinary ? "binary files searched" : "binary files skipped");
+    TRunOutcome whole, windowed;
+    for (TRunOutcome* out : {&whole, &windowed}) {
+      Core.InMemoryLimitOverride = out == &whole ? -1 : 1 << 16;
+      TScandroftFileSelection selection;
+      MarkFolderRecursive(selection, Dir.Path());
+      selection.SetSearchBinary(searchBinary);
+      selection.UpdateIncluded();
+      Core.SetFileSelection(selection);
+      Core.SetAction(Action);
+      Core.Prepare();
+      *out = RunBatch(Core, emPreview);
+    }
+    for (const TFile& f : files) {
+      SCOPED_TRACE(f.Name);
+      TResultsFile* a = Record(whole, Dir / f.Name);
+      TResultsFile* b = Record(windowed, Dir / f.Name);
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->SkippedBinary(), f.Skipped && !searchBinary);
+      if (!searchBinary) EXPECT_EQ(a->MatchCount(), f.Matches);
+      EXPECT_EQ(a->SkippedBinary(), b->SkippedBinary());
+      EXPECT_EQ(a->Binary(), b->Binary());
+      EXPECT_EQ(a->MatchCount(), b->MatchCount());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scandroft::test
