@@ -16,6 +16,7 @@
 
 #include "editor_model/canvas.h"
 #include "editor_model/colors.h"
+#include "editor_model/free_notifier.h"
 #include "editor_model/geometry.h"
 
 namespace scandroft {
@@ -61,6 +62,8 @@ class TVXCaret {
   void Hide() { SetVisible(false); }
   void SetControl(IViewHost* control);
   void SetClipRect(const TRect& rect);
+  // Tells the views and controls showing the caret that it goes away.
+  TFreeNotifier& FreeNotifier() { return FFreeNotifier; }
 
  protected:
   explicit TVXCaret(std::uint8_t shape) : FShape(shape) {}
@@ -74,6 +77,9 @@ class TVXCaret {
   std::uint8_t FShape;
   bool FVisible = false;
   IViewHost* FControl = nullptr;  // not owned
+
+ private:
+  TFreeNotifier FFreeNotifier;
 };
 
 class TVXCaretPainted : public TVXCaret {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "editor_model/free_notifier.h"
+
 namespace scandroft {
 
 class TUndoItem {
@@ -106,6 +108,9 @@ class TUndoBase {
   TUndoActionState UpdateUndoAction() const;
   TUndoActionState UpdateRedoAction() const;
 
+  // Tells the models and controls using the list that it goes away.
+  TFreeNotifier& FreeNotifier() { return FFreeNotifier; }
+
  private:
   TUndoActionState ActionState(const std::vector<std::unique_ptr<TUndoItem>>& list,
                                const std::string& caption, const std::string& hint,
@@ -124,6 +129,7 @@ class TUndoBase {
   bool FBusy = false;
   TSavePointState FSavePointState = TSavePointState::None;
   const TUndoItem* FSavePoint = nullptr;  // null: no edit step (not owned)
+  TFreeNotifier FFreeNotifier;
 };
 
 // The caption without its accelerator marks ("&Undo" -> "Undo", "&&" -> "&").

@@ -151,6 +151,17 @@ void TVXEditorView::SetCaretGhost(TVXCaret* value) {
   if (value) AttachCaret(value);
 }
 
+void TVXEditorView::ForgetCaret(const TVXCaret* caret) {
+  if (!caret || (caret != FCaret && caret != FCaretGhost)) return;
+  if (caret == FCaret) {
+    FCaret = nullptr;
+    SetCaretShape(0);
+  } else {
+    FCaretGhost = nullptr;
+  }
+  Host().Invalidate(TextRect());
+}
+
 void TVXEditorView::SetTextRect(const TRect& rect) {
   if (rect == TextRect()) return;
   TVXEditorBaseView::SetTextRect(rect);

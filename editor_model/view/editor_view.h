@@ -109,10 +109,13 @@ class TVXEditorView : public TVXEditorBaseView {
 
   // ---- Carets (not owned) ----
   TVXCaret* Caret() const { return FCaret; }
-  void SetCaret(TVXCaret* value);
+  virtual void SetCaret(TVXCaret* value);
   // The second caret, showing the drop point while dragging.
   TVXCaret* CaretGhost() const { return FCaretGhost; }
-  void SetCaretGhost(TVXCaret* value);
+  virtual void SetCaretGhost(TVXCaret* value);
+  // Drops caret (the caret or the ghost) without calling it: it is being
+  // destroyed. Its place is repainted.
+  void ForgetCaret(const TVXCaret* caret);
 
   // ---- What the window forwards ----
   // Paints rect (client coordinates; empty: the whole client area) on
@@ -124,7 +127,7 @@ class TVXEditorView : public TVXEditorBaseView {
   void FocusOut();
   // True when the key was consumed; false leaves it to the window (menus,
   // focus moves).
-  bool KeyDown(TKey key, TShift shift);
+  virtual bool KeyDown(TKey key, TShift shift);
   // Typed text: one character, or a surrogate pair at once. True when it
   // was consumed (also when read-only); control characters are not.
   bool KeyChar(WideStringView text);
