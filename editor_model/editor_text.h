@@ -271,7 +271,8 @@ class TVXEditorText : public TVXLinearEditor {
   std::int64_t GetSelEnd() const override { return FSelection.End.Offset; }
   void ClampOffset(std::int64_t offset) override;
   void SelectOffsets(bool rectangular, std::int64_t a, std::int64_t b) override;
-  // A character boundary that never lies between CR and LF.
+  // A character boundary that never lies between CR and LF nor inside a
+  // surrogate pair.
   std::int64_t ConvertOffset(bool forward, std::int64_t offset) override;
   void Select(const TCaretPos& from, const TCaretPos& to, bool rectangular) override;
   void ClearSelection() override;

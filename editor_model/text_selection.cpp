@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor_model/base_view.h"
+#include "editor_model/code_units.h"
 #include "editor_model/editor_text.h"
 #include "editor_model/text_undo.h"
 #include "editor_model/update_scope.h"
@@ -54,12 +55,15 @@ std::int64_t TVXEditorText::ConvertOffset(bool forward, std::int64_t offset) {
   data->AlignPosition(cursor, forward);
   std::int64_t pos = cursor.Position;
   if (pos <= 0 || pos >= data->Size) return pos;
+  // Neither CR LF nor a surrogate pair is split.
   TVXDataCursor after(pos);
   data->LocateCursor(after);
-  if (data->ReadNext(after) != u'\n') return pos;
+  const WideChar next = data->ReadNext(after);
+  if (next != u'\n' && !IsLowSurrogate(next)) return pos;
   TVXDataCursor before(pos);
   data->LocateCursor(before);
-  if (data->ReadPrevious(before) != u'\r') return pos;
+  const WideChar previous = data->ReadPrevious(before);
+  if (next == u'\n' ? previous != u'\r' : !IsHighSurrogate(previous)) return pos;
   return forward ? after.Position : before.Position;
 }
 
