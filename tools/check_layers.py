@@ -46,6 +46,7 @@ editor_controls:        editor_model pattern
 editor_controls/schemes: editor_controls
 editor_controls/hex:     editor_controls
 editor_controls/print:   editor_controls
+editor_controls/control: editor_controls/hex
 editor_controls/print/qt:
 editor_controls/qt:
 conversion:             foundations

@@ -87,6 +87,9 @@ EditorWidget* ViewDragSource(const QDropEvent& event) {
 }  // namespace
 
 EditorWidget::EditorWidget(QWidget* parent)
+    : EditorWidget(parent, [](IViewHost& host) { return std::make_unique<TVXEditorView>(host); }) {}
+
+EditorWidget::EditorWidget(QWidget* parent, const TViewFactory& makeView)
     : QAbstractScrollArea(parent),
       FColors(std::make_unique<TQtSystemColors>(palette())),
       FTimers(std::make_unique<TQtTimerFactory>()),
@@ -118,7 +121,7 @@ EditorWidget::EditorWidget(QWidget* parent)
   ghost->SetColor(clHighlight);
   FGhost = std::move(ghost);
   FDragBackend = std::make_unique<QtDragBackend>(this);
-  FView = std::make_unique<TVXEditorView>(static_cast<IViewHost&>(*this));
+  FView = makeView(static_cast<IViewHost&>(*this));
   FView->SetCaret(FCaret.get());
   FView->SetCaretGhost(FGhost.get());
   const QSize size = viewport()->size();

@@ -8,6 +8,7 @@
 // shows its caret again and repaints.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QAbstractScrollArea>
@@ -53,6 +54,11 @@ class EditorWidget : public QAbstractScrollArea, private IViewHost {
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  protected:
+  // Makes the view the widget shows (a control deriving from the view);
+  // the host is the widget.
+  using TViewFactory = std::function<std::unique_ptr<TVXEditorView>(IViewHost& host)>;
+  EditorWidget(QWidget* parent, const TViewFactory& makeView);
+
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
