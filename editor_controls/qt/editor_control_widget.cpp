@@ -50,12 +50,12 @@ bool EditorControlWidget::focusNextPrevChild(bool next) {
 // ---- File and string controls ----
 
 FileEditorWidget::FileEditorWidget(QWidget* parent)
-    : FileEditorWidget(parent, [](IViewHost& host) {
+    : FileEditorWidget(parent, [](scandroft::IViewHost& host) {
         return TVXCustomEditorControl::New<TVXFileEditorControl>(host);
       }) {}
 
 FileEditorWidget::FileEditorWidget(QWidget* parent, const TControlFactory& makeControl)
-    : EditorControlWidget(parent, [&](IViewHost& host) -> std::unique_ptr<TVXEditorView> {
+    : EditorControlWidget(parent, [&](scandroft::IViewHost& host) -> std::unique_ptr<TVXEditorView> {
         return makeControl(host);
       }) {}
 
@@ -64,7 +64,7 @@ TVXFileEditorControl& FileEditorWidget::Control() const {
 }
 
 StringEditorWidget::StringEditorWidget(QWidget* parent)
-    : EditorControlWidget(parent, [](IViewHost& host) -> std::unique_ptr<TVXEditorView> {
+    : EditorControlWidget(parent, [](scandroft::IViewHost& host) -> std::unique_ptr<TVXEditorView> {
         return TVXCustomEditorControl::New<TVXStringEditorControl>(host);
       }) {}
 

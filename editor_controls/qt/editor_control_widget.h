@@ -33,7 +33,7 @@ class EditorControlWidget : public EditorWidget {
 // A file shown as text or as hexadecimal rows.
 class FileEditorWidget : public EditorControlWidget {
  public:
-  using TControlFactory = std::function<std::unique_ptr<TVXFileEditorControl>(IViewHost& host)>;
+  using TControlFactory = std::function<std::unique_ptr<TVXFileEditorControl>(scandroft::IViewHost& host)>;
 
   explicit FileEditorWidget(QWidget* parent = nullptr);
   // With a control of a class derived from the file control (made with

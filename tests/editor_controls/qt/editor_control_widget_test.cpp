@@ -11,6 +11,7 @@
 
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/control/hex_editor_control.h"
+#include "editor_controls/hex/hex_positions.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "foundations/editdata/editor_file.h"
 #include "foundations/editdata/wide_string_data.h"
@@ -30,7 +31,6 @@ std::string TextOf(TVXCustomEditorControl& control) {
 class TDialogRig {
  public:
   TDialogRig() {
-    test::TestApp();
     auto* layout = new QVBoxLayout(&Dialog);
     First = new FileEditorWidget(&Dialog);
     Second = new StringEditorWidget(&Dialog);
@@ -63,6 +63,10 @@ class TDialogRig {
     return focus == First ? "first" : focus == Second ? "second" : "other";
   }
 
+  // The application exists before the dialog.
+  struct TApp {
+    TApp() { test::TestApp(); }
+  } App;
   QDialog Dialog;
   FileEditorWidget* First = nullptr;
   StringEditorWidget* Second = nullptr;
@@ -138,8 +142,9 @@ TEST(EditorControlWidgetTest, TheFileControlSwitchesToHexInItsWidget) {
   TDialogRig rig;
   TVXFileEditorControl& control = rig.First->Control();
   control.SetHexEditor(true);
+  control.Model()->SetCaret(THexCaretPos(0, true, false));
   rig.First->setFocus();
-  QTest::keyClicks(rig.First, "41");
+  QTest::keyClicks(rig.First, "4100");  // "A" in the file's UTF-16
   EXPECT_EQ(TextOf(control), "Aab");
   control.SetHexEditor(false);
   QTest::keyClicks(rig.First, "z");
