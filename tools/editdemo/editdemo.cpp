@@ -1,9 +1,12 @@
 // editdemo FILE [--wrap N|-1] [--numbers lines|paras] [--readonly]
+//               [--hex] [--syntax-hex] [--scheme SCHEME] [--screenshot PNG]
 //
-// One window with the editor widget over FILE: a status line with the
-// caret's line and column (also in the title), the size and the state of the
-// background scan;
-// Undo and Redo in the Edit menu; Save writes the file atomically.
+// One window with the file editor control over FILE: a status line with the
+// caret's line and column (its offset in the hex view; also in the title),
+// the size and the state of the background scan; Undo and Redo in the Edit
+// menu; Save writes the file atomically. --hex shows the bytes, --syntax-hex
+// colours them, --scheme colours with a ".vxcscs" scheme file; --screenshot
+// writes the window to PNG once it is painted and quits.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,10 +21,14 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "editor_controls/qt/editor_widget.h"
+#include "editor_controls/control/hex_editor_control.h"
+#include "editor_controls/hex/editor_hex.h"
+#include "editor_controls/qt/editor_control_widget.h"
 #include "editor_controls/qt/qt_clipboard.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "editor_controls/qt/qt_errors.h"
+#include "editor_controls/schemes/cscs_parser.h"
+#include "editor_controls/syntax_colors.h"
 #include "editor_model/caret_pos.h"
 #include "editor_model/clipboard/clipboard_ext.h"
 #include "editor_model/editor_text.h"
@@ -33,14 +40,21 @@
 namespace scandroft {
 namespace {
 
-class TDemoText final : public TVXEditorText {
+// The file control whose plain text model scans big files in the
+// background (a coloured one scans in the foreground).
+class TDemoControl final : public TVXFileEditorControl {
  public:
-  explicit TDemoText(TVXEditorBaseView* view) : TVXEditorText(view) {}
+  TDemoControl(IViewHost& host, bool backgroundScan)
+      : TVXFileEditorControl(host), FBackgroundScan(backgroundScan) {}
 
- protected:
-  std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const override {
-    return std::make_unique<TDemoText>(view);
+  std::unique_ptr<TVXEditorText> CreateTextModel() override {
+    std::unique_ptr<TVXEditorText> model = TVXFileEditorControl::CreateTextModel();
+    if (FBackgroundScan) model->BackgroundScanThreshold = kDefaultBackgroundScanThreshold;
+    return model;
   }
+
+ private:
+  bool FBackgroundScan;
 };
 
 struct TOptions {
@@ -48,10 +62,16 @@ struct TOptions {
   int Wrap = 0;
   TNumberLines Numbers = numNone;
   bool ReadOnly = false;
+  bool Hex = false;
+  bool SyntaxHex = false;
+  std::string Scheme;
+  std::string Screenshot;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: editdemo FILE [--wrap N|-1] [--numbers lines|paras] [--readonly]\n");
+  std::fprintf(stderr,
+               "usage: editdemo FILE [--wrap N|-1] [--numbers lines|paras] [--readonly]\n"
+               "                     [--hex] [--syntax-hex] [--scheme SCHEME] [--screenshot PNG]\n");
   return 2;
 }
 
@@ -73,6 +93,14 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
       }
     } else if (arg == "--readonly") {
       options.ReadOnly = true;
+    } else if (arg == "--hex") {
+      options.Hex = true;
+    } else if (arg == "--syntax-hex") {
+      options.SyntaxHex = true;
+    } else if (arg == "--scheme" && i + 1 < argc) {
+      options.Scheme = argv[++i];
+    } else if (arg == "--screenshot" && i + 1 < argc) {
+      options.Screenshot = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.File.empty()) {
       options.File = arg;
     } else {
@@ -84,26 +112,35 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
 
 class TDemoWindow final : public QMainWindow {
  public:
-  explicit TDemoWindow(const TOptions& options) : FEditor(new EditorWidget(this)) {
+  explicit TDemoWindow(const TOptions& options) {
+    // Colouring scans in the foreground; plain text in the background.
+    const bool backgroundScan = options.Scheme.empty();
+    FEditor = new FileEditorWidget(this, [&](IViewHost& host) {
+      return TVXCustomEditorControl::New<TDemoControl>(host, backgroundScan);
+    });
     setCentralWidget(FEditor);
-    FModel = std::make_unique<TDemoText>(&FEditor->View());
+    TVXFileEditorControl& control = FEditor->Control();
+    if (!options.Scheme.empty()) {
+      FParser.LoadFromFile(options.Scheme);
+      // The scheme's items take their colours from the editor's colour set.
+      FParser.AssignColors(*TSyntaxColors::Create());
+    }
     TVXFileOpenOptions open;
     open.Lazy = true;  // big files are read block by block
-    FFile.LoadFromFile(options.File, open, dfUTF8);
-    FModel->BackgroundScanThreshold = kDefaultBackgroundScanThreshold;
-    FModel->Undo = &FUndo;
-    FModel->ReadOnly = options.ReadOnly;
-    FModel->SetNumberLines(options.Numbers);
-    FModel->SetWordWrap(options.Wrap, 0);
-    FModel->SetData(&FFile);
+    control.FileData().LoadFromFile(options.File, open, dfUTF8);
+    control.SetUndo(&FUndo);
+    control.SetReadOnly(options.ReadOnly);
+    control.SetNumberLines(options.Numbers);
+    control.SetWordWrap(options.Wrap);
+    if (!options.Scheme.empty()) control.SetSyntaxParser(&FParser);
+    control.SetUseSyntaxHex(options.SyntaxHex);
+    control.SetHexEditor(options.Hex || options.SyntaxHex);
     FUndo.SetSavePoint();
-    FEditor->EnableDragDropHelper(true);
-    FEditor->SetModel(FModel.get());
     BuildMenus();
     FStatus = new QLabel(this);
     statusBar()->addWidget(FStatus, 1);
-    FEditor->View().OnCaretMoved = [this](TVXEditorBaseView&) { UpdateStatus(); };
-    FEditor->View().OnDataChanged = [this](TVXEditorBaseView&) { UpdateStatus(); };
+    control.OnCaretMoved = [this](TVXEditorBaseView&) { UpdateStatus(); };
+    control.OnDataChanged = [this](TVXEditorBaseView&) { UpdateStatus(); };
     // The scan runs in the background: its state shows as it goes.
     auto* poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, [this] { UpdateStatus(); });
@@ -115,8 +152,8 @@ class TDemoWindow final : public QMainWindow {
   }
 
   ~TDemoWindow() override {
-    FEditor->SetModel(nullptr);
-    FModel->SetData(nullptr);
+    // The control goes before the parser and the undo list it uses.
+    delete FEditor;
   }
 
  private:
@@ -153,7 +190,7 @@ class TDemoWindow final : public QMainWindow {
 
   void Save() {
     try {
-      FFile.Save("", false);
+      FEditor->Control().FileData().Save("", false);
       FUndo.SetSavePoint();
     } catch (const std::exception& e) {
       QMessageBox::warning(this, "editdemo", QString::fromUtf8(e.what()));
@@ -162,13 +199,20 @@ class TDemoWindow final : public QMainWindow {
   }
 
   void UpdateStatus() {
-    const TTextCaretPos& caret = FModel->Caret();
-    QString scan = FModel->TablesComplete() ? "scanned" : "scanning...";
+    TVXFileEditorControl& control = FEditor->Control();
+    QString where, scan;
+    if (auto* text = dynamic_cast<TVXEditorText*>(control.Model())) {
+      const TTextCaretPos& caret = text->Caret();
+      where = QString("%1:%2").arg(caret.Line + 1).arg(caret.Column + 1);
+      scan = text->TablesComplete() ? "scanned" : "scanning...";
+    } else if (auto* hex = dynamic_cast<TVXEditorHex*>(control.Model())) {
+      where = QString("offset %1").arg(hex->Caret().Offset);
+      scan = "hex";
+    }
     const bool modified = FUndo.HasSavePoint() && !FUndo.AtSavePoint();
-    const QString where = QString("%1:%2").arg(caret.Line + 1).arg(caret.Column + 1);
     FStatus->setText(QString("%1   %2 bytes   %3%4")
                          .arg(where)
-                         .arg(FFile.Size)
+                         .arg(control.FileData().Size)
                          .arg(scan)
                          .arg(modified ? "   modified" : ""));
     // The title too, for scripts that watch the window.
@@ -176,10 +220,9 @@ class TDemoWindow final : public QMainWindow {
     UpdateUndoActions();
   }
 
-  EditorWidget* FEditor;
-  TVXEditorFile FFile;
+  TCSCSParser FParser;
   TUndoBase FUndo;
-  std::unique_ptr<TDemoText> FModel;
+  FileEditorWidget* FEditor = nullptr;
   QString FTitle;
   QLabel* FStatus = nullptr;
   QAction* FUndoAction = nullptr;
@@ -208,6 +251,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   window->show();
+  if (!options.Screenshot.empty()) {
+    // Time for the colouring thread to report and the page to repaint.
+    QTimer::singleShot(1500, window.get(), [&] {
+      if (!window->grab().save(QString::fromStdString(options.Screenshot)))
+        std::fprintf(stderr, "editdemo: cannot write %s\n", options.Screenshot.c_str());
+      app.quit();
+    });
+  }
   const int result = app.exec();
   window.reset();
   StopPumpingDispatcher();
