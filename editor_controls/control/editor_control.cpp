@@ -26,7 +26,10 @@ TVXCustomEditorControl::TVXCustomEditorControl(IViewHost& host)
       FGhostLink([this] { TVXEditorView::ForgetCaret(CaretGhost()); }) {}
 
 TVXCustomEditorControl::~TVXCustomEditorControl() {
-  // A concrete control frees its model and data in its own destructor.
+  // The carets outlive the control: they must not call back into it. (A
+  // concrete control freed its model and data already.)
+  TVXCustomEditorControl::SetCaretGhost(nullptr);
+  TVXCustomEditorControl::SetCaret(nullptr);
 }
 
 void TVXCustomEditorControl::Init() {
@@ -37,6 +40,8 @@ void TVXCustomEditorControl::Init() {
 
 void TVXCustomEditorControl::FreeModel() {
   TVXEditorView::SetModel(nullptr);
+  // The model lets go of the data before either is freed.
+  if (auto* linear = dynamic_cast<TVXLinearEditor*>(FModel.get())) linear->SetData(nullptr);
   FModel.reset();
 }
 
@@ -267,8 +272,6 @@ TVXViewableEditor* TVXStringEditorControl::CreateModel() {
 }
 
 void TVXStringEditorControl::DestroyModel() {
-  // The model lets go of the data before either is freed.
-  if (auto* model = dynamic_cast<TVXLinearEditor*>(OwnedModel())) model->SetData(nullptr);
   FreeModel();
   FStringData.reset();
 }

@@ -125,9 +125,8 @@ class TVXCustomEditorControl : public TVXEditorMsgView {
   TVXEditorSyntax* SyntaxModel() const;
   // Hands every text setting to a new text model, in a fixed order.
   void ApplyTextSettings(TVXEditorText& model);
-  // The model the control owns (the view's model, unless an owner closing
-  // the window took it away already); FreeModel frees it (DestroyModel).
-  TVXViewableEditor* OwnedModel() const { return FModel.get(); }
+  // Detaches the model the control owns from its data and frees it (for
+  // DestroyModel, which then frees the data).
   void FreeModel();
   void Repaint();
 

@@ -62,8 +62,6 @@ TVXViewableEditor* TVXFileEditorControl::CreateModel() {
 }
 
 void TVXFileEditorControl::DestroyModel() {
-  // The model lets go of the data before either is freed.
-  if (auto* model = dynamic_cast<TVXLinearEditor*>(OwnedModel())) model->SetData(nullptr);
   FreeModel();
   FFileData.reset();
 }

@@ -333,6 +333,26 @@ TEST(EditorControlTest, DestroyedCaretsAreDropped) {
   EXPECT_EQ(rig.Control->Caret(), nullptr);
 }
 
+TEST(EditorControlTest, CaretsOutliveTheControlWithoutCallingIt) {
+  TTestViewHost host;
+  TVXCaretBlinkingBar caret(host.ManualTimers());
+  TVXCaretBar ghost;
+  {
+    auto control = TVXCustomEditorControl::New<TVXStringEditorControl>(host);
+    control->Resized(host.Size.Width, host.Size.Height);
+    control->SetCaret(&caret);
+    control->SetCaretGhost(&ghost);
+    control->FocusIn();
+    EXPECT_TRUE(caret.Visible());
+  }
+  EXPECT_EQ(caret.Control(), nullptr);
+  EXPECT_EQ(ghost.Control(), nullptr);
+  EXPECT_FALSE(caret.Visible());
+  host.ManualTimers().Advance(2000);  // a blink would reach a freed view
+  caret.Show();
+  caret.Hide();
+}
+
 // ---- Offsets ----
 
 TEST(EditorControlTest, SelectOffsetsMovesEachEndOutwardToWholeCharacters) {
