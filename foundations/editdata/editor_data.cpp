@@ -18,7 +18,10 @@ TVXEditorData::~TVXEditorData() { StopWorkers(); }
 
 bool TVXEditorData::HasChangedOnDisk() { return false; }
 
-void TVXEditorData::Clear() { StopWorkers(); }
+void TVXEditorData::Clear() {
+  StopWorkers();
+  FEditCount.fetch_add(1, std::memory_order_release);
+}
 
 bool TVXEditorData::IsValidPosition(const TVXDataCursor& cursor) {
   return CheckPosition(cursor.Position);

@@ -244,6 +244,9 @@ class TVXEditorData {
   void BeginUpdate(std::int64_t position);
   void EndUpdate(std::int64_t delta);
   std::int32_t UpdateCount() const { return FUpdateCount; }
+  // Grows with every finished edit and every Clear: a reader that kept what
+  // it learnt of the bytes can tell whether they may have changed since.
+  std::uint64_t EditCount() const { return FEditCount.load(std::memory_order_acquire); }
   // Number of registered workers (0 without a worker list).
   std::size_t WorkerCount();
 
@@ -299,6 +302,7 @@ class TVXEditorData {
   std::unique_ptr<std::vector<TThreadVXEditData*>> FWorkers;
   std::unique_ptr<TVXWorkerLock> FWorkerLock;
   std::int32_t FUpdateCount = 0;
+  std::atomic<std::uint64_t> FEditCount{0};
   void StopWorkers();
 };
 

@@ -219,6 +219,7 @@ void TVXEditorData::BeginUpdate(std::int64_t position) {
 
 void TVXEditorData::EndUpdate(std::int64_t delta) {
   --FUpdateCount;
+  FEditCount.fetch_add(1, std::memory_order_release);
   if (!FWorkerLock) return;
   struct Leave {
     TVXWorkerLock* Lock;

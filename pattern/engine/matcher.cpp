@@ -83,11 +83,7 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   FMatchStart = FRangeStart;
   FContinue = false;
   FStartSkip.Reset();  // the pattern or the data may have changed
-  FRequired.Forget();
-  FStartTexts.Forget();
-  FDfa.Forget();
-  FRunTextFrom = INT64_MAX;
-  FRunTextsKnown = false;
+  KeepOrForget();
   return Search();
 }
 
@@ -104,12 +100,29 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FMatchStart = FRangeStart;
   FContinue = continueSearch;
   FStartSkip.Reset();
-  FRequired.Forget();
-  FStartTexts.Forget();
-  FDfa.Forget();
-  FRunTextFrom = INT64_MAX;
-  FRunTextsKnown = false;
+  KeepOrForget();
   return Search();
+}
+
+void TPatternMatcher::KeepOrForget() {
+  // What the searches ahead found stays true while the pattern, the bytes
+  // and the end limit stay (a place found nowhere means nowhere before the
+  // limit): a caller that searches on from each match, such as the
+  // colouring, then never scans the same bytes twice. Each keeps where it
+  // searched from, so a search that starts further back is not misled.
+  const std::uint64_t serial = FPattern ? FPattern->FSerial : 0;
+  if (serial != FKept.Serial) {
+    FDfa.Forget();
+    FRunTextsKnown = false;
+  }
+  if (serial != FKept.Serial || FData != FKept.Data || FData->EditCount() != FKept.Edits ||
+      FData->Size != FKept.Size || FData->Format != FKept.Format || FEndLimit != FKept.EndLimit) {
+    FRequired.Forget();
+    FStartTexts.Forget();
+    FRunTextScan.Forget();
+    FRunTextFrom = INT64_MAX;
+  }
+  FKept = {serial, FData, FData->EditCount(), FData->Size, FData->Format, FEndLimit};
 }
 
 bool TPatternMatcher::FindNext() {

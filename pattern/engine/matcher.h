@@ -116,6 +116,9 @@ class TPatternMatcher {
   bool ScanText(const WideString& text, bool ignoreCase, TVXDataCursor& pos);
   void EndSearch(bool found);
   void AfterEdit();
+  // Before a new search: drops what the searches ahead learnt unless it
+  // still holds.
+  void KeepOrForget();
 
   // Character access within the limits.
   bool ReadFwd(TVXDataCursor& p, WideChar& c);
@@ -180,6 +183,15 @@ class TPatternMatcher {
   bool FStartTextsOn = false;  // in this search
   TLazyDfa FDfa;
   bool FDfaOn = false;  // in this search, with the required texts
+  // What the last search ran over (KeepOrForget).
+  struct TKept {
+    std::uint64_t Serial = 0;
+    const TVXEditorData* Data = nullptr;
+    std::uint64_t Edits = 0;
+    std::int64_t Size = -1;
+    TVXDataFormat Format = dfBytes;
+    std::int64_t EndLimit = -1;
+  } FKept;
 };
 
 }  // namespace scandroft

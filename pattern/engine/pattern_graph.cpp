@@ -1,5 +1,6 @@
 #include "pattern/engine/pattern_graph.h"
 
+#include <atomic>
 #include <unordered_set>
 #include <utility>
 
@@ -492,7 +493,11 @@ void TPatternGroupSaved::FreeChain(TPatternGroupSaved* chain) {
 
 // ---------------------------------------------------------------- pattern
 
-TPattern::TPattern() {
+namespace {
+std::atomic<std::uint64_t> gNextPatternSerial{1};
+}  // namespace
+
+TPattern::TPattern() : FSerial(gNextPatternSerial.fetch_add(1, std::memory_order_relaxed)) {
   InitSharedCharSets();
   FGroups = new TPatternGroup(AnsiString(), 0);
 }

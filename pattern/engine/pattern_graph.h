@@ -282,6 +282,9 @@ class TPattern {
   // The indexes the tokens' FBranchIndex point to.
   std::vector<std::unique_ptr<TBranchIndex>> FBranchIndexes;
 
+  // Tells this pattern from one built later at the same address.
+  const std::uint64_t FSerial;
+
   TPattern();
   TPattern(const TPattern&) = delete;
   TPattern& operator=(const TPattern&) = delete;

@@ -154,6 +154,38 @@ std::string RangeMatches(const char* regex, bool caseInsensitive, TVXEditorData&
   return out;
 }
 
+// One new search from each match on, with the same matcher, as the
+// colouring walks a text: over the whole data, then over a sub-range (the
+// position goes back and the limits narrow), then the whole data again.
+std::string WalkMatches(const char* regex, bool caseInsensitive, TVXEditorData& data, bool byteScan,
+                        const std::int64_t (&edges)[4]) {
+  TPatternMatcher m(Compile(regex, caseInsensitive));
+  m.FByteScan = byteScan;
+  std::string out;
+  const std::int64_t whole[4] = {0, 0, data.Size, data.Size};
+  for (const std::int64_t* e : {whole, edges, whole}) {
+    TVXDataCursor pos(e[1]), last(e[2]);
+    data.AlignPosition(pos, true);
+    data.AlignPosition(last, true);
+    const std::int64_t lo = std::min(e[0], pos.Position), hi = std::max(e[3], last.Position);
+    bool continueSearch = false;
+    while (pos.Position <= last.Position) {
+      // Past an empty match by one character, as FindNext goes.
+      bool found = m.FindInRange(pos, last, lo, hi, &data, continueSearch);
+      for (; found; found = m.FindNext()) {
+        DescribeMatch(m, out);
+        if (m.MatchEnd() > m.MatchStart()) break;
+      }
+      if (!found) break;
+      pos = TVXDataCursor(m.MatchEnd());
+      data.LocateCursor(pos);
+      continueSearch = true;
+    }
+    out += "| ";
+  }
+  return out;
+}
+
 TEST(StartScanTest, ByteAndCharacterScansFindTheSameMatches) {
   std::mt19937 rng(20261214);
   for (const TFormatCase& f : kFormats) {
@@ -172,6 +204,9 @@ TEST(StartScanTest, ByteAndCharacterScansFindTheSameMatches) {
             const bool continueSearch = rng() % 2 == 0;
             ASSERT_EQ(RangeMatches(regex, icase, *data, true, edges, continueSearch),
                       RangeMatches(regex, icase, *data, false, edges, continueSearch));
+            if (round % 3 == 0)
+              ASSERT_EQ(WalkMatches(regex, icase, *data, true, edges),
+                        WalkMatches(regex, icase, *data, false, edges));
           }
         }
       }
@@ -198,6 +233,38 @@ TEST(StartScanTest, RunTextsWithOtherFormsFoundByCharacters) {
     EXPECT_EQ(AllMatches(c.Regex, false, *data, true), c.Matches) << c.Regex;
     EXPECT_EQ(AllMatches(c.Regex, false, *data, false), c.Matches) << c.Regex;
   }
+}
+
+// What the searches ahead learnt in one search serves the next only while
+// the bytes, the end limit and the pattern stay: an edit of the same size,
+// a wider limit and a new pattern are each seen.
+TEST(StartScanTest, NewSearchesKeepOnlyWhatStillHolds) {
+  std::unique_ptr<TVXEditorData> data = TVXEditorDataBuffered::CreateFromBytes("a #1 bbbbbbbbbb #2\nx#3", dfUTF8);
+  TPatternMatcher m(Compile("#\\d+", false));
+  auto find = [&](std::int64_t from, std::int64_t endLimit) {
+    TVXDataCursor a(from), b(endLimit);
+    data->LocateCursor(a);
+    data->LocateCursor(b);
+    return m.FindInRange(a, b, 0, endLimit, data.get(), false) ? m.MatchStart() : -1;
+  };
+  EXPECT_EQ(find(0, data->Size), 2);
+  EXPECT_EQ(find(4, data->Size), 16);
+  EXPECT_EQ(find(19, data->Size), 20);
+  EXPECT_EQ(find(4, data->Size), 16);  // back again
+  TVXDataCursor at(6);
+  data->LocateCursor(at);
+  data->Delete(at, 8);
+  data->InsertText(at, u"#7");
+  ASSERT_EQ(data->Size, 22);
+  EXPECT_EQ(find(4, data->Size), 6);
+  EXPECT_EQ(find(19, 20), -1);
+  EXPECT_EQ(find(19, data->Size), 20);
+  delete m.FPattern;
+  m.FPattern = Compile("b#\\d", false);
+  EXPECT_EQ(find(0, data->Size), 5);
+  delete m.FPattern;
+  m.FPattern = Compile("x#\\d", false);
+  EXPECT_EQ(find(0, data->Size), 19);
 }
 
 // Case-insensitive k finds the Kelvin sign in UTF-8, which no byte
