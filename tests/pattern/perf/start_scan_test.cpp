@@ -204,9 +204,10 @@ TEST(StartScanTest, ByteAndCharacterScansFindTheSameMatches) {
             const bool continueSearch = rng() % 2 == 0;
             ASSERT_EQ(RangeMatches(regex, icase, *data, true, edges, continueSearch),
                       RangeMatches(regex, icase, *data, false, edges, continueSearch));
-            if (round % 3 == 0)
+            if (round % 3 == 0) {
               ASSERT_EQ(WalkMatches(regex, icase, *data, true, edges),
                         WalkMatches(regex, icase, *data, false, edges));
+            }
           }
         }
       }
