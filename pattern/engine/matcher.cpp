@@ -112,13 +112,16 @@ void TPatternMatcher::KeepOrForget() {
   // searched from, so a search that starts further back is not misled.
   const std::uint64_t serial = FPattern ? FPattern->FSerial : 0;
   if (serial != FKept.Serial) {
+    FRequired.Forget();
+    FStartTexts.Forget();
     FDfa.Forget();
     FRunTextsKnown = false;
   }
-  if (serial != FKept.Serial || FData != FKept.Data || FData->EditCount() != FKept.Edits ||
-      FData->Size != FKept.Size || FData->Format != FKept.Format || FEndLimit != FKept.EndLimit) {
-    FRequired.Forget();
-    FStartTexts.Forget();
+  if (FData != FKept.Data || FData->EditCount() != FKept.Edits || FData->Size != FKept.Size ||
+      FData->Format != FKept.Format || FEndLimit != FKept.EndLimit) {
+    // Their tables stay: only the places found go.
+    FRequired.ForgetPlaces();
+    FStartTexts.ForgetPlaces();
     FRunTextScan.Forget();
     FRunTextFrom = INT64_MAX;
   }

@@ -506,7 +506,6 @@ TPattern::~TPattern() {
   TPatternToken::FreeChain(FMainChain);
   TPatternToken::FreeChain(FLookbehindChain);
   delete FFirstChars;
-  delete FKeyLeadChars;
   for (TStartPair& pair : FStartPairs) {
     delete pair.First;
     delete pair.Second;

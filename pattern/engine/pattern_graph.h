@@ -267,15 +267,22 @@ class TPattern {
   // tries only starts from which a match can reach it.
   std::vector<TRequiredText> FRequiredTexts;
   std::int32_t FRequiredKey = -1;
-  // With FRequiredKey: the characters a match may hold before the key text
-  // (owned; nil when it may hold anything or its length is not bounded so).
-  TPatternChar* FKeyLeadChars = nullptr;
+  // With FRequiredKey: the texts that may be the key in its place, the
+  // likeliest to be rare first (FRequiredKey); the matcher takes the one
+  // rarest in the data it searches.
+  std::vector<std::int32_t> FKeyChoices;
+  // For each of FKeyChoices: the characters a match may hold before that
+  // text (nil when it may hold anything or its length is not bounded so).
+  std::vector<std::unique_ptr<TPatternChar>> FRequiredLeads;
   // No match holds a line break (each lies within one line).
   bool FSingleLine = false;
   // Every match begins with one of these texts (at least two of them, each
   // two characters or more, ASCII only): the matcher looks for them all at
   // once and tries only the places where one lies.
   std::vector<TRequiredText> FStartTexts;
+  // With FStartTexts: a few of them may be looked for by their first bytes'
+  // halves, sixteen places at a time.
+  bool FPackedStartTexts = false;
   // The matcher may run a DFA ahead of its attempts (lazy_dfa.h), when the
   // pattern allows one.
   bool FDfaFilter = false;

@@ -177,8 +177,9 @@ void TPatternMatcher::DeleteMatch() {
 void TPatternMatcher::AfterEdit() {
   // Positions keep their meaning; block fields are found again. What the
   // search ahead found is gone with the bytes.
-  FRequired.Forget();
-  FStartTexts.Forget();
+  FRequired.ForgetPlaces();
+  FStartTexts.ForgetPlaces();
+  FRunTextScan.Forget();
   FRunTextFrom = INT64_MAX;
   if (FRangeEnd.Position > FData->Size) FRangeEnd.Position = FData->Size;
   FData->LocateCursor(FRangeStart);

@@ -53,8 +53,9 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const st
   FData = data;
   const TVXCharDecoder dec = CharDecoderFor(data->Format);
   FUtf8 = dec.Kind == TVXDecodeKind::UTF8;
-  std::array<std::uint32_t, 256> chars{};
+  std::array<std::uint32_t, 256>& chars = FChars;
   FUsable = true;
+  FKey = -1;
   for (int b = 0; b < 256; ++b) {
     switch (dec.Kind) {
       case TVXDecodeKind::Latin1: chars[b] = std::uint32_t(b); break;
@@ -80,13 +81,56 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const st
       if (count < fewest) fewest = count, tb.Anchor = k, tb.AnchorByte = count == 1 ? last : -1;
     }
   }
-  const TPatternChar* lead = pattern->FKeyLeadChars;
-  FBounded = lead != nullptr;
-  for (int b = 0; b < 256; ++b) {
-    const bool whole = chars[b] < kNoChar;
-    FBreak[b] = whole && IsBreak(chars[b]);
-    FStop[b] = whole && ((lead && !lead->Contains(WideChar(chars[b]))) || (pattern->FSingleLine && FBreak[b]));
+  for (int b = 0; b < 256; ++b) FBreak[b] = chars[b] < kNoChar && IsBreak(chars[b]);
+}
+
+void TRequiredScan::ForgetPlaces() {
+  FPlaces.assign(FPlaces.size(), TPlace{});
+  FLineFrom = FLineEnd = FCleanFrom = FCleanTo = -1;
+}
+
+void TRequiredScan::ChooseKey(std::int64_t from, std::int64_t endLimit) {
+  // The texts' shares in a sample of the bytes ahead, a character at a time:
+  // in C `(` is several times rarer than `_`, in prose the other way round.
+  constexpr std::int64_t kSample = 32 * 1024;
+  const std::vector<std::int32_t>& choices = FPattern->FKeyChoices;
+  std::int32_t best = FPattern->FRequiredKey;
+  std::array<std::uint32_t, 256> count{};
+  std::int64_t total = 0;
+  const std::int64_t stop = std::min(endLimit, from + kSample);
+  for (std::int64_t p = from; choices.size() > 1 && p < stop;) {
+    const TVXByteSpan s = FData->GetByteSpan(p, stop);
+    if (s.Size <= 0 || !s.Data || s.Position != p) break;
+    const std::int64_t n = std::min(s.Size, stop - p);
+    for (std::int64_t k = 0; k < n; ++k) ++count[s.Data[k]];
+    p += n;
+    total += n;
   }
+  if (total > 0) {
+    double bestCost = 0;
+    for (std::int32_t i : choices) {
+      double cost = 1;
+      for (const std::array<bool, 256>& accept : FTexts[std::size_t(i)].Accept) {
+        std::uint64_t c = 0;
+        for (int b = 0; b < 256; ++b)
+          if (accept[b]) c += count[b];
+        cost *= (double(c) + 0.5) / double(total);
+      }
+      // Without lead characters each stretch reaches back to the search's start.
+      if (!FPattern->FRequiredLeads[std::size_t(i)] && !FPattern->FSingleLine) cost *= 8;
+      if (i == choices.front() || cost < bestCost) best = i, bestCost = cost;
+    }
+  }
+  SetKey(best);
+}
+
+void TRequiredScan::SetKey(std::int32_t key) {
+  FKey = key;
+  const TPatternChar* lead = FPattern->FRequiredLeads[std::size_t(key)].get();
+  FBounded = lead != nullptr;
+  for (int b = 0; b < 256; ++b)
+    FStop[b] = FChars[b] < kNoChar &&
+               ((lead && !lead->Contains(WideChar(FChars[b]))) || (FPattern->FSingleLine && FBreak[b]));
 }
 
 bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at) {
@@ -238,7 +282,8 @@ TRequiredScan::TFollow TRequiredScan::Follow(std::size_t first, std::size_t last
 TRequiredScan::TResult TRequiredScan::Next(std::int64_t from, std::int64_t endLimit, std::int64_t& start,
                                            std::int64_t& key) {
   if (!FUsable) return TResult::Off;
-  const std::size_t k = std::size_t(FPattern->FRequiredKey);
+  if (FKey < 0) ChooseKey(from, endLimit);
+  const std::size_t k = std::size_t(FKey);
   const std::size_t count = FPattern->FRequiredTexts.size();
   while (from <= endLimit) {
     std::int64_t q;

@@ -32,6 +32,9 @@ class TRequiredScan {
   void Reset(const TPattern* pattern, TVXEditorData* data, const std::vector<TRequiredText>& texts);
   // The pattern or the data may have changed (even at the same address).
   void Forget() { FPattern = nullptr; }
+  // The bytes or the end limit may have changed: what was found in them
+  // goes; the tables and the key chosen for the data stay.
+  void ForgetPlaces();
 
   // From a character start `from`: the first stretch [start, key] of start
   // positions (start >= from, a character start) where a match may begin;
@@ -54,6 +57,9 @@ class TRequiredScan {
   std::int64_t LineEnd(std::int64_t pos, std::int64_t endLimit);
   // The first position from which the lead characters reach key.
   std::int64_t LeadStart(std::int64_t key, std::int64_t floor);
+  // Takes the key among the pattern's choices by a count of the bytes ahead.
+  void ChooseKey(std::int64_t from, std::int64_t endLimit);
+  void SetKey(std::int32_t key);
 
   // The bytes that stand for each character of a text.
   struct TTextBytes {
@@ -73,13 +79,15 @@ class TRequiredScan {
   TVXEditorData* FData = nullptr;
   TVXDataFormat FFormat = dfBytes;
   bool FUsable = false;
+  std::int32_t FKey = -1;  // -1: not chosen yet
+  std::array<std::uint32_t, 256> FChars{};  // what each byte is on its own (kNoChar: part of more)
   std::vector<TPlace> FPlaces;
   std::vector<TTextBytes> FTexts;
   bool FUtf8 = false;
   std::int64_t FCleanFrom = -1, FCleanTo = -1;  // bytes known to hold no over-long form
   std::int64_t FLineFrom = -1, FLineEnd = -1;
-  // Bytes that are whole characters: those no match holds before the key,
-  // and the line breaks.
+  // Bytes that are whole characters: those no match holds before the key
+  // (FStop, with FKey), and the line breaks.
   std::array<bool, 256> FStop{};
   std::array<bool, 256> FBreak{};
   bool FBounded = false;  // the lead characters are known

@@ -101,19 +101,13 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
     FOrder[fill[hashes[i]]++] = std::uint32_t(i);
     FBits[hashes[i] >> 6] |= std::uint64_t(1) << (hashes[i] & 63);
   }
+  PreparePacked();
   return true;
 }
 
 bool TStartTextScan::Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const {
-  for (std::uint32_t k = FBucketStart[hash]; k < FBucketStart[hash + 1]; ++k) {
-    const TText& t = FTexts[FOrder[k]];
-    const std::int64_t m = std::int64_t(t.Bytes.size());
-    if (m > avail) continue;
-    const std::array<std::uint8_t, 256>& map = t.IgnoreCase ? FFolded : FExact;
-    std::int64_t j = 0;
-    while (j < m && map[b[j]] == t.Bytes[std::size_t(j)]) ++j;
-    if (j == m) return true;
-  }
+  for (std::uint32_t k = FBucketStart[hash]; k < FBucketStart[hash + 1]; ++k)
+    if (TextAt(FOrder[k], b, avail)) return true;
   return false;
 }
 
@@ -122,9 +116,14 @@ std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std
   const int n = FKeyLength;
   const int shift = 8 * (n - 1);
   if (last <= 0) return -1;
+  std::int64_t from = 0;
+  if (FPacked) {
+    const std::int64_t hit = ScanPacked(b, last, avail, from);
+    if (hit >= 0 || from >= last) return hit;
+  }
   std::uint32_t key = 0;
-  for (int k = 0; k + 1 < n; ++k) key |= std::uint32_t(FFolded[b[k]]) << (8 * (k + 1));
-  for (std::int64_t i = 0; i < last; ++i) {
+  for (int k = 0; k + 1 < n; ++k) key |= std::uint32_t(FFolded[b[from + k]]) << (8 * (k + 1));
+  for (std::int64_t i = from; i < last; ++i) {
     key = (key >> 8) | (std::uint32_t(FFolded[b[i + n - 1]]) << shift);
     const std::uint32_t h = Hash(key);
     if ((FBits[h >> 6] >> (h & 63) & 1) && Verify(b + i, avail - i, h)) return i;

@@ -29,6 +29,8 @@ class TStartTextScan {
   bool Reset(const TPattern* pattern, TVXEditorData* data);
   // The pattern or the data may have changed (even at the same address).
   void Forget() { FPattern = nullptr; }
+  // The bytes may have changed: what was learnt of them goes.
+  void ForgetPlaces() { FDoubtFrom = FDoubtTo = FDoubtAt = -1; }
 
   // From a character start `from`: the next place where a match may begin.
   // start need not be a character start for Unsure and Passed.
@@ -44,6 +46,13 @@ class TStartTextScan {
   // a text lies; -1 when none.
   std::int64_t Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail) const;
   bool Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const;
+  // Whether text index lies at b.
+  bool TextAt(std::uint32_t index, const std::uint8_t* b, std::int64_t avail) const;
+  // The packed filter for a few texts (start_text_packed.cpp): the first
+  // place before last where a text lies, -1 when none among the places it
+  // judged (the first `judged` ones; the rest are left to Scan's hash).
+  void PreparePacked();
+  std::int64_t ScanPacked(const std::uint8_t* b, std::int64_t last, std::int64_t avail, std::int64_t& judged) const;
   std::uint32_t Hash(std::uint32_t key) const { return ((key & FKeyMask) * 2654435761u) >> 16; }
   // FirstOverlongLead of the n bytes b that lie at p, remembered.
   std::int64_t DoubtfulByte(std::int64_t p, const std::uint8_t* b, std::int64_t n);
@@ -66,6 +75,15 @@ class TStartTextScan {
   std::vector<std::uint32_t> FBucketStart;  // texts by hash, FOrder[FBucketStart[h]...]
   std::vector<std::uint32_t> FOrder;
   std::vector<std::uint8_t> FTail;
+  static constexpr std::size_t kPackedMaxTexts = 64;
+  static constexpr std::size_t kPackedBuckets = 8;
+  static constexpr int kPackedBytes = 3;
+  bool FPacked = false;
+  int FPackedLength = 0;  // bytes looked at per place
+  // Per byte of a place, by the low and the high four bits: the buckets
+  // whose texts may hold it there.
+  std::array<std::array<std::uint8_t, 16>, kPackedBytes> FPackedLow{}, FPackedHigh{};
+  std::array<std::vector<std::uint32_t>, kPackedBuckets> FPackedBuckets;
   // From FDoubtFrom on, the first doubtful UTF-8 byte is at FDoubtAt (-1:
   // none before FDoubtTo).
   std::int64_t FDoubtFrom = -1, FDoubtTo = -1, FDoubtAt = -1;  // places near a span's end, with the bytes after it

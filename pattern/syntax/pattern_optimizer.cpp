@@ -685,8 +685,9 @@ void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
   StartHints(p, s);
   if (s.BranchChars) BranchChars(&p.FMainChain);
   if (s.BranchChars && s.BranchIndex) IndexBranches(p);
-  if (s.RequiredTexts) FindRequiredTexts(p);
+  if (s.RequiredTexts) FindRequiredTexts(p, s.KeyByData);
   if (s.StartTexts) FindStartTexts(p);
+  p.FPackedStartTexts = s.PackedStartTexts;
   p.FDfaFilter = s.DfaFilter;
 }
 

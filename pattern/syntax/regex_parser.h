@@ -76,9 +76,11 @@ struct TOptimizeSwitches {
   bool StartTexts = true;
   bool BranchIndex = true;  // with BranchChars
   bool DfaFilter = true;
+  bool KeyByData = true;         // with RequiredTexts
+  bool PackedStartTexts = true;  // with StartTexts
   static TOptimizeSwitches None() {
-    return {false, false, false, false, false, false, false, false,
-            false, false, false, false, false, false, false, false};
+    return {false, false, false, false, false, false, false, false, false,
+            false, false, false, false, false, false, false, false, false};
   }
 };
 
@@ -194,8 +196,9 @@ class TRegexParser : public TRegexParserBase {
 // Runs the optimiser's rewrites that switches allow.
 void OptimizePattern(TPattern& pattern, const TOptimizeSwitches& switches = {});
 // Fills the pattern's required texts, key, lead characters and line flag
-// (required_texts.cpp; the last step of OptimizePattern).
-void FindRequiredTexts(TPattern& pattern);
+// (required_texts.cpp; the last step of OptimizePattern). keyByData: the
+// matcher may take another key whose bytes are rarer in the data.
+void FindRequiredTexts(TPattern& pattern, bool keyByData);
 // Fills the texts that every match begins with one of (required_texts.cpp).
 void FindStartTexts(TPattern& pattern);
 

@@ -12,6 +12,7 @@
 // same way.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -190,31 +191,73 @@ double Share(WideChar c) {
   return table[c & 0x7F];
 }
 
-// The text to search for: the one least likely at any given place.
-std::int32_t ChooseKey(const std::vector<TRequiredText>& texts) {
-  std::int32_t best = -1;
-  double bestOdds = 2;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    double odds = 1;
-    for (WideChar c : texts[i].Text) {
-      double share = Share(c);
-      if (texts[i].IgnoreCase && IsAsciiLetter(c)) share += Share(WideChar(c - 'a' + 'A'));
-      odds *= share / 1000;
-    }
-    if (odds < bestOdds) best = std::int32_t(i), bestOdds = odds;
+// How likely a text is at any given place.
+double Odds(const TRequiredText& text) {
+  double odds = 1;
+  for (WideChar c : text.Text) {
+    double share = Share(c);
+    if (text.IgnoreCase && IsAsciiLetter(c)) share += Share(WideChar(c - 'a' + 'A'));
+    odds *= share / 1000;
   }
-  return best;
+  return odds;
+}
+
+// The texts that may be the key, least likely first: the matcher takes the
+// first unless the data searched shows another to be rarer.
+constexpr std::size_t kMaxKeyChoices = 8;
+
+std::vector<std::int32_t> KeyChoices(const std::vector<TRequiredText>& texts) {
+  std::vector<std::int32_t> order(texts.size());
+  std::vector<double> odds(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) order[i] = std::int32_t(i), odds[i] = Odds(texts[i]);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::int32_t a, std::int32_t b) { return odds[std::size_t(a)] < odds[std::size_t(b)]; });
+  if (order.size() > kMaxKeyChoices) order.resize(kMaxKeyChoices);
+  return order;
+}
+
+std::unique_ptr<TPatternChar> MakeLeadSet(const std::vector<std::uint8_t>& set) {
+  unsigned lo = 0x10000, hi = 0;
+  for (unsigned d = 0; d < 0x10000; ++d)
+    if (set[d]) lo = std::min(lo, d), hi = d;
+  if (lo > hi) lo = hi = 0;  // nothing: the text starts every match
+  std::unique_ptr<TPatternChar> lead(TPatternChar::CreateRange(WideChar(lo), WideChar(hi)));
+  for (unsigned d = lo; d <= hi; ++d) lead->Members[d - lo] = set[d];
+  return lead;
+}
+
+// What a match may hold before each text that may be the key: everything
+// before the text's main-chain token, and that token too unless the text
+// begins with it. One walk along the chain, the set growing as it goes.
+void FindLeads(TPattern& p, const TCollector& c) {
+  p.FRequiredLeads.clear();
+  p.FRequiredLeads.resize(c.Texts.size());
+  std::vector<std::uint8_t> set(0x10000, 0);
+  const TPatternToken* t = p.FMainChain;
+  for (std::size_t i = 0; i < c.Texts.size(); ++i) {
+    const TPatternToken* top = c.Tops[i];
+    for (; t && t != top; t = t->FNextIsLink ? nullptr : t->FNext)
+      if (!AddConsumed(t, set)) return;  // unbounded from here on
+    if (std::find(p.FKeyChoices.begin(), p.FKeyChoices.end(), std::int32_t(i)) == p.FKeyChoices.end()) continue;
+    if (c.AtTopStarts[i]) {
+      p.FRequiredLeads[i] = MakeLeadSet(set);
+      continue;
+    }
+    std::vector<std::uint8_t> with = set;
+    if (AddConsumed(top, with)) p.FRequiredLeads[i] = MakeLeadSet(with);
+  }
 }
 
 }  // namespace
 
-void FindRequiredTexts(TPattern& p) {
+void FindRequiredTexts(TPattern& p, bool keyByData) {
   const TPatternToken* chain = p.FMainChain;
   if (!chain || p.FAnchored || !EventsOnlyAtEnds(chain)) return;
   TCollector c;
   Collect(chain, nullptr, c);
   if (c.Texts.empty()) return;
-  const std::int32_t key = ChooseKey(c.Texts);
+  std::vector<std::int32_t> choices = KeyChoices(c.Texts);
+  const std::int32_t key = choices.front();
   // A lone text that leads every match is what the first-token scan looks
   // for already.
   if (c.Texts.size() == 1 && c.Tops[0] == chain && c.AtTopStarts[0] && !chain->FText.empty() &&
@@ -222,22 +265,10 @@ void FindRequiredTexts(TPattern& p) {
     return;
   p.FRequiredTexts = c.Texts;
   p.FRequiredKey = key;
+  if (!keyByData) choices.resize(1);
+  p.FKeyChoices = choices;
   p.FSingleLine = !TPatternToken::CanMatchLineBreak(chain);
-  // What a match may hold before the key: everything before its main-chain
-  // token, and that token too unless the key begins with it.
-  std::vector<std::uint8_t> set(0x10000, 0);
-  const TPatternToken* top = c.Tops[std::size_t(key)];
-  bool bounded = true;
-  for (const TPatternToken* t = chain; t && t != top && bounded; t = t->FNextIsLink ? nullptr : t->FNext)
-    bounded = AddConsumed(t, set);
-  if (bounded && !c.AtTopStarts[std::size_t(key)]) bounded = AddConsumed(top, set);
-  if (!bounded) return;
-  unsigned lo = 0x10000, hi = 0;
-  for (unsigned d = 0; d < 0x10000; ++d)
-    if (set[d]) lo = std::min(lo, d), hi = d;
-  if (lo > hi) lo = hi = 0;  // nothing: the key starts every match
-  p.FKeyLeadChars = TPatternChar::CreateRange(WideChar(lo), WideChar(hi));
-  for (unsigned d = lo; d <= hi; ++d) p.FKeyLeadChars->Members[d - lo] = set[d];
+  FindLeads(p, c);
 }
 
 // ---- The texts a match begins with.

@@ -11,6 +11,7 @@
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
 #include "pattern/engine/matcher.h"
+#include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
 #include "pattern/syntax/regex_parser.h"
 #include "pattern/syntax/regex_text.h"
@@ -39,6 +40,7 @@ const char* const kPatterns[] = {
     "x\\w*A", "\\S\\+", "(?i)unsi\\w", "c(?:at|og)\\s", "\\w{2}(?=a)ab", "1.*2.*%", "\\dAb",
     // Texts a match begins with, looked for all at once.
     "(?i)cab|dog|%1", "\\bcat\\b|dog", "(?:ab|cat)c?%", "ba|Ab|\\x00a", "(cat)|(dog)\\1", "ab(?=c)|x-1",
+    "cat|dog|kai|abc|b-1", "(?i)cat|dog|ik\\d|a%x",
     // Tests that consume nothing before the first token; runs below a minimum.
     "\\b[a-c]{2,}\\b", "\\b\\d{2}", "(?=a)\\w{2,}x", "[abK]{3,}", "\\B[a-z]{2,4}", "(?<=-)\\d{2}", "\\bk{2}",
     // Long lists of alternatives, indexed by first character.
@@ -266,6 +268,42 @@ TEST(StartScanTest, NewSearchesKeepOnlyWhatStillHolds) {
   delete m.FPattern;
   m.FPattern = Compile("x#\\d", false);
   EXPECT_EQ(find(0, data->Size), 19);
+}
+
+// The required text searched for is the one rarer in the data at hand: in
+// C-like text "(" (one per call) rather than "_" (several per name), and
+// the other way round where brackets abound. Either finds the same match.
+TEST(StartScanTest, RequiredKeyIsTheRarerTextInTheData) {
+  const struct {
+    std::string Filler;
+    char Key;
+  } cases[] = {{"a_b_c_d = e_f_g; ", '('}, {"f(g(h(i))) ", '_'}};
+  for (const auto& c : cases) {
+    std::string bytes;
+    for (int i = 0; i < 200; ++i) bytes += c.Filler;
+    bytes += "one_two(";
+    auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+    std::unique_ptr<TPattern> p(Compile("[a-z]+_[a-z]+\\(", false));
+    ASSERT_EQ(p->FKeyChoices.size(), 2u);
+    TRequiredScan scan;
+    scan.Reset(p.get(), data.get());
+    std::int64_t start = 0, key = 0;
+    ASSERT_EQ(scan.Next(0, data->Size, start, key), TRequiredScan::TResult::Found);
+    EXPECT_EQ(bytes[std::size_t(key)], c.Key) << c.Filler;
+    if (c.Key == '(') EXPECT_EQ(key, std::int64_t(bytes.size()) - 1);
+    EXPECT_EQ(AllMatches("[a-z]+_[a-z]+\\(", false, *data, true), AllMatches("[a-z]+_[a-z]+\\(", false, *data, false));
+  }
+}
+
+// Deleting a match moves the bytes after it: the run text found ahead
+// before the edit ("_x" at 4) is looked for again.
+TEST(StartScanTest, MatchesDeletedOneByOneAllGo) {
+  std::unique_ptr<TVXEditorData> data = TVXEditorDataBuffered::CreateFromBytes("aaaa_x b_x 7_x", dfUTF8);
+  TPatternMatcher m(Compile("[a-z]+_x", false));
+  for (bool found = m.FindFirst(data.get()); found; found = m.FindNext()) m.DeleteMatch();
+  TBytes left;
+  data->GetRangeBytes(left, 0, data->Size);
+  EXPECT_EQ(std::string(left.begin(), left.end()), "  7_x");
 }
 
 // Case-insensitive k finds the Kelvin sign in UTF-8, which no byte

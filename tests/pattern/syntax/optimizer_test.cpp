@@ -116,10 +116,12 @@ TEST(Optimizer, RequiredTexts) {
 
   auto p = Compile("[a-z]+_[a-z]+\\(");
   EXPECT_TRUE(p->FSingleLine);
-  ASSERT_NE(p->FKeyLeadChars, nullptr);  // before "_": lower-case letters
-  EXPECT_TRUE(p->FKeyLeadChars->Contains(u'q') && !p->FKeyLeadChars->Contains(u'_'));
+  const TPatternChar* lead = p->FRequiredLeads[std::size_t(p->FRequiredKey)].get();
+  ASSERT_NE(lead, nullptr);  // before "_": lower-case letters
+  EXPECT_TRUE(lead->Contains(u'q') && !lead->Contains(u'_'));
   EXPECT_FALSE(Compile("\\s*#define")->FSingleLine);
-  EXPECT_EQ(Compile("(a)\\1?x")->FKeyLeadChars, nullptr);  // a backreference may hold anything
+  auto backref = Compile("(a)\\1?x");
+  EXPECT_EQ(backref->FRequiredLeads[std::size_t(backref->FRequiredKey)], nullptr);  // it may hold anything
 }
 
 // The texts every match begins with one of: cut at the first token that is
@@ -275,6 +277,9 @@ const char* const kCorpus[] = {
     "ab|ba|ac|bc|ca|cb|xa|xy|a|y", "ab|b|ac|x*|bc|ca|cb|xa|xy|yb|(?:a|c)b|cy|b?a|yy|ax|c|bx|ya",
     "(?i)aB|Ac|bX|cA|xB|yC|Bb|cc|\\w\\s|\\n", "(?:ab|ba|ac|bc|ca|cb|xa|xy|a|y)+c", "(?:ab|ba|ac|bc|ca|cb|xa|xy|y)+?b",
     "(ab|ba|ac|bc|ca|cb|xa|xy)c|(ab)",
+    // Several texts every match holds (any may be the key); texts a match
+    // begins with, looked for a few at a time.
+    "a[bc]*x\\s*y+c", "b.*?xa.*c", "c\\w+ y(a|b)x", "abc|bca|xya|cab", "(?i)xAb|yc|cab|ba\\b",
 };
 
 std::string Run(TPattern* p, const std::string& subject) { return test::MatchAll(p, subject); }
@@ -304,13 +309,14 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
   std::mt19937 random(12345);
   std::vector<std::string> subjects = {"", "a", "ab", "abc", "xxy", "aab", "cab", "abx by ax",
                                        "ab ac cat car dog", "\"q\"r", "baab\nab", "ing singing"};
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 68; ++i) {
     std::string s;
-    const int length = int(random() % 12);
+    // Some long enough for the scans that take sixteen places at a time.
+    const int length = i < 60 ? int(random() % 12) : 30 + int(random() % 50);
     for (int k = 0; k < length; ++k) s += "abcxy \n"[random() % 7];
     subjects.push_back(s);
   }
-  constexpr int kSwitches = 16;
+  constexpr int kSwitches = 18;
   TOptimizeSwitches only[kSwitches + 1];
   for (int k = 0; k < kSwitches; ++k) {
     only[k] = TOptimizeSwitches::None();
@@ -319,11 +325,13 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
                      &only[k].MakePossessive,     &only[k].FirstChars,       &only[k].ZeroWidthRepeats,
                      &only[k].LineStartScan,      &only[k].SkipFailedRuns,   &only[k].BranchChars,
                      &only[k].RequiredTexts,      &only[k].StartTexts,       &only[k].BranchIndex,
-                     &only[k].DfaFilter};
+                     &only[k].DfaFilter,          &only[k].KeyByData,        &only[k].PackedStartTexts};
     *flags[k] = true;
   }
-  only[kSwitches - 2].BranchChars = true;    // the index is made of them
-  only[kSwitches - 1].RequiredTexts = true;  // the DFA checks their stretches
+  only[kSwitches - 4].BranchChars = true;    // the index is made of them
+  only[kSwitches - 3].RequiredTexts = true;  // the DFA checks their stretches
+  only[kSwitches - 2].RequiredTexts = true;  // the key is one of them
+  only[kSwitches - 1].StartTexts = true;     // they are what the packed scan looks for
   only[kSwitches] = TOptimizeSwitches{};
   for (const char* regex : kCorpus)
     for (const std::string& subject : subjects) {
