@@ -290,7 +290,9 @@ TEST(StartScanTest, RequiredKeyIsTheRarerTextInTheData) {
     std::int64_t start = 0, key = 0;
     ASSERT_EQ(scan.Next(0, data->Size, start, key), TRequiredScan::TResult::Found);
     EXPECT_EQ(bytes[std::size_t(key)], c.Key) << c.Filler;
-    if (c.Key == '(') EXPECT_EQ(key, std::int64_t(bytes.size()) - 1);
+    if (c.Key == '(') {
+      EXPECT_EQ(key, std::int64_t(bytes.size()) - 1);
+    }
     EXPECT_EQ(AllMatches("[a-z]+_[a-z]+\\(", false, *data, true), AllMatches("[a-z]+_[a-z]+\\(", false, *data, false));
   }
 }
