@@ -67,8 +67,9 @@ TEST(RxFind, WindowReadsLikeTheWholeFile) {
 TEST(RxFind, TooComplexAndFilesOfUnknownSize) {
   TTempDir dir;
   // The run ends in a character the DFA cannot judge (after a plain 'z' it
-  // would rule the run out at once), so the attempts run and give up.
-  const std::string file = dir.Write("rxfind-complex.txt", std::string(60, 'x') + "\xC3\xA9 y");
+  // would rule the run out at once) and that the walk back from "y" passes
+  // over (a space would end it there), so the attempts run and give up.
+  const std::string file = dir.Write("rxfind-complex.txt", std::string(60, 'x') + "\xC3\xA9y");
   EXPECT_EQ(RunRxFind("'(x+x+)+y' " + file).Status, 2);
   EXPECT_EQ(RunRxFind("'y$' " + file).Status, 0);
   for (const char* args : {"", "--window "}) {
