@@ -297,8 +297,8 @@ TEST(StartScanTest, RequiredKeyIsTheRarerTextInTheData) {
   }
 }
 
-// Deleting a match moves the bytes after it: the run text found ahead
-// before the edit ("_x" at 4) is looked for again.
+// Deleting matches one by one, with a run text found by its bytes and an
+// edit after each search ahead: every match goes.
 TEST(StartScanTest, MatchesDeletedOneByOneAllGo) {
   std::unique_ptr<TVXEditorData> data = TVXEditorDataBuffered::CreateFromBytes("aaaa_x b_x 7_x", dfUTF8);
   TPatternMatcher m(Compile("[a-z]+_x", false));
