@@ -6,6 +6,9 @@
 // count is published with release order: while one thread appends, others
 // may read every element below a count they loaded. Any other change
 // (insert, erase, shrink, swap) needs the array to itself.
+//
+// Segments are left uninitialised: a large reservation costs its pages only
+// as the writer fills them.
 #pragma once
 
 #include <algorithm>
@@ -13,12 +16,18 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace scandroft {
 
 template <typename T>
 class TStableArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                "elements live in raw storage");
+
  public:
   TStableArray() = default;
   TStableArray(const TStableArray& other) { *this = other; }
@@ -119,12 +128,17 @@ class TStableArray {
   void Grow(std::int32_t n) {
     while (FCapacity < n) {
       const std::int64_t length = std::int64_t(1) << (FSegmentCount + kFirstShift);
-      FSegments[FSegmentCount++].reset(new T[static_cast<std::size_t>(length)]);
+      T* segment = static_cast<T*>(std::malloc(sizeof(T) * static_cast<std::size_t>(length)));
+      if (!segment) throw std::bad_alloc();
+      FSegments[FSegmentCount++].reset(segment);
       FCapacity += length;
     }
   }
 
-  std::unique_ptr<T[]> FSegments[kSegments];
+  struct TFree {
+    void operator()(T* segment) const { std::free(segment); }
+  };
+  std::unique_ptr<T[], TFree> FSegments[kSegments];
   std::int32_t FSegmentCount = 0;
   std::int64_t FCapacity = 0;  // writer only
   std::atomic<std::int32_t> FCount{0};
