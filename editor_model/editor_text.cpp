@@ -307,13 +307,24 @@ int TVXEditorText::CharPixelWidth(TFontMetricsArray& widths, WideChar ch, std::i
 
 int TVXEditorText::CharPixelWidth(TFontMetricsArray& widths, TFontStyles style, WideChar ch,
                                   std::int32_t colBefore, std::int32_t colAfter, bool noColumn) {
-  if (noColumn) return 0;
-  if (ch == u'\t') {
-    int width = (colAfter - colBefore) * FSpaceWidth;
-    return FShowSpaces ? std::max(width, FTabMarkWidth) : width;
-  }
-  if (ch == u' ') return FShownSpaceWidth;
+  int width = 0;
+  if (BlankPixelWidth(ch, colBefore, colAfter, noColumn, width)) return width;
   return TableWidth(widths, ch, style);
+}
+
+bool TVXEditorText::BlankPixelWidth(WideChar ch, std::int32_t colBefore, std::int32_t colAfter,
+                                    bool noColumn, int& width) const {
+  if (noColumn) {
+    width = 0;
+  } else if (ch == u'\t') {
+    width = (colAfter - colBefore) * FSpaceWidth;
+    if (FShowSpaces) width = std::max(width, FTabMarkWidth);
+  } else if (ch == u' ') {
+    width = FShownSpaceWidth;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 int TVXEditorText::CharPixelOverhang(WideChar ch) {

@@ -205,10 +205,24 @@ class TVXEditorText : public TVXLinearEditor {
   // error switches wrapping off, leaves plain paragraph records in NewLines
   // and passes on.
   void WrapParagraphs(std::int32_t firstParagraph, std::int32_t lastParagraph);
+  // Widths for a pixel wrap off the main thread, which must neither call
+  // the font nor write the view's table: a copy taken on the main thread.
+  // What the copy lacks is noted in Missing (and taken as the average
+  // width), for the main thread to measure before the wrap is done again.
+  struct TFrozenWidths {
+    std::vector<std::uint16_t> Widths;  // by code unit; 0: not measured
+    std::vector<bool> ZeroWidths;       // FZeroWidths
+    std::vector<WideChar> Missing;
+  };
   // The wrap itself into NewLines at width (columns, or pixels at the
-  // view's width), changing nothing else; the scan calls it.
+  // view's width), changing nothing else; the scan calls it with frozen
+  // widths.
   void WrapParagraphRange(std::int32_t firstParagraph, std::int32_t lastParagraph,
-                          std::int32_t width);
+                          std::int32_t width, TFrozenWidths* frozen = nullptr);
+  // Main thread: the view's widths for a wrap off it.
+  std::unique_ptr<TFrozenWidths> FreezeWidths();
+  // Main thread: what a frozen wrap missed, measured into the view's table.
+  void MeasureMissing(const std::vector<WideChar>& missing);
   // A positive WordWrapIndent fits width.
   bool FixedIndentFits(std::int32_t width) const;
   // Display lines firstLine .. endLine - 1 replaced by a fresh wrap of the
@@ -569,6 +583,9 @@ class TVXEditorText : public TVXLinearEditor {
   int TableWidth(TFontMetricsArray& widths, WideChar ch, TFontStyles style);
   int CharPixelWidth(TFontMetricsArray& widths, TFontStyles style, WideChar ch,
                      std::int32_t colBefore, std::int32_t colAfter, bool noColumn);
+  // The width of what needs no font: no column, a tab, a space.
+  bool BlankPixelWidth(WideChar ch, std::int32_t colBefore, std::int32_t colAfter, bool noColumn,
+                       int& width) const;
   int CharPixelOverhang(WideChar ch, TFontStyles style);
 
   // Measuring in the styles text is drawn in: the style of the text from
@@ -664,6 +681,9 @@ class TVXEditorText : public TVXLinearEditor {
   // A positive WordWrapIndent fits the wrap width (else continuation lines
   // are not indented); set by each wrap.
   bool FFixedIndentFits = true;
+  // Characters the font measured 0 pixels wide (asked again whenever the
+  // main thread meets them): a frozen wrap takes them as 0 too.
+  std::vector<bool> FZeroWidths;
 
   // Edits of the running command (-1: none pending).
   std::int64_t FEditStart = -1;
@@ -682,6 +702,8 @@ class TVXEditorText : public TVXLinearEditor {
   // A change cut the tables back; tracked positions get their lines again
   // once the scan has passed them.
   bool FRecalcAfterScan = false;
+  // They get them now when the scan can pass them (waiting for it).
+  void RefreshTrackedLines();
 
   // While LinesChanged reports a rescan: the edit [EditStart, OldEditEnd)
   // (old offsets) that became Delta bytes longer, and the old starts of the
@@ -773,7 +795,7 @@ class TVXEditorText : public TVXLinearEditor {
   std::int32_t FRescanFirstLine = INT32_MAX;
   // Word wrap of one paragraph in column or pixel mode.
   void WrapColumns(std::int32_t paragraph, std::int32_t minBytes);
-  void WrapPixels(std::int32_t paragraph, std::int32_t width);
+  void WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen);
   std::int32_t WrapMinBytes() const;
   std::int32_t PixelWrapWidth();
   std::int32_t MinWrapWidth();

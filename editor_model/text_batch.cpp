@@ -37,10 +37,7 @@ void TVXEditorText::EndCommand(bool changed, bool keepStructure) {
   if (CommandLevel() > 0) return;
   // An unfinished scan goes on from the tables cut back before the edits.
   StartParagraphThread();
-  if (FRecalcAfterScan && TablesComplete()) {
-    FRecalcAfterScan = false;
-    RecalcCaretColumns();
-  }
+  RefreshTrackedLines();
 }
 
 void TVXEditorText::Lock() {

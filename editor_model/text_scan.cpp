@@ -104,9 +104,14 @@ TThreadVXEditorTextParagraphs::TThreadVXEditorTextParagraphs(TVXEditorText& mode
       FRewrapOnMargin(model.FWordWrap < 0),
       FWrapWidth(model.FWordWrap > 0 ? model.FWordWrap : model.PixelWrapWidth()),
       FMarginDigits(model.FNumberLines == numNone ? 0 : model.FMarginDigits),
-      FNumberOffset(model.NumberLinesOffset) {}
+      FNumberOffset(model.NumberLinesOffset),
+      FWidths(FWrap && model.FWordWrap < 0 ? model.FreezeWidths() : nullptr) {}
 
 TThreadVXEditorTextParagraphs::~TThreadVXEditorTextParagraphs() { Stop(); }
+
+std::vector<WideChar> TThreadVXEditorTextParagraphs::MissingWidths() const {
+  return FWidths ? FWidths->Missing : std::vector<WideChar>();
+}
 
 void TThreadVXEditorTextParagraphs::DataChanged(std::int64_t) {
   // Nothing kept: the model cut its tables back before the change, and the
@@ -187,7 +192,12 @@ bool TThreadVXEditorTextParagraphs::Step() {
   }
   if (FWrap) {
     try {
-      WrapBatch();
+      if (!WrapBatch()) {
+        // The main thread measures what was missing; the scan goes on
+        // from these tables.
+        FNeedsWidths.store(true, std::memory_order_release);
+        return true;
+      }
     } catch (const std::exception&) {
       // The main thread turns wrapping off.
       FWrapFailed.store(true, std::memory_order_release);
@@ -209,16 +219,21 @@ bool TThreadVXEditorTextParagraphs::Step() {
   return complete;
 }
 
-void TThreadVXEditorTextParagraphs::WrapBatch() {
+bool TThreadVXEditorTextParagraphs::WrapBatch() {
   TVXEditorText& m = FModel;
   TVXTextScanState& state = *m.FScanState;
   const std::int32_t first = state.WrappedParagraphs;
   // Paragraphs first .. last have their end record.
   const std::int32_t last = std::min(first + kBatch, m.FParagraphs.Count() - 1) - 1;
-  if (last < first) return;
+  if (last < first) return true;
   m.FNewLines.Clear();
   m.FNewLineIndents.clear();
-  m.WrapParagraphRange(first, last, FWrapWidth);
+  m.WrapParagraphRange(first, last, FWrapWidth, FWidths.get());
+  if (FWidths && !FWidths->Missing.empty()) {
+    m.FNewLines.Clear();
+    m.FNewLineIndents.clear();
+    return false;
+  }
   // The first new line is the line table's last record already (the start
   // of paragraph first); the next paragraph's start ends the new lines.
   const TVXLineRec& next = m.FParagraphs[last + 1];
@@ -233,6 +248,7 @@ void TThreadVXEditorTextParagraphs::WrapBatch() {
   m.FNewLines.Clear();
   m.FNewLineIndents.clear();
   state.WrappedParagraphs = last + 1;
+  return true;
 }
 
 bool TThreadVXEditorTextParagraphs::GrowMargin() {

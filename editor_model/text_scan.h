@@ -25,12 +25,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "editor_model/editor_text.h"
 #include "foundations/editdata/worker_thread.h"
 
 namespace scandroft {
-
-class TVXEditorText;
 
 // A lock held for a command by the main thread and for each step by the
 // scan. Always released by the thread that took it; the scan's timed tries
@@ -104,6 +104,10 @@ class TThreadVXEditorText : public TThreadVXEditData {
   bool NeedsRewrap() const { return FNeedsRewrap.load(std::memory_order_acquire); }
   // It ended because wrapping failed: wrapping is off.
   bool WrapFailed() const { return FWrapFailed.load(std::memory_order_acquire); }
+  // It ended because the pixel wrap met characters its frozen widths lack:
+  // the main thread measures them (read once Ended) and the scan goes on.
+  bool NeedsWidths() const { return FNeedsWidths.load(std::memory_order_acquire); }
+  virtual std::vector<WideChar> MissingWidths() const { return {}; }
   std::int64_t ReachedOffset() const { return FReachedOffset.load(std::memory_order_acquire); }
   std::int32_t PublishedLines() const { return FPublishedLines.load(std::memory_order_acquire); }
   std::int32_t WrappedParagraphs() const { return FWrapped.load(std::memory_order_acquire); }
@@ -116,6 +120,7 @@ class TThreadVXEditorText : public TThreadVXEditData {
   TVXEditorText& FModel;
   std::atomic<bool> FNeedsRewrap{false};
   std::atomic<bool> FWrapFailed{false};
+  std::atomic<bool> FNeedsWidths{false};
 
  private:
   void Wake();
@@ -143,6 +148,7 @@ class TThreadVXEditorTextParagraphs final : public TThreadVXEditorText {
   ~TThreadVXEditorTextParagraphs() override;
 
   void DataChanged(std::int64_t delta) override;
+  std::vector<WideChar> MissingWidths() const override;
 
  protected:
   void Execute() override;
@@ -152,8 +158,8 @@ class TThreadVXEditorTextParagraphs final : public TThreadVXEditorText {
   // to a batch of paragraphs, publish. True when the scan is over.
   bool Step();
   // The next batch of paragraphs with an end record wrapped into the line
-  // table.
-  void WrapBatch();
+  // table; false when widths were missing (nothing entered).
+  bool WrapBatch();
   // The digits the margin needs for the published lines grow (never shrink
   // during a scan); left for the main thread with a report at once.
   bool GrowMargin();
@@ -165,6 +171,8 @@ class TThreadVXEditorTextParagraphs final : public TThreadVXEditorText {
   std::int32_t FWrapWidth;     // columns, or pixels at the view's width
   std::int32_t FMarginDigits;  // as far as this scan grew them
   std::int64_t FNumberOffset;
+  // The view's widths as the scan started, for a pixel wrap; null else.
+  std::unique_ptr<TVXEditorText::TFrozenWidths> FWidths;
 };
 
 }  // namespace scandroft

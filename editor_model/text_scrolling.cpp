@@ -214,6 +214,8 @@ void TVXEditorText::UpdateTextRect() {
 }
 
 void TVXEditorText::UpdateView(bool redraw) {
+  // A change during the scan left the positions' lines stale.
+  RefreshTrackedLines();
   if (!ViewHasWindow()) return;
   UpdateCaretRect();
   if (redraw) ScrollToCaret();

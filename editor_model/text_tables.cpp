@@ -124,10 +124,15 @@ void TVXEditorText::ReleaseFinishedScan() const {
   if (!FScanThread || !FScanThread->Ended() || FScanState->WaitNesting > 0) return;
   const bool rewrap = FScanThread->NeedsRewrap();
   const bool wrapFailed = FScanThread->WrapFailed();
+  const std::vector<WideChar> missing = FScanThread->MissingWidths();
+  const bool needsWidths = FScanThread->NeedsWidths();
   FScanThread.reset();
   auto& self = const_cast<TVXEditorText&>(*this);
   self.TakeScanResults();
-  if (wrapFailed) {
+  if (needsWidths) {
+    // Measured here, on the main thread; the wrap goes on where it stopped.
+    self.MeasureMissing(missing);
+  } else if (wrapFailed) {
     self.FWordWrap = 0;
     self.ResetLinesForScan();
   } else if (rewrap) {
@@ -240,11 +245,23 @@ void TVXEditorText::ScanProgressed() {
   TakeScanResults();
   // A scan ended to wrap again goes on.
   StartParagraphThread();
-  if (FRecalcAfterScan && TablesComplete()) {
-    FRecalcAfterScan = false;
-    RecalcCaretColumns();
-  }
+  RefreshTrackedLines();
   NotifyScrollBars();
+}
+
+void TVXEditorText::RefreshTrackedLines() {
+  if (!FRecalcAfterScan || !Data()) return;
+  std::int64_t furthest = 0;
+  ForEachTrackedPos([&](TTextCaretPos& pos) { furthest = std::max(furthest, pos.Offset); });
+  {
+    // The line of the furthest position needs its end record. Under the
+    // command lock the scan cannot get there: later, then.
+    TScanWait wait(*this);
+    wait.ForOffset(furthest);
+    if (!TablesComplete() && Lines().Last().Start <= furthest) return;
+  }
+  FRecalcAfterScan = false;
+  RecalcCaretColumns();
 }
 
 // ---- Building ----

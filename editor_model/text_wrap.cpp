@@ -97,13 +97,32 @@ void TVXEditorText::WrapParagraphs(std::int32_t firstParagraph, std::int32_t las
 }
 
 void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t lastParagraph,
-                                       std::int32_t width) {
+                                       std::int32_t width, TFrozenWidths* frozen) {
   if (FWordWrap > 0) {
     const std::int32_t minBytes = WrapMinBytes();
     for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapColumns(p, minBytes);
   } else {
-    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapPixels(p, width);
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapPixels(p, width, frozen);
   }
+}
+
+std::unique_ptr<TVXEditorText::TFrozenWidths> TVXEditorText::FreezeWidths() {
+  auto frozen = std::make_unique<TFrozenWidths>();
+  TFontMetricsArray& widths = WidthTable();
+  // Plain ASCII is measured up front, so most texts never miss a width.
+  for (WideChar ch = u' '; ch <= u'~'; ++ch) TableWidth(widths, ch);
+  frozen->Widths.assign(widths.Widths.begin(), widths.Widths.end());
+  frozen->ZeroWidths = FZeroWidths;
+  return frozen;
+}
+
+void TVXEditorText::MeasureMissing(const std::vector<WideChar>& missing) {
+  TFontMetricsArray& widths = WidthTable();
+  for (WideChar ch : missing)
+    if (TableWidth(widths, ch) == 0) {
+      if (FZeroWidths.empty()) FZeroWidths.resize(65536);
+      FZeroWidths[ch] = true;
+    }
 }
 
 void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes) {
@@ -168,7 +187,8 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes) {
   }
 }
 
-void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width) {
+void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width,
+                               TFrozenWidths* frozen) {
   const std::int64_t start = FParagraphs[paragraph].Start;
   const std::int64_t textEnd = ParagraphTextEnd(paragraph);
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
@@ -178,12 +198,26 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width) {
   std::int64_t lineStart = start;
   std::int32_t column = 0;
   std::int64_t x = 0;
-  TFontMetricsArray& widths = WidthTable();
+  TFontMetricsArray* widths = frozen ? nullptr : &WidthTable();
+  // A frozen table is only read; what it lacks is noted.
+  auto frozenWidth = [&](WideChar ch, std::int32_t before, std::int32_t after, bool mark) {
+    int w = 0;
+    if (BlankPixelWidth(ch, before, after, mark, w)) return w;
+    w = frozen->Widths[ch];
+    if (w == 0 && !(ch < frozen->ZeroWidths.size() && frozen->ZeroWidths[ch])) {
+      // Noted once; the lines of this wrap are dropped anyway.
+      frozen->Missing.push_back(ch);
+      frozen->Widths[ch] = static_cast<std::uint16_t>(std::max(FAvgCharWidth, 1));
+      w = FAvgCharWidth;
+    }
+    return w;
+  };
   // Width of the character at the reader, as painted; moves the column.
   auto take = [&](bool commit) {
     bool mark = in.IsMark();
     std::int32_t next = in.Char == u'\t' ? NextTabStop(column) : mark ? column : column + 1;
-    std::int32_t w = CharPixelWidth(widths, in.Char, column, next, mark);
+    std::int32_t w = frozen ? frozenWidth(in.Char, column, next, mark)
+                            : CharPixelWidth(*widths, in.Char, column, next, mark);
     if (!commit && x + w > width && !mark) return false;
     x += w;
     column = next;

@@ -15,6 +15,7 @@
 #include "editor_model/text_scan.h"
 #include "editor_model/undo.h"
 #include "platform/dispatcher.h"
+#include "tests/editor_model/support/fixed_metrics.h"
 #include "tests/editor_model/support/test_editor_text.h"
 #include "tests/support/data_contents.h"
 
@@ -224,67 +225,152 @@ TEST(TextScanTest, MarginGrowthRestartsTheWrapOncePerDigit) {
   Pump();
 }
 
+// The pixel wrap in the background measures with the view's widths as they
+// stood when it started; what they lack the main thread measures before
+// the wrap goes on. The font is never asked off the main thread, and the
+// tables equal a whole scan's, characters of 0 pixels included.
+TEST(TextScanTest, PixelWrapMeasuresOnTheMainThreadOnly) {
+  TWatchdog watchdog(120);
+  const auto metrics = [](TFixedMetrics& m) {
+    for (int i = 0; i < 600; ++i) m.SetCharWidth(static_cast<WideChar>(0x4E00 + i), 8 + i % 9);
+    m.SetUnmeasurable(u'\u200B');
+  };
+  // New wide characters all along the text, so batches far apart miss some.
+  std::u16string text = Text(200000, 7);
+  for (std::size_t i = 500, k = 0; i < text.size(); i += 331, ++k)
+    if (text[i] >= u'a' && text[i] <= u'z')
+      text[i] = k % 7 == 0 ? u'\u200B' : static_cast<char16_t>(0x4E00 + k % 600);
+  for (const std::int32_t indent : {0, -1}) {
+    SCOPED_TRACE(indent);
+    TTextRig whole(metrics);
+    whole.Model->SetNumberLines(numLines);
+    whole.Model->SetWordWrap(-1, indent);
+    whole.Load(text, dfUTF8);
+    TTextRig scanned(metrics);
+    scanned.Model->BackgroundScanThreshold = kThreshold;
+    scanned.Model->SetNumberLines(numLines);
+    scanned.Model->SetWordWrap(-1, indent);
+    const int offThread = TFixedMetrics::OffMainThreadCalls();
+    scanned.Load(text, dfUTF8);
+    Finish(scanned);
+    EXPECT_EQ(TFixedMetrics::OffMainThreadCalls(), offThread);
+    ExpectSameTables(scanned, whole);
+  }
+}
+
+// The display line holds the offset: within it, or at its end where a
+// soft wrap makes it the next line's start too.
+bool LineHolds(TVXEditorText& model, std::int32_t line, std::int64_t offset) {
+  if (line < 0 || line > model.LastLine() || offset < model.LineStart(line)) return false;
+  if (line == model.LastLine() || offset < model.LineStart(line + 1)) return true;
+  return offset == model.LineStart(line + 1) && model.Lines()[line + 1].BreakBefore == lbkNone;
+}
+
+// A model with undo, its tables built in the background or at once.
+struct TEditRig {
+  TEditRig(const TScanCase& mode, bool background, const std::u16string& text) {
+    Rig.Model->Undo = &Undo;
+    if (background) Rig.Model->BackgroundScanThreshold = kThreshold;
+    Configure(Rig, mode.Wrap, false);
+    Rig.Load(text, dfUTF8);
+  }
+  ~TEditRig() { Rig.Model->Undo = nullptr; }
+  TUndoBase Undo;
+  TTextRig Rig;
+};
+
+// Commands that read the caret's line, run right after a change that cut
+// the tables back.
+const char* const kAfterAChange[] = {"TruncateLine", "BeheadLine", "DeleteLine",
+                                     "CaretRight",   "CaretDown",  "CaretLeft",
+                                     "CaretUp",      "CaretHome",  "CaretEnd"};
+
+// One step of the stress: what `kind` and `at` choose, with `pick` choosing
+// among kAfterAChange.
+void EditStep(TEditRig& edit, unsigned kind, std::int64_t at, unsigned pick) {
+  TTextRig& rig = edit.Rig;
+  TVXEditorText& model = *rig.Model;
+  const std::int64_t size = rig.Data->Size;
+  auto after = [&](unsigned n) { rig.Run(kAfterAChange[(pick + n) % std::size(kAfterAChange)]); };
+  switch (kind) {
+    case 0:
+      model.SetCaretOffset(*model.CaretPosFromOffset(at), false, at, false);
+      model.InsertTypedCharWide(u'\n');
+      break;
+    case 1:
+      model.ClampOffset(at);
+      model.Backspace();
+      break;
+    case 2:
+      model.ClampOffset(at);
+      model.DeleteChar();
+      break;
+    case 3:
+      model.SelectOffsets(false, at, std::min(size, at + 500));
+      model.IndentSelection(4, false);
+      break;
+    case 4:
+      model.SelectOffsets(false, at, std::min(size, at + 300));
+      model.BeginCommand(false);
+      model.OutdentSelection(4);
+      model.EndCommand(false, false);
+      break;
+    case 5:
+      if (edit.Undo.UndoCount() > 0) edit.Undo.Undo();
+      break;
+    case 6:
+      if (edit.Undo.RedoCount() > 0) edit.Undo.Redo();
+      break;
+    case 7:
+      model.InsertTypedCharWide(u'x');
+      after(0);
+      after(1);
+      break;
+    case 8:
+      model.Backspace();
+      after(0);
+      break;
+    default:
+      model.LineFromOffset(at);
+      break;
+  }
+}
+
 // Random typing, deleting, block commands (alone and inside a command that
-// changes nothing), undo, redo and reads while the scan runs; afterwards
-// both tables equal a fresh whole scan of the bytes.
+// changes nothing), undo, redo, caret moves and reads while the scan runs,
+// the same steps on a model whose tables are built at once: both end with
+// the same text and caret, and the tables equal a fresh whole scan of it.
 TEST(TextScanTest, EditsDuringTheScanKeepTheTablesRight) {
-  TWatchdog watchdog(240);
+  TWatchdog watchdog(300);
   for (const TScanCase& mode : {kModes[0], kModes[2], kModes[3]}) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
       SCOPED_TRACE(std::string(mode.Name) + ", seed " + std::to_string(seed));
-      TUndoBase undo;
-      TTextRig rig;
-      rig.Model->Undo = &undo;
-      rig.Model->BackgroundScanThreshold = kThreshold;
-      Configure(rig, mode.Wrap, false);
-      rig.Load(Text(300000, seed), dfUTF8);
+      const std::u16string text = Text(300000, seed);
+      TEditRig scanned(mode, true, text);
+      TEditRig whole(mode, false, text);
       std::mt19937 random(seed);
-      for (int step = 0; step < 60; ++step) {
-        const std::int64_t size = rig.Data->Size;
+      for (int step = 0; step < 80; ++step) {
+        const std::int64_t size = scanned.Rig.Data->Size;
         const std::int64_t at = static_cast<std::int64_t>(random() % (size + 1));
-        switch (random() % 8) {
-          case 0:
-            rig.Model->SetCaretOffset(*rig.Model->CaretPosFromOffset(at), false, at, false);
-            rig.Model->InsertTypedCharWide(u'\n');
-            break;
-          case 1:
-            rig.Model->ClampOffset(at);
-            rig.Model->Backspace();
-            break;
-          case 2:
-            rig.Model->ClampOffset(at);
-            rig.Model->DeleteChar();
-            break;
-          case 3:
-            rig.Model->SelectOffsets(false, at, std::min(size, at + 500));
-            rig.Model->IndentSelection(4, false);
-            break;
-          case 4: {
-            rig.Model->SelectOffsets(false, at, std::min(size, at + 300));
-            rig.Model->BeginCommand(false);
-            rig.Model->OutdentSelection(4);
-            rig.Model->EndCommand(false, false);
-            break;
-          }
-          case 5:
-            if (undo.UndoCount() > 0) undo.Undo();
-            break;
-          case 6:
-            if (undo.RedoCount() > 0) undo.Redo();
-            break;
-          default:
-            rig.Model->LineFromOffset(at);
-            break;
-        }
+        const unsigned kind = random() % 10, pick = random();
+        EditStep(scanned, kind, at, pick);
+        EditStep(whole, kind, at, pick);
         if (random() % 4 == 0) Pump();
+        ASSERT_EQ(scanned.Rig.Model->Caret().Offset, whole.Rig.Model->Caret().Offset)
+            << "step " << step << ", kind " << kind;
       }
+      TTextRig& rig = scanned.Rig;
       Finish(rig);
-      TTextRig whole;
-      Configure(whole, mode.Wrap, false);
-      whole.LoadBytes(AllBytes(*rig.Data), dfUTF8);
-      ExpectSameTables(rig, whole);
-      EXPECT_EQ(rig.Model->Caret().Line, rig.Model->LineFromOffset(rig.Model->Caret().Offset));
-      rig.Model->Undo = nullptr;
+      EXPECT_EQ(AllBytes(*rig.Data), AllBytes(*whole.Rig.Data));
+      TTextRig fresh;
+      Configure(fresh, mode.Wrap, false);
+      fresh.LoadBytes(AllBytes(*rig.Data), dfUTF8);
+      ExpectSameTables(rig, fresh);
+      for (const TTextCaretPos* pos :
+           {&rig.Model->Caret(), &rig.Model->Selection().Start, &rig.Model->Selection().End})
+        EXPECT_TRUE(LineHolds(*rig.Model, pos->Line, pos->Offset))
+            << "line " << pos->Line << ", offset " << pos->Offset;
+      EXPECT_EQ(rig.Model->Caret().Line, whole.Rig.Model->Caret().Line);
       if (::testing::Test::HasFailure()) return;
     }
   }

@@ -1,5 +1,7 @@
 #include "tests/editor_model/support/fixed_metrics.h"
 
+#include "platform/dispatcher.h"
+
 namespace scandroft::test {
 
 namespace {
@@ -48,8 +50,14 @@ int TFixedMetrics::Lookup(const Map& map, WideChar ch, TFontStyles style, int fa
   return fallback;
 }
 
+bool TFixedMetrics::OnMainThread() {
+  if (IsMainThread()) return true;
+  ++FOffMainThreadCalls;
+  return false;
+}
+
 int TFixedMetrics::CharWidth(WideChar ch, TFontStyles style) {
-  ++FWidthCalls;
+  if (OnMainThread()) ++FWidthCalls;
   if (FUnmeasurable.count(ch)) return 0;
   style &= kTableStyles;
   auto styleWidth = FStyleWidths.find(style);
@@ -58,10 +66,12 @@ int TFixedMetrics::CharWidth(WideChar ch, TFontStyles style) {
 }
 
 int TFixedMetrics::CharOverhang(WideChar ch, TFontStyles style) {
+  OnMainThread();
   return Lookup(FOverhangs, ch, style & kTableStyles, 0);
 }
 
 int TFixedMetrics::TextHeight(WideStringView, TFontStyles style) {
+  OnMainThread();
   if (auto it = FLineHeights.find(style & kTableStyles); it != FLineHeights.end())
     return it->second;
   if (auto it = FLineHeights.find(kAnyStyle); it != FLineHeights.end()) return it->second;

@@ -2,6 +2,7 @@
 // high unless set otherwise, per character and per style.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -30,8 +31,11 @@ class TFixedMetrics final : public IFontMetrics {
   // A copy measuring under another family and size.
   TFixedMetrics WithKey(std::string family, int size) const;
 
-  // How many times CharWidth was asked.
+  // How many times CharWidth was asked on the main thread.
   int WidthCalls() const { return FWidthCalls; }
+  // Calls of any metrics off the main thread, by every instance: a font
+  // belongs to the GUI thread.
+  static int OffMainThreadCalls() { return FOffMainThreadCalls.load(); }
 
   TFontKey Key() const override { return {FFamily, FSize}; }
   int CharWidth(WideChar ch, TFontStyles style) override;
@@ -50,6 +54,9 @@ class TFixedMetrics final : public IFontMetrics {
   std::map<TFontStyles, int> FLineHeights;
   std::set<WideChar> FUnmeasurable;
   int FWidthCalls = 0;
+  static inline std::atomic<int> FOffMainThreadCalls{0};
+  // False (and counted) off the main thread.
+  static bool OnMainThread();
 };
 
 }  // namespace scandroft::test
