@@ -27,7 +27,8 @@ QFont StyledQFont(const QFont& base, TFontStyles style) {
   return font;
 }
 
-TQtFontMetrics::TQtFontMetrics(const QFont& font) : FFont(font) {}
+TQtFontMetrics::TQtFontMetrics(const QFont& font, const QPaintDevice* device)
+    : FFont(font), FDevice(device) {}
 
 TQtFontMetrics::~TQtFontMetrics() = default;
 
@@ -40,7 +41,11 @@ TFontKey TQtFontMetrics::Key() const {
 
 const QFontMetricsF& TQtFontMetrics::Metrics(TFontStyles style) {
   std::unique_ptr<QFontMetricsF>& metrics = FMetrics[style & 3];
-  if (!metrics) metrics = std::make_unique<QFontMetricsF>(StyledQFont(FFont, style & 3));
+  if (!metrics) {
+    const QFont font = StyledQFont(FFont, style & 3);
+    metrics = FDevice ? std::make_unique<QFontMetricsF>(font, FDevice)
+                      : std::make_unique<QFontMetricsF>(font);
+  }
   return *metrics;
 }
 

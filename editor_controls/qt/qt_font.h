@@ -14,6 +14,7 @@
 #include "editor_model/font_metrics.h"
 
 class QFontMetricsF;
+class QPaintDevice;
 
 namespace scandroft {
 
@@ -24,7 +25,9 @@ QFont StyledQFont(const QFont& base, TFontStyles style);
 
 class TQtFontMetrics final : public IFontMetrics {
  public:
-  explicit TQtFontMetrics(const QFont& font);
+  // Measures for device (a printer) when given, else for the screen; the
+  // device must outlive this object.
+  explicit TQtFontMetrics(const QFont& font, const QPaintDevice* device = nullptr);
   ~TQtFontMetrics() override;
 
   TFontKey Key() const override;
@@ -36,6 +39,7 @@ class TQtFontMetrics final : public IFontMetrics {
   const QFontMetricsF& Metrics(TFontStyles style);
 
   QFont FFont;
+  const QPaintDevice* FDevice;
   // Bold and italic select the measurer; underline and strike-out do not
   // change widths.
   std::array<std::unique_ptr<QFontMetricsF>, 4> FMetrics;

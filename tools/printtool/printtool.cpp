@@ -22,7 +22,7 @@
 #include <QPageSize>
 #include <QPrinter>
 
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/control/control_models.h"
 #include "editor_controls/hex/editor_hex.h"
 #include "editor_controls/hex/editor_hex_syntax.h"
 #include "editor_controls/print/editor_printer.h"
@@ -35,16 +35,6 @@
 
 namespace scandroft {
 namespace {
-
-class TPrintSyntax final : public TVXEditorSyntax {
- public:
-  explicit TPrintSyntax(TVXEditorBaseView* view) : TVXEditorSyntax(view) {}
-
- protected:
-  std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const override {
-    return std::make_unique<TPrintSyntax>(view);
-  }
-};
 
 struct TOptions {
   std::string File, Out, Scheme, Header, Footer;
@@ -136,7 +126,7 @@ std::unique_ptr<TVXLinearEditor> MakeModel(const TOptions& o, TVXEditorPrinter& 
     return hex;
   }
   if (o.Hex) return std::make_unique<TVXEditorHex>(&printer);
-  auto text = std::make_unique<TPrintSyntax>(&printer);
+  auto text = std::make_unique<TVXControlSyntax>(&printer);
   if (parser) text->SetSyntaxParser(parser);
   return text;
 }

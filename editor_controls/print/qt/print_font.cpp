@@ -4,11 +4,9 @@
 #include <cmath>
 
 #include <QFontInfo>
-#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QString>
 
-#include "editor_controls/qt/qt_font.h"
 
 namespace scandroft {
 
@@ -38,7 +36,9 @@ QFont PrintQFont(const TFontSpec& spec, double pixelsPerInch) {
 }
 
 TQtPrintFontMetrics::TQtPrintFontMetrics(const TFontSpec& spec, QPaintDevice& device)
-    : FSpec(spec), FDevice(device), FFont(PrintQFont(spec, device.logicalDpiY())) {}
+    : FSpec(spec),
+      FFont(PrintQFont(spec, device.logicalDpiY())),
+      FMeasure(FFont, &device) {}
 
 TQtPrintFontMetrics::~TQtPrintFontMetrics() = default;
 
@@ -49,25 +49,16 @@ TFontKey TQtPrintFontMetrics::Key() const {
   return {info.family().toStdString(), std::abs(FSpec.Size)};
 }
 
-const QFontMetricsF& TQtPrintFontMetrics::Metrics(TFontStyles style) {
-  std::unique_ptr<QFontMetricsF>& metrics = FMetrics[style & 3];
-  if (!metrics)
-    metrics = std::make_unique<QFontMetricsF>(StyledQFont(FFont, style & 3), &FDevice);
-  return *metrics;
-}
-
 int TQtPrintFontMetrics::CharWidth(WideChar ch, TFontStyles style) {
-  const qreal advance = Metrics(style).horizontalAdvance(QChar(ch));
-  return advance > 0 ? static_cast<int>(std::lround(advance)) : 0;
+  return FMeasure.CharWidth(ch, style);
 }
 
 int TQtPrintFontMetrics::CharOverhang(WideChar ch, TFontStyles style) {
-  const qreal overhang = -Metrics(style).rightBearing(QChar(ch));
-  return std::clamp(static_cast<int>(std::ceil(overhang)), 0, 254);
+  return FMeasure.CharOverhang(ch, style);
 }
 
-int TQtPrintFontMetrics::TextHeight(WideStringView, TFontStyles style) {
-  return static_cast<int>(std::ceil(Metrics(style).height()));
+int TQtPrintFontMetrics::TextHeight(WideStringView sample, TFontStyles style) {
+  return FMeasure.TextHeight(sample, style);
 }
 
 }  // namespace scandroft

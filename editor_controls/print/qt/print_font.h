@@ -3,14 +3,11 @@
 // on a 1200-dpi printer and on a zoomed preview alike.
 #pragma once
 
-#include <array>
-#include <memory>
-
 #include <QFont>
 
+#include "editor_controls/qt/qt_font.h"
 #include "editor_model/font_metrics.h"
 
-class QFontMetricsF;
 class QPaintDevice;
 
 namespace scandroft {
@@ -35,12 +32,9 @@ class TQtPrintFontMetrics final : public IFontMetrics {
   int TextHeight(WideStringView sample, TFontStyles style) override;
 
  private:
-  const QFontMetricsF& Metrics(TFontStyles style);
-
   TFontSpec FSpec;
-  QPaintDevice& FDevice;
   QFont FFont;
-  std::array<std::unique_ptr<QFontMetricsF>, 4> FMetrics;
+  TQtFontMetrics FMeasure;  // on the device, at the device's pixel size
 };
 
 }  // namespace scandroft
