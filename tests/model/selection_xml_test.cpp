@@ -33,7 +33,9 @@ std::unique_ptr<TScandroftFileSelection> ReadSelection(const std::string& xml) {
   XmlInput input(xml);
   auto selection = TScandroftFileSelection::CreateFromXML(input.Reader());
   // An empty element leaves no end tag to name.
-  if (!input.Reader().Name.empty()) EXPECT_EQ(input.Reader().Name, "fileselection");
+  if (!input.Reader().Name.empty()) {
+    EXPECT_EQ(input.Reader().Name, "fileselection");
+  }
   return selection;
 }
 

@@ -306,7 +306,9 @@ TEST_F(SearchRun, LargerFilesAreJudgedByTheirStartReadWholeOrNot) {
       TResultsFile* b = Record(windowed, Dir / f.Name);
       ASSERT_TRUE(a && b);
       EXPECT_EQ(a->SkippedBinary(), f.Skipped && !searchBinary);
-      if (!searchBinary) EXPECT_EQ(a->MatchCount(), f.Matches);
+      if (!searchBinary) {
+        EXPECT_EQ(a->MatchCount(), f.Matches);
+      }
       EXPECT_EQ(a->SkippedBinary(), b->SkippedBinary());
       EXPECT_EQ(a->Binary(), b->Binary());
       EXPECT_EQ(a->MatchCount(), b->MatchCount());
