@@ -67,6 +67,19 @@ bool Gone(pid_t pid, int timeoutMs = 10000) {
   return true;
 }
 
+// Kills a manager in the middle of its work. The client is frozen first:
+// it would start a new manager that carries on while the files are read.
+bool KillBoth(pid_t client, pid_t manager) {
+  kill(client, SIGSTOP);
+  kill(manager, SIGKILL);
+  const bool gone = Gone(manager);
+  kill(client, SIGKILL);
+  WaitForProcess(client);
+  // Its zombie may still own the window for a moment; no other may.
+  const pid_t left = ManagerPid();
+  return gone && (left == 0 || left == manager);
+}
+
 class TClient {
  public:
   explicit TClient(const std::string& history) {
@@ -446,11 +459,7 @@ TEST_F(UndoManagerProcess, AKilledSaveLeavesTheOldOrTheNewHistory) {
     while (!saving() && std::chrono::steady_clock::now() < deadline) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-    kill(manager, SIGKILL);
-    ASSERT_TRUE(Gone(manager));
-    // Its answer will not come; no need to wait for it.
-    kill(client, SIGKILL);
-    WaitForProcess(client);
+    ASSERT_TRUE(KillBoth(client, manager));
     // What a killed save leaves behind: its temporary file, never the history.
     for (const TFileInfo& entry : ListDirectory(FTemp.Path()))
       if (entry.Name.rfind(".h.mxu.", 0) == 0) DeleteFile(FTemp / entry.Name);
@@ -481,10 +490,7 @@ TEST_F(UndoManagerProcess, AKilledUndoLeavesEachFileRestoredOrWithItsBackup) {
   while (ReadFile(FTemp / ("f" + std::to_string(files - 1))) != "old " + std::to_string(files - 1) &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::yield();
-  kill(manager, SIGKILL);
-  ASSERT_TRUE(Gone(manager));
-  kill(client, SIGKILL);
-  WaitForProcess(client);
+  ASSERT_TRUE(KillBoth(client, manager));
   int restored = 0;
   for (int i = 0; i < files; ++i) {
     const std::string path = FTemp / ("f" + std::to_string(i));
