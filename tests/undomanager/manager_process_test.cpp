@@ -42,6 +42,13 @@ using test::WriteFile;
 const std::string kManager = UNDO_MANAGER_PROGRAM;
 const std::string kUndoClient = UNDOCLIENT_PROGRAM;
 
+// A zombie of a detached manager is gone for us.
+bool Zombie(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), {});
+  return text.find(") Z ") != std::string::npos;
+}
+
 // The running manager's process: a window handle holds its process id
 // above its 9 slot bits.
 pid_t ManagerPid() {
@@ -51,16 +58,12 @@ pid_t ManagerPid() {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
   std::getline(comm, name);
-  return name.rfind("ScandroftUndo", 0) == 0 ? pid : 0;
+  return name.rfind("ScandroftUndo", 0) == 0 && !Zombie(pid) ? pid : 0;
 }
 
 bool Gone(pid_t pid, int timeoutMs = 10000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (kill(pid, 0) == 0 || errno != ESRCH) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    // A zombie of a detached manager is gone for us.
-    if (text.find(") Z ") != std::string::npos) return true;
+  while ((kill(pid, 0) == 0 || errno != ESRCH) && !Zombie(pid)) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -69,15 +72,16 @@ bool Gone(pid_t pid, int timeoutMs = 10000) {
 
 // Kills a manager in the middle of its work. The client is frozen first:
 // it would start a new manager that carries on while the files are read.
-bool KillBoth(pid_t client, pid_t manager) {
+testing::AssertionResult KillBoth(pid_t client, pid_t manager) {
   kill(client, SIGSTOP);
   kill(manager, SIGKILL);
   const bool gone = Gone(manager);
   kill(client, SIGKILL);
   WaitForProcess(client);
-  // Its zombie may still own the window for a moment; no other may.
-  const pid_t left = ManagerPid();
-  return gone && (left == 0 || left == manager);
+  if (!gone) return testing::AssertionFailure() << "manager " << manager << " still runs";
+  if (const pid_t left = ManagerPid())
+    return testing::AssertionFailure() << "manager " << left << " runs after " << manager;
+  return testing::AssertionSuccess();
 }
 
 class TClient {
@@ -481,6 +485,9 @@ TEST_F(UndoManagerProcess, AKilledUndoLeavesEachFileRestoredOrWithItsBackup) {
   SaveRecord(std::move(record), FTemp / "rec.mxu");
   const std::string history = FTemp / "h.mxu";
   ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
+  // The manager of that run ends with its last client; the undo must not
+  // find it still on its way out.
+  if (const pid_t last = ManagerPid()) ASSERT_TRUE(Gone(last));
   const pid_t client = StartProcess({kUndoClient, "--manager", kManager, "--history", history,
                                      "undo", "1"});
   pid_t manager = 0;
