@@ -1,5 +1,7 @@
 #include "foundations/editdata/byte_search.h"
 
+#include "foundations/editdata/byte_filter.h"
+
 #include <string.h>  // memrchr
 
 #include <algorithm>
@@ -60,14 +62,15 @@ inline bool Aborted(const TVXByteSearchOptions& o) {
 
 // Passes no byte over.
 struct TNoSkip {
-  const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t*) const { return p; }
+  const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t*, const std::uint8_t*) const { return p; }
   const std::uint8_t* Backward(const std::uint8_t*, const std::uint8_t* p) const { return p; }
 };
 
 // Feeds the bytes from Pos towards Limit to Step until it returns true, the
 // limit is reached or an abort is seen; Pos follows every byte fed. Skip may
-// pass over bytes that would not change Step's state: Skip.Forward(P, End)
-// gives the first byte in P .. End that matters (End for none),
+// pass over bytes that would not change Step's state: Skip.Forward(P, End,
+// RunEnd) gives the first byte in P .. End that matters (End for none),
+// reading no further than RunEnd,
 // Skip.Backward(Begin, P) the end of the last one in Begin .. P (Begin for
 // none). Returns whether Step returned true.
 template <bool kFold, class StepFn, class SkipT>
@@ -84,7 +87,8 @@ bool Scan(TVXByteRunSource& source, std::int64_t& pos, std::int64_t limit,
       const std::uint8_t* const p = s.Data + (pos - s.Position);  // forward: at Pos; backward: one past
       if (forward) {
         const std::uint8_t* const end = p + chunk;
-        for (const std::uint8_t* q = skip.Forward(p, end); q < end; q = skip.Forward(q, end)) {
+        const std::uint8_t* const runEnd = p + left;
+        for (const std::uint8_t* q = skip.Forward(p, end, runEnd); q < end; q = skip.Forward(q, end, runEnd)) {
           const std::uint8_t c = kFold ? Fold(*q) : *q;
           ++q;
           if (step(c)) {
@@ -122,7 +126,7 @@ class TFirstByteSkip {
     FEnabled = state.Length() > 0 && !(fold && b >= 'A' && b <= 'Z');
     FFirst = b;
   }
-  const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t* end) const {
+  const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t*) const {
     if (!FEnabled || !FState.AtStart() || p >= end) return p;
     const void* hit = std::memchr(p, FFirst, end - p);
     return hit ? static_cast<const std::uint8_t*>(hit) : end;
@@ -139,15 +143,59 @@ class TFirstByteSkip {
   std::uint8_t FFirst;
 };
 
+// Forward, while no partial match is under way, the needle filter finds the
+// next place where the pattern stands whole; the places near the run's end
+// that it cannot judge fall to the first-byte jump.
+class TNeedleSkip {
+ public:
+  TNeedleSkip(const TKmpState& state, TByteView pattern, bool fold)
+      : FState(state), FFilter(pattern, fold), FTail(state, fold) {}
+  const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd) const {
+    if (!FState.AtStart() || p >= end) return p;
+    const std::uint8_t* judged = end;
+    if (const std::uint8_t* hit = FFilter.Find(p, end, runEnd, judged)) return hit;
+    return judged < end ? FTail.Forward(judged, end, runEnd) : end;
+  }
+  const std::uint8_t* Backward(const std::uint8_t* begin, const std::uint8_t* p) const {
+    return FTail.Backward(begin, p);
+  }
+
+ private:
+  const TKmpState& FState;
+  TVXNeedleFilter FFilter;
+  TFirstByteSkip FTail;
+};
+
+// The same for several patterns, through the packed filter, while none of
+// them has a partial match.
+class TPackedSkip {
+ public:
+  TPackedSkip(const std::vector<TKmpState>& states, std::span<const TBytes> patterns, bool fold)
+      : FStates(states), FFilter(patterns, fold) {}
+  const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd) const {
+    if (p >= end || !std::all_of(FStates.begin(), FStates.end(), [](const TKmpState& s) { return s.AtStart(); }))
+      return p;
+    const std::uint8_t* judged = end;
+    if (const std::uint8_t* hit = FFilter.Find(p, end, runEnd, judged)) return hit;
+    return judged;
+  }
+  const std::uint8_t* Backward(const std::uint8_t*, const std::uint8_t* p) const { return p; }
+
+ private:
+  const std::vector<TKmpState>& FStates;
+  TVXPackedFilter FFilter;
+};
+
 template <bool kFold>
 std::int64_t FindOne(TVXByteRunSource& source, TByteView pattern,
                      std::int64_t& pos, std::int64_t limit,
                      const TVXByteSearchOptions& options) {
   const bool forward = pos < limit;
   TKmpState state(pattern, !forward);
-  if (!Scan<kFold>(source, pos, limit, options, [&](std::uint8_t c) { return state.Step(c); },
-                   TFirstByteSkip(state, kFold)))
-    return -1;
+  auto step = [&](std::uint8_t c) { return state.Step(c); };
+  const bool found = forward ? Scan<kFold>(source, pos, limit, options, step, TNeedleSkip(state, pattern, kFold))
+                             : Scan<kFold>(source, pos, limit, options, step, TFirstByteSkip(state, kFold));
+  if (!found) return -1;
   return forward ? pos - state.Length() : pos + state.Length();
 }
 
@@ -169,7 +217,9 @@ int FindAny(TVXByteRunSource& source, std::span<const TBytes> patterns,
     }
     return false;
   };
-  if (!Scan<kFold>(source, pos, limit, options, step, TNoSkip())) {
+  const bool packed = forward && TVXPackedFilter::Usable(patterns);
+  if (!(packed ? Scan<kFold>(source, pos, limit, options, step, TPackedSkip(states, patterns, kFold))
+               : Scan<kFold>(source, pos, limit, options, step, TNoSkip()))) {
     otherEnd = -1;
     return -1;
   }

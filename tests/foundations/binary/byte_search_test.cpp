@@ -248,3 +248,94 @@ TEST(ByteSearch, AbortStopsTheScan) {
   EXPECT_EQ(other, -1);
   EXPECT_EQ(pos, 50000);
 }
+
+// The forward searches pass over the bytes between candidate places; over
+// longer data, runs of every size (a needle straddling two of them, one
+// ending at a run's last byte) and needles cut from the data, they must
+// still find what the naive search finds.
+TEST(ByteSearch, FilteredSearchesAgreeWithNaiveSearchOverRuns) {
+  std::mt19937 rng(2024);
+  const char alphabet[] = "eEtTqQ \n\xE1\xC9";
+  auto pick = [&] { return std::uint8_t(alphabet[rng() % 10]); };
+  for (int round = 0; round < 3000; ++round) {
+    TBytes d(rng() % 400);
+    for (auto& c : d) c = pick();
+    const bool fold = rng() % 2;
+    auto needle = [&] {
+      TBytes p(1 + rng() % (rng() % 3 ? 3 : 24));
+      if (d.size() >= p.size() && rng() % 3) {
+        const std::size_t at = rng() % (d.size() - p.size() + 1);
+        p.assign(d.begin() + at, d.begin() + at + p.size());
+      } else {
+        for (auto& c : p) c = pick();
+      }
+      if (fold)
+        for (auto& c : p) c = Fold(c);
+      return p;
+    };
+    std::vector<TBytes> ps(1 + rng() % 10);
+    for (auto& p : ps) p = needle();
+    const std::int64_t a = d.empty() ? 0 : rng() % (d.size() + 1);
+    const std::int64_t l = a + (d.size() > std::size_t(a) ? rng() % (d.size() - a + 1) : 0);
+    const std::int64_t maxRun = rng() % 4 ? 1 + rng() % 64 : 1 << 20;
+    ChoppedSource s(d, maxRun);
+    TVXByteSearchOptions o;
+    o.IgnoreCase = fold;
+    SCOPED_TRACE(round);
+
+    std::int64_t pos = a, ref = a, other = 0, refOther = 0;
+    const int refIndex = NaiveFindAny(d, {ps[0]}, ref, l, refOther, fold);
+    ASSERT_EQ(FindBytesIn(s, ps[0], pos, l, o), refIndex < 0 ? -1 : refOther);
+    ASSERT_EQ(pos, ref);
+
+    pos = ref = a;
+    const int want = NaiveFindAny(d, ps, ref, l, refOther, fold);
+    ASSERT_EQ(FindAnyBytesIn(s, ps, pos, l, other, o), want);
+    ASSERT_EQ(other, refOther);
+    ASSERT_EQ(pos, ref);
+  }
+}
+
+struct FilteredCase {
+  const char* Data;
+  std::vector<std::string> Patterns;
+  std::int64_t MaxRun;
+  bool IgnoreCase;
+  int Index;
+  std::int64_t Start, End;
+};
+
+TEST(ByteSearch, FilteredSearchCases) {
+  const std::string text(100, '.');
+  const FilteredCase cases[] = {
+      {"..........needle", {"needle"}, 1 << 20, false, 0, 10, 16},        // at the very end
+      {"..........needle", {"needle"}, 13, false, 0, 10, 16},             // across two runs
+      {"..........needle", {"needle"}, 16, false, 0, 10, 16},             // ending a run
+      {"..........neEDLE..", {"NEEDLE"}, 12, true, 0, 10, 16},
+      {"..........needle..", {"NEEDLE", "needle"}, 12, true, 0, 10, 16},  // a lower-case pattern never matches
+      {"aaaaaaaaaaaaaaaaaab", {"aaab"}, 1 << 20, false, 0, 15, 19},       // repeated bytes
+      {"aaaaaaaaaaaaaaaaaab", {"aaab", "ab"}, 5, false, 0, 15, 19},       // both complete at once: lower index
+      {"....abcdefgh....", {"abcdefgh", "cde"}, 1 << 20, false, 1, 6, 9}, // the later start completes first
+      {"\xC3\xA9t\xC3\xA9 \xC3\xA9", {"\xA9 \xC3"}, 3, false, 0, 4, 7},
+      {"x", {"x"}, 1, false, 0, 0, 1},
+      {"xy", {"y", "xy"}, 1 << 20, false, 0, 1, 2},                        // ends together: lower index wins
+  };
+  for (const FilteredCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Data) + " run " + std::to_string(c.MaxRun));
+    const TBytes d = B(c.Data);
+    std::vector<TBytes> ps;
+    for (const std::string& p : c.Patterns) ps.push_back(B(p));
+    ChoppedSource s(d, c.MaxRun);
+    TVXByteSearchOptions o;
+    o.IgnoreCase = c.IgnoreCase;
+    std::int64_t pos = 0, other = 0;
+    EXPECT_EQ(FindAnyBytesIn(s, ps, pos, std::int64_t(d.size()), other, o), c.Index);
+    EXPECT_EQ(other, c.Start);
+    EXPECT_EQ(pos, c.End);
+    if (ps.size() == 1) {
+      pos = 0;
+      EXPECT_EQ(FindBytesIn(s, ps[0], pos, std::int64_t(d.size()), o), c.Start);
+      EXPECT_EQ(pos, c.End);
+    }
+  }
+}

@@ -1,0 +1,292 @@
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "foundations/editdata/byte_filter.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SCANDROFT_X86 1
+#endif
+
+namespace scandroft {
+namespace {
+
+using TProbe = TVXNeedleFilter::TProbe;
+
+inline std::uint8_t Fold(std::uint8_t b) {
+  return (b >= 'a' && b <= 'z') ? static_cast<std::uint8_t>(b - 0x20) : b;
+}
+
+inline bool IsUpper(std::uint8_t b) { return b >= 'A' && b <= 'Z'; }
+
+
+// Folded, a needle letter stands for both cases, as common as the commoner.
+int RankOf(std::uint8_t b, bool fold) {
+  if (fold && IsUpper(b)) return std::max(ByteRanks[b], ByteRanks[b | 0x20]);
+  return ByteRanks[b];
+}
+
+TProbe ProbeOf(TByteView needle, std::size_t offset, bool fold) {
+  const std::uint8_t b = needle[offset];
+  if (fold && IsUpper(b)) return {offset, std::uint8_t(b | 0x20), 0x20};
+  return {offset, b, 0};
+}
+
+inline bool ProbeAt(const std::uint8_t* p, const TProbe& a) { return (p[a.Offset] | a.Mask) == a.Value; }
+
+// The first place in [From, Count) where both probes hold, or Count. The
+// bytes of every place's probes must be readable.
+std::int64_t ProbeScanScalar(const std::uint8_t* p, std::int64_t from, std::int64_t count, const TProbe& a,
+                             const TProbe& b) {
+  for (; from < count; ++from)
+    if (ProbeAt(p + from, a) && ProbeAt(p + from, b)) return from;
+  return count;
+}
+
+#if SCANDROFT_X86
+std::int64_t ProbeScanSse2(const std::uint8_t* p, std::int64_t from, std::int64_t count, const TProbe& a,
+                           const TProbe& b) {
+  const __m128i va = _mm_set1_epi8(char(a.Value)), ma = _mm_set1_epi8(char(a.Mask));
+  const __m128i vb = _mm_set1_epi8(char(b.Value)), mb = _mm_set1_epi8(char(b.Mask));
+  for (; from + 16 <= count; from += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from + a.Offset));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from + b.Offset));
+    const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, ma), va),
+                                      _mm_cmpeq_epi8(_mm_or_si128(y, mb), vb));
+    const unsigned mask = unsigned(_mm_movemask_epi8(hit));
+    if (mask) return from + __builtin_ctz(mask);
+  }
+  return ProbeScanScalar(p, from, count, a, b);
+}
+
+__attribute__((target("avx2"))) std::int64_t ProbeScanAvx2(const std::uint8_t* p, std::int64_t from,
+                                                           std::int64_t count, const TProbe& a,
+                                                           const TProbe& b) {
+  const __m256i va = _mm256_set1_epi8(char(a.Value)), ma = _mm256_set1_epi8(char(a.Mask));
+  const __m256i vb = _mm256_set1_epi8(char(b.Value)), mb = _mm256_set1_epi8(char(b.Mask));
+  for (; from + 32 <= count; from += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + a.Offset));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + b.Offset));
+    const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, ma), va),
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(y, mb), vb));
+    const unsigned mask = unsigned(_mm256_movemask_epi8(hit));
+    if (mask) return from + __builtin_ctz(mask);
+  }
+  return ProbeScanSse2(p, from, count, a, b);
+}
+#endif
+
+// The places in [P, End) whose Length bytes end before RunEnd.
+std::int64_t JudgedPlaces(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd,
+                          std::size_t length) {
+  const std::int64_t avail = runEnd - p;
+  if (avail < std::int64_t(length)) return 0;
+  return std::min<std::int64_t>(end - p, avail - std::int64_t(length) + 1);
+}
+
+}  // namespace
+
+TVXVectorLevel BestVectorLevel() {
+#if SCANDROFT_X86
+  // The packed filter's shuffles need SSSE3 on top of the SSE2 baseline.
+  static const TVXVectorLevel level = __builtin_cpu_supports("avx2")    ? vlAvx2
+                                      : __builtin_cpu_supports("ssse3") ? vlSse
+                                                                        : vlScalar;
+  return level;
+#else
+  return vlScalar;
+#endif
+}
+
+TVXNeedleFilter::TVXNeedleFilter(TByteView needle, bool fold, TVXVectorLevel level)
+    : FNeedle(needle), FFold(fold), FLevel(level) {
+  // The rarest byte, then the rarest other value (a repeat adds little).
+  std::size_t rare = 0;
+  for (std::size_t i = 1; i < needle.size(); ++i)
+    if (RankOf(needle[i], fold) < RankOf(needle[rare], fold)) rare = i;
+  std::size_t next = rare;
+  for (std::size_t i = 0; i < needle.size(); ++i) {
+    if (i == rare) continue;
+    const bool better = next == rare || (needle[i] != needle[rare] && needle[next] == needle[rare]) ||
+                        ((needle[i] != needle[rare]) == (needle[next] != needle[rare]) &&
+                         RankOf(needle[i], fold) < RankOf(needle[next], fold));
+    if (better) next = i;
+  }
+  FRare = ProbeOf(needle, rare, fold);
+  FNext = ProbeOf(needle, next, fold);
+}
+
+bool TVXNeedleFilter::NeedleAt(const std::uint8_t* p) const {
+  if (!FFold) return std::memcmp(p, FNeedle.data(), FNeedle.size()) == 0;
+  for (std::size_t i = 0; i < FNeedle.size(); ++i)
+    if (Fold(p[i]) != FNeedle[i]) return false;
+  return true;
+}
+
+const std::uint8_t* TVXNeedleFilter::Find(const std::uint8_t* p, const std::uint8_t* end,
+                                          const std::uint8_t* runEnd, const std::uint8_t*& judged) const {
+  const std::int64_t count = JudgedPlaces(p, end, runEnd, FNeedle.size());
+  for (std::int64_t i = 0;; ++i) {
+#if SCANDROFT_X86
+    i = FLevel == vlAvx2  ? ProbeScanAvx2(p, i, count, FRare, FNext)
+        : FLevel == vlSse ? ProbeScanSse2(p, i, count, FRare, FNext)
+                          : ProbeScanScalar(p, i, count, FRare, FNext);
+#else
+    i = ProbeScanScalar(p, i, count, FRare, FNext);
+#endif
+    if (i >= count) break;
+    if (NeedleAt(p + i)) return p + i;
+  }
+  judged = p + count;
+  return nullptr;
+}
+
+// ---- several needles
+
+namespace {
+
+#if SCANDROFT_X86
+// The first place from From whose first N bytes agree on a bucket, with
+// its buckets' bits in Buckets; with none found, Buckets stays 0 and the
+// result is the first place left for the caller (fewer than a vector's
+// width before Count).
+__attribute__((target("ssse3"))) std::int64_t PackedScanSsse3(
+    const std::uint8_t* p, std::int64_t from, std::int64_t count, int n,
+    const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& low,
+    const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high, unsigned& buckets) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  __m128i lo[TVXPackedFilter::kBytes], hi[TVXPackedFilter::kBytes];
+  for (int k = 0; k < n; ++k) {
+    lo[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low[std::size_t(k)].data()));
+    hi[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high[std::size_t(k)].data()));
+  }
+  for (; from + 16 <= count; from += 16) {
+    __m128i hit = _mm_set1_epi8(-1);
+    for (int k = 0; k < n; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from + k));
+      hit = _mm_and_si128(hit, _mm_and_si128(_mm_shuffle_epi8(lo[k], _mm_and_si128(x, nibble)),
+                                             _mm_shuffle_epi8(hi[k], _mm_and_si128(_mm_srli_epi16(x, 4), nibble))));
+    }
+    const unsigned mask = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) & 0xFFFFu;
+    if (mask) {
+      alignas(16) std::uint8_t bits[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(bits), hit);
+      const int j = __builtin_ctz(mask);
+      buckets = bits[j];
+      return from + j;
+    }
+  }
+  return from;
+}
+
+__attribute__((target("avx2"))) std::int64_t PackedScanAvx2(
+    const std::uint8_t* p, std::int64_t from, std::int64_t count, int n,
+    const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& low,
+    const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high, unsigned& buckets) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  __m256i lo[TVXPackedFilter::kBytes], hi[TVXPackedFilter::kBytes];
+  for (int k = 0; k < n; ++k) {
+    lo[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low[std::size_t(k)].data())));
+    hi[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high[std::size_t(k)].data())));
+  }
+  for (; from + 32 <= count; from += 32) {
+    __m256i hit = _mm256_set1_epi8(-1);
+    for (int k = 0; k < n; ++k) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + from + k));
+      hit = _mm256_and_si256(hit, _mm256_and_si256(
+                                      _mm256_shuffle_epi8(lo[k], _mm256_and_si256(x, nibble)),
+                                      _mm256_shuffle_epi8(hi[k], _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble))));
+    }
+    const unsigned mask = ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
+    if (mask) {
+      alignas(32) std::uint8_t bits[32];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bits), hit);
+      const int j = __builtin_ctz(mask);
+      buckets = bits[j];
+      return from + j;
+    }
+  }
+  return PackedScanSsse3(p, from, count, n, low, high, buckets);
+}
+#endif
+
+}  // namespace
+
+bool TVXPackedFilter::Usable(std::span<const TBytes> needles) {
+  if (needles.empty() || needles.size() > kMaxNeedles) return false;
+  return std::none_of(needles.begin(), needles.end(), [](const TBytes& n) { return n.empty(); });
+}
+
+TVXPackedFilter::TVXPackedFilter(std::span<const TBytes> needles, bool fold, TVXVectorLevel level)
+    : FNeedles(needles), FFold(fold), FLevel(level) {
+  std::size_t minLength = needles[0].size();
+  for (const TBytes& n : needles) {
+    minLength = std::min(minLength, n.size());
+    FMaxLength = std::max(FMaxLength, n.size());
+  }
+  FLength = int(std::min<std::size_t>(minLength, kBytes));
+  // Needles that begin alike share a bucket, so a bucket's bits stay few.
+  std::vector<std::uint32_t> order(needles.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::lexicographical_compare(needles[a].begin(), needles[a].begin() + FLength, needles[b].begin(),
+                                        needles[b].begin() + FLength);
+  });
+  const std::size_t perBucket = (order.size() + kBuckets - 1) / kBuckets;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::size_t g = i / perBucket;
+    const TBytes& n = needles[order[i]];
+    FBuckets[g].push_back(order[i]);
+    for (int k = 0; k < FLength; ++k)
+      for (int b = 0; b < 256; ++b)
+        if ((fold ? Fold(std::uint8_t(b)) : std::uint8_t(b)) == n[std::size_t(k)]) {
+          FLow[std::size_t(k)][std::size_t(b & 15)] |= std::uint8_t(1u << g);
+          FHigh[std::size_t(k)][std::size_t(b >> 4)] |= std::uint8_t(1u << g);
+        }
+  }
+}
+
+bool TVXPackedFilter::BucketAt(unsigned bucket, const std::uint8_t* p) const {
+  for (std::uint32_t index : FBuckets[bucket]) {
+    const TBytes& n = FNeedles[index];
+    std::size_t j = 0;
+    if (FFold) {
+      while (j < n.size() && Fold(p[j]) == n[j]) ++j;
+    } else {
+      while (j < n.size() && p[j] == n[j]) ++j;
+    }
+    if (j == n.size()) return true;
+  }
+  return false;
+}
+
+const std::uint8_t* TVXPackedFilter::Find(const std::uint8_t* p, const std::uint8_t* end,
+                                          const std::uint8_t* runEnd, const std::uint8_t*& judged) const {
+  const std::int64_t count = JudgedPlaces(p, end, runEnd, FMaxLength);
+  std::int64_t i = 0;
+#if SCANDROFT_X86
+  for (; FLevel != vlScalar; ++i) {
+    unsigned buckets = 0;
+    i = FLevel == vlAvx2 ? PackedScanAvx2(p, i, count, FLength, FLow, FHigh, buckets)
+                         : PackedScanSsse3(p, i, count, FLength, FLow, FHigh, buckets);
+    if (!buckets) break;
+    for (; buckets; buckets &= buckets - 1)
+      if (BucketAt(unsigned(__builtin_ctz(buckets)), p + i)) return p + i;
+  }
+#endif
+  // The places the vectors left, one at a time.
+  for (; i < count; ++i) {
+    unsigned buckets = 0xFF;
+    for (int k = 0; k < FLength; ++k) {
+      const std::uint8_t b = p[i + k];
+      buckets &= FLow[std::size_t(k)][b & 15] & FHigh[std::size_t(k)][b >> 4];
+    }
+    for (; buckets; buckets &= buckets - 1)
+      if (BucketAt(unsigned(__builtin_ctz(buckets)), p + i)) return p + i;
+  }
+  judged = p + count;
+  return nullptr;
+}
+
+}  // namespace scandroft

@@ -1,0 +1,78 @@
+// Prefilters of the forward byte searches: in contiguous bytes they find the
+// first place where a needle (or one of several) stands whole, comparing a
+// few of its bytes at many places at once, so the search's automaton only
+// sees the bytes of a real match.
+//
+// Both judge only the places whose needles end before RunEnd: Find returns
+// the first of those in [P, End) where a needle stands, or nullptr with
+// Judged set to the first place it did not judge (End when it judged them
+// all). With Fold a data byte a-z reads as A-Z, as in byte_search.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "foundations/editdata/byte_search.h"
+
+namespace scandroft {
+
+// How common each byte value is in everyday files: 0 rarest, 255 most common.
+extern const std::uint8_t ByteRanks[256];
+
+// The widest vectors a filter uses; the best this machine has by default.
+enum TVXVectorLevel { vlScalar, vlSse, vlAvx2 };
+TVXVectorLevel BestVectorLevel();
+
+// One needle: its two rarest bytes, at their offsets, are compared at 16 (32
+// with AVX2) places at a time, then the needle whole.
+class TVXNeedleFilter {
+ public:
+  TVXNeedleFilter(TByteView needle, bool fold, TVXVectorLevel level = BestVectorLevel());
+  const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd,
+                           const std::uint8_t*& judged) const;
+
+  // A compared byte: the data byte ORed with Mask must equal Value.
+  struct TProbe {
+    std::size_t Offset = 0;
+    std::uint8_t Value = 0, Mask = 0;
+  };
+
+ private:
+  bool NeedleAt(const std::uint8_t* p) const;
+  TByteView FNeedle;
+  bool FFold;
+  TProbe FRare, FNext;
+  TVXVectorLevel FLevel;
+};
+
+// A few needles: the first bytes of a place pick, by their low and high four
+// bits, the buckets of needles that may start there (two 16-entry tables
+// per byte, one bit per bucket); a place where all agree on a bucket is
+// compared with that bucket's needles. Byte shuffles (SSSE3, or AVX2) judge
+// 16 or 32 places at a time; without them, table look-ups one place at a
+// time.
+class TVXPackedFilter {
+ public:
+  static constexpr std::size_t kMaxNeedles = 64;
+  // Whether the filter can serve these needles.
+  static bool Usable(std::span<const TBytes> needles);
+  TVXPackedFilter(std::span<const TBytes> needles, bool fold, TVXVectorLevel level = BestVectorLevel());
+  const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd,
+                           const std::uint8_t*& judged) const;
+
+  static constexpr int kBuckets = 8, kBytes = 3;
+
+ private:
+  bool BucketAt(unsigned bucket, const std::uint8_t* p) const;
+  std::span<const TBytes> FNeedles;
+  bool FFold;
+  std::size_t FMaxLength = 0;
+  int FLength = 0;  // first bytes compared by the tables
+  std::array<std::array<std::uint8_t, 16>, kBytes> FLow{}, FHigh{};
+  std::array<std::vector<std::uint32_t>, kBuckets> FBuckets;
+  TVXVectorLevel FLevel;
+};
+
+}  // namespace scandroft
