@@ -4,6 +4,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundations/editdata/binary_data.h"
 #include "foundations/editdata/write_bom.h"
 #include "platform/streams.h"
@@ -32,6 +36,69 @@ bool PlainAscii(const std::uint8_t* p, std::size_t n) {
   return true;
 }
 
+// What the detection counts over the bytes: NULs and their places, and
+// whether the bytes read as UTF-8.
+struct TByteCensus {
+  std::int64_t Zeros = 0;
+  bool ZeroAtEven = false, ZeroAtOdd = false, HighBit = false;
+  int Pending = 0;  // continuation bytes still expected; -1 once invalid
+
+  // False once NULs stand at both even and odd places: binary, whatever
+  // else follows.
+  bool Step(std::uint8_t b, std::size_t i) {
+    if (b == 0) {
+      ++Zeros;
+      (i % 2 == 0 ? ZeroAtEven : ZeroAtOdd) = true;
+      if (ZeroAtEven && ZeroAtOdd) return false;
+    }
+    if (Pending > 0) {
+      Pending = (b & 0xC0) == 0x80 ? Pending - 1 : -1;
+    } else if (Pending == 0 && (b & 0x80)) {
+      HighBit = true;
+      if ((b & 0xE0) == 0xC0) {
+        Pending = 1;
+      } else if ((b & 0xF0) == 0xE0) {
+        Pending = 2;
+      } else if ((b & 0xF8) == 0xF0) {
+        Pending = 3;
+      } else {
+        Pending = -1;
+      }
+    }
+    return true;
+  }
+
+  // Sixteen bytes at a time: a block without NULs or high bits changes
+  // nothing (it only ends a sequence left open), and once the bytes are not
+  // UTF-8 only the NULs count. Other blocks go byte by byte.
+  bool Count(std::span<const std::uint8_t> bytes) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= bytes.size(); i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
+      const unsigned high = unsigned(_mm_movemask_epi8(x));
+      if (!(zeros | high)) {
+        if (Pending > 0) Pending = -1;
+        continue;
+      }
+      if (Pending < 0) {
+        Zeros += __builtin_popcount(zeros);
+        ZeroAtEven = ZeroAtEven || (zeros & 0x5555u);  // i is even: bit k is place i + k
+        ZeroAtOdd = ZeroAtOdd || (zeros & 0xAAAAu);
+        if (ZeroAtEven && ZeroAtOdd) return false;
+        continue;
+      }
+      for (std::size_t j = i; j < i + 16; ++j)
+        if (!Step(bytes[j], j)) return false;
+    }
+#endif
+    for (; i < bytes.size(); ++i)
+      if (!Step(bytes[i], i)) return false;
+    return true;
+  }
+};
+
 }  // namespace
 
 bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
@@ -51,7 +118,7 @@ bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
                    : std::span<const std::uint8_t>(copy);
 
   if (!detectUnicode) {
-    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) return true;
+    if (!bytes.empty() && std::memchr(bytes.data(), 0, bytes.size())) return true;
     binary->SetDataFormat(saved);
     return false;
   }
@@ -60,43 +127,20 @@ bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
     return false;
   }
 
-  std::int64_t zeros = 0;
-  bool zeroAtEven = false, zeroAtOdd = false, highBit = false;
-  int pending = 0;  // continuation bytes still expected; -1 once invalid
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::uint8_t b = bytes[i];
-    if (b == 0) {
-      ++zeros;
-      (i % 2 == 0 ? zeroAtEven : zeroAtOdd) = true;
-      if (zeroAtEven && zeroAtOdd) {
-        if (reportBinary) return true;
-        binary->SetDataFormat(saved);
-        return false;
-      }
-    }
-    if (pending > 0) {
-      pending = (b & 0xC0) == 0x80 ? pending - 1 : -1;
-    } else if (pending == 0 && (b & 0x80)) {
-      highBit = true;
-      if ((b & 0xE0) == 0xC0) {
-        pending = 1;
-      } else if ((b & 0xF0) == 0xE0) {
-        pending = 2;
-      } else if ((b & 0xF8) == 0xF0) {
-        pending = 3;
-      } else {
-        pending = -1;
-      }
-    }
+  TByteCensus census;
+  if (!census.Count(bytes)) {
+    if (reportBinary) return true;
+    binary->SetDataFormat(saved);
+    return false;
   }
   // A sequence cut off at the end of the 64 KB still counts as valid.
-  if (highBit && pending != -1) {
+  if (census.HighBit && census.Pending != -1) {
     binary->SetDataFormat(dfUTF8);
-  } else if (zeros <= static_cast<std::int64_t>(bytes.size()) / 4) {
+  } else if (census.Zeros <= static_cast<std::int64_t>(bytes.size()) / 4) {
     binary->SetDataFormat(saved);
-  } else if (zeroAtOdd && !zeroAtEven) {
+  } else if (census.ZeroAtOdd && !census.ZeroAtEven) {
     binary->SetDataFormat(dfUTF16LE);
-  } else if (zeroAtEven && !zeroAtOdd) {
+  } else if (census.ZeroAtEven && !census.ZeroAtOdd) {
     binary->SetDataFormat(dfUTF16BE);
   } else {
     binary->SetDataFormat(saved);

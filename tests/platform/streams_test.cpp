@@ -116,6 +116,18 @@ TEST(Streams, FileErrorsNameTheFile) {
   WriteFile(dir / "d.txt", "d");
   TFileStream f("/" + (dir / "d.txt"), fmOpenRead);
   EXPECT_EQ(f.Size(), 1);
+  // The size at opening stays while Size follows the file.
+  EXPECT_EQ(f.SizeAtOpen(), 1);
+  {
+    TFileStream w(dir / "d.txt", fmOpenWrite);
+    w.Seek(0, TSeekOrigin::soEnd);
+    w.WriteBuffer("ef", 2);
+  }
+  EXPECT_EQ(f.SizeAtOpen(), 1);
+  EXPECT_EQ(f.Size(), 3);
+  char buf[3];
+  f.ReadBuffer(buf, 3);
+  EXPECT_EQ(std::string(buf, 3), "def");
 }
 
 TEST(Streams, PositionsBeyondFourGigabytes) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "foundations/editdata/write_bom.h"
@@ -160,6 +163,86 @@ TEST(DetectDataFormat, ListenerSeesEverySwitch) {
   u->Listener = &quiet;
   u->DetectDataFormat(false, true);
   EXPECT_EQ(quiet.Summary(), "");
+}
+
+// The detection as a plain byte-by-byte loop: the fast one must agree with
+// it on every input.
+std::pair<bool, TVXDataFormat> ReferenceDetect(const AnsiString& s, TVXDataFormat before, bool reportBinary,
+                                               bool detectUnicode) {
+  if (before >= 1 && before <= 7) return {false, before};
+  const std::size_t n = std::min<std::size_t>(s.size(), 65536);
+  if (!detectUnicode) {
+    const bool zero = s.substr(0, n).find('\0') != AnsiString::npos;
+    return {zero, zero ? dfBytes : before};
+  }
+  std::int64_t zeros = 0;
+  bool zeroAtEven = false, zeroAtOdd = false, highBit = false;
+  int pending = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = std::uint8_t(s[i]);
+    if (b == 0) {
+      ++zeros;
+      (i % 2 == 0 ? zeroAtEven : zeroAtOdd) = true;
+      if (zeroAtEven && zeroAtOdd) return {reportBinary, reportBinary ? dfBytes : before};
+    }
+    if (pending > 0) {
+      pending = (b & 0xC0) == 0x80 ? pending - 1 : -1;
+    } else if (pending == 0 && (b & 0x80)) {
+      highBit = true;
+      pending = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    }
+  }
+  if (highBit && pending != -1) return {false, dfUTF8};
+  if (zeros <= std::int64_t(n) / 4) return {false, before};
+  if (zeroAtOdd && !zeroAtEven) return {false, dfUTF16LE};
+  if (zeroAtEven && !zeroAtOdd) return {false, dfUTF16BE};
+  return {false, before};
+}
+
+// Random text with the pieces that decide: sequences whole, cut short, over-
+// long or encoding surrogates, NULs at even and odd places, byte-order marks,
+// stray bytes; some inputs run past 64 KB with a piece right at the edge.
+TEST(DetectDataFormat, AgreesWithTheByteByByteLoop) {
+  const AnsiString pieces[] = {
+      "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC0\x80",
+      "\xE0\x80\x80", "\xED\xA0\x80", "\xF8\x88\x80\x80\x80", AnsiString(1, '\0'), AnsiString("a\0", 2),
+      "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "\x80", "\xFF", "\xBF\xBF",
+  };
+  std::mt19937 rng(99);
+  for (int round = 0; round < 3000; ++round) {
+    const bool big = round % 50 == 0;
+    AnsiString s;
+    const std::size_t length = big ? 65536 - 8 + rng() % 16 : rng() % 300;
+    const int density = 1 + rng() % 40;
+    while (s.size() < length) {
+      if (int(rng() % 100) < density) s += pieces[rng() % std::size(pieces)];
+      else s += char('a' + rng() % 26);
+    }
+    if (round % 7 == 0) s = Utf16(s.substr(0, s.size() / 2), rng() % 2);  // many NULs, one parity
+    if (s.size() > 65536 && round % 100 == 0) s.replace(65535, 1, "\xE2");  // a sequence cut by the edge
+    const TVXDataFormat before = std::array{dfWin1252, dfBytes, dfUTF8, dfWin1251}[rng() % 4];
+    const bool reportBinary = rng() % 2, detectUnicode = rng() % 5 != 0;
+    auto d = Bytes(s, before);
+    const auto want = ReferenceDetect(s, before, reportBinary, detectUnicode);
+    ASSERT_EQ(d->DetectDataFormat(reportBinary, detectUnicode), want.first) << round;
+    ASSERT_EQ(d->Format, want.second) << round;
+  }
+}
+
+// Sequences that straddle the sixteen-byte blocks, and blocks that are all
+// ASCII after an invalid byte or after a cut sequence.
+TEST(DetectDataFormat, SequencesAcrossBlocks) {
+  for (std::size_t at = 0; at < 40; ++at)
+    for (const AnsiString& piece : {AnsiString("\xF0\x9F\x98\x80"), AnsiString("\xF0\x9F"), AnsiString("\xFF"),
+                                    AnsiString("\xE2\x82\xAC\0", 4), AnsiString("\0\0", 2)}) {
+      AnsiString s(at, 'x');
+      s += piece;
+      s += AnsiString(32 + (16 - s.size() % 16) % 16, 'y');  // whole blocks to the end
+      auto d = Bytes(s, dfWin1252);
+      const auto want = ReferenceDetect(s, dfWin1252, true, true);
+      EXPECT_EQ(d->DetectDataFormat(true, true), want.first) << at;
+      EXPECT_EQ(d->Format, want.second) << at;
+    }
 }
 
 TEST(DetectDataFormat, WideStringDataStaysAsItIs) {
