@@ -123,9 +123,10 @@ void THandleStream::Flush() {
 
 namespace {
 
-int OpenRegular(const std::string& name, int flags, unsigned rights) {
+int OpenRegular(const std::string& name, int flags, unsigned rights, std::int64_t& size) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
-  // below anyway.
+  // below anyway. On the regular files that remain the flag changes no read
+  // or write, so it stays set.
   int fd;
   do {
     fd = ::open(KernelPath(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK, rights);
@@ -141,7 +142,7 @@ int OpenRegular(const std::string& name, int flags, unsigned rights) {
     ::close(fd);
     return S_ISDIR(st.st_mode) ? -EISDIR : -ENXIO;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size = st.st_size;
   return fd;
 }
 
@@ -154,14 +155,14 @@ std::string OpenErrorText(int err) {
 TFileStream::TFileStream(const std::string& fileName, unsigned mode, unsigned rights)
     : THandleStream(-1), FFileName(fileName) {
   if ((mode & 0xFF00) == fmCreate) {
-    int fd = OpenRegular(fileName, O_RDWR | O_CREAT | O_TRUNC, rights);
+    int fd = OpenRegular(fileName, O_RDWR | O_CREAT | O_TRUNC, rights, FSizeAtOpen);
     if (fd < 0)
       throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
     FHandle = fd;
     return;
   }
   int access = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  int fd = OpenRegular(fileName, access, rights);
+  int fd = OpenRegular(fileName, access, rights, FSizeAtOpen);
   if (fd < 0)
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
   FHandle = fd;

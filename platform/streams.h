@@ -89,9 +89,12 @@ class TFileStream : public THandleStream {
   TFileStream(const std::string& fileName, unsigned mode, unsigned rights = 0666);
   ~TFileStream() override;
   const std::string& FileName() const { return FFileName; }
+  // The size the file had when it was opened, known without asking again.
+  std::int64_t SizeAtOpen() const { return FSizeAtOpen; }
 
  private:
   std::string FFileName;
+  std::int64_t FSizeAtOpen = 0;
 };
 
 // Reads a block of memory it does not own. Write stores nothing and

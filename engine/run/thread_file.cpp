@@ -183,7 +183,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
     if (hex) choice.DataFormat = dfBytes;
     else choice = FDataFormats->Get(name);
     if (stream) {
-      const std::int64_t size = stream->Size();
+      const std::int64_t size = stream->SizeAtOpen();
       if (size > 0 || !A.HasSections()) {
         FInputStream = std::move(stream);
         if (!hex && size > kDetectSpan && size <= InMemoryLimit() && SkippedByItsStart(choice)) return;
