@@ -10,6 +10,7 @@ namespace scandroft {
 using pattern_detail::CategoryOf;
 using pattern_detail::LowerOf;
 using pattern_detail::UpperOf;
+using pattern_detail::LowerCasedTo;
 
 namespace {
 
@@ -244,20 +245,58 @@ TPatternChar* TPatternChar::CaseFold(const TPatternChar& a) {
   // (U+212A KELVIN SIGN beside k and K), besides each member's own upper
   // case and the member itself (title-case U+01C5 is neither mapping).
   std::vector<std::uint8_t> all(0x10000, 0), lowers(0x10000, 0);
+  unsigned lo = 0xFFFF, hi = 0;
+  auto add = [&](WideChar d) {
+    all[d] = 1;
+    lo = std::min<unsigned>(lo, d);
+    hi = std::max<unsigned>(hi, d);
+  };
   for (unsigned c = a.Lo; c <= a.Hi; ++c) {
     if (!a.Members[c - a.Lo]) continue;
     const WideChar w = static_cast<WideChar>(c);
-    all[c] = 1;
-    all[UpperOf(w)] = 1;
+    add(w);
+    add(UpperOf(w));
+    if (lowers[LowerOf(w)]) continue;
     lowers[LowerOf(w)] = 1;
+    for (WideChar d : LowerCasedTo(LowerOf(w))) add(d);
   }
-  for (unsigned d = 0; d < 0x10000; ++d)
-    if (lowers[LowerOf(static_cast<WideChar>(d))]) all[d] = 1;
-  r->SetRange(0, 0xFFFF);
-  r->Members.swap(all);
-  r->Narrow();
+  r->SetRange(lo, hi);
+  std::copy(all.begin() + lo, all.begin() + hi + 1, r->Members.begin());
   return r;
 }
+
+namespace pattern_detail {
+
+namespace {
+
+// Every code unit, grouped by a key below `keys`, each group ascending.
+struct TUnitIndex {
+  std::vector<std::uint32_t> Start;  // of each key's group in Units
+  std::vector<WideChar> Units;
+
+  template <class Key>
+  TUnitIndex(unsigned keys, Key key) : Start(keys + 1, 0), Units(0x10000) {
+    for (unsigned d = 0; d < 0x10000; ++d) ++Start[key(WideChar(d)) + 1u];
+    for (unsigned k = 0; k < keys; ++k) Start[k + 1] += Start[k];
+    std::vector<std::uint32_t> next(Start.begin(), Start.end() - 1);
+    for (unsigned d = 0; d < 0x10000; ++d) Units[next[key(WideChar(d))]++] = WideChar(d);
+  }
+  std::span<const WideChar> Of(unsigned k) const { return {Units.data() + Start[k], Start[k + 1] - Start[k]}; }
+};
+
+}  // namespace
+
+std::span<const WideChar> LowerCasedTo(WideChar c) {
+  static const TUnitIndex index(0x10000, LowerOf);
+  return index.Of(c);
+}
+
+std::span<const WideChar> UnitsOfCategory(std::uint8_t cat) {
+  static const TUnitIndex index(32, [](WideChar d) { return CategoryOf(d) & 31u; });
+  return index.Of(cat & 31u);
+}
+
+}  // namespace pattern_detail
 
 TPatternChar* DigitChars = nullptr;
 TPatternChar* HexDigitsUpper = nullptr;

@@ -26,7 +26,6 @@ constexpr std::uint32_t kNoChar = 0x10000;
 constexpr std::uint8_t kOther = 0x80;
 // Places searched per call, so that the matcher can poll for an abort.
 constexpr std::int64_t kChunk = 1 << 20;
-constexpr std::size_t kHashes = 1 << 16;
 
 }  // namespace
 
@@ -84,19 +83,23 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
   FReach = std::int64_t(longest) * (FUtf8 ? 4 : 1);
   FKeyLength = int(std::min<std::size_t>(FMinLength, 4));
   FKeyMask = FKeyLength == 4 ? 0xFFFFFFFFu : (1u << (8 * FKeyLength)) - 1;
-  // The texts by the hash of their first bytes in lower case.
+  // The texts by the hash of their first bytes in lower case, in a table
+  // about eight times their number: a few texts cost little to set up.
+  FHashBits = 8;
+  while (FHashBits < 16 && (std::size_t(1) << FHashBits) < 8 * FTexts.size()) ++FHashBits;
+  const std::size_t hashCount = std::size_t(1) << FHashBits;
   std::vector<std::uint32_t> hashes;
-  FBucketStart.assign(kHashes + 1, 0);
+  FBucketStart.assign(hashCount + 1, 0);
   for (const TText& t : FTexts) {
     std::uint32_t key = 0;
     for (int k = 0; k < FKeyLength; ++k) key |= std::uint32_t(UnicodeLowerTable[t.Bytes[k]]) << (8 * k);
     hashes.push_back(Hash(key));
     ++FBucketStart[hashes.back() + 1];
   }
-  for (std::size_t h = 0; h < kHashes; ++h) FBucketStart[h + 1] += FBucketStart[h];
+  for (std::size_t h = 0; h < hashCount; ++h) FBucketStart[h + 1] += FBucketStart[h];
   FOrder.assign(FTexts.size(), 0);
   std::vector<std::uint32_t> fill(FBucketStart.begin(), FBucketStart.end() - 1);
-  FBits.assign(kHashes / 64, 0);
+  FBits.assign(hashCount / 64, 0);
   for (std::size_t i = 0; i < FTexts.size(); ++i) {
     FOrder[fill[hashes[i]]++] = std::uint32_t(i);
     FBits[hashes[i] >> 6] |= std::uint64_t(1) << (hashes[i] & 63);

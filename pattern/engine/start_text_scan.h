@@ -53,7 +53,7 @@ class TStartTextScan {
   // judged (the first `judged` ones; the rest are left to Scan's hash).
   void PreparePacked();
   std::int64_t ScanPacked(const std::uint8_t* b, std::int64_t last, std::int64_t avail, std::int64_t& judged) const;
-  std::uint32_t Hash(std::uint32_t key) const { return ((key & FKeyMask) * 2654435761u) >> 16; }
+  std::uint32_t Hash(std::uint32_t key) const { return ((key & FKeyMask) * 2654435761u) >> (32 - FHashBits); }
   // FirstOverlongLead of the n bytes b that lie at p, remembered.
   std::int64_t DoubtfulByte(std::int64_t p, const std::uint8_t* b, std::int64_t n);
 
@@ -71,6 +71,7 @@ class TStartTextScan {
   std::int64_t FReach = 0;  // bytes from a place that its text may cover
   int FKeyLength = 0;       // bytes hashed per place
   std::uint32_t FKeyMask = 0;
+  int FHashBits = 16;
   std::vector<std::uint64_t> FBits;         // hashes that some text has
   std::vector<std::uint32_t> FBucketStart;  // texts by hash, FOrder[FBucketStart[h]...]
   std::vector<std::uint32_t> FOrder;

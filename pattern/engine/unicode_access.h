@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "foundations/unicode/unicode_tables.h"
 #include "platform/strings.h"
@@ -25,5 +26,10 @@ inline bool IsCombiningMark(WideChar c) {
 inline bool IsBreakChar(WideChar c) {
   return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
+
+// The code units whose lower case is c, ascending.
+std::span<const WideChar> LowerCasedTo(WideChar c);
+// The code units of general category cat, ascending.
+std::span<const WideChar> UnitsOfCategory(std::uint8_t cat);
 
 }  // namespace scandroft::pattern_detail

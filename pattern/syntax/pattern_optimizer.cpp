@@ -11,34 +11,16 @@
 
 #include "foundations/unicode/unicode_tables.h"
 #include "pattern/engine/pattern_char.h"
+#include "pattern/engine/unicode_access.h"
 #include "pattern/syntax/regex_parser.h"
+#include "pattern/syntax/unit_set_internal.h"
 
 namespace scandroft {
 
 namespace {
 
-// One entry per code unit, with the bounds of those set: the sets made for
-// each branch of a long list stay cheap to read and to clear.
-struct TCharSet {
-  std::vector<std::uint8_t> Bits = std::vector<std::uint8_t>(0x10000, 0);
-  unsigned Lo = 0x10000, Hi = 0;
-
-  void Set(unsigned d) {
-    Bits[d] = 1;
-    Lo = std::min(Lo, d);
-    Hi = std::max(Hi, d);
-  }
-  bool Has(unsigned d) const { return Bits[d] != 0; }
-  void Unite(const TCharSet& o) {
-    for (unsigned d = o.Lo; d <= o.Hi && o.Lo <= o.Hi; ++d)
-      if (o.Bits[d]) Set(d);
-  }
-  void Clear() {
-    if (Lo <= Hi) std::fill(Bits.begin() + Lo, Bits.begin() + Hi + 1, 0);
-    Lo = 0x10000;
-    Hi = 0;
-  }
-};
+using pattern_detail::LowerCasedTo;
+using TCharSet = pattern_detail::TUnitSet;
 
 bool HasEvents(const TPatternToken* t) { return t->FOnMatch || t->FOnFail || t->FOnEnter || t->FItem; }
 
@@ -72,46 +54,56 @@ bool CharMatches(const TPatternToken* t, WideChar d) {
   return true;
 }
 
-// The code units whose lower case is c.
-std::span<const WideChar> LowerCasedTo(WideChar c) {
-  struct TIndex {
-    std::vector<std::uint32_t> Start;  // of each lower case in Units
-    std::vector<WideChar> Units;
-  };
-  static const TIndex index = [] {
-    TIndex i;
-    i.Start.assign(0x10001, 0);
-    for (unsigned d = 0; d < 0x10000; ++d) ++i.Start[UnicodeLowerTable[d] + 1u];
-    for (unsigned k = 0; k < 0x10000; ++k) i.Start[k + 1] += i.Start[k];
-    i.Units.resize(0x10000);
-    std::vector<std::uint32_t> next(i.Start.begin(), i.Start.end() - 1);
-    for (unsigned d = 0; d < 0x10000; ++d) i.Units[next[UnicodeLowerTable[d]]++] = WideChar(d);
-    return i;
-  }();
-  return {index.Units.data() + index.Start[c], index.Start[c + 1u] - index.Start[c]};
+// Adds every code unit but those of out.
+void AddAllBut(const TCharSet& out, TCharSet& s) {
+  std::uint8_t* bits = s.Bits.data();
+  const std::uint8_t* gone = out.Bits.data();
+  for (unsigned d = 0; d < 0x10000; ++d) bits[d] |= std::uint8_t(!gone[d]);
+  s.Lo = 0;
+  s.Hi = 0xFFFF;
+  s.Tighten();
 }
 
-// Adds every code unit a character test accepts; the common tests without
-// a pass over all code units.
+// Adds every code unit a character test accepts (those CharMatches takes),
+// each kind of test by its own members rather than by a pass over all units.
 void AddCharsOf(const TPatternToken* t, TCharSet& s) {
   const bool literal = !t->FText.empty() || (t->FChar && !t->FNegated && !t->FCharClass && !t->FCategories);
-  if (literal && !t->FAnyChar) {
-    const WideChar c = t->FText.empty() ? t->FChar : t->FText[0];
+  auto addLiteral = [&](WideChar c) {
     if (!t->FCaseInsensitive) {
       s.Set(c);
     } else {
       for (WideChar d : LowerCasedTo(c)) s.Set(d);
     }
-    return;
-  }
-  if (t->FCharClass && !t->FNegated && !t->FAnyChar && t->FCharClass->Astral.empty()) {
+  };
+  if (t->FAnyChar) {
+    s.Fill();
+  } else if (literal) {
+    addLiteral(t->FText.empty() ? t->FChar : t->FText[0]);
+  } else if (t->FCharClass) {
+    // A high surrogate stands for the characters above U+FFFF it begins.
     const TPatternChar& k = *t->FCharClass;
+    if (!t->FNegated) {
+      for (unsigned d = k.Lo; d <= k.Hi && k.Lo <= k.Hi; ++d)
+        if (k.Members[d - k.Lo]) s.Set(d);
+      for (unsigned d = 0xD800; d <= 0xDBFF && !k.Astral.empty(); ++d)
+        if (k.MayHoldPairOf(WideChar(d))) s.Set(d);
+      return;
+    }
+    TCharSet members;
     for (unsigned d = k.Lo; d <= k.Hi && k.Lo <= k.Hi; ++d)
-      if (k.Members[d - k.Lo]) s.Set(d);
-    return;
+      if (k.Members[d - k.Lo] && (d < 0xD800 || d > 0xDBFF)) members.Set(d);
+    AddAllBut(members, s);
+  } else if (t->FCategories) {
+    s.AddCategories(t->FCategories, t->FNegated);
+  } else if (t->FChar) {  // negated
+    TCharSet members;
+    if (!t->FCaseInsensitive) members.Set(t->FChar);
+    else
+      for (WideChar d : LowerCasedTo(t->FChar)) members.Set(d);
+    AddAllBut(members, s);
+  } else {
+    s.Fill();
   }
-  for (unsigned d = 0; d < 0x10000; ++d)
-    if (CharMatches(t, WideChar(d))) s.Set(d);
 }
 
 // Every code unit a character test accepts.
@@ -137,15 +129,16 @@ bool Disjoint(const TPatternToken* a, const TPatternToken* b) {
       if (chars.Has(d) && CharMatches(b, WideChar(d))) return false;
     return true;
   }
-  for (unsigned d = 0; d < 0x10000; ++d)
-    if (CharMatches(a, WideChar(d)) && CharMatches(b, WideChar(d))) return false;
+  const TCharSet x = CharsOf(a), y = CharsOf(b);
+  for (unsigned d = std::max(x.Lo, y.Lo); d <= std::min(x.Hi, y.Hi); ++d)
+    if (x.Bits[d] & y.Bits[d]) return false;
   return true;
 }
 
 TPatternChar* ClassOf(const TCharSet& s) {
   if (s.Lo > s.Hi) return nullptr;
   auto* c = TPatternChar::CreateRange(WideChar(s.Lo), WideChar(s.Hi));
-  for (unsigned d = s.Lo; d <= s.Hi; ++d) c->Members[d - s.Lo] = s.Bits[d];
+  std::copy(s.Bits.begin() + s.Lo, s.Bits.begin() + s.Hi + 1, c->Members.begin());
   return c;
 }
 

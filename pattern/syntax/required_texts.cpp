@@ -20,10 +20,13 @@
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/start_scan.h"
 #include "pattern/syntax/regex_parser.h"
+#include "pattern/syntax/unit_set_internal.h"
 
 namespace scandroft {
 
 namespace {
+
+using pattern_detail::TUnitSet;
 
 bool IsAsciiLetter(WideChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -105,11 +108,11 @@ void Collect(const TPatternToken* t, const TPatternToken* top, TCollector& c) {
   c.Close();
 }
 
-bool AddConsumedBranches(const TPatternToken* n, std::vector<std::uint8_t>& set);
+bool AddConsumedBranches(const TPatternToken* n, TUnitSet& set);
 
 // Adds what one token (with its body and the body's alternatives) can
 // consume; false when it may consume anything or cannot be told.
-bool AddConsumed(const TPatternToken* t, std::vector<std::uint8_t>& set) {
+bool AddConsumed(const TPatternToken* t, TUnitSet& set) {
   if (t->FZeroWidth || t->FAnchor || t->FEmpty || t->FFail || t->FConditionGroup) return true;
   if (t->FSubPattern) {
     for (const TPatternToken* b = t->FSubPattern; b; b = b->FAlternative)
@@ -119,12 +122,9 @@ bool AddConsumed(const TPatternToken* t, std::vector<std::uint8_t>& set) {
   }
   if (t->FAnyChar || t->FBackrefGroup || t->FPlaceholder || t->FCombiningSequence) return false;
   auto add = [&](WideChar c, bool ignoreCase) {
-    if (!ignoreCase) {
-      set[c] = 1;
-      return;
-    }
-    for (unsigned d = 0; d < 0x10000; ++d)
-      if (UnicodeLowerTable[d] == c) set[d] = 1;
+    if (!ignoreCase) set.Set(c);
+    else
+      for (WideChar d : pattern_detail::LowerCasedTo(c)) set.Set(d);
   };
   if (!t->FText.empty()) {
     for (WideChar c : t->FText) add(c, t->FCaseInsensitive);
@@ -134,20 +134,38 @@ bool AddConsumed(const TPatternToken* t, std::vector<std::uint8_t>& set) {
     add(t->FChar, t->FCaseInsensitive);
     return true;
   }
-  for (unsigned d = 0; d < 0x10000; ++d) {
-    const WideChar c = WideChar(d);
-    bool in;
-    if (t->FCharClass) in = t->FCharClass->Contains(c) != t->FNegated;
-    else if (t->FCategories) in = (((t->FCategories >> UnicodeCategories[c]) & 1u) != 0) != t->FNegated;
-    else if (t->FChar) in = ((t->FCaseInsensitive ? UnicodeLowerTable[c] : c) == t->FChar) != t->FNegated;
-    else return false;
-    if (in) set[d] = 1;
+  if (t->FCharClass) {
+    const TPatternChar& k = *t->FCharClass;
+    if (!t->FNegated) {
+      for (unsigned d = k.Lo; d <= k.Hi && k.Lo <= k.Hi; ++d)
+        if (k.Members[d - k.Lo]) set.Set(d);
+    } else {
+      // Locals, which the byte stores cannot be taken to change.
+      std::uint8_t* bits = set.Bits.data();
+      const std::uint8_t* members = k.Members.data();
+      const unsigned lo = k.Lo, hi = k.Lo <= k.Hi ? k.Hi : k.Lo - 1u;
+      std::fill(bits, bits + lo, std::uint8_t(1));
+      for (unsigned d = lo; d <= hi; ++d) bits[d] |= std::uint8_t(!members[d - lo]);
+      std::fill(bits + hi + 1, bits + 0x10000, std::uint8_t(1));
+      set.Lo = 0;
+      set.Hi = 0xFFFF;
+      set.Tighten();
+    }
+    return true;
   }
+  if (t->FCategories) {
+    set.AddCategories(t->FCategories, t->FNegated);
+    return true;
+  }
+  if (!t->FChar) return false;
+  // A negated character.
+  for (unsigned d = 0; d < 0x10000; ++d)
+    if ((t->FCaseInsensitive ? UnicodeLowerTable[d] : d) != t->FChar) set.Set(d);
   return true;
 }
 
 // The later alternatives of n (n itself is added by the caller's walk).
-bool AddConsumedBranches(const TPatternToken* n, std::vector<std::uint8_t>& set) {
+bool AddConsumedBranches(const TPatternToken* n, TUnitSet& set) {
   for (const TPatternToken* b = n->FAlternative; b; b = b->FAlternative)
     for (const TPatternToken* m = b; m; m = m->FNextIsLink ? nullptr : m->FNext)
       if (!AddConsumed(m, set) || (m->FAlternative && m != b && !AddConsumedBranches(m, set))) return false;
@@ -216,13 +234,11 @@ std::vector<std::int32_t> KeyChoices(const std::vector<TRequiredText>& texts) {
   return order;
 }
 
-std::unique_ptr<TPatternChar> MakeLeadSet(const std::vector<std::uint8_t>& set) {
-  unsigned lo = 0x10000, hi = 0;
-  for (unsigned d = 0; d < 0x10000; ++d)
-    if (set[d]) lo = std::min(lo, d), hi = d;
-  if (lo > hi) lo = hi = 0;  // nothing: the text starts every match
+std::unique_ptr<TPatternChar> MakeLeadSet(const TUnitSet& set) {
+  // Nothing: the text starts every match.
+  const unsigned lo = set.Empty() ? 0 : set.Lo, hi = set.Empty() ? 0 : set.Hi;
   std::unique_ptr<TPatternChar> lead(TPatternChar::CreateRange(WideChar(lo), WideChar(hi)));
-  for (unsigned d = lo; d <= hi; ++d) lead->Members[d - lo] = set[d];
+  std::copy(set.Bits.begin() + lo, set.Bits.begin() + hi + 1, lead->Members.begin());
   return lead;
 }
 
@@ -232,7 +248,7 @@ std::unique_ptr<TPatternChar> MakeLeadSet(const std::vector<std::uint8_t>& set) 
 void FindLeads(TPattern& p, const TCollector& c) {
   p.FRequiredLeads.clear();
   p.FRequiredLeads.resize(c.Texts.size());
-  std::vector<std::uint8_t> set(0x10000, 0);
+  TUnitSet set;
   const TPatternToken* t = p.FMainChain;
   for (std::size_t i = 0; i < c.Texts.size(); ++i) {
     const TPatternToken* top = c.Tops[i];
@@ -243,7 +259,7 @@ void FindLeads(TPattern& p, const TCollector& c) {
       p.FRequiredLeads[i] = MakeLeadSet(set);
       continue;
     }
-    std::vector<std::uint8_t> with = set;
+    TUnitSet with = set;
     if (AddConsumed(top, with)) p.FRequiredLeads[i] = MakeLeadSet(with);
   }
 }

@@ -3,9 +3,11 @@
 // data in several formats, whole, in short spans and as block chains.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundations/editdata/big_buffer.h"
@@ -188,34 +190,45 @@ std::string WalkMatches(const char* regex, bool caseInsensitive, TVXEditorData& 
   return out;
 }
 
-TEST(StartScanTest, ByteAndCharacterScansFindTheSameMatches) {
-  std::mt19937 rng(20261214);
-  for (const TFormatCase& f : kFormats) {
-    for (int round = 0; round < 12; ++round) {
-      const std::string bytes = RandomBytes(rng, f.Format, 20 + rng() % 300);
-      for (TShape shape : {TShape::Whole, TShape::Chopped, TShape::Chain}) {
-        std::unique_ptr<TVXEditorData> data = MakeData(bytes, f.Format, shape, rng);
-        for (const char* regex : kPatterns) {
-          for (bool icase : {false, true}) {
-            SCOPED_TRACE(std::string(f.Name) + " shape " + std::to_string(int(shape)) + " round " +
-                         std::to_string(round) + " /" + regex + "/" + (icase ? "i" : ""));
-            ASSERT_EQ(AllMatches(regex, icase, *data, true), AllMatches(regex, icase, *data, false));
-            std::int64_t edges[4];
-            for (std::int64_t& e : edges) e = static_cast<std::int64_t>(rng() % (data->Size + 1));
-            std::sort(std::begin(edges), std::end(edges));
-            const bool continueSearch = rng() % 2 == 0;
-            ASSERT_EQ(RangeMatches(regex, icase, *data, true, edges, continueSearch),
-                      RangeMatches(regex, icase, *data, false, edges, continueSearch));
-            if (round % 3 == 0) {
-              ASSERT_EQ(WalkMatches(regex, icase, *data, true, edges),
-                        WalkMatches(regex, icase, *data, false, edges));
-            }
-          }
+// One format and one shape of data per case, so that the cases run side by side.
+class ByteAndCharacterScans : public ::testing::TestWithParam<std::tuple<std::size_t, TShape>> {};
+
+TEST_P(ByteAndCharacterScans, FindTheSameMatches) {
+  const TFormatCase& f = kFormats[std::get<0>(GetParam())];
+  const TShape shape = std::get<1>(GetParam());
+  std::mt19937 rng(20261214 + 16 * unsigned(std::get<0>(GetParam())) + unsigned(shape));
+  for (int round = 0; round < 12; ++round) {
+    const std::string bytes = RandomBytes(rng, f.Format, 20 + rng() % 300);
+    std::unique_ptr<TVXEditorData> data = MakeData(bytes, f.Format, shape, rng);
+    for (const char* regex : kPatterns) {
+      for (bool icase : {false, true}) {
+        SCOPED_TRACE(std::string(f.Name) + " round " + std::to_string(round) + " /" + regex + "/" + (icase ? "i" : ""));
+        ASSERT_EQ(AllMatches(regex, icase, *data, true), AllMatches(regex, icase, *data, false));
+        std::int64_t edges[4];
+        for (std::int64_t& e : edges) e = static_cast<std::int64_t>(rng() % (data->Size + 1));
+        std::sort(std::begin(edges), std::end(edges));
+        const bool continueSearch = rng() % 2 == 0;
+        ASSERT_EQ(RangeMatches(regex, icase, *data, true, edges, continueSearch),
+                  RangeMatches(regex, icase, *data, false, edges, continueSearch));
+        if (round % 3 == 0) {
+          ASSERT_EQ(WalkMatches(regex, icase, *data, true, edges), WalkMatches(regex, icase, *data, false, edges));
         }
       }
     }
   }
 }
+
+std::string CaseName(const ::testing::TestParamInfo<ByteAndCharacterScans::ParamType>& info) {
+  static const char* const kShapes[] = {"Whole", "Chopped", "Chain"};
+  std::string name = kFormats[std::get<0>(info.param)].Name;
+  std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+  return name + "_" + kShapes[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(StartScanTest, ByteAndCharacterScans,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, std::size(kFormats)),
+                                            ::testing::Values(TShape::Whole, TShape::Chopped, TShape::Chain)),
+                         CaseName);
 
 // The text after a leading run is found over UTF-8 bytes only where its
 // bytes are the only form of it: not past a non-ASCII character, nor past a

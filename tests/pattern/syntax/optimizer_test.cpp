@@ -305,7 +305,31 @@ std::string ReleaseOverBytes(std::unique_ptr<TPattern> p, const std::string& sub
 
 // The strongest check of the optimiser: every rewrite, alone and together,
 // finds exactly the matches and captures of the unoptimised pattern.
-TEST(Optimizer, SameMatchesAsUnoptimised) {
+constexpr int kSwitches = 18;
+
+// Only rewrite k, or every rewrite (k == kSwitches).
+TOptimizeSwitches OnlySwitch(int k) {
+  if (k == kSwitches) return TOptimizeSwitches{};
+  TOptimizeSwitches only = TOptimizeSwitches::None();
+  bool* flags[] = {&only.FactorAlternatives, &only.FlattenGroups,    &only.MoveLookbehinds,
+                   &only.JoinLiterals,       &only.AnchorDotStar,    &only.AnchorStart,
+                   &only.MakePossessive,     &only.FirstChars,       &only.ZeroWidthRepeats,
+                   &only.LineStartScan,      &only.SkipFailedRuns,   &only.BranchChars,
+                   &only.RequiredTexts,      &only.StartTexts,       &only.BranchIndex,
+                   &only.DfaFilter,          &only.KeyByData,        &only.PackedStartTexts};
+  static_assert(std::size(flags) == kSwitches);
+  *flags[k] = true;
+  if (flags[k] == &only.BranchIndex) only.BranchChars = true;  // the index is made of them
+  if (flags[k] == &only.DfaFilter) only.RequiredTexts = true;  // the DFA checks their stretches
+  if (flags[k] == &only.KeyByData) only.RequiredTexts = true;  // the key is one of them
+  if (flags[k] == &only.PackedStartTexts) only.StartTexts = true;  // what the packed scan looks for
+  return only;
+}
+
+// One rewrite per case, so that the cases run side by side.
+class OptimizerSwitch : public ::testing::TestWithParam<int> {};
+
+TEST_P(OptimizerSwitch, SameMatchesAsUnoptimised) {
   std::mt19937 random(12345);
   std::vector<std::string> subjects = {"", "a", "ab", "abc", "xxy", "aab", "cab", "abx by ax",
                                        "ab ac cat car dog", "\"q\"r", "baab\nab", "ing singing"};
@@ -316,34 +340,18 @@ TEST(Optimizer, SameMatchesAsUnoptimised) {
     for (int k = 0; k < length; ++k) s += "abcxy \n"[random() % 7];
     subjects.push_back(s);
   }
-  constexpr int kSwitches = 18;
-  TOptimizeSwitches only[kSwitches + 1];
-  for (int k = 0; k < kSwitches; ++k) {
-    only[k] = TOptimizeSwitches::None();
-    bool* flags[] = {&only[k].FactorAlternatives, &only[k].FlattenGroups,    &only[k].MoveLookbehinds,
-                     &only[k].JoinLiterals,       &only[k].AnchorDotStar,    &only[k].AnchorStart,
-                     &only[k].MakePossessive,     &only[k].FirstChars,       &only[k].ZeroWidthRepeats,
-                     &only[k].LineStartScan,      &only[k].SkipFailedRuns,   &only[k].BranchChars,
-                     &only[k].RequiredTexts,      &only[k].StartTexts,       &only[k].BranchIndex,
-                     &only[k].DfaFilter,          &only[k].KeyByData,        &only[k].PackedStartTexts};
-    *flags[k] = true;
-  }
-  only[kSwitches - 4].BranchChars = true;    // the index is made of them
-  only[kSwitches - 3].RequiredTexts = true;  // the DFA checks their stretches
-  only[kSwitches - 2].RequiredTexts = true;  // the key is one of them
-  only[kSwitches - 1].StartTexts = true;     // they are what the packed scan looks for
-  only[kSwitches] = TOptimizeSwitches{};
+  const TOptimizeSwitches s = OnlySwitch(GetParam());
   for (const char* regex : kCorpus)
     for (const std::string& subject : subjects) {
       const std::string expected = Release(Compile(regex, TOptimizeSwitches::None()), subject);
       const std::string expectedBytes = ReleaseOverBytes(Compile(regex, TOptimizeSwitches::None()), subject);
-      for (const TOptimizeSwitches& s : only) {
-        ASSERT_EQ(Release(Compile(regex, s), subject), expected) << regex << " over \"" << subject << '"';
-        ASSERT_EQ(ReleaseOverBytes(Compile(regex, s), subject), expectedBytes)
-            << regex << " over the bytes \"" << subject << '"';
-      }
+      ASSERT_EQ(Release(Compile(regex, s), subject), expected) << regex << " over \"" << subject << '"';
+      ASSERT_EQ(ReleaseOverBytes(Compile(regex, s), subject), expectedBytes)
+          << regex << " over the bytes \"" << subject << '"';
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Optimizer, OptimizerSwitch, ::testing::Range(0, kSwitches + 1));
 
 }  // namespace
 }  // namespace scandroft

@@ -68,12 +68,12 @@ TEST(RegexResults, CapturesSurviveLaterPasses) {
 // also when the body can match empty.
 TEST(RegexResults, CountedRepeatsBacktrackLastPassFirst) {
   const TResultCase cases[] = {
-      {"(a??){2}b", false, "ab", "0-2[0-1]"},
-      {"^(a??){2}\\1$", false, "aa", "0-2[0-1]"},
-      {"^(a??){2}b\\1", false, "aba", "0-3[0-1]"},
+      {"(a?" "?){2}b", false, "ab", "0-2[0-1]"},
+      {"^(a?" "?){2}\\1$", false, "aa", "0-2[0-1]"},
+      {"^(a?" "?){2}b\\1", false, "aba", "0-3[0-1]"},
       {"(|a){2}b", false, "ab", "0-2[0-1]"},
       {"(a?){3}b", false, "aab", "0-3[2-2]"},
-      {"(a??){2,3}c", false, "aac", "0-3[1-2]"},
+      {"(a?" "?){2,3}c", false, "aac", "0-3[1-2]"},
       // A pass that ends empty after backtracking is followed by fresh ones.
       {"(?<![ b])((?<=a) {0,2}){2}? ?", false, "a c", "1-2[1-2]"},
       {"(?:((?>.c)|^)+){2}", false, "\U0001F600ca", "0-3[0-3]"},
