@@ -37,14 +37,17 @@ std::unique_ptr<TVXEditorData> Utf32Data(WideStringView text) {
   return TVXEditorDataBigBuffer::CreateFromString(bytes, dfUTF32LE);
 }
 
-void RunEverywhere(const TResultCase& c) {
+// Over data kind `kind` of AllDataKinds(), or UTF-32 past them.
+void RunIn(const TResultCase& c, std::size_t kind) {
   const WideString text = Widen(c.Text);
-  for (TDataKind kind : AllDataKinds()) {
-    auto data = MakeData(kind, text);
-    EXPECT_EQ(Run(c, *data), c.Expected) << c.Regex << " over " << c.Text << " in " << KindName(kind);
-  }
-  auto data = Utf32Data(text);
-  EXPECT_EQ(Run(c, *data), c.Expected) << c.Regex << " over " << c.Text << " in UTF-32";
+  const std::vector<TDataKind> kinds = AllDataKinds();
+  auto data = kind < kinds.size() ? MakeData(kinds[kind], text) : Utf32Data(text);
+  EXPECT_EQ(Run(c, *data), c.Expected)
+      << c.Regex << " over " << c.Text << " in " << (kind < kinds.size() ? KindName(kinds[kind]) : "UTF-32");
+}
+
+void RunEverywhere(const TResultCase& c) {
+  for (std::size_t kind = 0; kind <= AllDataKinds().size(); ++kind) RunIn(c, kind);
 }
 
 // A group that matches nothing in a later pass of a repeat keeps what it
@@ -65,8 +68,11 @@ TEST(RegexResults, CapturesSurviveLaterPasses) {
 }
 
 // The later passes of a counted repeat are retried before the earlier ones,
-// also when the body can match empty.
-TEST(RegexResults, CountedRepeatsBacktrackLastPassFirst) {
+// also when the body can match empty. A million passes per start are slow
+// under the sanitizers, so each kind of data is a case of its own.
+class CountedRepeats : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(CountedRepeats, BacktrackLastPassFirst) {
   const TResultCase cases[] = {
       {"(a?" "?){2}b", false, "ab", "0-2[0-1]"},
       {"^(a?" "?){2}\\1$", false, "aa", "0-2[0-1]"},
@@ -84,8 +90,10 @@ TEST(RegexResults, CountedRepeatsBacktrackLastPassFirst) {
       {"(a?){999999}", false, "ab", "0-1[1-1],2-2[2-2]"},
       {"(a?){999999999}", false, "ab", "!too complex"},
   };
-  for (const TResultCase& c : cases) RunEverywhere(c);
+  for (const TResultCase& c : cases) RunIn(c, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(RegexResults, CountedRepeats, ::testing::Range<std::size_t>(0, AllDataKinds().size() + 1));
 
 // A case-insensitive class matches what each of its members matches as a
 // case-insensitive literal, and its negation the rest.
