@@ -151,8 +151,9 @@ namespace {
 // its buckets' bits in Buckets; with none found, Buckets stays 0 and the
 // result is the first place left for the caller (fewer than a vector's
 // width before Count).
+template <int n>
 __attribute__((target("ssse3"))) std::int64_t PackedScanSsse3(
-    const std::uint8_t* p, std::int64_t from, std::int64_t count, int n,
+    const std::uint8_t* p, std::int64_t from, std::int64_t count,
     const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& low,
     const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high, unsigned& buckets) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -180,8 +181,9 @@ __attribute__((target("ssse3"))) std::int64_t PackedScanSsse3(
   return from;
 }
 
+template <int n>
 __attribute__((target("avx2"))) std::int64_t PackedScanAvx2(
-    const std::uint8_t* p, std::int64_t from, std::int64_t count, int n,
+    const std::uint8_t* p, std::int64_t from, std::int64_t count,
     const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& low,
     const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high, unsigned& buckets) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -207,7 +209,26 @@ __attribute__((target("avx2"))) std::int64_t PackedScanAvx2(
       return from + j;
     }
   }
-  return PackedScanSsse3(p, from, count, n, low, high, buckets);
+  return PackedScanSsse3<n>(p, from, count, low, high, buckets);
+}
+
+// The scan for the tables' byte count, at the level given.
+std::int64_t PackedScan(TVXVectorLevel level, int n, const std::uint8_t* p, std::int64_t from, std::int64_t count,
+                        const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& low,
+                        const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high,
+                        unsigned& buckets) {
+  const bool avx2 = level == vlAvx2;
+  switch (n) {
+    case 1:
+      return avx2 ? PackedScanAvx2<1>(p, from, count, low, high, buckets)
+                  : PackedScanSsse3<1>(p, from, count, low, high, buckets);
+    case 2:
+      return avx2 ? PackedScanAvx2<2>(p, from, count, low, high, buckets)
+                  : PackedScanSsse3<2>(p, from, count, low, high, buckets);
+    default:
+      return avx2 ? PackedScanAvx2<3>(p, from, count, low, high, buckets)
+                  : PackedScanSsse3<3>(p, from, count, low, high, buckets);
+  }
 }
 #endif
 
@@ -227,29 +248,35 @@ TVXPackedFilter::TVXPackedFilter(std::span<const TBytes> needles, bool fold, TVX
   }
   FLength = int(std::min<std::size_t>(minLength, kBytes));
   // Needles that begin alike share a bucket, so a bucket's bits stay few.
-  std::vector<std::uint32_t> order(needles.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+  const std::size_t count = needles.size();
+  for (std::size_t i = 0; i < count; ++i) FOrder[i] = std::uint8_t(i);
+  std::sort(FOrder.begin(), FOrder.begin() + count, [&](std::uint8_t a, std::uint8_t b) {
     return std::lexicographical_compare(needles[a].begin(), needles[a].begin() + FLength, needles[b].begin(),
                                         needles[b].begin() + FLength);
   });
-  const std::size_t perBucket = (order.size() + kBuckets - 1) / kBuckets;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::size_t g = i / perBucket;
-    const TBytes& n = needles[order[i]];
-    FBuckets[g].push_back(order[i]);
-    for (int k = 0; k < FLength; ++k)
-      for (int b = 0; b < 256; ++b)
-        if ((fold ? Fold(std::uint8_t(b)) : std::uint8_t(b)) == n[std::size_t(k)]) {
-          FLow[std::size_t(k)][std::size_t(b & 15)] |= std::uint8_t(1u << g);
-          FHigh[std::size_t(k)][std::size_t(b >> 4)] |= std::uint8_t(1u << g);
-        }
+  const std::size_t perBucket = (count + kBuckets - 1) / kBuckets;
+  for (int g = 0; g <= kBuckets; ++g) FBucketStart[g] = std::uint8_t(std::min(count, g * perBucket));
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t bit = std::uint8_t(1u << (i / perBucket));
+    const TBytes& n = needles[FOrder[i]];
+    for (int k = 0; k < FLength; ++k) {
+      // The data bytes that read as the needle's byte: folded, a capital
+      // letter is read from both cases and a small one from none.
+      const std::uint8_t b = n[std::size_t(k)];
+      std::uint8_t from[2] = {b, b};
+      if (fold && IsUpper(b)) from[1] = std::uint8_t(b | 0x20);
+      if (fold && b >= 'a' && b <= 'z') continue;
+      for (const std::uint8_t c : from) {
+        FLow[std::size_t(k)][c & 15] |= bit;
+        FHigh[std::size_t(k)][c >> 4] |= bit;
+      }
+    }
   }
 }
 
 bool TVXPackedFilter::BucketAt(unsigned bucket, const std::uint8_t* p) const {
-  for (std::uint32_t index : FBuckets[bucket]) {
-    const TBytes& n = FNeedles[index];
+  for (std::size_t i = FBucketStart[bucket]; i < FBucketStart[bucket + 1]; ++i) {
+    const TBytes& n = FNeedles[FOrder[i]];
     std::size_t j = 0;
     if (FFold) {
       while (j < n.size() && Fold(p[j]) == n[j]) ++j;
@@ -268,8 +295,7 @@ const std::uint8_t* TVXPackedFilter::Find(const std::uint8_t* p, const std::uint
 #if SCANDROFT_X86
   for (; FLevel != vlScalar; ++i) {
     unsigned buckets = 0;
-    i = FLevel == vlAvx2 ? PackedScanAvx2(p, i, count, FLength, FLow, FHigh, buckets)
-                         : PackedScanSsse3(p, i, count, FLength, FLow, FHigh, buckets);
+    i = PackedScan(FLevel, FLength, p, i, count, FLow, FHigh, buckets);
     if (!buckets) break;
     for (; buckets; buckets &= buckets - 1)
       if (BucketAt(unsigned(__builtin_ctz(buckets)), p + i)) return p + i;

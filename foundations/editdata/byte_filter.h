@@ -71,7 +71,10 @@ class TVXPackedFilter {
   std::size_t FMaxLength = 0;
   int FLength = 0;  // first bytes compared by the tables
   std::array<std::array<std::uint8_t, 16>, kBytes> FLow{}, FHigh{};
-  std::array<std::vector<std::uint32_t>, kBuckets> FBuckets;
+  // Needle indices bucket by bucket: bucket g holds FOrder[FBucketStart[g]
+  // .. FBucketStart[g + 1]). Built for every search, so nothing allocated.
+  std::array<std::uint8_t, kMaxNeedles> FOrder{};
+  std::array<std::uint8_t, kBuckets + 1> FBucketStart{};
   TVXVectorLevel FLevel;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace scandroft {
 namespace {
@@ -41,6 +42,7 @@ class TKmpState {
   // match is under way.
   std::uint8_t First() const { return FLength > 0 ? FPattern[1] : 0; }
   bool AtStart() const { return FMatched == 1; }
+  void Reset() { FMatched = 1; }
 
   // Feeds one byte; true when the pattern is now complete.
   bool Step(std::uint8_t c) {
@@ -148,8 +150,8 @@ class TFirstByteSkip {
 // that it cannot judge fall to the first-byte jump.
 class TNeedleSkip {
  public:
-  TNeedleSkip(const TKmpState& state, TByteView pattern, bool fold)
-      : FState(state), FFilter(pattern, fold), FTail(state, fold) {}
+  TNeedleSkip(const TKmpState& state, const TVXNeedleFilter& filter, bool fold)
+      : FState(state), FFilter(filter), FTail(state, fold) {}
   const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd) const {
     if (!FState.AtStart() || p >= end) return p;
     const std::uint8_t* judged = end;
@@ -162,7 +164,7 @@ class TNeedleSkip {
 
  private:
   const TKmpState& FState;
-  TVXNeedleFilter FFilter;
+  const TVXNeedleFilter& FFilter;
   TFirstByteSkip FTail;
 };
 
@@ -170,8 +172,8 @@ class TNeedleSkip {
 // them has a partial match.
 class TPackedSkip {
  public:
-  TPackedSkip(const std::vector<TKmpState>& states, std::span<const TBytes> patterns, bool fold)
-      : FStates(states), FFilter(patterns, fold) {}
+  TPackedSkip(const std::vector<TKmpState>& states, const TVXPackedFilter& filter)
+      : FStates(states), FFilter(filter) {}
   const std::uint8_t* Forward(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd) const {
     if (p >= end || !std::all_of(FStates.begin(), FStates.end(), [](const TKmpState& s) { return s.AtStart(); }))
       return p;
@@ -183,18 +185,74 @@ class TPackedSkip {
 
  private:
   const std::vector<TKmpState>& FStates;
-  TVXPackedFilter FFilter;
+  const TVXPackedFilter& FFilter;
 };
+
+// What a search builds from its patterns: the automata and the filter. The
+// searches for every match in a file repeat the same patterns, so each
+// thread keeps the last set it built (one for single patterns, one for
+// sets) while the patterns, the folding and the direction stay.
+struct TPrepared {
+  std::vector<TBytes> Patterns;
+  bool Fold = false, Forward = false, Valid = false;
+  std::vector<TKmpState> States;
+  std::optional<TVXNeedleFilter> Needle;
+  std::optional<TVXPackedFilter> Packed;
+
+  bool Holds(std::span<const TBytes> patterns, bool fold, bool forward) const {
+    return Valid && Fold == fold && Forward == forward &&
+           std::equal(patterns.begin(), patterns.end(), Patterns.begin(), Patterns.end());
+  }
+  bool Holds(TByteView pattern, bool fold, bool forward) const {
+    return Valid && Fold == fold && Forward == forward && Patterns.size() == 1 &&
+           std::equal(pattern.begin(), pattern.end(), Patterns[0].begin(), Patterns[0].end());
+  }
+  // Patterns must already hold the new set.
+  void Build(bool fold, bool forward, bool single) {
+    Valid = false;
+    Fold = fold;
+    Forward = forward;
+    States.clear();
+    Needle.reset();
+    Packed.reset();
+    for (const TBytes& p : Patterns) States.emplace_back(p, !forward);
+    if (forward && single) Needle.emplace(Patterns[0], fold);
+    if (forward && !single && TVXPackedFilter::Usable(Patterns)) Packed.emplace(Patterns, fold);
+    Valid = true;
+  }
+};
+
+TPrepared& PreparedOne(TByteView pattern, bool fold, bool forward) {
+  thread_local TPrepared prepared;
+  if (!prepared.Holds(pattern, fold, forward)) {
+    prepared.Patterns.assign(1, TBytes(pattern.begin(), pattern.end()));
+    prepared.Build(fold, forward, true);
+  }
+  for (TKmpState& s : prepared.States) s.Reset();
+  return prepared;
+}
+
+TPrepared& PreparedSet(std::span<const TBytes> patterns, bool fold, bool forward) {
+  thread_local TPrepared prepared;
+  if (!prepared.Holds(patterns, fold, forward)) {
+    prepared.Patterns.assign(patterns.begin(), patterns.end());
+    prepared.Build(fold, forward, false);
+  }
+  for (TKmpState& s : prepared.States) s.Reset();
+  return prepared;
+}
 
 template <bool kFold>
 std::int64_t FindOne(TVXByteRunSource& source, TByteView pattern,
                      std::int64_t& pos, std::int64_t limit,
                      const TVXByteSearchOptions& options) {
   const bool forward = pos < limit;
-  TKmpState state(pattern, !forward);
+  TPrepared& prepared = PreparedOne(pattern, kFold, forward);
+  TKmpState& state = prepared.States[0];
   auto step = [&](std::uint8_t c) { return state.Step(c); };
-  const bool found = forward ? Scan<kFold>(source, pos, limit, options, step, TNeedleSkip(state, pattern, kFold))
-                             : Scan<kFold>(source, pos, limit, options, step, TFirstByteSkip(state, kFold));
+  const bool found = forward
+                         ? Scan<kFold>(source, pos, limit, options, step, TNeedleSkip(state, *prepared.Needle, kFold))
+                         : Scan<kFold>(source, pos, limit, options, step, TFirstByteSkip(state, kFold));
   if (!found) return -1;
   return forward ? pos - state.Length() : pos + state.Length();
 }
@@ -204,9 +262,8 @@ int FindAny(TVXByteRunSource& source, std::span<const TBytes> patterns,
             std::int64_t& pos, std::int64_t limit, std::int64_t& otherEnd,
             const TVXByteSearchOptions& options) {
   const bool forward = pos < limit;
-  std::vector<TKmpState> states;
-  states.reserve(patterns.size());
-  for (const TBytes& p : patterns) states.emplace_back(p, !forward);
+  TPrepared& prepared = PreparedSet(patterns, kFold, forward);
+  std::vector<TKmpState>& states = prepared.States;
   int found = -1;
   auto step = [&](std::uint8_t c) {
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -217,9 +274,8 @@ int FindAny(TVXByteRunSource& source, std::span<const TBytes> patterns,
     }
     return false;
   };
-  const bool packed = forward && TVXPackedFilter::Usable(patterns);
-  if (!(packed ? Scan<kFold>(source, pos, limit, options, step, TPackedSkip(states, patterns, kFold))
-               : Scan<kFold>(source, pos, limit, options, step, TNoSkip()))) {
+  if (!(prepared.Packed ? Scan<kFold>(source, pos, limit, options, step, TPackedSkip(states, *prepared.Packed))
+                        : Scan<kFold>(source, pos, limit, options, step, TNoSkip()))) {
     otherEnd = -1;
     return -1;
   }

@@ -21,21 +21,6 @@ void WriteBOM(TStream& stream, TVXDataFormat format) {
 
 namespace {
 
-// No byte is 0 and none has its high bit set: text that every 8-bit
-// format and UTF-8 read alike. Eight bytes at a time.
-bool PlainAscii(const std::uint8_t* p, std::size_t n) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL, kOnes = 0x0101010101010101ULL;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if ((w & kHigh) || ((w - kOnes) & ~w & kHigh)) return false;
-  }
-  for (; i < n; ++i)
-    if (p[i] == 0 || (p[i] & 0x80)) return false;
-  return true;
-}
-
 // What the detection counts over the bytes: NULs and their places, and
 // whether the bytes read as UTF-8.
 struct TByteCensus {
@@ -68,29 +53,42 @@ struct TByteCensus {
     return true;
   }
 
-  // Sixteen bytes at a time: a block without NULs or high bits changes
-  // nothing (it only ends a sequence left open), and once the bytes are not
-  // UTF-8 only the NULs count. Other blocks go byte by byte.
+  // A block without NULs or high bits changes nothing (it only ends a
+  // sequence left open): blocks of 64 bytes are passed over that way, and
+  // of the others each 16 that are plain too. Once the bytes are not UTF-8
+  // only the NULs count. What remains goes byte by byte.
   bool Count(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= bytes.size(); i += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-      const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
-      const unsigned high = unsigned(_mm_movemask_epi8(x));
-      if (!(zeros | high)) {
-        if (Pending > 0) Pending = -1;
-        continue;
+    const __m128i none = _mm_setzero_si128();
+    while (i + 16 <= bytes.size()) {
+      if (i + 64 <= bytes.size()) {
+        const auto* q = reinterpret_cast<const __m128i*>(bytes.data() + i);
+        const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1);
+        const __m128i c = _mm_loadu_si128(q + 2), d = _mm_loadu_si128(q + 3);
+        const __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        const __m128i low = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+        if (!_mm_movemask_epi8(_mm_or_si128(high, _mm_cmpeq_epi8(low, none)))) {
+          if (Pending > 0) Pending = -1;
+          i += 64;
+          continue;
+        }
       }
-      if (Pending < 0) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, none)));
+      const unsigned high = unsigned(_mm_movemask_epi8(x));
+      if (!zeros && !high) {
+        if (Pending > 0) Pending = -1;
+      } else if (Pending < 0) {
         Zeros += __builtin_popcount(zeros);
         ZeroAtEven = ZeroAtEven || (zeros & 0x5555u);  // i is even: bit k is place i + k
         ZeroAtOdd = ZeroAtOdd || (zeros & 0xAAAAu);
         if (ZeroAtEven && ZeroAtOdd) return false;
-        continue;
+      } else {
+        for (std::size_t j = i; j < i + 16; ++j)
+          if (!Step(bytes[j], j)) return false;
       }
-      for (std::size_t j = i; j < i + 16; ++j)
-        if (!Step(bytes[j], j)) return false;
+      i += 16;
     }
 #endif
     for (; i < bytes.size(); ++i)
@@ -122,11 +120,6 @@ bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
     binary->SetDataFormat(saved);
     return false;
   }
-  if (PlainAscii(bytes.data(), bytes.size())) {
-    binary->SetDataFormat(saved);
-    return false;
-  }
-
   TByteCensus census;
   if (!census.Count(bytes)) {
     if (reportBinary) return true;

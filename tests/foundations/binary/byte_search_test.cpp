@@ -339,3 +339,27 @@ TEST(ByteSearch, FilteredSearchCases) {
     }
   }
 }
+
+// Searches for the same patterns one after another, with the folding and
+// the direction changing in between, each get their own answer.
+TEST(ByteSearch, RepeatedSearchesFollowTheirOwnOptions) {
+  const TBytes d = B("..abc..ABC..abc..");
+  const std::vector<TBytes> set = {B("ABC"), B("XYZ")};
+  struct Step {
+    bool IgnoreCase;
+    std::int64_t From, Limit, Start;
+  };
+  const Step steps[] = {{false, 0, 17, 7}, {true, 0, 17, 2}, {false, 0, 17, 7}, {true, 17, 0, 15},
+                        {false, 17, 0, 10}, {true, 3, 17, 7}, {true, 8, 17, 12}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::to_string(st.IgnoreCase) + " from " + std::to_string(st.From));
+    TVXMemoryRunSource s(d);
+    TVXByteSearchOptions o;
+    o.IgnoreCase = st.IgnoreCase;
+    std::int64_t pos = st.From, other = 0;
+    EXPECT_EQ(FindAnyBytesIn(s, set, pos, st.Limit, other, o), 0);
+    EXPECT_EQ(other, st.Start);
+    pos = st.From;
+    EXPECT_EQ(FindBytesIn(s, set[0], pos, st.Limit, o), st.Start);
+  }
+}

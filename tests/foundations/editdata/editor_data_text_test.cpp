@@ -232,12 +232,13 @@ TEST(DetectDataFormat, AgreesWithTheByteByByteLoop) {
 // Sequences that straddle the sixteen-byte blocks, and blocks that are all
 // ASCII after an invalid byte or after a cut sequence.
 TEST(DetectDataFormat, SequencesAcrossBlocks) {
-  for (std::size_t at = 0; at < 40; ++at)
+  for (std::size_t at = 0; at < 140; ++at)
     for (const AnsiString& piece : {AnsiString("\xF0\x9F\x98\x80"), AnsiString("\xF0\x9F"), AnsiString("\xFF"),
                                     AnsiString("\xE2\x82\xAC\0", 4), AnsiString("\0\0", 2)}) {
       AnsiString s(at, 'x');
       s += piece;
-      s += AnsiString(32 + (16 - s.size() % 16) % 16, 'y');  // whole blocks to the end
+      // Whole blocks to the end: 16 bytes, or 64.
+      s += AnsiString((at % 2 ? 32 : 64) + (16 - s.size() % 16) % 16, 'y');
       auto d = Bytes(s, dfWin1252);
       const auto want = ReferenceDetect(s, dfWin1252, true, true);
       EXPECT_EQ(d->DetectDataFormat(true, true), want.first) << at;
