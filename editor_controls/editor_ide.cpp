@@ -388,6 +388,22 @@ void TVXEditorIDE::LinesDeleted(TVXEditorData& deleted, std::int64_t offset) {
   if (FoldingEnabled) RestartFoldTimer();
 }
 
+void TVXEditorIDE::ChangedBeforeCut(TVXEditorData& piece, std::int64_t offset, bool insertion) {
+  ++FEditGeneration;
+  FoldsChanged();  // the tables are cut back
+  if (FFirstFold || !FParagraphStyles.empty() || LineMarkNumberSet()) {
+    const TParagraphShift shift = ShiftOfChange(piece, offset, insertion);
+    if (shift.Delta > 0) {
+      MoveMarksAndStyles(shift.First, 0, shift.Delta);
+      GrowFolds(shift.First, shift.Delta);
+    } else if (shift.Delta < 0) {
+      MoveMarksAndStyles(shift.First, -shift.Delta, 0);
+      MoveFolds(shift.First, shift.First - shift.Delta, shift.Delta);
+    }
+  }
+  if (FoldingEnabled) RestartFoldTimer();
+}
+
 void TVXEditorIDE::LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount) {
   FoldsChanged();  // the tables changed
   TVXEditorSyntax::LinesChanged(first, oldCount, newCount);

@@ -251,6 +251,10 @@ class TVXEditorIDE : public TVXEditorSyntax {
   void LinesInserted(TVXEditorData& inserted, std::int64_t offset) override;
   void LinesDeleted(TVXEditorData& deleted, std::int64_t offset) override;
   void LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount) override;
+  // A change while the tables are incomplete: folds, marks and styles move
+  // at once as with complete tables, numbered as the scan will number the
+  // paragraphs again.
+  void ChangedBeforeCut(TVXEditorData& piece, std::int64_t offset, bool insertion) override;
 
  protected:
   explicit TVXEditorIDE(TVXEditorBaseView* view);

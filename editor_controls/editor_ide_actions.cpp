@@ -36,12 +36,17 @@ void TVXEditorIDE::ResetLineMarks(bool clearMarks) {
 }
 
 void TVXEditorIDE::FitParagraphStyles() {
-  if (!FParagraphStyles.empty())
-    FParagraphStyles.resize(static_cast<std::size_t>(std::max(ParagraphRecCount(), 1)), 0u);
+  if (FParagraphStyles.empty()) return;
+  // While the tables fill, styles of paragraphs not scanned yet stay.
+  const auto count = static_cast<std::size_t>(std::max(ParagraphRecCount(), 1));
+  if (TablesComplete() || FParagraphStyles.size() < count) FParagraphStyles.resize(count, 0u);
 }
 
 void TVXEditorIDE::SetParagraphStyle(std::int32_t paragraph, std::uint32_t style) {
-  if (paragraph < 0 || paragraph >= ParagraphRecCount()) return;
+  if (paragraph < 0) return;
+  TScanWait wait(*this);
+  wait.ForParagraph(paragraph);
+  if (paragraph >= ParagraphRecCount()) return;
   if (FParagraphStyles.empty()) FParagraphStyles.assign(static_cast<std::size_t>(ParagraphRecCount()), 0u);
   FParagraphStyles[static_cast<std::size_t>(paragraph)] = style;
   InvalidatePageFromAnyThread();

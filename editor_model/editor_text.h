@@ -360,6 +360,23 @@ class TVXEditorText : public TVXLinearEditor {
   virtual void LinesChanged(std::int32_t first, std::int32_t oldCount, std::int32_t newCount);
   // Tables rebuilt, the caret at the end (the data was all inserted at once).
   virtual void ReloadLines();
+  // How a change renumbers the paragraphs behind it, as the tables of the
+  // whole text would: paragraphs from First on (the first starting at or
+  // after the change) move by Delta, and with Delta < 0 the first -Delta of
+  // them went.
+  struct TParagraphShift {
+    std::int32_t First = 0;
+    std::int32_t Delta = 0;
+  };
+  // For a change just made while the tables are incomplete (before they are
+  // cut back): piece is what was inserted at or deleted from offset. Reads
+  // the text from the last record before the change to the first break
+  // behind it.
+  TParagraphShift ShiftOfChange(TVXEditorData& piece, std::int64_t offset, bool insertion);
+  // A change was made while the tables are incomplete; they are cut back
+  // after this returns, and no LinesInserted, LinesDeleted or LinesChanged
+  // follows.
+  virtual void ChangedBeforeCut(TVXEditorData& piece, std::int64_t offset, bool insertion);
   void ShiftForInsert(TTextCaretPos& pos, bool moveAtEqual, std::int64_t offset,
                       std::int64_t size, bool rectangular);
   void ShiftForDelete(TTextCaretPos& pos, bool rectangular, std::int64_t offset,
@@ -812,7 +829,7 @@ class TVXEditorText : public TVXLinearEditor {
   // A paused scan told what the tables hold after a cut.
   void PublishCutTables();
   // A change while the tables are incomplete: positions move by offsets.
-  void ChangedWhileScanning(std::int64_t offset, std::int64_t size, bool insertion);
+  void ChangedWhileScanning(TVXEditorData& piece, std::int64_t offset, bool insertion);
   // Main thread, queued by the scan after progress.
   void ScanProgressed();
   // Main thread: what the scan left (a wider margin, the dominant break).

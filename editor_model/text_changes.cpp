@@ -79,7 +79,7 @@ void TVXEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::i
   RecordChange(data, offset, true);
   if (SearchStart >= offset) SearchStart += size;
   if (!TablesComplete())
-    ChangedWhileScanning(offset, size, true);
+    ChangedWhileScanning(*data, offset, true);
   else if (NotInCommand())
     InsertedNow(*data, offset);
   else
@@ -92,7 +92,7 @@ void TVXEditorText::DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int
   RecordChange(data, offset, false);
   if (SearchStart > offset) SearchStart = std::max(offset, SearchStart - size);
   if (!TablesComplete())
-    ChangedWhileScanning(offset, size, false);
+    ChangedWhileScanning(*data, offset, false);
   else if (NotInCommand())
     DeletedNow(*data, offset);
   else
@@ -228,12 +228,86 @@ void TVXEditorText::ShiftForDelete(TTextCaretPos& pos, bool rectangular, std::in
 
 // ---- Changes while the scan has work left ----
 
-void TVXEditorText::ChangedWhileScanning(std::int64_t offset, std::int64_t size, bool insertion) {
+namespace {
+
+// Breaks of a text read in consecutive ranges, by the scanner's rule (a CR
+// ending one range and an LF starting the next are one break).
+struct TBreakTally {
+  std::int64_t Count = 0;
+  std::int64_t EndingInside = 0;  // of the last range, those ending before its end
+  bool EndsInCR = false;
+
+  void Add(TVXEditorData& data, std::int64_t from, std::int64_t to) {
+    if (from >= to) return;
+    const std::int64_t lfEnd = from + data.LineBreakLengths[lbkLF];
+    bool endsInCR = false;
+    EndingInside = 0;
+    TVXLineBreakScanner scanner(data, from, to);
+    for (TVXLineRec rec; scanner.Next(rec);) {
+      if (!(EndsInCR && rec.BreakBefore == lbkLF && rec.Start == lfEnd)) ++Count;
+      if (rec.Start < to) ++EndingInside;
+      // A CR at the end pairs with nothing yet, even where the data goes
+      // on with an LF.
+      endsInCR = rec.Start > to || (rec.Start == to && rec.BreakBefore == lbkCR);
+    }
+    EndsInCR = endsInCR;
+  }
+};
+
+}  // namespace
+
+TVXEditorText::TParagraphShift TVXEditorText::ShiftOfChange(TVXEditorData& piece,
+                                                            std::int64_t offset, bool insertion) {
+  TVXEditorData& data = *Data();
+  // Records before the change are those of the old text too (a break
+  // ending before it lies wholly before it); the last of them starts the
+  // region. Behind the first break after the change both texts are the
+  // same, so the region's breaks tell the difference.
+  std::int32_t low = 0, high = FParagraphs.Count();
+  while (low < high) {
+    const std::int32_t mid = low + (high - low) / 2;
+    if (FParagraphs[mid].Start < offset) low = mid + 1;
+    else high = mid;
+  }
+  const std::int32_t before = low;  // records starting before the change
+  const std::int64_t from = FParagraphs[std::max(before - 1, 0)].Start;
+  const std::int64_t editEnd = insertion ? offset + piece.Size : offset;
+  std::int64_t to = data.Size;
+  {
+    TVXLineBreakScanner tail(data, editEnd, data.Size);
+    TVXLineRec rec;
+    if (tail.Next(rec)) to = rec.Start;
+  }
+  TBreakTally head;
+  head.Add(data, from, offset);
+  // With and without the piece.
+  TBreakTally with = head, without = head;
+  if (insertion)
+    with.Add(data, offset, editEnd);
+  else
+    with.Add(piece, 0, piece.Size);
+  with.Add(data, editEnd, to);
+  without.Add(data, editEnd, to);
+  TParagraphShift shift;
+  // The paragraph a break ending at the change starts, and a CR ending the
+  // head that may pair with what follows, start at or after it.
+  shift.First = before + static_cast<std::int32_t>(head.EndingInside);
+  const auto delta = static_cast<std::int32_t>(with.Count - without.Count);
+  shift.Delta = insertion ? delta : -delta;
+  return shift;
+}
+
+void TVXEditorText::ChangedBeforeCut(TVXEditorData&, std::int64_t, bool) {}
+
+void TVXEditorText::ChangedWhileScanning(TVXEditorData& piece, std::int64_t offset,
+                                         bool insertion) {
   if (Data()->Size == 0) {
     TUndoDisabled noUndo(*this);
     DataReset();
     return;
   }
+  const std::int64_t size = piece.Size;
+  ChangedBeforeCut(piece, offset, insertion);
   // The scan is paused (or gone) while the data changes; it goes on from
   // the tables cut back before the change.
   CutTablesForScan(offset);
