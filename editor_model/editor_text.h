@@ -55,7 +55,7 @@ enum TNumberLines : std::uint8_t {
 
 // A background threshold no data reaches.
 constexpr std::int64_t kNeverInBackground = INT64_MAX;
-// The threshold a plain text view takes.
+// The threshold a text model starts with.
 constexpr std::int64_t kDefaultBackgroundScanThreshold = 65536;
 
 class TVXEditorText : public TVXLinearEditor {
@@ -84,10 +84,10 @@ class TVXEditorText : public TVXLinearEditor {
   // At a soft wrap one offset ends a line and starts the next: the display
   // line such a position belongs to; -1 for none.
   std::int32_t WrapPointHint = -1;
-  // Data larger than this is scanned and wrapped in the background. Off
-  // until a model opts in (kDefaultBackgroundScanThreshold): models built
-  // on this one must first handle incomplete tables.
-  std::int64_t BackgroundScanThreshold = kNeverInBackground;
+  // Data larger than this is scanned and wrapped in the background, so the
+  // first page shows at once; models built on this one read the tables
+  // through TScanWait.
+  std::int64_t BackgroundScanThreshold = kDefaultBackgroundScanThreshold;
 
   // ---- Settings with setters ----
   TNumberLines NumberLines() const { return FNumberLines; }

@@ -10,6 +10,7 @@
 
 #include "editor_controls/folding_view.h"
 #include "foundations/editdata/buffered_data.h"
+#include "platform/dispatcher.h"
 #include "tests/editor_controls/support/fold_rig.h"
 #include "tests/editor_controls/support/toy_parsers.h"
 #include "tests/editor_model/support/golden.h"
@@ -116,6 +117,9 @@ TEST(FoldPaintingTest, TheMarginGetsItsFifthDigitAtNineThousandNineHundredNinety
     rig.View.HasFoldingArea = c.FoldingArea;
     rig.Model.SetNumberLines(numLines);
     rig.Load(std::string(static_cast<std::size_t>(c.Lines - 1), '\n'));
+    rig.Model.LineCount();  // the whole tables (a large text is scanned in the background)
+    while (CheckSynchronize(0)) {
+    }
     rig.Model.WrapWidthChanged();
     EXPECT_EQ(rig.Model.MarginWidth(), c.Width);
   }
