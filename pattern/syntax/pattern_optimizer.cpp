@@ -2,11 +2,11 @@
 // work, without changing which matches (and captures) are found. Every
 // rewrite is limited to the shapes where that holds.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "foundations/unicode/unicode_tables.h"
@@ -160,6 +160,23 @@ void ForEachSlot(TPatternToken** root, Fn&& visit) {
   }
 }
 
+// Visits every chain of alternatives once, by the slot that holds its first
+// alternative (Fn may replace it), then the chains below each alternative.
+template <class Fn>
+void ForEachChain(TPatternToken** root, Fn&& visit) {
+  std::vector<TPatternToken**> work{root};
+  while (!work.empty()) {
+    TPatternToken** slot = work.back();
+    work.pop_back();
+    if (!*slot) continue;
+    visit(slot);
+    for (TPatternToken* t = *slot; t; t = t->FAlternative) {
+      if (t->FSubPattern) work.push_back(&t->FSubPattern);
+      if (t->FNext && !t->FNextIsLink) work.push_back(&t->FNext);
+    }
+  }
+}
+
 // ---- 1. Factor alternatives: a|b where both start with the same fixed token.
 
 bool ListHasCondition(const TPatternToken* t) {
@@ -241,13 +258,8 @@ void FactorList(TPatternToken** head) {
 }
 
 void FactorAlternatives(TPatternToken** root) {
-  std::unordered_set<const TPatternToken*> done;  // alternatives of a chain seen
-  ForEachSlot(root, [&](TPatternToken** slot) {
-    TPatternToken* a = *slot;
-    if (done.count(a)) return a;
-    if (a->FAlternative && !ListHasCondition(a)) FactorList(slot);
-    for (TPatternToken* x = *slot; x; x = x->FAlternative) done.insert(x);
-    return *slot;
+  ForEachChain(root, [](TPatternToken** slot) {
+    if ((*slot)->FAlternative && !ListHasCondition(*slot)) FactorList(slot);
   });
 }
 
@@ -568,20 +580,18 @@ void StartHints(TPattern& p, const TOptimizeSwitches& s) {
 // over alternatives that cannot begin with the next character.
 
 void BranchChars(TPatternToken** root) {
-  std::unordered_set<const TPatternToken*> done;  // alternatives of a chain seen
   TCharSet set;
-  ForEachSlot(root, [&](TPatternToken** slot) {
-    TPatternToken* t = *slot;
-    // Once per chain of alternatives; conditions are left alone.
-    if (t->FAlternative && !t->FIsCondition && done.insert(t).second) {
-      for (TPatternToken* b = t; b; b = b->FAlternative) {
-        done.insert(b);
-        if (b->FIsCondition) break;
-        set.Clear();
-        if (AddBranchFirstChars(b, set, true)) b->FBranchChars = ClassOf(set);
-      }
+  ForEachChain(root, [&](TPatternToken** slot) {
+    // Conditions are left alone; each stretch between them of two
+    // alternatives or more gets its characters.
+    bool stretchStart = true, on = false;
+    for (TPatternToken* b = *slot; b; b = b->FAlternative) {
+      if (stretchStart) on = b->FAlternative && !b->FIsCondition;
+      stretchStart = b->FIsCondition;
+      if (!on || b->FIsCondition) continue;
+      set.Clear();
+      if (AddBranchFirstChars(b, set, true)) b->FBranchChars = ClassOf(set);
     }
-    return t;
   });
 }
 
@@ -600,12 +610,19 @@ void IndexStretch(TPattern& p, TPatternToken* first, std::size_t length) {
     b->FBranchSlot = static_cast<std::int32_t>(k);
   }
   index->End = b;
-  for (WideChar c = 0; c < 128; ++c) {
-    index->First[c] = static_cast<std::uint32_t>(index->Slots.size());
-    for (std::size_t k = 0; k < length; ++k)
-      if (index->Tokens[k]->FBranchChars->Contains(c)) index->Slots.push_back(static_cast<std::int32_t>(k));
-  }
-  index->First[128] = static_cast<std::uint32_t>(index->Slots.size());
+  // By character, each alternative's ASCII members counted, then placed.
+  auto asciiMembers = [&](std::size_t k, auto&& fn) {
+    const TPatternChar& c = *index->Tokens[k]->FBranchChars;
+    for (unsigned d = c.Lo; d <= c.Hi && d < 128; ++d)
+      if (c.Members[d - c.Lo]) fn(d);
+  };
+  std::array<std::uint32_t, 129> next{};
+  for (std::size_t k = 0; k < length; ++k) asciiMembers(k, [&](unsigned d) { ++next[d + 1]; });
+  for (std::size_t c = 0; c < 128; ++c) next[c + 1] += next[c];
+  index->First = next;
+  index->Slots.resize(next[128]);
+  for (std::size_t k = 0; k < length; ++k)
+    asciiMembers(k, [&](unsigned d) { index->Slots[next[d]++] = static_cast<std::int32_t>(k); });
   p.FBranchIndexes.push_back(std::move(index));
 }
 
@@ -615,14 +632,10 @@ void IndexBranches(TPattern& p) {
     return *slot;
   });
   p.FBranchIndexes.clear();
-  std::unordered_set<const TPatternToken*> done;  // alternatives of a chain seen
-  ForEachSlot(&p.FMainChain, [&](TPatternToken** slot) {
-    TPatternToken* t = *slot;
-    if (!t->FAlternative || !done.insert(t).second) return t;
+  ForEachChain(&p.FMainChain, [&](TPatternToken** slot) {
     TPatternToken* first = nullptr;
     std::size_t length = 0;
-    for (TPatternToken* b = t;; b = b->FAlternative) {
-      if (b) done.insert(b);
+    for (TPatternToken* b = *slot;; b = b->FAlternative) {
       if (b && b->FBranchChars) {
         if (!length++) first = b;
         continue;
@@ -631,7 +644,6 @@ void IndexBranches(TPattern& p) {
       length = 0;
       if (!b) break;
     }
-    return t;
   });
 }
 
