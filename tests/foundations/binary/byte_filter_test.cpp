@@ -67,13 +67,17 @@ struct TRandomCase {
 
 }  // namespace
 
-TEST(ByteFilter, NeedleFilterAgreesWithNaiveSearch) {
+// Runs a filter over random data, a random stretch and run end, against
+// the naive search. MakeFilter(needles, fold, level) builds the filter.
+template <class F>
+void CompareWithNaiveSearch(unsigned seed, bool several, F&& makeFilter) {
   for (TVXVectorLevel level : Levels()) {
-    TRandomCase r(7 + level);
+    TRandomCase r(seed + level);
     for (int round = 0; round < 4000; ++round) {
       r.MakeData();
       const bool fold = r.Rng() % 2;
-      const std::vector<TBytes> needles = {r.Needle(fold)};
+      std::vector<TBytes> needles(several ? 1 + r.Rng() % (r.Rng() % 8 ? 12 : TVXPackedFilter::kMaxNeedles) : 1);
+      for (TBytes& n : needles) n = r.Needle(fold);
       const std::size_t size = r.Data.size();
       const std::size_t runEnd = size ? r.Rng() % (size + 1) : 0;
       const std::size_t end = runEnd ? r.Rng() % (runEnd + 1) : 0;
@@ -81,7 +85,7 @@ TEST(ByteFilter, NeedleFilterAgreesWithNaiveSearch) {
       const std::uint8_t* d = r.Data.data();
       SCOPED_TRACE("level " + std::to_string(level) + " round " + std::to_string(round));
       const std::uint8_t *judged = nullptr, *wantJudged = nullptr;
-      const TVXNeedleFilter filter(needles[0], fold, level);
+      const auto filter = makeFilter(needles, fold, level);
       const std::uint8_t* hit = filter.Find(d + from, d + end, d + runEnd, judged);
       const std::uint8_t* want = NaiveFind(d + from, d + end, d + runEnd, needles, fold, wantJudged);
       ASSERT_EQ(hit, want);
@@ -92,31 +96,17 @@ TEST(ByteFilter, NeedleFilterAgreesWithNaiveSearch) {
   }
 }
 
+TEST(ByteFilter, NeedleFilterAgreesWithNaiveSearch) {
+  CompareWithNaiveSearch(7, false, [](const std::vector<TBytes>& needles, bool fold, TVXVectorLevel level) {
+    return TVXNeedleFilter(needles[0], fold, level);
+  });
+}
+
 TEST(ByteFilter, PackedFilterAgreesWithNaiveSearch) {
-  for (TVXVectorLevel level : Levels()) {
-    TRandomCase r(11 + level);
-    for (int round = 0; round < 4000; ++round) {
-      r.MakeData();
-      const bool fold = r.Rng() % 2;
-      std::vector<TBytes> needles(1 + r.Rng() % (r.Rng() % 8 ? 12 : TVXPackedFilter::kMaxNeedles));
-      for (TBytes& n : needles) n = r.Needle(fold);
-      ASSERT_TRUE(TVXPackedFilter::Usable(needles));
-      const std::size_t size = r.Data.size();
-      const std::size_t runEnd = size ? r.Rng() % (size + 1) : 0;
-      const std::size_t end = runEnd ? r.Rng() % (runEnd + 1) : 0;
-      const std::size_t from = end ? r.Rng() % (end + 1) : 0;
-      const std::uint8_t* d = r.Data.data();
-      SCOPED_TRACE("level " + std::to_string(level) + " round " + std::to_string(round));
-      const std::uint8_t *judged = nullptr, *wantJudged = nullptr;
-      const TVXPackedFilter filter(needles, fold, level);
-      const std::uint8_t* hit = filter.Find(d + from, d + end, d + runEnd, judged);
-      const std::uint8_t* want = NaiveFind(d + from, d + end, d + runEnd, needles, fold, wantJudged);
-      ASSERT_EQ(hit, want);
-      if (!hit) {
-        ASSERT_EQ(judged, wantJudged);
-      }
-    }
-  }
+  CompareWithNaiveSearch(11, true, [](const std::vector<TBytes>& needles, bool fold, TVXVectorLevel level) {
+    EXPECT_TRUE(TVXPackedFilter::Usable(needles));
+    return TVXPackedFilter(needles, fold, level);
+  });
 }
 
 // Places at the edges of what a vector judges at once, in long plain text.
