@@ -72,7 +72,7 @@ class TVXPackedFilter {
   int FLength = 0;  // first bytes compared by the tables
   std::array<std::array<std::uint8_t, 16>, kBytes> FLow{}, FHigh{};
   // Needle indices bucket by bucket: bucket g holds FOrder[FBucketStart[g]
-  // .. FBucketStart[g + 1]). Built for every search, so nothing allocated.
+  // .. FBucketStart[g + 1]), in fixed arrays: building allocates nothing.
   std::array<std::uint8_t, kMaxNeedles> FOrder{};
   std::array<std::uint8_t, kBuckets + 1> FBucketStart{};
   TVXVectorLevel FLevel;
