@@ -107,7 +107,7 @@ TDateTime TimeOf(const struct timespec& ts) { return UnixToDateTime(ts.tv_sec, t
 bool IsSpecialMode(mode_t m) { return S_ISFIFO(m) || S_ISSOCK(m) || S_ISCHR(m) || S_ISBLK(m); }
 
 // Fills info from the entry `name` relative to dirFd (AT_FDCWD for a path).
-bool Examine(int dirFd, const char* name, TFileInfo& info) {
+bool Examine(int dirFd, const char* name, TFileInfo& info, bool checkReadable = true) {
   struct stat st;
   if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISLNK(st.st_mode)) {
@@ -126,7 +126,7 @@ bool Examine(int dirFd, const char* name, TFileInfo& info) {
   info.Mode = st.st_mode;
   info.IsDirectory = S_ISDIR(st.st_mode);
   info.IsSpecial = IsSpecialMode(st.st_mode);
-  info.Readable = faccessat(dirFd, name, info.IsDirectory ? R_OK | X_OK : R_OK, 0) == 0;
+  if (checkReadable) info.Readable = faccessat(dirFd, name, info.IsDirectory ? R_OK | X_OK : R_OK, 0) == 0;
   return true;
 }
 
@@ -193,7 +193,7 @@ bool TDirectoryReader::Next(TFileInfo& info) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     info = TFileInfo();
     info.Name = e->d_name;
-    if (Examine(dirfd(dir), e->d_name, info)) return true;
+    if (Examine(dirfd(dir), e->d_name, info, FCheckReadable)) return true;
     // Gone since it was listed: skip it.
   }
 }

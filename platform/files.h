@@ -63,7 +63,9 @@ struct TFileInfo {
   bool IsBrokenLink = false;
   // A FIFO, socket or device: never opened for reading its content.
   bool IsSpecial = false;
-  // The process may open it for reading (a folder: list it).
+  // The process may open it for reading (a folder: list it). Asking costs
+  // a system call per entry: a TDirectoryReader told not to check leaves it
+  // false.
   bool Readable = false;
 };
 
@@ -93,12 +95,15 @@ class TDirectoryReader {
   bool Open(const std::string& folder);
   // The next entry; false at the end or on an error (then Error() != 0).
   bool Next(TFileInfo& info);
+  // Whether Next fills TFileInfo::Readable (on by default).
+  void SetCheckReadable(bool value) { FCheckReadable = value; }
   int Error() const { return FError; }
   void Close();
 
  private:
   void* FDir = nullptr;  // DIR*
   int FError = 0;
+  bool FCheckReadable = true;
 };
 
 // All entries of a folder; raises EOSError naming it when it cannot be read.

@@ -74,7 +74,8 @@ class TScandroftThread : public TThread {
   void SyncFinish();
 
   // ---- one file (thread_file.cpp) ----
-  void ProcessFile(TFSFile& file, TFSArchive* archive, TListedVCLZip* zip);
+  // folderPath: the path of the file's folder with its trailing separator.
+  void ProcessFile(TFSFile& file, const std::string& folderPath, TFSArchive* archive, TListedVCLZip* zip);
   void ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& memberCopy);
   bool OpenInput(TFSFile& file, const std::string& path, bool& converted);
   // size: the stream's, asked once by the caller.

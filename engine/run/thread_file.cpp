@@ -59,10 +59,14 @@ std::int64_t TScandroftThread::InMemoryLimit() const {
   return machine;
 }
 
-void TScandroftThread::ProcessFile(TFSFile& file, TFSArchive* archive, TListedVCLZip* zip) {
+void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath, TFSArchive* archive,
+                                   TListedVCLZip* zip) {
   TScandroftResults& results = *Core.Results;
   OverLimit = results.MatchCount() > 100000;
-  const std::string path = file.GetPath(false);
+  std::string path;
+  path.reserve(folderPath.size() + file.Name().size());
+  path += folderPath;
+  path += file.Name();
   CurrentName = path;
   FileBytes = 0;
   LastProgressAt = 0;

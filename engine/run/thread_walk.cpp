@@ -134,10 +134,11 @@ int RefindForward(const List& list, int count, int i, const Item* item) {
 }  // namespace
 
 void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TListedVCLZip* zip) {
+  // The files' paths grow from it.
+  const std::string path = folder.GetPath(true);
   if (Core.TargetControl) {
     TFSFolder* maskFolder = folder.GetMaskFolder(false);
     if (!maskFolder || maskFolder == &folder) {
-      const std::string path = folder.GetPath(true);
       Core.TargetControl->SetSearchFolder(path);
       if (Core.BackupControl) Core.BackupControl->SetSearchFolder(path);
     }
@@ -148,7 +149,7 @@ void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TLi
     if (Aborting()) return;
     TFSFile* file = folder.Files(i);
     if (!file->Included()) continue;
-    ProcessFile(*file, archive, zip);
+    ProcessFile(*file, path, archive, zip);
     i = RefindForward([&](int j) { return folder.Files(j); }, folder.FileCount(), i, file);
   }
   for (int i = 0; i < folder.ArchiveCount(); ++i) {

@@ -110,9 +110,11 @@ void TFSFolder::UpdateIncluded(bool propagateUp, bool recurse) {
   };
   for (auto it = FFolders.rbegin(); it != FFolders.rend(); ++it) add(**it);
   for (auto it = FArchives.rbegin(); it != FArchives.rend(); ++it) add(**it);
+  TFSFile::TIncludeContext context;
+  if (!FFiles.empty()) context = TFSFile::IncludeContextOf(this);
   for (auto it = FFiles.rbegin(); it != FFiles.rend(); ++it) {
     TFSFile& file = **it;
-    file.UpdateIncluded(false);
+    file.DecideIncluded(context);
     if (file.Included()) {
       FHasIncluded = true;
       ++FIncludedFiles;

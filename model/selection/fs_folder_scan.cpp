@@ -123,6 +123,8 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
     return;
   }
   TDirectoryReader reader;
+  // The tree keeps no such flag: opening the file tells.
+  reader.SetCheckReadable(false);
   if (!FExists || !reader.Open(here)) {
     report(FExists ? errno : ENOENT);
     return;

@@ -1,5 +1,7 @@
 #include "model/selection/fs_item.h"
 
+#include <cstring>
+
 #include "model/results/results_file.h"
 #include "model/selection/fs_archive.h"
 #include "model/selection/file_selection.h"
@@ -12,21 +14,50 @@ namespace scandroft {
 TFSItem::TFSItem(TScandroftFileSelection* owner, TFSFolder* parent, std::string name)
     : FOwner(parent ? parent->Owner() : owner), FParent(parent), FName(std::move(name)) {}
 
+namespace {
+
+// head, then the names from below stop (or the root) down to item, each
+// with what follows it: sized first and filled from the end, so a deep path
+// is not copied once per level.
+std::string JoinNames(const TFSItem& item, const TFSFolder* stop, std::string head, bool trailing) {
+  auto last = [&](const TFSItem* a) { return a == stop || (!stop && !a->Parent()); };
+  std::size_t size = head.size() + item.Name().size() + (trailing ? std::strlen(item.TrailingSeparator()) : 0);
+  for (const TFSItem* a = item.Parent(); a && !last(a); a = a->Parent())
+    size += a->Name().size() + std::strlen(a->TrailingSeparator());
+  std::size_t end = size;
+  head.resize(size);
+  auto put = [&](std::string_view text) {
+    end -= text.size();
+    head.replace(end, text.size(), text);
+  };
+  if (trailing) put(item.TrailingSeparator());
+  put(item.Name());
+  for (const TFSItem* a = item.Parent(); a && !last(a); a = a->Parent()) {
+    put(a->TrailingSeparator());
+    put(a->Name());
+  }
+  return head;
+}
+
+const TFSItem* RootOf(const TFSItem& item) {
+  const TFSItem* root = &item;
+  while (root->Parent()) root = root->Parent();
+  return root;
+}
+
+}  // namespace
+
 std::string TFSItem::GetPath(bool trailing) const {
-  std::string path = FParent ? FParent->GetPath(true) : std::string();
-  path += FName;
-  if (trailing) path += TrailingSeparator();
-  return path;
+  // Only roots (drives, the network) spell their own path.
+  if (!FParent) return FName + (trailing ? TrailingSeparator() : "");
+  return JoinNames(*this, nullptr, RootOf(*this)->GetPath(true), trailing);
 }
 
 std::string TFSItem::GetRelativePath(const TFSFolder* ancestor, bool trailing) const {
-  // A root that is not the ancestor: the full path.
-  if (!FParent) return GetPath(trailing);
-  std::string path;
-  if (FParent && FParent != ancestor) path = FParent->GetRelativePath(ancestor, true);
-  path += FName;
-  if (trailing) path += TrailingSeparator();
-  return path;
+  for (const TFSItem* a = FParent; a; a = a->Parent())
+    if (a == ancestor) return JoinNames(*this, ancestor, std::string(), trailing);
+  // A root, or an ancestor that is not above: the full path.
+  return GetPath(trailing);
 }
 
 bool TFSItem::IsInArchive(bool excludeSelf) const {
@@ -73,38 +104,55 @@ void TFSFile::SetResultsFile(TResultsFile* record, TResultsFileRole role) {
   if (record) record->SetFileNode(role, this);
 }
 
+TFSFile::TIncludeContext TFSFile::IncludeContextOf(TFSFolder* parent) {
+  TIncludeContext context;
+  context.MaskFolder = parent ? parent->GetMaskFolder(false) : nullptr;
+  // The mask folder is the parent or above it.
+  if (context.MaskFolder && context.MaskFolder != parent)
+    context.Relative = parent->GetRelativePath(context.MaskFolder, true);
+  context.PrefixLength = context.Relative.size();
+  return context;
+}
+
 void TFSFile::UpdateIncluded(bool propagateUp, bool) {
+  TIncludeContext context = IncludeContextOf(FParent);
+  DecideIncluded(context);
+  if (propagateUp && FParent) FParent->UpdateIncluded(true, false);
+}
+
+void TFSFile::DecideIncluded(TIncludeContext& context) {
   const TScandroftFileSelection& owner = *FOwner;
   if (owner.SearchResults() && owner.HasResults() && !FHasResults) {
     FIncluded = false;
-  } else {
-    TDateTime date = FFileDate;
-    // The members of a document are searched when the document is.
-    auto documentRule = [&] {
-      const auto* folder = dynamic_cast<const TFSArchiveFolder*>(FParent);
-      const TFSArchive* archive = folder ? folder->ArchiveNode() : nullptr;
-      if (archive && archive->Kind() == akDocument) {
-        date = archive->ArchiveDate();
-        return archive->IncludedDocument();
-      }
-      return false;
-    };
-    if (FUnmarked) {
-      FIncluded = false;
-    } else if (FMarked) {
-      FIncluded = true;
-    } else if (TFSFolder* maskFolder = FParent ? FParent->GetMaskFolder(false) : nullptr) {
-      const std::string relative = GetRelativePath(maskFolder, false);
-      if (maskFolder->MaskExcludes(relative, FName))
-        FIncluded = false;
-      else
-        FIncluded = maskFolder->MaskIncludes(relative, FName) || documentRule();
-    } else {
-      FIncluded = documentRule();
-    }
-    if (FIncluded) FIncluded = InTimeSpan(date);
+    return;
   }
-  if (propagateUp && FParent) FParent->UpdateIncluded(true, false);
+  TDateTime date = FFileDate;
+  // The members of a document are searched when the document is.
+  auto documentRule = [&] {
+    const auto* folder = dynamic_cast<const TFSArchiveFolder*>(FParent);
+    const TFSArchive* archive = folder ? folder->ArchiveNode() : nullptr;
+    if (archive && archive->Kind() == akDocument) {
+      date = archive->ArchiveDate();
+      return archive->IncludedDocument();
+    }
+    return false;
+  };
+  if (FUnmarked) {
+    FIncluded = false;
+  } else if (FMarked) {
+    FIncluded = true;
+  } else if (TFSFolder* maskFolder = context.MaskFolder) {
+    std::string& relative = context.Relative;
+    relative.resize(context.PrefixLength);
+    relative += FName;
+    if (maskFolder->MaskExcludes(relative, FName))
+      FIncluded = false;
+    else
+      FIncluded = maskFolder->MaskIncludes(relative, FName) || documentRule();
+  } else {
+    FIncluded = documentRule();
+  }
+  if (FIncluded) FIncluded = InTimeSpan(date);
 }
 
 std::unique_ptr<TFSFile> TFSFile::Clone(TFSFolder* newParent, bool withResults) const {

@@ -149,6 +149,16 @@ class TFSFile : public TFSItem {
  private:
   friend class TFSFolder;
   void DetachResults();
+  // What the files of one folder share when their inclusion is decided:
+  // the folder whose masks govern them and their folder's path below it,
+  // to which each file appends its name.
+  struct TIncludeContext {
+    TFSFolder* MaskFolder = nullptr;
+    std::string Relative;
+    std::size_t PrefixLength = 0;
+  };
+  static TIncludeContext IncludeContextOf(TFSFolder* parent);
+  void DecideIncluded(TIncludeContext& context);
 
   TDateTime FFileDate = 0;
   std::int64_t FFileSize = 0;

@@ -25,7 +25,7 @@ TFileMask::TFileMask(std::string_view mask) : FMask(mask) {
   FPathMode = mask.find('/') != std::string_view::npos;
 }
 
-bool TFileMask::Matches(std::string_view path, std::string_view fileName) {
+bool TFileMask::Matches(const TMaskName& path, const TMaskName& fileName) {
   return FMask.Matches(FPathMode ? path : fileName);
 }
 
@@ -95,8 +95,13 @@ void TFileMasks::SetMasks(const WideString& text, TMaskListOptions options) {
 }
 
 bool TFileMasks::Matches(std::string_view path, std::string_view fileName) {
+  // Each name is looked at once for all masks.
+  const TMaskName pathName(path);
+  const bool same = path.data() == fileName.data() && path.size() == fileName.size();
+  const TMaskName ownName(same ? std::string_view() : fileName);
+  const TMaskName& name = same ? pathName : ownName;
   for (auto it = FLines.rbegin(); it != FLines.rend(); ++it)
-    if (it->Mask->Matches(path, fileName)) return true;
+    if (it->Mask->Matches(pathName, name)) return true;
   return false;
 }
 

@@ -21,7 +21,7 @@ namespace scandroft {
 class TMaskItem {
  public:
   virtual ~TMaskItem() = default;
-  virtual bool Matches(std::string_view path, std::string_view fileName) = 0;
+  virtual bool Matches(const TMaskName& path, const TMaskName& fileName) = 0;
   bool PathMode() const { return FPathMode; }
 
  protected:
@@ -31,7 +31,7 @@ class TMaskItem {
 class TFileMask : public TMaskItem {
  public:
   explicit TFileMask(std::string_view mask);
-  bool Matches(std::string_view path, std::string_view fileName) override;
+  bool Matches(const TMaskName& path, const TMaskName& fileName) override;
 
  private:
   TMask FMask;

@@ -52,8 +52,8 @@ class TRegexMask : public TMaskItem {
     FPathMode = parser.PathMode;
   }
 
-  bool Matches(std::string_view path, std::string_view fileName) override {
-    TVXEditorDataWideString data(Utf8ToWide(FPathMode ? path : fileName));
+  bool Matches(const TMaskName& path, const TMaskName& fileName) override {
+    TVXEditorDataWideString data(Utf8ToWide((FPathMode ? path : fileName).Utf8()));
     return FMatcher.FindFirst(&data);
   }
 

@@ -1,5 +1,7 @@
 #include "pattern/syntax/wildcard_mask.h"
 
+#include <type_traits>
+
 #include "foundations/unicode/unicode_tables.h"
 #include "pattern/syntax/mask_errors.h"
 
@@ -25,9 +27,25 @@ std::u32string CodePoints(std::string_view utf8) {
   return out;
 }
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 char32_t Fold(char32_t c) { return c < 0x10000 ? UnicodeLowerTable[c] : c; }
 
 }  // namespace
+
+TMaskName::TMaskName(std::string_view utf8) : FUtf8(utf8), FAscii(IsAscii(utf8)) {}
+
+const std::u32string& TMaskName::CodePoints() const {
+  if (!FConverted) {
+    FPoints = scandroft::CodePoints(FUtf8);
+    FConverted = true;
+  }
+  return FPoints;
+}
 
 TMask::TMask(std::string_view mask) {
   const std::u32string m = CodePoints(mask);
@@ -93,8 +111,18 @@ bool TMask::ElementMatches(const TElement& e, char32_t c) const {
   return false;
 }
 
-bool TMask::Matches(std::string_view name) const {
-  const std::u32string s = CodePoints(name);
+bool TMask::Matches(std::string_view name) const { return Matches(TMaskName(name)); }
+
+bool TMask::Matches(const TMaskName& name) const {
+  // An ASCII byte is its own code point.
+  if (name.Ascii()) return MatchesText(name.Utf8());
+  return MatchesCodePoints(name.CodePoints());
+}
+
+bool TMask::MatchesCodePoints(std::u32string_view name) const { return MatchesText(name); }
+
+template <class Char>
+bool TMask::MatchesText(std::basic_string_view<Char> s) const {
   // Greedy matching that backtracks only to the last "*": linear in practice,
   // O(mask x name) at worst, never exponential.
   size_t si = 0, ei = 0;
@@ -103,7 +131,8 @@ bool TMask::Matches(std::string_view name) const {
     if (ei < FElements.size() && FElements[ei].Kind == TKind::AnyRun) {
       starElement = ei++;
       starText = si;
-    } else if (ei < FElements.size() && ElementMatches(FElements[ei], s[si])) {
+    } else if (ei < FElements.size() &&
+               ElementMatches(FElements[ei], static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(s[si])))) {
       ++ei;
       ++si;
     } else if (starElement != std::string::npos) {

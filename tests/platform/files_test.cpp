@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -114,6 +115,31 @@ TEST(Files, EnumerationFlagsEveryKind) {
   EXPECT_FALSE(GetFileInfo(dir / "none", info));
   EXPECT_THROW(ListDirectory(dir / "none"), EOSError);
   EXPECT_THROW(ListDirectory(dir / "file.txt"), EOSError);
+}
+
+TEST(Files, AReaderToldNotToCheckReadingGivesTheRestUnchanged) {
+  test::TTempDir dir;
+  WriteFile(dir / "file.txt", "12345");
+  ASSERT_TRUE(CreateDir(dir / "sub"));
+  ASSERT_EQ(symlink("file.txt", (dir / "link").c_str()), 0);
+  std::map<std::string, TFileInfo> checked;
+  for (auto& info : ListDirectory(dir.Path())) checked[info.Name] = info;
+  TDirectoryReader reader;
+  reader.SetCheckReadable(false);
+  ASSERT_TRUE(reader.Open(dir.Path()));
+  TFileInfo info;
+  int count = 0;
+  while (reader.Next(info)) {
+    ++count;
+    const TFileInfo& c = checked[info.Name];
+    EXPECT_TRUE(c.Readable) << info.Name;
+    EXPECT_FALSE(info.Readable) << info.Name;
+    EXPECT_EQ(std::tie(info.Size, info.ModTime, info.Mode, info.IsDirectory, info.IsSymlink, info.IsSpecial),
+              std::tie(c.Size, c.ModTime, c.Mode, c.IsDirectory, c.IsSymlink, c.IsSpecial))
+        << info.Name;
+  }
+  EXPECT_EQ(reader.Error(), 0);
+  EXPECT_EQ(count, 3);
 }
 
 TEST(Files, UnreadableEntriesAreFlagged) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "pattern/syntax/file_masks.h"
 #include "pattern/syntax/mask_errors.h"
 
@@ -41,6 +43,98 @@ INSTANTIATE_TEST_SUITE_P(Masks, WildcardTest, testing::Values(
     WildcardCase{"ÉTÉ.md", "été.MD", true},
     WildcardCase{"*[0-9]", "file7", true},
     WildcardCase{"*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
+
+// The conversion every name went through before ASCII names were matched
+// byte by byte: UTF-16 first, then surrogate pairs joined.
+std::u32string ConvertedName(std::string_view utf8) {
+  const WideString wide = Utf8ToWide(utf8);
+  std::u32string out;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const char16_t c = wide[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
+      out += static_cast<char32_t>(0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Masks and names built from pieces that stress both paths: case, sets,
+// wildcards, letters whose case partner is ASCII (Kelvin sign, long s),
+// four-byte characters and invalid UTF-8.
+const std::vector<std::string> kMaskPieces = {
+    "*", "?", "a", "B", ".", "[a-c]", "[!x-z]", "[\xC3\xA9]", "\xC3\x89", "k", "s", "[0-9]", "\xF0\x9D\x92\x9C",
+    "[\xE2\x84\xAA]", "*.*", "[!a]", "\xC3\x9F"};
+const std::vector<std::string> kNamePieces = {
+    "a", "A", "b", "C", ".", "x", "K", "k", "S", "7", "\xC3\xA9", "\xC3\x89", "\xE2\x84\xAA", "\xC5\xBF",
+    "\xF0\x9D\x92\x9C", "\xFF", "\xC3", "\xED\xA0\x80", "\xC3\x9F", "*", "?", "[", " ", "\x01"};
+
+std::string RandomText(std::mt19937& random, const std::vector<std::string>& pieces, int maxPieces) {
+  std::string out;
+  const int count = std::uniform_int_distribution<int>(0, maxPieces)(random);
+  for (int i = 0; i < count; ++i) out += pieces[random() % pieces.size()];
+  return out;
+}
+
+TEST(Wildcard, NamesMatchAsTheirConvertedCodePointsDo) {
+  std::vector<std::string> masks = {"*.txt", "*.*", "?", "[a-c]*", "[!a-c]*", "*[0-9]", "K*", "\xE2\x84\xAA",
+                                    "*\xC3\xA9*", "[\xC3\xA0-\xC3\xBF]?", "a*b*c", "*"};
+  std::vector<std::string> names = {"", "report.TXT", "Makefile", "k", "K", "\xE2\x84\xAA", "\xC3\x89t\xC3\xA9",
+                                    "\xFF.txt", "a\xC3", "\xF0\x9D\x92\x9C.txt", "aXbYc", "b7"};
+  std::mt19937 random(23);
+  for (int i = 0; i < 300; ++i) {
+    std::string mask = RandomText(random, kMaskPieces, 5);
+    if (mask.find('[') != std::string::npos && mask.find(']') == std::string::npos) continue;
+    masks.push_back(mask);
+  }
+  for (int i = 0; i < 300; ++i) names.push_back(RandomText(random, kNamePieces, 8));
+
+  int matched = 0;
+  for (const std::string& text : masks) {
+    std::unique_ptr<TMask> mask;
+    try {
+      mask = std::make_unique<TMask>(text);
+    } catch (const EMaskException&) {
+      continue;
+    }
+    for (const std::string& name : names) {
+      const bool expected = mask->MatchesCodePoints(ConvertedName(name));
+      ASSERT_EQ(mask->Matches(name), expected) << "mask \"" << text << "\" name \"" << name << "\"";
+      matched += expected;
+    }
+  }
+  // The random texts must produce both outcomes to show anything.
+  EXPECT_GT(matched, 100);
+}
+
+TEST(FileMasks, AListMatchesAsItsMasksDoOneByOne) {
+  const std::vector<std::string> texts = {"*.txt", "K*", "*/d\xC3\xA9/*", "[!a-m]*.md", "\xC3\x89*"};
+  WideString list;
+  std::vector<std::unique_ptr<TMask>> masks;
+  for (const std::string& text : texts) {
+    list += Utf8ToWide(text) + u";";
+    masks.push_back(std::make_unique<TMask>(text));
+  }
+  TFileMasks m(list, {});
+  ASSERT_TRUE(m.Valid());
+  std::mt19937 random(7);
+  for (int i = 0; i < 500; ++i) {
+    const std::string name = RandomText(random, kNamePieces, 4) + (i % 3 ? ".txt" : ".md");
+    const std::string path = "/home/" + RandomText(random, kNamePieces, 2) + (i % 4 ? "/d\xC3\xA9/" : "/") + name;
+    bool expected = false;
+    for (size_t j = 0; j < texts.size(); ++j) {
+      const bool pathMode = texts[j].find('/') != std::string::npos;
+      expected |= masks[j]->MatchesCodePoints(ConvertedName(pathMode ? path : name));
+    }
+    ASSERT_EQ(m.Matches(path, name), expected) << path;
+    // The permanent exclusion passes one text as both.
+    bool alone = false;
+    for (size_t j = 0; j < texts.size(); ++j) alone |= masks[j]->MatchesCodePoints(ConvertedName(name));
+    ASSERT_EQ(m.Matches(name, name), alone) << name;
+  }
+}
 
 TEST(Wildcard, MalformedMaskNamesItself) {
   try {
