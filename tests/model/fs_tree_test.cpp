@@ -122,6 +122,43 @@ TEST(FSTree, PathsFromTheRootAndAcrossArchives) {
   EXPECT_EQ(AddFolder(*mounted, "x")->GetPath(true), "/mnt/usb/x/");
 }
 
+// Each path is its parent's path with its trailing separator, then the
+// name; a relative path is what follows the ancestor's path.
+TEST(FSTree, EveryPathIsItsParentsPathAndItsName) {
+  TScandroftFileSelection owner;
+  TFSDrive& root = *owner.Root();
+  TFSFolder* folder = &root;
+  std::vector<TFSItem*> nodes{&root};
+  for (const char* name : {"home", "a very long folder name that no short string holds", "x"})
+    nodes.push_back(folder = AddFolder(*folder, name));
+  TFSArchive* outer = folder->AddArchive(std::make_unique<TFSArchive>(folder, "outer.zip", akZip));
+  auto* inner = outer->AddFolder(std::make_unique<TFSArchiveFolder>(outer, "in"));
+  TFSArchive* nested = inner->AddArchive(std::make_unique<TFSArchive>(inner, "nested.zip", akZip));
+  nodes.insert(nodes.end(), {outer, inner, nested, AddFile(*nested, "deep.txt"), AddFile(*folder, "f")});
+  TFSDrive* mounted = owner.AddDrive("/mnt/usb");
+  nodes.insert(nodes.end(), {mounted, AddFile(*AddFolder(*mounted, "y"), "g")});
+
+  TFSFolder* aside = AddFolder(root, "aside");
+  EXPECT_EQ(nodes[7]->GetPath(false),
+            "/home/a very long folder name that no short string holds/x/outer.zip::in/nested.zip::deep.txt");
+  for (TFSItem* node : nodes) {
+    SCOPED_TRACE(node->GetPath(false));
+    if (!node->Parent()) {
+      EXPECT_EQ(node->GetRelativePath(nullptr, false), node->GetPath(false));
+      continue;
+    }
+    EXPECT_EQ(node->GetPath(false), node->Parent()->GetPath(true) + node->Name());
+    EXPECT_EQ(node->GetPath(true), node->GetPath(false) + node->TrailingSeparator());
+    EXPECT_EQ(node->GetRelativePath(node->Parent(), true), node->Name() + node->TrailingSeparator());
+    const std::string full = node->GetPath(false);
+    for (TFSFolder* above = node->Parent(); above; above = above->Parent())
+      EXPECT_EQ(node->GetRelativePath(above, false), full.substr(above->GetPath(true).size()));
+    // Not above: the full path.
+    EXPECT_EQ(node->GetRelativePath(aside, false), full);
+    EXPECT_EQ(node->GetRelativePath(nullptr, false), full);
+  }
+}
+
 // A marked folder m with "*.txt", its subfolder s holding u (the folder
 // between) and f; each case marks differently and lists what is included.
 TEST(FSTree, MasksRecursionAndUnmarkedFoldersDecideInclusion) {
@@ -130,11 +167,16 @@ TEST(FSTree, MasksRecursionAndUnmarkedFoldersDecideInclusion) {
     bool Recurse;
     bool UnmarkU;
     const char* Included;
+    const char16_t* Masks = u"*.txt";
   };
+  // Path masks see the path below m.
   const Case cases[] = {
       {"own files only", false, false, "m/a.txt"},
       {"recursing", true, false, "m/a.txt m/s/b.txt m/s/u/c.txt"},
       {"recursing, unmarked between", true, true, "m/a.txt m/s/b.txt"},
+      {"a path mask", true, false, "m/s/b.txt m/s/u/c.txt", u"s/*.txt"},
+      {"a path mask two down", true, false, "m/s/u/c.txt", u"s/u/*"},
+      {"a path mask and a name mask", true, false, "m/a.doc m/s/u/c.txt", u"*/u/*;*.doc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -145,7 +187,7 @@ TEST(FSTree, MasksRecursionAndUnmarkedFoldersDecideInclusion) {
     std::vector<TFSFile*> files = {AddFile(*m, "a.txt"), AddFile(*m, "a.doc"), AddFile(*s, "b.txt"),
                                    AddFile(*u, "c.txt")};
     m->SetMarks(true, false);
-    m->SetMasks(u"*.txt", u"", false);
+    m->SetMasks(c.Masks, u"", false);
     m->SetRecurseMasks(c.Recurse);
     if (c.UnmarkU) u->SetMarks(false, true);
     owner.Root()->UpdateIncluded(false, true);
