@@ -269,6 +269,7 @@ void TVXEditorText::DataReset() {
   NotifyDataChanged();
   FEditStart = -1;
   FEditDelta = 0;
+  FEditsDeferred = false;
 }
 
 // ---- Widths shared by geometry, wrap and painting ----

@@ -706,6 +706,9 @@ class TVXEditorText : public TVXLinearEditor {
   std::int64_t FEditStart = -1;
   std::int64_t FEditEnd = 0;
   std::int64_t FEditDelta = 0;
+  // Some of them wait for the follow-up: the tables still hold the offsets
+  // from before them, so nothing is painted from the tables until then.
+  bool FEditsDeferred = false;
 
   // The open undo batch and the selection before it; null outside a batch.
   std::unique_ptr<TVXEditorUndoEdit> FUndoBatch;
@@ -819,6 +822,12 @@ class TVXEditorText : public TVXLinearEditor {
   // The background scan (text_tables.cpp, text_scan.cpp).
   friend class TThreadVXEditorTextParagraphs;
   void StartScan();
+  // The scan object, not started.
+  void BuildScan();
+  // Under the command lock: scan steps taken on this thread until the
+  // tables cover target; at the outermost wait what ends a scan (a wider
+  // margin, missing widths) is dealt with, and the steps go on.
+  void ScanHere(const TVXScanTarget& target, bool outermost);
   void ReleaseFinishedScan() const;
   bool DataUpdating() const;
   // The line table as a scan begins to wrap: only the first paragraph's

@@ -30,6 +30,9 @@ void TVXEditorText::BeginCommand(bool modifying) {
   if (modifying) StopParagraphThread();
   TVXLinearEditor::BeginCommand(modifying);
   ReleaseFinishedScan();
+  // The command's own moves read the positions' lines: after a change that
+  // cut the tables back, the scan steps taken here give them.
+  if (CommandLevel() == 1) RefreshTrackedLines();
 }
 
 void TVXEditorText::EndCommand(bool changed, bool keepStructure) {
@@ -48,6 +51,10 @@ void TVXEditorText::Lock() {
 void TVXEditorText::Unlock() {
   FScanState->CommandLocked = false;
   FScanState->CommandLock.Unlock();
+  // A scan stepped here during the command has no worker: it is dropped
+  // (or what ended it dealt with), and a worker goes on once the command
+  // is over.
+  if (FScanThread && !FScanThread->Started()) StopParagraphThread();
 }
 
 void TVXEditorText::InsertDataAt(const TCaretPos& pos, std::unique_ptr<TVXEditorData>& data,

@@ -337,6 +337,7 @@ void TVXEditorText::ChangedWhileScanning(TVXEditorData& piece, std::int64_t offs
 // ---- Deferred changes ----
 
 void TVXEditorText::DeferInsertion(std::int64_t offset, std::int64_t size) {
+  FEditsDeferred = true;
   if (FEditStart < 0) {
     FEditStart = offset;
     FEditEnd = offset + size;
@@ -354,6 +355,7 @@ void TVXEditorText::DeferInsertion(std::int64_t offset, std::int64_t size) {
 }
 
 void TVXEditorText::DeferDeletion(std::int64_t offset, std::int64_t size) {
+  FEditsDeferred = true;
   if (FEditStart < 0) {
     FEditStart = FEditEnd = offset;
     FEditDelta = -size;
@@ -494,6 +496,7 @@ void TVXEditorText::FinishEdit() {
     RememberEditPos();
     FEditStart = -1;
     FEditDelta = 0;
+    FEditsDeferred = false;
     if (TablesComplete())
       FTopLine = std::min(FTopLine, MoveVisibleLine(LineRecCount() - 1, -FLinesPerPage, -1));
     ScrollToCaret();

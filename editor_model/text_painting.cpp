@@ -46,7 +46,7 @@ void TVXEditorText::RangeOnLine(const TTextSelectionRange& range, std::int32_t l
 // ---- Lines ----
 
 void TVXEditorText::PaintLine(std::int32_t fromLine, std::int32_t toLine) {
-  if (!NotUpdating()) {
+  if (!NotUpdating() || FEditsDeferred) {
     FPendingFirstLine = std::min(FPendingFirstLine, fromLine);
     FPendingLastLine = std::max(FPendingLastLine, toLine);
     return;

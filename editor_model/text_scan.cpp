@@ -61,6 +61,7 @@ bool TThreadVXEditorText::Covers(const TVXScanTarget& t) const {
 }
 
 void TThreadVXEditorText::Await(const TVXScanTarget& target) {
+  if (!Started()) return;
   std::unique_lock<std::mutex> lock(FWakeLock);
   // A paused scan waits for the main thread: the tables are taken as they are.
   if (Covers(target) || FEnding.load() || Paused() || PauseRequested()) return;
@@ -80,6 +81,29 @@ void TThreadVXEditorText::Publish(std::int64_t reached, std::int32_t lines, std:
   if (FWaiting && Covers(FTarget)) {
     FWaiting = false;
     FWake.notify_all();
+  }
+}
+
+void TThreadVXEditorText::AwaitEnd() {
+  if (!Started()) return;
+  std::unique_lock<std::mutex> lock(FWakeLock);
+  FWake.wait(lock, [this] { return FEnding.load(); });
+}
+
+bool TThreadVXEditorText::TakeStep() {
+  const bool over = Step();
+  if (over) FStepsOver.store(true, std::memory_order_release);
+  return over;
+}
+
+bool TThreadVXEditorText::StepHere() {
+  if (StepsOver()) return true;
+  try {
+    return TakeStep();
+  } catch (const std::exception&) {
+    // The tables stay as far as they got.
+    FStepsOver.store(true, std::memory_order_release);
+    return true;
   }
 }
 
@@ -124,23 +148,31 @@ void TThreadVXEditorTextParagraphs::Execute() {
   try {
     for (;;) {
       // A command of the main thread holds the lock: changes it makes to the
-      // data still find this scan at its pause point.
-      while (!state.CommandLock.TryLockFor(std::chrono::milliseconds(2)))
+      // data still find this scan at its pause point, and the steps it takes
+      // itself may end the scan.
+      while (!state.CommandLock.TryLockFor(std::chrono::milliseconds(2))) {
         if (!PausePoint()) return;
-      bool over = true;
-      const std::int32_t digits = FMarginDigits;
-      if (!Terminated()) {
+        if (StepsOver()) {
+          Report();
+          return;
+        }
+      }
+      bool over = StepsOver();
+      bool grew = false;
+      if (!over && !Terminated()) {
+        const std::int32_t digits = FMarginDigits;
         try {
-          over = Step();
+          over = TakeStep();
         } catch (...) {
           state.CommandLock.Unlock();
           throw;
         }
+        grew = FMarginDigits != digits;
       }
       state.CommandLock.Unlock();
       if (Terminated()) return;
       const auto now = std::chrono::steady_clock::now();
-      if (FMarginDigits != digits || over || now - lastReport >= kReportInterval) {
+      if (grew || over || now - lastReport >= kReportInterval) {
         lastReport = now;
         Report();
       }

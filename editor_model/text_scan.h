@@ -8,15 +8,17 @@
 // publishes at once; it keeps nothing between steps, so a change of the
 // data (made while the scan is paused by the data's worker protocol) only
 // has to cut the tables back to before the change: the next step goes on
-// from the new last record.
+// from the new last record. Steps run under the command lock; while the
+// main thread holds it for a command, it takes the steps it needs itself.
 //
 // The tables never move under a reader (TStableArray): the scan appends
 // and publishes counts, so the main thread reads what was published without
 // a lock. Everything else the scan finds (a wider margin, the dominant line
 // break, that the wrap must start again) it leaves in the shared state; the
 // main thread takes it over. The main thread changes the tables only while
-// the scan is paused or gone. The scan never waits for the main thread; the
-// main thread never waits for the scan while it holds the command lock.
+// the scan is paused or gone, or under the command lock. The scan never
+// waits for the main thread; the main thread, holding the command lock,
+// waits for nothing the scan does under it.
 #pragma once
 
 #include <atomic>
@@ -97,8 +99,22 @@ class TThreadVXEditorText : public TThreadVXEditData {
   void TablesCut(std::int64_t reached, std::int32_t lines, std::int32_t wrapped) {
     Publish(reached, lines, wrapped, false);
   }
-  // Execute is over (the object may still be finishing).
-  bool Ended() const { return FEnding.load(std::memory_order_acquire); }
+  // Main thread, holding the command lock: the worker waits for the lock
+  // between its steps (or was never started), so the main thread takes a
+  // step itself. True when the scan is over; a read error ends it, as it
+  // does on the worker.
+  bool StepHere();
+  // A step, here or on the worker, found the scan over (complete, or ended
+  // for the main thread to go on): the worker leaves at its next look.
+  bool StepsOver() const { return FStepsOver.load(std::memory_order_acquire); }
+  // Main thread, once StepsOver: blocks until Ended. The worker wants
+  // nothing of this thread on its way out.
+  void AwaitEnd();
+  // Execute is over (the object may still be finishing), or the steps of a
+  // scan never started are.
+  bool Ended() const {
+    return FEnding.load(std::memory_order_acquire) || (!Started() && StepsOver());
+  }
   // It ended because the margin grew while wrapping at the view's width:
   // the wrap starts again with the new margin.
   bool NeedsRewrap() const { return FNeedsRewrap.load(std::memory_order_acquire); }
@@ -116,6 +132,12 @@ class TThreadVXEditorText : public TThreadVXEditData {
   // The published figures after a step.
   void Publish(std::int64_t reached, std::int32_t lines, std::int32_t wrapped, bool complete);
   void DoTerminate() override;
+  // One step under the command lock, on either thread: scan up to a batch
+  // of breaks, wrap up to a batch of paragraphs, publish. True when the
+  // scan is over.
+  virtual bool Step() = 0;
+  // Step, noting that the scan is over.
+  bool TakeStep();
 
   TVXEditorText& FModel;
   std::atomic<bool> FNeedsRewrap{false};
@@ -130,6 +152,7 @@ class TThreadVXEditorText : public TThreadVXEditData {
   TVXScanTarget FTarget;  // guarded by FWakeLock
   bool FWaiting = false;  // guarded by FWakeLock
   std::atomic<bool> FEnding{false};  // Execute is over
+  std::atomic<bool> FStepsOver{false};
   std::atomic<bool> FComplete{false};
   std::atomic<std::int64_t> FReachedOffset{0};
   std::atomic<std::int32_t> FPublishedLines{0};
@@ -152,11 +175,9 @@ class TThreadVXEditorTextParagraphs final : public TThreadVXEditorText {
 
  protected:
   void Execute() override;
+  bool Step() override;
 
  private:
-  // One step under the command lock: scan up to a batch of breaks, wrap up
-  // to a batch of paragraphs, publish. True when the scan is over.
-  bool Step();
   // The next batch of paragraphs with an end record wrapped into the line
   // table; false when widths were missing (nothing entered).
   bool WrapBatch();

@@ -63,8 +63,17 @@ void TVXEditorText::BeginScanWait(const TVXScanTarget& target) const {
   // a scan that ended to wrap again waits for the outermost.
   if (FScanState->WaitNesting > 0) {
     ++FScanState->WaitNesting;
-    if (FScanThread && !FScanState->CommandLocked && !FScanThread->Ended())
+    if (FScanState->CommandLocked)
+      self.ScanHere(target, false);
+    else if (FScanThread && !FScanThread->Ended())
       FScanThread->Await(target);
+    return;
+  }
+  if (FScanState->CommandLocked) {
+    self.ReleaseFinishedScan();
+    self.ScanHere(target, true);
+    self.TakeScanResults();
+    ++FScanState->WaitNesting;
     return;
   }
   for (;;) {
@@ -72,15 +81,35 @@ void TVXEditorText::BeginScanWait(const TVXScanTarget& target) const {
     // A scan held back during a change or a command (or ended to wrap
     // again) goes on now.
     if (FScanPending && !FScanThread && CommandLevel() == 0) self.StartParagraphThread();
-    // Under the command lock the scan cannot move: the tables are taken as
-    // they are.
-    if (!FScanThread || FScanState->CommandLocked || FScanThread->Covers(target)) break;
+    if (!FScanThread || FScanThread->Covers(target)) break;
     FScanThread->Await(target);
     // Covered, or paused for a change: the tables are taken as they are.
     if (!FScanThread->Ended()) break;
   }
   self.TakeScanResults();
   ++FScanState->WaitNesting;
+}
+
+void TVXEditorText::ScanHere(const TVXScanTarget& target, bool outermost) {
+  // Nothing moves during a change of the data: its tables are being cut.
+  while (!DataUpdating() && Data()) {
+    if (FScanThread && FScanThread->StepsOver()) {
+      // What ended it (a wider margin, missing widths) is dealt with at the
+      // outermost wait only: it may start the line table again.
+      if (!outermost) return;
+      FScanThread->AwaitEnd();
+      ReleaseFinishedScan();
+      if (FScanThread) return;  // a change's scan, freed after it
+    }
+    if (!FScanThread) {
+      if (!FScanPending || TablesComplete()) return;
+      // Started once the command is over (or dropped with the lock).
+      FScanPending = false;
+      BuildScan();
+    }
+    if (FScanThread->Covers(target)) return;
+    FScanThread->StepHere();
+  }
 }
 
 void TVXEditorText::EndScanWait() const { --FScanState->WaitNesting; }
@@ -135,9 +164,11 @@ void TVXEditorText::ReleaseFinishedScan() const {
   } else if (wrapFailed) {
     self.FWordWrap = 0;
     self.ResetLinesForScan();
+    self.FRecalcAfterScan = true;
   } else if (rewrap) {
     // The margin grew: the wrap starts again at the first paragraph with it.
     self.ResetLinesForScan();
+    self.FRecalcAfterScan = true;
     FScanState->WrapRestarts.fetch_add(1, std::memory_order_relaxed);
   } else {
     return;
@@ -170,9 +201,15 @@ void TVXEditorText::StartParagraphThread() {
 }
 
 void TVXEditorText::StartScan() {
+  BuildScan();
+  FScanThread->Start();
+}
+
+void TVXEditorText::BuildScan() {
   if (!FLinesShared) FFixedIndentFits = FixedIndentFits(FWordWrap > 0 ? FWordWrap : PixelWrapWidth());
   FScanThread = std::make_unique<TThreadVXEditorTextParagraphs>(*this);
-  FScanThread->Start();
+  // Readers take what the tables hold now without a step.
+  PublishCutTables();
 }
 
 void TVXEditorText::ResetLinesForScan() {
@@ -250,12 +287,13 @@ void TVXEditorText::ScanProgressed() {
 }
 
 void TVXEditorText::RefreshTrackedLines() {
-  if (!FRecalcAfterScan || !Data()) return;
+  // Deferred edits: the command's follow-up places every position.
+  if (!FRecalcAfterScan || !Data() || FEditsDeferred) return;
   std::int64_t furthest = 0;
   ForEachTrackedPos([&](TTextCaretPos& pos) { furthest = std::max(furthest, pos.Offset); });
   {
-    // The line of the furthest position needs its end record. Under the
-    // command lock the scan cannot get there: later, then.
+    // The line of the furthest position needs its end record (under the
+    // command lock taken here); a paused scan gets there later.
     TScanWait wait(*this);
     wait.ForOffset(furthest);
     if (!TablesComplete() && Lines().Last().Start <= furthest) return;

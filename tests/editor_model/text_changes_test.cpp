@@ -274,6 +274,46 @@ TEST(TextChangesTest, ADeletionInACommandMovesTheSearchRange) {
   EXPECT_EQ(rig.Model->SearchRange().End.Column, 4);
 }
 
+// Data that notes reads of text reaching past its end.
+class TEndCheckedData final : public TVXEditorDataBuffered {
+ public:
+  int ReadsPastEnd = 0;
+  void GetText(const TVXDataCursor& cursor, WideString& text, std::int64_t endPos) override {
+    if (endPos > Size) {
+      ++ReadsPastEnd;
+      endPos = Size;
+    }
+    TVXEditorDataBuffered::GetText(cursor, text, endPos);
+  }
+};
+
+// Edits a command level defers leave the tables at the old offsets until
+// the level ends: nothing paints from them before (the old records of the
+// last lines shown lie past the end of the text).
+TEST(TextChangesTest, DeferredEditsPaintOnlyAfterTheFollowUp) {
+  std::u16string text;
+  for (int i = 10; i < 40; ++i) {
+    const std::string line = "line" + std::to_string(i) + "\n";
+    text.append(line.begin(), line.end());
+  }
+  TTextRig rig;
+  auto data = std::make_unique<TEndCheckedData>();
+  data->Format = dfWin1252;
+  data->SetupDataFormat();
+  data->InsertTextAt(0, text);
+  TEndCheckedData& checked = *data;
+  rig.Model->SetData(data.get());
+  rig.Data = std::move(data);
+  rig.Model->ClampOffset(rig.Data->Size);
+  rig.Model->BeginCommand(false);
+  rig.Model->SelectOffsets(false, 7 * 26, 7 * 28);
+  rig.Model->DeleteSelection();
+  rig.Model->EndCommand(true, false);
+  EXPECT_EQ(checked.ReadsPastEnd, 0);
+  text.erase(7 * 26, 14);
+  ExpectTablesFresh(rig, text, dfWin1252);
+}
+
 // A change that no undo step records leaves no older step to replay at
 // shifted offsets.
 TEST(TextChangesTest, AChangeOutsideABatchClearsTheUndoLists) {

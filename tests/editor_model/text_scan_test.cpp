@@ -330,6 +330,16 @@ void EditStep(TEditRig& edit, unsigned kind, std::int64_t at, unsigned pick) {
       model.Backspace();
       after(0);
       break;
+    case 9:
+      // Inside a command the scan does not move on its own.
+      if (pick & 1)
+        model.InsertTypedCharWide(u'y');
+      else
+        model.Backspace();
+      model.BeginCommand(false);
+      after(1);
+      model.EndCommand(false, false);
+      break;
     default:
       model.LineFromOffset(at);
       break;
@@ -337,9 +347,11 @@ void EditStep(TEditRig& edit, unsigned kind, std::int64_t at, unsigned pick) {
 }
 
 // Random typing, deleting, block commands (alone and inside a command that
-// changes nothing), undo, redo, caret moves and reads while the scan runs,
-// the same steps on a model whose tables are built at once: both end with
-// the same text and caret, and the tables equal a fresh whole scan of it.
+// changes nothing), typing followed by a command that reads the caret's
+// line (alone and inside a command), undo, redo, caret moves and reads
+// while the scan runs, the same steps on a model whose tables are built at
+// once: both end with the same text and caret, and the tables equal a fresh
+// whole scan of it.
 TEST(TextScanTest, EditsDuringTheScanKeepTheTablesRight) {
   TWatchdog watchdog(300);
   for (const TScanCase& mode : {kModes[0], kModes[2], kModes[3]}) {
@@ -352,7 +364,7 @@ TEST(TextScanTest, EditsDuringTheScanKeepTheTablesRight) {
       for (int step = 0; step < 80; ++step) {
         const std::int64_t size = scanned.Rig.Data->Size;
         const std::int64_t at = static_cast<std::int64_t>(random() % (size + 1));
-        const unsigned kind = random() % 10, pick = random();
+        const unsigned kind = random() % 11, pick = random();
         EditStep(scanned, kind, at, pick);
         EditStep(whole, kind, at, pick);
         if (random() % 4 == 0) Pump();
