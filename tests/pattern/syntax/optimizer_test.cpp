@@ -256,6 +256,18 @@ TEST(Optimizer, StartPairs) {
     EXPECT_TRUE(Compile(regex)->FStartPairs.empty()) << regex;
 }
 
+// A character above U+FFFF is a pair whose high surrogate the first-
+// character sets stand for it by: a negated class with a surrogate among its
+// members still lets the pair through.
+TEST(Optimizer, FirstCharactersKeepPairs) {
+  const std::string subject = "a\xF0\x9F\x98\x80x yy";
+  for (const char* regex : {"[^a\\uD83D]x|yy", "[^\\uD83D-\\uDBFF]x|yy", "(?:[^a\\uD83D]|b)x|yy"}) {
+    const std::string expected = test::MatchAll(Compile(regex, TOptimizeSwitches::None()).release(), subject);
+    EXPECT_EQ(test::MatchAll(Compile(regex).release(), subject), expected) << regex;
+    EXPECT_NE(expected, "") << regex;
+  }
+}
+
 // Regexes whose shapes the rewrites touch, the faulty ones among them.
 const char* const kCorpus[] = {
     "cat|car|dog", "ab|xy|ac", "x*xy|x*", "(?:a+?)+", "(?:a?)+?", "(?>a+?)b", "(a+)", "(a)+",
