@@ -183,11 +183,14 @@ void TVXEditorIDE::FoldsChanged() {
 
 void TVXEditorIDE::ExtendHiddenIndex(std::int32_t line) {
   THiddenIndex& index = FHidden;
+  // Only the outermost wait may start the wrap again (LinesRestarted drops
+  // the index): it comes before the index is read.
+  TScanWait wait(*this);
+  wait.ForParagraph(0);
   if (!index.Started) {
     index.Started = true;
     index.Next = FFirstFold;
   }
-  TScanWait wait(*this);
   for (; index.Next; index.Next = index.Next->NextByStart) {
     const TFoldingPoint& fold = *index.Next;
     if (!fold.Collapsed) continue;

@@ -255,6 +255,7 @@ class TVXEditorIDE : public TVXEditorSyntax {
   // at once as with complete tables, numbered as the scan will number the
   // paragraphs again.
   void ChangedBeforeCut(TVXEditorData& piece, std::int64_t offset, bool insertion) override;
+  void LinesRestarted() override { FoldsChanged(); }
 
  protected:
   explicit TVXEditorIDE(TVXEditorBaseView* view);

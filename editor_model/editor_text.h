@@ -373,6 +373,9 @@ class TVXEditorText : public TVXLinearEditor {
   // the text from the last record before the change to the first break
   // behind it.
   TParagraphShift ShiftOfChange(TVXEditorData& piece, std::int64_t offset, bool insertion);
+  // The line table starts again for the scan to fill (a rewrap after the
+  // margin grew, a wrap that failed): line numbers known before are void.
+  virtual void LinesRestarted();
   // A change was made while the tables are incomplete; they are cut back
   // after this returns, and no LinesInserted, LinesDeleted or LinesChanged
   // follows.

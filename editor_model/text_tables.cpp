@@ -220,16 +220,19 @@ void TVXEditorText::ResetLinesForScan() {
     FLines.Release();
     FLineIndents.clear();
     state.Complete.store(state.ParagraphsComplete.load());
-    return;
+  } else {
+    FLinesShared = false;
+    FLines.Clear();
+    FLines.Reserve(std::max(FParagraphs.Capacity(), kMinCapacity));
+    FLines.Add(FParagraphs[0].Start, FParagraphs[0].BreakBefore);
+    FLineIndents.clear();
+    if (FWordWrapIndent < 0) FLineIndents.push_back(0);
+    state.Complete.store(false);
   }
-  FLinesShared = false;
-  FLines.Clear();
-  FLines.Reserve(std::max(FParagraphs.Capacity(), kMinCapacity));
-  FLines.Add(FParagraphs[0].Start, FParagraphs[0].BreakBefore);
-  FLineIndents.clear();
-  if (FWordWrapIndent < 0) FLineIndents.push_back(0);
-  state.Complete.store(false);
+  LinesRestarted();
 }
+
+void TVXEditorText::LinesRestarted() {}
 
 void TVXEditorText::CutTablesForScan(std::int64_t offset) {
   TVXTextScanState& state = *FScanState;

@@ -176,5 +176,56 @@ TEST(FoldScanTest, AStyleBeyondTheScannedPartIsKept) {
   EXPECT_EQ(rig.Model.ParagraphStyles()[49999], 7u);
 }
 
+// The margin grows while the scan wraps at the view's width, so the wrap
+// starts again: what the visible-line walks knew of the hidden lines goes
+// with the old lines.
+TEST(FoldScanTest, ARestartedWrapVoidsTheHiddenLinesKnown) {
+  // Four long paragraphs of words from 1 to 12 letters, wrapped anew when
+  // the margin takes a digit more.
+  std::u16string text;
+  unsigned seed = 34;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) text += u'\n';
+    for (int w = 0; w < 400; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      text += std::u16string(1 + (seed >> 16) % 12, u'w') + u' ';
+    }
+  }
+  for (int i = 0; i < 20000; ++i) text += u"\nline";
+  auto setUp = [&](test::TFoldRig& rig, std::int64_t threshold, std::int64_t gate) {
+    rig.Model.SetNumberLines(numLines);
+    rig.Model.SetWordWrap(-1, 0);
+    rig.Model.BackgroundScanThreshold = threshold;
+    auto data = std::make_unique<test::TCountingData>();
+    data->Format = dfWin1252;
+    data->SetupDataFormat();
+    data->InsertTextAt(0, text);
+    data->Gate = gate;  // the scan waits there, below 9,998 lines
+    test::TCountingData& counting = *data;
+    rig.Data = std::move(data);
+    rig.Model.SetData(rig.Data.get());
+    rig.Apply({0}, {3}, true);
+    return &counting;
+  };
+  test::TFoldRig rig;
+  test::TCountingData* data = setUp(rig, 4096, 4 * 3000 + 9000 * 5);
+  // The walks learn the hidden lines before the margin grows.
+  EXPECT_GT(rig.Model.CountVisibleLines(0, 400), 0);
+  EXPECT_EQ(rig.Model.ScanWrapRestarts(), 0);
+  data->Gate = INT64_MAX;
+  rig.Model.LineCount();
+  while (CheckSynchronize(0)) {
+  }
+  ASSERT_EQ(rig.Model.ScanWrapRestarts(), 1);
+  std::vector<bool> hidden;
+  for (std::int32_t line = 0; line < 400; ++line) hidden.push_back(rig.Model.LineHidden(line));
+  const std::int32_t visible = rig.Model.CountVisibleLines(0, 400);
+  // What a walk learns from nothing on the final lines.
+  rig.Model.FoldsChanged();
+  for (std::int32_t line = 0; line < 400; ++line)
+    EXPECT_EQ(hidden[static_cast<std::size_t>(line)], rig.Model.LineHidden(line)) << line;
+  EXPECT_EQ(visible, rig.Model.CountVisibleLines(0, 400));
+}
+
 }  // namespace
 }  // namespace scandroft
