@@ -29,6 +29,9 @@ bool TVXEditorData::IsValidPosition(const TVXDataCursor& cursor) {
 
 void TVXEditorData::GetText(const TVXDataCursor& cursor, WideString& text, std::int64_t endPos) {
   text.clear();
+  // Reading stops at the data's end: a stale end from a caller gives a short
+  // text, never a reader stuck at the last position.
+  endPos = std::min(endPos, Size);
   if (endPos <= cursor.Position) return;
   if (MinBytesPerChar <= 0) throw EInvalidOperation("Editor data has no valid data format");
   TVXDataCursor c = cursor;

@@ -309,6 +309,28 @@ TEST(EditorData, UndefinedFormatIsRefusedNotDividedBy) {
   EXPECT_FALSE(d->EqualsText(u"abcd"));
 }
 
+TEST(EditorData, TextPastTheEndStopsAtTheEnd) {
+  const struct {
+    const char* Bytes;
+    TVXDataFormat Format;
+    const char16_t* Text;
+  } cases[] = {
+      {"ab\xC3\xA9", dfUTF8, u"ab\u00e9"},
+      {"a\0b\0", dfUTF16LE, u"ab"},
+      {"xyz", dfWin1252, u"xyz"},
+  };
+  for (const auto& c : cases) {
+    const std::size_t length = c.Format == dfUTF16LE ? 4 : std::char_traits<char>::length(c.Bytes);
+    auto d = TVXEditorDataBigBuffer::CreateFromString(std::string(c.Bytes, length), c.Format);
+    WideString s;
+    d->GetText(TVXDataCursor(0), s, d->Size + 7);
+    EXPECT_EQ(s, c.Text) << c.Bytes;
+    TVXDataCursor last(d->Size);
+    d->GetText(last, s, d->Size + 1);
+    EXPECT_TRUE(s.empty());
+  }
+}
+
 TEST(WideStringData, CopyRangeIsOwnedByTheCaller) {
   TVXEditorDataWideString d(u"hello");
   auto part = d.CopyRange(8, 2);
