@@ -81,7 +81,9 @@ TEST(FindFSItem, AgreesWithLowerBoundForZeroToFiftyNames) {
       SCOPED_TRACE(std::to_string(count) + " names, probe " + name);
       EXPECT_EQ(index, expected - names.begin());
       EXPECT_EQ(found != nullptr, expected != names.end() && *expected == name);
-      if (found) EXPECT_EQ(found->Name(), name);
+      if (found) {
+        EXPECT_EQ(found->Name(), name);
+      }
     }
   }
 }
@@ -291,7 +293,9 @@ TEST(FSTree, FindOrCreateChildFlagsWithoutTheDisk) {
     TFSItem* found = m->FindOrCreateChild(c.Path, c.OnlyExisting, c.Create, false);
     EXPECT_EQ(found ? found->GetPath(false) : "", c.Result);
     EXPECT_EQ(Children(*m), c.Children);
-    if (found && found != m && std::string(c.Path) != "old.txt") EXPECT_FALSE(found->Exists());
+    if (found && found != m && std::string(c.Path) != "old.txt") {
+      EXPECT_FALSE(found->Exists());
+    }
   }
 }
 
@@ -513,7 +517,9 @@ TEST(FSTreeCopies, MergingAScannedSourceDropsWhatItLacks) {
     EXPECT_EQ(l->Scanned(), watched);
     EXPECT_EQ(Children(*l), watched ? "both.txt new.txt" : "both.txt gone.txt new.txt");
     EXPECT_TRUE(l->Files(0)->Marked());
-    if (!watched) EXPECT_FALSE(l->Files(1)->Marked()) << "kept, marks cleared";
+    if (!watched) {
+      EXPECT_FALSE(l->Files(1)->Marked()) << "kept, marks cleared";
+    }
   }
 }
 
