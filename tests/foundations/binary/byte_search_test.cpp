@@ -178,6 +178,20 @@ TEST(ByteSearch, MatchBytesCases) {
   }
 }
 
+// One search text (the first) and all of them from a, against the naive search.
+void ExpectNaiveResults(TVXByteRunSource& s, const TBytes& d, const std::vector<TBytes>& ps,
+                        std::int64_t a, std::int64_t l, const TVXByteSearchOptions& o) {
+  std::int64_t pos = a, ref = a, other = 0, refOther = 0;
+  const int refIndex = NaiveFindAny(d, {ps[0]}, ref, l, refOther, o.IgnoreCase);
+  EXPECT_EQ(FindBytesIn(s, ps[0], pos, l, o), refIndex < 0 ? -1 : refOther);
+  EXPECT_EQ(pos, ref);
+  pos = ref = a;
+  const int want = NaiveFindAny(d, ps, ref, l, refOther, o.IgnoreCase);
+  EXPECT_EQ(FindAnyBytesIn(s, ps, pos, l, other, o), want);
+  EXPECT_EQ(other, refOther);
+  EXPECT_EQ(pos, ref);
+}
+
 // KMP over chopped runs against the naive search, over a small alphabet so
 // that partial matches and periodic patterns are common.
 TEST(ByteSearch, AgreesWithNaiveSearchOnRandomData) {
@@ -200,16 +214,7 @@ TEST(ByteSearch, AgreesWithNaiveSearchOnRandomData) {
     o.IgnoreCase = fold;
     SCOPED_TRACE(round);
 
-    std::int64_t pos = a, ref = a, other = 0, refOther = 0;
-    const int refIndex = NaiveFindAny(d, {ps[0]}, ref, l, refOther, fold);
-    EXPECT_EQ(FindBytesIn(s, ps[0], pos, l, o), refIndex < 0 ? -1 : refOther);
-    EXPECT_EQ(pos, ref);
-
-    pos = ref = a;
-    const int want = NaiveFindAny(d, ps, ref, l, refOther, fold);
-    EXPECT_EQ(FindAnyBytesIn(s, ps, pos, l, other, o), want);
-    EXPECT_EQ(other, refOther);
-    EXPECT_EQ(pos, ref);
+    ExpectNaiveResults(s, d, ps, a, l, o);
   }
 }
 
@@ -283,16 +288,8 @@ TEST(ByteSearch, FilteredSearchesAgreeWithNaiveSearchOverRuns) {
     o.IgnoreCase = fold;
     SCOPED_TRACE(round);
 
-    std::int64_t pos = a, ref = a, other = 0, refOther = 0;
-    const int refIndex = NaiveFindAny(d, {ps[0]}, ref, l, refOther, fold);
-    ASSERT_EQ(FindBytesIn(s, ps[0], pos, l, o), refIndex < 0 ? -1 : refOther);
-    ASSERT_EQ(pos, ref);
-
-    pos = ref = a;
-    const int want = NaiveFindAny(d, ps, ref, l, refOther, fold);
-    ASSERT_EQ(FindAnyBytesIn(s, ps, pos, l, other, o), want);
-    ASSERT_EQ(other, refOther);
-    ASSERT_EQ(pos, ref);
+    ExpectNaiveResults(s, d, ps, a, l, o);
+    if (testing::Test::HasFailure()) return;
   }
 }
 
