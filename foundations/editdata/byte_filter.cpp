@@ -14,12 +14,7 @@ namespace {
 
 using TProbe = TVXNeedleFilter::TProbe;
 
-inline std::uint8_t Fold(std::uint8_t b) {
-  return (b >= 'a' && b <= 'z') ? static_cast<std::uint8_t>(b - 0x20) : b;
-}
-
 inline bool IsUpper(std::uint8_t b) { return b >= 'A' && b <= 'Z'; }
-
 
 // Folded, a needle letter stands for both cases, as common as the commoner.
 int RankOf(std::uint8_t b, bool fold) {
@@ -120,7 +115,7 @@ TVXNeedleFilter::TVXNeedleFilter(TByteView needle, bool fold, TVXVectorLevel lev
 bool TVXNeedleFilter::NeedleAt(const std::uint8_t* p) const {
   if (!FFold) return std::memcmp(p, FNeedle.data(), FNeedle.size()) == 0;
   for (std::size_t i = 0; i < FNeedle.size(); ++i)
-    if (Fold(p[i]) != FNeedle[i]) return false;
+    if (FoldByte(p[i]) != FNeedle[i]) return false;
   return true;
 }
 
@@ -279,7 +274,7 @@ bool TVXPackedFilter::BucketAt(unsigned bucket, const std::uint8_t* p) const {
     const TBytes& n = FNeedles[FOrder[i]];
     std::size_t j = 0;
     if (FFold) {
-      while (j < n.size() && Fold(p[j]) == n[j]) ++j;
+      while (j < n.size() && FoldByte(p[j]) == n[j]) ++j;
     } else {
       while (j < n.size() && p[j] == n[j]) ++j;
     }

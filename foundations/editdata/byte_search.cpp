@@ -14,10 +14,6 @@ namespace {
 // Bytes scanned between two looks at the abort flag.
 constexpr std::int64_t kAbortPollBytes = 4096;
 
-inline std::uint8_t Fold(std::uint8_t b) {
-  return (b >= 'a' && b <= 'z') ? static_cast<std::uint8_t>(b - 0x20) : b;
-}
-
 // The scan state of one pattern: Knuth's improved failure table over the
 // pattern (reversed for a backward scan), indices from 1 as in the textbook.
 class TKmpState {
@@ -91,7 +87,7 @@ bool Scan(TVXByteRunSource& source, std::int64_t& pos, std::int64_t limit,
         const std::uint8_t* const end = p + chunk;
         const std::uint8_t* const runEnd = p + left;
         for (const std::uint8_t* q = skip.Forward(p, end, runEnd); q < end; q = skip.Forward(q, end, runEnd)) {
-          const std::uint8_t c = kFold ? Fold(*q) : *q;
+          const std::uint8_t c = kFold ? FoldByte(*q) : *q;
           ++q;
           if (step(c)) {
             pos += q - p;
@@ -103,7 +99,7 @@ bool Scan(TVXByteRunSource& source, std::int64_t& pos, std::int64_t limit,
         const std::uint8_t* const begin = p - chunk;
         for (const std::uint8_t* q = skip.Backward(begin, p); q > begin; q = skip.Backward(begin, q)) {
           --q;
-          const std::uint8_t c = kFold ? Fold(*q) : *q;
+          const std::uint8_t c = kFold ? FoldByte(*q) : *q;
           if (step(c)) {
             pos -= p - q;
             return true;

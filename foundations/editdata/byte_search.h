@@ -51,6 +51,11 @@ class TVXMemoryRunSource final : public TVXByteRunSource {
   TByteView FBytes;
 };
 
+// How a search that ignores case reads a byte: a-z as A-Z, nothing else.
+inline std::uint8_t FoldByte(std::uint8_t b) {
+  return (b >= 'a' && b <= 'z') ? static_cast<std::uint8_t>(b - 0x20) : b;
+}
+
 struct TVXByteSearchOptions {
   bool IgnoreCase = false;
   // Cleared when a search starts and polled while it scans; nullptr: none.
