@@ -106,6 +106,11 @@ class TScandroftCore {
   // Files above this many bytes are searched through a window; -1: the
   // machine's figure (a third of the free memory, at least 20,000,000).
   std::int64_t InMemoryLimitOverride = -1;
+  // Files below the in-memory limit but above this many bytes are read
+  // through the window as well: the thread's read buffer then never grows
+  // past it, and a few large files do not make every later read touch
+  // fresh memory.
+  std::int64_t WholeReadLimit = 1 << 20;
 
   TScandroftPrefs& GetPrefs() const;
 

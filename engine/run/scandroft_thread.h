@@ -87,6 +87,9 @@ class TScandroftThread : public TThread {
   void FreeInput();
   void RememberSourceState(const std::string& path);
   std::int64_t InMemoryLimit() const;
+  // What is read whole: the in-memory limit, capped by the core's
+  // WholeReadLimit.
+  std::int64_t WholeReadLimit() const;
 
   // ---- searching (thread_search.cpp, thread_sections.cpp) ----
   void SearchFile();

@@ -37,10 +37,11 @@ namespace {
 
 constexpr std::int64_t kFindLimit = 262144;
 constexpr std::int64_t kLeastInMemoryLimit = 20000000;
-constexpr std::size_t kKeptReadBuffer = 64 << 20;
 // What format detection looks at: a larger file that this much shows to
 // be binary is skipped without reading the rest.
 constexpr std::int64_t kDetectSpan = 65536;
+// What the read buffer is given when it first grows.
+constexpr std::int64_t kReadBufferRoom = 1 << 20;
 
 // Removes a file when it goes out of scope (an archive member's copy).
 struct TTempFileGuard {
@@ -57,6 +58,11 @@ std::int64_t TScandroftThread::InMemoryLimit() const {
   if (Core.InMemoryLimitOverride >= 0) return Core.InMemoryLimitOverride;
   static const std::int64_t machine = std::max(scandroft::InMemoryLimit(3), kLeastInMemoryLimit);
   return machine;
+}
+
+std::int64_t TScandroftThread::WholeReadLimit() const {
+  const std::int64_t limit = InMemoryLimit();
+  return Core.WholeReadLimit >= 0 ? std::min(limit, Core.WholeReadLimit) : limit;
 }
 
 void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath, TFSArchive* archive,
@@ -190,7 +196,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
       const std::int64_t size = stream->SizeAtOpen();
       if (size > 0 || !A.HasSections()) {
         FInputStream = std::move(stream);
-        if (!hex && size > kDetectSpan && size <= InMemoryLimit() && SkippedByItsStart(choice)) return;
+        if (!hex && size > kDetectSpan && size <= WholeReadLimit() && SkippedByItsStart(choice)) return;
         LoadFileData(*FInputStream, size, choice.DataFormat, !hex);
       }
     }
@@ -262,9 +268,16 @@ bool TScandroftThread::SkippedByItsStart(const TDataFormatChoice& choice) {
 
 void TScandroftThread::LoadFileData(TStream& stream, std::int64_t size, TVXDataFormat format, bool detectBom) {
   std::unique_ptr<TVXEditorDataBinary> data;
-  if (size > InMemoryLimit()) {
+  const std::int64_t wholeLimit = WholeReadLimit();
+  if (size > wholeLimit) {
     data = std::make_unique<TVXEditorDataStreamReader>(stream, 0, size, format, detectBom);
   } else {
+    // Room for the largest whole read at once: growing step by step would
+    // copy into fresh memory each time.
+    if (FReadBuffer.capacity() < std::uint64_t(size)) {
+      TBytes().swap(FReadBuffer);
+      FReadBuffer.reserve(std::size_t(std::max(size, std::min(wholeLimit, kReadBufferRoom))));
+    }
     data = TVXEditorDataBigBuffer::CreateFromStreamReusing(stream, size, format, detectBom, std::move(FReadBuffer));
     FInputStream.reset();
   }
@@ -308,12 +321,8 @@ void TScandroftThread::DetectFileFormat(bool detectXML, bool detectBinary, bool 
 }
 
 void TScandroftThread::FreeInput() {
-  // The bytes of a file read whole serve the next one; a very large array
-  // is let go.
-  if (auto* whole = dynamic_cast<TVXEditorDataBigBuffer*>(FInput.get())) {
-    FReadBuffer = whole->TakeBuffer();
-    if (FReadBuffer.size() > kKeptReadBuffer) TBytes().swap(FReadBuffer);
-  }
+  // The bytes of a file read whole serve the next one.
+  if (auto* whole = dynamic_cast<TVXEditorDataBigBuffer*>(FInput.get())) FReadBuffer = whole->TakeBuffer();
   FInput.reset();
   FInputStream.reset();
 }

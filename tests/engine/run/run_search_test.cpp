@@ -234,25 +234,41 @@ TEST_F(SearchRun, EmptyMainPartMatchesEveryFile) {
   EXPECT_EQ(Matched(out), "a.txt,b.txt");
 }
 
+// A file goes through the window when it is above the in-memory limit, or
+// above the size read whole; either way its matches are those of the file
+// read whole.
 TEST_F(SearchRun, WindowedFilesGiveTheSameMatchesAsFilesInMemory) {
-  std::string text(600 * 1024, 'x');
+  std::string text(1300 * 1024, 'x');
   text.replace(262140, 10, "0123456789");
-  for (int i = 0; i < 600; ++i) text[std::size_t(i) * 1000 + 7] = 'Q';
+  text.replace(1048570, 10, "0123456789");
+  for (int i = 0; i < 1300; ++i) text[std::size_t(i) * 1000 + 7] = 'Q';
   Put("big.txt", text);
   SetRegex(Action, atSearch, "0123456789|Q");
   Action.CaseSensitive = true;
+  Core.WholeReadLimit = -1;
   TRunOutcome whole = Run(emPreview);
-  Core.InMemoryLimitOverride = 1 << 16;
-  TRunOutcome windowed = Run(emPreview);
   TResultsFile* a = Record(whole, Dir / "big.txt");
-  TResultsFile* b = Record(windowed, Dir / "big.txt");
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->MatchCount(), 601);
-  ASSERT_EQ(b->MatchCount(), a->MatchCount());
-  ASSERT_EQ(b->SectionCount(), a->SectionCount());
-  for (int i = 0; i < a->SectionCount(); ++i)
-    for (int j = 0; j < a->Sections(i)->MatchCount(); ++j)
-      EXPECT_EQ(a->Sections(i)->Matches(j)->FileStart(), b->Sections(i)->Matches(j)->FileStart());
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->MatchCount(), 1302);
+  struct TWay {
+    const char* Name;
+    std::int64_t InMemoryLimit, WholeReadLimit;
+  };
+  for (const TWay& way : {TWay{"above the in-memory limit", 1 << 16, -1},
+                          TWay{"above the whole read", -1, 1 << 16},
+                          TWay{"above the default whole read", -1, TScandroftCore().WholeReadLimit}}) {
+    SCOPED_TRACE(way.Name);
+    Core.InMemoryLimitOverride = way.InMemoryLimit;
+    Core.WholeReadLimit = way.WholeReadLimit;
+    TRunOutcome windowed = Run(emPreview);
+    TResultsFile* b = Record(windowed, Dir / "big.txt");
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->MatchCount(), a->MatchCount());
+    ASSERT_EQ(b->SectionCount(), a->SectionCount());
+    for (int i = 0; i < a->SectionCount(); ++i)
+      for (int j = 0; j < a->Sections(i)->MatchCount(); ++j)
+        EXPECT_EQ(a->Sections(i)->Matches(j)->FileStart(), b->Sections(i)->Matches(j)->FileStart());
+  }
 }
 
 // A file larger than what format detection reads is judged by its start
