@@ -41,6 +41,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
 #include "pattern/engine/pattern_graph.h"
+#include "platform/batch_memory.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/settings.h"
@@ -205,6 +206,7 @@ bool AnyFileError(const TScandroftResults& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseBatchAllocation();
   InitFoundations();
   InitModel();
   InitUi();

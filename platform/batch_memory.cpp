@@ -1,0 +1,43 @@
+#include "platform/batch_memory.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace scandroft {
+
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+
+}  // namespace
+
+bool UseBatchAllocation(std::size_t heapReserve) {
+  // A thread's own arena grows a page at a time, each step an mprotect and
+  // a fault; the one heap below grows by the reserve.
+  ::mallopt(M_ARENA_MAX, 1);
+  ::mallopt(M_TOP_PAD, int(heapReserve));
+  ::mallopt(M_TRIM_THRESHOLD, int(heapReserve * 2));
+  // Read buffers and windows come from the heap and are reused, instead of
+  // being mapped and unmapped (and faulted in) file after file.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
+  // Grow the heap by the reserve now, so that the whole of it can be
+  // advised at once: a later extension would be a separate mapping.
+  const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  void* probe = std::malloc(256 << 10);
+  // Used, or the compiler drops the pair.
+  if (probe) *static_cast<volatile char*>(probe) = 0;
+  const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  std::free(probe);
+  if (before == std::uintptr_t(-1) || after <= before) return false;
+  const std::uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = after & ~(kHugePage - 1);
+  if (end <= start) return false;
+  return ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
+}
+
+}  // namespace scandroft

@@ -1,0 +1,19 @@
+// The allocator of a batch program: one that walks many files, builds up
+// its results and exits. On a machine where every fresh page costs a fault
+// (a virtual machine's most of all) such a run spends much of its time
+// faulting in small pieces of heap.
+#pragma once
+
+#include <cstddef>
+
+namespace scandroft {
+
+// Called first thing in main, before any thread starts: every thread
+// allocates from the one heap, which grows in steps of HeapReserve bytes
+// (address space only; untouched pages cost nothing), keeps what is freed
+// for later allocations instead of handing it back, and is advised to use
+// huge pages. Returns false when the reserve could not be marked for huge
+// pages; the rest holds either way.
+bool UseBatchAllocation(std::size_t heapReserve = std::size_t(256) << 20);
+
+}  // namespace scandroft
