@@ -3,14 +3,12 @@
 #include "foundations/editdata/data_blocks.h"
 #include "foundations/unicode/code_pages.h"
 #include "foundations/unicode/data_format.h"
-#include "foundations/unicode/dbcs_tables.h"
 #include "foundations/unicode/unicode_tables.h"
 
 namespace scandroft {
 
 void InitFoundations() {
   LoadUnicodeTables();
-  LoadDBCSCodePages();
   BuildCodePageEncoders();
   InitDataFormats(ThreadLocaleName());
   InitBlockCache();

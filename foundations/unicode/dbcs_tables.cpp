@@ -1,6 +1,7 @@
 #include "foundations/unicode/dbcs_tables.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -11,21 +12,35 @@ namespace scandroft {
 namespace {
 
 struct TDBCSCodePage {
+  const char* Resource;
+  bool HasSingleByteTable;
+  std::once_flag Loaded;
   TDBCSToUnicode ToUnicode;
   TUnicodeToDBCS ToDBCS;
 };
 
-TDBCSCodePage gWin932;
-TDBCSCodePage gWin936;
-TDBCSCodePage gWin949;
-TDBCSCodePage gWin950;
+// Loaded on first use: a program that meets no such text never touches the
+// half megabyte each page takes.
+TDBCSCodePage gWin932{"VXUnicodeWin932", true, {}, {}, {}};
+TDBCSCodePage gWin936{"VXUnicodeWin936", false, {}, {}, {}};
+TDBCSCodePage gWin949{"VXUnicodeWin949", false, {}, {}, {}};
+TDBCSCodePage gWin950{"VXUnicodeWin950", false, {}, {}, {}};
+
+TDBCSCodePage& LoadedCodePage(TDBCSCodePage& page) {
+  std::call_once(page.Loaded, [&page] {
+    std::span<const std::uint8_t> blob = FindUnicodeResource(page.Resource);
+    if (blob.empty()) throw std::logic_error(std::string("missing resource ") + page.Resource);
+    LoadDBCSTables(blob, page.HasSingleByteTable, page.ToUnicode, page.ToDBCS);
+  });
+  return page;
+}
 
 TDBCSCodePage& CodePage(TVXDataFormat format) {
   switch (format) {
-    case dfWin932: return gWin932;
-    case dfWin936: return gWin936;
-    case dfWin949: return gWin949;
-    case dfWin950: return gWin950;
+    case dfWin932: return LoadedCodePage(gWin932);
+    case dfWin936: return LoadedCodePage(gWin936);
+    case dfWin949: return LoadedCodePage(gWin949);
+    case dfWin950: return LoadedCodePage(gWin950);
     default:
       throw std::invalid_argument("not a double-byte data format: " +
                                   std::to_string(static_cast<int>(format)));
@@ -97,25 +112,6 @@ void LoadDBCSTables(std::span<const std::uint8_t> blob, bool hasSingleByteTable,
     // The row is usable only once it is complete.
     toUnicode.LeadTable[lead] = leads[lead];
     toUnicode.RowCount = leads[lead] + 1;
-  }
-}
-
-void LoadDBCSCodePages() {
-  struct Source {
-    const char* Name;
-    bool HasSingleByteTable;
-    TDBCSCodePage& Target;
-  };
-  const Source sources[] = {
-      {"VXUnicodeWin932", true, gWin932},
-      {"VXUnicodeWin936", false, gWin936},
-      {"VXUnicodeWin949", false, gWin949},
-      {"VXUnicodeWin950", false, gWin950},
-  };
-  for (const Source& s : sources) {
-    std::span<const std::uint8_t> blob = FindUnicodeResource(s.Name);
-    if (blob.empty()) throw std::logic_error(std::string("missing resource ") + s.Name);
-    LoadDBCSTables(blob, s.HasSingleByteTable, s.Target.ToUnicode, s.Target.ToDBCS);
   }
 }
 

@@ -1,8 +1,9 @@
 // The double-byte Windows code pages 932 (Shift-JIS), 936 (GBK), 949
 // (Unified Hangul) and 950 (Big5), in both directions.
 //
-// Filled once by InitFoundations() from the resources "VXUnicodeWin932" ..
-// "VXUnicodeWin950"; read-only afterwards and shared by all threads.
+// Each filled from its resource ("VXUnicodeWin932" .. "VXUnicodeWin950")
+// when first asked for, by whichever thread asks first; read-only
+// afterwards and shared by all threads.
 #pragma once
 
 #include <array>
@@ -66,8 +67,5 @@ const TUnicodeToDBCS& UnicodeToDBCS(TVXDataFormat format);
 // without reading or writing out of bounds.
 void LoadDBCSTables(std::span<const std::uint8_t> blob, bool hasSingleByteTable,
                     TDBCSToUnicode& toUnicode, TUnicodeToDBCS& toDBCS);
-
-// Fills the four code pages from the embedded resources (InitFoundations()).
-void LoadDBCSCodePages();
 
 }  // namespace scandroft
