@@ -1,38 +1,18 @@
 #include "conversion/pdf/pdf_text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
-#include <cerrno>
-#include <cstring>
-#include <memory>
 #include <mutex>
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
 
+#include "conversion/pdf/pdf_module_internal.h"
+#include "platform/environment.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/streams.h"
 
 namespace scandroft {
 
 namespace {
-
-// poppler reports through one process-wide function; the call in progress
-// on this thread collects the last message there.
-thread_local std::string* tMessages = nullptr;
-
-void CollectMessage(const std::string& message, void*) {
-  if (!tMessages) return;
-  // "error (123): text" or "error: text": keep the text.
-  std::size_t colon = message.find(": ");
-  *tMessages = colon == std::string::npos ? message : message.substr(colon + 2);
-}
-
-void SilencePoppler() {
-  static std::once_flag once;
-  std::call_once(once, [] { poppler::set_debug_error_function(CollectMessage, nullptr); });
-}
 
 // A PDF may have bytes before its header, but the header lies in the first
 // kilobyte.
@@ -49,78 +29,49 @@ TPdfResult CheckHeader(const std::string& source, std::string& detail) {
   }
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+// The module beside the program, else where the build put it. Loaded once
+// and kept for the process's life.
+TPdfToText PdfModule(std::string& why) {
+  static std::once_flag once;
+  static TPdfToText entry = nullptr;
+  static std::string failure;
+  std::call_once(once, [] {
+    for (const std::string& folder : {ProgramFolder(), std::string(SCANDROFT_MODULE_DIR)}) {
+      if (folder.empty()) continue;
+      const std::string path = IncludeTrailingPathDelimiter(folder) + kPdfModuleFile;
+      void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        if (const char* error = ::dlerror(); failure.empty() && error) failure = error;
+        continue;
+      }
+      entry = reinterpret_cast<TPdfToText>(::dlsym(module, kPdfModuleEntry));
+      if (entry) return;
+      failure = path + ": no " + kPdfModuleEntry;
+    }
+  });
+  if (!entry) why = "The PDF reader cannot be loaded: " + failure;
+  return entry;
 }
-
-class TTarget {
- public:
-  explicit TTarget(const std::string& path)
-      : FHandle(open(KernelPath(path).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW)) {}
-  ~TTarget() {
-    if (FHandle >= 0) close(FHandle);
-  }
-  bool Ok() const { return FHandle >= 0; }
-  bool Write(const char* data, std::size_t size) { return WriteAll(FHandle, data, size); }
-  bool Close() {
-    int fd = FHandle;
-    FHandle = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int FHandle;
-};
 
 }  // namespace
 
 TPdfResult convertPDF(const std::string& source, const std::string& target, std::string* detail) {
-  SilencePoppler();
-  std::string messages;
-  struct TCollect {
-    explicit TCollect(std::string* to) { tMessages = to; }
-    ~TCollect() { tMessages = nullptr; }
-  } collect(&messages);
   auto fail = [&](TPdfResult result, const std::string& why) {
     if (detail) *detail = why;
     return result;
   };
-
   std::string why;
   if (TPdfResult header = CheckHeader(source, why); header != prConverted) return fail(header, why);
+  TPdfToText toText = PdfModule(why);
+  if (!toText) return fail(prFailed, why);
 
-  std::unique_ptr<poppler::document> document(
-      poppler::document::load_from_file(KernelPath(source)));
-  if (!document) return fail(prDamaged, messages);
-  // A locked document answers nothing else (pages() would crash).
-  if (document->is_locked()) return fail(prLocked, messages);
-  const int pages = document->pages();
-  if (pages <= 0)
-    return fail(prDamaged, messages.empty() ? "The document has no pages." : messages);
-
-  TTarget out(target);
-  if (!out.Ok()) return fail(prCannotWrite, SysErrorMessage(errno));
-  for (int i = 0; i < pages; ++i) {
-    std::unique_ptr<poppler::page> page(document->create_page(i));
-    if (!page) return fail(prDamaged, messages);
-    poppler::byte_array text =
-        page->text(poppler::rectf(), poppler::page::raw_order_layout).to_utf8();
-    // poppler ends each page with a form feed of its own; the pages are
-    // joined with exactly one.
-    std::size_t size = text.size();
-    if (size > 0 && text[size - 1] == '\f') --size;
-    if ((i > 0 && !out.Write("\f", 1)) || !out.Write(text.data(), size))
-      return fail(prCannotWrite, SysErrorMessage(errno));
-  }
-  if (!out.Close()) return fail(prCannotWrite, SysErrorMessage(errno));
-  return prConverted;
+  char message[1024] = {};
+  int error = 0;
+  const auto result = static_cast<TPdfResult>(
+      toText(KernelPath(source).c_str(), KernelPath(target).c_str(), message, sizeof message, &error));
+  if (result == prCannotWrite) return fail(result, SysErrorMessage(error));
+  if (result != prConverted) return fail(result, message);
+  return result;
 }
 
 }  // namespace scandroft

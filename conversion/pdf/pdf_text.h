@@ -1,4 +1,5 @@
-// The text of a PDF document, through poppler.
+// The text of a PDF document, through poppler (in a module of its own,
+// loaded on the first call: pdf_module_internal.h).
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 
 #include "platform/files.h"
 #include "tests/conversion/conversion_test_support.h"
@@ -70,6 +71,26 @@ TEST(PdfText, FailuresSayWhy) {
   EXPECT_EQ(convertPDF(Fixture("two_pages.pdf"), dir / "no-such-target", &detail), prCannotWrite);
   EXPECT_FALSE(FileExists(dir / "no-such-target"));  // never created
   EXPECT_FALSE(detail.empty());
+}
+
+bool PopplerLoaded() {
+  return ReadFile("/proc/self/maps").find("libpoppler") != std::string::npos;
+}
+
+// poppler comes in with the first PDF, not with the program. A fresh child
+// runs the check: this process may have converted one already.
+TEST(PdfText, PopplerIsLoadedByTheFirstPdf) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool before = PopplerLoaded();
+        test::TTempDir dir;
+        const std::string target = CreateTempFile(dir.Path(), "mxr");
+        const bool converted = convertPDF(Fixture("two_pages.pdf"), target) == prConverted &&
+                               ReadFile(target) == test::kTwoPagesText;
+        std::exit(before ? 3 : !converted ? 4 : !PopplerLoaded() ? 5 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 // poppler complains about damaged files; none of it reaches the terminal.
