@@ -77,7 +77,7 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
   FileBytes = 0;
   LastProgressAt = 0;
   SyncProgressSearch();
-  FResultsFile = results.AddFile(&file);
+  FResultsFile = results.AddFile(file, path);
   FFileNode = &file;
   FFileMatches = 0;
   FFileDecided = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "foundations/editdata/offset_corrector.h"
 #include "model/action/action.h"
@@ -50,11 +51,15 @@ TResultsFile* TScandroftResults::NewFile() {
 }
 
 TResultsFile* TScandroftResults::AddFile(TFSFile* node) {
+  if (!node) return NewFile();
+  return AddFile(*node, node->GetPath(false));
+}
+
+TResultsFile* TScandroftResults::AddFile(TFSFile& node, AnsiString path) {
   TResultsFile* file = NewFile();
-  if (!node) return file;
-  file->FFileName = node->GetPath(false);
-  node->SetResultsFile(file, frSource);
-  node->SetSyntaxRole(FActionType == atReplace && FMode != emPreview ? smrReplaced : smrMatch);
+  file->FFileName = std::move(path);
+  node.SetResultsFile(file, frSource);
+  node.SetSyntaxRole(FActionType == atReplace && FMode != emPreview ? smrReplaced : smrMatch);
   return file;
 }
 

@@ -46,6 +46,9 @@ class TScandroftResults {
 
   void SetAction(const TScandroftAction& action);
   TResultsFile* AddFile(TFSFile* node);
+  // The same, for a caller that has the node's path (GetPath(false))
+  // already: a walk over many files builds each path once.
+  TResultsFile* AddFile(TFSFile& node, AnsiString path);
   TResultsFile* AddArchiveFile(TFSArchive* node);
   // The file had matches: it and its node count as matched.
   void CountFile(TResultsFile* file);
