@@ -17,7 +17,9 @@
 #
 # Environment: TREE=DIR reuses a generated tree (bench/make_tree.py), RUNS=N
 # changes the five, REPLACE_RUNS=N the replace's three, MEM_LIMIT=BYTES the
-# engine's in-memory limit (64 MiB).
+# engine's in-memory limit (64 MiB), BASELINE=PROGRAM times another
+# runaction (an older build) in the same run, its output checked against
+# this one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
@@ -93,10 +95,19 @@ query() {
   files=$(find "$corpus" -type f | wc -l)
   t_engine=$(timed "$work/t_engine" "$runaction" --mode quick --counts --mem-limit "$mem_limit" \
     "$work/query.mxa" "$corpus")
+  if [ -n "${BASELINE:-}" ]; then
+    t_base=$(timed "$work/t_base" "$BASELINE" --mode quick --counts --mem-limit "$mem_limit" \
+      "$work/query.mxa" "$corpus")
+    if ! cmp -s <(LC_ALL=C sort "$work/t_engine") <(LC_ALL=C sort "$work/t_base"); then
+      echo "    BASELINE OUTPUT DIFFERS"
+      status=1
+    fi
+  fi
   t_rg1=$(timed "$work/t_rg1" rg -j1 -uu --no-follow --count-matches "${pattern[@]}" "$corpus")
   t_rg=$(timed "$work/t_rg" rg -uu --no-follow --count-matches "${pattern[@]}" "$corpus")
   t_grep=$(timed "$work/t_grep" env LC_ALL=C grep -r -I -c "${pattern[@]}" "$corpus")
   report "$bytes" "$files" "runaction --mode quick" "$t_engine" "$t_rg1" "$work/t_engine"
+  [ -z "${BASELINE:-}" ] || report "$bytes" "$files" "baseline runaction" "$t_base" "$t_rg1" "$work/t_base"
   report "$bytes" "$files" "rg -j1 --count-matches" "$t_rg1" "$t_rg1" "$work/t_rg1"
   report "$bytes" "$files" "rg --count-matches (threads)" "$t_rg" "$t_rg1" "$work/t_rg"
   report "$bytes" "$files" "grep -r -I -c (lines)" "$t_grep" "$t_rg1" "$work/t_grep"
