@@ -5,6 +5,7 @@
 #include "app/batch/batch_run.h"
 #include "foundations/foundations.h"
 #include "model/model.h"
+#include "platform/batch_memory.h"
 #include "ui/ui.h"
 
 namespace {
@@ -21,6 +22,9 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Until the main window exists, every run is a batch run (a window's
+  // threads would want their own arenas: this goes with the batch branch).
+  scandroft::UseBatchAllocation();
   scandroft::InitFoundations();
   scandroft::InitModel();
   scandroft::InitUi();
@@ -28,6 +32,5 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  // Until the main window exists, every run is a batch run.
   return scandroft::RunBatchCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 }
