@@ -21,6 +21,19 @@
 namespace scandroft::test {
 namespace {
 
+// A sanitizer's allocator stands in for the heap these tests look at.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOwnAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kOwnAllocator = false;
+#else
+constexpr bool kOwnAllocator = true;
+#endif
+#else
+constexpr bool kOwnAllocator = true;
+#endif
+
 // Where the program's heap begins: field 47 of /proc/self/stat.
 std::uintptr_t HeapStart() {
   std::ifstream stat("/proc/self/stat");
@@ -80,6 +93,7 @@ void AllocateEverywhere() {
 }
 
 TEST(BatchMemory, EveryThreadAllocatesFromTheOneHeap) {
+  if (!kOwnAllocator) GTEST_SKIP() << "a sanitizer's allocator";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -90,6 +104,7 @@ TEST(BatchMemory, EveryThreadAllocatesFromTheOneHeap) {
 }
 
 TEST(BatchMemory, TheHeapReserveIsAdvisedForHugePages) {
+  if (!kOwnAllocator) GTEST_SKIP() << "a sanitizer's allocator";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
