@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "conversion/converter.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
@@ -129,6 +131,40 @@ TEST_F(ReplaceRun, ListsReplaceInPassesOrAtOnce) {
         EXPECT_GE(m->FileStart(), 0);
         EXPECT_LE(m->FileStop(), 2);
       }
+  }
+}
+
+// A file read through the window comes out as the same file read whole,
+// in one pass and in one pass per item (each pass reading the last one's
+// output), with a byte order mark and without.
+TEST_F(ReplaceRun, WindowedFilesComeOutAsFilesReadWhole) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += i % 7 ? std::string(997, 'x') + "ab " : "b\r\n";
+  struct TFileCase {
+    const char* Name;
+    std::string Bytes;
+  };
+  const TFileCase files[] = {{"plain.txt", text}, {"mark.txt", "\xEF\xBB\xBF" + text}};
+  for (bool concurrent : {true, false}) {
+    SCOPED_TRACE(concurrent ? "one pass" : "one pass per item");
+    std::map<std::string, std::string> whole;
+    for (std::int64_t limit : {std::int64_t(-1), std::int64_t(1) << 16}) {
+      Core.WholeReadLimit = limit;
+      for (const TFileCase& f : files) Put(f.Name, f.Bytes);
+      SetList(Action, atReplace, {"a", "b"}, {"b", "cc"});
+      Action.Concurrent = concurrent;
+      Action.TargetType = ttSame;
+      TRunOutcome out = Run(emExecute);
+      ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+      EXPECT_EQ(Leftovers(), "");
+      for (const TFileCase& f : files) {
+        const std::string bytes = ReadFile(Dir / f.Name);
+        if (limit < 0) whole[f.Name] = bytes;
+        else EXPECT_TRUE(bytes == whole[f.Name]) << f.Name;
+      }
+    }
+    EXPECT_NE(whole["plain.txt"], text);
+    EXPECT_EQ(whole["mark.txt"].substr(0, 3), "\xEF\xBB\xBF");
   }
 }
 
