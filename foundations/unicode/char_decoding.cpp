@@ -39,11 +39,32 @@ TVXCharDecoder CharDecoderFor(TVXDataFormat format) {
 }
 
 const TVXCharDecoder& CharDecoderOf(TVXDataFormat format) {
-  // The tables' addresses are fixed before they are filled, so the
-  // decoders can be made at any time.
+  // A double-byte decoder is made (and its code page loaded) when first
+  // asked for: most runs never meet one.
+  switch (format) {
+    case dfWin932: {
+      static const TVXCharDecoder d = CharDecoderFor(dfWin932);
+      return d;
+    }
+    case dfWin936: {
+      static const TVXCharDecoder d = CharDecoderFor(dfWin936);
+      return d;
+    }
+    case dfWin949: {
+      static const TVXCharDecoder d = CharDecoderFor(dfWin949);
+      return d;
+    }
+    case dfWin950: {
+      static const TVXCharDecoder d = CharDecoderFor(dfWin950);
+      return d;
+    }
+    default:
+      break;
+  }
   static const auto kDecoders = [] {
     std::array<TVXCharDecoder, 256> all;
-    for (int v = 0; v < 256; ++v) all[v] = CharDecoderFor(static_cast<TVXDataFormat>(v));
+    for (int v = 0; v < 256; ++v)
+      if (!IsDBCSFormat(v)) all[v] = CharDecoderFor(static_cast<TVXDataFormat>(v));
     return all;
   }();
   return kDecoders[format];

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundations/unicode/char_decoding.h"
@@ -21,6 +24,31 @@ struct PinnedChecksums {
   TVXDataFormat Format;
   std::uint64_t Single, Lead, Rows, ToDBCS;
 };
+
+// The code pages load when first asked for, from any thread: a fresh
+// process whose first double-byte text comes through the decoders, from
+// several threads at once, reads it right.
+TEST(DBCSTables, TheFirstDecodeLoadsTheTables) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool right = true;
+        std::vector<std::thread> threads;
+        std::mutex lock;
+        for (int i = 0; i < 4; ++i)
+          threads.emplace_back([&] {
+            const bool ok = DecodeText("\x93\xfa\x96\x7b", dfWin932) == u"\u65E5\u672C" &&
+                            DecodeText("\xd6\xd0", dfWin936) == u"\u4E2D" &&
+                            DecodeText("\xb0\xa1", dfWin949) == u"\uAC00" &&
+                            DecodeText("\xa4\xa4", dfWin950) == u"\u4E2D";
+            std::lock_guard guard(lock);
+            right = right && ok;
+          });
+        for (std::thread& t : threads) t.join();
+        std::exit(right ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 // tools/gen/gen_tables.py prints these for the tables as the loader builds them.
 TEST(DBCSTables, LoadedTablesHaveThePinnedChecksums) {
