@@ -1,6 +1,7 @@
 #include "foundations/unicode/char_decoding.h"
 
 #include <array>
+#include <mutex>
 
 #include "foundations/unicode/code_pages.h"
 #include "foundations/unicode/dbcs_tables.h"
@@ -41,25 +42,13 @@ TVXCharDecoder CharDecoderFor(TVXDataFormat format) {
 const TVXCharDecoder& CharDecoderOf(TVXDataFormat format) {
   // A double-byte decoder is made (and its code page loaded) when first
   // asked for: most runs never meet one.
-  switch (format) {
-    case dfWin932: {
-      static const TVXCharDecoder d = CharDecoderFor(dfWin932);
-      return d;
-    }
-    case dfWin936: {
-      static const TVXCharDecoder d = CharDecoderFor(dfWin936);
-      return d;
-    }
-    case dfWin949: {
-      static const TVXCharDecoder d = CharDecoderFor(dfWin949);
-      return d;
-    }
-    case dfWin950: {
-      static const TVXCharDecoder d = CharDecoderFor(dfWin950);
-      return d;
-    }
-    default:
-      break;
+  if (IsDBCSFormat(format)) {
+    constexpr int kCount = dfWin950 - dfWin932 + 1;
+    static std::once_flag made[kCount];
+    static TVXCharDecoder decoders[kCount];
+    const int i = format - dfWin932;
+    std::call_once(made[i], [format, i] { decoders[i] = CharDecoderFor(format); });
+    return decoders[i];
   }
   static const auto kDecoders = [] {
     std::array<TVXCharDecoder, 256> all;
