@@ -2,8 +2,10 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,9 +15,23 @@ namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
 
+// An eighth of the tighter of the limits on data and address space: a
+// heap growing by more could fail where small steps would still succeed.
+std::size_t FitToLimits(std::size_t reserve) {
+  for (int resource : {RLIMIT_DATA, RLIMIT_AS}) {
+    rlimit limit {};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+      reserve = std::min<std::size_t>(reserve, std::size_t(limit.rlim_cur / 8));
+  }
+  return reserve;
+}
+
 }  // namespace
 
 bool UseBatchAllocation(std::size_t heapReserve) {
+  heapReserve = FitToLimits(heapReserve);
+  // Too little room to gain anything: the allocator stays as it is.
+  if (heapReserve < 4 * kHugePage) return false;
   // A thread's own arena grows a page at a time, each step an mprotect and
   // a fault; the one heap below grows by the reserve.
   ::mallopt(M_ARENA_MAX, 1);

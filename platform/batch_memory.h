@@ -12,8 +12,9 @@ namespace scandroft {
 // allocates from the one heap, which grows in steps of HeapReserve bytes
 // (address space only; untouched pages cost nothing), keeps what is freed
 // for later allocations instead of handing it back, and is advised to use
-// huge pages. Returns false when the reserve could not be marked for huge
-// pages; the rest holds either way.
+// huge pages. Under a limit on data or address space the reserve is at
+// most an eighth of it, and below 8 MiB nothing changes. Returns false when
+// the reserve could not be marked for huge pages.
 bool UseBatchAllocation(std::size_t heapReserve = std::size_t(256) << 20);
 
 }  // namespace scandroft

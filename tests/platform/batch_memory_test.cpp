@@ -4,6 +4,7 @@
 // threads).
 #include "platform/batch_memory.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,37 @@ TEST(BatchMemory, TheHeapReserveIsAdvisedForHugePages) {
         // Without transparent huge pages the advice is refused, and said so.
         const bool huge = flags.find(" hg") != std::string::npos;
         std::exit(advised == huge ? 0 : 5);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// Under a limit on the data size a heap reserve beyond it would make every
+// growth fail: the reserve shrinks to fit, and small allocations up to near
+// the limit still succeed.
+TEST(BatchMemory, ALimitOnDataShrinksTheReserve) {
+  if (!kOwnAllocator) GTEST_SKIP() << "a sanitizer's allocator";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // What the process holds now, from its heap's start to its end,
+        // plus the mappings: the limit leaves 96 MiB above that.
+        rlimit limit {};
+        getrlimit(RLIMIT_DATA, &limit);
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        std::size_t dataKb = 0;
+        while (std::getline(status, line))
+          if (line.rfind("VmData:", 0) == 0) dataKb = std::stoul(line.substr(7));
+        limit.rlim_cur = (dataKb << 10) + (std::size_t(96) << 20);
+        if (setrlimit(RLIMIT_DATA, &limit) != 0) std::exit(2);
+        UseBatchAllocation();
+        std::vector<void*> blocks;
+        for (int i = 0; i < 64 * 1024; ++i) {
+          void* p = std::malloc(1000);
+          if (!p) std::exit(3);
+          blocks.push_back(p);
+        }
+        std::exit(0);
       },
       testing::ExitedWithCode(0), "");
 }
