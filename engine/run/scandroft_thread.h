@@ -39,6 +39,7 @@ class TScandroftCore;
 class TScandroftMatcher;
 class TStream;
 class TFileStream;
+class TTempOutput;
 class TVXEditorDataBinary;
 class TVXEditorDataBuffered;
 
@@ -204,7 +205,7 @@ class TScandroftThread : public TThread {
   std::string FTempNames[2];
   int FTempCount = 1;  // temporary files a file's output needs
   int FOutputIndex = 0;
-  std::unique_ptr<TFileStream> FOutput;
+  std::unique_ptr<TTempOutput> FOutput;
   std::unique_ptr<TVXEditorDataBuffered> FOutputData;
   std::unique_ptr<TVXEditorDataBuffered> FDelimiterData;
   std::int64_t FLastCopied = 0;

@@ -6,6 +6,7 @@
 #include "engine/run/data_format_cache.h"
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
+#include "engine/run/temp_output.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/offset_corrector.h"
 #include "model/action/action.h"
