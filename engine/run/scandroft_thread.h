@@ -86,7 +86,7 @@ class TScandroftThread : public TThread {
   // a binary file the run skips; else FInput is empty and the stream at 0.
   bool SkippedByItsStart(const TDataFormatChoice& choice);
   void FreeInput();
-  void RememberSourceState(const std::string& path);
+  void RememberSourceState(int handle);
   std::int64_t InMemoryLimit() const;
 
   // ---- searching (thread_search.cpp, thread_sections.cpp) ----
@@ -152,6 +152,23 @@ class TScandroftThread : public TThread {
   void WriteCollectedUnique(bool wholeRun);
   bool SourceUnchanged(std::string& message);
 
+  // ---- put in place in batches (thread_placement.cpp) ----
+  // Whether the current file's new content may wait to be put in place
+  // with others: a replace of the file itself on disk.
+  bool PlacementDeferrable() const;
+  // Closes the output of such a file without waiting for the disk.
+  void CloseDeferredOutput();
+  // Queues the closed output; the batch is placed once it is full.
+  void DeferPlacement();
+  // Flushes the queued outputs together, then checks, backs up and
+  // replaces each file in order, as WriteFileTarget does for one.
+  void PlacePending();
+  // Deletes the queued outputs left after a failure of PlacePending: their
+  // files stay as they were.
+  void DropPending();
+  struct TPendingPlacement;
+  void RestorePending(const TPendingPlacement& pending);
+
   TScandroftCore& Core;
   const TScandroftAction& A;
 
@@ -196,6 +213,8 @@ class TScandroftThread : public TThread {
   std::int64_t FSourceSize = 0, FSourceMTimeNs = 0;
   std::uint64_t FSourceInode = 0;
 
+  std::uint32_t FSourceMode = 0;
+
   // ---- output ----
   std::string FTargetName, FBackupName;
   std::int64_t FTargetSize = 0, FBackupSize = 0;
@@ -221,6 +240,26 @@ class TScandroftThread : public TThread {
     bool Backup;
   };
   std::vector<TPendingMember> FPendingMembers;
+  // Outputs closed, flushed and put in place together (thread_placement.cpp).
+  struct TPendingPlacement {
+    TResultsFile* Record = nullptr;
+    TFSFile* Node = nullptr;
+    std::string Source, Target, Temp;
+    std::unique_ptr<TTempOutput> Output;
+    bool Binary = false;
+    std::int64_t SourceSize = 0, SourceMTimeNs = 0;
+    std::uint64_t SourceInode = 0;
+    std::string Error;  // the flush failed
+    // Set between the backup and the rename.
+    bool Ready = false;
+    std::string BackupName;
+    bool BackupNeeded = false, BackupMadeNow = false;
+    std::int64_t BackupSize = 0;
+    TDateTime BackupDate = 0;
+  };
+  std::vector<TPendingPlacement> FPending;
+  std::int64_t FPendingBytes = 0;
+  std::unique_ptr<TTempOutput> FClosedOutput;  // the current file's, deferred
 };
 
 }  // namespace scandroft

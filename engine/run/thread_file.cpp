@@ -182,7 +182,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
       }
       // What the file was, for the check before it is replaced.
       if (!zip && A.TargetType == ttSame && (A.ActionType == atReplace || A.ActionType == atCollect))
-        RememberSourceState(source);
+        RememberSourceState(stream->Handle());
     }
     TDataFormatChoice choice;
     if (hex) choice.DataFormat = dfBytes;
@@ -223,10 +223,12 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
   }
 }
 
-void TScandroftThread::RememberSourceState(const std::string& path) {
+void TScandroftThread::RememberSourceState(int handle) {
+  // The file read, not whatever the name may meanwhile stand for.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
+  if (::fstat(handle, &st) != 0) return;
   FSourceKnown = true;
+  FSourceMode = st.st_mode;
   FSourceSize = st.st_size;
   FSourceMTimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   FSourceInode = st.st_ino;

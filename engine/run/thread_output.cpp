@@ -112,6 +112,10 @@ void TScandroftThread::FlushOutput(bool morePasses) {
 
 void TScandroftThread::CloseOutput() {
   if (!FOutput) return;
+  if (PlacementDeferrable()) {
+    CloseDeferredOutput();
+    return;
+  }
   // The content must be on disk before it replaces anything.
   if (Mode != emPreview) FOutput->Flush();
   else FOutput->WriteOut();
@@ -120,6 +124,7 @@ void TScandroftThread::CloseOutput() {
 
 void TScandroftThread::DeleteTempFiles() {
   FOutput.reset();
+  FClosedOutput.reset();
   if (Core.TargetControl) Core.TargetControl->DeleteTempFiles();
   FTempNames[0].clear();
   FTempNames[1].clear();

@@ -232,6 +232,10 @@ void TScandroftThread::WriteFileTarget() {
     }
     return;
   }
+  if (FClosedOutput) {
+    DeferPlacement();
+    return;
+  }
   std::string message;
   if (SameFile(source, FTargetName) && !SourceUnchanged(message)) {
     DeleteTempFiles();

@@ -368,6 +368,27 @@ bool TTargetControl::SaveTarget(int which, TDateTime fileDate) {
   return true;
 }
 
+std::string TTargetControl::TakeTempName(int which) {
+  std::string taken;
+  taken.swap(which == 2 ? FTempName2 : FTempName);
+  return taken;
+}
+
+bool TTargetControl::SaveFlushedTarget(const std::string& temp, int fd) {
+  if (!TargetUsable() || (InArchive() && !SaveFailure(std::string()))) {
+    DeleteFile(temp);
+    return false;
+  }
+  try {
+    MoveFlushedFileReplacing(fd, temp, FFullPath);
+  } catch (const Exception& error) {
+    DiskFailure(error.Message());
+    FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {temp}));
+    return false;
+  }
+  return true;
+}
+
 bool TTargetControl::SaveInArchive(const std::string& temp, TDateTime fileDate) {
   if (!FArchive) {
     DeleteTempFiles();

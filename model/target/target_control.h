@@ -52,6 +52,15 @@ class TTargetControl : public TFileControl {
   // is above 0. When a disk target cannot be replaced it stays as it was
   // and the message names the temporary file, which is kept.
   bool SaveTarget(int which, TDateTime fileDate);
+  // Hands temporary file 1 or 2 over to the caller, who deletes it or puts
+  // it in place (SaveFlushedTarget); the control forgets it.
+  std::string TakeTempName(int which);
+  // Puts a temporary file beside the current disk target, its content
+  // flushed and still open as fd, in the target's place; the caller syncs
+  // the target's folder. A refused or archive target deletes the file; a
+  // disk target that cannot be replaced stays as it was and the message
+  // names the temporary file, which is kept (as SaveTarget does).
+  bool SaveFlushedTarget(const std::string& temp, int fd);
   bool SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateTime fileDate);
   void DeleteTempFiles();
 
