@@ -228,24 +228,21 @@ void AtomicWriteFile(const std::string& target, const std::string& content) {
   AtomicWriteFile(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
 }
 
-void MoveFlushedFileReplacing(int fd, const std::string& replacement, const std::string& target) {
-  const std::string real = ResolveWriteTarget(target);
+std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, const std::string& target) {
+  std::string real = ResolveWriteTarget(target);
   struct stat src, old;
-  if (fstat(fd, &src) != 0 || !S_ISREG(src.st_mode)) {
-    MoveFileReplacing(replacement, target);
-    return;
-  }
   const bool exists = stat(KernelPath(real).c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) WriteFailed(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
   // A new target, or one on another file system, takes the long way.
-  if (!exists || old.st_dev != src.st_dev) {
+  if (fstat(fd, &src) != 0 || !exists || old.st_dev != src.st_dev) {
     MoveFileReplacing(replacement, target);
-    return;
+    return real;
   }
   const mode_t mode = old.st_mode & 07777;
   // A change of mode after the flush must be flushed too.
   if ((src.st_mode & 07777) != mode && (fchmod(fd, mode) != 0 || fsync(fd) != 0)) WriteFailed(target, errno);
   if (rename(KernelPath(replacement).c_str(), KernelPath(real).c_str()) != 0) WriteFailed(target, errno);
+  return real;
 }
 
 void MoveFileReplacing(const std::string& replacement, const std::string& target) {

@@ -168,6 +168,11 @@ class TScandroftThread : public TThread {
   void DropPending();
   struct TPendingPlacement;
   void RestorePending(const TPendingPlacement& pending);
+  // Checks that the file is as it was read and makes its backup; false
+  // (the record says why, the output is deleted) when it is not replaced.
+  bool CheckAndBackUp(TPendingPlacement& pending);
+  // Renames the checked outputs over their files, side by side.
+  void RenamePending();
 
   TScandroftCore& Core;
   const TScandroftAction& A;
@@ -249,9 +254,10 @@ class TScandroftThread : public TThread {
     bool Binary = false;
     std::int64_t SourceSize = 0, SourceMTimeNs = 0;
     std::uint64_t SourceInode = 0;
-    std::string Error;  // the flush failed
+    std::string Error;  // the flush or the rename failed
     // Set between the backup and the rename.
-    bool Ready = false;
+    bool Ready = false, Placed = false;
+    std::string Replaced;  // the path renamed over (a link followed)
     std::string BackupName;
     bool BackupNeeded = false, BackupMadeNow = false;
     std::int64_t BackupSize = 0;

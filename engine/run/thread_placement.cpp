@@ -2,15 +2,16 @@
 // new content before the rename, and flushing one file after another makes
 // the run wait for the disk once per file. So the outputs of a replace on
 // disk are closed with their writeback started and queued; a batch flushes
-// them all (the first flush waits for the disk, the others find their share
-// done), then each file is checked, backed up and replaced in order, with
-// the backups' folders synced before the first rename and the targets'
-// folders once after the last. Every rename still follows its own file's
-// flush, so a crash leaves each file old, or new with its backup.
+// them side by side (their waits for the device overlap), then checks,
+// backs up and replaces each file in order, with the backups' folders
+// synced before the first rename and the targets' folders once after the
+// last. Every rename still follows its own file's flush, so a crash leaves
+// each file old, or new with its backup.
 #include <sys/stat.h>
 
 #include <set>
 
+#include "engine/run/concurrent_io.h"
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
 #include "engine/run/temp_output.h"
@@ -87,51 +88,34 @@ void TScandroftThread::PlacePending() {
   if (FPending.empty()) return;
   // Also after an abort: these files were done before it, and a run that
   // placed each file at once would have replaced them.
-  for (TPendingPlacement& p : FPending) {
+  RunConcurrently(FPending.size(), [this](std::size_t i) {
+    TPendingPlacement& p = FPending[i];
     try {
       p.Output->Flush();
     } catch (const Exception& e) {
       p.Error = e.Message();
+    } catch (const std::exception& e) {
+      p.Error = e.what();
     }
-  }
-  TTargetControl& target = *Core.TargetControl;
-  std::set<std::string> backupFolders, targetFolders;
-  auto fail = [&](TPendingPlacement& p, const std::string& message) {
-    FResultsFile->SetError(etTargetFail, message);
-    FResultsFile->ResetTargets();
-    scandroft::DeleteFile(p.Temp);
-    p.Temp.clear();
-  };
+  });
+  std::set<std::string> backupFolders;
   for (TPendingPlacement& p : FPending) {
-    RestorePending(p);
-    std::string message;
-    if (!p.Error.empty()) {
-      fail(p, p.Error);
-    } else if (!SourceUnchanged(message)) {
-      fail(p, message);
-    } else if (!MakeBackup()) {
-      scandroft::DeleteFile(p.Temp);
-      p.Temp.clear();
-    } else {
-      p.Ready = true;
-      p.BackupName = FBackupName;
-      p.BackupNeeded = FBackupNeeded;
-      p.BackupMadeNow = FBackupMadeNow;
-      p.BackupSize = FBackupSize;
-      p.BackupDate = FBackupDate;
-      if (FBackupMadeNow && FBackupName.find("::") == std::string::npos)
-        backupFolders.insert(ExtractFilePath(FBackupName));
-    }
+    if (CheckAndBackUp(p) && FBackupMadeNow && FBackupName.find("::") == std::string::npos)
+      backupFolders.insert(ExtractFilePath(FBackupName));
   }
   // No target is replaced before every backup of the batch is on disk.
   for (const std::string& folder : backupFolders) SyncFolder(folder);
+  RenamePending();
+  std::set<std::string> targetFolders;
+  TTargetControl& target = *Core.TargetControl;
   for (TPendingPlacement& p : FPending) {
     if (!p.Ready) continue;
     RestorePending(p);
-    if (target.SaveFlushedTarget(p.Temp, p.Output->Handle())) {
-      targetFolders.insert(ExtractFilePath(ResolveWriteTarget(p.Target)));
+    if (p.Placed) {
+      targetFolders.insert(ExtractFilePath(p.Replaced));
       RecordTargetUndo("");
     } else {
+      target.FlushedTargetFailed(p.Temp, p.Error);
       FResultsFile->SetError(etTargetFail, target.ErrorMessage());
       FResultsFile->ResetTargets();
       DropBackupMadeNow();
@@ -145,6 +129,53 @@ void TScandroftThread::PlacePending() {
   FResultsFile = nullptr;
   FFileNode = nullptr;
   FSourceKnown = false;
+}
+
+bool TScandroftThread::CheckAndBackUp(TPendingPlacement& p) {
+  RestorePending(p);
+  std::string message = p.Error;
+  if (!message.empty() || !SourceUnchanged(message)) {
+    FResultsFile->SetError(etTargetFail, message);
+    FResultsFile->ResetTargets();
+  } else if (MakeBackup()) {
+    p.Ready = true;
+    p.BackupName = FBackupName;
+    p.BackupNeeded = FBackupNeeded;
+    p.BackupMadeNow = FBackupMadeNow;
+    p.BackupSize = FBackupSize;
+    p.BackupDate = FBackupDate;
+    return true;
+  }
+  scandroft::DeleteFile(p.Temp);
+  p.Temp.clear();
+  return false;
+}
+
+void TScandroftThread::RenamePending() {
+  // Renaming over a file frees the old one, which waits for the device;
+  // renames side by side share those waits. Two names of one file (a link
+  // and its target) are renamed in order instead.
+  std::set<std::uint64_t> files;
+  bool shared = false;
+  for (const TPendingPlacement& p : FPending)
+    if (p.Ready) shared = shared || !files.insert(p.SourceInode).second;
+  auto rename = [this](std::size_t i) {
+    TPendingPlacement& p = FPending[i];
+    if (!p.Ready) return;
+    try {
+      p.Replaced = MoveFlushedFileReplacing(p.Output->Handle(), p.Temp, p.Target);
+      p.Placed = true;
+    } catch (const Exception& e) {
+      p.Error = e.Message();
+    } catch (const std::exception& e) {
+      p.Error = e.what();
+    }
+  };
+  if (shared) {
+    for (std::size_t i = 0; i < FPending.size(); ++i) rename(i);
+  } else {
+    RunConcurrently(FPending.size(), rename);
+  }
 }
 
 void TScandroftThread::DropPending() {

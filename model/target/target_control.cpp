@@ -374,19 +374,10 @@ std::string TTargetControl::TakeTempName(int which) {
   return taken;
 }
 
-bool TTargetControl::SaveFlushedTarget(const std::string& temp, int fd) {
-  if (!TargetUsable() || (InArchive() && !SaveFailure(std::string()))) {
-    DeleteFile(temp);
-    return false;
-  }
-  try {
-    MoveFlushedFileReplacing(fd, temp, FFullPath);
-  } catch (const Exception& error) {
-    DiskFailure(error.Message());
-    FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {temp}));
-    return false;
-  }
-  return true;
+bool TTargetControl::FlushedTargetFailed(const std::string& temp, const std::string& reason) {
+  DiskFailure(reason);
+  FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {temp}));
+  return false;
 }
 
 bool TTargetControl::SaveInArchive(const std::string& temp, TDateTime fileDate) {

@@ -53,14 +53,12 @@ class TTargetControl : public TFileControl {
   // and the message names the temporary file, which is kept.
   bool SaveTarget(int which, TDateTime fileDate);
   // Hands temporary file 1 or 2 over to the caller, who deletes it or puts
-  // it in place (SaveFlushedTarget); the control forgets it.
+  // it in place itself; the control forgets it.
   std::string TakeTempName(int which);
-  // Puts a temporary file beside the current disk target, its content
-  // flushed and still open as fd, in the target's place; the caller syncs
-  // the target's folder. A refused or archive target deletes the file; a
-  // disk target that cannot be replaced stays as it was and the message
-  // names the temporary file, which is kept (as SaveTarget does).
-  bool SaveFlushedTarget(const std::string& temp, int fd);
+  // The failure of putting a flushed temporary file in place of the
+  // current disk target (MoveFlushedFileReplacing raised reason): the
+  // message, naming the temporary file, which is kept; false.
+  bool FlushedTargetFailed(const std::string& temp, const std::string& reason);
   bool SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateTime fileDate);
   void DeleteTempFiles();
 

@@ -398,7 +398,7 @@ TEST(AtomicWrite, FlushedReplacementTakesTheTargetsPlace) {
     ASSERT_EQ(write(fd, "new", 3), 3);
     fchmod(fd, c.TempMode);
     fsync(fd);
-    MoveFlushedFileReplacing(fd, temp, named);
+    EXPECT_EQ(MoveFlushedFileReplacing(fd, temp, named), real);
     close(fd);
     EXPECT_EQ(ReadFile(real), "new");
     EXPECT_EQ(ModeOf(real), c.TargetMode);
