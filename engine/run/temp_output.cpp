@@ -10,7 +10,8 @@ namespace scandroft {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 256 * 1024;
+// Below the allocator's threshold for a mapping of its own.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 }  // namespace
 
@@ -27,8 +28,8 @@ std::size_t TTempOutput::Write(const void* buffer, std::size_t count) {
     // A block as large as the buffer goes straight through.
     if (count >= kBufferSize) return FFile.Write(buffer, count);
   }
-  if (FBuffer.empty()) FBuffer.resize(kBufferSize);
-  std::memcpy(FBuffer.data() + FUsed, buffer, count);
+  if (!FBuffer) FBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
+  std::memcpy(FBuffer.get() + FUsed, buffer, count);
   FUsed += count;
   return count;
 }
@@ -55,16 +56,18 @@ void TTempOutput::WriteOut() {
   // Emptied first: a failed write must not be written again by a later
   // call and double bytes.
   FUsed = 0;
-  FFile.WriteBuffer(FBuffer.data(), used);
+  FFile.WriteBuffer(FBuffer.get(), used);
 }
 
 void TTempOutput::Flush() {
   WriteOut();
+  FBuffer.reset();
   FFile.Flush();
 }
 
 void TTempOutput::StartWriteback() {
   WriteOut();
+  FBuffer.reset();
   // Only a hint: the later Flush makes the content durable either way.
   ::sync_file_range(FFile.Handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/streams.h"
 
@@ -39,7 +39,9 @@ class TTempOutput : public TStream {
 
  private:
   TFileStream FFile;
-  std::vector<std::uint8_t> FBuffer;
+  // Made at the first write, let go once the content is written out for
+  // good: many outputs may wait in a batch at once.
+  std::unique_ptr<std::uint8_t[]> FBuffer;
   std::size_t FUsed = 0;
 };
 
