@@ -61,14 +61,7 @@ int TryCreateBeside(const std::string& target, std::string& path) {
 
 // Makes a finished rename durable; a folder that cannot be synced loses
 // nothing.
-void SyncFolderOf(const std::string& path) {
-  const std::string folder = ExtractFilePath(path);
-  int dirFd = open(KernelPath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-}
+void SyncFolderOf(const std::string& path) { SyncFolder(ExtractFilePath(path)); }
 
 [[noreturn]] void CreateFailed(const std::string& folder, int err) {
   throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s",
@@ -177,6 +170,16 @@ int MoveOrCopy(const std::string& source, const std::string& target, bool& sourc
 
 }  // namespace
 
+bool SyncFolder(const std::string& folder) {
+  const int dirFd = open(KernelPath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return false;
+  const bool synced = fsync(dirFd) == 0;
+  const int err = errno;
+  close(dirFd);
+  errno = err;
+  return synced;
+}
+
 int CreateExclusiveFile(const std::string& folder, const std::string& prefix,
                         const std::string& suffix, std::string& path, mode_t mode) {
   int fd = TryCreateExclusive(folder, prefix, suffix, path, mode);
@@ -223,6 +226,23 @@ void AtomicWriteFile(const std::string& target, const std::function<void(TStream
 
 void AtomicWriteFile(const std::string& target, const std::string& content) {
   AtomicWriteFile(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
+}
+
+std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, const std::string& target) {
+  std::string real = ResolveWriteTarget(target);
+  struct stat src, old;
+  const bool exists = stat(KernelPath(real).c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) WriteFailed(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+  // A new target, or one on another file system, takes the long way.
+  if (fstat(fd, &src) != 0 || !exists || old.st_dev != src.st_dev) {
+    MoveFileReplacing(replacement, target);
+    return real;
+  }
+  const mode_t mode = old.st_mode & 07777;
+  // A change of mode after the flush must be flushed too.
+  if ((src.st_mode & 07777) != mode && (fchmod(fd, mode) != 0 || fsync(fd) != 0)) WriteFailed(target, errno);
+  if (rename(KernelPath(replacement).c_str(), KernelPath(real).c_str()) != 0) WriteFailed(target, errno);
+  return real;
 }
 
 void MoveFileReplacing(const std::string& replacement, const std::string& target) {

@@ -170,6 +170,15 @@ void AtomicWriteFile(const std::string& target, const std::string& content);
 // both lie on one file system, else a copy through AtomicWriteFile (with
 // source's date) and then source is deleted. Source first, like MoveFile.
 void MoveFileReplacing(const std::string& source, const std::string& target);
+// The same for a source already flushed to disk and still open as fd: on
+// one file system it is renamed without a second flush, unless its mode
+// bits must change first; target's folder is left for the caller to sync
+// (SyncFolder), once for many renames. Returns the path replaced (a link
+// followed). Safe to call from several threads for different targets.
+std::string MoveFlushedFileReplacing(int fd, const std::string& source, const std::string& target);
+// Makes the renames, links and new names in folder durable (fsync of the
+// folder); false with errno when it cannot.
+bool SyncFolder(const std::string& folder);
 
 // Copies a file, with its modification time and mode bits, written
 // atomically. Returns false (errno set) when target exists and

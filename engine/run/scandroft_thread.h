@@ -39,6 +39,7 @@ class TScandroftCore;
 class TScandroftMatcher;
 class TStream;
 class TFileStream;
+class TTempOutput;
 class TVXEditorDataBinary;
 class TVXEditorDataBuffered;
 
@@ -85,7 +86,7 @@ class TScandroftThread : public TThread {
   // a binary file the run skips; else FInput is empty and the stream at 0.
   bool SkippedByItsStart(const TDataFormatChoice& choice);
   void FreeInput();
-  void RememberSourceState(const std::string& path);
+  void RememberSourceState(int handle);
   std::int64_t InMemoryLimit() const;
   // What is read whole: the in-memory limit, capped by the core's
   // WholeReadLimit.
@@ -154,6 +155,28 @@ class TScandroftThread : public TThread {
   void WriteCollectedUnique(bool wholeRun);
   bool SourceUnchanged(std::string& message);
 
+  // ---- put in place in batches (thread_placement.cpp) ----
+  // Whether the current file's new content may wait to be put in place
+  // with others: a replace of the file itself on disk.
+  bool PlacementDeferrable() const;
+  // Closes the output of such a file without waiting for the disk.
+  void CloseDeferredOutput();
+  // Queues the closed output; the batch is placed once it is full.
+  void DeferPlacement();
+  // Flushes the queued outputs together, then checks, backs up and
+  // replaces each file in order, as WriteFileTarget does for one.
+  void PlacePending();
+  // Deletes the queued outputs left after a failure of PlacePending: their
+  // files stay as they were.
+  void DropPending();
+  struct TPendingPlacement;
+  void RestorePending(const TPendingPlacement& pending);
+  // Checks that the file is as it was read and makes its backup; false
+  // (the record says why, the output is deleted) when it is not replaced.
+  bool CheckAndBackUp(TPendingPlacement& pending);
+  // Renames the checked outputs over their files, side by side.
+  void RenamePending();
+
   TScandroftCore& Core;
   const TScandroftAction& A;
 
@@ -198,6 +221,8 @@ class TScandroftThread : public TThread {
   std::int64_t FSourceSize = 0, FSourceMTimeNs = 0;
   std::uint64_t FSourceInode = 0;
 
+  std::uint32_t FSourceMode = 0;
+
   // ---- output ----
   std::string FTargetName, FBackupName;
   std::int64_t FTargetSize = 0, FBackupSize = 0;
@@ -207,7 +232,7 @@ class TScandroftThread : public TThread {
   std::string FTempNames[2];
   int FTempCount = 1;  // temporary files a file's output needs
   int FOutputIndex = 0;
-  std::unique_ptr<TFileStream> FOutput;
+  std::unique_ptr<TTempOutput> FOutput;
   std::unique_ptr<TVXEditorDataBuffered> FOutputData;
   std::unique_ptr<TVXEditorDataBuffered> FDelimiterData;
   std::int64_t FLastCopied = 0;
@@ -223,6 +248,27 @@ class TScandroftThread : public TThread {
     bool Backup;
   };
   std::vector<TPendingMember> FPendingMembers;
+  // Outputs closed, flushed and put in place together (thread_placement.cpp).
+  struct TPendingPlacement {
+    TResultsFile* Record = nullptr;
+    TFSFile* Node = nullptr;
+    std::string Source, Target, Temp;
+    std::unique_ptr<TTempOutput> Output;
+    bool Binary = false;
+    std::int64_t SourceSize = 0, SourceMTimeNs = 0;
+    std::uint64_t SourceInode = 0;
+    std::string Error;  // the flush or the rename failed
+    // Set between the backup and the rename.
+    bool Ready = false, Placed = false;
+    std::string Replaced;  // the path renamed over (a link followed)
+    std::string BackupName;
+    bool BackupNeeded = false, BackupMadeNow = false;
+    std::int64_t BackupSize = 0;
+    TDateTime BackupDate = 0;
+  };
+  std::vector<TPendingPlacement> FPending;
+  std::int64_t FPendingBytes = 0;
+  std::unique_ptr<TTempOutput> FClosedOutput;  // the current file's, deferred
 };
 
 }  // namespace scandroft

@@ -15,6 +15,7 @@
 #include "engine/run/data_format_cache.h"
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
+#include "engine/run/temp_output.h"
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/offset_corrector.h"
@@ -187,7 +188,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
       }
       // What the file was, for the check before it is replaced.
       if (!zip && A.TargetType == ttSame && (A.ActionType == atReplace || A.ActionType == atCollect))
-        RememberSourceState(source);
+        RememberSourceState(stream->Handle());
     }
     TDataFormatChoice choice;
     if (hex) choice.DataFormat = dfBytes;
@@ -228,10 +229,12 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
   }
 }
 
-void TScandroftThread::RememberSourceState(const std::string& path) {
+void TScandroftThread::RememberSourceState(int handle) {
+  // The file read, not whatever the name may meanwhile stand for.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
+  if (::fstat(handle, &st) != 0) return;
   FSourceKnown = true;
+  FSourceMode = st.st_mode;
   FSourceSize = st.st_size;
   FSourceMTimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   FSourceInode = st.st_ino;

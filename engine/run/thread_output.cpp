@@ -4,6 +4,7 @@
 // that hand their output to the next pass as its input.
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
+#include "engine/run/temp_output.h"
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/write_bom.h"
@@ -33,7 +34,7 @@ bool TScandroftThread::NextOutputFile() {
   if (temp.empty())
     throw EFCreateError("Unable to create a temporary file for \"" + FTargetName + "\"" +
                         (target && !target->ErrorMessage().empty() ? ": " + target->ErrorMessage() : ""));
-  FOutput = std::make_unique<TFileStream>(temp, fmCreate);
+  FOutput = std::make_unique<TTempOutput>(temp);
   FOutputPosition = 0;
   const bool replace = A.ActionType == atReplace;
   if (replace) {
@@ -96,6 +97,7 @@ void TScandroftThread::FlushOutput(bool morePasses) {
   if (FOutput && FInput && FLastCopied < FInput->Size) CopyInputTo(FInput->Size);
   if (morePasses && FOutput) {
     const std::string name = FOutput->FileName();
+    FOutput->WriteOut();
     FOutput.reset();
     FreeInput();
     FInputStream = std::make_unique<TFileStream>(name, fmOpenRead);
@@ -110,13 +112,19 @@ void TScandroftThread::FlushOutput(bool morePasses) {
 
 void TScandroftThread::CloseOutput() {
   if (!FOutput) return;
+  if (PlacementDeferrable()) {
+    CloseDeferredOutput();
+    return;
+  }
   // The content must be on disk before it replaces anything.
   if (Mode != emPreview) FOutput->Flush();
+  else FOutput->WriteOut();
   FOutput.reset();
 }
 
 void TScandroftThread::DeleteTempFiles() {
   FOutput.reset();
+  FClosedOutput.reset();
   if (Core.TargetControl) Core.TargetControl->DeleteTempFiles();
   FTempNames[0].clear();
   FTempNames[1].clear();

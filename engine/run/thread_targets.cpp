@@ -8,6 +8,7 @@
 
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
+#include "engine/run/temp_output.h"
 #include "foundations/editdata/buffered_data.h"
 #include "model/action/action.h"
 #include "model/archive/archive_list.h"
@@ -229,6 +230,10 @@ void TScandroftThread::WriteFileTarget() {
       FResultsFile->SetError(etTargetFail, target.ErrorMessage());
       DropBackupMadeNow();
     }
+    return;
+  }
+  if (FClosedOutput) {
+    DeferPlacement();
     return;
   }
   std::string message;

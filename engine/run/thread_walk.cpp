@@ -6,6 +6,7 @@
 #include "engine/run/data_format_cache.h"
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
+#include "engine/run/temp_output.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/offset_corrector.h"
 #include "model/action/action.h"
@@ -49,6 +50,7 @@ void TScandroftThread::Execute() {
         selection.SetHasResults(true);
         SyncProgressPosition();
         ProcessingPass();
+        PlacePending();
         FinishRun();
       }
     } catch (const EScandroftOverallException& e) {
@@ -57,6 +59,15 @@ void TScandroftThread::Execute() {
       Core.Results->SetError(etException, e.Message());
     } catch (const std::exception& e) {
       Core.Results->SetError(etException, e.what());
+    }
+    // Outputs finished before an error or an abort still go in place.
+    try {
+      PlacePending();
+    } catch (const Exception& e) {
+      if (Core.Results->ErrorType() == etNone) Core.Results->SetError(etException, e.Message());
+      DropPending();
+    } catch (...) {
+      DropPending();
     }
     // Nothing temporary outlives the run, whatever ended it.
     CloseOutput();
@@ -139,6 +150,8 @@ void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TLi
   if (Core.TargetControl) {
     TFSFolder* maskFolder = folder.GetMaskFolder(false);
     if (!maskFolder || maskFolder == &folder) {
+      // Backup names of queued files depend on the searched folder.
+      PlacePending();
       Core.TargetControl->SetSearchFolder(path);
       if (Core.BackupControl) Core.BackupControl->SetSearchFolder(path);
     }

@@ -368,6 +368,18 @@ bool TTargetControl::SaveTarget(int which, TDateTime fileDate) {
   return true;
 }
 
+std::string TTargetControl::TakeTempName(int which) {
+  std::string taken;
+  taken.swap(which == 2 ? FTempName2 : FTempName);
+  return taken;
+}
+
+bool TTargetControl::FlushedTargetFailed(const std::string& temp, const std::string& reason) {
+  DiskFailure(reason);
+  FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {temp}));
+  return false;
+}
+
 bool TTargetControl::SaveInArchive(const std::string& temp, TDateTime fileDate) {
   if (!FArchive) {
     DeleteTempFiles();

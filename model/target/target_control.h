@@ -52,6 +52,13 @@ class TTargetControl : public TFileControl {
   // is above 0. When a disk target cannot be replaced it stays as it was
   // and the message names the temporary file, which is kept.
   bool SaveTarget(int which, TDateTime fileDate);
+  // Hands temporary file 1 or 2 over to the caller, who deletes it or puts
+  // it in place itself; the control forgets it.
+  std::string TakeTempName(int which);
+  // The failure of putting a flushed temporary file in place of the
+  // current disk target (MoveFlushedFileReplacing raised reason): the
+  // message, naming the temporary file, which is kept; false.
+  bool FlushedTargetFailed(const std::string& temp, const std::string& reason);
   bool SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateTime fileDate);
   void DeleteTempFiles();
 

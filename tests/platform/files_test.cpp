@@ -369,6 +369,59 @@ TEST(AtomicWrite, ReplaceAndMoveWithinAndAcrossFileSystems) {
   EXPECT_FALSE(FileExists(dir / "moved"));
 }
 
+// A replacement flushed by the caller and still open: the target's mode
+// wins, a link is written through and stays a link, a new target and a
+// folder in the way take the checks of MoveFileReplacing.
+TEST(AtomicWrite, FlushedReplacementTakesTheTargetsPlace) {
+  test::TTempDir dir;
+  struct {
+    const char* Name;
+    mode_t TempMode, TargetMode;
+    bool ThroughLink;
+  } cases[] = {
+      {"same mode", 0644, 0644, false},
+      {"mode set after the flush", 0600, 0755, false},
+      {"through a symbolic link", 0600, 0640, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string real = dir / "real.txt", named = c.ThroughLink ? dir / "link.txt" : real;
+    WriteFile(real, "old");
+    chmod(real.c_str(), c.TargetMode);
+    if (c.ThroughLink) {
+      unlink(named.c_str());
+      ASSERT_EQ(symlink("real.txt", named.c_str()), 0);
+    }
+    const std::string temp = dir / "t.tmp";
+    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "new", 3), 3);
+    fchmod(fd, c.TempMode);
+    fsync(fd);
+    EXPECT_EQ(MoveFlushedFileReplacing(fd, temp, named), real);
+    close(fd);
+    EXPECT_EQ(ReadFile(real), "new");
+    EXPECT_EQ(ModeOf(real), c.TargetMode);
+    EXPECT_FALSE(FileExists(temp));
+    struct stat st;
+    ASSERT_EQ(lstat(named.c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), c.ThroughLink);
+  }
+  EXPECT_TRUE(SyncFolder(dir.Path()));
+
+  const std::string temp = dir / "t.tmp";
+  const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "x", 1), 1);
+  ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+  EXPECT_THROW(MoveFlushedFileReplacing(fd, temp, dir / "folder"), EWriteError);
+  EXPECT_TRUE(FileExists(temp));
+  MoveFlushedFileReplacing(fd, temp, dir / "new.txt");
+  close(fd);
+  EXPECT_EQ(ReadFile(dir / "new.txt"), "x");
+  EXPECT_FALSE(FileExists(temp));
+}
+
 TEST(Files, SixtyFourBitSizesInListings) {
   test::TTempDir dir;
   {

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -290,6 +293,73 @@ TEST_F(ReplaceRun, ASourceChangedBeforeItIsPutInPlaceIsLeftAlone) {
   EXPECT_NE(f->ErrorMessage().find("changed during the run"), std::string::npos);
   EXPECT_FALSE(PathExists(a + ".bak"));
   EXPECT_EQ(Leftovers(), "");
+}
+
+// Files replaced in place wait to be flushed and renamed together; a file
+// edited while it waits keeps the edit.
+TEST_F(ReplaceRun, AFileEditedWhileItWaitsToBePutInPlaceKeepsTheEdit) {
+  const std::string a = Put("a.txt", "cat");
+  const std::string b = Put("b.txt", "cat");
+  Core.OnConfirmActionWrite = [&](const std::string& name) {
+    if (name == b) WriteFile(a, "cat, edited meanwhile");
+  };
+  SetLiteral(Action, atReplace, "cat", "cow");
+  Action.TargetType = ttSame;
+  Action.BackupType = btSingleBak;
+  TRunOutcome out = Run(emExecute);
+  EXPECT_EQ(ReadFile(a), "cat, edited meanwhile");
+  EXPECT_NE(Record(out, a)->ErrorMessage().find("changed during the run"), std::string::npos);
+  EXPECT_FALSE(PathExists(a + ".bak"));
+  EXPECT_EQ(ReadFile(b), "cow");
+  EXPECT_EQ(ReadFile(b + ".bak"), "cat");
+  ASSERT_TRUE(out.UndoRecord);
+  EXPECT_EQ(out.UndoRecord->FileCount(), 1);
+  EXPECT_EQ(Leftovers(), "");
+}
+
+// More files than one batch holds, in one pass and in two (two temporary
+// files per file), with and without backups: every file is replaced once,
+// in order in the undo record, and nothing temporary stays.
+TEST_F(ReplaceRun, ManyFilesAreReplacedInBatches) {
+  struct {
+    const char* Name;
+    bool Concurrent;
+    TBackupType Backup;
+  } cases[] = {
+      {"one pass, no backup", true, btNone},
+      {"two passes, backups", false, btSingleBak},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 100; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "d%d/f%03d.txt", i % 3, i);
+      paths.push_back(Put(name, i % 5 ? "ab " + std::to_string(i) : "none " + std::to_string(i)));
+      ::unlink((paths.back() + ".bak").c_str());
+    }
+    SetList(Action, atReplace, {"a", "b"}, {"b", "c"});
+    Action.Concurrent = c.Concurrent;
+    Action.TargetType = ttSame;
+    Action.BackupType = c.Backup;
+    TRunOutcome out = Run(emExecute);
+    ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+    ASSERT_TRUE(out.UndoRecord);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+      const std::string n = std::to_string(i);
+      const bool matched = i % 5 != 0;
+      EXPECT_EQ(ReadFile(paths[i]), matched ? (c.Concurrent ? "bc " : "cc ") + n : "none " + n);
+      EXPECT_EQ(PathExists(paths[i] + ".bak"), matched && c.Backup != btNone);
+      if (matched && c.Backup != btNone) EXPECT_EQ(ReadFile(paths[i] + ".bak"), "ab " + n);
+      if (matched) expected.push_back(paths[i]);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> recorded;
+    for (int i = 0; i < out.UndoRecord->FileCount(); ++i) recorded.push_back(out.UndoRecord->Files(i).TargetFile);
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(Leftovers(), "");
+  }
 }
 
 TEST_F(ReplaceRun, RefusingTheWriteGivesTheFileUpAndLeavesNothing) {
