@@ -23,42 +23,114 @@ std::int64_t UncorrectOne(const TOffsetCorrector::Record& r, std::int64_t o) {
   return o >= r.Position ? o - r.Delta : o;
 }
 
+// Whether next may follow last in one run: it lies after what last left
+// behind, or both remove at one place (adjacent matches replaced by
+// nothing). An insertion where a removal was would shift offsets the
+// removal swallowed, which breaks the order the searches rely on.
+bool Continues(const TOffsetCorrector::Record& last, const TOffsetCorrector::Record& next) {
+  return next.Position > last.Position + std::max<std::int64_t>(last.Delta, 0) ||
+         (next.Position == last.Position && last.Delta < 0 && next.Delta < 0);
+}
+
 }  // namespace
+
+void TOffsetCorrector::Clear() {
+  FRecords.clear();
+  FSums.resize(1);
+  FRunStarts.clear();
+}
+
+void TOffsetCorrector::Push(Record r) {
+  if (FRecords.size() == FRecords.capacity()) FRecords.reserve(FRecords.capacity() + kGrowth);
+  if (FRecords.empty() || !Continues(FRecords.back(), r)) FRunStarts.push_back(Count());
+  FRecords.push_back(r);
+  FSums.push_back(FSums.back() + r.Delta);
+}
 
 void TOffsetCorrector::Add(std::int64_t position, std::int64_t delta) {
   if (!FRecords.empty() && FRecords.back().Position == position && FRecords.back().Delta == -delta) {
     FRecords.pop_back();
+    FSums.pop_back();
+    if (FRunStarts.back() == Count()) FRunStarts.pop_back();
     return;
   }
-  if (FRecords.size() == FRecords.capacity()) FRecords.reserve(FRecords.capacity() + kGrowth);
-  FRecords.push_back({position, delta});
+  Push({position, delta});
 }
 
 void TOffsetCorrector::AddReplacement(std::int64_t start, std::int64_t oldLength,
                                       std::int64_t newLength) {
   if (oldLength == newLength) return;
-  if (FRecords.size() == FRecords.capacity()) FRecords.reserve(FRecords.capacity() + kGrowth);
-  FRecords.push_back({start + std::min(oldLength, newLength), newLength - oldLength});
+  Push({start + std::min(oldLength, newLength), newLength - oldLength});
+}
+
+// Within a run every record before the last one that reaches the offset
+// shifts it whole, and none after it touches it.
+std::int64_t TOffsetCorrector::CorrectRun(std::int32_t first, std::int32_t end,
+                                          std::int64_t offset) const {
+  const std::int64_t base = FSums[first];
+  auto before = [&](std::int32_t i) {  // the record's place in the run's first text
+    const std::int64_t at = FRecords[i].Position - (FSums[i] - base);
+    return at < offset || (at == offset && FRecords[i].Delta > 0);
+  };
+  std::int32_t lo = first, hi = end;
+  while (lo < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (before(mid)) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == first) return offset;
+  const std::int32_t last = lo - 1;
+  return CorrectOne(FRecords[last], offset + FSums[last] - base);
+}
+
+std::int64_t TOffsetCorrector::UncorrectRun(std::int32_t first, std::int32_t end,
+                                            std::int64_t offset) const {
+  auto before = [&](std::int32_t i) {
+    const Record& r = FRecords[i];
+    return r.Position < offset || (r.Position == offset && r.Delta < 0);
+  };
+  std::int32_t lo = first, hi = end;
+  while (lo < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (before(mid)) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == first) return offset;
+  const std::int32_t last = lo - 1;
+  return UncorrectOne(FRecords[last], offset) - (FSums[last] - FSums[first]);
 }
 
 std::int64_t TOffsetCorrector::CorrectFrom(std::int32_t index, std::int64_t offset) const {
-  for (std::size_t i = static_cast<std::size_t>(std::max(index, 0)); i < FRecords.size(); ++i)
-    offset = CorrectOne(FRecords[i], offset);
+  const std::int32_t from = std::max(index, 0);
+  auto run = std::upper_bound(FRunStarts.begin(), FRunStarts.end(), from);
+  std::int32_t first = from;
+  for (;;) {
+    const std::int32_t end = run == FRunStarts.end() ? Count() : *run;
+    if (first < end) offset = CorrectRun(first, end, offset);
+    if (run == FRunStarts.end()) return offset;
+    first = *run++;
+  }
+}
+
+// The records first .. end - 1, last to first.
+std::int64_t TOffsetCorrector::UncorrectRange(std::int32_t first, std::int32_t end,
+                                              std::int64_t offset) const {
+  if (first >= end) return offset;
+  auto run = std::upper_bound(FRunStarts.begin(), FRunStarts.end(), end - 1);
+  while (end > first) {
+    const std::int32_t start = std::max(*--run, first);
+    offset = UncorrectRun(start, end, offset);
+    end = start;
+  }
   return offset;
 }
 
 std::int64_t TOffsetCorrector::UncorrectDownTo(std::int32_t index, std::int64_t offset) const {
-  const std::int64_t low = std::max(index, 0);
-  for (std::int64_t i = static_cast<std::int64_t>(FRecords.size()) - 1; i >= low; --i)
-    offset = UncorrectOne(FRecords[static_cast<std::size_t>(i)], offset);
-  return offset;
+  return UncorrectRange(std::max(index, 0), Count(), offset);
 }
 
 std::int64_t TOffsetCorrector::UncorrectBefore(std::int32_t index, std::int64_t offset) const {
-  const std::int64_t top = std::min<std::int64_t>(index, static_cast<std::int64_t>(FRecords.size()));
-  for (std::int64_t i = top - 1; i >= 0; --i)
-    offset = UncorrectOne(FRecords[static_cast<std::size_t>(i)], offset);
-  return offset;
+  return UncorrectRange(0, std::min(index, Count()), offset);
 }
 
 }  // namespace scandroft

@@ -23,7 +23,7 @@ class TOffsetCorrector {
   // as one record at the end of the part both have in common by length.
   void AddReplacement(std::int64_t start, std::int64_t oldLength, std::int64_t newLength);
   // Drops every record; the capacity stays.
-  void Clear() { FRecords.clear(); }
+  void Clear();
 
   std::int32_t Count() const { return static_cast<std::int32_t>(FRecords.size()); }
   std::int32_t Capacity() const { return static_cast<std::int32_t>(FRecords.capacity()); }
@@ -42,7 +42,18 @@ class TOffsetCorrector {
 
  private:
   static constexpr std::size_t kGrowth = 1024;
+  void Push(Record r);
+  std::int64_t CorrectRun(std::int32_t first, std::int32_t end, std::int64_t offset) const;
+  std::int64_t UncorrectRun(std::int32_t first, std::int32_t end, std::int64_t offset) const;
+  std::int64_t UncorrectRange(std::int32_t first, std::int32_t end, std::int64_t offset) const;
+
   std::vector<Record> FRecords;
+  // A pass of edits made left to right maps any offset through one record
+  // and a sum of deltas; runs of such records are searched by halving, so a
+  // replace with many passes and matches is not quadratic. FSums[i] is the
+  // sum of the deltas of the records before i.
+  std::vector<std::int64_t> FSums{0};
+  std::vector<std::int32_t> FRunStarts;
 };
 
 }  // namespace scandroft

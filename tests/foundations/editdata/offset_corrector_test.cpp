@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -69,6 +71,29 @@ TEST(OffsetCorrector, CapacityGrowsBy1024AndClearKeepsIt) {
   EXPECT_EQ(c.Capacity(), 2048);
 }
 
+// The ranges of records, against one record applied at a time.
+void ExpectRangesAgreeWithOneRecordAtATime(const TOffsetCorrector& c,
+                                           const std::vector<TOffsetCorrector::Record>& edits,
+                                           int reach) {
+  auto one = [&](std::size_t k) {
+    TOffsetCorrector single;
+    single.Add(edits[k].Position, edits[k].Delta);
+    return single;
+  };
+  const int count = static_cast<int>(edits.size());
+  for (int index = 0; index <= count; ++index) {
+    for (int o = 0; o <= reach; ++o) {
+      std::int64_t forward = o, down = o, before = o;
+      for (int k = index; k < count; ++k) forward = one(k).Correct(forward);
+      for (int k = count; k-- > index;) down = one(k).Uncorrect(down);
+      for (int k = index; k-- > 0;) before = one(k).Uncorrect(before);
+      EXPECT_EQ(c.CorrectFrom(index, o), forward) << "from " << index << " offset " << o;
+      EXPECT_EQ(c.UncorrectDownTo(index, o), down) << "down to " << index << " offset " << o;
+      EXPECT_EQ(c.UncorrectBefore(index, o), before) << "before " << index << " offset " << o;
+    }
+  }
+}
+
 // Against a model: every character has an id (originals 0..L-1, inserted
 // ones negative) and an offset is the gap before one character (or the end).
 // A gap whose character is removed moves to the character after the removed
@@ -88,7 +113,11 @@ TEST(OffsetCorrector, AgreesWithAModelOfRandomEdits) {
     return i < static_cast<int>(t.size()) ? t[i] : kEnd;
   };
   std::mt19937 rng(12345);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
+    // Odd rounds edit in passes from left to right, as a replace does: each
+    // edit at or after what the one before it left.
+    const bool passes = round % 2;
+    int cursor = 0;
     const int l = 1 + static_cast<int>(rng() % 30);
     std::vector<std::vector<int>> texts(1, std::vector<int>(l));
     for (int i = 0; i < l; ++i) texts[0][i] = i;
@@ -99,7 +128,9 @@ TEST(OffsetCorrector, AgreesWithAModelOfRandomEdits) {
     for (int e = 0; e < count; ++e) {
       std::vector<int> t = texts.back();
       const int n = static_cast<int>(t.size());
-      const int p = static_cast<int>(rng() % (n + 1));
+      if (passes && (cursor > n || rng() % 6 == 0)) cursor = 0;
+      const int p = passes ? cursor + static_cast<int>(rng() % (n + 1 - cursor) % 3)
+                           : static_cast<int>(rng() % (n + 1));
       std::int64_t delta;
       if (n > p && rng() % 2) {
         delta = -(1 + static_cast<int>(rng() % (n - p)));
@@ -116,6 +147,7 @@ TEST(OffsetCorrector, AgreesWithAModelOfRandomEdits) {
         t.erase(t.begin() + p, t.begin() + p - delta);
       }
       texts.push_back(std::move(t));
+      cursor = p + static_cast<int>(std::max<std::int64_t>(delta, 0));
     }
     for (int o = 0; o <= l; ++o) {
       int anchor = idAt(texts[0], o);
@@ -132,6 +164,7 @@ TEST(OffsetCorrector, AgreesWithAModelOfRandomEdits) {
           anchor = idAt(texts[k + 1], static_cast<int>(edits[k].Position + edits[k].Delta));
       EXPECT_EQ(c.Uncorrect(o), indexOf(texts[0], anchor)) << "round " << round << " offset " << o;
     }
+    ExpectRangesAgreeWithOneRecordAtATime(c, edits, std::max(l, n) + 2);
   }
 }
 
