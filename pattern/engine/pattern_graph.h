@@ -104,7 +104,7 @@ class TPatternToken {
   TPatternToken* FNext = nullptr;
   TPatternToken* FAlternative = nullptr;  // owned
   // In a chain of alternatives: the characters this one can begin with,
-  // when the optimiser knows them (owned).
+  // when the optimiser knows them (owned unless Shared: then the pattern's).
   TPatternChar* FBranchChars = nullptr;
   // In a long stretch of alternatives that all know their first characters:
   // the stretch's index (owned by the pattern) and this one's place in it
@@ -291,6 +291,8 @@ class TPattern {
   bool FDfaFilter = false;
   // The indexes the tokens' FBranchIndex point to.
   std::vector<std::unique_ptr<TBranchIndex>> FBranchIndexes;
+  // The FBranchChars that alternatives beginning alike share (Shared set).
+  std::vector<std::unique_ptr<TPatternChar>> FBranchSets;
 
   // Tells this pattern from one built later at the same address.
   const std::uint64_t FSerial;

@@ -168,6 +168,21 @@ TEST(Optimizer, StartTexts) {
 
 // Stretches of four or more alternatives that know their first characters
 // are indexed by first character; the others are walked.
+// Alternatives that begin alike share one set of first characters, which
+// the pattern owns; flattening a group keeps the shared set.
+TEST(Optimizer, BranchCharsShared) {
+  auto p = Compile("ab|cd|a|c|(?:ax)");
+  const TPatternToken* t = p->FMainChain;
+  ASSERT_NE(t->FBranchChars, nullptr);
+  EXPECT_EQ(t->FBranchChars, t->FAlternative->FAlternative->FBranchChars);
+  EXPECT_EQ(t->FAlternative->FBranchChars, t->FAlternative->FAlternative->FAlternative->FBranchChars);
+  EXPECT_NE(t->FBranchChars, t->FAlternative->FBranchChars);
+  EXPECT_TRUE(t->FBranchChars->Shared);
+  EXPECT_EQ(p->FBranchSets.size(), 2u);
+  p->DropUnusedCaptures();
+  EXPECT_EQ(test::MatchAll(p.release(), "ax cd c"), "0-1 3-5 6-7");
+}
+
 TEST(Optimizer, BranchIndex) {
   auto describe = [](const TPattern& p) {
     std::string out;
