@@ -358,11 +358,20 @@ void JoinLiterals(TPattern& p) {
   TPatternToken* first = p.FMainChain;
   if (!first || !JoinableChar(first) || first->FMin < 1 || first->FMin > kMaxJoinedText) return;
   WideString text(std::size_t(first->FMin), first->FChar);
-  while (first->FNext && !first->FNextIsLink && JoinableChar(first->FNext) &&
+  // A text once (a list's words join stretches below their first
+  // characters) joins as its characters would.
+  auto joinable = [](const TPatternToken* n) {
+    return JoinableChar(n) || (!n->FText.empty() && n->FMin == 1 && n->FMax == 1 && !n->FAlternative &&
+                               !n->FZeroWidth && !n->FBackward && !HasEvents(n) && !n->FCaptureGroup &&
+                               !n->FSubPattern && !n->FIsCondition && !n->FParent && !n->FPlaceholder);
+  };
+  auto length = [](const TPatternToken* n) { return n->FText.empty() ? std::size_t(n->FMin) : n->FText.size(); };
+  while (first->FNext && !first->FNextIsLink && joinable(first->FNext) &&
          first->FNext->FCaseInsensitive == first->FCaseInsensitive &&
-         text.size() + std::size_t(first->FNext->FMin) <= std::size_t(kMaxJoinedText)) {
+         text.size() + length(first->FNext) <= std::size_t(kMaxJoinedText)) {
     TPatternToken* n = first->FNext;
-    text.append(std::size_t(n->FMin), n->FChar);
+    if (n->FText.empty()) text.append(std::size_t(n->FMin), n->FChar);
+    else text += n->FText;
     first->FNext = n->FNext;
     first->FNextIsLink = n->FNextIsLink;
     first->FParent = n->FParent;

@@ -332,7 +332,7 @@ std::string ReleaseOverBytes(std::unique_ptr<TPattern> p, const std::string& sub
 
 // The strongest check of the optimiser: every rewrite, alone and together,
 // finds exactly the matches and captures of the unoptimised pattern.
-constexpr int kSwitches = 18;
+constexpr int kSwitches = 19;
 
 // Only rewrite k, or every rewrite (k == kSwitches).
 TOptimizeSwitches OnlySwitch(int k) {
@@ -343,7 +343,8 @@ TOptimizeSwitches OnlySwitch(int k) {
                    &only.MakePossessive,     &only.FirstChars,       &only.ZeroWidthRepeats,
                    &only.LineStartScan,      &only.SkipFailedRuns,   &only.BranchChars,
                    &only.RequiredTexts,      &only.StartTexts,       &only.BranchIndex,
-                   &only.DfaFilter,          &only.KeyByData,        &only.PackedStartTexts};
+                   &only.DfaFilter,          &only.KeyByData,        &only.PackedStartTexts,
+                   &only.LiteralTrie};
   static_assert(std::size(flags) == kSwitches);
   *flags[k] = true;
   if (flags[k] == &only.BranchIndex) only.BranchChars = true;  // the index is made of them
