@@ -15,7 +15,10 @@
 # classes within 2x of rg -j1 too.
 #
 # Then the cost rows: shapes that once took minutes (each run is cut at
-# TIMEOUT seconds, default 120, and shown as ">TIMEOUT").
+# TIMEOUT seconds, default 120, and shown as ">TIMEOUT"), and the compile of
+# 100,000 real identifiers in a new process (goal: under a second).
+#
+# TABLES=0 leaves the tables out and runs the cost rows alone.
 #
 # With BEFORE=path/to/another/rxfind, that build runs each row too (column
 # "before"), so that a change is measured against the old engine in the
@@ -137,8 +140,11 @@ table() {  # corpus-file name
 }
 
 say "realtext_bench $(date -u +%FT%TZ) $(uname -m); rxfind=$rxfind; before=${before:--}; runs=$runs"
-table "$tmp/go.txt" "Go sources ($go_src)"
-table "$tmp/include.txt" "C headers (/usr/include)"
+# TABLES=0: the cost rows alone.
+if [ "${TABLES:-1}" = 1 ]; then
+  table "$tmp/go.txt" "Go sources ($go_src)"
+  table "$tmp/include.txt" "C headers (/usr/include)"
+fi
 
 # ---- cost rows: each was minutes before the required-character check and
 # the linear-time compile of lists.
@@ -173,5 +179,21 @@ cost 'compile: 20,000 alternatives' -f "$tmp/alt20k" "$tmp/small.txt"
 cost 'compile: --list of 40,000 words' --list "$tmp/list40k" "$tmp/small.txt"
 cost 'compile: --list of 100,000 words' --list "$tmp/list100k" "$tmp/small.txt"
 cost 'compile: 40,000 copies of (a)' -f "$tmp/groups40k" "$tmp/small.txt"
+# Real words: identifiers of both corpora, each compile a new process (the
+# first touch of the memory a list takes is part of its cost).
+python3 - "$tmp" <<'PY'
+import random, re, sys
+d = sys.argv[1]
+ids = set()
+for name in ("go.txt", "include.txt"):
+    text = open(f"{d}/{name}", encoding="utf-8", errors="replace").read()
+    ids.update(re.findall(r"\b[A-Za-z_][A-Za-z0-9_]{4,}\b", text))
+random.seed(29)
+ws = random.sample(sorted(ids), min(100000, len(ids)))
+open(f"{d}/ids100k", "w").write("\n".join(ws) + "\n")
+open(f"{d}/idsalt100k", "w").write("|".join(ws) + "\n")
+PY
+cost 'compile: --list of 100,000 identifiers' --list "$tmp/ids100k" "$tmp/small.txt"
+cost 'compile: 100,000 identifiers joined with |' -f "$tmp/idsalt100k" "$tmp/small.txt"
 say ""
 say "written to $report"

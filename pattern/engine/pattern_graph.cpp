@@ -18,7 +18,7 @@ using pattern_detail::UpperOf;
 
 TPatternToken::~TPatternToken() {
   if (FCharClass && !FCharClass->Shared) delete FCharClass;
-  delete FBranchChars;
+  if (FBranchChars && !FBranchChars->Shared) delete FBranchChars;
 }
 
 namespace {

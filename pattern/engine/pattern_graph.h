@@ -64,50 +64,53 @@ constexpr std::int32_t MaxRepeat = 2147483647;  // FMax value meaning "unbounded
 
 class TPatternToken {
  public:
-  bool FSingleChar = false;
-  bool FZeroWidth = false;
-  bool FAnchor = false;
-  TPatternToken* FSubPattern = nullptr;  // group body (owned)
-  bool FNegative = false;
-  bool FAnyChar = false;
+  // The flags are bits: a list of many words holds hundreds of thousands
+  // of tokens.
+  bool FSingleChar : 1 = false;
+  bool FZeroWidth : 1 = false;
+  bool FAnchor : 1 = false;
+  bool FNegative : 1 = false;
+  bool FAnyChar : 1 = false;
+  bool FNegated : 1 = false;
+  bool FLineStart : 1 = false;
+  bool FLineEnd : 1 = false;
+  bool FTextEndZ : 1 = false;
+  bool FMatchStartAnchor : 1 = false;
+  bool FWordBoundary : 1 = false;
+  bool FNotWordBoundary : 1 = false;
+  bool FCombiningSequence : 1 = false;
+  bool FCaseInsensitive : 1 = false;
+  bool FBackward : 1 = false;
+  bool FLazy : 1 = false;
+  bool FPossessive : 1 = false;
+  bool FAtomic : 1 = false;
+  bool FNextIsLink : 1 = false;  // FNext is not owned
+  bool FIsCondition : 1 = false;
+  bool FCaptureAll : 1 = false;
+  bool FEmpty : 1 = false;
+  bool FFail : 1 = false;
   WideChar FChar = 0;
+  std::uint32_t FCategories = 0;
+  std::int32_t FMin = 0;
+  std::int32_t FMax = 0;
+  std::int32_t FBranchSlot = 0;
+  TPatternToken* FSubPattern = nullptr;  // group body (owned)
   WideString FText;
   TPatternPlaceholder* FPlaceholder = nullptr;  // not owned
   TPatternChar* FCharClass = nullptr;           // owned unless Shared
-  bool FNegated = false;
-  bool FLineStart = false;
-  bool FLineEnd = false;
-  bool FTextEndZ = false;
-  bool FMatchStartAnchor = false;
-  bool FWordBoundary = false;
-  bool FNotWordBoundary = false;
-  std::uint32_t FCategories = 0;
-  bool FCombiningSequence = false;
   TPatternGroup* FBackrefGroup = nullptr;
   TPatternGroup* FConditionGroup = nullptr;
-  bool FCaseInsensitive = false;
-  bool FBackward = false;
-  std::int32_t FMin = 0;
-  std::int32_t FMax = 0;
-  bool FLazy = false;
-  bool FPossessive = false;
-  bool FAtomic = false;
   TPatternToken* FParent = nullptr;  // group token a body's last token returns to
   TPatternToken* FNext = nullptr;
-  bool FNextIsLink = false;          // FNext is not owned
   TPatternToken* FAlternative = nullptr;  // owned
   // In a chain of alternatives: the characters this one can begin with,
-  // when the optimiser knows them (owned).
+  // when the optimiser knows them (owned unless Shared: then the pattern's).
   TPatternChar* FBranchChars = nullptr;
   // In a long stretch of alternatives that all know their first characters:
-  // the stretch's index (owned by the pattern) and this one's place in it.
+  // the stretch's index (owned by the pattern) and this one's place in it
+  // (FBranchSlot, above).
   const struct TBranchIndex* FBranchIndex = nullptr;
-  std::int32_t FBranchSlot = 0;
-  bool FIsCondition = false;
   TPatternGroup* FCaptureGroup = nullptr;
-  bool FCaptureAll = false;
-  bool FEmpty = false;
-  bool FFail = false;
   TPatternEvent FOnMatch;
   TPatternEvent FOnFail;
   TPatternEvent FOnEnter;
@@ -288,6 +291,8 @@ class TPattern {
   bool FDfaFilter = false;
   // The indexes the tokens' FBranchIndex point to.
   std::vector<std::unique_ptr<TBranchIndex>> FBranchIndexes;
+  // The FBranchChars that alternatives beginning alike share (Shared set).
+  std::vector<std::unique_ptr<TPatternChar>> FBranchSets;
 
   // Tells this pattern from one built later at the same address.
   const std::uint64_t FSerial;

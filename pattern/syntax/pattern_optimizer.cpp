@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -303,7 +304,7 @@ void FlattenGroups(TPatternToken** root) {
       last->FParent = t->FParent;
       first->FAlternative = t->FAlternative;
       // The branch still begins with the same characters.
-      delete first->FBranchChars;
+      if (first->FBranchChars && !first->FBranchChars->Shared) delete first->FBranchChars;
       first->FBranchChars = t->FBranchChars;
       t->FBranchChars = nullptr;
       *slot = first;
@@ -357,11 +358,20 @@ void JoinLiterals(TPattern& p) {
   TPatternToken* first = p.FMainChain;
   if (!first || !JoinableChar(first) || first->FMin < 1 || first->FMin > kMaxJoinedText) return;
   WideString text(std::size_t(first->FMin), first->FChar);
-  while (first->FNext && !first->FNextIsLink && JoinableChar(first->FNext) &&
+  // A text once (a list's words join stretches below their first
+  // characters) joins as its characters would.
+  auto joinable = [](const TPatternToken* n) {
+    return JoinableChar(n) || (!n->FText.empty() && n->FMin == 1 && n->FMax == 1 && !n->FAlternative &&
+                               !n->FZeroWidth && !n->FBackward && !HasEvents(n) && !n->FCaptureGroup &&
+                               !n->FSubPattern && !n->FIsCondition && !n->FParent && !n->FPlaceholder);
+  };
+  auto length = [](const TPatternToken* n) { return n->FText.empty() ? std::size_t(n->FMin) : n->FText.size(); };
+  while (first->FNext && !first->FNextIsLink && joinable(first->FNext) &&
          first->FNext->FCaseInsensitive == first->FCaseInsensitive &&
-         text.size() + std::size_t(first->FNext->FMin) <= std::size_t(kMaxJoinedText)) {
+         text.size() + length(first->FNext) <= std::size_t(kMaxJoinedText)) {
     TPatternToken* n = first->FNext;
-    text.append(std::size_t(n->FMin), n->FChar);
+    if (n->FText.empty()) text.append(std::size_t(n->FMin), n->FChar);
+    else text += n->FText;
     first->FNext = n->FNext;
     first->FNextIsLink = n->FNextIsLink;
     first->FParent = n->FParent;
@@ -579,9 +589,34 @@ void StartHints(TPattern& p, const TOptimizeSwitches& s) {
 // ---- 12. Each alternative's first characters, so that the matcher can pass
 // over alternatives that cannot begin with the next character.
 
-void BranchChars(TPatternToken** root) {
+// A set of few units, shared by every alternative that begins alike (a
+// list of words has hundreds of thousands of alternatives, few sets).
+class TBranchSets {
+ public:
+  explicit TBranchSets(TPattern& p) : FPattern(p) {}
+  TPatternChar* Of(const TCharSet& set) {
+    if (set.Lo > set.Hi || set.Hi - set.Lo >= 64) return ClassOf(set);
+    std::string key(1, char(set.Lo >> 8));
+    key += char(set.Lo & 0xFF);
+    key.append(set.Bits.begin() + set.Lo, set.Bits.begin() + set.Hi + 1);
+    TPatternChar*& c = FSets[key];
+    if (!c) {
+      c = ClassOf(set);
+      c->Shared = true;
+      FPattern.FBranchSets.emplace_back(c);
+    }
+    return c;
+  }
+
+ private:
+  TPattern& FPattern;
+  std::unordered_map<std::string, TPatternChar*> FSets;
+};
+
+void BranchChars(TPattern& p) {
   TCharSet set;
-  ForEachChain(root, [&](TPatternToken** slot) {
+  TBranchSets sets(p);
+  ForEachChain(&p.FMainChain, [&](TPatternToken** slot) {
     // Conditions are left alone; each stretch between them of two
     // alternatives or more gets its characters.
     bool stretchStart = true, on = false;
@@ -590,7 +625,7 @@ void BranchChars(TPatternToken** root) {
       stretchStart = b->FIsCondition;
       if (!on || b->FIsCondition) continue;
       set.Clear();
-      if (AddBranchFirstChars(b, set, true)) b->FBranchChars = ClassOf(set);
+      if (AddBranchFirstChars(b, set, true)) b->FBranchChars = sets.Of(set);
     }
   });
 }
@@ -688,7 +723,7 @@ void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
     ZeroWidthRepeats(&p.FLookbehindChain);
   }
   StartHints(p, s);
-  if (s.BranchChars) BranchChars(&p.FMainChain);
+  if (s.BranchChars) BranchChars(p);
   if (s.BranchChars && s.BranchIndex) IndexBranches(p);
   if (s.RequiredTexts) FindRequiredTexts(p, s.KeyByData);
   if (s.StartTexts) FindStartTexts(p);

@@ -229,6 +229,7 @@ TGrammarResult TRegexParser::DoAlternation(const TRegexElement& e) {
   if (FGroupStack.empty()) {
     if (!FResult->FMainChain || FAlternationPending)
       Fail(kEmptyAlternative, "alternation.html", e.First, e.Last);
+    if (FTrieAtAlternation) EndTopBranch(FTopAlternative, FTopPrevious);
   } else if (FGroupStack.back().Group == FCurrentToken || FAlternationPending) {
     AddToken(TPatternToken::CreateEmpty());
   }

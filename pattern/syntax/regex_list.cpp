@@ -42,6 +42,7 @@ void TRegexParserMulti::ParseItem(bool dotAll, bool caseInsensitive, bool multiL
 
 void TRegexParserMulti::ParseItem(bool dotAll, bool caseInsensitive, bool multiLine,
                                   const TRegexText& source, TPatternEvent onMatch, void* item) {
+  FTrieAtAlternation = false;
   FOptions = TRegexOptions{dotAll, caseInsensitive, multiLine};
   if (!FResult)
     FResult = new TPattern();
@@ -76,6 +77,8 @@ void TRegexParserMulti::ParseItem(bool dotAll, bool caseInsensitive, bool multiL
         }
       }
     }
+    if (first && !first->FAlternative) EndTopBranch(first, before);
+    else if (first) FlushTrie();
   } catch (...) {
     Discard();
     throw;
@@ -87,6 +90,7 @@ void TRegexParserMulti::ParseItem(bool dotAll, bool caseInsensitive, bool multiL
 }
 
 TPattern* TRegexParserMulti::ExtractPattern() {
+  FlushTrie();
   TPattern* p = FResult;
   if (p) {
     FResult = nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundations/editdata/editor_data.h"
 #include "pattern/engine/pattern_char.h"
+#include "pattern/syntax/literal_trie_internal.h"
 #include "pattern/syntax/regex_messages.h"
 
 namespace scandroft {
@@ -68,6 +69,8 @@ TPattern* TRegexParser::Parse(bool dotAll, bool caseInsensitive, bool multiLine,
   if (!FResult->FMainChain)
     throw ERegexParser(kNoRegex, "comments.html", std::int32_t(source.Pos(0)),
                        std::int32_t(source.Pos(source.Length())));
+  if (FTrieMark) EndTopBranch(FTopAlternative, FTopPrevious);
+  FlushTrie();
   OptimizePattern(*FResult, Optimize);
   TPattern* result = FResult;
   FResult = nullptr;
@@ -83,7 +86,9 @@ void TRegexParser::RunInto(const TRegexText& source) {
 
 void TRegexParser::Reset() {
   FResult = nullptr;
-  FCurrentToken = FTopAlternative = nullptr;
+  FCurrentToken = FTopAlternative = FTopPrevious = nullptr;
+  FTrie.reset();
+  FTrieMark = FTrieBefore = nullptr;
   FAlternationPending = FConditionPending = false;
   FNamedGroups.clear();
   FNumbered.clear();
@@ -118,6 +123,7 @@ void TRegexParser::AddToken(TPatternToken* token) {
   if (FAlternationPending) {
     if (!g) {
       FTopAlternative->FAlternative = token;
+      FTopPrevious = FTopAlternative;
       FTopAlternative = token;
     } else {
       top->Alternative->FAlternative = token;
@@ -135,6 +141,7 @@ void TRegexParser::AddToken(TPatternToken* token) {
   } else if (!FResult->FMainChain) {
     FResult->FMainChain = token;
     FTopAlternative = token;
+    FTopPrevious = nullptr;
   } else if (!g) {
     FCurrentToken->FNext = token;
   } else if (g == FCurrentToken) {
@@ -163,6 +170,42 @@ void TRegexParser::AddToken(TPatternToken* token) {
     top->Alternative = token;
   }
   FCurrentToken = token;
+}
+
+void TRegexParser::EndTopBranch(TPatternToken* first, TPatternToken* previous) {
+  if (!Optimize.LiteralTrie || !TLiteralTrie::Holds(first)) return FlushTrie();
+  if (FTrieMark && previous != FTrieMark) FlushTrie();
+  if (!FTrie) FTrie = std::make_unique<TLiteralTrie>();
+  FTrie->Add(first);
+  if (!FTrieMark) {
+    FTrieMark = TPatternToken::CreateEmpty();
+    FTrieBefore = previous;
+    (previous ? previous->FAlternative : FResult->FMainChain) = FTrieMark;
+  } else {
+    FTrieMark->FAlternative = nullptr;  // previous is the mark: a branch in the trie ends the chain
+  }
+  while (first) {
+    TPatternToken* next = first->FNext;
+    first->FNext = nullptr;
+    delete first;
+    first = next;
+  }
+  FTopAlternative = FCurrentToken = FTrieMark;
+  FTopPrevious = FTrieBefore;
+}
+
+void TRegexParser::FlushTrie() {
+  if (!FTrieMark) return;
+  TPatternToken* last = nullptr;
+  TPatternToken* first = FTrie->Build(last);
+  (FTrieBefore ? FTrieBefore->FAlternative : FResult->FMainChain) = first;
+  last->FAlternative = FTrieMark->FAlternative;
+  if (FTopAlternative == FTrieMark) FTopAlternative = last;
+  if (FTopPrevious == FTrieMark) FTopPrevious = last;
+  if (FCurrentToken == FTrieMark) FCurrentToken = last;
+  FTrieMark->FAlternative = nullptr;
+  delete FTrieMark;
+  FTrieMark = FTrieBefore = nullptr;
 }
 
 void TRegexParser::OpenGroup(bool forwardBody) {

@@ -14,6 +14,7 @@
 
 namespace scandroft {
 
+class TLiteralTrie;
 class TPatternPlaceholder;
 class TVXEditorData;
 
@@ -78,8 +79,11 @@ struct TOptimizeSwitches {
   bool DfaFilter = true;
   bool KeyByData = true;         // with RequiredTexts
   bool PackedStartTexts = true;  // with StartTexts
+  // Top-level branches of plain characters are gathered into a trie while
+  // parsing (literal_trie_internal.h).
+  bool LiteralTrie = true;
   static TOptimizeSwitches None() {
-    return {false, false, false, false, false, false, false, false, false,
+    return {false, false, false, false, false, false, false, false, false, false,
             false, false, false, false, false, false, false, false, false};
   }
 };
@@ -136,6 +140,12 @@ class TRegexParser : public TRegexParserBase {
   void RunInto(const TRegexText& source);
   [[noreturn]] void Fail(const std::string& message, const std::string& help,
                          std::size_t first, std::size_t last) const;
+  // A top-level branch is complete (previous: the alternative before it, nil
+  // when it is the first): a plain one goes into the trie, standing in the
+  // chain as a mark; any other ends the trie's stretch.
+  void EndTopBranch(TPatternToken* first, TPatternToken* previous);
+  // Puts the trie's tokens in place of its mark.
+  void FlushTrie();
   virtual TPatternGroup* FindNumbered(std::int32_t number) const;
   TPatternGroup* FindNamed(const AnsiString& name) const;
   TGrammarResult Accept(const TRegexElement& e) {
@@ -158,6 +168,13 @@ class TRegexParser : public TRegexParserBase {
   TPattern* FResult = nullptr;
   TPatternToken* FCurrentToken = nullptr;
   TPatternToken* FTopAlternative = nullptr;
+  TPatternToken* FTopPrevious = nullptr;  // the top-level alternative before FTopAlternative
+  // Branches end into the trie at each top-level "|" (a list item's
+  // callbacks are attached only once the whole item is read).
+  bool FTrieAtAlternation = true;
+  std::unique_ptr<TLiteralTrie> FTrie;
+  TPatternToken* FTrieMark = nullptr;    // in the chain of alternatives
+  TPatternToken* FTrieBefore = nullptr;  // the alternative before the mark
   std::vector<TOpenGroup> FGroupStack;
   bool FAlternationPending = false;
   std::size_t FAlternationAt = 0;  // the pending "|"

@@ -135,13 +135,14 @@ int main(int argc, char** argv) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     items.push_back(text);
   } else if (list) {
+    items.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t from = 0;
     while (from < text.size()) {
       std::size_t to = text.find('\n', from);
       if (to == std::string::npos) to = text.size();
       std::string line = text.substr(from, to - from);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      items.push_back(line);
+      items.push_back(std::move(line));
       from = to + 1;
     }
   } else {

@@ -168,6 +168,21 @@ TEST(Optimizer, StartTexts) {
 
 // Stretches of four or more alternatives that know their first characters
 // are indexed by first character; the others are walked.
+// Alternatives that begin alike share one set of first characters, which
+// the pattern owns; flattening a group keeps the shared set.
+TEST(Optimizer, BranchCharsShared) {
+  auto p = Compile("ab|cd|a|c|(?:ax)");
+  const TPatternToken* t = p->FMainChain;
+  ASSERT_NE(t->FBranchChars, nullptr);
+  EXPECT_EQ(t->FBranchChars, t->FAlternative->FAlternative->FBranchChars);
+  EXPECT_EQ(t->FAlternative->FBranchChars, t->FAlternative->FAlternative->FAlternative->FBranchChars);
+  EXPECT_NE(t->FBranchChars, t->FAlternative->FBranchChars);
+  EXPECT_TRUE(t->FBranchChars->Shared);
+  EXPECT_EQ(p->FBranchSets.size(), 2u);
+  p->DropUnusedCaptures();
+  EXPECT_EQ(test::MatchAll(p.release(), "ax cd c"), "0-1 3-5 6-7");
+}
+
 TEST(Optimizer, BranchIndex) {
   auto describe = [](const TPattern& p) {
     std::string out;
@@ -317,7 +332,7 @@ std::string ReleaseOverBytes(std::unique_ptr<TPattern> p, const std::string& sub
 
 // The strongest check of the optimiser: every rewrite, alone and together,
 // finds exactly the matches and captures of the unoptimised pattern.
-constexpr int kSwitches = 18;
+constexpr int kSwitches = 19;
 
 // Only rewrite k, or every rewrite (k == kSwitches).
 TOptimizeSwitches OnlySwitch(int k) {
@@ -328,7 +343,8 @@ TOptimizeSwitches OnlySwitch(int k) {
                    &only.MakePossessive,     &only.FirstChars,       &only.ZeroWidthRepeats,
                    &only.LineStartScan,      &only.SkipFailedRuns,   &only.BranchChars,
                    &only.RequiredTexts,      &only.StartTexts,       &only.BranchIndex,
-                   &only.DfaFilter,          &only.KeyByData,        &only.PackedStartTexts};
+                   &only.DfaFilter,          &only.KeyByData,        &only.PackedStartTexts,
+                   &only.LiteralTrie};
   static_assert(std::size(flags) == kSwitches);
   *flags[k] = true;
   if (flags[k] == &only.BranchIndex) only.BranchChars = true;  // the index is made of them
