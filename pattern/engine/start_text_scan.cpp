@@ -83,25 +83,26 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
   FReach = std::int64_t(longest) * (FUtf8 ? 4 : 1);
   FKeyLength = int(std::min<std::size_t>(FMinLength, 4));
   FKeyMask = FKeyLength == 4 ? 0xFFFFFFFFu : (1u << (8 * FKeyLength)) - 1;
-  // The texts by the hash of their first bytes in lower case, in a table
-  // about eight times their number: a few texts cost little to set up.
-  FHashBits = 8;
-  while (FHashBits < 16 && (std::size_t(1) << FHashBits) < 8 * FTexts.size()) ++FHashBits;
-  const std::size_t hashCount = std::size_t(1) << FHashBits;
+  // The texts by the hash of their first bytes in lower case. The bits of
+  // every hash sift the places; the buckets, about eight per text, share the
+  // hash's top bits, so that a few texts cost little to set up.
+  FBucketBits = 8;
+  while (FBucketBits < kHashBits && (std::size_t(1) << FBucketBits) < 8 * FTexts.size()) ++FBucketBits;
+  const std::size_t bucketCount = std::size_t(1) << FBucketBits;
   std::vector<std::uint32_t> hashes;
-  FBucketStart.assign(hashCount + 1, 0);
+  FBucketStart.assign(bucketCount + 1, 0);
   for (const TText& t : FTexts) {
     std::uint32_t key = 0;
     for (int k = 0; k < FKeyLength; ++k) key |= std::uint32_t(UnicodeLowerTable[t.Bytes[k]]) << (8 * k);
     hashes.push_back(Hash(key));
-    ++FBucketStart[hashes.back() + 1];
+    ++FBucketStart[Bucket(hashes.back()) + 1];
   }
-  for (std::size_t h = 0; h < hashCount; ++h) FBucketStart[h + 1] += FBucketStart[h];
+  for (std::size_t h = 0; h < bucketCount; ++h) FBucketStart[h + 1] += FBucketStart[h];
   FOrder.assign(FTexts.size(), 0);
   std::vector<std::uint32_t> fill(FBucketStart.begin(), FBucketStart.end() - 1);
-  FBits.assign(hashCount / 64, 0);
+  FBits.assign((std::size_t(1) << kHashBits) / 64, 0);
   for (std::size_t i = 0; i < FTexts.size(); ++i) {
-    FOrder[fill[hashes[i]]++] = std::uint32_t(i);
+    FOrder[fill[Bucket(hashes[i])]++] = std::uint32_t(i);
     FBits[hashes[i] >> 6] |= std::uint64_t(1) << (hashes[i] & 63);
   }
   PreparePacked();
@@ -109,7 +110,8 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
 }
 
 bool TStartTextScan::Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const {
-  for (std::uint32_t k = FBucketStart[hash]; k < FBucketStart[hash + 1]; ++k)
+  const std::uint32_t bucket = Bucket(hash);
+  for (std::uint32_t k = FBucketStart[bucket]; k < FBucketStart[bucket + 1]; ++k)
     if (TextAt(FOrder[k], b, avail)) return true;
   return false;
 }
@@ -124,12 +126,17 @@ std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std
     const std::int64_t hit = ScanPacked(b, last, avail, from);
     if (hit >= 0 || from >= last) return hit;
   }
+  // Locals, not members, in the loop: the compiler cannot keep a member in
+  // a register across the call to Verify.
+  const std::uint8_t* folded = FFolded.data();
+  const std::uint64_t* bits = FBits.data();
+  const std::uint32_t keyMask = FKeyMask;
   std::uint32_t key = 0;
-  for (int k = 0; k + 1 < n; ++k) key |= std::uint32_t(FFolded[b[from + k]]) << (8 * (k + 1));
+  for (int k = 0; k + 1 < n; ++k) key |= std::uint32_t(folded[b[from + k]]) << (8 * (k + 1));
   for (std::int64_t i = from; i < last; ++i) {
-    key = (key >> 8) | (std::uint32_t(FFolded[b[i + n - 1]]) << shift);
-    const std::uint32_t h = Hash(key);
-    if ((FBits[h >> 6] >> (h & 63) & 1) && Verify(b + i, avail - i, h)) return i;
+    key = (key >> 8) | (std::uint32_t(folded[b[i + n - 1]]) << shift);
+    const std::uint32_t h = HashOf(key & keyMask);
+    if ((bits[h >> 6] >> (h & 63) & 1) && Verify(b + i, avail - i, h)) return i;
   }
   return -1;
 }

@@ -53,7 +53,11 @@ class TStartTextScan {
   // judged (the first `judged` ones; the rest are left to Scan's hash).
   void PreparePacked();
   std::int64_t ScanPacked(const std::uint8_t* b, std::int64_t last, std::int64_t avail, std::int64_t& judged) const;
-  std::uint32_t Hash(std::uint32_t key) const { return ((key & FKeyMask) * 2654435761u) >> (32 - FHashBits); }
+  // A fixed shift: the scan hashes every place.
+  static constexpr int kHashBits = 16;
+  static std::uint32_t HashOf(std::uint32_t key) { return (key * 2654435761u) >> (32 - kHashBits); }
+  std::uint32_t Hash(std::uint32_t key) const { return HashOf(key & FKeyMask); }
+  std::uint32_t Bucket(std::uint32_t hash) const { return hash >> (kHashBits - FBucketBits); }
   // FirstOverlongLead of the n bytes b that lie at p, remembered.
   std::int64_t DoubtfulByte(std::int64_t p, const std::uint8_t* b, std::int64_t n);
 
@@ -71,9 +75,9 @@ class TStartTextScan {
   std::int64_t FReach = 0;  // bytes from a place that its text may cover
   int FKeyLength = 0;       // bytes hashed per place
   std::uint32_t FKeyMask = 0;
-  int FHashBits = 16;
+  int FBucketBits = kHashBits;
   std::vector<std::uint64_t> FBits;         // hashes that some text has
-  std::vector<std::uint32_t> FBucketStart;  // texts by hash, FOrder[FBucketStart[h]...]
+  std::vector<std::uint32_t> FBucketStart;  // texts by Bucket(hash), FOrder[FBucketStart[b]...]
   std::vector<std::uint32_t> FOrder;
   std::vector<std::uint8_t> FTail;
   static constexpr std::size_t kPackedMaxTexts = 64;
