@@ -12,11 +12,16 @@
 # it into one big buffer first, which on some virtual machines costs more
 # than the search (fresh memory is slow to fault in). Goals: literal patterns
 # within 2x of GNU grep, the other classes within 5x of grep -P.
+#
+# With BEFORE=path/to/another/rxfind, that build runs each row too (column
+# "before", --window), so that a change is measured against the old engine
+# in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 size_mb=${2:-32}
 rxfind=$build/tools/rxfind/rxfind
+before=${BEFORE:-}
 [ -x "$rxfind" ] || cmake --build "$build" --target rxfind
 
 file=$(mktemp /tmp/scandroft-rxfind-bench.XXXXXX)
@@ -65,10 +70,12 @@ rate() { python3 -c "print(f'{$bytes/1048576/$1:8.1f}')"; }
 
 have_rg=0
 command -v rg >/dev/null && have_rg=1
-printf '%-14s %-16s %9s %9s %9s %9s %7s %s\n' class pattern rxfind whole grep rg ratio goal
+printf '%-14s %-16s %9s %9s %9s %9s %9s %7s %s\n' class pattern before rxfind whole grep rg ratio goal
 run() {  # class goal-ratio grep-mode rxfind-options pattern
   local class=$1 goal=$2 mode=$3 opts=$4 pattern=$5
-  local tr tw tg tq="" ratio
+  local tr tw tg tb="" tq="" ratio
+  # shellcheck disable=SC2086
+  [ -n "$before" ] && tb=$(seconds "$before" --window $opts "$pattern" "$file")
   # shellcheck disable=SC2086
   tr=$(seconds "$rxfind" --window $opts "$pattern" "$file")
   # shellcheck disable=SC2086
@@ -85,7 +92,7 @@ run() {  # class goal-ratio grep-mode rxfind-options pattern
   ratio=$(python3 -c "print(f'{$tr/$tg:.2f}')")
   local shown=$pattern
   [ ${#shown} -le 16 ] || shown="${shown:0:12}...(${#pattern})"
-  printf '%-14s %-16s %9s %9s %9s %9s %7s %s\n' "$class" "$shown" "$(rate "$tr")" "$(rate "$tw")" "$(rate "$tg")" \
+  printf '%-14s %-16s %9s %9s %9s %9s %9s %7s %s\n' "$class" "$shown" "$([ -n "$tb" ] && rate "$tb" || echo -)" "$(rate "$tr")" "$(rate "$tw")" "$(rate "$tg")" \
     "$([ -n "$tq" ] && rate "$tq" || echo -)" "${ratio}x" \
     "$([ "$goal" = - ] && echo - || python3 -c "print('ok' if $ratio<=$goal else 'MISSED (<= ${goal}x)')")"
 }
