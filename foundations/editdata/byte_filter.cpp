@@ -236,44 +236,63 @@ bool TVXPackedFilter::Usable(std::span<const TBytes> needles) {
 
 TVXPackedFilter::TVXPackedFilter(std::span<const TBytes> needles, bool fold, TVXVectorLevel level)
     : FNeedles(needles), FFold(fold), FLevel(level) {
-  std::size_t minLength = needles[0].size();
-  for (const TBytes& n : needles) {
+  Build();
+}
+
+TVXPackedFilter::TVXPackedFilter(std::span<const TBytes> needles, std::span<const TVXByteReading* const> readings,
+                                 TVXVectorLevel level)
+    : FNeedles(needles), FFold(false), FReadings(readings), FLevel(level) {
+  Build();
+}
+
+void TVXPackedFilter::Build() {
+  std::size_t minLength = FNeedles[0].size();
+  for (const TBytes& n : FNeedles) {
     minLength = std::min(minLength, n.size());
     FMaxLength = std::max(FMaxLength, n.size());
   }
   FLength = int(std::min<std::size_t>(minLength, kBytes));
   // Needles that begin alike share a bucket, so a bucket's bits stay few.
-  const std::size_t count = needles.size();
+  const std::size_t count = FNeedles.size();
   for (std::size_t i = 0; i < count; ++i) FOrder[i] = std::uint8_t(i);
   std::sort(FOrder.begin(), FOrder.begin() + count, [&](std::uint8_t a, std::uint8_t b) {
-    return std::lexicographical_compare(needles[a].begin(), needles[a].begin() + FLength, needles[b].begin(),
-                                        needles[b].begin() + FLength);
+    return std::lexicographical_compare(FNeedles[a].begin(), FNeedles[a].begin() + FLength, FNeedles[b].begin(),
+                                        FNeedles[b].begin() + FLength);
   });
   const std::size_t perBucket = (count + kBuckets - 1) / kBuckets;
   for (int g = 0; g <= kBuckets; ++g) FBucketStart[g] = std::uint8_t(std::min(count, g * perBucket));
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t bit = std::uint8_t(1u << (i / perBucket));
-    const TBytes& n = needles[FOrder[i]];
-    for (int k = 0; k < FLength; ++k) {
-      // The data bytes that read as the needle's byte: folded, a capital
-      // letter is read from both cases and a small one from none.
-      const std::uint8_t b = n[std::size_t(k)];
-      std::uint8_t from[2] = {b, b};
-      if (fold && IsUpper(b)) from[1] = std::uint8_t(b | 0x20);
-      if (fold && b >= 'a' && b <= 'z') continue;
-      for (const std::uint8_t c : from) {
-        FLow[std::size_t(k)][c & 15] |= bit;
-        FHigh[std::size_t(k)][c >> 4] |= bit;
-      }
-    }
+    for (int k = 0; k < FLength; ++k) Mark(FOrder[i], FNeedles[FOrder[i]][std::size_t(k)], k, bit);
   }
+}
+
+void TVXPackedFilter::Mark(std::size_t i, std::uint8_t b, int k, std::uint8_t bit) {
+  const auto mark = [&](std::uint8_t c) {
+    FLow[std::size_t(k)][c & 15] |= bit;
+    FHigh[std::size_t(k)][c >> 4] |= bit;
+  };
+  if (!FReadings.empty()) {
+    const TVXByteReading& reading = *FReadings[i];
+    for (int c = 0; c < 256; ++c)
+      if (reading[std::size_t(c)] == b) mark(std::uint8_t(c));
+    return;
+  }
+  // Folded, a capital letter is read from both cases and a small one from
+  // none.
+  if (FFold && b >= 'a' && b <= 'z') return;
+  mark(b);
+  if (FFold && IsUpper(b)) mark(std::uint8_t(b | 0x20));
 }
 
 bool TVXPackedFilter::BucketAt(unsigned bucket, const std::uint8_t* p) const {
   for (std::size_t i = FBucketStart[bucket]; i < FBucketStart[bucket + 1]; ++i) {
     const TBytes& n = FNeedles[FOrder[i]];
     std::size_t j = 0;
-    if (FFold) {
+    if (!FReadings.empty()) {
+      const TVXByteReading& reading = *FReadings[FOrder[i]];
+      while (j < n.size() && reading[p[j]] == n[j]) ++j;
+    } else if (FFold) {
       while (j < n.size() && FoldByte(p[j]) == n[j]) ++j;
     } else {
       while (j < n.size() && p[j] == n[j]) ++j;

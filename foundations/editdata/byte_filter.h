@@ -47,6 +47,10 @@ class TVXNeedleFilter {
   TVXVectorLevel FLevel;
 };
 
+// How a data byte reads before it is compared with a needle's byte, such as
+// the characters of a code page, folded or not: Reading[b] for data byte b.
+using TVXByteReading = std::array<std::uint8_t, 256>;
+
 // A few needles: the first bytes of a place pick, by their low and high four
 // bits, the buckets of needles that may start there (two 16-entry tables
 // per byte, one bit per bucket); a place where all agree on a bucket is
@@ -59,15 +63,23 @@ class TVXPackedFilter {
   // Whether the filter can serve these needles.
   static bool Usable(std::span<const TBytes> needles);
   TVXPackedFilter(std::span<const TBytes> needles, bool fold, TVXVectorLevel level = BestVectorLevel());
+  // Needle i stands where each data byte, read through *readings[i], is the
+  // needle's byte. The readings, like the needles, must outlive the filter.
+  TVXPackedFilter(std::span<const TBytes> needles, std::span<const TVXByteReading* const> readings,
+                  TVXVectorLevel level = BestVectorLevel());
   const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd,
                            const std::uint8_t*& judged) const;
 
   static constexpr int kBuckets = 8, kBytes = 3;
 
  private:
+  void Build();
+  // The data bytes that read as byte b of needle i set bucket bit `bit` at k.
+  void Mark(std::size_t i, std::uint8_t b, int k, std::uint8_t bit);
   bool BucketAt(unsigned bucket, const std::uint8_t* p) const;
   std::span<const TBytes> FNeedles;
   bool FFold;
+  std::span<const TVXByteReading* const> FReadings;  // empty: bytes as they are, or folded
   std::size_t FMaxLength = 0;
   int FLength = 0;  // first bytes compared by the tables
   std::array<std::array<std::uint8_t, 16>, kBytes> FLow{}, FHigh{};
