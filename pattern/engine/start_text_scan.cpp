@@ -3,7 +3,8 @@
 //     are the text's; in single-byte formats each character is one byte, so
 //     the text's bytes lie at the match's start, and the hash of the first
 //     FKeyLength of them (in lower case, which lets through more, never
-//     fewer) is one that some text has;
+//     fewer) is one that some text has; the packed filter reads each byte
+//     as the text's comparison does, so it passes every place a text holds;
 //   - in UTF-8 an ASCII character is its one byte unless the data holds an
 //     over-long form or a lead byte the decoder completes with zeros; the
 //     places within reach of such a byte are not judged here but tried one
@@ -109,6 +110,30 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
   return true;
 }
 
+void TStartTextScan::PreparePacked() {
+  FPacked.reset();
+  FPackedNeedles.clear();
+  FPackedReadings.clear();
+  if (!FPattern->FPackedStartTexts || FTexts.size() > TVXPackedFilter::kMaxNeedles || FMinLength < 2 ||
+      BestVectorLevel() == vlScalar)
+    return;
+  for (const TText& t : FTexts) {
+    FPackedNeedles.push_back(t.Bytes);
+    FPackedReadings.push_back(t.IgnoreCase ? &FFolded : &FExact);
+  }
+  FPacked.emplace(FPackedNeedles, FPackedReadings);
+}
+
+bool TStartTextScan::TextAt(std::uint32_t index, const std::uint8_t* b, std::int64_t avail) const {
+  const TText& t = FTexts[index];
+  const std::int64_t m = std::int64_t(t.Bytes.size());
+  if (m > avail) return false;
+  const TVXByteReading& map = t.IgnoreCase ? FFolded : FExact;
+  std::int64_t j = 0;
+  while (j < m && map[b[j]] == t.Bytes[std::size_t(j)]) ++j;
+  return j == m;
+}
+
 bool TStartTextScan::Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const {
   const std::uint32_t bucket = Bucket(hash);
   for (std::uint32_t k = FBucketStart[bucket]; k < FBucketStart[bucket + 1]; ++k)
@@ -123,8 +148,10 @@ std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std
   if (last <= 0) return -1;
   std::int64_t from = 0;
   if (FPacked) {
-    const std::int64_t hit = ScanPacked(b, last, avail, from);
-    if (hit >= 0 || from >= last) return hit;
+    const std::uint8_t* judged = b;
+    if (const std::uint8_t* hit = FPacked->Find(b, b + last, b + avail, judged)) return hit - b;
+    from = judged - b;
+    if (from >= last) return -1;
   }
   // Locals, not members, in the loop: the compiler cannot keep a member in
   // a register across the call to Verify.

@@ -1,14 +1,17 @@
 // The search ahead of the matcher's attempts for the texts that every match
 // begins with one of (TPattern::FStartTexts: lists of words, alternations of
-// literals). Over the stored bytes a hash of each place's first bytes picks
-// the places worth comparing; only places where a whole text lies are
-// handed to the attempts.
+// literals). Over the stored bytes a hash of each place's first bytes (for
+// a few texts, the packed filter of the byte searches) picks the places
+// worth comparing; only places where a whole text lies are handed to the
+// attempts.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "foundations/editdata/byte_filter.h"
 #include "foundations/editdata/editor_data.h"
 
 namespace scandroft {
@@ -17,6 +20,11 @@ class TPattern;
 
 class TStartTextScan {
  public:
+  TStartTextScan() = default;
+  // The packed filter points into the scan's own tables.
+  TStartTextScan(const TStartTextScan&) = delete;
+  TStartTextScan& operator=(const TStartTextScan&) = delete;
+
   enum class TResult : std::uint8_t {
     None,    // no match starts at or after the position
     Found,   // a text lies at start
@@ -48,11 +56,9 @@ class TStartTextScan {
   bool Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const;
   // Whether text index lies at b.
   bool TextAt(std::uint32_t index, const std::uint8_t* b, std::int64_t avail) const;
-  // The packed filter for a few texts (start_text_packed.cpp): the first
-  // place before last where a text lies, -1 when none among the places it
-  // judged (the first `judged` ones; the rest are left to Scan's hash).
+  // The packed first-bytes filter, for a few texts: Scan's hash judges only
+  // the places it leaves.
   void PreparePacked();
-  std::int64_t ScanPacked(const std::uint8_t* b, std::int64_t last, std::int64_t avail, std::int64_t& judged) const;
   // A fixed shift: the scan hashes every place.
   static constexpr int kHashBits = 16;
   static std::uint32_t HashOf(std::uint32_t key) { return (key * 2654435761u) >> (32 - kHashBits); }
@@ -68,8 +74,8 @@ class TStartTextScan {
   bool FUtf8 = false;
   // Each byte as the ASCII character it stands for on its own, exactly and
   // in lower case; 0x80 for any other byte.
-  std::array<std::uint8_t, 256> FExact{};
-  std::array<std::uint8_t, 256> FFolded{};
+  TVXByteReading FExact{};
+  TVXByteReading FFolded{};
   std::vector<TText> FTexts;
   std::size_t FMinLength = 0;
   std::int64_t FReach = 0;  // bytes from a place that its text may cover
@@ -80,15 +86,10 @@ class TStartTextScan {
   std::vector<std::uint32_t> FBucketStart;  // texts by Bucket(hash), FOrder[FBucketStart[b]...]
   std::vector<std::uint32_t> FOrder;
   std::vector<std::uint8_t> FTail;
-  static constexpr std::size_t kPackedMaxTexts = 64;
-  static constexpr std::size_t kPackedBuckets = 8;
-  static constexpr int kPackedBytes = 3;
-  bool FPacked = false;
-  int FPackedLength = 0;  // bytes looked at per place
-  // Per byte of a place, by the low and the high four bits: the buckets
-  // whose texts may hold it there.
-  std::array<std::array<std::uint8_t, 16>, kPackedBytes> FPackedLow{}, FPackedHigh{};
-  std::array<std::vector<std::uint32_t>, kPackedBuckets> FPackedBuckets;
+  // The texts' bytes and readings as the packed filter sees them.
+  std::vector<TBytes> FPackedNeedles;
+  std::vector<const TVXByteReading*> FPackedReadings;
+  std::optional<TVXPackedFilter> FPacked;
   // From FDoubtFrom on, the first doubtful UTF-8 byte is at FDoubtAt (-1:
   // none before FDoubtTo).
   std::int64_t FDoubtFrom = -1, FDoubtTo = -1, FDoubtAt = -1;  // places near a span's end, with the bytes after it
