@@ -182,6 +182,7 @@ bool TPatternMatcher::Search() {
   else FStretchEnd = INT64_MAX;
   FDfaOn = FStretchEnd != INT64_MAX && FDfa.Reset(FPattern, FData);
   FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
+  FByteRuns.Reset(FPattern->FSerial, FData->Format);
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     if (!FPattern->FAnchored && !ScanStart(pos)) break;
@@ -797,7 +798,14 @@ class TPatternMatcher::TAttempt {
     }
     std::int32_t count = 0;
     TVXDataCursor p = FPos, last = FPos;
+    // One character costs no less over bytes than read.
+    bool bytes = t->FMin > 1 && ByBytes(val);
     while (count < t->FMin) {
+      if (bytes && !TakeBytes(count, t->FMin, p, last, bytes)) {
+        if (count < t->FMin) return Refuse(FPos);
+        break;
+      }
+      if (count >= t->FMin) break;
       TVXDataCursor q = p;
       if (!FMatcher.MatchOne(t, q, val)) return Refuse(FPos);
       last = p;
@@ -819,7 +827,9 @@ class TPatternMatcher::TAttempt {
   bool TakeRun(const WideString* val, std::int32_t& count, TVXDataCursor& p, TVXDataCursor& last) {
     TPatternToken* t = FToken;
     const TVXDataCursor floor = p;
+    bool bytes = ByBytes(val);
     while (count < t->FMax) {
+      if (bytes && (!TakeBytes(count, t->FMax, p, last, bytes) || count >= t->FMax)) break;
       TVXDataCursor q = p;
       if (!FMatcher.MatchOne(t, q, val) || q.Position == p.Position) break;
       last = p;
@@ -828,6 +838,35 @@ class TPatternMatcher::TAttempt {
     }
     if (t->FPossessive || count <= t->FMin) return true;
     return FMatcher.PushChoice(TKind::GiveBack, t, p, FPos, floor, count);
+  }
+
+  // Whether repetitions of the token may be taken over stored bytes.
+  bool ByBytes(const WideString* val) const {
+    const TPatternToken* t = FToken;
+    return t->FMax > 1 && FMatcher.FByteScan && FMatcher.FByteRuns.Usable() && !val && t->FSingleChar && t->FText.empty() &&
+           !t->FBackward && !t->FCombiningSequence;
+  }
+
+  // Repetitions of a one-character token over stored bytes, up to max;
+  // false when the run has ended (a character read would take no more).
+  bool TakeBytes(std::int32_t& count, std::int32_t max, TVXDataCursor& p, TVXDataCursor& last, bool& bytes) {
+    const TPatternToken* t = FToken;
+    TVXEditorData& data = *FMatcher.FData;
+    std::int64_t pos = p.Position;
+    const std::int32_t before = count;
+    const TByteRuns::TStop stop = FMatcher.FByteRuns.Take(data, *t, pos, FMatcher.FEndLimit, count, max);
+    if (count > before) {
+      p.Position = pos;
+      data.ResyncCursor(p);
+      // Each byte taken was one character: the last began a byte back.
+      if (t->FCaptureGroup || t->FOnMatch) {
+        last = p;
+        last.Position = pos - 1;
+        data.ResyncCursor(last);
+      }
+    }
+    if (stop == TByteRuns::TStop::NoBytes) bytes = false;
+    return stop != TByteRuns::TStop::Rejected;
   }
 
   // A greedy run of longer tokens: a choice point after every repetition.

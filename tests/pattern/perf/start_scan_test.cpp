@@ -54,6 +54,10 @@ const char* const kPatterns[] = {
     "[a-c]+-[a-c]+1", "\\w+-\\s*%\\s*\\w+", "(?m)^\\s*%\\s*[a-c]+", "a(?:b|c)+1|k\\d-", "(?:ab)+x*1",
     "a[^%\\n]*%", "(?i)k\\w*1", "\\bab\\w*c-", "(?=a)\\w+1", "[a-c]{3}-(?!x)", "(?:a|bc)(?:-|k)?1",
     "\\w*?a-1", "(?>a+)b-", "[^\\s]+\\s+%", "\\S+\xC3\xA9-", "(?i)[ak]+i1", "b(?<=ab)c-1",
+    // Runs inside an attempt taken over bytes: bounded, with captures of
+    // their last repetition, across non-ASCII letters, behind the match.
+    "(?m)^\\s*%\\s*cat\\s+\\w+", "[a-c]+-[a-c]+%", "\\w{2,3}1", "(\\w)+-", "([a-c])*%", "(\\w+)\\s",
+    "\\s{2,}\\S", "(?i)[a-k]{3,5}", "[^\\n]{0,4}x", "(?<=\\w{2})-", "(?:a\\w+|\\d+)+%", "\\w+?1\\w*",
 };
 
 struct TFormatCase {
