@@ -15,6 +15,7 @@
 #include "pattern/engine/matcher.h"
 #include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
+#include "pattern/engine/start_text_scan.h"
 #include "pattern/syntax/regex_parser.h"
 #include "pattern/syntax/regex_text.h"
 #include "tests/foundations/editdata/data_wrappers.h"
@@ -393,6 +394,27 @@ TEST(StartScanTest, SkipCrossesBlockJoins) {
   TVXDataCursor check = pos;
   EXPECT_EQ(data->ReadNext(check), u'b');
   EXPECT_FALSE(table.Skip(*data, pos, data->Size));
+}
+
+// A doubtful UTF-8 lead is found at every place of a long run of plain
+// bytes (the run is searched several bytes at a time), and a lead that
+// begins a sound form is passed over.
+TEST(StartScanTest, FirstOverlongLeadAtEveryPlace) {
+  const struct {
+    std::string Lead;
+    bool Doubtful;
+  } leads[] = {{"\xC1\x81", true}, {"\xC0\xAB", true}, {"\xE0\x81\x81", true}, {"\xF0\x80\x81\x81", true},
+               {"\xE0", true},      {"\xC3\xA9", false}, {"\xE2\x84\xAA", false}, {"\xF0\x9F\x98\x80", false}};
+  for (const auto& lead : leads) {
+    for (std::size_t at = 0; at < 80; ++at) {
+      std::string bytes(at, 'a');
+      bytes += lead.Lead;
+      bytes += std::string(90 - at, 'b');
+      const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+      EXPECT_EQ(FirstOverlongLead(b, std::int64_t(bytes.size())), lead.Doubtful ? std::int64_t(at) : -1)
+          << int(std::uint8_t(lead.Lead[0])) << " at " << at;
+    }
+  }
 }
 
 // Texts a match begins with, megabytes apart: the search ahead goes on past
