@@ -417,7 +417,13 @@ void TPatternMatcher::SkipRun(TVXDataCursor& pos) {
   });
   const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
   while (pos.Position < bound && !Aborted()) {
-    if (bytes && FRunSkip.Skip(*FData, pos, bound)) continue;
+    if (bytes) {
+      // Stopped at a character the repeat rejects: the run ends there.
+      bool refused = false;
+      const bool moved = FRunSkip.Skip(*FData, pos, bound, &refused);
+      if (refused) return;
+      if (moved) continue;
+    }
     TVXDataCursor q = pos;
     if (!CodePointAccepts(*t, NextChar(q))) return;
     pos = q;
@@ -797,38 +803,47 @@ class TPatternMatcher::TAttempt {
       val = &FValue;
     }
     std::int32_t count = 0;
-    TVXDataCursor p = FPos, last = FPos;
-    // One character costs no less over bytes than read.
-    bool bytes = t->FMin > 1 && ByBytes(val);
-    while (count < t->FMin) {
-      if (bytes && !TakeBytes(count, t->FMin, p, last, bytes)) {
-        if (count < t->FMin) return Refuse(FPos);
-        break;
+    TVXDataCursor p = FPos, last = FPos, floor = FPos;
+    // Over bytes a greedy run takes its minimum and the rest at once (a lazy
+    // one its minimum, when that is more than one character).
+    bool bytes = ByBytes(val) && (!t->FLazy || t->FMin > 1);
+    bool more = true, floorKnown = false;
+    if (bytes) {
+      more = TakeBytes(count, t->FLazy ? t->FMin : t->FMax, p, last, bytes);
+      if (count < t->FMin && !more) return Refuse(FPos);
+      if (count > t->FMin) {
+        // Each byte taken was one character.
+        floor = p;
+        floor.Position = FPos.Position + t->FMin;
+        FMatcher.FData->ResyncCursor(floor);
+        floorKnown = true;
       }
-      if (count >= t->FMin) break;
+    }
+    while (count < t->FMin) {
       TVXDataCursor q = p;
       if (!FMatcher.MatchOne(t, q, val)) return Refuse(FPos);
       last = p;
       p = q;
       ++count;
     }
+    if (!floorKnown) floor = p;
     if (t->FMax > t->FMin) {
       bool pushed;
       if (t->FLazy) pushed = FMatcher.PushChoice(TKind::LazyToken, t, p, FPos, last, count);
-      else if (t->FPossessive || t->FSingleChar) pushed = TakeRun(val, count, p, last);
+      else if (t->FPossessive || t->FSingleChar) pushed = TakeRun(val, count, p, last, floor, more && bytes, more);
       else pushed = TakeRepetitions(val, count, p, last);
       if (!pushed) return TStep::Abandon;
     }
     return Record(count, FPos, p, last);
   }
 
-  // A greedy run of a single-character or possessive token: one record gives
-  // the whole run back a character at a time.
-  bool TakeRun(const WideString* val, std::int32_t& count, TVXDataCursor& p, TVXDataCursor& last) {
+  // A greedy run of a single-character or possessive token from the floor
+  // (its minimum taken) on: one record gives the whole run back a character
+  // at a time. With more false, the run has ended at p.
+  bool TakeRun(const WideString* val, std::int32_t& count, TVXDataCursor& p, TVXDataCursor& last,
+               const TVXDataCursor& floor, bool bytes, bool more) {
     TPatternToken* t = FToken;
-    const TVXDataCursor floor = p;
-    bool bytes = ByBytes(val);
-    while (count < t->FMax) {
+    while (more && count < t->FMax) {
       if (bytes && (!TakeBytes(count, t->FMax, p, last, bytes) || count >= t->FMax)) break;
       TVXDataCursor q = p;
       if (!FMatcher.MatchOne(t, q, val) || q.Position == p.Position) break;
