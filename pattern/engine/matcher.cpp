@@ -436,28 +436,37 @@ bool TPatternMatcher::SeekRunText(TVXDataCursor& pos) {
   // start. They are passed over forward, reading as the attempts read:
   // malformed data need not read the same backward. Without the byte
   // search, every start is tried.
-  TVXDataCursor r = pos;
-  if (pos.Position >= FRunTextFrom && (FRunTextAt < 0 || pos.Position <= FRunTextAt)) {
-    // Found for an earlier start, and still the next one.
-    if (FRunTextAt < 0) return false;
-    r.Position = FRunTextAt;
-    FData->LocateCursor(r);
-  } else {
-    bool found = false;
-    if (!FByteScan || !FindRunText(r, found)) return true;
-    FRunTextFrom = pos.Position;
-    FRunTextAt = found ? r.Position : -1;
-    if (!found) return false;
-  }
-  const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
-  while (pos.Position < r.Position && !Aborted()) {
+  for (;;) {
+    TVXDataCursor r = pos;
+    if (pos.Position >= FRunTextFrom && (FRunTextAt < 0 || pos.Position <= FRunTextAt)) {
+      // Found for an earlier start, and still the next one.
+      if (FRunTextAt < 0) return false;
+      r.Position = FRunTextAt;
+      FData->LocateCursor(r);
+    } else {
+      bool found = false;
+      if (!FByteScan || !FindRunText(r, found)) return true;
+      FRunTextFrom = pos.Position;
+      FRunTextAt = found ? r.Position : -1;
+      if (!found) return false;
+    }
+    const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
+    while (pos.Position < r.Position && !Aborted()) {
+      TVXDataCursor q = pos;
+      SkipRun(q);
+      if (q.Position >= r.Position || q.Position >= bound) break;
+      NextChar(q);
+      pos = q;
+    }
+    if (Aborted() || pos.Position > FRangeEnd.Position) return false;
+    // At the text itself: a run of one character or more cannot begin with
+    // a character it refuses.
+    const TPatternToken* t = FPattern->FMainChain;
+    if (pos.Position != r.Position || t->FMin < 1 || pos.Position >= FEndLimit) return true;
     TVXDataCursor q = pos;
-    SkipRun(q);
-    if (q.Position >= r.Position || q.Position >= bound) break;
-    NextChar(q);
+    if (CodePointAccepts(*t, NextChar(q))) return true;
     pos = q;
   }
-  return !Aborted() && pos.Position <= FRangeEnd.Position;
 }
 
 bool TPatternMatcher::FindRunText(TVXDataCursor& r, bool& found) {
