@@ -326,6 +326,15 @@ TEST(StartScanTest, MatchesDeletedOneByOneAllGo) {
   EXPECT_EQ(std::string(left.begin(), left.end()), "  7_x");
 }
 
+// A negated character takes the other line breaks: the search ahead must
+// not cut a match at a lone CR or a form feed.
+TEST(StartScanTest, NegatedCharacterMatchesAcrossOtherBreaks) {
+  const std::string bytes = "ab\rcdx z\fyx";
+  auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+  EXPECT_EQ(AllMatches("[^\\n]+x", false, *data, true), "0-11 ");
+  EXPECT_EQ(AllMatches("[^\\n]+x", false, *data, false), "0-11 ");
+}
+
 // Case-insensitive k finds the Kelvin sign in UTF-8, which no byte
 // comparison with 'k' or 'K' would.
 TEST(StartScanTest, FoldedLiteralFindsNonAsciiCaseVariant) {
