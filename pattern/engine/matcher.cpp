@@ -811,6 +811,11 @@ class TPatternMatcher::TAttempt {
       if (FValue.empty()) return Record(t->FMin, FPos, FPos, FPos);
       val = &FValue;
     }
+    if (t->FMin == 1 && t->FMax == 1) {
+      TVXDataCursor q = FPos;
+      if (!FMatcher.MatchOne(t, q, val)) return Refuse(FPos);
+      return Record(1, FPos, q, FPos);
+    }
     std::int32_t count = 0;
     TVXDataCursor p = FPos, last = FPos, floor = FPos;
     // Over bytes a greedy run takes its minimum and the rest at once (a lazy
