@@ -1,5 +1,6 @@
-// Compiles a random regex and runs it over random text, optimised and not:
-// both must find the same matches and captures. Input: one flag byte (bit 0
+// Compiles a random regex and runs it over random text, optimised with the
+// byte scans and plain with character reads alone: both must find the same
+// matches and captures. Input: one flag byte (bit 0
 // case-insensitive, 1 dot-all, 2 multi-line, 3 placeholders, 4-5 the text's
 // format: UTF-8, UTF-16LE, UTF-32LE or UTF-16BE, 6 '~' and '`' in regex and
 // text stand for U+1F600 and U+1D11E, 7 a wide text's bytes are taken as its
@@ -19,8 +20,9 @@ using namespace scandroft;
 
 namespace {
 
-std::string Run(TPattern* p, TVXEditorData& data) {
+std::string Run(TPattern* p, TVXEditorData& data, bool byteScan) {
   TPatternMatcher m(p);
+  m.FByteScan = byteScan;
   std::string out;
   int count = 0;
   for (bool found = m.FindFirst(&data); found && count < 200; found = m.FindNext(), ++count) {
@@ -113,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     TPattern* b = plain.Parse(dotAll, ci, multiLine, TRegexText::FromUtf8(regex));
     TRegexReplaceParser replace(flags & 8);
     std::unique_ptr<TPatternReplacement> r(replace.Parse(*a, TRegexText::FromUtf8(text)));
-    const std::string ra = Run(a, *data), rb = Run(b, *data);
+    const std::string ra = Run(a, *data, true), rb = Run(b, *data, false);
     if (ra != rb && ra != "too complex" && rb != "too complex") std::abort();
   } catch (const ERegexParser&) {
   }

@@ -182,6 +182,7 @@ bool TPatternMatcher::Search() {
   else FStretchEnd = INT64_MAX;
   FDfaOn = FStretchEnd != INT64_MAX && FDfa.Reset(FPattern, FData);
   FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
+  FByteRuns.Reset(FPattern->FSerial, FData->Format);
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     if (!FPattern->FAnchored && !ScanStart(pos)) break;
@@ -416,7 +417,13 @@ void TPatternMatcher::SkipRun(TVXDataCursor& pos) {
   });
   const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
   while (pos.Position < bound && !Aborted()) {
-    if (bytes && FRunSkip.Skip(*FData, pos, bound)) continue;
+    if (bytes) {
+      // Stopped at a character the repeat rejects: the run ends there.
+      bool refused = false;
+      const bool moved = FRunSkip.Skip(*FData, pos, bound, &refused);
+      if (refused) return;
+      if (moved) continue;
+    }
     TVXDataCursor q = pos;
     if (!CodePointAccepts(*t, NextChar(q))) return;
     pos = q;
@@ -429,28 +436,37 @@ bool TPatternMatcher::SeekRunText(TVXDataCursor& pos) {
   // start. They are passed over forward, reading as the attempts read:
   // malformed data need not read the same backward. Without the byte
   // search, every start is tried.
-  TVXDataCursor r = pos;
-  if (pos.Position >= FRunTextFrom && (FRunTextAt < 0 || pos.Position <= FRunTextAt)) {
-    // Found for an earlier start, and still the next one.
-    if (FRunTextAt < 0) return false;
-    r.Position = FRunTextAt;
-    FData->LocateCursor(r);
-  } else {
-    bool found = false;
-    if (!FByteScan || !FindRunText(r, found)) return true;
-    FRunTextFrom = pos.Position;
-    FRunTextAt = found ? r.Position : -1;
-    if (!found) return false;
-  }
-  const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
-  while (pos.Position < r.Position && !Aborted()) {
+  for (;;) {
+    TVXDataCursor r = pos;
+    if (pos.Position >= FRunTextFrom && (FRunTextAt < 0 || pos.Position <= FRunTextAt)) {
+      // Found for an earlier start, and still the next one.
+      if (FRunTextAt < 0) return false;
+      r.Position = FRunTextAt;
+      FData->LocateCursor(r);
+    } else {
+      bool found = false;
+      if (!FByteScan || !FindRunText(r, found)) return true;
+      FRunTextFrom = pos.Position;
+      FRunTextAt = found ? r.Position : -1;
+      if (!found) return false;
+    }
+    const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
+    while (pos.Position < r.Position && !Aborted()) {
+      TVXDataCursor q = pos;
+      SkipRun(q);
+      if (q.Position >= r.Position || q.Position >= bound) break;
+      NextChar(q);
+      pos = q;
+    }
+    if (Aborted() || pos.Position > FRangeEnd.Position) return false;
+    // At the text itself: a run of one character or more cannot begin with
+    // a character it refuses.
+    const TPatternToken* t = FPattern->FMainChain;
+    if (pos.Position != r.Position || t->FMin < 1 || pos.Position >= FEndLimit) return true;
     TVXDataCursor q = pos;
-    SkipRun(q);
-    if (q.Position >= r.Position || q.Position >= bound) break;
-    NextChar(q);
+    if (CodePointAccepts(*t, NextChar(q))) return true;
     pos = q;
   }
-  return !Aborted() && pos.Position <= FRangeEnd.Position;
 }
 
 bool TPatternMatcher::FindRunText(TVXDataCursor& r, bool& found) {
@@ -795,8 +811,28 @@ class TPatternMatcher::TAttempt {
       if (FValue.empty()) return Record(t->FMin, FPos, FPos, FPos);
       val = &FValue;
     }
+    if (t->FMin == 1 && t->FMax == 1) {
+      TVXDataCursor q = FPos;
+      if (!FMatcher.MatchOne(t, q, val)) return Refuse(FPos);
+      return Record(1, FPos, q, FPos);
+    }
     std::int32_t count = 0;
-    TVXDataCursor p = FPos, last = FPos;
+    TVXDataCursor p = FPos, last = FPos, floor = FPos;
+    // Over bytes a greedy run takes its minimum and the rest at once (a lazy
+    // one its minimum, when that is more than one character).
+    bool bytes = ByBytes(val) && (!t->FLazy || t->FMin > 1);
+    bool more = true, floorKnown = false;
+    if (bytes) {
+      more = TakeBytes(count, t->FLazy ? t->FMin : t->FMax, p, last, bytes);
+      if (count < t->FMin && !more) return Refuse(FPos);
+      if (count > t->FMin) {
+        // Each byte taken was one character.
+        floor = p;
+        floor.Position = FPos.Position + t->FMin;
+        FMatcher.FData->ResyncCursor(floor);
+        floorKnown = true;
+      }
+    }
     while (count < t->FMin) {
       TVXDataCursor q = p;
       if (!FMatcher.MatchOne(t, q, val)) return Refuse(FPos);
@@ -804,22 +840,25 @@ class TPatternMatcher::TAttempt {
       p = q;
       ++count;
     }
+    if (!floorKnown) floor = p;
     if (t->FMax > t->FMin) {
       bool pushed;
       if (t->FLazy) pushed = FMatcher.PushChoice(TKind::LazyToken, t, p, FPos, last, count);
-      else if (t->FPossessive || t->FSingleChar) pushed = TakeRun(val, count, p, last);
+      else if (t->FPossessive || t->FSingleChar) pushed = TakeRun(val, count, p, last, floor, more && bytes, more);
       else pushed = TakeRepetitions(val, count, p, last);
       if (!pushed) return TStep::Abandon;
     }
     return Record(count, FPos, p, last);
   }
 
-  // A greedy run of a single-character or possessive token: one record gives
-  // the whole run back a character at a time.
-  bool TakeRun(const WideString* val, std::int32_t& count, TVXDataCursor& p, TVXDataCursor& last) {
+  // A greedy run of a single-character or possessive token from the floor
+  // (its minimum taken) on: one record gives the whole run back a character
+  // at a time. With more false, the run has ended at p.
+  bool TakeRun(const WideString* val, std::int32_t& count, TVXDataCursor& p, TVXDataCursor& last,
+               const TVXDataCursor& floor, bool bytes, bool more) {
     TPatternToken* t = FToken;
-    const TVXDataCursor floor = p;
-    while (count < t->FMax) {
+    while (more && count < t->FMax) {
+      if (bytes && (!TakeBytes(count, t->FMax, p, last, bytes) || count >= t->FMax)) break;
       TVXDataCursor q = p;
       if (!FMatcher.MatchOne(t, q, val) || q.Position == p.Position) break;
       last = p;
@@ -828,6 +867,35 @@ class TPatternMatcher::TAttempt {
     }
     if (t->FPossessive || count <= t->FMin) return true;
     return FMatcher.PushChoice(TKind::GiveBack, t, p, FPos, floor, count);
+  }
+
+  // Whether repetitions of the token may be taken over stored bytes.
+  bool ByBytes(const WideString* val) const {
+    const TPatternToken* t = FToken;
+    return t->FMax > 1 && FMatcher.FByteScan && FMatcher.FByteRuns.Usable() && !val && t->FSingleChar && t->FText.empty() &&
+           !t->FBackward && !t->FCombiningSequence;
+  }
+
+  // Repetitions of a one-character token over stored bytes, up to max;
+  // false when the run has ended (a character read would take no more).
+  bool TakeBytes(std::int32_t& count, std::int32_t max, TVXDataCursor& p, TVXDataCursor& last, bool& bytes) {
+    const TPatternToken* t = FToken;
+    TVXEditorData& data = *FMatcher.FData;
+    std::int64_t pos = p.Position;
+    const std::int32_t before = count;
+    const TByteRuns::TStop stop = FMatcher.FByteRuns.Take(data, *t, pos, FMatcher.FEndLimit, count, max);
+    if (count > before) {
+      p.Position = pos;
+      data.ResyncCursor(p);
+      // Each byte taken was one character: the last began a byte back.
+      if (t->FCaptureGroup || t->FOnMatch) {
+        last = p;
+        last.Position = pos - 1;
+        data.ResyncCursor(last);
+      }
+    }
+    if (stop == TByteRuns::TStop::NoBytes) bytes = false;
+    return stop != TByteRuns::TStop::Rejected;
   }
 
   // A greedy run of longer tokens: a choice point after every repetition.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
+#include "pattern/engine/byte_runs.h"
 #include "pattern/engine/lazy_dfa.h"
 #include "pattern/engine/pattern_graph.h"
 #include "pattern/engine/required_scan.h"
@@ -182,6 +183,7 @@ class TPatternMatcher {
   TVXDataFormat FRunTextsFormat = dfBytes;
   bool FStartTextsOn = false;  // in this search
   TLazyDfa FDfa;
+  TByteRuns FByteRuns;
   bool FDfaOn = false;  // in this search, with the required texts
   // What the last search ran over (KeepOrForget).
   struct TKept {

@@ -263,7 +263,8 @@ bool TPatternToken::CanMatchLineBreak(const TPatternToken* token) {
     if (t->FCategories) return (t->FCategories & breakCategories) != 0;
     // A captured or placeholder text may hold anything.
     if (t->FBackrefGroup || t->FPlaceholder) return true;
-    if (t->FChar) return IsBreakChar(t->FChar) != t->FNegated;
+    // A negated character takes the other breaks.
+    if (t->FChar) return t->FNegated || IsBreakChar(t->FChar);
     return false;
   });
 }

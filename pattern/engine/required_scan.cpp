@@ -81,7 +81,11 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const st
       if (count < fewest) fewest = count, tb.Anchor = k, tb.AnchorByte = count == 1 ? last : -1;
     }
   }
-  for (int b = 0; b < 256; ++b) FBreak[b] = chars[b] < kNoChar && IsBreak(chars[b]);
+  FBreaksFound = true;
+  for (int b = 0; b < 256; ++b) {
+    FBreak[b] = chars[b] < kNoChar && IsBreak(chars[b]);
+    if (FBreak[b] && b < 0x80 && (b < 0x0A || b > 0x0D)) FBreaksFound = false;
+  }
 }
 
 void TRequiredScan::ForgetPlaces() {
@@ -243,14 +247,37 @@ std::int64_t TRequiredScan::LineEnd(std::int64_t pos, std::int64_t endLimit) {
     if (s.Size <= 0 || !s.Data || s.Position != p) return endLimit;
     const std::uint8_t* b = s.Data;
     const std::int64_t n = std::min(s.Size, endLimit - p);
-    std::int64_t k = 0;
-    while (k < n && !FBreak[b[k]]) ++k;
+    const std::int64_t k = FindBreak(b, n);
     p += k;
     if (k < n) break;
   }
   FLineFrom = pos;
   FLineEnd = std::min(p, endLimit);
   return FLineEnd;
+}
+
+std::int64_t TRequiredScan::FindBreak(const std::uint8_t* b, std::int64_t n) const {
+  std::int64_t k = 0;
+  while (k < n) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time past bytes below 0x80 outside 0x0A..0x0D,
+    // which are never breaks where FBreaksFound.
+    if (FBreaksFound) {
+      const __m128i first = _mm_set1_epi8(0x0A), width = _mm_set1_epi8(3);
+      while (k + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        const __m128i d = _mm_sub_epi8(x, first);
+        const __m128i near = _mm_cmpeq_epi8(_mm_min_epu8(d, width), d);
+        if (_mm_movemask_epi8(_mm_or_si128(near, x)) != 0) break;
+        k += 16;
+      }
+    }
+#endif
+    const std::int64_t stop = std::min(n, k + 16);
+    while (k < stop && !FBreak[b[k]]) ++k;
+    if (k < stop) break;
+  }
+  return k;
 }
 
 std::int64_t TRequiredScan::LeadStart(std::int64_t key, std::int64_t floor) {

@@ -55,6 +55,8 @@ class TRequiredScan {
   // Where the line holding pos ends at the latest (breaks the byte tables
   // cannot see only make it later).
   std::int64_t LineEnd(std::int64_t pos, std::int64_t endLimit);
+  // The first of the n bytes b that is a line break (n: none).
+  std::int64_t FindBreak(const std::uint8_t* b, std::int64_t n) const;
   // The first position from which the lead characters reach key.
   std::int64_t LeadStart(std::int64_t key, std::int64_t floor);
   // Takes the key among the pattern's choices by a count of the bytes ahead.
@@ -90,6 +92,7 @@ class TRequiredScan {
   // (FStop, with FKey), and the line breaks.
   std::array<bool, 256> FStop{};
   std::array<bool, 256> FBreak{};
+  bool FBreaksFound = false;  // every break byte below 0x80 is 0x0A..0x0D
   bool FBounded = false;  // the lead characters are known
   std::vector<std::uint8_t> FTail;  // places near a span's end, with the bytes after it
 };

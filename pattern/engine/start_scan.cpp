@@ -114,7 +114,8 @@ bool StartPairFits(const std::vector<TStartPair>& pairs, WideChar first, WideCha
   return false;
 }
 
-bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound) const {
+bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* refused) const {
+  if (refused) *refused = false;
   if (!FUsable) return false;
   std::int64_t p = pos.Position;
   const std::int64_t stop = std::min(bound, p + kChunk);
@@ -136,7 +137,12 @@ bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t 
       ++i;
     }
     p += i;
-    if (i < n) break;
+    if (i < n) {
+      // A surrogate half would pair with the character after it.
+      const std::uint32_t c = FChars[b[i]];
+      if (refused) *refused = !FSkip[b[i]] && c <= 0xFFFF && (c < 0xD800 || c > 0xDFFF);
+      break;
+    }
   }
   if (p == pos.Position) return false;
   pos.Position = p;

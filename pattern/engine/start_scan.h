@@ -55,7 +55,9 @@ class TByteSkipTable {
 
   // Moves pos over skippable bytes, stopping before bound; pos must be on a
   // character start.  True when it moved (pos is resynchronised then).
-  bool Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound) const;
+  // With refused: whether it stopped at a byte that is one whole character
+  // the test accepts (a character read would stop there too).
+  bool Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* refused = nullptr) const;
   // From a character the test accepts: moves pos over runs of fewer than
   // min whole characters it accepts that a byte it rejects ends, and over
   // the skippable bytes after each, to the next run that may be long

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/unicode_tables.h"
 #include "pattern/engine/pattern_graph.h"
@@ -33,6 +37,17 @@ constexpr std::int64_t kChunk = 1 << 20;
 std::int64_t FirstOverlongLead(const std::uint8_t* b, std::int64_t n) {
   std::int64_t i = 0;
   for (;;) {
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time while none has both top bits set (x + x
+    // moves each byte's bit 6 to the top).
+    while (i + 32 <= n) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16));
+      const __m128i both = _mm_or_si128(_mm_and_si128(x, _mm_add_epi8(x, x)), _mm_and_si128(y, _mm_add_epi8(y, y)));
+      if (_mm_movemask_epi8(both) != 0) break;
+      i += 32;
+    }
+#endif
     // Eight bytes at a time past bytes below 0xC0 (two top bits not both set).
     while (i + 8 <= n) {
       std::uint64_t w;

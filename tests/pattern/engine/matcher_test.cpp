@@ -212,6 +212,40 @@ TEST(MatcherRange, ContinueRejectsAnEmptyMatchAtTheStartOnly) {
   }
 }
 
+// A run token that captures its last repetition (as builders other than
+// the regex compiler make them): taken over stored bytes or read, the
+// capture is the same character.
+TEST(MatcherRun, TokenCapturesItsLastRepetition) {
+  const struct {
+    const char16_t* Regex;
+    const char16_t* Text;
+    const char* Expected;
+  } cases[] = {
+      {u"\\w+-", u"ab xyz- q", "3-7[5-6]"},
+      {u"[a-z\u00E9]+-", u"x a\u00E9z-", "2-6[4-5]"},
+      {u"\\w{2,3}-", u"abcdef-", "3-7[5-6]"},
+      {u"\\s*x", u"a  \t x", "1-6[4-5]"},
+      {u"\\s*x", u"x", "0-1[-]"},
+  };
+  for (const auto& c : cases) {
+    for (TDataKind k : AllDataKinds()) {
+      for (bool byteScan : {true, false}) {
+        TPattern* p = BuildPattern(c.Regex);
+        auto* g = new TPatternGroup(AnsiString(), 1);
+        p->AddGroup(g);
+        p->FMainChain->FCaptureGroup = g;
+        auto data = MakeData(k, c.Text);
+        TIndexMap map(*data);
+        TPatternMatcher m(p);
+        m.FByteScan = byteScan;
+        std::string found;
+        for (bool f = m.FindFirst(data.get()); f; f = m.FindNext()) found += Describe(m, *data, map);
+        EXPECT_EQ(found, c.Expected) << Utf8(c.Regex) << " " << KindName(k) << " " << byteScan;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- placeholders
 
 TEST(MatcherPlaceholder, MatchesTheCurrentValue) {

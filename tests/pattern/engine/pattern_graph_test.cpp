@@ -133,6 +133,8 @@ TEST(PatternToken, CanMatchLineBreak) {
   const std::pair<const char16_t*, bool> cases[] = {
       {u"abc", false}, {u"a\nb", true},   {u"[a-z]", false}, {u"[^a-z]", true}, {u"[\u2028]", true},
       {u"x|.", true},  {u"(a|(b\\s))", true}, {u"$", false}, {u"\\d+", false}, {u"(a)\\1", true},
+      // A negated character takes every other break: \f, \r, NEL.
+      {u"[^\n]", true}, {u"[^a]", true}, {u"[^\r]+x", true},
   };
   for (auto& [Regex, Expected] : cases) {
     std::unique_ptr<TPattern> p(BuildPattern(Regex));

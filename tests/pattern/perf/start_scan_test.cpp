@@ -15,6 +15,7 @@
 #include "pattern/engine/matcher.h"
 #include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
+#include "pattern/engine/start_text_scan.h"
 #include "pattern/syntax/regex_parser.h"
 #include "pattern/syntax/regex_text.h"
 #include "tests/foundations/editdata/data_wrappers.h"
@@ -54,6 +55,10 @@ const char* const kPatterns[] = {
     "[a-c]+-[a-c]+1", "\\w+-\\s*%\\s*\\w+", "(?m)^\\s*%\\s*[a-c]+", "a(?:b|c)+1|k\\d-", "(?:ab)+x*1",
     "a[^%\\n]*%", "(?i)k\\w*1", "\\bab\\w*c-", "(?=a)\\w+1", "[a-c]{3}-(?!x)", "(?:a|bc)(?:-|k)?1",
     "\\w*?a-1", "(?>a+)b-", "[^\\s]+\\s+%", "\\S+\xC3\xA9-", "(?i)[ak]+i1", "b(?<=ab)c-1",
+    // Runs inside an attempt taken over bytes: bounded, with captures of
+    // their last repetition, across non-ASCII letters, behind the match.
+    "(?m)^\\s*%\\s*cat\\s+\\w+", "[a-c]+-[a-c]+%", "\\w{2,3}1", "(\\w)+-", "([a-c])*%", "(\\w+)\\s",
+    "\\s{2,}\\S", "(?i)[a-k]{3,5}", "[^\\n]{0,4}x", "(?<=\\w{2})-", "(?:a\\w+|\\d+)+%", "\\w+?1\\w*",
 };
 
 struct TFormatCase {
@@ -321,6 +326,15 @@ TEST(StartScanTest, MatchesDeletedOneByOneAllGo) {
   EXPECT_EQ(std::string(left.begin(), left.end()), "  7_x");
 }
 
+// A negated character takes the other line breaks: the search ahead must
+// not cut a match at a lone CR or a form feed.
+TEST(StartScanTest, NegatedCharacterMatchesAcrossOtherBreaks) {
+  const std::string bytes = "ab\rcdx z\fyx";
+  auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+  EXPECT_EQ(AllMatches("[^\\n]+x", false, *data, true), "0-11 ");
+  EXPECT_EQ(AllMatches("[^\\n]+x", false, *data, false), "0-11 ");
+}
+
 // Case-insensitive k finds the Kelvin sign in UTF-8, which no byte
 // comparison with 'k' or 'K' would.
 TEST(StartScanTest, FoldedLiteralFindsNonAsciiCaseVariant) {
@@ -389,6 +403,27 @@ TEST(StartScanTest, SkipCrossesBlockJoins) {
   TVXDataCursor check = pos;
   EXPECT_EQ(data->ReadNext(check), u'b');
   EXPECT_FALSE(table.Skip(*data, pos, data->Size));
+}
+
+// A doubtful UTF-8 lead is found at every place of a long run of plain
+// bytes (the run is searched several bytes at a time), and a lead that
+// begins a sound form is passed over.
+TEST(StartScanTest, FirstOverlongLeadAtEveryPlace) {
+  const struct {
+    std::string Lead;
+    bool Doubtful;
+  } leads[] = {{"\xC1\x81", true}, {"\xC0\xAB", true}, {"\xE0\x81\x81", true}, {"\xF0\x80\x81\x81", true},
+               {"\xE0", true},      {"\xC3\xA9", false}, {"\xE2\x84\xAA", false}, {"\xF0\x9F\x98\x80", false}};
+  for (const auto& lead : leads) {
+    for (std::size_t at = 0; at < 80; ++at) {
+      std::string bytes(at, 'a');
+      bytes += lead.Lead;
+      bytes += std::string(90 - at, 'b');
+      const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+      EXPECT_EQ(FirstOverlongLead(b, std::int64_t(bytes.size())), lead.Doubtful ? std::int64_t(at) : -1)
+          << int(std::uint8_t(lead.Lead[0])) << " at " << at;
+    }
+  }
 }
 
 // Texts a match begins with, megabytes apart: the search ahead goes on past
