@@ -109,7 +109,13 @@ row() {  # corpus class rg-goal(yes/no) rxfind-options pattern
   local rg_ratio gr_ratio
   gr_ratio=$(ratio "$tr" "$tg")
   rg_ratio=$(ratio "$tr" "$tq")
-  python3 -c "import sys; sys.exit(0 if '$gr_ratio' != '-' and float('$gr_ratio') <= 2 else 1)" || verdict=MISSED
+  # A grep -P that refused the pattern or ran out of time cannot be beaten
+  # by much; only rxfind failing misses the goal then.
+  if [ "$gr_ratio" != - ]; then
+    python3 -c "import sys; sys.exit(0 if float('$gr_ratio') <= 2 else 1)" || verdict=MISSED
+  elif [[ $tr == error || $tr == '>'* ]]; then
+    verdict=MISSED
+  fi
   if [ "$rg_goal" = yes ] && [ "$rg_ratio" != - ]; then
     python3 -c "import sys; sys.exit(0 if float('$rg_ratio') <= 2 else 1)" || verdict=MISSED
   fi
