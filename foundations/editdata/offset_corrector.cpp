@@ -32,6 +32,18 @@ bool Continues(const TOffsetCorrector::Record& last, const TOffsetCorrector::Rec
          (next.Position == last.Position && last.Delta < 0 && next.Delta < 0);
 }
 
+// The last index of first .. end - 1 where holds is true; holds is true up
+// to some index and false after it. first - 1 when it holds nowhere.
+template <class Holds>
+std::int32_t LastWhere(std::int32_t first, std::int32_t end, Holds holds) {
+  while (first < end) {
+    const std::int32_t mid = first + (end - first) / 2;
+    if (holds(mid)) first = mid + 1;
+    else end = mid;
+  }
+  return first - 1;
+}
+
 }  // namespace
 
 void TOffsetCorrector::Clear() {
@@ -72,14 +84,8 @@ std::int64_t TOffsetCorrector::CorrectRun(std::int32_t first, std::int32_t end,
     const std::int64_t at = FRecords[i].Position - (FSums[i] - base);
     return at < offset || (at == offset && FRecords[i].Delta > 0);
   };
-  std::int32_t lo = first, hi = end;
-  while (lo < hi) {
-    const std::int32_t mid = lo + (hi - lo) / 2;
-    if (before(mid)) lo = mid + 1;
-    else hi = mid;
-  }
-  if (lo == first) return offset;
-  const std::int32_t last = lo - 1;
+  const std::int32_t last = LastWhere(first, end, before);
+  if (last < first) return offset;
   return CorrectOne(FRecords[last], offset + FSums[last] - base);
 }
 
@@ -89,14 +95,8 @@ std::int64_t TOffsetCorrector::UncorrectRun(std::int32_t first, std::int32_t end
     const Record& r = FRecords[i];
     return r.Position < offset || (r.Position == offset && r.Delta < 0);
   };
-  std::int32_t lo = first, hi = end;
-  while (lo < hi) {
-    const std::int32_t mid = lo + (hi - lo) / 2;
-    if (before(mid)) lo = mid + 1;
-    else hi = mid;
-  }
-  if (lo == first) return offset;
-  const std::int32_t last = lo - 1;
+  const std::int32_t last = LastWhere(first, end, before);
+  if (last < first) return offset;
   return UncorrectOne(FRecords[last], offset) - (FSums[last] - FSums[first]);
 }
 
