@@ -44,22 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Masks, WildcardTest, testing::Values(
     WildcardCase{"*[0-9]", "file7", true},
     WildcardCase{"*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
 
-// The conversion every name went through before ASCII names were matched
-// byte by byte: UTF-16 first, then surrogate pairs joined.
-std::u32string ConvertedName(std::string_view utf8) {
-  const WideString wide = Utf8ToWide(utf8);
-  std::u32string out;
-  for (size_t i = 0; i < wide.size(); ++i) {
-    const char16_t c = wide[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000) {
-      out += static_cast<char32_t>(0x10000 + ((c - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+// The code points every name was matched as before ASCII names were matched
+// byte by byte.
+std::u32string ConvertedName(std::string_view utf8) { return TMaskName(utf8).CodePoints(); }
 
 // Masks and names built from pieces that stress both paths: case, sets,
 // wildcards, letters whose case partner is ASCII (Kelvin sign, long s),
