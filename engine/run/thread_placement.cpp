@@ -31,6 +31,20 @@ namespace {
 constexpr std::size_t kBatchFiles = 64;
 constexpr std::int64_t kBatchBytes = 64 << 20;
 
+// The message of what step raised, or nothing: steps run on helper threads
+// and their failures are reported per file afterwards.
+template <class Step>
+std::string ErrorOf(Step&& step) {
+  try {
+    step();
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
 }  // namespace
 
 bool TScandroftThread::PlacementDeferrable() const {
@@ -90,13 +104,7 @@ void TScandroftThread::PlacePending() {
   // placed each file at once would have replaced them.
   RunConcurrently(FPending.size(), [this](std::size_t i) {
     TPendingPlacement& p = FPending[i];
-    try {
-      p.Output->Flush();
-    } catch (const Exception& e) {
-      p.Error = e.Message();
-    } catch (const std::exception& e) {
-      p.Error = e.what();
-    }
+    p.Error = ErrorOf([&] { p.Output->Flush(); });
   });
   std::set<std::string> backupFolders;
   for (TPendingPlacement& p : FPending) {
@@ -162,14 +170,10 @@ void TScandroftThread::RenamePending() {
   auto rename = [this](std::size_t i) {
     TPendingPlacement& p = FPending[i];
     if (!p.Ready) return;
-    try {
+    p.Error = ErrorOf([&] {
       p.Replaced = MoveFlushedFileReplacing(p.Output->Handle(), p.Temp, p.Target);
       p.Placed = true;
-    } catch (const Exception& e) {
-      p.Error = e.Message();
-    } catch (const std::exception& e) {
-      p.Error = e.what();
-    }
+    });
   };
   if (shared) {
     for (std::size_t i = 0; i < FPending.size(); ++i) rename(i);
