@@ -17,6 +17,7 @@
 // complex for the text, an unreadable file or bad arguments.
 #include <cstdio>
 #include <algorithm>
+#include <charconv>
 #include <list>
 #include <memory>
 #include <string>
@@ -34,6 +35,12 @@
 using namespace scandroft;
 
 namespace {
+
+void AppendNumber(std::string& out, std::int64_t n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
 
 int Usage() {
   std::fputs(
@@ -206,22 +213,30 @@ int main(int argc, char** argv) {
       copied = matcher.MatchEnd();
       continue;
     }
-    out = std::to_string(matcher.MatchStart()) + ' ' + std::to_string(matcher.MatchEnd());
+    AppendNumber(out, matcher.MatchStart());
+    out += ' ';
+    AppendNumber(out, matcher.MatchEnd());
     for (TPatternGroup* g : groups) {
       const bool set = g && g->GetLastStart() >= 0;
-      out += ' ' + std::to_string(set ? g->GetLastStart() : -1) + ' ' +
-             std::to_string(set ? g->GetLastEnd() : -1);
+      out += ' ';
+      AppendNumber(out, set ? g->GetLastStart() : -1);
+      out += ' ';
+      AppendNumber(out, set ? g->GetLastEnd() : -1);
     }
     out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    out.clear();
+    // Lines go out in blocks: a search with many matches should time the
+    // engine, not the printing.
+    if (out.size() >= 1 << 16) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
   }
   if (replace) {
     WideString rest;
     data->GetRangeText(rest, copied, data->Size);
     out += RegexUtf8(rest);
-    std::fwrite(out.data(), 1, out.size(), stdout);
   }
+  std::fwrite(out.data(), 1, out.size(), stdout);
   // The search stopped before the end: what was printed is not the whole
   // answer, so this is an error, not "no match".
   if (matcher.FTooComplex) {
