@@ -76,72 +76,73 @@ struct TItemTracker {
   }
 };
 
-}  // namespace
+struct TOptions {
+  bool CaseInsensitive = false, DotAll = false, MultiLine = false, Literal = false, List = false;
+  bool FromFile = false, Replace = false, ByteScan = true, Window = false;
+  std::string ReplaceText, FormatName;
+  std::vector<std::string> Args;  // pattern (or its file), data file
+};
 
-int main(int argc, char** argv) {
-  bool caseInsensitive = false, dotAll = false, multiLine = false, literal = false, list = false;
-  bool fromFile = false;
-  bool replace = false, byteScan = true, window = false;
-  std::string replaceText, formatName;
-  std::vector<std::string> args;
+bool ParseOptions(int argc, char** argv, TOptions& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "-i") caseInsensitive = true;
-    else if (a == "-s") dotAll = true;
-    else if (a == "-m") multiLine = true;
-    else if (a == "--literal") literal = true;
-    else if (a == "--list") list = true;
-    else if (a == "-f") fromFile = true;
-    else if (a == "--no-byte-scan") byteScan = false;
-    else if (a == "--window") window = true;
-    else if (a == "--replace" && i + 1 < argc) replace = true, replaceText = argv[++i];
-    else if (a == "--format" && i + 1 < argc) formatName = argv[++i];
-    else if (a.size() > 1 && a[0] == '-' && args.empty() && a != "--") return Usage();
-    else args.push_back(a);
+    if (a == "-i") o.CaseInsensitive = true;
+    else if (a == "-s") o.DotAll = true;
+    else if (a == "-m") o.MultiLine = true;
+    else if (a == "--literal") o.Literal = true;
+    else if (a == "--list") o.List = true;
+    else if (a == "-f") o.FromFile = true;
+    else if (a == "--no-byte-scan") o.ByteScan = false;
+    else if (a == "--window") o.Window = true;
+    else if (a == "--replace" && i + 1 < argc) o.Replace = true, o.ReplaceText = argv[++i];
+    else if (a == "--format" && i + 1 < argc) o.FormatName = argv[++i];
+    else if (a.size() > 1 && a[0] == '-' && o.Args.empty() && a != "--") return false;
+    else o.Args.push_back(a);
   }
-  if (args.size() != 2) return Usage();
-  InitFoundations();
+  return o.Args.size() == 2;
+}
 
-  // The data: the file's byte order mark, else --format, else UTF-8, chooses
-  // the format (a mark is skipped).
-  std::unique_ptr<TFileStream> stream;
-  std::unique_ptr<TVXEditorDataBinary> data;
+// The data: the file's byte order mark, else --format, else UTF-8, chooses
+// the format (a mark is skipped). Null after a message on failure.
+std::unique_ptr<TVXEditorDataBinary> OpenData(const TOptions& o, std::unique_ptr<TFileStream>& stream) {
+  const std::string& path = o.Args[1];
   try {
-    const TVXDataFormat format = formatName.empty() ? dfUTF8 : DataFormatFromName(formatName);
-    const bool detectBom = formatName.empty();
-    stream = std::make_unique<TFileStream>(args[1], fmOpenRead | fmShareDenyNone);
+    const TVXDataFormat format = o.FormatName.empty() ? dfUTF8 : DataFormatFromName(o.FormatName);
+    const bool detectBom = o.FormatName.empty();
+    stream = std::make_unique<TFileStream>(path, fmOpenRead | fmShareDenyNone);
     // Files of /proc and pipes report size 0 however much they hold: those
     // are read to their end instead of trusting the size.
-    if (window && stream->Size() > 0) {
-      data = std::make_unique<TVXEditorDataStreamReader>(*stream, 0, stream->Size(), format, detectBom);
-    } else {
-      stream.reset();
-      std::string bytes;
-      if (!ReadFile(args[1], bytes)) {
-        std::fprintf(stderr, "rxfind: cannot read %s\n", args[1].c_str());
-        return 2;
-      }
-      TMemoryStream memory;
-      memory.WriteBuffer(bytes.data(), bytes.size());
-      memory.SetPosition(0);
-      data = TVXEditorDataBigBuffer::CreateFromStream(memory, memory.Size(), format, detectBom);
+    if (o.Window && stream->Size() > 0)
+      return std::make_unique<TVXEditorDataStreamReader>(*stream, 0, stream->Size(), format, detectBom);
+    stream.reset();
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+      std::fprintf(stderr, "rxfind: cannot read %s\n", path.c_str());
+      return nullptr;
     }
+    TMemoryStream memory;
+    memory.WriteBuffer(bytes.data(), bytes.size());
+    memory.SetPosition(0);
+    return TVXEditorDataBigBuffer::CreateFromStream(memory, memory.Size(), format, detectBom);
   } catch (const Exception& e) {
     std::fprintf(stderr, "rxfind: %s\n", e.what());
-    return 2;
+    return nullptr;
   }
+}
 
-  std::vector<std::string> items;
+// The regexes: the argument itself, the whole of its file (-f), or one per
+// line of it (--list); escaped with --literal.
+bool ReadItems(const TOptions& o, std::vector<std::string>& items) {
   std::string text;
-  if ((list || fromFile) && !ReadFile(args[0], text)) {
-    std::fprintf(stderr, "rxfind: cannot read %s\n", args[0].c_str());
-    return 2;
+  if ((o.List || o.FromFile) && !ReadFile(o.Args[0], text)) {
+    std::fprintf(stderr, "rxfind: cannot read %s\n", o.Args[0].c_str());
+    return false;
   }
-  if (fromFile) {
+  if (o.FromFile) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
     items.push_back(text);
-  } else if (list) {
+  } else if (o.List) {
     items.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t from = 0;
     while (from < text.size()) {
@@ -153,53 +154,77 @@ int main(int argc, char** argv) {
       from = to + 1;
     }
   } else {
-    items.push_back(args[0]);
+    items.push_back(o.Args[0]);
   }
-  if (literal)
+  if (o.Literal)
     for (std::string& item : items) item = RegexEscapeLiteral(item);
+  return true;
+}
+
+// The pattern (null for an empty list) and each item's replacement; throws
+// ERegexParser.
+TPattern* Compile(const TOptions& o, const std::vector<std::string>& items, TItemTracker& tracker,
+                  std::vector<std::unique_ptr<TPatternReplacement>>& replacements) {
+  TRegexReplaceParser replaceParser(false);
+  if (o.List) {
+    TRegexParserMulti parser(false, false);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      parser.ParseItem(o.DotAll, o.CaseInsensitive, o.MultiLine, TRegexText::FromUtf8(items[k]),
+                       TPatternEvent::Of<&TItemTracker::OnMatch>(&tracker), reinterpret_cast<void*>(k));
+      if (o.Replace)
+        replacements.emplace_back(replaceParser.Parse(parser.ItemGroups(), parser.PatternGroups(),
+                                                      TRegexText::FromUtf8(o.ReplaceText)));
+    }
+    return parser.ExtractPattern();
+  }
+  TRegexParser parser(false, false);
+  TPattern* pattern = parser.Parse(o.DotAll, o.CaseInsensitive, o.MultiLine, TRegexText::FromUtf8(items[0]));
+  if (o.Replace) replacements.emplace_back(replaceParser.Parse(*pattern, TRegexText::FromUtf8(o.ReplaceText)));
+  return pattern;
+}
+
+// Groups by number for one regex; in chain order for a list.
+std::vector<TPatternGroup*> GroupsToPrint(TPattern* pattern, bool list) {
+  std::vector<TPatternGroup*> groups;
+  if (list) {
+    for (TPatternGroup* g = pattern->FGroups->FNext; g; g = g->FNext) groups.push_back(g);
+    return groups;
+  }
+  std::int32_t count = 0;
+  for (TPatternGroup* g = pattern->FGroups; g; g = g->FNext) count = std::max(count, g->FNumber);
+  groups.assign(std::size_t(count), nullptr);  // the first group of each number
+  for (TPatternGroup* g = pattern->FGroups; g; g = g->FNext)
+    if (g->FNumber >= 1 && !groups[g->FNumber - 1]) groups[g->FNumber - 1] = g;
+  return groups;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TOptions options;
+  if (!ParseOptions(argc, argv, options)) return Usage();
+  InitFoundations();
+  std::unique_ptr<TFileStream> stream;
+  std::unique_ptr<TVXEditorDataBinary> data = OpenData(options, stream);
+  if (!data) return 2;
+  std::vector<std::string> items;
+  if (!ReadItems(options, items)) return 2;
 
   TItemTracker tracker;
   std::vector<std::unique_ptr<TPatternReplacement>> replacements;
   TPattern* pattern = nullptr;
   try {
-    TRegexReplaceParser replaceParser(false);
-    if (list) {
-      TRegexParserMulti parser(false, false);
-      for (std::size_t k = 0; k < items.size(); ++k) {
-        parser.ParseItem(dotAll, caseInsensitive, multiLine, TRegexText::FromUtf8(items[k]),
-                         TPatternEvent::Of<&TItemTracker::OnMatch>(&tracker),
-                         reinterpret_cast<void*>(k));
-        if (replace)
-          replacements.emplace_back(replaceParser.Parse(parser.ItemGroups(), parser.PatternGroups(),
-                                                        TRegexText::FromUtf8(replaceText)));
-      }
-      pattern = parser.ExtractPattern();
-    } else {
-      TRegexParser parser(false, false);
-      pattern = parser.Parse(dotAll, caseInsensitive, multiLine, TRegexText::FromUtf8(items[0]));
-      if (replace)
-        replacements.emplace_back(replaceParser.Parse(*pattern, TRegexText::FromUtf8(replaceText)));
-    }
+    pattern = Compile(options, items, tracker, replacements);
   } catch (const ERegexParser& e) {
     std::fprintf(stderr, "rxfind: %s (at %d-%d)\n", e.what(), e.ErrorStart, e.ErrorEnd);
     return 2;
   }
   if (!pattern) return 1;  // an empty list
-
-  // Groups by number for one regex; in chain order for a list.
-  std::vector<TPatternGroup*> groups;
-  if (list) {
-    for (TPatternGroup* g = pattern->FGroups->FNext; g; g = g->FNext) groups.push_back(g);
-  } else {
-    std::int32_t count = 0;
-    for (TPatternGroup* g = pattern->FGroups; g; g = g->FNext) count = std::max(count, g->FNumber);
-    groups.assign(std::size_t(count), nullptr);  // the first group of each number
-    for (TPatternGroup* g = pattern->FGroups; g; g = g->FNext)
-      if (g->FNumber >= 1 && !groups[g->FNumber - 1]) groups[g->FNumber - 1] = g;
-  }
+  const std::vector<TPatternGroup*> groups = GroupsToPrint(pattern, options.List);
+  const bool replace = options.Replace, list = options.List;
 
   TPatternMatcher matcher(pattern);
-  matcher.FByteScan = byteScan;
+  matcher.FByteScan = options.ByteScan;
   bool any = false;
   std::string out;
   std::int64_t copied = 0;
