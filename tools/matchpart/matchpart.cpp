@@ -168,16 +168,15 @@ void SetSectionValues(TScandroftMatcher& m, TScandroftPlaceholders& ps, TVXEdito
   m.UpdatePlaceholderTexts(false, KindSet({pkSection, pkSectionNumber, pkLine, pkLineNumber}));
 }
 
-}  // namespace
+struct TCommand {
+  TPartArgs Main, Extra;
+  bool HasExtra = false, Lines = false, Expand = true;
+  std::string FormatName = "utf8", File;
+  std::vector<std::string> Items, ItemReplacements;
+};
 
-int main(int argc, char** argv) {
-  InitFoundations();
-  InitUi();
-  TPartArgs main, extra;
-  bool hasExtra = false, lines = false, expand = true;
-  std::string formatName = "utf8", file;
-  TScandroftMatcher m(pkMainPart);
-  std::vector<std::string> items, itemReplacements;
+// Empty, or what is wrong with the arguments.
+std::string ParseArgs(int argc, char** argv, TCommand& c, TScandroftMatcher& m) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -187,31 +186,31 @@ int main(int argc, char** argv) {
     };
     std::string v;
     if (a == "--type" || a == "--extra-type") {
-      if (!value(v) || !ParseType(v, a == "--type" ? main.Type : extra.Type)) return Usage("unknown search type");
-      hasExtra = hasExtra || a == "--extra-type";
-    } else if (a == "--search" && value(main.Search)) {
-    } else if (a == "--replace" && value(main.Replace)) {
-      main.HasReplace = true;
-    } else if (a == "--extra-search" && value(extra.Search)) {
-      hasExtra = true;
-    } else if (a == "--extra-replace" && value(extra.Replace)) {
-      hasExtra = extra.HasReplace = true;
+      if (!value(v) || !ParseType(v, a == "--type" ? c.Main.Type : c.Extra.Type)) return "unknown search type";
+      c.HasExtra = c.HasExtra || a == "--extra-type";
+    } else if (a == "--search" && value(c.Main.Search)) {
+    } else if (a == "--replace" && value(c.Main.Replace)) {
+      c.Main.HasReplace = true;
+    } else if (a == "--extra-search" && value(c.Extra.Search)) {
+      c.HasExtra = true;
+    } else if (a == "--extra-replace" && value(c.Extra.Replace)) {
+      c.HasExtra = c.Extra.HasReplace = true;
     } else if (a == "--item" && value(v)) {
-      items.push_back(v);
-      itemReplacements.emplace_back();
+      c.Items.push_back(v);
+      c.ItemReplacements.emplace_back();
       m.ItemLabels.emplace_back();
       m.Enabled.push_back(true);
-    } else if (a == "--label" && !items.empty() && value(v)) {
+    } else if (a == "--label" && !c.Items.empty() && value(v)) {
       m.ItemLabels.back() = v;
-    } else if (a == "--item-replace" && !items.empty() && value(v)) {
-      itemReplacements.back() = v;
-      main.HasReplace = true;
-    } else if (a == "--disabled" && !items.empty()) {
+    } else if (a == "--item-replace" && !c.Items.empty() && value(v)) {
+      c.ItemReplacements.back() = v;
+      c.Main.HasReplace = true;
+    } else if (a == "--disabled" && !c.Items.empty()) {
       m.Enabled.back() = false;
     } else if (a == "--delimiter" && value(m.SearchDelimiter)) {
     } else if (a == "--prefix" && value(m.PrefixDelimiter)) {
     } else if (a == "--replace-delimiter" && value(m.ReplaceDelimiter)) {
-    } else if (a == "--format" && value(formatName)) {
+    } else if (a == "--format" && value(c.FormatName)) {
     } else if (a == "-c") {
       m.CaseSensitive = true;
     } else if (a == "-w") {
@@ -223,21 +222,72 @@ int main(int argc, char** argv) {
     } else if (a == "--adapt-case") {
       m.CaseAdaptive = true;
     } else if (a == "--lines") {
-      lines = true;
+      c.Lines = true;
     } else if (a == "--no-expand") {
-      expand = false;
+      c.Expand = false;
     } else if (!a.empty() && a[0] == '-') {
-      return Usage(("unknown option or missing value: " + a).c_str());
-    } else if (file.empty()) {
-      file = a;
+      return "unknown option or missing value: " + a;
+    } else if (c.File.empty()) {
+      c.File = a;
     } else {
-      return Usage("one file only");
+      return "one file only";
     }
   }
-  if (file.empty()) return Usage("no file");
+  return c.File.empty() ? "no file" : "";
+}
+
+// Prints each match of each pattern (and its replacement); their count.
+std::int64_t PrintMatches(TScandroftMatcher& m, TScandroftMatcher& x, bool hasExtra, TVXEditorDataBinary& d,
+                          TVXDataFormat format, TScandroftPlaceholders& ps) {
+  const bool hex = IsHexSearchType(m.SearchType);
+  std::int64_t n = 0;
+  for (std::int32_t p = 0; p < m.PatternCount; ++p) {
+    TVXDataCursor pos(0), limit(d.Size);
+    d.LocateCursor(pos);
+    d.LocateCursor(limit);
+    while (m.FindMatch(d, limit, p, pos, 0)) {
+      SetMatchValues(m, ps, d, ++n);
+      std::printf("%lld %lld %d %s", static_cast<long long>(m.MatchStart.Position),
+                  static_cast<long long>(m.MatchEnd.Position), m.MatchedItem,
+                  WideToUtf8(m.Labels[m.MatchedItem]).c_str());
+      if (m.HasReplacement) {
+        auto out = TVXEditorDataBuffered::CreateFromBytes("", hex ? dfBytes : format);
+        if (m.CaseAdaptive) m.AdaptReplacementCase(d, *out);
+        else m.BuildReplacement(*out);
+        if (hasExtra) x.ApplyExtraProcessing(*out, 0);
+        AnsiString raw;
+        out->GetAllBytes(dfBytes, raw);
+        WideString text;
+        out->GetAllText(text);
+        std::printf("\t%s", hex ? ToHex(raw).c_str() : WideToUtf8(text).c_str());
+      }
+      std::printf("\n");
+      pos = m.MatchEnd;
+      if (m.MatchEnd.Position == m.MatchStart.Position) {
+        if (pos.Position >= d.Size) break;
+        d.ReadNext(pos);
+      }
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitFoundations();
+  InitUi();
+  TCommand c;
+  TScandroftMatcher m(pkMainPart);
+  if (const std::string error = ParseArgs(argc, argv, c, m); !error.empty()) return Usage(error.c_str());
+  TPartArgs &main = c.Main, &extra = c.Extra;
+  const bool hasExtra = c.HasExtra;
+  const std::vector<std::string>& items = c.Items;
+  const std::vector<std::string>& itemReplacements = c.ItemReplacements;
+  const std::string& file = c.File;
   TVXDataFormat format;
   try {
-    format = DataFormatFromName(formatName);
+    format = DataFormatFromName(c.FormatName);
   } catch (const Exception& e) {
     return Usage(e.Message().c_str());
   }
@@ -262,7 +312,7 @@ int main(int argc, char** argv) {
   x.CaseSensitive = m.CaseSensitive;
 
   TScandroftCompileContext context;
-  context.BeginPrepare(expand, lines);
+  context.BeginPrepare(c.Expand, c.Lines);
   try {
     m.Compile(context);
     if (hasExtra) x.Compile(context);
@@ -290,36 +340,7 @@ int main(int argc, char** argv) {
   }
   TScandroftPlaceholders& ps = context.Placeholders();
   SetSectionValues(m, ps, *data);
-  const bool hex = IsHexSearchType(m.SearchType);
-  std::int64_t n = 0;
-  for (std::int32_t p = 0; p < m.PatternCount; ++p) {
-    TVXDataCursor pos(0), limit(data->Size);
-    data->LocateCursor(pos);
-    data->LocateCursor(limit);
-    while (m.FindMatch(*data, limit, p, pos, 0)) {
-      SetMatchValues(m, ps, *data, ++n);
-      std::printf("%lld %lld %d %s", static_cast<long long>(m.MatchStart.Position),
-                  static_cast<long long>(m.MatchEnd.Position), m.MatchedItem,
-                  WideToUtf8(m.Labels[m.MatchedItem]).c_str());
-      if (m.HasReplacement) {
-        auto out = TVXEditorDataBuffered::CreateFromBytes("", hex ? dfBytes : format);
-        if (m.CaseAdaptive) m.AdaptReplacementCase(*data, *out);
-        else m.BuildReplacement(*out);
-        if (hasExtra) x.ApplyExtraProcessing(*out, 0);
-        AnsiString raw;
-        out->GetAllBytes(dfBytes, raw);
-        WideString text;
-        out->GetAllText(text);
-        std::printf("\t%s", hex ? ToHex(raw).c_str() : WideToUtf8(text).c_str());
-      }
-      std::printf("\n");
-      pos = m.MatchEnd;
-      if (m.MatchEnd.Position == m.MatchStart.Position) {
-        if (pos.Position >= data->Size) break;
-        data->ReadNext(pos);
-      }
-    }
-  }
+  const std::int64_t n = PrintMatches(m, x, hasExtra, *data, format, ps);
   if (m.TooComplex) std::fprintf(stderr, "matchpart: a regex gave up on the text (too complex)\n");
   return n ? 0 : 1;
 }
