@@ -368,18 +368,24 @@ void TVXEditorText::BuildWrapTable(bool background) {
     FLineIndents.clear();
     return;
   }
-  PrepareNewLines(FParagraphs.Capacity());
-  try {
-    WrapParagraphs(0, ParagraphRecCount() - 2);
-  } catch (...) {
-    FLinesShared = true;  // wrapping is off now
-    FLines.Release();
-    FLineIndents.clear();
-    throw;
+  // At the window's width the line count sets the margin, and a wider
+  // margin a narrower text: wrap again until the margin holds (it only grows).
+  for (;;) {
+    PrepareNewLines(FParagraphs.Capacity());
+    try {
+      WrapParagraphs(0, ParagraphRecCount() - 2);
+    } catch (...) {
+      FLinesShared = true;  // wrapping is off now
+      FLines.Release();
+      FLineIndents.clear();
+      throw;
+    }
+    TakeNewLines();
+    FLines.Add(Data()->Size, lbkNone);
+    if (FWordWrapIndent < 0) FLineIndents.push_back(0);
+    if (FWordWrap >= 0 || FNumberLines == numNone || NeededMarginDigits() <= FMarginDigits) return;
+    WrapWidthChanged();
   }
-  TakeNewLines();
-  FLines.Add(Data()->Size, lbkNone);
-  if (FWordWrapIndent < 0) FLineIndents.push_back(0);
 }
 
 void TVXEditorText::PrepareNewLines(std::int32_t capacity) {

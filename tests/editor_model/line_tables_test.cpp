@@ -221,6 +221,30 @@ TEST(LineTableTest, MarginDigitsFollowTheLineCount) {
   EXPECT_EQ(rig.Model->MarginDigits(), 0);
 }
 
+// Wrapped at the window's width without the background scan: the wrap gives
+// more than 9,999 lines, the margin takes a fifth digit and narrows the
+// text, so the text is wrapped again at the narrower width.
+TEST(LineTableTest, AMarginThatGrowsFromTheWrapWrapsAgain) {
+  std::u16string text;
+  for (int i = 0; i < 7000; ++i) {
+    for (int w = 0; w < 12; ++w) text += std::u16string(std::size_t(1 + (i + w * 7) % 9), u'a') + u' ';
+    text += u'\n';
+  }
+  TTextRig rig;
+  rig.Model->BackgroundScanThreshold = std::int64_t(1) << 40;  // scan at once
+  rig.Model->SetNumberLines(numLines);
+  rig.Model->SetWordWrap(-1, 0);
+  rig.Load(text, dfUTF8);
+  rig.Model->WrapWidthChanged();
+  ASSERT_GT(rig.Model->LineRecCount(), 10000);
+  EXPECT_EQ(rig.Model->MarginDigits(), 5);
+  const std::string first = TableText(rig.Model->Lines());
+  rig.Model->SetWordWrap(0, 0);
+  rig.Model->SetWordWrap(-1, 0);  // a wrap that starts with the margin as it is
+  EXPECT_EQ(rig.Model->MarginDigits(), 5);
+  EXPECT_EQ(TableText(rig.Model->Lines()) == first, true) << "the first wrap kept the text as wide as before the margin grew";
+}
+
 TEST(LineTableTest, PagesBreakAtFormFeeds) {
   TTextRig rig;  // ten lines per page
   std::u16string text;
