@@ -1,6 +1,7 @@
 #include "pattern/engine/pattern_graph.h"
 
 #include <atomic>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -129,8 +130,9 @@ TPatternToken* TPatternToken::CreateLiteralString(const WideString& text, bool c
   return t;
 }
 
-TPatternToken* TPatternToken::CreateLiteralChar(WideChar character, bool negated, bool caseInsensitive) {
-  auto* t = NewKind();
+namespace {
+
+TPatternToken* LiteralChar(TPatternToken* t, WideChar character, bool negated, bool caseInsensitive) {
   t->FNegated = negated;
   t->FSingleChar = true;
   if (caseInsensitive) {
@@ -140,6 +142,20 @@ TPatternToken* TPatternToken::CreateLiteralChar(WideChar character, bool negated
     t->FChar = character;
   }
   return t;
+}
+
+}  // namespace
+
+TPatternToken* TPatternToken::CreateLiteralChar(WideChar character, bool negated, bool caseInsensitive) {
+  return LiteralChar(NewKind(), character, negated, caseInsensitive);
+}
+
+TPatternToken* TPatternToken::RemakeLiteralChar(TPatternToken* t, WideChar character, bool negated,
+                                                bool caseInsensitive) {
+  t->~TPatternToken();
+  new (t) TPatternToken;
+  t->FMin = t->FMax = 1;
+  return LiteralChar(t, character, negated, caseInsensitive);
 }
 
 TPatternToken* TPatternToken::CreateNotWordBoundary() {

@@ -136,6 +136,10 @@ class TPatternToken {
   static TPatternToken* CreateTextEnd();
   static TPatternToken* CreateLiteralString(const WideString& text, bool caseInsensitive);
   static TPatternToken* CreateLiteralChar(WideChar character, bool negated, bool caseInsensitive);
+  // Makes t, a token no longer linked anywhere, what CreateLiteralChar
+  // makes: a parser reuses the tokens of branches it has taken apart.
+  static TPatternToken* RemakeLiteralChar(TPatternToken* t, WideChar character, bool negated,
+                                          bool caseInsensitive);
   static TPatternToken* CreateNotWordBoundary();
   static TPatternToken* CreatePlaceholder(TPatternPlaceholder* placeholder, bool caseInsensitive);
   static TPatternToken* CreateCategorySet(std::uint32_t categories);

@@ -84,7 +84,13 @@ char32_t TRegexParser::CodePointAt(std::size_t i) {
 TGrammarResult TRegexParser::DoLiteral(const TRegexElement& e) {
   if (e.Empty()) return Accept(e);
   const char32_t c = CodePointAt(e.First);
-  if (c) AddToken(CharToken(c, CurrentOptions().CaseInsensitive));
+  if (c && c <= 0xFFFF && !FSpareChars.empty()) {
+    TPatternToken* t = FSpareChars.back();
+    FSpareChars.pop_back();
+    AddToken(TPatternToken::RemakeLiteralChar(t, WideChar(c), false, CurrentOptions().CaseInsensitive));
+  } else if (c) {
+    AddToken(CharToken(c, CurrentOptions().CaseInsensitive));
+  }
   else if (Text().At(e.First) == 0) AddToken(CharToken(0, false));
   return Accept(e);
 }

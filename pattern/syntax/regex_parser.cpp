@@ -28,7 +28,10 @@ TRegexParser::TRegexParser(bool allowPlaceholders, bool sharedNamedGroups)
   }
 }
 
-TRegexParser::~TRegexParser() { ClassClear(); }
+TRegexParser::~TRegexParser() {
+  ClassClear();
+  for (TPatternToken* t : FSpareChars) delete t;
+}
 
 void TRegexParser::SetSharedGroups(TSharedNamedGroups* groups) {
   FShared = groups ? groups : FOwnShared.get();
@@ -184,12 +187,7 @@ void TRegexParser::EndTopBranch(TPatternToken* first, TPatternToken* previous) {
   } else {
     FTrieMark->FAlternative = nullptr;  // previous is the mark: a branch in the trie ends the chain
   }
-  while (first) {
-    TPatternToken* next = first->FNext;
-    first->FNext = nullptr;
-    delete first;
-    first = next;
-  }
+  for (; first; first = first->FNext) FSpareChars.push_back(first);
   FTopAlternative = FCurrentToken = FTrieMark;
   FTopPrevious = FTrieBefore;
 }

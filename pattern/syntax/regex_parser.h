@@ -175,6 +175,9 @@ class TRegexParser : public TRegexParserBase {
   std::unique_ptr<TLiteralTrie> FTrie;
   TPatternToken* FTrieMark = nullptr;    // in the chain of alternatives
   TPatternToken* FTrieBefore = nullptr;  // the alternative before the mark
+  // The tokens of branches the trie took, for the next literals: a list of
+  // many words would otherwise allocate and free a token per character.
+  std::vector<TPatternToken*> FSpareChars;
   std::vector<TOpenGroup> FGroupStack;
   bool FAlternationPending = false;
   std::size_t FAlternationAt = 0;  // the pending "|"

@@ -19,15 +19,21 @@ TRegexText TRegexText::FromUtf8(std::string_view bytes, std::int64_t startPos) {
   t.FPositions.clear();
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   auto cont = [&](std::size_t i) { return i < bytes.size() && (byte(i) & 0xC0) == 0x80; };
+  // Sized once: a list compiles each of its many lines through here.
+  t.FUnits.reserve(bytes.size());
+  t.FPositions.reserve(bytes.size() + 1);
   std::size_t i = 0;
   while (i < bytes.size()) {
     unsigned b = byte(i);
+    if (b < 0x80) {
+      t.FUnits.push_back(char16_t(b));
+      t.FPositions.push_back(startPos + std::int64_t(i++));
+      continue;
+    }
     std::int64_t p = startPos + std::int64_t(i);
     char32_t c = 0xFFFD;
     std::size_t len = 1;
-    if (b < 0x80) {
-      c = b;
-    } else if (b >= 0xC2 && b < 0xE0 && cont(i + 1)) {
+    if (b >= 0xC2 && b < 0xE0 && cont(i + 1)) {
       c = ((b & 0x1F) << 6) | (byte(i + 1) & 0x3F);
       len = 2;
     } else if (b >= 0xE0 && b < 0xF0 && cont(i + 1) && cont(i + 2)) {
