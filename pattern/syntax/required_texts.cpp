@@ -352,7 +352,11 @@ class TStartWalk {
   }
 
   void Literal(const TPatternToken* t, const WideString& chars, TRequiredText& text) {
-    const TRequiredText saved = text;
+    // Restored by cutting back, unless Append lowers the whole text: a trie
+    // of many words passes here once for each of its nodes.
+    const std::size_t size = text.Text.size();
+    const bool ignoreCase = text.IgnoreCase;
+    const WideString before = t->FCaseInsensitive && !ignoreCase ? text.Text : WideString();
     bool whole = true;
     for (std::int32_t k = 0; k < t->FMin && whole; ++k)
       for (WideChar c : chars)
@@ -362,7 +366,9 @@ class TStartWalk {
         }
     if (whole && t->FMax == t->FMin) Next(t, text);
     else Emit(text);
-    text = saved;
+    if (text.IgnoreCase != ignoreCase) text.Text = before;
+    else text.Text.resize(size);
+    text.IgnoreCase = ignoreCase;
   }
 
   void Way(const TPatternToken* t, TRequiredText& text) {
