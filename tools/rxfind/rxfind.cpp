@@ -30,6 +30,7 @@
 #include "pattern/engine/matcher.h"
 #include "pattern/syntax/regex_list.h"
 #include "pattern/syntax/replace_parser.h"
+#include "platform/batch_memory.h"
 #include "platform/streams.h"
 
 using namespace scandroft;
@@ -201,6 +202,9 @@ std::vector<TPatternGroup*> GroupsToPrint(TPattern* pattern, bool list) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator of Scandroft's own batch runs, so that a compile or a
+  // search costs here what it costs there.
+  UseBatchAllocation();
   TOptions options;
   if (!ParseOptions(argc, argv, options)) return Usage();
   InitFoundations();
