@@ -7,30 +7,34 @@
 namespace scandroft {
 
 TRegexText::TRegexText(WideStringView text, std::int64_t startPos, int bytesPerUnit)
-    : FUnits(text), FMinBytes(bytesPerUnit) {
-  FPositions.reserve(text.size() + 1);
-  for (std::size_t i = 0; i <= text.size(); ++i)
-    FPositions.push_back(startPos + std::int64_t(i) * bytesPerUnit);
-}
+    : FUnits(text), FStart(startPos), FStep(bytesPerUnit), FMinBytes(bytesPerUnit) {}
 
 TRegexText TRegexText::FromUtf8(std::string_view bytes, std::int64_t startPos) {
   TRegexText t;
   t.FMinBytes = 1;
-  t.FPositions.clear();
+  t.FStart = startPos;
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; })) {
+    t.FUnits.assign(bytes.begin(), bytes.end());
+    return t;
+  }
   auto cont = [&](std::size_t i) { return i < bytes.size() && (byte(i) & 0xC0) == 0x80; };
-  // Sized once: a list compiles each of its many lines through here.
-  t.FUnits.reserve(bytes.size());
-  t.FPositions.reserve(bytes.size() + 1);
+  // Sized once and cut back: a byte never gives more than one unit.
+  t.FUnits.resize(bytes.size());
+  t.FPositions.resize(bytes.size() + 1);
+  char16_t* units = t.FUnits.data();
+  std::int64_t* positions = t.FPositions.data();
+  std::size_t n = 0;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    unsigned b = byte(i);
+    const unsigned b = byte(i);
+    const std::int64_t p = startPos + std::int64_t(i);
     if (b < 0x80) {
-      t.FUnits.push_back(char16_t(b));
-      t.FPositions.push_back(startPos + std::int64_t(i++));
+      units[n] = char16_t(b);
+      positions[n++] = p;
+      ++i;
       continue;
     }
-    std::int64_t p = startPos + std::int64_t(i);
     char32_t c = 0xFFFD;
     std::size_t len = 1;
     if (b >= 0xC2 && b < 0xE0 && cont(i + 1)) {
@@ -51,17 +55,19 @@ TRegexText TRegexText::FromUtf8(std::string_view bytes, std::int64_t startPos) {
       }
     }
     if (c >= 0x10000) {
-      t.FUnits.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
-      t.FPositions.push_back(p);
-      t.FUnits.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-      t.FPositions.push_back(p + 2);
+      units[n] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+      positions[n++] = p;
+      units[n] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+      positions[n++] = p + 2;
     } else {
-      t.FUnits.push_back(char16_t(c));
-      t.FPositions.push_back(p);
+      units[n] = char16_t(c);
+      positions[n++] = p;
     }
     i += len;
   }
-  t.FPositions.push_back(startPos + std::int64_t(bytes.size()));
+  t.FUnits.resize(n);
+  t.FPositions.resize(n + 1);
+  t.FPositions[n] = startPos + std::int64_t(bytes.size());
   return t;
 }
 

@@ -15,7 +15,7 @@ class TVXEditorData;
 
 class TRegexText {
  public:
-  TRegexText() : FPositions{0} {}
+  TRegexText() = default;
   // Text held as UTF-16 (wide-string data): bytesPerUnit bytes per code unit,
   // the first at startPos.
   explicit TRegexText(WideStringView text, std::int64_t startPos = 0, int bytesPerUnit = 2);
@@ -41,7 +41,9 @@ class TRegexText {
     return true;
   }
   // Byte position of code unit i; Pos(Length()) is the end of the text.
-  std::int64_t Pos(std::size_t i) const { return FPositions[i]; }
+  std::int64_t Pos(std::size_t i) const {
+    return FPositions.empty() ? FStart + std::int64_t(i) * FStep : FPositions[i];
+  }
   WideString Slice(std::size_t first, std::size_t last) const {
     return WideString(FUnits.data() + first, last - first);
   }
@@ -50,7 +52,11 @@ class TRegexText {
 
  private:
   WideString FUnits;
-  std::vector<std::int64_t> FPositions;  // Length() + 1 entries
+  // Length() + 1 entries; empty when unit i lies at FStart + i * FStep (a
+  // list's long ASCII text would hold 8 bytes of position per character).
+  std::vector<std::int64_t> FPositions;
+  std::int64_t FStart = 0;
+  std::int64_t FStep = 1;
   int FMinBytes = 2;
 };
 
