@@ -144,6 +144,7 @@ TEST(Optimizer, StartTexts) {
       {"(?:ab|cd)e|xy+", "abe cde xy"},
       {"(?i)Cab|dOG", "cab/i dog/i"},
       {"(?i:ab)C|xy", "abc/i xy"},          // a text ignores case once part of it does
+      {"AB(?:(?i:c)d|DE)", "ABDE abcd/i"},   // ... and only that text: the next keeps its case
       {"ab|abc|xy", "ab xy"},                 // a text that begins with another adds nothing
       {"(?:ab){2,}|cd", "ab cd"},
       {"a{3}b|ccd", "aaab ccd"},
