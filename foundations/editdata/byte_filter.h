@@ -69,6 +69,9 @@ class TVXPackedFilter {
                   TVXVectorLevel level = BestVectorLevel());
   const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd,
                            const std::uint8_t*& judged) const;
+  // Find, with the index of the needle that stands at the place found.
+  const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd,
+                           const std::uint8_t*& judged, std::size_t& needle) const;
 
   static constexpr int kBuckets = 8, kBytes = 3;
 
@@ -76,7 +79,8 @@ class TVXPackedFilter {
   void Build();
   // The data bytes that read as byte b of needle i set bucket bit `bit` at k.
   void Mark(std::size_t i, std::uint8_t b, int k, std::uint8_t bit);
-  bool BucketAt(unsigned bucket, const std::uint8_t* p) const;
+  // The needle of the bucket that stands at p; -1 when none.
+  int BucketAt(unsigned bucket, const std::uint8_t* p) const;
   std::span<const TBytes> FNeedles;
   bool FFold;
   std::span<const TVXByteReading* const> FReadings;  // empty: bytes as they are, or folded

@@ -117,6 +117,23 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
   // Every whole text begins with a start text, so it is at least as long
   // and its key hashes alike.
   Index(FWhole, FWholeStart, FWholeOrder, hashes);
+  // When no text may lie where another does (none begins with another, in
+  // lower case), the one found is the match; a text was dropped only for
+  // beginning with another.
+  FFoundIsWhole = FWhole.size() == FTexts.size();
+  if (FFoundIsWhole) {
+    std::vector<std::vector<std::uint8_t>> lower;
+    for (const TText& t : FTexts) {
+      lower.push_back(t.Bytes);
+      for (std::uint8_t& c : lower.back()) c = std::uint8_t(UnicodeLowerTable[c]);
+    }
+    std::sort(lower.begin(), lower.end());
+    // Sorted, a text that begins with another follows it at once.
+    for (std::size_t i = 1; i < lower.size() && FFoundIsWhole; ++i) {
+      const std::vector<std::uint8_t>&x = lower[i - 1], &y = lower[i];
+      FFoundIsWhole = x.size() > y.size() || !std::equal(x.begin(), x.end(), y.begin());
+    }
+  }
   PreparePacked();
   return true;
 }
@@ -161,11 +178,11 @@ bool TStartTextScan::TextAt(const TText& t, const std::uint8_t* b, std::int64_t 
   return j == m;
 }
 
-bool TStartTextScan::Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const {
+std::int64_t TStartTextScan::Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const {
   const std::uint32_t bucket = Bucket(hash);
   for (std::uint32_t k = FBucketStart[bucket]; k < FBucketStart[bucket + 1]; ++k)
-    if (TextAt(FTexts[FOrder[k]], b, avail)) return true;
-  return false;
+    if (TextAt(FTexts[FOrder[k]], b, avail)) return FOrder[k];
+  return -1;
 }
 
 std::int64_t TStartTextScan::WholeLength(const std::uint8_t* b, std::int64_t avail) const {
@@ -180,7 +197,8 @@ std::int64_t TStartTextScan::WholeLength(const std::uint8_t* b, std::int64_t ava
   return -1;
 }
 
-std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail) const {
+std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail,
+                                  std::size_t& text) const {
   const std::int64_t last = std::min(count, avail - std::int64_t(FMinLength) + 1);
   const int n = FKeyLength;
   const int shift = 8 * (n - 1);
@@ -188,7 +206,7 @@ std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std
   std::int64_t from = 0;
   if (FPacked) {
     const std::uint8_t* judged = b;
-    if (const std::uint8_t* hit = FPacked->Find(b, b + last, b + avail, judged)) return hit - b;
+    if (const std::uint8_t* hit = FPacked->Find(b, b + last, b + avail, judged, text)) return hit - b;
     from = judged - b;
     if (from >= last) return -1;
   }
@@ -202,7 +220,12 @@ std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std
   for (std::int64_t i = from; i < last; ++i) {
     key = (key >> 8) | (std::uint32_t(folded[b[i + n - 1]]) << shift);
     const std::uint32_t h = HashOf(key & keyMask);
-    if ((bits[h >> 6] >> (h & 63) & 1) && Verify(b + i, avail - i, h)) return i;
+    if (bits[h >> 6] >> (h & 63) & 1) {
+      if (const std::int64_t k = Verify(b + i, avail - i, h); k >= 0) {
+        text = std::size_t(k);
+        return i;
+      }
+    }
   }
   return -1;
 }
@@ -252,10 +275,11 @@ TStartTextScan::TResult TStartTextScan::Next(std::int64_t from, std::int64_t end
         count = std::max<std::int64_t>(0, x - FReach + 1);
       }
     }
-    const std::int64_t hit = Scan(b, count, avail);
+    std::size_t text = 0;
+    const std::int64_t hit = Scan(b, count, avail, text);
     if (hit >= 0) {
       start = end = p + hit;
-      FFoundLength = WholeLength(b + hit, avail - hit);
+      FFoundLength = FFoundIsWhole ? std::int64_t(FTexts[text].Bytes.size()) : WholeLength(b + hit, avail - hit);
       return TResult::Found;
     }
     if (doubtful >= 0) {

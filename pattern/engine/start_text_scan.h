@@ -54,9 +54,10 @@ class TStartTextScan {
   };
 
   // The first place among count places from b (avail bytes readable) where
-  // a text lies; -1 when none.
-  std::int64_t Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail) const;
-  bool Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const;
+  // a text lies, with that text's index in text; -1 when none.
+  std::int64_t Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail, std::size_t& text) const;
+  // The index of a text that lies at b; -1 when none.
+  std::int64_t Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const;
   // Whether text t lies at b.
   bool TextAt(const TText& t, const std::uint8_t* b, std::int64_t avail) const;
   // The length of the first whole text that lies at b; -1 when none.
@@ -99,6 +100,7 @@ class TStartTextScan {
   std::vector<TText> FWhole;
   std::vector<std::uint32_t> FWholeStart, FWholeOrder;
   std::int64_t FFoundLength = -1;
+  bool FFoundIsWhole = false;  // the text found is the match
   // The texts' bytes and readings as the packed filter sees them.
   std::vector<TBytes> FPackedNeedles;
   std::vector<const TVXByteReading*> FPackedReadings;
