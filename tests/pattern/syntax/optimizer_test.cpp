@@ -400,7 +400,8 @@ class OptimizerSwitch : public ::testing::TestWithParam<int> {};
 TEST_P(OptimizerSwitch, SameMatchesAsUnoptimised) {
   std::mt19937 random(12345);
   std::vector<std::string> subjects = {"", "a", "ab", "abc", "xxy", "aab", "cab", "abx by ax",
-                                       "ab ac cat car dog", "\"q\"r", "baab\nab", "ing singing"};
+                                       "ab ac cat car dog", "\"q\"r", "baab\nab", "ing singing",
+                                       "ABc aBC Abc xY abC"};
   for (int i = 0; i < 68; ++i) {
     std::string s;
     // Some long enough for the scans that take sixteen places at a time.
