@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -271,6 +272,7 @@ void TVXPackedFilter::Build() {
   for (int g = 0; g < kBuckets; ++g)
     for (std::size_t i = FBucketStart[g]; i < FBucketStart[g + 1]; ++i)
       for (int k = 0; k < FLength; ++k) Mark(FOrder[i], FNeedles[FOrder[i]][std::size_t(k)], k, std::uint8_t(1u << g));
+  for (std::size_t i = 0; i < count; ++i) PrepareWords(i);
 }
 
 void TVXPackedFilter::Mark(std::size_t i, std::uint8_t b, int k, std::uint8_t bit) {
@@ -291,19 +293,72 @@ void TVXPackedFilter::Mark(std::size_t i, std::uint8_t b, int k, std::uint8_t bi
   if (FFold && IsUpper(b)) mark(std::uint8_t(b | 0x20));
 }
 
-int TVXPackedFilter::BucketAt(unsigned bucket, const std::uint8_t* p) const {
-  for (std::size_t i = FBucketStart[bucket]; i < FBucketStart[bucket + 1]; ++i) {
-    const TBytes& n = FNeedles[FOrder[i]];
-    std::size_t j = 0;
-    if (!FReadings.empty()) {
-      const TVXByteReading& reading = *FReadings[FOrder[i]];
-      while (j < n.size() && reading[p[j]] == n[j]) ++j;
-    } else if (FFold) {
-      while (j < n.size() && FoldByte(p[j]) == n[j]) ++j;
-    } else {
-      while (j < n.size() && p[j] == n[j]) ++j;
+void TVXPackedFilter::PrepareWords(std::size_t i) {
+  TWords& w = FWords[i];
+  w = {};
+  if constexpr (std::endian::native != std::endian::little) return;
+  // The data bytes that read as each byte: how many, the first and the last.
+  std::array<std::uint16_t, 256> count{};
+  std::array<std::uint8_t, 256> first{}, last{};
+  for (int x = 0; x < 256; ++x) {
+    const std::uint8_t b = std::uint8_t(x);
+    const std::uint8_t t = !FReadings.empty() ? (*FReadings[i])[b] : FFold ? FoldByte(b) : b;
+    if (count[t]++ == 0) first[t] = b;
+    last[t] = b;
+  }
+  const TBytes& n = FNeedles[i];
+  const std::size_t length = std::min<std::size_t>(n.size(), 16);
+  if (length > 8) w.Second = std::uint8_t(length - 8);
+  w.Keep = length >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * length)) - 1;
+  for (std::size_t k = 0; k < length; ++k) {
+    const std::uint8_t t = n[k];
+    std::uint8_t value = first[t], mask = 0;
+    if (count[t] == 0 || count[t] > 2) return;
+    if (count[t] == 2) {
+      if ((first[t] ^ last[t]) != 0x20) return;
+      value = std::uint8_t(first[t] | 0x20);
+      mask = 0x20;
     }
-    if (j == n.size()) return FOrder[i];
+    for (int word = 0; word < 2; ++word) {
+      const std::size_t at = word == 0 ? 0 : w.Second;
+      if ((word == 1 && !w.Second) || k < at || k >= at + 8) continue;
+      w.Value[word] |= std::uint64_t(value) << (8 * (k - at));
+      w.Mask[word] |= std::uint64_t(mask) << (8 * (k - at));
+    }
+  }
+  w.Usable = true;
+}
+
+bool TVXPackedFilter::NeedleAt(std::size_t i, const std::uint8_t* p, std::size_t from) const {
+  const TBytes& n = FNeedles[i];
+  std::size_t j = from;
+  if (!FReadings.empty()) {
+    const TVXByteReading& reading = *FReadings[i];
+    while (j < n.size() && reading[p[j]] == n[j]) ++j;
+  } else if (FFold) {
+    while (j < n.size() && FoldByte(p[j]) == n[j]) ++j;
+  } else {
+    while (j < n.size() && p[j] == n[j]) ++j;
+  }
+  return j == n.size();
+}
+
+int TVXPackedFilter::BucketAt(unsigned bucket, const std::uint8_t* p, const std::uint8_t* limit) const {
+  for (std::size_t k = FBucketStart[bucket]; k < FBucketStart[bucket + 1]; ++k) {
+    const std::size_t i = FOrder[k];
+    const TWords& w = FWords[i];
+    if (!w.Usable || (w.Second == 0 && limit - p < 8)) {
+      if (NeedleAt(i, p, 0)) return int(i);
+      continue;
+    }
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (((x | w.Mask[0]) ^ w.Value[0]) & w.Keep) continue;
+    if (w.Second) {
+      std::memcpy(&x, p + w.Second, 8);
+      if ((x | w.Mask[1]) != w.Value[1]) continue;
+    }
+    if (FNeedles[i].size() <= 16 || NeedleAt(i, p, 16)) return int(i);
   }
   return -1;
 }
@@ -327,7 +382,7 @@ const std::uint8_t* TVXPackedFilter::Find(const std::uint8_t* p, const std::uint
     for (unsigned places = block.Places; places; places &= places - 1) {
       const int j = __builtin_ctz(places);
       for (unsigned buckets = block.Buckets[j]; buckets; buckets &= buckets - 1)
-        if (const int k = BucketAt(unsigned(__builtin_ctz(buckets)), p + i + j); k >= 0) {
+        if (const int k = BucketAt(unsigned(__builtin_ctz(buckets)), p + i + j, runEnd); k >= 0) {
           needle = std::size_t(k);
           return p + i + j;
         }
@@ -343,7 +398,7 @@ const std::uint8_t* TVXPackedFilter::Find(const std::uint8_t* p, const std::uint
       buckets &= FLow[std::size_t(k)][b & 15] & FHigh[std::size_t(k)][b >> 4];
     }
     for (; buckets; buckets &= buckets - 1)
-      if (const int k = BucketAt(unsigned(__builtin_ctz(buckets)), p + i); k >= 0) {
+      if (const int k = BucketAt(unsigned(__builtin_ctz(buckets)), p + i, runEnd); k >= 0) {
         needle = std::size_t(k);
         return p + i;
       }
