@@ -124,16 +124,20 @@ TEST(Optimizer, RequiredTexts) {
   EXPECT_EQ(backref->FRequiredLeads[std::size_t(backref->FRequiredKey)], nullptr);  // it may hold anything
 }
 
+// Texts as "text text/i ...".
+std::string Joined(const std::vector<TRequiredText>& texts) {
+  std::string out;
+  for (const TRequiredText& t : texts)
+    out += (out.empty() ? "" : " ") + std::string(t.Text.begin(), t.Text.end()) + (t.IgnoreCase ? "/i" : "");
+  return out;
+}
+
 // The texts every match begins with one of: cut at the first token that is
 // no literal, or where UTF-8 bytes could not follow them; none when some way
 // begins otherwise, or with fewer than two characters.
 TEST(Optimizer, StartTexts) {
   auto texts = [](const char* regex, const TOptimizeSwitches& switches = {}) {
-    std::string out;
-    const auto p = Compile(regex, switches);
-    for (const TRequiredText& t : p->FStartTexts)
-      out += (out.empty() ? "" : " ") + std::string(t.Text.begin(), t.Text.end()) + (t.IgnoreCase ? "/i" : "");
-    return out;
+    return Joined(Compile(regex, switches)->FStartTexts);
   };
   const struct {
     const char* Regex;
@@ -190,13 +194,7 @@ TEST(Optimizer, WholeStartTexts) {
       {"abcdefghijklmnopq|xy", ""},   // cut: not the whole text
       {"abc|xyd?e", ""},
   };
-  for (const auto& c : cases) {
-    std::string out;
-    const auto p = Compile(c.Regex);
-    for (const TRequiredText& t : p->FWholeTexts)
-      out += (out.empty() ? "" : " ") + std::string(t.Text.begin(), t.Text.end()) + (t.IgnoreCase ? "/i" : "");
-    EXPECT_EQ(out, c.Texts) << c.Regex;
-  }
+  for (const auto& c : cases) EXPECT_EQ(Joined(Compile(c.Regex)->FWholeTexts), c.Texts) << c.Regex;
   TOptimizeSwitches off;
   off.WholeStartTexts = false;
   EXPECT_TRUE(Compile("cat|dog", off)->FWholeTexts.empty());
