@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -142,15 +143,23 @@ const std::uint8_t* TVXNeedleFilter::Find(const std::uint8_t* p, const std::uint
 namespace {
 
 #if SCANDROFT_X86
-// The first place from From whose first N bytes agree on a bucket, with
-// its buckets' bits in Buckets; with none found, Buckets stays 0 and the
-// result is the first place left for the caller (fewer than a vector's
-// width before Count).
+struct TPackedBlock {
+  unsigned Places = 0;
+  int Width = 0;
+  std::uint8_t Buckets[32];
+};
+
+// The first block of places from From in which some place's first N bytes
+// agree on a bucket: its start, with Block's Places holding a bit for each
+// such place and Buckets each place's bucket bits. With none found, Places
+// stays 0 and the result is the first place left for the caller (fewer
+// than a vector's width before Count). A block holds all its hits, so that
+// a false one costs no second pass over the block.
 template <int n>
 __attribute__((target("ssse3"))) std::int64_t PackedScanSsse3(
     const std::uint8_t* p, std::int64_t from, std::int64_t count,
     const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& low,
-    const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high, unsigned& buckets) {
+    const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high, TPackedBlock& block) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   __m128i lo[TVXPackedFilter::kBytes], hi[TVXPackedFilter::kBytes];
   for (int k = 0; k < n; ++k) {
@@ -166,11 +175,10 @@ __attribute__((target("ssse3"))) std::int64_t PackedScanSsse3(
     }
     const unsigned mask = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) & 0xFFFFu;
     if (mask) {
-      alignas(16) std::uint8_t bits[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(bits), hit);
-      const int j = __builtin_ctz(mask);
-      buckets = bits[j];
-      return from + j;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(block.Buckets), hit);
+      block.Places = mask;
+      block.Width = 16;
+      return from;
     }
   }
   return from;
@@ -180,7 +188,7 @@ template <int n>
 __attribute__((target("avx2"))) std::int64_t PackedScanAvx2(
     const std::uint8_t* p, std::int64_t from, std::int64_t count,
     const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& low,
-    const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high, unsigned& buckets) {
+    const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high, TPackedBlock& block) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   __m256i lo[TVXPackedFilter::kBytes], hi[TVXPackedFilter::kBytes];
   for (int k = 0; k < n; ++k) {
@@ -197,32 +205,31 @@ __attribute__((target("avx2"))) std::int64_t PackedScanAvx2(
     }
     const unsigned mask = ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
     if (mask) {
-      alignas(32) std::uint8_t bits[32];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(bits), hit);
-      const int j = __builtin_ctz(mask);
-      buckets = bits[j];
-      return from + j;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(block.Buckets), hit);
+      block.Places = mask;
+      block.Width = 32;
+      return from;
     }
   }
-  return PackedScanSsse3<n>(p, from, count, low, high, buckets);
+  return PackedScanSsse3<n>(p, from, count, low, high, block);
 }
 
 // The scan for the tables' byte count, at the level given.
 std::int64_t PackedScan(TVXVectorLevel level, int n, const std::uint8_t* p, std::int64_t from, std::int64_t count,
                         const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& low,
                         const std::array<std::array<std::uint8_t, 16>, TVXPackedFilter::kBytes>& high,
-                        unsigned& buckets) {
+                        TPackedBlock& block) {
   const bool avx2 = level == vlAvx2;
   switch (n) {
     case 1:
-      return avx2 ? PackedScanAvx2<1>(p, from, count, low, high, buckets)
-                  : PackedScanSsse3<1>(p, from, count, low, high, buckets);
+      return avx2 ? PackedScanAvx2<1>(p, from, count, low, high, block)
+                  : PackedScanSsse3<1>(p, from, count, low, high, block);
     case 2:
-      return avx2 ? PackedScanAvx2<2>(p, from, count, low, high, buckets)
-                  : PackedScanSsse3<2>(p, from, count, low, high, buckets);
+      return avx2 ? PackedScanAvx2<2>(p, from, count, low, high, block)
+                  : PackedScanSsse3<2>(p, from, count, low, high, block);
     default:
-      return avx2 ? PackedScanAvx2<3>(p, from, count, low, high, buckets)
-                  : PackedScanSsse3<3>(p, from, count, low, high, buckets);
+      return avx2 ? PackedScanAvx2<3>(p, from, count, low, high, block)
+                  : PackedScanSsse3<3>(p, from, count, low, high, block);
   }
 }
 #endif
@@ -259,12 +266,13 @@ void TVXPackedFilter::Build() {
     return std::lexicographical_compare(FNeedles[a].begin(), FNeedles[a].begin() + FLength, FNeedles[b].begin(),
                                         FNeedles[b].begin() + FLength);
   });
-  const std::size_t perBucket = (count + kBuckets - 1) / kBuckets;
-  for (int g = 0; g <= kBuckets; ++g) FBucketStart[g] = std::uint8_t(std::min(count, g * perBucket));
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t bit = std::uint8_t(1u << (i / perBucket));
-    for (int k = 0; k < FLength; ++k) Mark(FOrder[i], FNeedles[FOrder[i]][std::size_t(k)], k, bit);
-  }
+  // Spread over every bucket: a bucket of two needles also lets through
+  // the places that mix their bytes.
+  for (int g = 0; g <= kBuckets; ++g) FBucketStart[g] = std::uint8_t(std::size_t(g) * count / kBuckets);
+  for (int g = 0; g < kBuckets; ++g)
+    for (std::size_t i = FBucketStart[g]; i < FBucketStart[g + 1]; ++i)
+      for (int k = 0; k < FLength; ++k) Mark(FOrder[i], FNeedles[FOrder[i]][std::size_t(k)], k, std::uint8_t(1u << g));
+  for (std::size_t i = 0; i < count; ++i) PrepareWords(i);
 }
 
 void TVXPackedFilter::Mark(std::size_t i, std::uint8_t b, int k, std::uint8_t bit) {
@@ -285,34 +293,101 @@ void TVXPackedFilter::Mark(std::size_t i, std::uint8_t b, int k, std::uint8_t bi
   if (FFold && IsUpper(b)) mark(std::uint8_t(b | 0x20));
 }
 
-bool TVXPackedFilter::BucketAt(unsigned bucket, const std::uint8_t* p) const {
-  for (std::size_t i = FBucketStart[bucket]; i < FBucketStart[bucket + 1]; ++i) {
-    const TBytes& n = FNeedles[FOrder[i]];
-    std::size_t j = 0;
-    if (!FReadings.empty()) {
-      const TVXByteReading& reading = *FReadings[FOrder[i]];
-      while (j < n.size() && reading[p[j]] == n[j]) ++j;
-    } else if (FFold) {
-      while (j < n.size() && FoldByte(p[j]) == n[j]) ++j;
-    } else {
-      while (j < n.size() && p[j] == n[j]) ++j;
-    }
-    if (j == n.size()) return true;
+void TVXPackedFilter::PrepareWords(std::size_t i) {
+  TWords& w = FWords[i];
+  w = {};
+  if constexpr (std::endian::native != std::endian::little) return;
+  // The data bytes that read as each byte: how many, the first and the last.
+  std::array<std::uint16_t, 256> count{};
+  std::array<std::uint8_t, 256> first{}, last{};
+  for (int x = 0; x < 256; ++x) {
+    const std::uint8_t b = std::uint8_t(x);
+    const std::uint8_t t = !FReadings.empty() ? (*FReadings[i])[b] : FFold ? FoldByte(b) : b;
+    if (count[t]++ == 0) first[t] = b;
+    last[t] = b;
   }
-  return false;
+  const TBytes& n = FNeedles[i];
+  const std::size_t length = std::min<std::size_t>(n.size(), 16);
+  if (length > 8) w.Second = std::uint8_t(length - 8);
+  w.Keep = length >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * length)) - 1;
+  for (std::size_t k = 0; k < length; ++k) {
+    const std::uint8_t t = n[k];
+    std::uint8_t value = first[t], mask = 0;
+    if (count[t] == 0 || count[t] > 2) return;
+    if (count[t] == 2) {
+      if ((first[t] ^ last[t]) != 0x20) return;
+      value = std::uint8_t(first[t] | 0x20);
+      mask = 0x20;
+    }
+    for (int word = 0; word < 2; ++word) {
+      const std::size_t at = word == 0 ? 0 : w.Second;
+      if ((word == 1 && !w.Second) || k < at || k >= at + 8) continue;
+      w.Value[word] |= std::uint64_t(value) << (8 * (k - at));
+      w.Mask[word] |= std::uint64_t(mask) << (8 * (k - at));
+    }
+  }
+  w.Usable = true;
+}
+
+bool TVXPackedFilter::NeedleAt(std::size_t i, const std::uint8_t* p, std::size_t from) const {
+  const TBytes& n = FNeedles[i];
+  std::size_t j = from;
+  if (!FReadings.empty()) {
+    const TVXByteReading& reading = *FReadings[i];
+    while (j < n.size() && reading[p[j]] == n[j]) ++j;
+  } else if (FFold) {
+    while (j < n.size() && FoldByte(p[j]) == n[j]) ++j;
+  } else {
+    while (j < n.size() && p[j] == n[j]) ++j;
+  }
+  return j == n.size();
+}
+
+int TVXPackedFilter::BucketAt(unsigned bucket, const std::uint8_t* p, const std::uint8_t* limit) const {
+  for (std::size_t k = FBucketStart[bucket]; k < FBucketStart[bucket + 1]; ++k) {
+    const std::size_t i = FOrder[k];
+    const TWords& w = FWords[i];
+    if (!w.Usable || (w.Second == 0 && limit - p < 8)) {
+      if (NeedleAt(i, p, 0)) return int(i);
+      continue;
+    }
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (((x | w.Mask[0]) ^ w.Value[0]) & w.Keep) continue;
+    if (w.Second) {
+      std::memcpy(&x, p + w.Second, 8);
+      if ((x | w.Mask[1]) != w.Value[1]) continue;
+    }
+    if (FNeedles[i].size() <= 16 || NeedleAt(i, p, 16)) return int(i);
+  }
+  return -1;
 }
 
 const std::uint8_t* TVXPackedFilter::Find(const std::uint8_t* p, const std::uint8_t* end,
                                           const std::uint8_t* runEnd, const std::uint8_t*& judged) const {
+  std::size_t needle = 0;
+  return Find(p, end, runEnd, judged, needle);
+}
+
+const std::uint8_t* TVXPackedFilter::Find(const std::uint8_t* p, const std::uint8_t* end,
+                                          const std::uint8_t* runEnd, const std::uint8_t*& judged,
+                                          std::size_t& needle) const {
   const std::int64_t count = JudgedPlaces(p, end, runEnd, FMaxLength);
   std::int64_t i = 0;
 #if SCANDROFT_X86
-  for (; FLevel != vlScalar; ++i) {
-    unsigned buckets = 0;
-    i = PackedScan(FLevel, FLength, p, i, count, FLow, FHigh, buckets);
-    if (!buckets) break;
-    for (; buckets; buckets &= buckets - 1)
-      if (BucketAt(unsigned(__builtin_ctz(buckets)), p + i)) return p + i;
+  while (FLevel != vlScalar) {
+    TPackedBlock block;
+    i = PackedScan(FLevel, FLength, p, i, count, FLow, FHigh, block);
+    if (!block.Places) break;
+    for (unsigned places = block.Places; places; places &= places - 1) {
+      const int j = __builtin_ctz(places);
+      for (unsigned buckets = block.Buckets[j]; buckets; buckets &= buckets - 1)
+        if (const int k = BucketAt(unsigned(__builtin_ctz(buckets)), p + i + j, runEnd); k >= 0) {
+          needle = std::size_t(k);
+          return p + i + j;
+        }
+    }
+    i += block.Width;
   }
 #endif
   // The places the vectors left, one at a time.
@@ -323,7 +398,10 @@ const std::uint8_t* TVXPackedFilter::Find(const std::uint8_t* p, const std::uint
       buckets &= FLow[std::size_t(k)][b & 15] & FHigh[std::size_t(k)][b >> 4];
     }
     for (; buckets; buckets &= buckets - 1)
-      if (BucketAt(unsigned(__builtin_ctz(buckets)), p + i)) return p + i;
+      if (const int k = BucketAt(unsigned(__builtin_ctz(buckets)), p + i, runEnd); k >= 0) {
+        needle = std::size_t(k);
+        return p + i;
+      }
   }
   judged = p + count;
   return nullptr;

@@ -69,6 +69,9 @@ class TVXPackedFilter {
                   TVXVectorLevel level = BestVectorLevel());
   const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd,
                            const std::uint8_t*& judged) const;
+  // Find, with the index of the needle that stands at the place found.
+  const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* runEnd,
+                           const std::uint8_t*& judged, std::size_t& needle) const;
 
   static constexpr int kBuckets = 8, kBytes = 3;
 
@@ -76,7 +79,22 @@ class TVXPackedFilter {
   void Build();
   // The data bytes that read as byte b of needle i set bucket bit `bit` at k.
   void Mark(std::size_t i, std::uint8_t b, int k, std::uint8_t bit);
-  bool BucketAt(unsigned bucket, const std::uint8_t* p) const;
+  // The needle of the bucket that stands at p (bytes readable up to
+  // limit); -1 when none.
+  int BucketAt(unsigned bucket, const std::uint8_t* p, const std::uint8_t* limit) const;
+  // Whether needle i stands at p, byte by byte.
+  bool NeedleAt(std::size_t i, const std::uint8_t* p, std::size_t from) const;
+  // A needle's first bytes (up to 16) as two 8-byte words compared at once:
+  // a data word ORed with Mask must equal Value, in the bytes Keep holds for
+  // a needle shorter than 8; the second word lies at Second (0: none).
+  // Usable when each byte is read from one data byte, or from the two cases
+  // of a letter.
+  struct TWords {
+    std::uint64_t Value[2]{}, Mask[2]{}, Keep = 0;
+    std::uint8_t Second = 0;
+    bool Usable = false;
+  };
+  void PrepareWords(std::size_t i);
   std::span<const TBytes> FNeedles;
   bool FFold;
   std::span<const TVXByteReading* const> FReadings;  // empty: bytes as they are, or folded
@@ -87,6 +105,7 @@ class TVXPackedFilter {
   // .. FBucketStart[g + 1]), in fixed arrays: building allocates nothing.
   std::array<std::uint8_t, kMaxNeedles> FOrder{};
   std::array<std::uint8_t, kBuckets + 1> FBucketStart{};
+  std::array<TWords, kMaxNeedles> FWords{};
   TVXVectorLevel FLevel;
 };
 

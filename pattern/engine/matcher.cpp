@@ -185,10 +185,19 @@ bool TPatternMatcher::Search() {
   FByteRuns.Reset(FPattern->FSerial, FData->Format);
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
+    FFoundAt = -1;
     if (!FPattern->FAnchored && !ScanStart(pos)) break;
     const bool rejectEmpty = FContinue && pos.Position == origin.Position;
     TVXDataCursor end;
-    bool ok = Attempt(FPattern->FMainChain, pos, rejectEmpty, end);
+    bool ok;
+    if (pos.Position == FFoundAt) {
+      // The start scan read the whole match.
+      end = TVXDataCursor(FFoundEnd);
+      FData->LocateCursor(end);
+      ok = true;
+    } else {
+      ok = Attempt(FPattern->FMainChain, pos, rejectEmpty, end);
+    }
     if (ok && FPattern->FLookbehindChain) {
       TVXDataCursor ignored;
       ok = Attempt(FPattern->FLookbehindChain, pos, false, ignored);
@@ -317,6 +326,10 @@ bool TPatternMatcher::ScanStartTexts(TVXDataCursor& pos) {
     if (r == TStartTextScan::TResult::Found) {
       pos.Position = start;
       FData->LocateCursor(pos);
+      if (const std::int64_t n = FStartTexts.FoundLength(); n > 0) {
+        FFoundAt = start;
+        FFoundEnd = start + n;
+      }
       return true;
     }
     // On from the character that holds start.

@@ -182,6 +182,8 @@ class TPatternMatcher {
   bool FRunTextsKnown = false;
   TVXDataFormat FRunTextsFormat = dfBytes;
   bool FStartTextsOn = false;  // in this search
+  // The match FStartTexts found whole at FFoundAt (-1: none).
+  std::int64_t FFoundAt = -1, FFoundEnd = -1;
   TLazyDfa FDfa;
   TByteRuns FByteRuns;
   bool FDfaOn = false;  // in this search, with the required texts

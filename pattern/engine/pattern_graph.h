@@ -290,6 +290,10 @@ class TPattern {
   // With FStartTexts: a few of them may be looked for by their first bytes'
   // halves, sixteen places at a time.
   bool FPackedStartTexts = false;
+  // With FStartTexts: every match is one of these texts and nothing else
+  // (no capture, test or event), in the order the pattern tries them; the
+  // first that lies at a start is the match there.
+  std::vector<TRequiredText> FWholeTexts;
   // The matcher may run a DFA ahead of its attempts (lazy_dfa.h), when the
   // pattern allows one.
   bool FDfaFilter = false;

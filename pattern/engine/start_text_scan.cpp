@@ -85,13 +85,19 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
     FExact[b] = c < 0x80 ? std::uint8_t(c) : kOther;
     FFolded[b] = lower < 0x80 ? std::uint8_t(lower) : kOther;
   }
-  FTexts.clear();
+  auto texts = [](const std::vector<TRequiredText>& from, std::vector<TText>& to) {
+    to.clear();
+    for (const TRequiredText& t : from) {
+      TText& x = to.emplace_back();
+      for (WideChar c : t.Text) x.Bytes.push_back(std::uint8_t(t.IgnoreCase ? UnicodeLowerTable[c] : c));
+      x.IgnoreCase = t.IgnoreCase;
+    }
+  };
+  texts(pattern->FStartTexts, FTexts);
+  texts(pattern->FWholeTexts, FWhole);
   FMinLength = SIZE_MAX;
   std::size_t longest = 0;
-  for (const TRequiredText& t : pattern->FStartTexts) {
-    TText& x = FTexts.emplace_back();
-    for (WideChar c : t.Text) x.Bytes.push_back(std::uint8_t(t.IgnoreCase ? UnicodeLowerTable[c] : c));
-    x.IgnoreCase = t.IgnoreCase;
+  for (const TText& x : FTexts) {
     FMinLength = std::min(FMinLength, x.Bytes.size());
     longest = std::max(longest, x.Bytes.size());
   }
@@ -104,25 +110,49 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
   // hash's top bits, so that a few texts cost little to set up.
   FBucketBits = 8;
   while (FBucketBits < kHashBits && (std::size_t(1) << FBucketBits) < 8 * FTexts.size()) ++FBucketBits;
-  const std::size_t bucketCount = std::size_t(1) << FBucketBits;
   std::vector<std::uint32_t> hashes;
-  FBucketStart.assign(bucketCount + 1, 0);
-  for (const TText& t : FTexts) {
-    std::uint32_t key = 0;
-    for (int k = 0; k < FKeyLength; ++k) key |= std::uint32_t(UnicodeLowerTable[t.Bytes[k]]) << (8 * k);
-    hashes.push_back(Hash(key));
-    ++FBucketStart[Bucket(hashes.back()) + 1];
-  }
-  for (std::size_t h = 0; h < bucketCount; ++h) FBucketStart[h + 1] += FBucketStart[h];
-  FOrder.assign(FTexts.size(), 0);
-  std::vector<std::uint32_t> fill(FBucketStart.begin(), FBucketStart.end() - 1);
+  Index(FTexts, FBucketStart, FOrder, hashes);
   FBits.assign((std::size_t(1) << kHashBits) / 64, 0);
-  for (std::size_t i = 0; i < FTexts.size(); ++i) {
-    FOrder[fill[Bucket(hashes[i])]++] = std::uint32_t(i);
-    FBits[hashes[i] >> 6] |= std::uint64_t(1) << (hashes[i] & 63);
+  for (std::uint32_t h : hashes) FBits[h >> 6] |= std::uint64_t(1) << (h & 63);
+  // Every whole text begins with a start text, so it is at least as long
+  // and its key hashes alike.
+  Index(FWhole, FWholeStart, FWholeOrder, hashes);
+  // When no text may lie where another does (none begins with another, in
+  // lower case), the one found is the match; a text was dropped only for
+  // beginning with another.
+  FFoundIsWhole = FWhole.size() == FTexts.size();
+  if (FFoundIsWhole) {
+    std::vector<std::vector<std::uint8_t>> lower;
+    for (const TText& t : FTexts) {
+      lower.push_back(t.Bytes);
+      for (std::uint8_t& c : lower.back()) c = std::uint8_t(UnicodeLowerTable[c]);
+    }
+    std::sort(lower.begin(), lower.end());
+    // Sorted, a text that begins with another follows it at once.
+    for (std::size_t i = 1; i < lower.size() && FFoundIsWhole; ++i) {
+      const std::vector<std::uint8_t>&x = lower[i - 1], &y = lower[i];
+      FFoundIsWhole = x.size() > y.size() || !std::equal(x.begin(), x.end(), y.begin());
+    }
   }
   PreparePacked();
   return true;
+}
+
+void TStartTextScan::Index(const std::vector<TText>& texts, std::vector<std::uint32_t>& start,
+                           std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& hashes) const {
+  const std::size_t bucketCount = std::size_t(1) << FBucketBits;
+  hashes.clear();
+  start.assign(bucketCount + 1, 0);
+  for (const TText& t : texts) {
+    std::uint32_t key = 0;
+    for (int k = 0; k < FKeyLength; ++k) key |= std::uint32_t(UnicodeLowerTable[t.Bytes[k]]) << (8 * k);
+    hashes.push_back(Hash(key));
+    ++start[Bucket(hashes.back()) + 1];
+  }
+  for (std::size_t h = 0; h < bucketCount; ++h) start[h + 1] += start[h];
+  order.assign(texts.size(), 0);
+  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  for (std::size_t i = 0; i < texts.size(); ++i) order[fill[Bucket(hashes[i])]++] = std::uint32_t(i);
 }
 
 void TStartTextScan::PreparePacked() {
@@ -139,8 +169,7 @@ void TStartTextScan::PreparePacked() {
   FPacked.emplace(FPackedNeedles, FPackedReadings);
 }
 
-bool TStartTextScan::TextAt(std::uint32_t index, const std::uint8_t* b, std::int64_t avail) const {
-  const TText& t = FTexts[index];
+bool TStartTextScan::TextAt(const TText& t, const std::uint8_t* b, std::int64_t avail) const {
   const std::int64_t m = std::int64_t(t.Bytes.size());
   if (m > avail) return false;
   const TVXByteReading& map = t.IgnoreCase ? FFolded : FExact;
@@ -149,14 +178,27 @@ bool TStartTextScan::TextAt(std::uint32_t index, const std::uint8_t* b, std::int
   return j == m;
 }
 
-bool TStartTextScan::Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const {
+std::int64_t TStartTextScan::Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const {
   const std::uint32_t bucket = Bucket(hash);
   for (std::uint32_t k = FBucketStart[bucket]; k < FBucketStart[bucket + 1]; ++k)
-    if (TextAt(FOrder[k], b, avail)) return true;
-  return false;
+    if (TextAt(FTexts[FOrder[k]], b, avail)) return FOrder[k];
+  return -1;
 }
 
-std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail) const {
+std::int64_t TStartTextScan::WholeLength(const std::uint8_t* b, std::int64_t avail) const {
+  if (FWhole.empty() || avail < FKeyLength) return -1;
+  std::uint32_t key = 0;
+  for (int k = 0; k < FKeyLength; ++k) key |= std::uint32_t(FFolded[b[k]]) << (8 * k);
+  const std::uint32_t bucket = Bucket(Hash(key));
+  for (std::uint32_t k = FWholeStart[bucket]; k < FWholeStart[bucket + 1]; ++k) {
+    const TText& t = FWhole[FWholeOrder[k]];
+    if (TextAt(t, b, avail)) return std::int64_t(t.Bytes.size());
+  }
+  return -1;
+}
+
+std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail,
+                                  std::size_t& text) const {
   const std::int64_t last = std::min(count, avail - std::int64_t(FMinLength) + 1);
   const int n = FKeyLength;
   const int shift = 8 * (n - 1);
@@ -164,7 +206,7 @@ std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std
   std::int64_t from = 0;
   if (FPacked) {
     const std::uint8_t* judged = b;
-    if (const std::uint8_t* hit = FPacked->Find(b, b + last, b + avail, judged)) return hit - b;
+    if (const std::uint8_t* hit = FPacked->Find(b, b + last, b + avail, judged, text)) return hit - b;
     from = judged - b;
     if (from >= last) return -1;
   }
@@ -178,7 +220,12 @@ std::int64_t TStartTextScan::Scan(const std::uint8_t* b, std::int64_t count, std
   for (std::int64_t i = from; i < last; ++i) {
     key = (key >> 8) | (std::uint32_t(folded[b[i + n - 1]]) << shift);
     const std::uint32_t h = HashOf(key & keyMask);
-    if ((bits[h >> 6] >> (h & 63) & 1) && Verify(b + i, avail - i, h)) return i;
+    if (bits[h >> 6] >> (h & 63) & 1) {
+      if (const std::int64_t k = Verify(b + i, avail - i, h); k >= 0) {
+        text = std::size_t(k);
+        return i;
+      }
+    }
   }
   return -1;
 }
@@ -228,9 +275,11 @@ TStartTextScan::TResult TStartTextScan::Next(std::int64_t from, std::int64_t end
         count = std::max<std::int64_t>(0, x - FReach + 1);
       }
     }
-    const std::int64_t hit = Scan(b, count, avail);
+    std::size_t text = 0;
+    const std::int64_t hit = Scan(b, count, avail, text);
     if (hit >= 0) {
       start = end = p + hit;
+      FFoundLength = FFoundIsWhole ? std::int64_t(FTexts[text].Bytes.size()) : WholeLength(b + hit, avail - hit);
       return TResult::Found;
     }
     if (doubtful >= 0) {

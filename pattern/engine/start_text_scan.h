@@ -43,6 +43,9 @@ class TStartTextScan {
   // From a character start `from`: the next place where a match may begin.
   // start need not be a character start for Unsure and Passed.
   TResult Next(std::int64_t from, std::int64_t endLimit, std::int64_t& start, std::int64_t& end);
+  // After Found, when the texts are the whole pattern (FWholeTexts): the
+  // length of the match at start; -1 otherwise.
+  std::int64_t FoundLength() const { return FFoundLength; }
 
  private:
   struct TText {
@@ -51,11 +54,18 @@ class TStartTextScan {
   };
 
   // The first place among count places from b (avail bytes readable) where
-  // a text lies; -1 when none.
-  std::int64_t Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail) const;
-  bool Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const;
-  // Whether text index lies at b.
-  bool TextAt(std::uint32_t index, const std::uint8_t* b, std::int64_t avail) const;
+  // a text lies, with that text's index in text; -1 when none.
+  std::int64_t Scan(const std::uint8_t* b, std::int64_t count, std::int64_t avail, std::size_t& text) const;
+  // The index of a text that lies at b; -1 when none.
+  std::int64_t Verify(const std::uint8_t* b, std::int64_t avail, std::uint32_t hash) const;
+  // Whether text t lies at b.
+  bool TextAt(const TText& t, const std::uint8_t* b, std::int64_t avail) const;
+  // The length of the first whole text that lies at b; -1 when none.
+  std::int64_t WholeLength(const std::uint8_t* b, std::int64_t avail) const;
+  // Lists texts by Bucket of their key's hash: texts[order[start[b]...]],
+  // each bucket in the texts' order; hashes gets each text's hash.
+  void Index(const std::vector<TText>& texts, std::vector<std::uint32_t>& start, std::vector<std::uint32_t>& order,
+             std::vector<std::uint32_t>& hashes) const;
   // The packed first-bytes filter, for a few texts: Scan's hash judges only
   // the places it leaves.
   void PreparePacked();
@@ -86,6 +96,11 @@ class TStartTextScan {
   std::vector<std::uint32_t> FBucketStart;  // texts by Bucket(hash), FOrder[FBucketStart[b]...]
   std::vector<std::uint32_t> FOrder;
   std::vector<std::uint8_t> FTail;
+  // FWholeTexts as FTexts are, listed like them.
+  std::vector<TText> FWhole;
+  std::vector<std::uint32_t> FWholeStart, FWholeOrder;
+  std::int64_t FFoundLength = -1;
+  bool FFoundIsWhole = false;  // the text found is the match
   // The texts' bytes and readings as the packed filter sees them.
   std::vector<TBytes> FPackedNeedles;
   std::vector<const TVXByteReading*> FPackedReadings;

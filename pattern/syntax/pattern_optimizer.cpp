@@ -727,6 +727,7 @@ void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
   if (s.BranchChars && s.BranchIndex) IndexBranches(p);
   if (s.RequiredTexts) FindRequiredTexts(p, s.KeyByData);
   if (s.StartTexts) FindStartTexts(p);
+  if (!s.WholeStartTexts) p.FWholeTexts.clear();
   p.FPackedStartTexts = s.PackedStartTexts;
   p.FDfaFilter = s.DfaFilter;
 }

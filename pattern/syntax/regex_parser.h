@@ -82,9 +82,12 @@ struct TOptimizeSwitches {
   // Top-level branches of plain characters are gathered into a trie while
   // parsing (literal_trie_internal.h).
   bool LiteralTrie = true;
+  // With StartTexts: when they are the whole pattern, a place found is the
+  // match, without an attempt.
+  bool WholeStartTexts = true;
   static TOptimizeSwitches None() {
     return {false, false, false, false, false, false, false, false, false, false,
-            false, false, false, false, false, false, false, false, false};
+            false, false, false, false, false, false, false, false, false, false};
   }
 };
 

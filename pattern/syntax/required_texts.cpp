@@ -303,6 +303,9 @@ class TStartWalk {
  public:
   std::vector<TRequiredText> Texts;
   bool Ok = true;
+  // Each text is a whole match: every way ended with the pattern, through
+  // nothing but literals, in one case mode, with no capture or event.
+  bool Whole = true;
 
   // t and its alternatives, then what follows the groups being left.
   void Ways(const TPatternToken* t, TRequiredText& text) {
@@ -319,13 +322,18 @@ class TStartWalk {
   std::vector<const TPatternToken*> FAfter;
   std::size_t FDepth = 0, FSteps = 0;
 
+  // A text the match goes on after.
   void Emit(const TRequiredText& text) {
+    Whole = false;
+    EmitWhole(text);
+  }
+  void EmitWhole(const TRequiredText& text) {
     if (text.Text.empty() || Texts.size() >= kMaxStartTexts) Ok = false;
     else Texts.push_back(text);
   }
 
   void Leave(TRequiredText& text) {
-    if (FAfter.empty()) return Emit(text);  // a match may end here
+    if (FAfter.empty()) return EmitWhole(text);  // a match may end here
     const TPatternToken* g = FAfter.back();
     FAfter.pop_back();
     if (!g || g->FNextIsLink) Emit(text);
@@ -339,9 +347,20 @@ class TStartWalk {
     else Ways(t->FNext, text);
   }
 
+  // Whether a text through t is still the whole of its match.
+  static bool Plain(const TPatternToken* t) {
+    return !t->FZeroWidth && !t->FAnchor && !t->FCaptureGroup && !t->FAtomic && !t->FPossessive && !t->FOnMatch &&
+           !t->FOnFail && !t->FOnEnter;
+  }
+
   // Appends c; false when the text must end before it.
-  static bool Append(TRequiredText& text, WideChar c, bool ignoreCase) {
+  bool Append(TRequiredText& text, WideChar c, bool ignoreCase) {
     if (c == 0 || !ByteFindable(c, ignoreCase)) return false;
+    // A letter of the other case mode than the text's earlier ones: the
+    // text no longer says what the match holds.
+    if (IsAsciiLetter(c) && ignoreCase != text.IgnoreCase &&
+        (text.IgnoreCase || std::any_of(text.Text.begin(), text.Text.end(), IsAsciiLetter)))
+      Whole = false;
     if (ignoreCase && IsAsciiLetter(c) && !text.IgnoreCase) {
       // Ignoring case everywhere lets through more places, never fewer.
       for (WideChar& d : text.Text) d = UnicodeLowerTable[d];
@@ -373,6 +392,7 @@ class TStartWalk {
 
   void Way(const TPatternToken* t, TRequiredText& text) {
     if (text.Text.size() >= kMaxStartTextLength || t->FIsCondition || t->FBackward) return Emit(text);
+    if (!Plain(t)) Whole = false;
     if (t->FZeroWidth || t->FAnchor || t->FEmpty) return Next(t, text);  // consumes nothing
     if (t->FMin < 1) return Emit(text);
     if (t->FSubPattern) {
@@ -392,12 +412,16 @@ class TStartWalk {
 
 void FindStartTexts(TPattern& p) {
   p.FStartTexts.clear();
+  p.FWholeTexts.clear();
   const TPatternToken* chain = p.FMainChain;
   if (!chain || p.FAnchored || !EventsOnlyAtEnds(chain)) return;
   TStartWalk walk;
   TRequiredText text;
   walk.Ways(chain, text);
   if (!walk.Ok) return;
+  const bool whole = walk.Whole && !p.FLookbehindChain;
+  std::vector<TRequiredText> inOrder;
+  if (whole) inOrder = walk.Texts;
   // A text that begins with another one adds no place.
   std::vector<TRequiredText>& texts = walk.Texts;
   std::sort(texts.begin(), texts.end(), [](const TRequiredText& a, const TRequiredText& b) {
@@ -419,6 +443,7 @@ void FindStartTexts(TPattern& p) {
   for (const TRequiredText& t : out)
     if (t.Text.size() < 2) return;
   p.FStartTexts = std::move(out);
+  p.FWholeTexts = std::move(inOrder);
 }
 
 }  // namespace scandroft

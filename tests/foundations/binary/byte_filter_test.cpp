@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
 
 #include "foundations/editdata/byte_filter.h"
 
@@ -125,6 +126,16 @@ void CompareWithNaiveSearch(unsigned seed, bool several, bool read, F&& makeFilt
       ASSERT_EQ(hit, want);
       if (!hit) {
         ASSERT_EQ(judged, wantJudged);
+      }
+      if constexpr (std::is_same_v<std::decay_t<decltype(filter)>, TVXPackedFilter>) {
+        // The needle it names stands there.
+        std::size_t needle = needles.size();
+        ASSERT_EQ(filter.Find(d + from, d + end, d + runEnd, judged, needle), want);
+        if (hit) {
+          ASSERT_LT(needle, needles.size());
+          const TBytes& n = needles[needle];
+          for (std::size_t k = 0; k < n.size(); ++k) ASSERT_EQ((*wantReadings[needle])[hit[k]], n[k]) << k;
+        }
       }
     }
   }

@@ -44,6 +44,9 @@ const char* const kPatterns[] = {
     // Texts a match begins with, looked for all at once.
     "(?i)cab|dog|%1", "\\bcat\\b|dog", "(?:ab|cat)c?%", "ba|Ab|\\x00a", "(cat)|(dog)\\1", "ab(?=c)|x-1",
     "cat|dog|kai|abc|b-1", "(?i)cat|dog|ik\\d|a%x",
+    // ... that are the whole match: prefixes of each other, overlapping, in
+    // two case modes.
+    "ab|abc|cat", "abc|ab|b-1", "(?i)cat|Dog|ca", "aba|bab|ab", "(?i:ab)c|abc|%1", "a\xC3\xA9|ab|ca",
     // Tests that consume nothing before the first token; runs below a minimum.
     "\\b[a-c]{2,}\\b", "\\b\\d{2}", "(?=a)\\w{2,}x", "[abK]{3,}", "\\B[a-z]{2,4}", "(?<=-)\\d{2}", "\\bk{2}",
     // Long lists of alternatives, indexed by first character.

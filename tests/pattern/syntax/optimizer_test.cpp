@@ -124,16 +124,20 @@ TEST(Optimizer, RequiredTexts) {
   EXPECT_EQ(backref->FRequiredLeads[std::size_t(backref->FRequiredKey)], nullptr);  // it may hold anything
 }
 
+// Texts as "text text/i ...".
+std::string Joined(const std::vector<TRequiredText>& texts) {
+  std::string out;
+  for (const TRequiredText& t : texts)
+    out += (out.empty() ? "" : " ") + std::string(t.Text.begin(), t.Text.end()) + (t.IgnoreCase ? "/i" : "");
+  return out;
+}
+
 // The texts every match begins with one of: cut at the first token that is
 // no literal, or where UTF-8 bytes could not follow them; none when some way
 // begins otherwise, or with fewer than two characters.
 TEST(Optimizer, StartTexts) {
   auto texts = [](const char* regex, const TOptimizeSwitches& switches = {}) {
-    std::string out;
-    const auto p = Compile(regex, switches);
-    for (const TRequiredText& t : p->FStartTexts)
-      out += (out.empty() ? "" : " ") + std::string(t.Text.begin(), t.Text.end()) + (t.IgnoreCase ? "/i" : "");
-    return out;
+    return Joined(Compile(regex, switches)->FStartTexts);
   };
   const struct {
     const char* Regex;
@@ -165,6 +169,36 @@ TEST(Optimizer, StartTexts) {
     alone.StartTexts = true;
     EXPECT_EQ(texts(c.Regex, alone), c.Texts) << c.Regex << " unoptimised";
   }
+}
+
+// The start texts that are the whole pattern, in the order it tries them:
+// none when a way holds more than literals of one case mode.
+TEST(Optimizer, WholeStartTexts) {
+  const struct {
+    const char* Regex;
+    const char* Texts;
+  } cases[] = {
+      {"cat|car|dog", "cat car dog"},
+      {"abc|ab|xy", "abc ab xy"},
+      {"ab|abc|xy", "ab abc xy"},
+      {"(?:ab|cd)(?:e|ef)|xy", "abe abef cde cdef xy"},
+      {"(?i)Cab|dOG", "cab/i dog/i"},
+      {"(?i:a1)2|xy", "a12/i xy"},    // digits compare alike either way
+      {"(?i:ab)C|xy", ""},            // part of a text ignores case
+      {"ab(?i:c)|xy", ""},
+      {"a{3}b|ccd", "aaab ccd"},
+      {"\\b(?:return|struct)\\b", ""},
+      {"(ab)|cd", ""},
+      {"(?>ab|a)c|xy", ""},
+      {"(?:ab){2}|cd", ""},
+      {"ab(?=c)|xy", ""},
+      {"abcdefghijklmnopq|xy", ""},   // cut: not the whole text
+      {"abc|xyd?e", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Joined(Compile(c.Regex)->FWholeTexts), c.Texts) << c.Regex;
+  TOptimizeSwitches off;
+  off.WholeStartTexts = false;
+  EXPECT_TRUE(Compile("cat|dog", off)->FWholeTexts.empty());
 }
 
 // Stretches of four or more alternatives that know their first characters
@@ -308,6 +342,9 @@ const char* const kCorpus[] = {
     // Several texts every match holds (any may be the key); texts a match
     // begins with, looked for a few at a time.
     "a[bc]*x\\s*y+c", "b.*?xa.*c", "c\\w+ y(a|b)x", "abc|bca|xya|cab", "(?i)xAb|yc|cab|ba\\b",
+    // Texts that are the whole match: prefixes of each other, overlapping,
+    // in two case modes.
+    "ab|abc|xy", "abc|ab|xy", "ab|ab|bc", "aba|bab|ab", "(?i)Ab|aBc|xy", "(?i:ab)c|abc|xy", "(?:ab|ax)(?:c|cy)|by",
 };
 
 std::string Run(TPattern* p, const std::string& subject) { return test::MatchAll(p, subject); }
@@ -333,7 +370,7 @@ std::string ReleaseOverBytes(std::unique_ptr<TPattern> p, const std::string& sub
 
 // The strongest check of the optimiser: every rewrite, alone and together,
 // finds exactly the matches and captures of the unoptimised pattern.
-constexpr int kSwitches = 19;
+constexpr int kSwitches = 20;
 
 // Only rewrite k, or every rewrite (k == kSwitches).
 TOptimizeSwitches OnlySwitch(int k) {
@@ -345,13 +382,14 @@ TOptimizeSwitches OnlySwitch(int k) {
                    &only.LineStartScan,      &only.SkipFailedRuns,   &only.BranchChars,
                    &only.RequiredTexts,      &only.StartTexts,       &only.BranchIndex,
                    &only.DfaFilter,          &only.KeyByData,        &only.PackedStartTexts,
-                   &only.LiteralTrie};
+                   &only.LiteralTrie,        &only.WholeStartTexts};
   static_assert(std::size(flags) == kSwitches);
   *flags[k] = true;
   if (flags[k] == &only.BranchIndex) only.BranchChars = true;  // the index is made of them
   if (flags[k] == &only.DfaFilter) only.RequiredTexts = true;  // the DFA checks their stretches
   if (flags[k] == &only.KeyByData) only.RequiredTexts = true;  // the key is one of them
   if (flags[k] == &only.PackedStartTexts) only.StartTexts = true;  // what the packed scan looks for
+  if (flags[k] == &only.WholeStartTexts) only.StartTexts = only.PackedStartTexts = true;  // found whole
   return only;
 }
 
@@ -361,7 +399,8 @@ class OptimizerSwitch : public ::testing::TestWithParam<int> {};
 TEST_P(OptimizerSwitch, SameMatchesAsUnoptimised) {
   std::mt19937 random(12345);
   std::vector<std::string> subjects = {"", "a", "ab", "abc", "xxy", "aab", "cab", "abx by ax",
-                                       "ab ac cat car dog", "\"q\"r", "baab\nab", "ing singing"};
+                                       "ab ac cat car dog", "\"q\"r", "baab\nab", "ing singing",
+                                       "ABc aBC Abc xY abC"};
   for (int i = 0; i < 68; ++i) {
     std::string s;
     // Some long enough for the scans that take sixteen places at a time.
