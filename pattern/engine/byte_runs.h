@@ -35,9 +35,33 @@ class TByteRuns {
   TStop Take(TVXEditorData& data, const TPatternToken& t, std::int64_t& pos, std::int64_t endLimit,
              std::int32_t& count, std::int32_t max);
 
+  // Tokens taken once, one whole character each, from t on along FNext
+  // while nothing happens between them in the attempt's steps, within one
+  // span. Rejected: t refuses the character at pos (or pos is at the
+  // limit); Unsure, NoBytes: t is still to be read at pos (NoBytes also
+  // for a token the tables cannot judge); Taken: t took the character
+  // before pos and the chain ends. last is the token taken last (nil: none).
+  enum class TChain : std::uint8_t { Taken, Rejected, Unsure, NoBytes };
+  TChain TakeChain(TVXEditorData& data, const TPatternToken*& t, std::int64_t& pos, std::int64_t endLimit,
+                   const TPatternToken*& last);
+
  private:
   using TTable = std::array<bool, 256>;
-  const TTable& TableOf(const TPatternToken& t);
+  struct TEntry {
+    TTable Accept{};
+    bool Single = false;  // reads one character once
+    bool Joins = false;   // Single, and its next token may follow it in a chain
+  };
+  struct TCached {
+    const TPatternToken* Token = nullptr;
+    const TEntry* Entry = nullptr;
+  };
+  const TEntry& EntryOf(const TPatternToken& t) {
+    const TCached& slot = FCache[(reinterpret_cast<std::uintptr_t>(&t) * 0x9E3779B97F4A7C15ull) >> 58];
+    return slot.Token == &t ? *slot.Entry : MakeEntry(t);
+  }
+  const TEntry& MakeEntry(const TPatternToken& t);
+  const TTable& TableOf(const TPatternToken& t) { return EntryOf(t).Accept; }
 
   std::uint64_t FSerial = 0;
   TVXDataFormat FFormat = dfBytes;
@@ -46,9 +70,10 @@ class TByteRuns {
   // What each byte is on its own; above 0xFFFF: part of a longer character.
   std::array<std::uint32_t, 256> FChars{};
   std::array<bool, 256> FWhole{};
-  std::unordered_map<const TPatternToken*, TTable> FTables;
-  const TPatternToken* FLastToken = nullptr;
-  const TTable* FLastTable = nullptr;
+  // An entry is made once per token; the few tokens of an attempt find
+  // theirs in a small cache in front of the map.
+  std::unordered_map<const TPatternToken*, TEntry> FEntries;
+  std::array<TCached, 64> FCache{};
 };
 
 }  // namespace scandroft

@@ -825,6 +825,11 @@ class TPatternMatcher::TAttempt {
       val = &FValue;
     }
     if (t->FMin == 1 && t->FMax == 1) {
+      if (!val && t->FSingleChar && FMatcher.FByteScan && FMatcher.FByteRuns.Usable()) {
+        const TStep s = TakeChain();
+        if (s != TStep::Enter) return s;
+        t = FToken;
+      }
       TVXDataCursor q = FPos;
       if (!FMatcher.MatchOne(t, q, val)) return Refuse(FPos);
       return Record(1, FPos, q, FPos);
@@ -880,6 +885,35 @@ class TPatternMatcher::TAttempt {
     }
     if (t->FPossessive || count <= t->FMin) return true;
     return FMatcher.PushChoice(TKind::GiveBack, t, p, FPos, floor, count);
+  }
+
+  // Tokens taken once each over stored bytes, as many in a row as nothing
+  // between them needs the steps; Enter: the token now at FPos is read as
+  // a character.
+  TStep TakeChain() {
+    const TPatternToken* t = FToken;
+    const TPatternToken* last = nullptr;
+    TVXEditorData& data = *FMatcher.FData;
+    std::int64_t pos = FPos.Position;
+    const TByteRuns::TChain r = FMatcher.FByteRuns.TakeChain(data, t, pos, FMatcher.FEndLimit, last);
+    if (last) {
+      // The tokens passed matched as their steps would have had them.
+      FMatcher.FPrevToken = const_cast<TPatternToken*>(last);
+      FToken = const_cast<TPatternToken*>(t);
+    }
+    if (r == TByteRuns::TChain::Taken) {
+      TVXDataCursor end = FPos;
+      end.Position = pos;
+      data.ResyncCursor(end);
+      FPos.Position = pos - 1;
+      data.ResyncCursor(FPos);
+      return Record(1, FPos, end, FPos);
+    }
+    if (FPos.Position != pos) {
+      FPos.Position = pos;
+      data.ResyncCursor(FPos);
+    }
+    return r == TByteRuns::TChain::Rejected ? Refuse(FPos) : TStep::Enter;
   }
 
   // Whether repetitions of the token may be taken over stored bytes.

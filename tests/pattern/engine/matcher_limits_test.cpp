@@ -154,6 +154,40 @@ TEST(MatcherEvents, OnFailAndOnEnter) {
   }
 }
 
+// Tokens taken once in a row go over the bytes together; an event or a
+// capture on one of them still sees that token alone, as character reads do.
+TEST(MatcherEvents, TokensTakenOnceInARowKeepTheirEvents) {
+  struct TPlaces {
+    std::vector<std::pair<std::int64_t, std::int64_t>> Seen;  // byte positions
+    TPatternEventResult On(TPatternToken&, TBackTrackInfo& r) {
+      Seen.emplace_back(r.FEntryPos.Position, r.FEndPos.Position);
+      return perContinue;
+    }
+  };
+  for (TDataKind k : AllDataKinds()) {
+    std::string results[2];
+    for (bool byteScan : {false, true}) {
+      TPlaces match;
+      TRecorder fail;
+      fail.Results = {perReject, perAccept};
+      TPattern* p = BuildPattern(u"d(e)f[a-z]ne");
+      Nth(p, 2)->FOnMatch = TPatternEvent::Of<&TPlaces::On>(&match);
+      Nth(p, 3)->FOnFail = TPatternEvent::Of<&TRecorder::On>(&fail);
+      auto data = MakeData(k, u"def_ne define deFine def9ne defxne");
+      TIndexMap map(*data);
+      TPatternMatcher m(p);
+      m.FByteScan = byteScan;
+      std::string& r = results[byteScan];
+      for (bool f = m.FindFirst(data.get()); f; f = m.FindNext()) r += Describe(m, *data, map) + ",";
+      r += " match";
+      for (auto [from, to] : match.Seen) r += " " + std::to_string(map.Index(from)) + "-" + std::to_string(map.Index(to));
+      r += " fail " + std::to_string(fail.Seen.size());
+    }
+    EXPECT_EQ(results[1], results[0]) << KindName(k);
+    EXPECT_EQ(results[0], "7-13[8-9],21-24[22-23],28-34[29-30], match 2-3 9-10 23-24 30-31 fail 2") << KindName(k);
+  }
+}
+
 TEST(MatcherEvents, SameHandlerCodeMakesTheSameToken) {
   TRecorder r1, r2;
   std::unique_ptr<TPattern> a(BuildPattern(u"ab")), b(BuildPattern(u"ab"));

@@ -62,6 +62,10 @@ const char* const kPatterns[] = {
     // their last repetition, across non-ASCII letters, behind the match.
     "(?m)^\\s*%\\s*cat\\s+\\w+", "[a-c]+-[a-c]+%", "\\w{2,3}1", "(\\w)+-", "([a-c])*%", "(\\w+)\\s",
     "\\s{2,}\\S", "(?i)[a-k]{3,5}", "[^\\n]{0,4}x", "(?<=\\w{2})-", "(?:a\\w+|\\d+)+%", "\\w+?1\\w*",
+    // Tokens taken once in a row over bytes: classes among letters, with
+    // captures, alternatives and runs between them, behind the match.
+    "[a-c]k[^%]1", "(a)b(c)%", "\\d[a-c]x|1b", "(?i)k[ai]1-", "[^a]b\\s%", "a[bc](?:c|-)1", "c.a1",
+    "(?m)^\\s*%\\s*[c]at\\s+\\w+", "(?<=a[bc])-1", "x?[ab]c[^\\n]a",
 };
 
 struct TFormatCase {
