@@ -496,18 +496,27 @@ bool TPatternMatcher::FindRunText(TVXDataCursor& r, bool& found) {
       FRunTexts.push_back({text, ignoreCase});
     FRunTextsKnown = true;
     FRunTextsFormat = FData->Format;
+    FRunTextRequired = -1;
+    for (std::size_t i = 0; i < FPattern->FRequiredTexts.size(); ++i)
+      if (FPattern->FRequiredTexts[i].Text == text && FPattern->FRequiredTexts[i].IgnoreCase == ignoreCase)
+        FRunTextRequired = std::int32_t(i);
   }
   std::int64_t at = -1;
-  if (!FRunTexts.empty()) {
+  // The required scan looks for the same text: the places it found serve
+  // the seek too.
+  bool known = FRunTextRequired >= 0 && FStretchEnd != INT64_MAX &&
+               FRequired.Find(std::size_t(FRunTextRequired), r.Position, FEndLimit, at);
+  if (!known && !FRunTexts.empty()) {
     FRunTextScan.Reset(FPattern, FData, FRunTexts);
-    if (FRunTextScan.Find(0, r.Position, FEndLimit, at)) {
-      found = at >= 0;
-      if (found) {
-        r.Position = at;
-        FData->LocateCursor(r);
-      }
-      return true;
+    known = FRunTextScan.Find(0, r.Position, FEndLimit, at);
+  }
+  if (known) {
+    found = at >= 0;
+    if (found) {
+      r.Position = at;
+      FData->LocateCursor(r);
     }
+    return true;
   }
   return FindTextStart(*FData, text, ignoreCase, r, FEndLimit, found);
 }

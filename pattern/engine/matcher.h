@@ -180,6 +180,7 @@ class TPatternMatcher {
   TRequiredScan FRunTextScan;
   std::vector<TRequiredText> FRunTexts;
   bool FRunTextsKnown = false;
+  std::int32_t FRunTextRequired = -1;  // the run text's place among the required texts
   TVXDataFormat FRunTextsFormat = dfBytes;
   bool FStartTextsOn = false;  // in this search
   // The match FStartTexts found whole at FFoundAt (-1: none).
