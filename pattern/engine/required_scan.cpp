@@ -294,14 +294,16 @@ std::int64_t TRequiredScan::LeadStart(std::int64_t key, std::int64_t floor) {
   return floor;
 }
 
-TRequiredScan::TFollow TRequiredScan::Follow(std::size_t first, std::size_t last, std::int64_t x,
-                                             std::int64_t lineEnd, std::int64_t endLimit) {
+TRequiredScan::TFollow TRequiredScan::Follow(std::size_t first, std::size_t last, std::int64_t x, std::int64_t key,
+                                             std::int64_t endLimit) {
   for (std::size_t i = first; i < last; ++i) {
     std::int64_t at;
     if (!Find(i, x, endLimit, at)) return TFollow::Off;
     if (at < 0) return TFollow::Nowhere;
     x = at + std::int64_t(FPattern->FRequiredTexts[i].Text.size());  // one byte each
-    if (x > lineEnd) return TFollow::NotInLine;
+    // The key's line ends at key or later: the line end is sought only for
+    // texts that reach past the key.
+    if (x > key && FPattern->FSingleLine && x > LineEnd(key, endLimit)) return TFollow::NotInLine;
   }
   return TFollow::Fits;
 }
@@ -316,11 +318,10 @@ TRequiredScan::TResult TRequiredScan::Next(std::int64_t from, std::int64_t endLi
     std::int64_t q;
     if (!Find(k, from, endLimit, q)) return TResult::Off;
     if (q < 0) return TResult::None;
-    const std::int64_t lineEnd = FPattern->FSingleLine ? LineEnd(q, endLimit) : endLimit;
-    TFollow f = Follow(k + 1, count, q + std::int64_t(FPattern->FRequiredTexts[k].Text.size()), lineEnd, endLimit);
+    TFollow f = Follow(k + 1, count, q + std::int64_t(FPattern->FRequiredTexts[k].Text.size()), q, endLimit);
     if (f == TFollow::Fits) {
       start = LeadStart(q, from);
-      f = Follow(0, k, start, lineEnd, endLimit);
+      f = Follow(0, k, start, q, endLimit);
     }
     if (f == TFollow::Off) return TResult::Off;
     if (f == TFollow::Nowhere) return TResult::None;

@@ -50,8 +50,9 @@ class TRequiredScan {
   // judged by its bytes (the search over characters then decides).
   bool FindInSpans(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
   enum class TFollow : std::uint8_t { Fits, NotInLine, Nowhere, Off };
-  // Whether texts first..last-1 lie in order from x, each ending by lineEnd.
-  TFollow Follow(std::size_t first, std::size_t last, std::int64_t x, std::int64_t lineEnd, std::int64_t endLimit);
+  // Whether texts first..last-1 lie in order from x, each ending by the end
+  // of the line that holds key when no match holds a line break.
+  TFollow Follow(std::size_t first, std::size_t last, std::int64_t x, std::int64_t key, std::int64_t endLimit);
   // Where the line holding pos ends at the latest (breaks the byte tables
   // cannot see only make it later).
   std::int64_t LineEnd(std::int64_t pos, std::int64_t endLimit);
