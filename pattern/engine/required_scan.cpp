@@ -9,7 +9,11 @@
 //   - a match holds only lead characters before its key text, so it cannot
 //     start before a byte that stands for a whole character outside them.
 //     Bytes that are part of longer characters never stop the walk back,
-//     which keeps it on the safe side.
+//     which keeps it on the safe side;
+//   - when the key begins with a character outside the lead characters, a
+//     match that starts at or before key cannot hold that character before
+//     its key text, so its key text lies at key itself and the texts before
+//     the key end by key.
 #include "pattern/engine/required_scan.h"
 
 #include <algorithm>
@@ -132,6 +136,9 @@ void TRequiredScan::SetKey(std::int32_t key) {
   FKey = key;
   const TPatternChar* lead = FPattern->FRequiredLeads[std::size_t(key)].get();
   FBounded = lead != nullptr;
+  const TRequiredText& text = FPattern->FRequiredTexts[std::size_t(key)];
+  const WideChar first = text.Text.empty() ? WideChar(0xD800) : text.Text[0];
+  FKeyOutsideLead = lead && !text.IgnoreCase && (first < 0xD800 || first > 0xDFFF) && !lead->Contains(first);
   for (int b = 0; b < 256; ++b)
     FStop[b] = FChars[b] < kNoChar &&
                ((lead && !lead->Contains(WideChar(FChars[b]))) || (FPattern->FSingleLine && FBreak[b]));
@@ -303,7 +310,8 @@ TRequiredScan::TFollow TRequiredScan::Follow(std::size_t first, std::size_t last
     x = at + std::int64_t(FPattern->FRequiredTexts[i].Text.size());  // one byte each
     // The key's line ends at key or later: the line end is sought only for
     // texts that reach past the key.
-    if (x > key && FPattern->FSingleLine && x > LineEnd(key, endLimit)) return TFollow::NotInLine;
+    if (x > key && ((first < std::size_t(FKey) && FKeyOutsideLead) || (FPattern->FSingleLine && x > LineEnd(key, endLimit))))
+      return TFollow::NotHere;
   }
   return TFollow::Fits;
 }

@@ -49,9 +49,10 @@ class TRequiredScan {
   // Find over the spans the data hands out; false where a span cannot be
   // judged by its bytes (the search over characters then decides).
   bool FindInSpans(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
-  enum class TFollow : std::uint8_t { Fits, NotInLine, Nowhere, Off };
+  enum class TFollow : std::uint8_t { Fits, NotHere, Nowhere, Off };
   // Whether texts first..last-1 lie in order from x, each ending by the end
-  // of the line that holds key when no match holds a line break.
+  // of the line that holds key when no match holds a line break, and by key
+  // for texts before it when FKeyOutsideLead.
   TFollow Follow(std::size_t first, std::size_t last, std::int64_t x, std::int64_t key, std::int64_t endLimit);
   // Where the line holding pos ends at the latest (breaks the byte tables
   // cannot see only make it later).
@@ -95,6 +96,7 @@ class TRequiredScan {
   std::array<bool, 256> FBreak{};
   bool FBreaksFound = false;  // every break byte below 0x80 is 0x0A..0x0D
   bool FBounded = false;  // the lead characters are known
+  bool FKeyOutsideLead = false;  // and the key begins with none of them
   std::vector<std::uint8_t> FTail;  // places near a span's end, with the bytes after it
 };
 

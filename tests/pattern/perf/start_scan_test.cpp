@@ -66,6 +66,9 @@ const char* const kPatterns[] = {
     // captures, alternatives and runs between them, behind the match.
     "[a-c]k[^%]1", "(a)b(c)%", "\\d[a-c]x|1b", "(?i)k[ai]1-", "[^a]b\\s%", "a[bc](?:c|-)1", "c.a1",
     "(?m)^\\s*%\\s*[c]at\\s+\\w+", "(?<=a[bc])-1", "x?[ab]c[^\\n]a",
+    // Texts before the key, with the key's first character among the lead
+    // characters or not.
+    "[a-c%]+-[a-c]*%", "[a-c]+-[a-c]*%", "\\w+1[a-c]*%", "[\\w%]+1\\w*%",
 };
 
 struct TFormatCase {
@@ -320,6 +323,26 @@ TEST(StartScanTest, RequiredKeyIsTheRarerTextInTheData) {
     }
     EXPECT_EQ(AllMatches("[a-z]+_[a-z]+\\(", false, *data, true), AllMatches("[a-z]+_[a-z]+\\(", false, *data, false));
   }
+}
+
+// The texts before the key end by the key only when the key begins with a
+// character no match holds before it: here "%" is one of the lead
+// characters, and the match holds the "1" found after the first "%".
+TEST(StartScanTest, TextsBeforeAKeyThatIsALeadCharacter) {
+  const std::string bytes = "x%ab1c% 1 1 1 1 1 1";
+  auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+  for (const char* regex : {"[\\w%]+1\\w*%", "[a-z]+1\\w*%"}) {
+    SCOPED_TRACE(regex);
+    std::unique_ptr<TPattern> p(Compile(regex, false));
+    TRequiredScan scan;
+    scan.Reset(p.get(), data.get());
+    std::int64_t start = 0, key = 0;
+    ASSERT_EQ(scan.Next(0, data->Size, start, key), TRequiredScan::TResult::Found);
+    EXPECT_EQ(bytes[std::size_t(key)], '%');
+    EXPECT_EQ(AllMatches(regex, false, *data, true), AllMatches(regex, false, *data, false));
+  }
+  EXPECT_EQ(AllMatches("[\\w%]+1\\w*%", false, *data, true), "0-7 ");
+  EXPECT_EQ(AllMatches("[a-z]+1\\w*%", false, *data, true), "2-7 ");
 }
 
 // Deleting matches one by one, with a run text found by its bytes and an
