@@ -51,6 +51,7 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const st
   if (pattern == FPattern && data == FData && data->Format == FFormat && &texts == FTextList) return;
   FTextList = &texts;
   FPlaces.assign(texts.size(), TPlace{});
+  FBlocks.assign(texts.size(), TBlock{});
   FLineFrom = FLineEnd = FCleanFrom = FCleanTo = -1;
   FFormat = data->Format;
   FPattern = pattern;
@@ -94,6 +95,7 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const st
 
 void TRequiredScan::ForgetPlaces() {
   FPlaces.assign(FPlaces.size(), TPlace{});
+  FBlocks.assign(FBlocks.size(), TBlock{});
   FLineFrom = FLineEnd = FCleanFrom = FCleanTo = -1;
 }
 
@@ -152,7 +154,7 @@ bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit
     return true;
   }
   std::int64_t where = -1;
-  if (!FindInSpans(i, from, endLimit, where)) {
+  if (!FindInBlock(i, from, endLimit, where) && !FindInSpans(i, from, endLimit, where)) {
     const TRequiredText& t = (*FTextList)[i];
     TVXDataCursor c(from);
     bool found = false;
@@ -162,6 +164,53 @@ bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit
   place = {from, where};
   at = place.At;
   return true;
+}
+
+bool TRequiredScan::FindInBlock(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at) {
+  const TTextBytes& tb = FTexts[i];
+  if (tb.Accept.size() != 1 || tb.AnchorByte < 0 || from >= endLimit) return false;
+  TBlock& k = FBlocks[i];
+  if (!(from >= k.From && from < k.To && k.To <= endLimit)) {
+    // The places in the bytes from `from` on, judged as FindInSpans judges them.
+    const TVXByteSpan s = FData->GetByteSpan(from, endLimit);
+    if (s.Size <= 0 || !s.Data || s.Position != from) return false;
+    const std::int64_t n = std::min(s.Size, endLimit - from);
+    if (FUtf8 && !(from >= FCleanFrom && from + n <= FCleanTo)) {
+      if (FirstOverlongLead(s.Data, n) >= 0) return false;
+      FCleanFrom = from;
+      FCleanTo = from + n;
+    }
+    const std::int64_t size = std::min<std::int64_t>(n, 64 * std::int64_t(k.Bits.size()));
+    k.Bits.fill(0);
+    const std::uint8_t byte = std::uint8_t(tb.AnchorByte);
+    std::int64_t j = 0;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(byte));
+    for (; j + 16 <= size; j += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.Data + j));
+      const auto bits = std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, want))));
+      k.Bits[std::size_t(j / 64)] |= bits << (j % 64);
+    }
+#endif
+    for (; j < size; ++j)
+      if (s.Data[j] == byte) k.Bits[std::size_t(j / 64)] |= std::uint64_t(1) << (j % 64);
+    k.From = from;
+    k.To = from + size;
+  }
+  const std::int64_t o = from - k.From;
+  std::size_t w = std::size_t(o >> 6);
+  std::uint64_t bits = k.Bits[w] & (~std::uint64_t(0) << (o & 63));
+  while (!bits && ++w < k.Bits.size()) bits = k.Bits[w];
+  if (bits) {
+    at = k.From + 64 * std::int64_t(w) + __builtin_ctzll(bits);
+    return true;
+  }
+  // None in the block: on from its end.
+  if (k.To >= endLimit) {
+    at = -1;
+    return true;
+  }
+  return FindInSpans(i, k.To, endLimit, at);
 }
 
 bool TRequiredScan::FindInSpans(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at) {

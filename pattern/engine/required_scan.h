@@ -46,6 +46,9 @@ class TRequiredScan {
   bool Find(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
 
  private:
+  // Find for a text of one byte, through the places in a block of bytes
+  // found at once; false where it does not apply.
+  bool FindInBlock(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
   // Find over the spans the data hands out; false where a span cannot be
   // judged by its bytes (the search over characters then decides).
   bool FindInSpans(std::size_t i, std::int64_t from, std::int64_t endLimit, std::int64_t& at);
@@ -86,6 +89,12 @@ class TRequiredScan {
   std::int32_t FKey = -1;  // -1: not chosen yet
   std::array<std::uint32_t, 256> FChars{};  // what each byte is on its own (kNoChar: part of more)
   std::vector<TPlace> FPlaces;
+  // Per text: where it lies in bytes From..To-1 (bit k: at From + k).
+  struct TBlock {
+    std::int64_t From = -1, To = -1;
+    std::array<std::uint64_t, 8> Bits{};
+  };
+  std::vector<TBlock> FBlocks;
   std::vector<TTextBytes> FTexts;
   bool FUtf8 = false;
   std::int64_t FCleanFrom = -1, FCleanTo = -1;  // bytes known to hold no over-long form
