@@ -354,6 +354,14 @@ TEST(StartScanTest, MatchesDeletedOneByOneAllGo) {
   TBytes left;
   data->GetRangeBytes(left, 0, data->Size);
   EXPECT_EQ(std::string(left.begin(), left.end()), "  7_x");
+  // The places of "_" found a block at a time go with the bytes too.
+  std::string filler;
+  for (int i = 0; i < 300; ++i) filler += " _";
+  data = TVXEditorDataBuffered::CreateFromBytes("abcdef_gh( x_y( 7_q( k_k(" + filler, dfUTF8);
+  TPatternMatcher b(Compile("[a-z]+_[a-z]+\\(", false));
+  for (bool found = b.FindFirst(data.get()); found; found = b.FindNext()) b.DeleteMatch();
+  data->GetRangeBytes(left, 0, data->Size);
+  EXPECT_EQ(std::string(left.begin(), left.end()), "  7_q( " + filler);
 }
 
 // A negated character takes the other line breaks: the search ahead must
