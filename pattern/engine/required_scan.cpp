@@ -154,12 +154,7 @@ bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit
     return true;
   }
   std::int64_t where = -1;
-  // A block pays where a text is sought again and again close by, as the
-  // texts before the key are from each place the lead characters reach
-  // back to (the key and the texts after it are sought once per place of
-  // the key, where a block mostly answers one search).
-  const bool block = FKey < 0 || i < std::size_t(FKey);
-  if (!(block && FindInBlock(i, from, endLimit, where)) && !FindInSpans(i, from, endLimit, where)) {
+  if (!FindInBlock(i, from, endLimit, where) && !FindInSpans(i, from, endLimit, where)) {
     const TRequiredText& t = (*FTextList)[i];
     TVXDataCursor c(from);
     bool found = false;
