@@ -509,7 +509,7 @@ bool TPatternMatcher::FindRunText(TVXDataCursor& r, bool& found) {
       return true;
     }
   }
-  return FindTextStart(*FData, text, ignoreCase, r, FEndLimit, found);
+  return FindTextStart(FTextFinder, *FData, text, ignoreCase, r, FEndLimit, found);
 }
 
 bool TPatternMatcher::ScanToken(const TPatternToken* t, TVXDataCursor& pos) {
@@ -543,7 +543,7 @@ bool TPatternMatcher::ScanText(const WideString& text, bool ignoreCase, TVXDataC
   if (FByteScan) {
     TVXDataCursor p = pos;
     bool found = false;
-    if (FindTextStart(*FData, text, ignoreCase, p, FEndLimit, found)) {
+    if (FindTextStart(FTextFinder, *FData, text, ignoreCase, p, FEndLimit, found)) {
       if (!found || p.Position > FRangeEnd.Position) return false;
       pos = p;
       return true;

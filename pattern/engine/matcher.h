@@ -181,6 +181,7 @@ class TPatternMatcher {
   std::vector<TRequiredText> FRunTexts;
   bool FRunTextsKnown = false;
   TVXDataFormat FRunTextsFormat = dfBytes;
+  findtext::TBytesFinder FTextFinder;  // the byte search of a text token or the run text
   bool FStartTextsOn = false;  // in this search
   // The match FStartTexts found whole at FFoundAt (-1: none).
   std::int64_t FFoundAt = -1, FFoundEnd = -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
+#include "foundations/editdata/find_text_paths.h"
 
 namespace scandroft {
 
@@ -95,6 +96,7 @@ class TRequiredScan {
   bool FBreaksFound = false;  // every break byte below 0x80 is 0x0A..0x0D
   bool FBounded = false;  // the lead characters are known
   std::vector<std::uint8_t> FTail;  // places near a span's end, with the bytes after it
+  findtext::TBytesFinder FFinder;
 };
 
 }  // namespace scandroft
