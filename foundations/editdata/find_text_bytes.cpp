@@ -203,13 +203,14 @@ bool MayDecodeToAscii(const std::uint8_t* p, std::int64_t n) {
   std::int64_t i = 0;
   while (i < n) {
 #if defined(__SSE2__)
-    if (i + 16 <= n) {  // sixteen bytes below 0xC0
-      const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, top), top)) == 0) {
-        i += 16;
-        continue;
-      }
+    // Sixty-four bytes at a time while none is at or above 0xC0: the
+    // largest of them tells.
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
+    auto load = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    while (i + 64 <= n) {
+      const __m128i most = _mm_max_epu8(_mm_max_epu8(load(i), load(i + 16)), _mm_max_epu8(load(i + 32), load(i + 48)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(most, top), most)) != 0) break;
+      i += 64;
     }
 #endif
     if (i + 8 <= n) {

@@ -214,7 +214,7 @@ bool FindTextStart(findtext::TBytesFinder& finder, TVXEditorData& data, const Wi
       return true;
     }
     from = std::max(from, end.Position - overlap);
-    window = std::min<std::int64_t>(window * 2, kChunk + overlap);
+    window = std::min<std::int64_t>(window * 8, kChunk + overlap);
   }
 }
 
