@@ -207,11 +207,14 @@ bool MayDecodeToAscii(const std::uint8_t* p, std::int64_t n) {
     // largest of them tells.
     const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
     auto load = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    auto high = [&](__m128i most) { return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(most, top), most)) != 0; };
     while (i + 64 <= n) {
-      const __m128i most = _mm_max_epu8(_mm_max_epu8(load(i), load(i + 16)), _mm_max_epu8(load(i + 32), load(i + 48)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(most, top), most)) != 0) break;
+      if (high(_mm_max_epu8(_mm_max_epu8(load(i), load(i + 16)), _mm_max_epu8(load(i + 32), load(i + 48))))) break;
       i += 64;
     }
+    while (i + 16 <= n && !high(load(i))) i += 16;
+    // The last sixteen bytes, overlapping those already seen.
+    if (i < n && n >= 16 && !high(load(n - 16))) return false;
 #endif
     if (i + 8 <= n) {
       std::uint64_t w;
@@ -440,7 +443,9 @@ bool TBytesFinder::Find(TVXEditorData& d, WideStringView text, TVXDataCursor& cu
                         bool ignoreCase, std::int64_t& found) {
   const std::int64_t start = cursor.Position;
   if (start == limit || start < 0 || limit < 0 || start > d.Size || limit > d.Size) return false;
-  if (!FKeyed || d.Format != FFormat || ignoreCase != FIgnoreCase || text != FText) {
+  const bool sameText = text.size() == FText.size() &&
+                        std::memcmp(text.data(), FText.data(), text.size() * sizeof(WideChar)) == 0;
+  if (!FKeyed || d.Format != FFormat || ignoreCase != FIgnoreCase || !sameText) {
     FKeyed = true;
     FFormat = d.Format;
     FIgnoreCase = ignoreCase;
@@ -451,11 +456,6 @@ bool TBytesFinder::Find(TVXEditorData& d, WideStringView text, TVXDataCursor& cu
   if (!FUsable) return false;
   const TBytePlan& plan = *FPlan;
   if (plan.Units != TUnits::Bytes && ((start % 2) != 0 || ((limit - start) % 2) != 0)) return false;
-  // Does the data give bytes here at all?
-  {
-    TVXByteSpan probe;
-    if (!NextSpan(d, start, limit, probe)) return false;
-  }
   if (plan.UTF8 && !LimitNeighbourhoodIsSafe(d, limit)) return false;
 
   const bool forward = start < limit;
