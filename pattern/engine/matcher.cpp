@@ -126,6 +126,9 @@ void TPatternMatcher::KeepOrForget() {
     FRunTextFrom = INT64_MAX;
   }
   FKept = {serial, FData, FData->EditCount(), FData->Size, FData->Format, FEndLimit};
+  // Here rather than in Search, which runs again for every FindNext.
+  const TVXDecodeKind kind = CharDecoderOf(FData->Format).Kind;
+  FAsciiBytes = FByteScan && (kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::Latin1);
 }
 
 bool TPatternMatcher::FindNext() {
@@ -183,8 +186,6 @@ bool TPatternMatcher::Search() {
   FDfaOn = FStretchEnd != INT64_MAX && FDfa.Reset(FPattern, FData);
   FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
   FByteRuns.Reset(FPattern->FSerial, FData->Format);
-  const TVXDecodeKind kind = CharDecoderOf(FData->Format).Kind;
-  FAsciiBytes = FByteScan && (kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::Latin1);
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     FFoundAt = -1;
