@@ -213,8 +213,9 @@ bool MayDecodeToAscii(const std::uint8_t* p, std::int64_t n) {
       i += 64;
     }
     while (i + 16 <= n && !high(load(i))) i += 16;
-    // The last sixteen bytes, overlapping those already seen.
-    if (i < n && n >= 16 && !high(load(n - 16))) return false;
+    // Fewer than sixteen left: the last sixteen bytes, overlapping those
+    // already seen.
+    if (i < n && i + 16 > n && n >= 16 && !high(load(n - 16))) return false;
 #endif
     if (i + 8 <= n) {
       std::uint64_t w;

@@ -153,6 +153,19 @@ TEST(FindText, OverLongUtf8FormsAreFoundAsTheCharacterPathReadsThem) {
   }
 }
 
+// The same far from the end of longer data: the vector check of the bytes
+// must not judge by their last sixteen alone.
+TEST(FindText, OverLongFormsEarlyInLongerData) {
+  const AnsiString clean(40, 'z');
+  for (std::size_t at : {0, 10, 17, 40}) {
+    SCOPED_TRACE(at);
+    auto d = MakeBytes(clean.substr(0, at) + "\xC1\x81" "B" + clean, dfUTF8);
+    TVXDataCursor c(0);
+    EXPECT_EQ(d->FindText(u"AB", c, d->Size), static_cast<std::int64_t>(at));
+    EXPECT_EQ(c.Position, static_cast<std::int64_t>(at) + 3);
+  }
+}
+
 TEST(FindText, MatchTextAtAndEqualsText) {
   for (const Variant& v : Variants()) {
     SCOPED_TRACE(v.Name);
