@@ -13,26 +13,24 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "foundations/editdata/byte_filter.h"
 #include "foundations/editdata/find_text_internal.h"
 #include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/unicode_tables.h"
 
 namespace scandroft::findtext {
 
-namespace {
-
-constexpr std::int64_t kChunk = 1 << 20;      // abort is polled between chunks
-constexpr std::uint32_t kNoChar = 0x10000;   // a byte that is no whole character
-
 enum class TUnits { Bytes, U16LE, U16BE };
 
-struct TPlan {
+// What a search for one text in one format needs, made once.
+struct TBytePlan {
   TUnits Units = TUnits::Bytes;
   bool IgnoreCase = false;
   bool UTF8 = false;  // spans must be checked for over-long forms
@@ -46,7 +44,16 @@ struct TPlan {
   WideString Text;
   std::array<std::uint8_t, 2> FirstBytes{}, LastBytes{};
   int FirstCount = 0, LastCount = 0;
+  // The exact bytes, or in UTF-8 ignoring case the ASCII text in upper
+  // case, with the filter that tests its two rarest bytes.
+  std::string Needle;
+  std::optional<TVXNeedleFilter> Filter;
 };
+
+namespace {
+
+constexpr std::int64_t kChunk = 1 << 20;      // abort is polled between chunks
+constexpr std::uint32_t kNoChar = 0x10000;   // a byte that is no whole character
 
 WideChar FoldUnit(WideChar c, bool ignoreCase) { return ignoreCase ? UnicodeLowerTable[c] : c; }
 
@@ -64,10 +71,29 @@ const std::array<bool, 128>& AsciiLowerOfOthers() {
   return table;
 }
 
-bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& plan) {
+// In UTF-8 a folded ASCII text is found by its bytes with a-z read as A-Z,
+// as the byte map finds it (a text that is not in lower case finds nothing
+// either way: that is left to the map).
+void PrepareFilter(TBytePlan& plan) {
+  if (plan.Exact) {
+    plan.Needle = plan.Bytes;
+  } else if (plan.UTF8 && plan.IgnoreCase) {
+    for (WideChar c : plan.Text) {
+      if (c >= 0x80 || UnicodeLowerTable[c] != c) return;
+      plan.Needle += static_cast<char>(FoldByte(static_cast<std::uint8_t>(c)));
+    }
+  } else {
+    return;
+  }
+  const auto* b = reinterpret_cast<const std::uint8_t*>(plan.Needle.data());
+  plan.Filter.emplace(TByteView(b, plan.Needle.size()), !plan.Exact);
+}
+
+bool MakePlan(TVXDataFormat format, WideStringView text, bool ignoreCase, TBytePlan& plan) {
   if (text.empty()) return false;
   plan.IgnoreCase = ignoreCase;
-  const TVXCharDecoder dec = CharDecoderFor(d.Format);
+  plan.Text = WideString(text);
+  const TVXCharDecoder dec = CharDecoderFor(format);
   switch (dec.Kind) {
     case TVXDecodeKind::Latin1:
     case TVXDecodeKind::Table8:
@@ -96,11 +122,11 @@ bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& pla
           plan.Bytes += plan.Units == TUnits::U16LE ? hi : lo;
         }
       }
+      PrepareFilter(plan);
       return true;
     default:
       return false;
   }
-  plan.Text = WideString(text);
   auto bytesOf = [&](WideChar c, std::array<std::uint8_t, 2>& out, int& count) {
     for (int b = 0; b < 256; ++b)
       if (plan.Map[b] == c && count++ < 2) out[count - 1] = static_cast<std::uint8_t>(b);
@@ -121,45 +147,15 @@ bool MakePlan(TVXEditorData& d, WideStringView text, bool ignoreCase, TPlan& pla
     plan.Bytes += static_cast<char>(found);
   }
   if (!plan.Exact) plan.Bytes.clear();
+  PrepareFilter(plan);
   return true;
-}
-
-// The first occurrence of pat (m >= 1 bytes) in p[0, n), or null. Sixteen
-// positions at a time are tested on the pattern's first and last byte, and
-// only where both fit are the bytes between compared: far fewer false starts
-// than a scan for one byte in ordinary text.
-const std::uint8_t* FindExact(const std::uint8_t* p, std::size_t n, const char* pat, std::size_t m) {
-  if (m == 0 || n < m) return m == 0 ? p : nullptr;
-  if (m == 1) return static_cast<const std::uint8_t*>(std::memchr(p, pat[0], n));
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(pat[0]);
-  const __m128i last = _mm_set1_epi8(pat[m - 1]);
-  const std::size_t span = n - m + 1;  // possible start positions
-  std::size_t i = 0;
-  for (; i + 16 <= span; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
-    unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    while (mask) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-      if (std::memcmp(p + i + bit + 1, pat + 1, m - 2) == 0) return p + i + bit;
-      mask &= mask - 1;
-    }
-  }
-  for (; i < span; ++i)
-    if (p[i] == std::uint8_t(pat[0]) && std::memcmp(p + i + 1, pat + 1, m - 1) == 0) return p + i;
-  return nullptr;
-#else
-  return static_cast<const std::uint8_t*>(memmem(p, n, pat, m));
-#endif
 }
 
 // The first place in p[0, n) whose bytes map to the plan's text (through
 // the byte map: case folding and code pages with several bytes for one
 // character), or null. Where the first and the last character have at most
 // two bytes each, sixteen positions are tested at a time on those.
-const std::uint8_t* FindMapped(const std::uint8_t* p, std::size_t n, const TPlan& plan) {
+const std::uint8_t* FindMapped(const std::uint8_t* p, std::size_t n, const TBytePlan& plan) {
   const WideString& t = plan.Text;
   const std::size_t m = t.size();
   if (n < m || plan.FirstCount == 0 || plan.LastCount == 0) return nullptr;
@@ -206,6 +202,21 @@ inline bool HasHighPair(std::uint64_t w) { return (w & (w << 1) & 0x808080808080
 bool MayDecodeToAscii(const std::uint8_t* p, std::int64_t n) {
   std::int64_t i = 0;
   while (i < n) {
+#if defined(__SSE2__)
+    // Sixty-four bytes at a time while none is at or above 0xC0: the
+    // largest of them tells.
+    const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
+    auto load = [&](std::int64_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+    auto high = [&](__m128i most) { return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(most, top), most)) != 0; };
+    while (i + 64 <= n) {
+      if (high(_mm_max_epu8(_mm_max_epu8(load(i), load(i + 16)), _mm_max_epu8(load(i + 32), load(i + 48))))) break;
+      i += 64;
+    }
+    while (i + 16 <= n && !high(load(i))) i += 16;
+    // Fewer than sixteen left: the last sixteen bytes, overlapping those
+    // already seen.
+    if (i < n && i + 16 > n && n >= 16 && !high(load(n - 16))) return false;
+#endif
     if (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
@@ -275,11 +286,14 @@ enum class TOutcome { Found, NotFound, Aborted, Declined };
 // Forward search for an exact byte string or, over bytes, for the text
 // through the byte map; `step` is the alignment of a match relative to start
 // (1 or 2).
-TOutcome ForwardSearch(TVXEditorData& d, const TPlan& plan, std::int64_t start, std::int64_t limit,
+TOutcome ForwardSearch(TVXEditorData& d, const TBytePlan& plan, std::int64_t start, std::int64_t limit,
                        std::int64_t& matchStart, std::int64_t& stopped) {
   const std::size_t m = plan.Exact ? plan.Bytes.size() : plan.Text.size();
-  auto find = [&](const std::uint8_t* p, std::size_t n) {
-    return plan.Exact ? FindExact(p, n, plan.Bytes.data(), m) : FindMapped(p, n, plan);
+  auto find = [&](const std::uint8_t* p, std::size_t n) -> const std::uint8_t* {
+    if (!plan.Filter) return FindMapped(p, n, plan);
+    if (m == 1 && plan.Exact) return static_cast<const std::uint8_t*>(std::memchr(p, plan.Needle[0], n));
+    const std::uint8_t* judged = nullptr;
+    return plan.Filter->Find(p, p + n, p + n, judged);
   };
   const std::int64_t step = plan.Units == TUnits::Bytes ? 1 : 2;
   std::string carry;  // the last m - 1 bytes before pos
@@ -341,7 +355,7 @@ TOutcome ForwardSearch(TVXEditorData& d, const TPlan& plan, std::int64_t start, 
 // Knuth-Morris-Pratt over mapped bytes or UTF-16 units in either direction.
 // farEnd gets the match's end away from the scan (forward its start,
 // backward its end) and stopped the position where the scan stopped.
-TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::int64_t start,
+TOutcome ScanKmp(TVXEditorData& d, const TBytePlan& plan, WideStringView text, std::int64_t start,
                  std::int64_t limit, std::int64_t& farEnd, std::int64_t& stopped) {
   const bool forward = start < limit;
   const TKmp kmp(text, !forward);
@@ -417,18 +431,32 @@ TOutcome ScanKmp(TVXEditorData& d, const TPlan& plan, WideStringView text, std::
 
 }  // namespace
 
+TBytesFinder::TBytesFinder() = default;
+TBytesFinder::~TBytesFinder() = default;
+
 bool FindInBytes(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor, std::int64_t limit,
                  bool ignoreCase, std::int64_t& found) {
+  TBytesFinder finder;
+  return finder.Find(d, text, cursor, limit, ignoreCase, found);
+}
+
+bool TBytesFinder::Find(TVXEditorData& d, WideStringView text, TVXDataCursor& cursor, std::int64_t limit,
+                        bool ignoreCase, std::int64_t& found) {
   const std::int64_t start = cursor.Position;
   if (start == limit || start < 0 || limit < 0 || start > d.Size || limit > d.Size) return false;
-  TPlan plan;
-  if (!MakePlan(d, text, ignoreCase, plan)) return false;
-  if (plan.Units != TUnits::Bytes && ((start % 2) != 0 || ((limit - start) % 2) != 0)) return false;
-  // Does the data give bytes here at all?
-  {
-    TVXByteSpan probe;
-    if (!NextSpan(d, start, limit, probe)) return false;
+  const bool sameText = text.size() == FText.size() &&
+                        std::memcmp(text.data(), FText.data(), text.size() * sizeof(WideChar)) == 0;
+  if (!FKeyed || d.Format != FFormat || ignoreCase != FIgnoreCase || !sameText) {
+    FKeyed = true;
+    FFormat = d.Format;
+    FIgnoreCase = ignoreCase;
+    FText = WideString(text);
+    FPlan = std::make_unique<TBytePlan>();
+    FUsable = MakePlan(FFormat, text, ignoreCase, *FPlan);
   }
+  if (!FUsable) return false;
+  const TBytePlan& plan = *FPlan;
+  if (plan.Units != TUnits::Bytes && ((start % 2) != 0 || ((limit - start) % 2) != 0)) return false;
   if (plan.UTF8 && !LimitNeighbourhoodIsSafe(d, limit)) return false;
 
   const bool forward = start < limit;

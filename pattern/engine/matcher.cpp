@@ -126,6 +126,9 @@ void TPatternMatcher::KeepOrForget() {
     FRunTextFrom = INT64_MAX;
   }
   FKept = {serial, FData, FData->EditCount(), FData->Size, FData->Format, FEndLimit};
+  // Here rather than in Search, which runs again for every FindNext.
+  const TVXDecodeKind kind = CharDecoderOf(FData->Format).Kind;
+  FAsciiBytes = FByteScan && (kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::Latin1);
 }
 
 bool TPatternMatcher::FindNext() {
@@ -518,7 +521,7 @@ bool TPatternMatcher::FindRunText(TVXDataCursor& r, bool& found) {
     }
     return true;
   }
-  return FindTextStart(*FData, text, ignoreCase, r, FEndLimit, found);
+  return FindTextStart(FTextFinder, *FData, text, ignoreCase, r, FEndLimit, found);
 }
 
 bool TPatternMatcher::ScanToken(const TPatternToken* t, TVXDataCursor& pos) {
@@ -552,7 +555,7 @@ bool TPatternMatcher::ScanText(const WideString& text, bool ignoreCase, TVXDataC
   if (FByteScan) {
     TVXDataCursor p = pos;
     bool found = false;
-    if (FindTextStart(*FData, text, ignoreCase, p, FEndLimit, found)) {
+    if (FindTextStart(FTextFinder, *FData, text, ignoreCase, p, FEndLimit, found)) {
       if (!found || p.Position > FRangeEnd.Position) return false;
       pos = p;
       return true;

@@ -133,6 +133,9 @@ class TPatternMatcher {
   char32_t NextChar(TVXDataCursor& p);
   char32_t PreviousChar(TVXDataCursor& p);
   bool Step(TVXDataCursor& p, bool backward, WideChar& c) { return backward ? ReadBack(p, c) : ReadFwd(p, c); }
+  // The n bytes from `at` when each is a character below 0x80 on its own
+  // (FAsciiBytes) and all lie within the limits; null: ask the characters.
+  const std::uint8_t* AsciiBytesAt(std::int64_t at, std::int64_t n);
 
   // Token tests (matcher_tokens.cpp).
   bool TestZeroWidth(const TPatternToken* t, const TVXDataCursor& p);
@@ -182,6 +185,8 @@ class TPatternMatcher {
   bool FRunTextsKnown = false;
   std::int32_t FRunTextRequired = -1;  // the run text's place among the required texts
   TVXDataFormat FRunTextsFormat = dfBytes;
+  findtext::TBytesFinder FTextFinder;
+  bool FAsciiBytes = false;  // a byte below 0x80 is that character (in this search)  // the byte search of a text token or the run text
   bool FStartTextsOn = false;  // in this search
   // The match FStartTexts found whole at FFoundAt (-1: none).
   std::int64_t FFoundAt = -1, FFoundEnd = -1;

@@ -30,6 +30,15 @@ bool TPatternMatcher::ReadBack(TVXDataCursor& p, WideChar& c) {
   return true;
 }
 
+const std::uint8_t* TPatternMatcher::AsciiBytesAt(std::int64_t at, std::int64_t n) {
+  if (!FAsciiBytes || at < FStartLimit || at + n > FEndLimit) return nullptr;
+  const TVXByteSpan s = FData->GetByteSpan(at, at + n);
+  if (s.Size < n || !s.Data || s.Position != at) return nullptr;
+  for (std::int64_t i = 0; i < n; ++i)
+    if (s.Data[i] >= 0x80) return nullptr;
+  return s.Data;
+}
+
 namespace {
 
 bool IsHigh(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -120,6 +129,16 @@ bool TPatternMatcher::IsTextEndZ(const TVXDataCursor& p) {
 }
 
 bool TPatternMatcher::IsWordBoundary(const TVXDataCursor& p) {
+  // Between two bytes that are characters, or at a limit next to one.
+  const bool atStart = p.Position <= FStartLimit, atEnd = p.Position >= FEndLimit;
+  if (!atStart || !atEnd) {
+    const std::int64_t from = atStart ? p.Position : p.Position - 1;
+    if (const std::uint8_t* b = AsciiBytesAt(from, (atStart || atEnd) ? 1 : 2)) {
+      const bool before = !atStart && IsWordChar(WideChar(b[0]));
+      const bool after = !atEnd && IsWordChar(WideChar(b[atStart ? 0 : 1]));
+      return before != after;
+    }
+  }
   TVXDataCursor q = p;
   WideChar c;
   const bool hasBefore = ReadBack(q, c);
@@ -159,6 +178,21 @@ bool TPatternMatcher::TokenValue(const TPatternToken* t, WideString& value) {
 bool TPatternMatcher::MatchTextAt(const WideString& text, bool ignoreCase, bool backward, TVXDataCursor& p) {
   WideChar c;
   if (!backward) {
+    const auto n = static_cast<std::int64_t>(text.size());
+    if (const std::uint8_t* b = AsciiBytesAt(p.Position, n)) {
+      // As the characters: a mismatch leaves p after the character that differs.
+      for (std::int64_t i = 0; i < n; ++i) {
+        const WideChar x = ignoreCase ? LowerOf(WideChar(b[i])) : WideChar(b[i]);
+        if (x != text[static_cast<std::size_t>(i)]) {
+          p.Position += i + 1;
+          FData->ResyncCursor(p);
+          return false;
+        }
+      }
+      p.Position += n;
+      FData->ResyncCursor(p);
+      return true;
+    }
     for (WideChar w : text) {
       if (!ReadFwd(p, c)) return false;
       if ((ignoreCase ? LowerOf(c) : c) != w) return false;

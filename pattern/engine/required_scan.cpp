@@ -158,7 +158,7 @@ bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit
     const TRequiredText& t = (*FTextList)[i];
     TVXDataCursor c(from);
     bool found = false;
-    if (!FindTextStart(*FData, t.Text, t.IgnoreCase, c, endLimit, found)) return false;
+    if (!FindTextStart(FFinder, *FData, t.Text, t.IgnoreCase, c, endLimit, found)) return false;
     where = found ? c.Position : -1;
   }
   place = {from, where};

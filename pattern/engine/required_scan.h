@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
+#include "foundations/editdata/find_text_paths.h"
 
 namespace scandroft {
 
@@ -107,6 +108,7 @@ class TRequiredScan {
   bool FBounded = false;  // the lead characters are known
   bool FKeyOutsideLead = false;  // and the key begins with none of them
   std::vector<std::uint8_t> FTail;  // places near a span's end, with the bytes after it
+  findtext::TBytesFinder FFinder;
 };
 
 }  // namespace scandroft

@@ -176,8 +176,8 @@ bool TByteSkipTable::SkipShortRuns(TVXEditorData& data, TVXDataCursor& pos, std:
   return true;
 }
 
-bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase, TVXDataCursor& pos,
-                   std::int64_t endLimit, bool& found) {
+bool FindTextStart(findtext::TBytesFinder& finder, TVXEditorData& data, const WideString& text, bool ignoreCase,
+                   TVXDataCursor& pos, std::int64_t endLimit, bool& found) {
   // The byte search obeys the data's abort flag, which the character scan
   // does not; a flag left set must not turn into "not found".
   if (text.empty() || data.AbortRequested.load(std::memory_order_relaxed)) return false;
@@ -202,7 +202,7 @@ bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase,
     if (end.Position < endLimit) data.AlignPosition(end, true);
     if (end.Position > endLimit || c.Position < pos.Position - overlap - 4) return false;
     std::int64_t at = -1;
-    if (c.Position >= end.Position || !findtext::FindInBytes(data, text, c, end.Position, ignoreCase, at))
+    if (c.Position >= end.Position || !finder.Find(data, text, c, end.Position, ignoreCase, at))
       return false;
     if (at >= 0 && at < pos.Position) return false;  // only before the start: let the characters decide
     if (at >= 0 || end.Position >= endLimit) {
@@ -214,7 +214,7 @@ bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase,
       return true;
     }
     from = std::max(from, end.Position - overlap);
-    window = std::min<std::int64_t>(window * 2, kChunk + overlap);
+    window = std::min<std::int64_t>(window * 8, kChunk + overlap);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
+#include "foundations/editdata/find_text_paths.h"
 #include "platform/strings.h"
 
 namespace scandroft {
@@ -98,8 +99,9 @@ bool StartPairFits(const std::vector<TStartPair>& pairs, WideChar first, WideCha
 // starts at or after pos and ends by endLimit, searched over stored bytes.
 // False when the byte path does not apply (pos unchanged); otherwise found
 // tells whether there was one, and pos is at its start when there was.
-bool FindTextStart(TVXEditorData& data, const WideString& text, bool ignoreCase, TVXDataCursor& pos,
-                   std::int64_t endLimit, bool& found);
+// The finder keeps what it prepared for the text between calls.
+bool FindTextStart(findtext::TBytesFinder& finder, TVXEditorData& data, const WideString& text, bool ignoreCase,
+                   TVXDataCursor& pos, std::int64_t endLimit, bool& found);
 
 // Whether the byte searches find c in UTF-8 by its one byte: an ASCII
 // character that, when case is ignored, no other code unit folds to.

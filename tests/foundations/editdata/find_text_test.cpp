@@ -7,6 +7,7 @@
 
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/find_text_paths.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "platform/strings.h"
 #include "tests/foundations/editdata/data_wrappers.h"
@@ -149,6 +150,19 @@ TEST(FindText, OverLongUtf8FormsAreFoundAsTheCharacterPathReadsThem) {
     TVXDataCursor c(0);
     EXPECT_EQ(d->FindText(u"AB", c, d->Size), 2);
     EXPECT_EQ(c.Position, 5);
+  }
+}
+
+// The same far from the end of longer data: the vector check of the bytes
+// must not judge by their last sixteen alone.
+TEST(FindText, OverLongFormsEarlyInLongerData) {
+  const AnsiString clean(40, 'z');
+  for (std::size_t at : {0, 10, 17, 40}) {
+    SCOPED_TRACE(at);
+    auto d = MakeBytes(clean.substr(0, at) + "\xC1\x81" "B" + clean, dfUTF8);
+    TVXDataCursor c(0);
+    EXPECT_EQ(d->FindText(u"AB", c, d->Size), static_cast<std::int64_t>(at));
+    EXPECT_EQ(c.Position, static_cast<std::int64_t>(at) + 3);
   }
 }
 
@@ -304,6 +318,45 @@ TEST(FindText, ForwardSearchFindsEveryOccurrenceInLongRuns) {
         ASSERT_EQ(got, want) << hay << " / " << text << (ignoreCase ? " ignoring case" : "");
       }
     }
+  }
+}
+
+// One finder kept across texts, case modes and formats must find what a new
+// one finds, and what the character path finds: what it prepared for one
+// of them must never serve another.
+TEST(FindText, AKeptFinderAgreesWithANewOne) {
+  std::mt19937 rng(11);
+  const TVXDataFormat formats[] = {dfWin1252, dfUTF8, dfUTF16LE, dfKOI8R};
+  const WideString texts[] = {u"ab", u"aB", u"ba", u"b", u"abba", u"\u00e9b"};
+  findtext::TBytesFinder kept;
+  for (int round = 0; round < 600; ++round) {
+    const TVXDataFormat format = formats[rng() % 4];
+    AnsiString chars(20 + rng() % 200, 'a');
+    for (char& c : chars) c = "abABab \xE9\xC9"[rng() % 9];
+    AnsiString bytes;
+    for (char c : chars) {
+      bytes += c;
+      if (format == dfUTF16LE) bytes += '\0';
+    }
+    auto d = MakeBytes(bytes, format);
+    const WideString& text = texts[rng() % 6];
+    const bool ignoreCase = rng() % 2 == 0;
+    const std::int64_t unit = format == dfUTF16LE ? 2 : 1;
+    const std::int64_t a = std::int64_t(rng() % chars.size()) * unit;
+    const std::int64_t b = std::int64_t(rng() % (chars.size() + 1)) * unit;
+    SCOPED_TRACE("round " + std::to_string(round));
+    TVXDataCursor c1(a), c2(a), c3(a);
+    d->LocateCursor(c1);
+    d->LocateCursor(c2);
+    d->LocateCursor(c3);
+    std::int64_t f1 = -2, f2 = -2;
+    const bool applies = kept.Find(*d, text, c1, b, ignoreCase, f1);
+    ASSERT_EQ(applies, findtext::FindInBytes(*d, text, c2, b, ignoreCase, f2));
+    if (!applies) continue;
+    EXPECT_EQ(f1, f2);
+    EXPECT_EQ(c1.Position, c2.Position);
+    EXPECT_EQ(f1, findtext::FindByCharacters(*d, text, c3, b, ignoreCase));
+    EXPECT_EQ(c1.Position, c3.Position);
   }
 }
 

@@ -79,7 +79,7 @@ struct TFormatCase {
 
 const TFormatCase kFormats[] = {
     {dfUTF8, "UTF-8", true},          {dfWin1252, "win1252", true}, {dfWin1254, "win1254", true},
-    {dfDOS864, "DOS 864", true},      {dfEBCDIC037, "EBCDIC 037", true},
+    {dfDOS864, "DOS 864", true},      {dfEBCDIC037, "EBCDIC 037", true}, {dfISO8859_1, "ISO 8859-1", true},
     {dfUTF16LE, "UTF-16 LE", false},
 };
 
