@@ -16,20 +16,17 @@
 #include "foundations/foundations.h"
 #include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/data_format.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/streams.h"
 
 using namespace scandroft;
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using fuzz::Check;
 
 std::vector<TVXDataFormat> Formats() {
-  std::vector<TVXDataFormat> r;
-  for (int v = 0; v < kDataFormatCount; ++v)
-    if (IsDefinedFormat(v)) r.push_back(static_cast<TVXDataFormat>(v));
+  std::vector<TVXDataFormat> r = fuzz::DefinedFormats();
   // An undefined value must not crash the decoder either.
   r.push_back(static_cast<TVXDataFormat>(54));
   return r;

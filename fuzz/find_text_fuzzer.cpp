@@ -18,21 +18,13 @@
 #include "foundations/foundations.h"
 #include "foundations/unicode/data_format.h"
 #include "foundations/unicode/unicode_tables.h"
+#include "fuzz/fuzz_support.h"
 
 using namespace scandroft;
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-std::vector<TVXDataFormat> Formats() {
-  std::vector<TVXDataFormat> r;
-  for (int v = 0; v < kDataFormatCount; ++v)
-    if (IsDefinedFormat(v)) r.push_back(static_cast<TVXDataFormat>(v));
-  return r;
-}
+using fuzz::Check;
 
 // Characters a text is made of: ASCII letters in both cases, letters whose
 // lower case is ASCII or lies elsewhere (Kelvin sign, dotted I, sharp s),
@@ -64,7 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::vector<TVXDataFormat> kFormats = Formats();
+  static const std::vector<TVXDataFormat> kFormats = fuzz::DefinedFormats();
   if (size < 4) return 0;
   const TVXDataFormat format = kFormats[data[0] % kFormats.size()];
   const bool ignoreCase = data[1] & 1, backward = data[1] & 2, fromData = data[1] & 4;
