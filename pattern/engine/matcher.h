@@ -185,8 +185,8 @@ class TPatternMatcher {
   bool FRunTextsKnown = false;
   std::int32_t FRunTextRequired = -1;  // the run text's place among the required texts
   TVXDataFormat FRunTextsFormat = dfBytes;
-  findtext::TBytesFinder FTextFinder;
-  bool FAsciiBytes = false;  // a byte below 0x80 is that character (in this search)  // the byte search of a text token or the run text
+  findtext::TBytesFinder FTextFinder;  // the byte search of a text token or the run text
+  bool FAsciiBytes = false;  // a byte below 0x80 is that character (in this search)
   bool FStartTextsOn = false;  // in this search
   // The match FStartTexts found whole at FFoundAt (-1: none).
   std::int64_t FFoundAt = -1, FFoundEnd = -1;

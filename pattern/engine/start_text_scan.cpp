@@ -130,7 +130,8 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
     std::sort(lower.begin(), lower.end());
     // Sorted, a text that begins with another follows it at once.
     for (std::size_t i = 1; i < lower.size() && FFoundIsWhole; ++i) {
-      const std::vector<std::uint8_t>&x = lower[i - 1], &y = lower[i];
+      const std::vector<std::uint8_t>& x = lower[i - 1];
+      const std::vector<std::uint8_t>& y = lower[i];
       FFoundIsWhole = x.size() > y.size() || !std::equal(x.begin(), x.end(), y.begin());
     }
   }
