@@ -8,12 +8,6 @@
 
 namespace scandroft {
 
-namespace {
-
-constexpr std::uint32_t kNoChar = 0x10000;
-
-}  // namespace
-
 void TByteRuns::Reset(std::uint64_t serial, TVXDataFormat format) {
   if (FKnown && serial == FSerial && format == FFormat) return;
   FKnown = true;
@@ -21,19 +15,11 @@ void TByteRuns::Reset(std::uint64_t serial, TVXDataFormat format) {
   FFormat = format;
   FEntries.clear();
   FCache.fill({});
-  const TVXCharDecoder dec = CharDecoderFor(format);
-  FUsable = true;
+  FUsable = LoneByteChars(format, FChars);
   for (int b = 0; b < 256; ++b) {
-    std::uint32_t c = kNoChar;
-    switch (dec.Kind) {
-      case TVXDecodeKind::Latin1: c = std::uint32_t(b); break;
-      case TVXDecodeKind::Table8: c = dec.Table[b]; break;
-      case TVXDecodeKind::UTF8: c = b < 0x80 ? std::uint32_t(b) : kNoChar; break;
-      default: FUsable = false;
-    }
     // A surrogate half would pair with the character after it.
-    if (c >= 0xD800 && c <= 0xDFFF) c = kNoChar;
-    FChars[b] = c;
+    std::uint32_t& c = FChars[b];
+    if (!FUsable || (c >= 0xD800 && c <= 0xDFFF)) c = kNoChar;
     FWhole[b] = c < kNoChar;
   }
 }

@@ -34,8 +34,6 @@ namespace scandroft {
 
 namespace {
 
-constexpr std::uint32_t kNoChar = 0x10000;
-
 bool IsBreak(std::uint32_t c) {
   return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
@@ -59,16 +57,8 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const st
   const TVXCharDecoder dec = CharDecoderFor(data->Format);
   FUtf8 = dec.Kind == TVXDecodeKind::UTF8;
   std::array<std::uint32_t, 256>& chars = FChars;
-  FUsable = true;
+  FUsable = LoneByteChars(data->Format, chars);
   FKey = -1;
-  for (int b = 0; b < 256; ++b) {
-    switch (dec.Kind) {
-      case TVXDecodeKind::Latin1: chars[b] = std::uint32_t(b); break;
-      case TVXDecodeKind::Table8: chars[b] = dec.Table[b]; break;
-      case TVXDecodeKind::UTF8: chars[b] = b < 0x80 ? std::uint32_t(b) : kNoChar; break;
-      default: FUsable = false;
-    }
-  }
   FTexts.clear();
   for (const TRequiredText& t : texts) {
     TTextBytes& tb = FTexts.emplace_back();

@@ -24,7 +24,6 @@ namespace scandroft {
 
 namespace {
 
-constexpr std::uint32_t kNoChar = 0x10000;
 // The caller polls for an abort between two calls of Skip.
 constexpr std::int64_t kChunk = 1 << 20;
 // Small, so that the tests' short data crosses windows too.
@@ -49,22 +48,24 @@ bool CodePointAccepts(const TPatternToken& t, char32_t c) {
   return SingleCharAccepts(t, static_cast<WideChar>(0xD800 + ((c - 0x10000) >> 10)));
 }
 
-bool TByteSkipTable::DecodeBytes() {
-  const TVXCharDecoder dec = CharDecoderFor(FFormat);
+bool LoneByteChars(TVXDataFormat format, std::array<std::uint32_t, 256>& chars) {
+  const TVXCharDecoder dec = CharDecoderFor(format);
   switch (dec.Kind) {
     case TVXDecodeKind::Latin1:
-      for (int b = 0; b < 256; ++b) FChars[b] = static_cast<std::uint32_t>(b);
+      for (int b = 0; b < 256; ++b) chars[b] = static_cast<std::uint32_t>(b);
       return true;
     case TVXDecodeKind::Table8:
-      for (int b = 0; b < 256; ++b) FChars[b] = dec.Table[b];
+      for (int b = 0; b < 256; ++b) chars[b] = dec.Table[b];
       return true;
     case TVXDecodeKind::UTF8:
-      for (int b = 0; b < 256; ++b) FChars[b] = b < 0x80 ? static_cast<std::uint32_t>(b) : kNoChar;
+      for (int b = 0; b < 256; ++b) chars[b] = b < 0x80 ? static_cast<std::uint32_t>(b) : kNoChar;
       return true;
     default:
       return false;
   }
 }
+
+bool TByteSkipTable::DecodeBytes() { return LoneByteChars(FFormat, FChars); }
 
 void TByteSkipTable::PreparePairs(const std::vector<TStartPair>* pairs) {
   FHasPairs = pairs && !pairs->empty();

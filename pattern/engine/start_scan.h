@@ -27,6 +27,13 @@ bool SingleCharAccepts(const TPatternToken& t, WideChar c);
 // high surrogate and belongs to a class only as a code point.
 bool CodePointAccepts(const TPatternToken& t, char32_t c);
 
+// A byte that is no whole character on its own (part of a longer one).
+constexpr std::uint32_t kNoChar = 0x10000;
+// What each byte of the format reads as on its own (kNoChar: only as part
+// of a longer character); false when the format's bytes cannot be read one
+// by one at all (UTF-16, UTF-32, double-byte code pages).
+bool LoneByteChars(TVXDataFormat format, std::array<std::uint32_t, 256>& chars);
+
 // Bytes that stand for one whole character which the scan's test rejects,
 // built once per test and data format.
 class TByteSkipTable {

@@ -27,7 +27,6 @@ namespace scandroft {
 
 namespace {
 
-constexpr std::uint32_t kNoChar = 0x10000;
 constexpr std::uint8_t kOther = 0x80;
 // Places searched per call, so that the matcher can poll for an abort.
 constexpr std::int64_t kChunk = 1 << 20;
@@ -75,12 +74,11 @@ bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
   FDoubtFrom = FDoubtTo = FDoubtAt = -1;
   const TVXCharDecoder dec = CharDecoderFor(data->Format);
   FUtf8 = dec.Kind == TVXDecodeKind::UTF8;
-  FUsable = dec.Kind == TVXDecodeKind::Latin1 || dec.Kind == TVXDecodeKind::Table8 || FUtf8;
+  std::array<std::uint32_t, 256> chars;
+  FUsable = LoneByteChars(data->Format, chars);
   if (!FUsable || pattern->FStartTexts.empty()) return FUsable = false;
   for (int b = 0; b < 256; ++b) {
-    std::uint32_t c = kNoChar;
-    if (dec.Kind == TVXDecodeKind::Latin1 || (FUtf8 && b < 0x80)) c = std::uint32_t(b);
-    else if (dec.Kind == TVXDecodeKind::Table8) c = dec.Table[b];
+    const std::uint32_t c = chars[b];
     const std::uint32_t lower = c < kNoChar ? UnicodeLowerTable[c] : kNoChar;
     FExact[b] = c < 0x80 ? std::uint8_t(c) : kOther;
     FFolded[b] = lower < 0x80 ? std::uint8_t(lower) : kOther;
