@@ -4,6 +4,7 @@
 #include "editor_model/caret_pos.h"
 #include "editor_model/code_units.h"
 #include "editor_model/undo.h"
+#include "editor_model/view/editor_shortcuts.h"
 #include "editor_model/view/editor_view.h"
 #include "editor_model/viewable_editor.h"
 
@@ -12,10 +13,6 @@ namespace scandroft {
 namespace {
 
 constexpr TShift kModifiers = ssShift | ssCtrl | ssAlt;
-
-constexpr TShortCut Ctrl(char letter) { return scCtrl | KeyOfLetter(letter); }
-constexpr TShortCut CtrlShift(char letter) { return scCtrl | scShift | KeyOfLetter(letter); }
-constexpr TShortCut CtrlAlt(TKey key) { return scCtrl | scAlt | key; }
 
 }  // namespace
 
@@ -35,19 +32,8 @@ void TVXEditorView::RedoStep() {
   if (HasRedo()) Model()->Undo->Redo();
 }
 
-// The table HandleShortCut runs.
-constexpr TShortCut kEditorShortCuts[] = {
-    Ctrl('Z'),      Ctrl('R'),      Ctrl('X'),      CtrlShift('X'), Ctrl('C'),
-    CtrlShift('C'), Ctrl('V'),      CtrlShift('V'), Ctrl('A'),      Ctrl('Y'),
-    CtrlShift('Y'), CtrlShift('B'), CtrlShift('E'), CtrlShift('D'), Ctrl('D'),
-    Ctrl('M'),      CtrlAlt('B'),   CtrlAlt('E'),   scShift | (vkF1 + 4),
-    CtrlAlt(vkDown), CtrlAlt(vkUp),
-};
-
 bool TVXEditorView::IsShortCut(TShortCut shortCut) {
-  for (TShortCut entry : kEditorShortCuts)
-    if (entry == shortCut) return true;
-  return false;
+  return EditorShortCuts().CommandOf(shortCut) != escNone;
 }
 
 bool TVXEditorView::TakesKey(TKey key, TShift shift) const {
@@ -81,38 +67,39 @@ bool TVXEditorView::TakesKey(TKey key, TShift shift) const {
 bool TVXEditorView::HandleShortCut(TShortCut shortCut) {
   TVXViewableEditor* m = Model();
   if (!m) return false;
-  switch (shortCut) {
-    case Ctrl('Z'): UndoStep(); break;
-    case Ctrl('R'): RedoStep(); break;
-    case Ctrl('X'): m->CutToClipboard(false); break;
-    case CtrlShift('X'): m->CutToClipboard(true); break;
-    case Ctrl('C'): m->CopyToClipboard(false); break;
-    case CtrlShift('C'): m->CopyToClipboard(true); break;
-    case Ctrl('V'): m->PasteFromClipboard(false); break;
-    case CtrlShift('V'): m->PasteFromClipboard(true); break;
-    case Ctrl('A'): m->SelectAll(); break;
-    case Ctrl('Y'): m->DeleteLine(); break;
-    case CtrlShift('Y'): m->DuplicateLine(); break;
-    case CtrlShift('B'): m->BeginSelection(); break;
-    case CtrlShift('E'): m->EndSelection(); break;
-    case CtrlShift('D'): m->ExpandSelection(false, m->GetSelection().Rectangular); break;
-    case Ctrl('D'): m->DuplicateSelection(nullptr); break;
-    case Ctrl('M'): m->MoveSelection(nullptr); break;
-    case CtrlAlt('B'):
-    case CtrlAlt('E'):
+  const TEditorShortCutCommand command = EditorShortCuts().CommandOf(shortCut);
+  switch (command) {
+    case escUndo: UndoStep(); break;
+    case escRedo: RedoStep(); break;
+    case escCut: m->CutToClipboard(false); break;
+    case escCutAppend: m->CutToClipboard(true); break;
+    case escCopy: m->CopyToClipboard(false); break;
+    case escCopyAppend: m->CopyToClipboard(true); break;
+    case escPaste: m->PasteFromClipboard(false); break;
+    case escPasteSwap: m->PasteFromClipboard(true); break;
+    case escSelectAll: m->SelectAll(); break;
+    case escDeleteLine: m->DeleteLine(); break;
+    case escDuplicateLine: m->DuplicateLine(); break;
+    case escBeginSelection: m->BeginSelection(); break;
+    case escEndSelection: m->EndSelection(); break;
+    case escExpandSelection: m->ExpandSelection(false, m->GetSelection().Rectangular); break;
+    case escDuplicateSelection: m->DuplicateSelection(nullptr); break;
+    case escMoveSelection: m->MoveSelection(nullptr); break;
+    case escGoToSelectionStart:
+    case escGoToSelectionEnd:
       if (m->HasSelection()) {
         const TSelectionRange& sel = m->GetSelection();
         // A copy: moving the caret may change the selection it came from.
         std::unique_ptr<TCaretPos> pos =
-            (shortCut == CtrlAlt('B') ? sel.GetStart() : sel.GetEnd()).Clone();
+            (command == escGoToSelectionStart ? sel.GetStart() : sel.GetEnd()).Clone();
         m->SetCaret(*pos);
         m->ScrollToCaretCentered(true);
       }
       break;
-    case scShift | (vkF1 + 4): m->GoToPrevEditPos(); break;
-    case CtrlAlt(vkDown): m->InstantSearch(false); break;
-    case CtrlAlt(vkUp): m->InstantSearch(true); break;
-    default: return false;
+    case escGoToPrevEditPos: m->GoToPrevEditPos(); break;
+    case escInstantSearchForward: m->InstantSearch(false); break;
+    case escInstantSearchBackward: m->InstantSearch(true); break;
+    case escNone: return false;
   }
   return true;
 }
