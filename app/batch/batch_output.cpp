@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/streams.h"
 
 namespace scandroft {
 
@@ -30,14 +31,13 @@ WideString OneLine(WideString text) {
 
 }  // namespace
 
-void WriteResultsListing(const TScandroftResults& results, const std::string& fileName,
-                         TVXDataFormat format) {
-  WideString text;
+void ForEachListingLine(const TScandroftResults& results,
+                        const std::function<bool(const WideString& line)>& line) {
   for (int i = 0; i < results.FileCount(); ++i) {
     const TResultsFile& file = *results.Files(i);
     const WideString path = Utf8ToWide(file.FileName());
     if (file.ErrorType() != etNone) {
-      text += path + u": " + Utf8ToWide(file.ErrorMessage()) + u"\n";
+      if (!line(path + u": " + Utf8ToWide(file.ErrorMessage()))) return;
       continue;
     }
     bool listed = false;
@@ -46,26 +46,57 @@ void WriteResultsListing(const TScandroftResults& results, const std::string& fi
       if (!section.Data() || section.MatchCount() == 0) continue;
       WideString sectionText;
       section.Data()->GetAllText(sectionText);
-      text += path + u":" + Utf8ToWide(std::to_string(section.Number())) + u":" +
-              OneLine(std::move(sectionText)) + u"\n";
+      if (!line(path + u":" + Utf8ToWide(std::to_string(section.Number())) + u":" +
+                OneLine(std::move(sectionText))))
+        return;
       listed = true;
     }
     // A find counts no matches: its files are listed by name alone.
-    if (!listed && file.MatchCount() > 0)
-      text += path + u":" + Utf8ToWide(std::to_string(file.MatchCount())) + u"\n";
-    else if (!listed && file.Matched())
-      text += path + u"\n";
+    if (!listed && file.MatchCount() > 0) {
+      if (!line(path + u":" + Utf8ToWide(std::to_string(file.MatchCount())))) return;
+    } else if (!listed && file.Matched()) {
+      if (!line(path)) return;
+    }
   }
+}
+
+void WriteResultsListing(const TScandroftResults& results, const std::string& fileName,
+                         TVXDataFormat format) {
+  WideString text;
+  ForEachListingLine(results, [&](const WideString& line) {
+    text += line;
+    text += u'\n';
+    return true;
+  });
   AnsiString bytes = EncodeText(text, format);
   // UTF-16 and UTF-32 readers need the mark; UTF-8 text on Linux goes without.
   if (IsBOMFormat(format) && format != dfUTF8) bytes.insert(0, EncodeText(u"\uFEFF", format));
   AtomicWriteFile(fileName, bytes);
 }
 
+void SaveRunResults(const std::string& fileName, TVXDataFormat format,
+                    const TScandroftFileSelection& selection, const TScandroftAction& action,
+                    TScandroftResults& results, const TResultsOptions& options) {
+  std::string extension = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : "";
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (extension == ".mxr")
+    SaveResultsFile(fileName, selection, action, results, options);
+  else
+    WriteResultsListing(results, fileName, format);
+}
+
 std::string DefaultUndoHistoryFile() {
   const std::string folder =
       ProgramOnRemovableDrive() ? ProgramFolder() : UserDocumentsFolder() + "/";
   return folder + "Scandroft 3 Undo History.mxu";
+}
+
+std::unique_ptr<TUndoAction> ReadRefusedRecord(const std::string& historyFile,
+                                               TMemoryStream& refused) {
+  refused.SetPosition(0);
+  std::unique_ptr<TScandroftUndo> history = TScandroftUndo::CreateFromStream(historyFile, refused);
+  if (history->Count() == 0) throw Exception("The refused undo record cannot be read back.");
+  return history->ExtractAction(0);
 }
 
 std::string SaveRecordBeside(const std::string& historyFile, std::unique_ptr<TUndoAction> record) {

@@ -2,15 +2,26 @@
 // results, an undo record the manager could not take, the default history.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "foundations/unicode/data_format.h"
+#include "model/types/results_options.h"
+#include "platform/strings.h"
 
 namespace scandroft {
 
+class TScandroftAction;
+class TScandroftFileSelection;
+class TMemoryStream;
 class TScandroftResults;
 class TUndoAction;
+
+// The lines of the listing below, each without its line break, until line
+// returns false.
+void ForEachListingLine(const TScandroftResults& results,
+                        const std::function<bool(const WideString& line)>& line);
 
 // "path:number:text" per section, "path:count" per file with matches but no
 // sections, "path" per file a find matched, "path: message" per error; LF line breaks, encoded in format
@@ -19,10 +30,22 @@ class TUndoAction;
 void WriteResultsListing(const TScandroftResults& results, const std::string& fileName,
                          TVXDataFormat format);
 
+// A run's results saved as the command line's "save" asks: a results file
+// when the name ends in ".mxr" (in any case), else the listing above.
+// Raises Exception when the file cannot be written.
+void SaveRunResults(const std::string& fileName, TVXDataFormat format,
+                    const TScandroftFileSelection& selection, const TScandroftAction& action,
+                    TScandroftResults& results, const TResultsOptions& options);
+
 // The history file a run records into when none is named: "Scandroft 3 Undo
 // History.mxu" beside the program in portable mode, else in the user's
 // documents folder.
 std::string DefaultUndoHistoryFile();
+
+// The record in the one-action history the undo manager gave back when it
+// refused it. Raises Exception when it cannot be read.
+std::unique_ptr<TUndoAction> ReadRefusedRecord(const std::string& historyFile,
+                                               TMemoryStream& refused);
 
 // Saves the record as a history of its own in a new file beside
 // historyFile ("NAME-1.mxu", "NAME-2.mxu", ...); returns its name. Raises

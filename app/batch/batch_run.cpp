@@ -4,22 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/batch/batch_output.h"
 #include "app/batch/compile_errors.h"
+#include "app/batch/selection_checks.h"
 #include "app/cmdline/command_line.h"
 #include "conversion/converter.h"
-#include "engine/placeholders/search_errors.h"
 #include "engine/run/batch_runner.h"
 #include "model/action/action.h"
 #include "model/library/library.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
-#include "model/selection/fs_archive.h"
-#include "model/selection/fs_drive.h"
-#include "model/selection/fs_item.h"
-#include "model/selection/fs_network.h"
 #include "model/stored/stored_files.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
@@ -74,7 +71,7 @@ class TBatchRun {
 int TBatchRun::Run(const std::vector<std::string>& arguments) {
   FLine.Parse(arguments);
   if (!FLine.ErrorMessage.empty()) {
-    Tell("Invalid command line", FLine.ErrorMessage);
+    Tell(kCommandLineErrorTitle, FLine.ErrorMessage);
     return 2;
   }
   if (!StartUp() || !OpenFiles()) return 2;
@@ -91,10 +88,8 @@ int TBatchRun::Run(const std::vector<std::string>& arguments) {
 }
 
 bool TBatchRun::StartUp() {
-  if (!FileExists(ProgramFolder() + "ScandroftUndoManager")) {
-    Tell("Cannot find ScandroftUndoManager",
-         "The file ScandroftUndoManager is missing.  This file is an essential part of "
-         "Scandroft.\n\nPlease reinstall Scandroft from the package it came with.");
+  if (!UndoManagerBesideProgram()) {
+    Tell(kMissingManagerTitle, kMissingManagerText);
     return false;
   }
   try {
@@ -154,33 +149,22 @@ bool TBatchRun::TakeSelection() {
   return true;
 }
 
-bool CheckMasks(TFSFolder& folder) {
-  if (folder.Marked()) {
-    bool isInclude;
-    std::string message;
-    int position, length;
-    if (!folder.GetMaskError(isInclude, message, position, length)) {
-      Tell("Invalid file mask", message);
-      return false;
-    }
-  }
-  for (int i = 0; i < folder.FolderCount(); ++i)
-    if (!CheckMasks(*folder.Folders(i))) return false;
-  for (int i = 0; i < folder.ArchiveCount(); ++i)
-    if (!CheckMasks(*folder.Archives(i))) return false;
-  return true;
-}
-
 bool TBatchRun::ValidateSelection() {
-  if (!FSelection || !FSelection->HasMarks()) {
-    Tell("No files included in the search",
-         "Please mark one or more files or folders to include them in the search: name a folder, "
-         "a file selection, or an action file that holds one.");
-    return false;
+  TSelectionProblem problem;
+  if (FSelection)
+    problem = FindSelectionProblem(*FSelection);
+  else
+    problem.Kind = spNothingMarked;
+  switch (problem.Kind) {
+    case spNone: return true;
+    case spNothingMarked:
+      Tell("No files included in the search",
+           "Please mark one or more files or folders to include them in the search: name a "
+           "folder, a file selection, or an action file that holds one.");
+      return false;
+    case spInvalidMask: Tell("Invalid file mask", problem.Message); return false;
   }
-  for (int i = 0; i < FSelection->DriveCount(); ++i)
-    if (!CheckMasks(*FSelection->Drives(i))) return false;
-  return !FSelection->Network() || CheckMasks(*FSelection->Network());
+  return false;
 }
 
 int TBatchRun::RunAction(TExecutionMode mode) {
@@ -198,14 +182,11 @@ int TBatchRun::RunAction(TExecutionMode mode) {
     core.SetFileSelection(*FSelection);
     FSelection->ClearResults();
     core.Prepare();
-  } catch (const ESearchTextException& e) {
-    Tell(SearchTextErrorTitle(e, *FAction), SearchTextErrorMessage(e, *FAction));
-    return 2;
-  } catch (const EMXMRegexParser& e) {
-    Tell("Regular Expression Syntax Error", e.Message());
-    return 2;
   } catch (const Exception& e) {
-    Tell("Cannot run the action", e.Message());
+    if (std::optional<TPrepareError> error = DescribePrepareError(e, *FAction))
+      Tell(error->Title, error->Message);
+    else
+      Tell("Cannot run the action", e.Message());
     return 2;
   }
   // A preview writes nothing, so it needs no undo manager.
@@ -264,10 +245,7 @@ bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record) {
     if (FUndoClient && FUndoClient->WaitUntilReady()) {
       std::unique_ptr<TMemoryStream> refused = FUndoClient->AddUndoRecord(std::move(record));
       if (!refused) return true;
-      refused->SetPosition(0);
-      std::unique_ptr<TScandroftUndo> history = TScandroftUndo::CreateFromStream(FHistoryFile, *refused);
-      if (history->Count() == 0) throw Exception("the refused record cannot be read back");
-      record = history->ExtractAction(0);
+      record = ReadRefusedRecord(FHistoryFile, *refused);
     }
     if (!record) throw Exception("the undo record was lost");
     const std::string saved = SaveRecordBeside(FHistoryFile, std::move(record));
@@ -281,14 +259,8 @@ bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record) {
 
 bool TBatchRun::Save(const TScandroftFileSelection& selection, TScandroftResults& results) {
   try {
-    const std::string& name = FLine.SaveFile;
-    const bool resultsFile =
-        name.size() >= 4 && (name.compare(name.size() - 4, 4, ".mxr") == 0 ||
-                             name.compare(name.size() - 4, 4, ".MXR") == 0);
-    if (resultsFile)
-      SaveResultsFile(name, selection, *FAction, results, FLine.DisplayOptions);
-    else
-      WriteResultsListing(results, name, FLine.SaveFormat);
+    SaveRunResults(FLine.SaveFile, FLine.SaveFormat, selection, *FAction, results,
+                   FLine.DisplayOptions);
     return true;
   } catch (const Exception& e) {
     Tell("Cannot save the results", e.Message());
@@ -301,6 +273,12 @@ bool TBatchRun::Save(const TScandroftFileSelection& selection, TScandroftResults
 int RunBatchCommandLine(const std::vector<std::string>& arguments) {
   TBatchRun run;
   return run.Run(arguments);
+}
+
+bool UndoManagerBesideProgram() { return FileExists(ProgramFolder() + "ScandroftUndoManager"); }
+
+bool StartsBatchRun(const std::vector<std::string>& arguments, bool noDisplay) {
+  return noDisplay || CommandLineAsksToQuit(arguments);
 }
 
 bool NoDisplay() {

@@ -19,4 +19,17 @@ int RunBatchCommandLine(const std::vector<std::string>& arguments);
 // WAYLAND_DISPLAY or QT_QPA_PLATFORM).
 bool NoDisplay();
 
+// A start is a batch run when the command line asks for "quit" or there is
+// no display; any other start opens the window (and no window quits after
+// a run).
+bool StartsBatchRun(const std::vector<std::string>& arguments, bool noDisplay);
+
+// The undo manager stands beside the program; without it nothing starts,
+// and the user is told in these words.
+bool UndoManagerBesideProgram();
+inline constexpr char kMissingManagerTitle[] = "Cannot find ScandroftUndoManager";
+inline constexpr char kMissingManagerText[] =
+    "The file ScandroftUndoManager is missing.  This file is an essential part of "
+    "Scandroft.\n\nPlease reinstall Scandroft from the package it came with.";
+
 }  // namespace scandroft

@@ -5,6 +5,15 @@
 
 namespace scandroft {
 
+std::string EditBoxName(int editIndex) {
+  static const char* const kBoxes[] = {
+      "EditSearchText", "EditReplaceText", "EditReplaceText2", "EditReplaceText3",
+      "EditExtraText",  "EditExtraReplace", "EditSectionText",  "EditSectionCollect",
+  };
+  if (editIndex < 0 || editIndex >= static_cast<int>(std::size(kBoxes))) return {};
+  return kBoxes[editIndex];
+}
+
 std::string SearchTextErrorTitle(const ESearchTextException& e, const TScandroftAction& action) {
   if (e.EditIndex == 1)
     return action.ActionType == atReplace ? "Incorrectly delimited replacement text"
@@ -44,6 +53,28 @@ std::string SearchTextErrorMessage(const ESearchTextException& e, const TScandro
              "section to be searched through.";
   }
   return {};
+}
+
+std::optional<TPrepareError> DescribePrepareError(const std::exception& e,
+                                                  const TScandroftAction& action) {
+  TPrepareError error;
+  if (const auto* text = dynamic_cast<const ESearchTextException*>(&e)) {
+    error.EditIndex = text->EditIndex;
+    error.StartPos = text->StartPos;
+    error.EndPos = text->EndPos;
+    error.Title = SearchTextErrorTitle(*text, action);
+    error.Message = SearchTextErrorMessage(*text, action);
+  } else if (const auto* regex = dynamic_cast<const EMXMRegexParser*>(&e)) {
+    error.EditIndex = regex->EditIndex;
+    error.StartPos = regex->StartPos();
+    error.EndPos = regex->EndPos();
+    error.Title = kRegexSyntaxErrorTitle;
+    error.Message = regex->Message();
+  } else {
+    return std::nullopt;
+  }
+  error.EditBox = EditBoxName(error.EditIndex);
+  return error;
 }
 
 }  // namespace scandroft

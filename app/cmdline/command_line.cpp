@@ -128,6 +128,8 @@ void TScandroftCommandLine::Parse(const std::vector<std::string>& arguments) {
         ParseFileArgument(joined);
       }
     }
+    // A scan reads on past a fault: "quit" after it still counts.
+    if (FScanOnly) ErrorMessage.clear();
   }
   if (ErrorMessage.empty()) ParseFileArguments(collected);
 }
@@ -281,7 +283,9 @@ bool TScandroftCommandLine::ParseSelectionOption(const std::string& name, TToken
     else
       GetFileSelection().SetSearchArchives(value);
   } else if (name == "folder" || name == "folderrecurse") {
-    if (tokens.HasNext()) AddFolders(GetFileSelection(), tokens.Next(), name == "folderrecurse");
+    if (!tokens.HasNext()) return true;
+    const std::string list = tokens.Next();
+    if (!FScanOnly) AddFolders(GetFileSelection(), list, name == "folderrecurse");
   } else if (name == "masks") {
     std::vector<std::string> values;
     while (values.size() < 3 && tokens.HasNext()) values.push_back(tokens.Next());
@@ -392,7 +396,9 @@ void TScandroftCommandLine::LoadResultsFileNow() {
 }
 
 TScandroftAction& TScandroftCommandLine::GetAction() {
-  if (!ActionFile.empty()) {
+  if (FScanOnly) {
+    if (!Action) Action = std::make_unique<TScandroftAction>();
+  } else if (!ActionFile.empty()) {
     LoadActionFileNow();
   } else if (!Action) {
     if (!ResultsFile.empty()) LoadResultsFileNow();
@@ -402,7 +408,9 @@ TScandroftAction& TScandroftCommandLine::GetAction() {
 }
 
 TScandroftFileSelection& TScandroftCommandLine::GetFileSelection() {
-  if (!FileSelectionFile.empty()) {
+  if (FScanOnly) {
+    if (!FileSelection) FileSelection = std::make_unique<TScandroftFileSelection>();
+  } else if (!FileSelectionFile.empty()) {
     std::unique_ptr<TScandroftFileSelection> selection;
     LoadFileSelectionFile(FileSelectionFile, selection);
     FileSelection = std::move(selection);
@@ -413,6 +421,13 @@ TScandroftFileSelection& TScandroftCommandLine::GetFileSelection() {
     if (!FileSelection) FileSelection = std::make_unique<TScandroftFileSelection>();
   }
   return *FileSelection;
+}
+
+bool CommandLineAsksToQuit(const std::vector<std::string>& arguments) {
+  TScandroftCommandLine line;
+  line.FScanOnly = true;
+  line.Parse(arguments);
+  return line.Quit;
 }
 
 bool TScandroftCommandLine::LoadPendingResults() {

@@ -21,6 +21,9 @@ class TScandroftAction;
 class TScandroftFileSelection;
 class TScandroftResults;
 
+// The caption of the message that shows ErrorMessage.
+inline constexpr char kCommandLineErrorTitle[] = "Invalid command line";
+
 class TScandroftCommandLine {
  public:
   TScandroftCommandLine();
@@ -77,7 +80,15 @@ class TScandroftCommandLine {
   void ParseSave(TTokens& tokens);
   void LoadActionFileNow();
   void LoadResultsFileNow();
+
+  // Reading options only: no file is loaded and no folder marked.
+  bool FScanOnly = false;
+  friend bool CommandLineAsksToQuit(const std::vector<std::string>& arguments);
 };
+
+// Whether the arguments hold the option "quit", read as Parse reads them
+// (a search text "-quit" is no option) but without loading any file.
+bool CommandLineAsksToQuit(const std::vector<std::string>& arguments);
 
 // True for the option names of the table; the program's other options
 // ("uninstall") are not among them.
