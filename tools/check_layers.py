@@ -9,8 +9,9 @@ there is any. Faults:
     sideways), by the table below;
   - an include of another folder's internal header (a name ending in
     "_internal.h": only files of its own folder may include it);
-  - a Qt include (<Q...>, <Qt...>) outside the qt/ folders, app/, their
-    tests and the Qt tools (tools/editdemo, tools/printtool);
+  - a Qt include (<Q...>, <Qt...>) outside the qt/ folders, the window
+    (app/window/ and app/main.cpp), their tests and the Qt tools
+    (tools/editdemo, tools/printtool);
   - a quoted include that is not a path from the top of the tree;
   - a source file in a folder that has no line in the table.
 """
@@ -58,7 +59,11 @@ engine/run:             engine/matching
 engine:                 engine/run
 undomanager:            pattern model
 # ---- programs and developer folders
-app:                    *
+app/cmdline:            model
+app/batch:              app/cmdline engine conversion ui
+app/panes:              app/batch
+app/window:             app/panes *
+app:                    app/window *
 tools:                  *
 bench:                  *
 fuzz:                   *
@@ -154,8 +159,9 @@ QT_TOOLS = {"editdemo", "printtool"}
 
 def qt_allowed(path):
     parts = path.split("/")
-    return (parts[0] == "app" or "qt" in parts[:-1]
-            or (parts[0] == "tests" and parts[1:2] == ["app"])
+    return ((parts[0] == "app" and (len(parts) == 2 or parts[1] == "window"))
+            or "qt" in parts[:-1]
+            or (parts[0] == "tests" and parts[1:3] == ["app", "window"])
             or (parts[0] == "tools" and len(parts) > 2 and parts[1] in QT_TOOLS))
 
 
@@ -174,7 +180,7 @@ def check_file(root, path, tops, faults):
             where = f"{path}:{number}"
             if bracket == "<":
                 if QT_HEADER.match(target) and not qt_allowed(path):
-                    faults.append(f"{where}: Qt header <{target}> outside the qt/ folders and app/")
+                    faults.append(f"{where}: Qt header <{target}> outside the qt/ folders and app/window/")
                 continue
             if target.split("/")[0] not in tops:
                 faults.append(f'{where}: "{target}" is not a path from the top of the tree')

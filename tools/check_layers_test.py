@@ -29,6 +29,9 @@ TREE = {
     "model/qt/view.cpp": ['"model/action/action.h"', "<QtWidgets/QWidget>"],
     "conversion/convert.cpp": ['"foundations/editdata/data.h"', '"pattern/engine/scan.h"'],
     "app/main.cpp": ['"model/qt/view.h"', '"conversion/convert.h"', "<QApplication>"],
+    "app/window/form.cpp": ['"app/panes/rules.h"', "<QMainWindow>"],
+    "app/panes/rules.cpp": ['"app/batch/run.h"', "<QString>", '"app/window/form.h"'],
+    "tests/app/window/form_test.cpp": ['"app/window/form.h"', "<QTest>"],
     "tools/rx/rx.cpp": ['"pattern/syntax/parser.h"', '"app/main.h"'],
     "tests/support/temp_dir.cpp": ['"platform/files.h"', '"tests/pattern/helper.h"'],
     "tests/pattern/engine/scan_test.cpp": [
@@ -43,9 +46,12 @@ TREE = {
 
 EXPECTED = """\
 app/main.cpp: clean
+app/panes/rules.cpp:2: Qt header <QString> outside the qt/ folders and app/window/
+app/panes/rules.cpp:3: app/panes may not include "app/window/form.h" (app/window)
+app/window/form.cpp: clean
 conversion/convert.cpp:2: conversion may not include "pattern/engine/scan.h" (pattern/engine)
 foundations/editdata/reads_xml.cpp:1: foundations/editdata may not include "foundations/xml_reader/reader.h" (foundations/xml_reader)
-model/action/action.cpp:3: Qt header <QString> outside the qt/ folders and app/
+model/action/action.cpp:3: Qt header <QString> outside the qt/ folders and app/window/
 newthing/new.cpp:1: folder newthing/ has no line in the table of tools/check_layers.py
 pattern/engine/scan.cpp:1: "foundations/editdata/find_internal.h" is internal to foundations/editdata/
 pattern/engine/up.cpp:1: pattern/engine may not include "pattern/syntax/parser.h" (pattern/syntax)
