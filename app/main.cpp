@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/batch/batch_run.h"
+#include "app/window/window_program.h"
 #include "foundations/foundations.h"
 #include "model/model.h"
 #include "platform/batch_memory.h"
@@ -11,26 +12,39 @@
 namespace {
 
 const char kUsage[] =
-    "Scandroft: the main window is not built yet; runs go through the command line.\n"
-    "  Scandroft ACTION.mxa -folderrecurse DIR -preview -save out.txt\n"
-    "  Scandroft -replace -searchtext OLD -replacetext NEW -folderrecurse DIR -execute\n"
-    "Options: -search -replace -collect -find -searchtext T -replacetext T -regex -literal\n"
-    "  -optcase 1 -optwords 1 -target TYPE [DEST [LOCATION]] -backup TYPE [DEST [LOCATION]]\n"
-    "  -folder LIST -folderrecurse LIST -masks INCLUDE EXCLUDE REGEX -resultsoptions N...\n"
-    "  -save FILE [ENCODING] -preview -execute -quick -quit\n";
+    "Usage: Scandroft [FILE...] [OPTION...]\n"
+    "Without arguments Scandroft opens its window; files and options fill its panes and may\n"
+    "start a run there. With -quit, or without a display, it runs once without a window:\n"
+    "  Scandroft ACTION.mxa -folderrecurse DIR -preview -save out.txt -quit\n"
+    "  Scandroft -replace -searchtext OLD -replacetext NEW -folderrecurse DIR -execute -quit\n"
+    "Files: .mxa action, .mxf file selection, .mxr results, .mxl library, .mxu undo history,\n"
+    "  a folder (searched with its subfolders), anything else opens in the editor.\n"
+    "Options: -search -replace -collect -find -searchtext T -replacetext T -searchbytes HEX\n"
+    "  -replacebytes HEX -regex -literal -delimitprefix T -delimitsearch T -delimitreplace T\n"
+    "  -optnonoverlap 0|1 -optdotall 0|1 -optwords 0|1 -optcase 0|1 -optadaptive 0|1\n"
+    "  -optinvert 0|1 -target TYPE [DEST [LOCATION]] -backup TYPE [DEST [LOCATION]]\n"
+    "  -optbinary 0|1 -optarchives 0|1 -folder LIST -folderrecurse LIST\n"
+    "  -masks INCLUDE EXCLUDE REGEX -resultsoptions N... -save FILE [ENCODING]\n"
+    "  -preview -execute -quick -quit\n"
+    "A run without a window exits with 0 on success, 1 when the run or a file reported an\n"
+    "error or it was interrupted, 2 for a bad command line or input file.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Until the main window exists, every run is a batch run (a window's
-  // threads would want their own arenas: this goes with the batch branch).
-  scandroft::UseBatchAllocation();
-  scandroft::InitFoundations();
-  scandroft::InitModel();
-  scandroft::InitUi();
-  if (argc < 2) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-help")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  return scandroft::RunBatchCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  scandroft::InitFoundations();
+  scandroft::InitModel();
+  scandroft::InitUi();
+  if (scandroft::StartsBatchRun(arguments, scandroft::NoDisplay())) {
+    // A batch run walks many files and exits: it takes the batch heap. A
+    // window's threads keep their own arenas.
+    scandroft::UseBatchAllocation();
+    return scandroft::RunBatchCommandLine(arguments);
+  }
+  return scandroft::RunWindowProgram(arguments);
 }

@@ -1,0 +1,257 @@
+#include "app/window/form_scandroft.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+#include "app/window/frame_action.h"
+#include "app/window/frame_assistant.h"
+#include "app/window/frame_editor.h"
+#include "app/window/frame_file_selector.h"
+#include "app/window/frame_library.h"
+#include "app/window/frame_results.h"
+#include "app/window/frame_undo.h"
+#include "app/window/icons.h"
+#include "conversion/converter.h"
+#include "editor_model/view/editor_shortcuts.h"
+#include "engine/run/scandroft_core.h"
+#include "model/undo/undo_action.h"
+#include "platform/exceptions.h"
+#include "platform/settings.h"
+#include "platform/settings_location.h"
+#include "ui/messenger/messenger.h"
+#include "ui/prefs/prefs.h"
+
+namespace scandroft {
+
+namespace {
+
+void TellError(const std::string& caption, const std::string& text) {
+  TMessenger messenger;
+  messenger.Caption = caption;
+  messenger.BitmapType = 3;
+  messenger.ExecuteText(text);
+}
+
+}  // namespace
+
+// FormCreate.
+TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOptions options)
+    : FCommandLine(std::move(commandLine)), FConverter(std::make_unique<TScandroftConverter>()) {
+  setObjectName("FormScandroft");
+  setWindowTitle("Scandroft");
+  setWindowIcon(Icons().Icon(icResults));
+  FrameFileSelector = new TFrameFileSelector(*this);
+  FrameAction = new TFrameAction(*this);
+  FrameLibrary = new TFrameLibrary(*this);
+  FrameResults = new TFrameResults(*this);
+  FrameEditor = new TFrameEditor(*this);
+  FrameUndo = new TFrameUndo(*this, std::move(options.Undo));
+  FrameAssistant = new TFrameAssistant(*this);
+  PanelFileSelector = AddPanel("PanelFileSelector", "File Selector", FrameFileSelector);
+  PanelAction = AddPanel("PanelAction", "Action", FrameAction);
+  PanelLibrary = AddPanel("PanelLibrary", "Library", FrameLibrary);
+  PanelResults = AddPanel("PanelResults", "Results", FrameResults);
+  PanelEditor = AddPanel("PanelEditor", "Editor", FrameEditor);
+  PanelUndo = AddPanel("PanelUndo", "Undo History", FrameUndo);
+  PanelAssistant = AddPanel("PanelAssistant", "Assistant", FrameAssistant);
+
+  ActionViewFileSelector = AddViewCommand("ActionViewFileSelector", "&File Selector",
+      "File Selector|Shows the file selector, where you choose the files and folders to search.",
+      PanelFileSelector);
+  ActionViewAction = AddViewCommand("ActionViewAction", "&Action",
+      "Action|Shows the action pane, where you say what to search for and what to do with it.",
+      PanelAction);
+  ActionViewLibrary = AddViewCommand("ActionViewLibrary", "&Library",
+      "Library|Shows the library of stored actions.", PanelLibrary, [this] {
+        if (!PanelLibrary->toggleViewAction()->isChecked()) FrameLibrary->ReloadIfChanged();
+      });
+  ActionViewResults = AddViewCommand("ActionViewResults", "&Results",
+      "Results|Shows the results of the last run.", PanelResults);
+  ActionViewEditor = AddViewCommand("ActionViewEditor", "&Editor",
+      "Editor|Shows the built-in editor.", PanelEditor);
+  ActionViewUndo = AddViewCommand("ActionViewUndo", "&Undo History",
+      "Undo History|Shows the executed actions, which you can undo.", PanelUndo, [this] {
+        FrameUndo->ConnectUndoManager(false);
+        FrameUndo->RefreshHistory();
+      });
+  ActionViewAssistant = AddViewCommand("ActionViewAssistant", "A&ssistant",
+      "Assistant|Shows the assistant, which explains what is under the mouse or has the focus.",
+      PanelAssistant);
+  BuildDesignedLayout();
+  BuildMenus();
+
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) RunGuarded([this] { ApplicationActivate(); });
+  });
+  MakeHtmlHints(findChildren<QAction*>());
+  // Ctrl+Shift+E belongs to the external editor; Ctrl+G is the usual "go
+  // back" key of the built-in one.
+  TVXEditorShortCuts& keys = EditorShortCuts();
+  keys.SetShortCut(escBeginSelection, scNone);
+  keys.SetShortCut(escEndSelection, scNone);
+  keys.SetShortCut(escGoToPrevEditPos, scCtrl | KeyOfLetter('G'));
+  FrameEditor->OnSaveUndo = [this](std::unique_ptr<TUndoAction> record) {
+    FrameUndo->AddEditorSave(std::move(record));
+  };
+  resize(1180, 760);
+  UpdateCommands();
+}
+
+// FormDestroy.
+TFormScandroft::~TFormScandroft() {
+  if (FCore) {
+    // A run still going (the window destroyed without closing) ends
+    // without handing its products to panes that are going away.
+    FCore->ActionFinished = nullptr;
+    FCore->Abort();
+    FCore.reset();
+  }
+  FConverter.reset();
+}
+
+QDockWidget* TFormScandroft::AddPanel(const char* name, const QString& title, TFrame* frame) {
+  auto* panel = new QDockWidget(title, this);
+  panel->setObjectName(name);
+  panel->setWidget(frame);
+  return panel;
+}
+
+QAction* TFormScandroft::AddViewCommand(const char* name, const QString& caption,
+                                        const std::string& hint, QDockWidget* panel,
+                                        std::function<void()> before) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  SetDesignHint(action, hint);
+  connect(action, &QAction::triggered, this, [panel, before = std::move(before)] {
+    RunGuarded([&] {
+      if (before) before();
+      panel->show();
+      panel->raise();
+      if (QWidget* pane = panel->widget()) pane->setFocus();
+    });
+  });
+  return action;
+}
+
+// Side by side: file selector over the assistant on the left, the action
+// over the results (with editor, library and undo as tabs) on the right.
+void TFormScandroft::BuildDesignedLayout() {
+  setDockNestingEnabled(true);
+  setDockOptions(dockOptions() | QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
+  addDockWidget(Qt::LeftDockWidgetArea, PanelFileSelector);
+  splitDockWidget(PanelFileSelector, PanelAssistant, Qt::Vertical);
+  addDockWidget(Qt::RightDockWidgetArea, PanelAction);
+  splitDockWidget(PanelAction, PanelResults, Qt::Vertical);
+  tabifyDockWidget(PanelResults, PanelEditor);
+  tabifyDockWidget(PanelEditor, PanelLibrary);
+  tabifyDockWidget(PanelLibrary, PanelUndo);
+  PanelResults->raise();
+}
+
+void TFormScandroft::BuildMenus() {
+  QMenu* view = menuBar()->addMenu("&View");
+  view->addActions({ActionViewFileSelector, ActionViewAction, ActionViewLibrary, ActionViewResults,
+                    ActionViewEditor, ActionViewUndo, ActionViewAssistant});
+  QMenu* action = menuBar()->addMenu("&Action");
+  action->addActions({FrameAction->ActionPreview, FrameAction->ActionExecute,
+                      FrameAction->ActionQuickExecute, FrameAction->ActionAbort});
+}
+
+QList<TFrame*> TFormScandroft::Frames() const {
+  return {FrameFileSelector, FrameAction, FrameLibrary, FrameResults,
+          FrameEditor,       FrameUndo,   FrameAssistant};
+}
+
+void TFormScandroft::UpdateCommands() {
+  for (TFrame* frame : Frames())
+    if (frame) frame->UpdateCommands();
+}
+
+bool TFormScandroft::event(QEvent* event) {
+  // The hints of what the mouse is over (an empty one when it leaves).
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    if (!tip.isEmpty() && FrameAssistant) FrameAssistant->ApplicationHint(tip);
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void TFormScandroft::ApplicationActivate() {
+  if (PanelLibrary->toggleViewAction()->isChecked()) FrameLibrary->ReloadIfChanged();
+  if (PanelUndo->toggleViewAction()->isChecked()) FrameUndo->RefreshHistory();
+}
+
+// FormCloseQuery and FormClose.
+void TFormScandroft::closeEvent(QCloseEvent* event) {
+  if (Busy()) {
+    FCloseWhenIdle = true;
+    event->ignore();
+    return;
+  }
+  if (Running() && !FCloseWhenIdle) {
+    TMessenger question;
+    question.Caption = "Scandroft";
+    question.BitmapType = 2;
+    question.Buttons[0] = {"&Yes", mrYes, false, false, true, true};
+    question.Buttons[1] = {"&No", mrNo, true, true, true, true};
+    const int answer =
+        question.ExecuteText("An action is running.  Abort it and close Scandroft?");
+    if (answer != mrYes) {
+      event->ignore();
+      return;
+    }
+    FCloseWhenIdle = true;
+  }
+  // The run may have ended while the question was open.
+  if (Running()) {
+    AbortAction();
+    event->ignore();
+    return;
+  }
+  RunGuarded([this] { SaveSettings(); });
+  event->accept();
+}
+
+void TFormScandroft::CloseWhenIdle() {
+  if (Busy() || Running()) return;
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TFormScandroft::StopBySignal() {
+  FStopRequested = true;
+  FCloseWhenIdle = true;
+  if (Running())
+    AbortAction();
+  else
+    CloseWhenIdle();
+}
+
+void TFormScandroft::LoadSettings() {
+  try {
+    FStore = OpenSettings();
+  } catch (const Exception& e) {
+    TellError("Cannot load the settings", e.Message());
+  }
+  if (FStore) {
+    Prefs()->LoadPrefs(*FStore);
+    for (TFrame* frame : Frames()) frame->LoadSettings(*FStore);
+  }
+  for (TFrame* frame : Frames()) frame->ApplyPreferences();
+}
+
+// A store that could not be read is never written: it would replace
+// settings nobody saw.
+void TFormScandroft::SaveSettings() {
+  if (!FStore) return;
+  for (TFrame* frame : Frames()) frame->SaveSettings(*FStore);
+  Prefs()->SavePrefs(*FStore);
+  FStore->UpdateFile();
+}
+
+}  // namespace scandroft

@@ -1,0 +1,147 @@
+// TFormScandroft: the main window. Seven dock panels hold the panes (file
+// selector, action, library, results, editor, undo, assistant), nested
+// freely, with no central widget in view. The window brings the program up
+// (FormCreate in the constructor, FormShow once it is first shown) and
+// down (close, destructor), runs actions from the action pane and hands
+// what a run leaves to the panes.
+//
+// Everything runs on the GUI thread; the core's worker reaches it through
+// the dispatcher, which the Qt event loop serves.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QMainWindow>
+
+#include "foundations/unicode/data_format.h"
+#include "model/types/enums.h"
+#include "model/undo/undo_client.h"
+
+class QDockWidget;
+
+namespace scandroft {
+
+class TFrame;
+class TFrameAction;
+class TFrameAssistant;
+class TFrameEditor;
+class TFrameFileSelector;
+class TFrameLibrary;
+class TFrameResults;
+class TFrameUndo;
+class TMemIniFile;
+class TScandroftCommandLine;
+class TScandroftConverter;
+class TScandroftCore;
+struct TRunOutcome;
+
+struct TWindowOptions {
+  // The undo manager the undo pane starts (tests name the built one).
+  TUndoClientOptions Undo;
+};
+
+class TFormScandroft : public QMainWindow {
+ public:
+  // FormCreate. commandLine: the program's arguments, applied by FormShow.
+  explicit TFormScandroft(std::vector<std::string> commandLine = {},
+                          TWindowOptions options = {});
+  // FormDestroy: the core, then the converter (which deletes its
+  // temporary files).
+  ~TFormScandroft() override;
+
+  // ---- running an action ----
+  // Validates and hands over the selection and the action, connects the
+  // undo manager, prepares (a compile error puts the user on the faulty
+  // text) and starts the run.
+  void ExecuteAction(TExecutionMode mode);
+  // Stops the run; a run the command line started then saves nothing.
+  void AbortAction();
+  bool Running() const;
+  // A command waits in a local event loop (for the undo manager): run
+  // commands and closing wait for it to end.
+  bool Busy() const { return FBusy > 0; }
+  TScandroftCore* Core() const { return FCore.get(); }
+  TScandroftConverter& Converter() const { return *FConverter; }
+
+  // ---- start-up and shut-down ----
+  // Whether FormShow has run.
+  bool Shown() const { return FShown; }
+  // SIGINT or SIGTERM: the run is aborted unasked, the window closes once
+  // it ended, the settings are saved.
+  void StopBySignal();
+  // The enabled state of every pane's commands.
+  void UpdateCommands();
+
+  // ---- commands ----
+  // A link of the assistant: "pane.Control" shows the pane and focuses the
+  // control; "help.topic" shows help.
+  void ShowTopic(const std::string& link);
+
+  // ---- the panes and their dock panels ----
+  TFrameFileSelector* FrameFileSelector = nullptr;
+  TFrameAction* FrameAction = nullptr;
+  TFrameLibrary* FrameLibrary = nullptr;
+  TFrameResults* FrameResults = nullptr;
+  TFrameEditor* FrameEditor = nullptr;
+  TFrameUndo* FrameUndo = nullptr;
+  TFrameAssistant* FrameAssistant = nullptr;
+  QDockWidget* PanelFileSelector = nullptr;
+  QDockWidget* PanelAction = nullptr;
+  QDockWidget* PanelLibrary = nullptr;
+  QDockWidget* PanelResults = nullptr;
+  QDockWidget* PanelEditor = nullptr;
+  QDockWidget* PanelUndo = nullptr;
+  QDockWidget* PanelAssistant = nullptr;
+  // Each shows its panel and makes it the active one.
+  QAction* ActionViewFileSelector = nullptr;
+  QAction* ActionViewAction = nullptr;
+  QAction* ActionViewLibrary = nullptr;
+  QAction* ActionViewResults = nullptr;
+  QAction* ActionViewEditor = nullptr;
+  QAction* ActionViewUndo = nullptr;
+  QAction* ActionViewAssistant = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  class TBusy;
+
+  QDockWidget* AddPanel(const char* name, const QString& title, TFrame* frame);
+  QAction* AddViewCommand(const char* name, const QString& caption, const std::string& hint,
+                          QDockWidget* panel, std::function<void()> before = {});
+  void BuildDesignedLayout();
+  void BuildMenus();
+  QList<TFrame*> Frames() const;
+  void FormShow();
+  bool ApplyCommandLine(TScandroftCommandLine& line);
+  void StartCommandLineRun(TScandroftCommandLine& line);
+  void LoadSettings();
+  void SaveSettings();
+  void ApplicationActivate();
+  void ActionFinished(TRunOutcome outcome);
+  void SaveCommandLineResults();
+  void CloseWhenIdle();
+
+  std::vector<std::string> FCommandLine;
+  std::unique_ptr<TScandroftConverter> FConverter;
+  std::unique_ptr<TScandroftCore> FCore;
+  std::unique_ptr<TMemIniFile> FStore;
+  QByteArray FDesignedLayout;
+  bool FShown = false;
+  int FBusy = 0;
+  // Set by a stop signal or a close answered Yes during a run: the window
+  // closes as soon as nothing runs or waits.
+  bool FCloseWhenIdle = false;
+  bool FStopRequested = false;
+  // The results file a command-line run saves, and its format.
+  std::string FCommandSaveFile;
+  TVXDataFormat FCommandSaveFormat = dfUTF8;
+};
+
+}  // namespace scandroft

@@ -1,0 +1,60 @@
+#include "app/window/frame.h"
+
+#include <QAction>
+#include <QVariant>
+
+#include "app/panes/html_text.h"
+#include "editor_controls/qt/qt_errors.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr char kDesignHint[] = "scandroftDesignHint";
+
+}  // namespace
+
+TFrame::TFrame(TFormScandroft& form, const char* objectName) : FForm(form) {
+  setObjectName(objectName);
+}
+
+QList<QAction*> TFrame::Commands() const { return findChildren<QAction*>(); }
+
+void TFrame::LoadSettings(const TCustomIniFile&) {}
+void TFrame::SaveSettings(TCustomIniFile&) const {}
+void TFrame::ApplyPreferences() {}
+void TFrame::UpdateCommands() {}
+
+QAction* TFrame::AddCommand(const char* name, const QString& caption, const std::string& hint,
+                            std::function<void()> execute) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  SetDesignHint(action, hint);
+  QObject::connect(action, &QAction::triggered, this,
+                   [work = std::move(execute)] { RunGuarded(work); });
+  return action;
+}
+
+bool RunGuarded(const std::function<void()>& work) { return GuardQtEvent(work); }
+
+void SetDesignHint(QObject* object, const std::string& hint) {
+  object->setProperty(kDesignHint, QString::fromStdString(hint));
+}
+
+void MakeHtmlHints(const QList<QAction*>& commands) {
+  for (QAction* action : commands) {
+    const QVariant hint = action->property(kDesignHint);
+    if (!hint.isValid()) continue;
+    const THtmlHint html = MakeHtmlHint(hint.toString().toStdString());
+    action->setToolTip(QString::fromStdString(html.ToolTip));
+    action->setStatusTip(QString::fromStdString(html.StatusTip));
+  }
+}
+
+void SetControlHint(QWidget* control, const std::string& hint) {
+  const THtmlHint html = MakeHtmlHint(hint);
+  control->setToolTip(QString::fromStdString(html.ToolTip));
+  control->setStatusTip(QString::fromStdString(html.StatusTip));
+}
+
+}  // namespace scandroft

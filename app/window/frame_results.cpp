@@ -1,0 +1,165 @@
+#include "app/window/frame_results.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "app/batch/batch_output.h"
+#include "app/cmdline/command_line.h"
+#include "app/panes/html_text.h"
+#include "app/window/form_scandroft.h"
+#include "app/window/frame_assistant.h"
+#include "engine/run/scandroft_core.h"
+#include "model/action/action.h"
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "model/selection/file_selection.h"
+#include "model/stored/stored_files.h"
+#include "platform/exceptions.h"
+
+namespace scandroft {
+
+namespace {
+
+// The text view is for reading, not for a million lines.
+constexpr int kShownLines = 5000;
+
+}  // namespace
+
+TFrameResults::TFrameResults(TFormScandroft& form) : TFrame(form, "FrameResults") {
+  FLabelProgress = new QLabel;
+  FLabelProgress->setObjectName("LabelProgress");
+  FProgress = new QProgressBar;
+  FProgress->setObjectName("Progress");
+  FProgress->setRange(0, 100);
+  FProgress->setMaximumWidth(200);
+  FSummary = new QLabel;
+  FSummary->setObjectName("LabelSummary");
+  FLines = new QPlainTextEdit;
+  FLines->setObjectName("ResultsView");
+  FLines->setReadOnly(true);
+  FLines->setLineWrapMode(QPlainTextEdit::NoWrap);
+  SetControlHint(FLines, "Results|What the last run found: \"file:section:text\" per section "
+                         "with matches, \"file:count\" per file without sections, and each "
+                         "file's error.");
+  auto* progress = new QHBoxLayout;
+  progress->setContentsMargins(6, 2, 6, 2);
+  progress->addWidget(FLabelProgress, 1);
+  progress->addWidget(FProgress);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addLayout(progress);
+  layout->addWidget(FSummary);
+  layout->addWidget(FLines, 1);
+  FSummary->setContentsMargins(6, 2, 6, 2);
+  FLabelProgress->hide();
+  FProgress->hide();
+  ShowResults();
+}
+
+TFrameResults::~TFrameResults() = default;
+
+void TFrameResults::ShowProgress(const QString& text, int percent) {
+  FLabelProgress->setText(text);
+  FProgress->setValue(percent);
+  FLabelProgress->show();
+  FProgress->show();
+}
+
+void TFrameResults::WireCoreEvents(TScandroftCore& core) {
+  core.OnProgressStart = [this] {
+    FTotal = 0;
+    ShowProgress("Starting", 0);
+  };
+  core.OnProgressGlob = [this](const std::string& folder) {
+    ShowProgress(QString("Globbing %1").arg(QString::fromStdString(folder)), 0);
+  };
+  core.OnProgressPosition = [this](std::int64_t total) { FTotal = total; };
+  core.OnProgressSearch = [this](const std::string& fileName, std::int64_t position) {
+    // A file that grew while it was searched must not pass 100 %.
+    const std::int64_t percent = std::min<std::int64_t>(100, position * 100 / std::max<std::int64_t>(FTotal, 1));
+    ShowProgress(QString("Searching %1").arg(QString::fromStdString(fileName)),
+                 static_cast<int>(percent));
+  };
+  core.OnProgressDone = [this](bool) {
+    FLabelProgress->hide();
+    FProgress->hide();
+  };
+  core.AutoUpdate = false;
+}
+
+void TFrameResults::RefreshResults(std::unique_ptr<TScandroftFileSelection> selection,
+                                   std::unique_ptr<TScandroftResults> results,
+                                   const TScandroftAction& action) {
+  FSelection = std::move(selection);
+  FResults = std::move(results);
+  if (!FAction) FAction = std::make_unique<TScandroftAction>();
+  FAction->Assign(action);
+  ShowResults();
+}
+
+bool TFrameResults::OpenResultsFile(const std::string& fileName) {
+  std::unique_ptr<TScandroftFileSelection> selection;
+  std::unique_ptr<TScandroftAction> action;
+  std::unique_ptr<TScandroftResults> results;
+  TResultsOptions options;
+  try {
+    LoadResultsFile(fileName, selection, action, results, options);
+  } catch (const Exception& e) {
+    Form().FrameAssistant->ShowError("Unable to Open Results", EscapeHtml(e.Message()));
+    return false;
+  }
+  FOptions = options;
+  if (!action) action = std::make_unique<TScandroftAction>();
+  RefreshResults(std::move(selection), std::move(results), *action);
+  return true;
+}
+
+void TFrameResults::SetResultsOptions(TScandroftCommandLine& line) {
+  SetDisplayOptions(line.DisplayOptions);
+}
+
+void TFrameResults::SetDisplayOptions(const TResultsOptions& options) { FOptions = options; }
+
+QString TFrameResults::Summary() const {
+  if (!FResults) return "No action has run yet.";
+  int matched = 0, errors = 0;
+  std::int64_t matches = 0;
+  for (int i = 0; i < FResults->FileCount(); ++i) {
+    const TResultsFile& file = *FResults->Files(i);
+    if (file.ErrorType() != etNone) ++errors;
+    if (file.Matched() || file.MatchCount() > 0) ++matched;
+    matches += file.MatchCount();
+  }
+  QString text = QString("%1 files, %2 with matches, %3 matches, %4 errors")
+                     .arg(FResults->FileCount())
+                     .arg(matched)
+                     .arg(matches)
+                     .arg(errors);
+  if (FResults->ErrorType() != etNone)
+    text += " - " + QString::fromStdString(FResults->ErrorMessage());
+  return text;
+}
+
+void TFrameResults::ShowResults() {
+  FSummary->setText(Summary());
+  QStringList lines;
+  if (FResults) {
+    ForEachListingLine(*FResults, [&](const WideString& line) {
+      if (lines.size() == kShownLines) {
+        lines << "...";
+        return false;
+      }
+      lines << QString::fromStdU16String(line);
+      return true;
+    });
+  }
+  FLines->setPlainText(lines.join('\n'));
+}
+
+}  // namespace scandroft
