@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor_model/undo.h"
+#include "editor_model/view/editor_shortcuts.h"
 #include "editor_model/view/msg_view.h"
 #include "tests/editor_model/support/screen_rig.h"
 #include "tests/editor_model/support/stub_editor.h"
@@ -278,6 +279,32 @@ TEST_F(KeysTest, GoingBackToTheLastEditPosition) {
   model.Calls.clear();
   EXPECT_TRUE(Press("Shift+F5"));
   EXPECT_EQ(model.TakeCalls(), "SetCaret 7 | ScrollToCaret");
+}
+
+// The main window clears the selection-mark keys and moves "back to the
+// last edit" to Ctrl+G; every view follows the one table.
+TEST_F(KeysTest, TheTableCanMoveAndClearKeys) {
+  struct TRestore {
+    ~TRestore() { EditorShortCuts() = TVXEditorShortCuts(); }
+  } restore;
+  EditorShortCuts().SetShortCut(escBeginSelection, scNone);
+  EditorShortCuts().SetShortCut(escEndSelection, scNone);
+  EditorShortCuts().SetShortCut(escGoToPrevEditPos, scCtrl | KeyOfLetter('G'));
+  Prepare(0, false);
+  model.Caret.Offset = 7;
+  model.RememberEditPos();
+  model.Caret.Offset = 0;
+  model.Calls.clear();
+  EXPECT_TRUE(Press("Ctrl+G"));
+  EXPECT_EQ(model.TakeCalls(), "SetCaret 7 | ScrollToCaret");
+  for (const char* keys : {"Shift+F5", "Ctrl+Shift+B", "Ctrl+Shift+E"}) {
+    EXPECT_FALSE(Press(keys)) << keys;
+    EXPECT_EQ(model.TakeCalls(), "") << keys;
+    EXPECT_FALSE(TVXEditorView::IsShortCut(TextToShortCut(keys))) << keys;
+  }
+  // A cleared key never matches "no key".
+  EXPECT_FALSE(TVXEditorView::IsShortCut(scNone));
+  EXPECT_TRUE(Press("Ctrl+Shift+D"));
 }
 
 TEST_F(KeysTest, CharactersIntoTheModel) {
