@@ -6,7 +6,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/panes/html_text.h"
+#include "app/panes/load_errors.h"
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/icons.h"
@@ -83,7 +83,8 @@ bool TFrameAction::OpenActionFile(const std::string& fileName) {
   try {
     LoadActionFile(fileName, selection, action);
   } catch (const Exception& e) {
-    Form().FrameAssistant->ShowError("Unable to Open Scandroft Action", EscapeHtml(e.Message()));
+    Form().FrameAssistant->ShowError("Unable to Open Scandroft Action",
+                                     StoredFileLoadError(e, fileName, leExplanationFirst));
     return false;
   }
   SetAction(*action);

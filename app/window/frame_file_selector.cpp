@@ -6,6 +6,7 @@
 #include "app/batch/selection_checks.h"
 #include "app/cmdline/command_line.h"
 #include "app/panes/html_text.h"
+#include "app/panes/load_errors.h"
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_assistant.h"
 #include "engine/run/scandroft_core.h"
@@ -115,7 +116,8 @@ bool TFrameFileSelector::OpenFileSelectionFile(const std::string& fileName) {
   try {
     LoadFileSelectionFile(fileName, selection);
   } catch (const Exception& e) {
-    Form().FrameAssistant->ShowError("Unable to Open File Selection", EscapeHtml(e.Message()));
+    Form().FrameAssistant->ShowError("Unable to Open Scandroft File Selection",
+                                     StoredFileLoadError(e, fileName, leMessageFirst));
     return false;
   }
   SetSelection(*selection, true);

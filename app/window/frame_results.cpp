@@ -10,7 +10,7 @@
 
 #include "app/batch/batch_output.h"
 #include "app/cmdline/command_line.h"
-#include "app/panes/html_text.h"
+#include "app/panes/load_errors.h"
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_assistant.h"
 #include "engine/run/scandroft_core.h"
@@ -111,7 +111,8 @@ bool TFrameResults::OpenResultsFile(const std::string& fileName) {
   try {
     LoadResultsFile(fileName, selection, action, results, options);
   } catch (const Exception& e) {
-    Form().FrameAssistant->ShowError("Unable to Open Results", EscapeHtml(e.Message()));
+    Form().FrameAssistant->ShowError("Unable to Open Scandroft Results",
+                                     StoredFileLoadError(e, fileName, leMessageFirst));
     return false;
   }
   FOptions = options;

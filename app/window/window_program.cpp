@@ -51,14 +51,14 @@ class TStopSignals {
   TSignalWait FWait;
 };
 
-void ReportToMessenger(const std::string& message) {
+}  // namespace
+
+void ReportErrorToMessenger(const std::string& message) {
   TMessenger messenger;
   messenger.Caption = "Scandroft";
   messenger.BitmapType = 3;
   messenger.ExecuteText(message);
 }
-
-}  // namespace
 
 int RunWindowProgram(const std::vector<std::string>& arguments) {
   TStopSignals stopSignals;
@@ -70,7 +70,7 @@ int RunWindowProgram(const std::vector<std::string>& arguments) {
   QApplication::setApplicationName("Scandroft");
   InstallClipboardExt(std::make_unique<TClipboardExt>(std::make_unique<QtClipboardBackend>()));
   PumpDispatcherFromQt();
-  TQtErrorReport previousReport = SetQtErrorReport(ReportToMessenger);
+  TQtErrorReport previousReport = SetQtErrorReport(ReportErrorToMessenger);
   TFileChooserDialog chooser;
   SetFileChooser(&chooser);
 

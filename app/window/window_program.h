@@ -13,4 +13,7 @@ namespace scandroft {
 // beside the program.
 int RunWindowProgram(const std::vector<std::string>& arguments);
 
+// An error that reached an event handler, told in the messenger.
+void ReportErrorToMessenger(const std::string& message);
+
 }  // namespace scandroft
