@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/batch/batch_output.h"
@@ -59,34 +60,57 @@ TFrameResults::TFrameResults(TFormScandroft& form) : TFrame(form, "FrameResults"
   FSummary->setContentsMargins(6, 2, 6, 2);
   FLabelProgress->hide();
   FProgress->hide();
+  FProgressTimer = new QTimer(this);
+  FProgressTimer->setInterval(100);
+  connect(FProgressTimer, &QTimer::timeout, this, [this] { ShowProgress(); });
   ShowResults();
 }
 
 TFrameResults::~TFrameResults() = default;
 
-void TFrameResults::ShowProgress(const QString& text, int percent) {
-  FLabelProgress->setText(text);
-  FProgress->setValue(percent);
+void TFrameResults::ShowProgress() {
+  if (!FProgressChanged) return;
+  FProgressChanged = false;
+  if (FProgressName.empty()) {
+    FLabelProgress->setText("Starting");
+  } else {
+    FLabelProgress->setText(QString(FSearching ? "Searching %1" : "Globbing %1")
+                                .arg(QString::fromStdString(FProgressName)));
+  }
+  // A file that grew while it was searched must not pass 100 %.
+  const std::int64_t percent =
+      FSearching ? std::min<std::int64_t>(100, FPosition * 100 / std::max<std::int64_t>(FTotal, 1))
+                 : 0;
+  FProgress->setValue(static_cast<int>(percent));
   FLabelProgress->show();
   FProgress->show();
 }
 
+// The worker waits while each report runs, so a report only notes where
+// the run is; the widgets follow a few times a second.
 void TFrameResults::WireCoreEvents(TScandroftCore& core) {
   core.OnProgressStart = [this] {
-    FTotal = 0;
-    ShowProgress("Starting", 0);
+    FTotal = FPosition = 0;
+    FSearching = false;
+    FProgressName.clear();
+    FProgressChanged = true;
+    ShowProgress();
+    FProgressTimer->start();
   };
   core.OnProgressGlob = [this](const std::string& folder) {
-    ShowProgress(QString("Globbing %1").arg(QString::fromStdString(folder)), 0);
+    FProgressName = folder;
+    FSearching = false;
+    FProgressChanged = true;
   };
   core.OnProgressPosition = [this](std::int64_t total) { FTotal = total; };
   core.OnProgressSearch = [this](const std::string& fileName, std::int64_t position) {
-    // A file that grew while it was searched must not pass 100 %.
-    const std::int64_t percent = std::min<std::int64_t>(100, position * 100 / std::max<std::int64_t>(FTotal, 1));
-    ShowProgress(QString("Searching %1").arg(QString::fromStdString(fileName)),
-                 static_cast<int>(percent));
+    FProgressName = fileName;
+    FPosition = position;
+    FSearching = true;
+    FProgressChanged = true;
   };
   core.OnProgressDone = [this](bool) {
+    FProgressTimer->stop();
     FLabelProgress->hide();
     FProgress->hide();
   };

@@ -14,6 +14,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QTimer;
 
 namespace scandroft {
 
@@ -50,14 +51,20 @@ class TFrameResults : public TFrame {
   QString Summary() const;
 
  private:
-  void ShowProgress(const QString& text, int percent);
+  void ShowProgress();
   void ShowResults();
 
   std::unique_ptr<TScandroftResults> FResults;
   std::unique_ptr<TScandroftFileSelection> FSelection;
   std::unique_ptr<TScandroftAction> FAction;
   TResultsOptions FOptions;
+  // Where the run is, as the last reports said.
+  std::string FProgressName;
   std::int64_t FTotal = 0;
+  std::int64_t FPosition = 0;
+  bool FSearching = false;
+  bool FProgressChanged = false;
+  QTimer* FProgressTimer = nullptr;
   QLabel* FLabelProgress = nullptr;
   QProgressBar* FProgress = nullptr;
   QLabel* FSummary = nullptr;

@@ -1,0 +1,161 @@
+// A run in the main window (offscreen) over the Go sources, beside the same
+// run without a window (the program with "-quit", a process of its own):
+// the run's time, and the longest the GUI thread went without serving its
+// event loop while the run went on (a 1 ms timer's longest gap).
+//
+// Needs golang-1.19-src. Settings, histories and the undo manager's
+// sockets go to a temporary home.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/window/form_scandroft.h"
+#include "app/window/frame_action.h"
+#include "app/window/frame_results.h"
+#include "editor_controls/qt/qt_dispatcher_pump.h"
+#include "model/model.h"
+#include "model/results/results.h"
+#include "ui/ui.h"
+
+namespace scandroft {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kTree[] = "/usr/share/go-1.19/src";
+
+// The searches: a literal with many matches, a regex.
+const std::vector<std::vector<std::string>> kSearches = {
+    {"-literal", "-searchtext", "return err"},
+    {"-regex", "-searchtext", "func \\(\\w+ \\*?\\w+\\) \\w+\\("},
+};
+
+std::vector<std::string> Arguments(int search) {
+  std::vector<std::string> arguments = {"-folderrecurse", kTree, "-optarchives", "0",
+                                        "-search", "-masks", "*.go", "", "0"};
+  for (const std::string& a : kSearches[search]) arguments.push_back(a);
+  return arguments;
+}
+
+// Once: a private home and the Qt application.
+QApplication& App() {
+  static QApplication* app = [] {
+    const std::string home = (fs::temp_directory_path() / "scandroft-window-bench").string();
+    fs::remove_all(home);
+    fs::create_directories(home + "/run");
+    fs::permissions(home + "/run", fs::perms::owner_all);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    InitModel();
+    InitUi();
+    static int argc = 1;
+    static char name[] = "window_run_bench";
+    static char* argv[] = {name, nullptr};
+    auto* made = new QApplication(argc, argv);
+    PumpDispatcherFromQt();
+    return made;
+  }();
+  return *app;
+}
+
+bool Wait(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(5);
+  loop.exec();
+  return done();
+}
+
+void BM_WindowPreview(benchmark::State& state) {
+  if (!fs::is_directory(kTree)) return state.SkipWithError("golang-1.19-src is not installed");
+  App();
+  TWindowOptions options;
+  options.Undo.ManagerProgram = UNDO_MANAGER_PROGRAM;
+  TFormScandroft form(Arguments(static_cast<int>(state.range(0))), options);
+  form.show();
+  Wait([&] { return form.Shown(); });
+  // Connected once, as a window is before its second run.
+  form.FrameAction->ActionPreview->trigger();
+  Wait([&] { return !form.Running() && !form.Busy(); });
+
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  std::int64_t matches = 0;
+  for (auto _ : state) {
+    clock.start();
+    last = 0;
+    tick.start(1);
+    form.FrameAction->ActionPreview->trigger();
+    Wait([&] { return !form.Running() && !form.Busy(); });
+    tick.stop();
+    state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    matches = form.FrameResults->Results()->MatchCount();
+  }
+  state.counters["matches"] = static_cast<double>(matches);
+  state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1e6;
+}
+BENCHMARK(BM_WindowPreview)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same timer in an idle event loop for a second: what the machine
+// alone costs the loop (a loaded machine delays any thread).
+void BM_IdleLoop(benchmark::State& state) {
+  App();
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  for (auto _ : state) {
+    clock.start();
+    last = 0;
+    tick.start(1);
+    Wait([&] { return clock.elapsed() >= 1000; });
+    tick.stop();
+  }
+  state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1e6;
+}
+BENCHMARK(BM_IdleLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BatchPreview(benchmark::State& state) {
+  if (!fs::is_directory(kTree)) return state.SkipWithError("golang-1.19-src is not installed");
+  App();
+  std::string command = std::string("'") + SCANDROFT_PROGRAM + "' -quit";
+  for (const std::string& a : Arguments(static_cast<int>(state.range(0))))
+    command += " '" + a + "'";
+  // The summary goes to a file: a compared program never writes to /dev/null.
+  command += " -preview > '" + (fs::temp_directory_path() / "scandroft-window-bench/batch.out").string() + "'";
+  for (auto _ : state) {
+    const int status = std::system(command.c_str());
+    if (status != 0) return state.SkipWithError("the batch run failed");
+  }
+}
+BENCHMARK(BM_BatchPreview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace scandroft
