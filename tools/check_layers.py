@@ -10,8 +10,8 @@ there is any. Faults:
   - an include of another folder's internal header (a name ending in
     "_internal.h": only files of its own folder may include it);
   - a Qt include (<Q...>, <Qt...>) outside the qt/ folders, the window
-    (app/window/ and app/main.cpp), their tests and the Qt tools
-    (tools/editdemo, tools/printtool);
+    (app/window/ and app/main.cpp), their tests, the Qt tools
+    (tools/editdemo, tools/printtool) and the window's benchmark;
   - a quoted include that is not a path from the top of the tree;
   - a source file in a folder that has no line in the table.
 """
@@ -65,7 +65,7 @@ app/panes:              app/batch
 app/window:             app/panes *
 app:                    app/window *
 tools:                  *
-bench:                  *
+bench:                  app/window *
 fuzz:                   *
 tests/support:          foundations
 """
@@ -155,6 +155,8 @@ def folder_of(path):
 
 
 QT_TOOLS = {"editdemo", "printtool"}
+# Benchmarks that drive the window.
+QT_BENCHES = {"window_run_bench.cpp"}
 
 
 def qt_allowed(path):
@@ -162,7 +164,8 @@ def qt_allowed(path):
     return ((parts[0] == "app" and (len(parts) == 2 or parts[1] == "window"))
             or "qt" in parts[:-1]
             or (parts[0] == "tests" and parts[1:3] == ["app", "window"])
-            or (parts[0] == "tools" and len(parts) > 2 and parts[1] in QT_TOOLS))
+            or (parts[0] == "tools" and len(parts) > 2 and parts[1] in QT_TOOLS)
+            or (parts[0] == "bench" and parts[-1] in QT_BENCHES))
 
 
 def check_file(root, path, tops, faults):

@@ -52,8 +52,12 @@ TFrameAssistant::~TFrameAssistant() {
 
 void TFrameAssistant::HookEvents() {
   disconnect(FFocusHook);
-  FFocusHook = connect(qApp, &QApplication::focusChanged, this,
-                       [this](QWidget*, QWidget*) { ActiveControlChanged(); });
+  // Focus that enters from outside (the window activated, at start-up or
+  // later) lands where it was: the text already shown (the welcome text at
+  // first) stays. Moves inside the program show their hints.
+  FFocusHook = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+    if (old) ActiveControlChanged();
+  });
 }
 
 QString TFrameAssistant::Text() const { return FLabel->text(); }
