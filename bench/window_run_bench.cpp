@@ -70,6 +70,36 @@ QApplication& App() {
   return *app;
 }
 
+// The longest gap between two ticks of a 1 ms timer while it runs.
+class TStallMeter {
+ public:
+  TStallMeter() {
+    FTick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&FTick, &QTimer::timeout, [this] {
+      const qint64 now = FClock.nsecsElapsed();
+      FLongest = std::max(FLongest, now - FLast);
+      FLast = now;
+    });
+  }
+  void Start() {
+    FClock.start();
+    FLast = 0;
+    FTick.start(1);
+  }
+  // The time since Start, in seconds.
+  double Stop() {
+    FTick.stop();
+    return static_cast<double>(FClock.nsecsElapsed()) / 1e9;
+  }
+  double LongestMilliseconds() const { return static_cast<double>(FLongest) / 1e6; }
+
+ private:
+  QElapsedTimer FClock;
+  QTimer FTick;
+  qint64 FLast = 0;
+  qint64 FLongest = 0;
+};
+
 bool Wait(const std::function<bool()>& done) {
   QEventLoop loop;
   QTimer poll;
@@ -93,28 +123,17 @@ void BM_WindowPreview(benchmark::State& state) {
   form.FrameAction->ActionPreview->trigger();
   Wait([&] { return !form.Running() && !form.Busy(); });
 
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
+  TStallMeter meter;
   std::int64_t matches = 0;
   for (auto _ : state) {
-    clock.start();
-    last = 0;
-    tick.start(1);
+    meter.Start();
     form.FrameAction->ActionPreview->trigger();
     Wait([&] { return !form.Running() && !form.Busy(); });
-    tick.stop();
-    state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    state.SetIterationTime(meter.Stop());
     matches = form.FrameResults->Results()->MatchCount();
   }
   state.counters["matches"] = static_cast<double>(matches);
-  state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1e6;
+  state.counters["longest_stall_ms"] = meter.LongestMilliseconds();
 }
 BENCHMARK(BM_WindowPreview)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -122,23 +141,15 @@ BENCHMARK(BM_WindowPreview)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kM
 // alone costs the loop (a loaded machine delays any thread).
 void BM_IdleLoop(benchmark::State& state) {
   App();
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
+  TStallMeter meter;
   for (auto _ : state) {
-    clock.start();
-    last = 0;
-    tick.start(1);
-    Wait([&] { return clock.elapsed() >= 1000; });
-    tick.stop();
+    meter.Start();
+    QElapsedTimer second;
+    second.start();
+    Wait([&] { return second.elapsed() >= 1000; });
+    meter.Stop();
   }
-  state.counters["longest_stall_ms"] = static_cast<double>(longest) / 1e6;
+  state.counters["longest_stall_ms"] = meter.LongestMilliseconds();
 }
 BENCHMARK(BM_IdleLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -31,6 +31,24 @@ WideString OneLine(WideString text) {
 
 }  // namespace
 
+TResultsSummary SummarizeResults(const TScandroftResults& results) {
+  TResultsSummary summary;
+  summary.Files = results.FileCount();
+  for (int i = 0; i < results.FileCount(); ++i) {
+    const TResultsFile& file = *results.Files(i);
+    if (file.ErrorType() != etNone) ++summary.Errors;
+    if (file.Matched() || file.MatchCount() > 0) ++summary.Matched;
+    summary.Matches += file.MatchCount();
+  }
+  return summary;
+}
+
+std::string SummaryLine(const TResultsSummary& summary) {
+  return std::to_string(summary.Files) + " files, " + std::to_string(summary.Matched) +
+         " with matches, " + std::to_string(summary.Matches) + " matches, " +
+         std::to_string(summary.Errors) + " errors";
+}
+
 void ForEachListingLine(const TScandroftResults& results,
                         const std::function<bool(const WideString& line)>& line) {
   for (int i = 0; i < results.FileCount(); ++i) {

@@ -2,6 +2,7 @@
 // results, an undo record the manager could not take, the default history.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,18 @@ class TScandroftFileSelection;
 class TMemoryStream;
 class TScandroftResults;
 class TUndoAction;
+
+// What a run found, counted: files searched, files with matches (or found
+// by a find), matches, files with errors.
+struct TResultsSummary {
+  int Files = 0;
+  int Matched = 0;
+  std::int64_t Matches = 0;
+  int Errors = 0;
+};
+TResultsSummary SummarizeResults(const TScandroftResults& results);
+// "3 files, 2 with matches, 5 matches, 0 errors".
+std::string SummaryLine(const TResultsSummary& summary);
 
 // The lines of the listing below, each without its line break, until line
 // returns false.

@@ -217,22 +217,16 @@ int TBatchRun::RunAction(TExecutionMode mode) {
     Tell("Scandroft", results.ErrorMessage());
     status = 1;
   }
-  int searched = results.FileCount(), matched = 0, errors = 0;
-  std::int64_t matches = 0;
   for (int i = 0; i < results.FileCount(); ++i) {
     const TResultsFile& file = *results.Files(i);
-    if (file.ErrorType() != etNone) {
-      ++errors;
+    if (file.ErrorType() != etNone)
       std::fprintf(stderr, "%s: %s\n", file.FileName().c_str(), file.ErrorMessage().c_str());
-    }
-    if (file.Matched() || file.MatchCount() > 0) ++matched;
-    matches += file.MatchCount();
   }
-  if (errors > 0) status = 1;
+  const TResultsSummary summary = SummarizeResults(results);
+  if (summary.Errors > 0) status = 1;
   if (outcome.UndoRecord && !RecordUndo(std::move(outcome.UndoRecord))) status = 1;
   if (!FLine.SaveFile.empty() && !Save(*outcome.FileSelection, *outcome.Results)) status = 1;
-  std::printf("%d files, %d with matches, %lld matches, %d errors\n", searched, matched,
-              static_cast<long long>(matches), errors);
+  std::printf("%s\n", SummaryLine(summary).c_str());
   std::fflush(stdout);
   return status;
 }

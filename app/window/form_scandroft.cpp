@@ -218,8 +218,9 @@ void TFormScandroft::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// Not before FormShow: the settings it loads are the ones closing saves.
 void TFormScandroft::CloseWhenIdle() {
-  if (Busy() || Running()) return;
+  if (!FShown || Busy() || Running()) return;
   QTimer::singleShot(0, this, [this] { close(); });
 }
 

@@ -37,10 +37,14 @@ void TFormScandroft::showEvent(QShowEvent* event) {
 }
 
 void TFormScandroft::FormShow() {
+  // A close asked meanwhile (a signal) follows once FormShow is done.
   struct TMarkShown {
-    bool& Shown;
-    ~TMarkShown() { Shown = true; }
-  } markShown{FShown};
+    TFormScandroft& Form;
+    ~TMarkShown() {
+      Form.FShown = true;
+      if (Form.FCloseWhenIdle) Form.CloseWhenIdle();
+    }
+  } markShown{*this};
   LoadSettings();
   FrameAssistant->ShowWelcome();
   auto line = std::make_unique<TScandroftCommandLine>();

@@ -1,6 +1,7 @@
 #include "app/window/frame.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QVariant>
 
 #include "app/panes/html_text.h"
@@ -33,6 +34,15 @@ QAction* TFrame::AddCommand(const char* name, const QString& caption, const std:
   QObject::connect(action, &QAction::triggered, this,
                    [work = std::move(execute)] { RunGuarded(work); });
   return action;
+}
+
+QPlainTextEdit* NewTextView(const char* name, const std::string& hint) {
+  auto* view = new QPlainTextEdit;
+  view->setObjectName(name);
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  SetControlHint(view, hint);
+  return view;
 }
 
 bool RunGuarded(const std::function<void()>& work) { return GuardQtEvent(work); }

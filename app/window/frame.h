@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QAction;
+class QPlainTextEdit;
 
 namespace scandroft {
 
@@ -45,6 +46,9 @@ class TFrame : public QWidget {
  private:
   TFormScandroft& FForm;
 };
+
+// A pane's read-only text view without wrapping: its name and hint.
+QPlainTextEdit* NewTextView(const char* name, const std::string& hint);
 
 // Runs a command's work: an EAbort ends it quietly, any other error goes
 // to the messenger. Returns whether the work ended normally.

@@ -45,12 +45,9 @@ TFrameAction::TFrameAction(TFormScandroft& form)
   FToolBar->setObjectName("ToolbarAction");
   FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   FToolBar->addActions({ActionPreview, ActionExecute, ActionQuickExecute, ActionAbort});
-  FDescription = new QPlainTextEdit;
-  FDescription->setObjectName("MemoDescription");
-  FDescription->setReadOnly(true);
-  FDescription->setLineWrapMode(QPlainTextEdit::NoWrap);
+  FDescription = NewTextView("MemoDescription",
+                             "Action|The action that Preview, Execute and Quick Execute run.");
   FDescription->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  SetControlHint(FDescription, "Action|The action that Preview, Execute and Quick Execute run.");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

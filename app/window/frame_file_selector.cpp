@@ -49,12 +49,8 @@ void ListMarks(const TFSFolder& folder, QStringList& lines) {
 
 TFrameFileSelector::TFrameFileSelector(TFormScandroft& form)
     : TFrame(form, "FrameFileSelector"), FSelection(std::make_unique<TScandroftFileSelection>()) {
-  FList = new QPlainTextEdit;
-  FList->setObjectName("Tree");
-  FList->setReadOnly(true);
-  FList->setLineWrapMode(QPlainTextEdit::NoWrap);
-  SetControlHint(FList, "File selection|The files and folders the action searches: "
-                        "\"+\" includes, \"-\" excludes.");
+  FList = NewTextView("Tree", "File selection|The files and folders the action searches: "
+                             "\"+\" includes, \"-\" excludes.");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FList);

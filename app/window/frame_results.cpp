@@ -17,7 +17,6 @@
 #include "engine/run/scandroft_core.h"
 #include "model/action/action.h"
 #include "model/results/results.h"
-#include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
 #include "model/stored/stored_files.h"
 #include "platform/exceptions.h"
@@ -40,13 +39,10 @@ TFrameResults::TFrameResults(TFormScandroft& form) : TFrame(form, "FrameResults"
   FProgress->setMaximumWidth(200);
   FSummary = new QLabel;
   FSummary->setObjectName("LabelSummary");
-  FLines = new QPlainTextEdit;
-  FLines->setObjectName("ResultsView");
-  FLines->setReadOnly(true);
-  FLines->setLineWrapMode(QPlainTextEdit::NoWrap);
-  SetControlHint(FLines, "Results|What the last run found: \"file:section:text\" per section "
-                         "with matches, \"file:count\" per file without sections, and each "
-                         "file's error.");
+  FLines = NewTextView("ResultsView",
+                       "Results|What the last run found: \"file:section:text\" per section with "
+                       "matches, \"file:count\" per file without sections, and each file's "
+                       "error.");
   auto* progress = new QHBoxLayout;
   progress->setContentsMargins(6, 2, 6, 2);
   progress->addWidget(FLabelProgress, 1);
@@ -153,19 +149,7 @@ void TFrameResults::SetDisplayOptions(const TResultsOptions& options) { FOptions
 
 QString TFrameResults::Summary() const {
   if (!FResults) return "No action has run yet.";
-  int matched = 0, errors = 0;
-  std::int64_t matches = 0;
-  for (int i = 0; i < FResults->FileCount(); ++i) {
-    const TResultsFile& file = *FResults->Files(i);
-    if (file.ErrorType() != etNone) ++errors;
-    if (file.Matched() || file.MatchCount() > 0) ++matched;
-    matches += file.MatchCount();
-  }
-  QString text = QString("%1 files, %2 with matches, %3 matches, %4 errors")
-                     .arg(FResults->FileCount())
-                     .arg(matched)
-                     .arg(matches)
-                     .arg(errors);
+  QString text = QString::fromStdString(SummaryLine(SummarizeResults(*FResults)));
   if (FResults->ErrorType() != etNone)
     text += " - " + QString::fromStdString(FResults->ErrorMessage());
   return text;

@@ -33,12 +33,8 @@ void Tell(const std::string& text, int bitmapType) {
 TFrameUndo::TFrameUndo(TFormScandroft& form, TUndoClientOptions options)
     : TFrame(form, "FrameUndo"), FOptions(std::move(options)),
       FHistoryFileName(DefaultUndoHistoryFile()) {
-  FList = new QPlainTextEdit;
-  FList->setObjectName("List");
-  FList->setReadOnly(true);
-  FList->setLineWrapMode(QPlainTextEdit::NoWrap);
-  SetControlHint(FList, "Undo history|The executed actions, newest first, as the undo manager "
-                        "keeps them.");
+  FList = NewTextView("List", "Undo history|The executed actions, newest first, as the undo "
+                             "manager keeps them.");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FList);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,23 @@ class WindowProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
 
+  // The program receives SIGTERM on its own (it blocks the signal from
+  // then on); sent earlier, the signal would end it at once.
+  static bool WaitForStopSignals(pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream status("/proc/" + std::to_string(child) + "/status");
+      std::string line;
+      while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) != 0) continue;
+        const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+        if (blocked & (1ull << (SIGTERM - 1))) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
   std::string Out() const { return ReadFile(FDir / "out.log"); }
   std::string Err() const { return ReadFile(FDir / "err.log"); }
   std::string Settings() const { return FDir / "home/.config/Scandroft/Scandroft3.ini"; }
@@ -87,7 +105,7 @@ TEST_F(WindowProgramTest, QuitOrNoDisplayRunsWithoutAWindowAnythingElseOpensIt) 
 
   // No arguments: the window, which a signal closes with its settings saved.
   const pid_t window = Start({}, "offscreen");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(WaitForStopSignals(window));
   kill(window, SIGTERM);
   EXPECT_EQ(Finish(window), 0) << Err();
   EXPECT_TRUE(fs::exists(Settings()));
@@ -115,6 +133,7 @@ TEST_F(WindowProgramTest, SigtermAbortsTheRunAndClosesTheWindow) {
   const pid_t child = Start({"-folderrecurse", FDir / "many", "-replace", "-literal",
                              "-searchtext", "x", "-replacetext", "yy", "-backup", "1", "-execute"},
                             "offscreen");
+  ASSERT_TRUE(WaitForStopSignals(child));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!fs::exists(FDir / "many/f0.txt.bak") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
