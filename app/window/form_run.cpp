@@ -21,23 +21,16 @@
 
 namespace scandroft {
 
-// A command that may wait in a local event loop: meanwhile no run starts
-// and the window does not close; a close asked meanwhile follows.
-class TFormScandroft::TBusy {
- public:
-  explicit TBusy(TFormScandroft& form) : FForm(form) {
-    ++FForm.FBusy;
-    FForm.UpdateCommands();
-  }
-  ~TBusy() {
-    --FForm.FBusy;
-    FForm.UpdateCommands();
-    if (FForm.FCloseWhenIdle) FForm.CloseWhenIdle();
-  }
+TFormScandroft::TBusy::TBusy(TFormScandroft& form) : FForm(form) {
+  ++FForm.FBusy;
+  FForm.UpdateCommands();
+}
 
- private:
-  TFormScandroft& FForm;
-};
+TFormScandroft::TBusy::~TBusy() {
+  --FForm.FBusy;
+  FForm.UpdateCommands();
+  if (FForm.FCloseWhenIdle) FForm.CloseWhenIdle();
+}
 
 bool TFormScandroft::Running() const { return FCore && FCore->Running; }
 

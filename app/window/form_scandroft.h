@@ -63,6 +63,18 @@ class TFormScandroft : public QMainWindow {
   // A command waits in a local event loop (for the undo manager): run
   // commands and closing wait for it to end.
   bool Busy() const { return FBusy > 0; }
+  // Held while a command may wait in a local event loop: meanwhile no run
+  // starts and the window does not close; a close asked meanwhile follows.
+  class TBusy {
+   public:
+    explicit TBusy(TFormScandroft& form);
+    ~TBusy();
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+   private:
+    TFormScandroft& FForm;
+  };
   TScandroftCore* Core() const { return FCore.get(); }
   TScandroftConverter& Converter() const { return *FConverter; }
 
@@ -110,8 +122,6 @@ class TFormScandroft : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  class TBusy;
-
   QDockWidget* AddPanel(const char* name, const QString& title, TFrame* frame);
   QAction* AddViewCommand(const char* name, const QString& caption, const std::string& hint,
                           QDockWidget* panel, std::function<void()> before = {});

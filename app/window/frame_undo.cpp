@@ -71,12 +71,13 @@ bool TFrameUndo::WaitFor(const std::function<bool()>& done, int milliseconds) {
   FWake = [&] {
     if (done()) loop.quit();
   };
-  Form().UpdateCommands();
-  deadline.start(milliseconds);
-  poll.start(50);
-  loop.exec();
+  {
+    TFormScandroft::TBusy busy(Form());
+    deadline.start(milliseconds);
+    poll.start(50);
+    loop.exec();
+  }
   FWake = std::move(previous);
-  Form().UpdateCommands();
   return done();
 }
 
