@@ -95,7 +95,19 @@ void TUndoManager::Register(TWindowHandle window) {
     FInstances.push_back(std::move(instance));
   }
   FRunning = true;
-  PostMessage(window, WM_UNDOMANAGER_READY, 0, Handle());
+  // A window that is gone already (its program ended before we came) is
+  // no client: it would keep the manager running for nobody.
+  if (!PostMessage(window, WM_UNDOMANAGER_READY, 0, Handle())) Unregister(window, false);
+}
+
+void TUndoManager::DropGoneClients() {
+  std::vector<TWindowHandle> gone;
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    for (const TInstancePtr& instance : FInstances)
+      if (!IsWindow(instance->Window)) gone.push_back(instance->Window);
+  }
+  for (TWindowHandle window : gone) Unregister(window, true);
 }
 
 void TUndoManager::Unregister(TWindowHandle window, bool all) {
@@ -182,6 +194,7 @@ TManagedUndoHistory& TUndoManager::HistoryOf(TInstance& instance) {
 void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::int32_t id) {
   TManagedUndoHistory& history = HistoryOf(instance);
   std::unique_ptr<TMemoryStream> reply;
+  std::vector<std::string> notes;
   {
     std::lock_guard<std::recursive_mutex> guard(history.Lock());
     bool changed = false;
@@ -204,7 +217,7 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
         case WM_UNDOMANAGER_UNDO:
           if ((action = history.FindAction(id))) {
             changed = true;
-            Undo(*action);
+            notes = Undo(*action);
           }
           break;
         default:
@@ -220,6 +233,13 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
       SaveHistoryFile(*reply, instance.FileName);
     }
     if (failure) std::rethrow_exception(failure);
+  }
+  // Before the history, so that a client done once it has the history has
+  // heard what was kept aside or not restored.
+  if (!notes.empty()) {
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : "\r\n") + note;
+    QueueError(instance, text);
   }
   QueueHistory(instance, std::move(reply));
   FlushLater(instance);

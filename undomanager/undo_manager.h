@@ -52,6 +52,10 @@ class TUndoManager {
   bool Running() const { return FRunning; }
   TWindowHandle Handle() const;
 
+  // Forgets the clients whose windows no longer exist (a program killed
+  // before its connection to us was made, so none closed). Main thread.
+  void DropGoneClients();
+
   // Hands every registered window over to another manager's window (which
   // registers them anew) and forgets them.
   void HandOverClients(TWindowHandle manager);

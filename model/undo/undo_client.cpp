@@ -29,7 +29,9 @@ TScandroftUndoClient::TScandroftUndoClient(const std::string& historyFileName,
 
 void TScandroftUndoClient::StartManager() {
   std::string program = FOptions.ManagerProgram;
-  if (program.empty()) program = ProgramFolder() + kUndoManagerProgram;
+  if (program.empty()) program = FindUndoManagerProgram();
+  // Not there: nothing to start; WaitUntilReady says so.
+  if (program.empty()) return;
   std::vector<std::string> argv{program};
   for (std::string& arg : UndoManagerArguments(Handle())) argv.push_back(std::move(arg));
   TProcessOptions processOptions;

@@ -36,7 +36,7 @@ using TUndoStatusTextEvent = std::function<void(TScandroftUndoClient& sender,
                                                 std::string& pendingFileName, bool modifying)>;
 
 struct TUndoClientOptions {
-  // The manager program; empty: ScandroftUndoManager in ProgramFolder().
+  // The manager program; empty: FindUndoManagerProgram().
   std::string ManagerProgram;
   // How long WaitUntilReady waits.
   int WaitMilliseconds = 10000;

@@ -48,6 +48,11 @@ enum TUndoCopyDataCode : std::uint32_t {
   cdExportHistory = 6,  // to manager: write the history to this file
 };
 
+// The manager program as the main program finds it: beside the main
+// program (ProgramFolder()), then in the given folders, then on PATH.
+// Empty when there is none.
+std::string FindUndoManagerProgram(const std::vector<std::string>& moreFolders = {});
+
 // The manager's arguments for a client window: "Scandroft" and the handle.
 std::vector<std::string> UndoManagerArguments(TWindowHandle client);
 // The client window of a manager's arguments (argv without the program),

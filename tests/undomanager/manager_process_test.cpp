@@ -371,6 +371,89 @@ TEST_F(UndoManagerProcess, AReplaceRunByTheEngineIsUndone) {
 #endif
 }
 
+// What undoclient reports of an undo that kept a file aside or could not
+// restore one: a line per such file on standard error, exit 1, and the
+// history saying so; the other files are undone all the same.
+TEST_F(UndoManagerProcess, AnUndoKeepsEditsAsideAndNamesWhatItDidNotRestore) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string& a)> After;  // the disk after the run
+    int BackupType;  // 0: no backups made
+    const char* Status;
+    const char* Report;
+    const char* ABytes;
+  } cases[] = {
+      {"a line appended by hand", [](const std::string& a) { WriteFile(a, "new a\nmine\n"); }, 1,
+       "allundone", "it is kept as", "old a"},
+      {"run without backups", [](const std::string&) {}, 0, "no", "no backup of it was made",
+       "new a"},
+      {"one backup deleted", [](const std::string& a) { DeleteFile(a + ".bak"); }, 1, "no",
+       "its backup", "new a"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTempDir temp;
+    const std::string a = temp / "a.txt", b = temp / "b.txt";
+    WriteFile(a, "old a");
+    WriteFile(b, "old b");
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    for (const std::string& path : {a, b}) {
+      TUndoFileRecord file = ReplaceByHand(path, path == a ? "new a" : "new b");
+      if (c.BackupType == 0) {
+        DeleteFile(file.BackupFile);
+        file.BackupFile.clear();
+      }
+      record->AddFile(file);
+    }
+    SaveRecord(std::move(record), temp / "rec.mxu");
+    const std::string history = temp / "h.mxu";
+    ASSERT_EQ(0, UndoClient(history, "add " + temp / "rec.mxu").Status);
+    c.After(a);
+    const test::TRun undone = UndoClient(history, "undo 1", true);
+    EXPECT_EQ(1, undone.Status) << undone.Out;
+    EXPECT_NE(std::string::npos, undone.Out.find(c.Report)) << undone.Out;
+    EXPECT_NE(std::string::npos, undone.Out.find("1 " + std::string(c.Status) + " ")) << undone.Out;
+    EXPECT_EQ(c.ABytes, ReadFile(a));
+    EXPECT_EQ(c.BackupType ? "old b" : "new b", ReadFile(b));
+    if (std::string(c.Status) == "allundone") {
+      EXPECT_EQ("new a\nmine\n", ReadFile(a + ".~undo~"));
+      EXPECT_NE(std::string::npos, undone.Out.find("  kept " + a + " as " + a + ".~undo~"))
+          << undone.Out;
+      EXPECT_EQ(a + ".~undo~", LoadHistory(history)->Actions(0).Files(0).KeptFile);
+    }
+  }
+}
+
+TEST_F(UndoManagerProcess, UndoclientFindsTheManagerWithoutBeingTold) {
+  const auto start = std::chrono::steady_clock::now();
+  const test::TRun run = test::RunProgram(kUndoClient + " --history " + FTemp / "h.mxu query 2>&1");
+  EXPECT_EQ(0, run.Status) << run.Out;
+  EXPECT_EQ("", run.Out);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A Scandroft that ended before its manager came up leaves no manager
+// behind: a window gone before registering, or one killed without a word.
+TEST_F(UndoManagerProcess, AManagerWhoseClientsAreGoneEnds) {
+  // A handle no window has.
+  const pid_t orphan = StartProcess({kManager, "Scandroft", "12345"});
+  EXPECT_EQ(0, WaitForProcess(orphan));
+  // A client window that exists while the manager starts and then goes
+  // without unregistering and before any connection of ours was used.
+  const pid_t child = test::StartChild([&] {
+    TMessageWindow window([](TMessage&) {});
+    const pid_t manager = StartProcess({kManager, "Scandroft", std::to_string(window.Handle())});
+    (void)manager;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    _exit(0);
+  });
+  EXPECT_EQ(0, test::WaitChild(child));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ManagerPid() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(0, ManagerPid());
+}
+
 TEST_F(UndoManagerProcess, AMoveIsUndoneAndFailuresAreReported) {
   ForceDirectories(FTemp / "to");
   WriteFile(FTemp / "a.txt", "moved");
