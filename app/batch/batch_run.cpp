@@ -252,13 +252,17 @@ int TBatchRun::RunAction(TExecutionMode mode) {
 bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record) {
   try {
     // Only a run that changed files starts the manager.
-    if (!FUndoClient)
+    if (!FUndoClient) {
+      TUndoClientOptions options;
+      options.RecordsOnly = true;
       FUndoClient = std::make_unique<TScandroftUndoClient>(
           FHistoryFile, TUndoNotifyEvent(),
           [](TScandroftUndoClient&, const std::string& text, std::string& pending, bool) {
             Tell("Undo history", text);
             pending.clear();
-          });
+          },
+          options);
+    }
     if (FUndoClient->WaitUntilReady()) {
       std::unique_ptr<TMemoryStream> refused = FUndoClient->AddUndoRecord(std::move(record));
       if (!refused) return true;

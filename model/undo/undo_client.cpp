@@ -44,6 +44,10 @@ void TScandroftUndoClient::StartManager() {
   }
 }
 
+std::uint32_t TScandroftUndoClient::OpenCode() const {
+  return FOptions.RecordsOnly ? cdOpenHistoryToAdd : cdOpenHistory;
+}
+
 void TScandroftUndoClient::ManagerGone() {
   FManagerWnd = 0;
   FTalk.reset();
@@ -144,7 +148,7 @@ void TScandroftUndoClient::SelectHistoryFile(const std::string& fileName) {
     RestartIfGone();
     return;
   }
-  FTalk->SetString(FModifying ? cdSaveHistoryAs : cdOpenHistory, fileName);
+  FTalk->SetString(FModifying ? cdSaveHistoryAs : OpenCode(), fileName);
   FTalk->Send();
 }
 
@@ -184,7 +188,7 @@ void TScandroftUndoClient::ManagerReady(TWindowHandle manager) {
   FTalk = std::make_unique<TCopyDataTalk>(Handle(), FManagerWnd);
   SetPending(FPendingFileName);
   if (FPendingFileName.empty()) return;
-  FTalk->SetString(cdOpenHistory, FPendingFileName);
+  FTalk->SetString(OpenCode(), FPendingFileName);
   FTalk->Send();
   if (FDeferredMsg) {
     PostMessage(FManagerWnd, FDeferredMsg, FDeferredId, Handle());
@@ -203,7 +207,7 @@ std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {
   // Until the handler lets go of the name, the request goes out again once
   // this message has returned.
   if (!FPendingFileName.empty() && FTalk) {
-    FTalk->SetString(FModifying ? cdSaveHistoryAs : cdOpenHistory, FPendingFileName);
+    FTalk->SetString(FModifying ? cdSaveHistoryAs : OpenCode(), FPendingFileName);
     PostMessage(Handle(), WM_UNDOMANAGER_FLUSH, 0, 0);
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
 #include "platform/files.h"
 #include "platform/messages/message_window.h"
@@ -422,6 +424,42 @@ TEST_F(UndoManagerProcess, AnUndoKeepsEditsAsideAndNamesWhatItDidNotRestore) {
       EXPECT_EQ(a + ".~undo~", LoadHistory(history)->Actions(0).Files(0).KeptFile);
     }
   }
+}
+
+// A run's record is added to a history the manager never reads whole for
+// it: the record goes to the journal, the reply holds the highest id alone,
+// and a window that opens the history later sees every action.
+TEST_F(UndoManagerProcess, ARunsRecordIsJournaledWithoutReadingTheHistory) {
+  const std::string history = FTemp / "h.mxu";
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    record->AddFile(RecordOf(FTemp.Write("a" + std::to_string(i) + ".txt", "x")));
+    SaveRecord(std::move(record), FTemp / "rec.mxu");
+    ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
+  }
+  const std::string whole = ReadFile(history);
+  {
+    TUndoClientOptions options;
+    options.ManagerProgram = kManager;
+    options.RecordsOnly = true;
+    TScandroftUndoClient client(history, nullptr, nullptr, options);
+    ASSERT_TRUE(PumpUntil([&] { return client.IsReady(); }));
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    record->AddFile(RecordOf(FTemp.Write("b.txt", "y")));
+    EXPECT_EQ(nullptr, client.AddUndoRecord(std::move(record)));
+    ASSERT_TRUE(PumpUntil([&] { return client.IsReady(); }));
+    EXPECT_EQ(0, client.History()->Count());
+    EXPECT_EQ(3, client.History()->MaxActionId);
+  }
+  EXPECT_EQ(whole, ReadFile(history));
+  EXPECT_TRUE(test::PathExists(UndoJournalName(history)));
+  const test::TRun query = UndoClient(history, "query");
+  EXPECT_EQ(0u, query.Out.find("3 fully ")) << query.Out;
+  EXPECT_EQ(3, std::count(query.Out.begin(), query.Out.end(), '\n')) << query.Out;
+  // A change of the whole history saves it whole, the journal folded in.
+  ASSERT_EQ(0, UndoClient(history, "delete 1").Status);
+  EXPECT_FALSE(test::PathExists(UndoJournalName(history)));
+  EXPECT_EQ("3 fully,2 fully", Statuses(*LoadHistory(history)));
 }
 
 TEST_F(UndoManagerProcess, UndoclientFindsTheManagerWithoutBeingTold) {
