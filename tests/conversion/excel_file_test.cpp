@@ -94,11 +94,11 @@ TEST(ExcelFile, Biff8WorkbookValues) {
       {{"Data", data}, {"Empty", ""}, {"Third", Number(0, 0, 0, 3)}});
   const auto excel = Load(Compound(workbook));
   EXPECT_EQ(excel->Version(), evExcel8);
-  ASSERT_EQ(excel->SheetCount(), 3);
-  EXPECT_EQ(excel->SheetAt(0).Caption, u"Data");
-  EXPECT_EQ(excel->SheetAt(1).Caption, u"Empty");
-  EXPECT_EQ(excel->SheetAt(2).Caption, u"Third");
-  const TSpreadSheetCells& cells = excel->SheetAt(0).Cells;
+  ASSERT_EQ(excel->Sheets().Count(), 3);
+  EXPECT_EQ(excel->Sheets().Items(0).Caption, u"Data");
+  EXPECT_EQ(excel->Sheets().Items(1).Caption, u"Empty");
+  EXPECT_EQ(excel->Sheets().Items(2).Caption, u"Third");
+  const TSpreadSheetCells& cells = excel->Sheets().Items(0).Cells;
   EXPECT_EQ(cells.RowCount(), 3);
   EXPECT_EQ(cells.ColCount(), 3);
   EXPECT_EQ(cells.GetCellValue(0, 0), TCellValue(1234.5));
@@ -110,7 +110,7 @@ TEST(ExcelFile, Biff8WorkbookValues) {
   EXPECT_EQ(cells.GetCellValue(0, 2), TCellValue(TCellDate{45352.5}));
   EXPECT_EQ(cells.GetCellValue(1, 2), TCellValue(WideString(u"#DIV/0!")));
   EXPECT_EQ(cells.GetCellValue(2, 2), TCellValue(WideString()));  // index past the table
-  EXPECT_EQ(excel->SheetAt(2).Cells.GetCellValue(0, 0), TCellValue(3.0));
+  EXPECT_EQ(excel->Sheets().Items(2).Cells.GetCellValue(0, 0), TCellValue(3.0));
 }
 
 // A chart sheet listed first does not shift the names of the worksheets.
@@ -118,10 +118,10 @@ TEST(ExcelFile, SheetsNamedByTheirOffsets) {
   const auto excel = Load(Compound(BuildBiffWorkbook(
       "",
       {{"Chart1", "", 0x0020}, {"First", Number(0, 0, 0, 1)}, {"Second", Number(0, 0, 0, 2)}})));
-  ASSERT_EQ(excel->SheetCount(), 2);
-  EXPECT_EQ(excel->SheetAt(0).Caption, u"First");
-  EXPECT_EQ(excel->SheetAt(1).Caption, u"Second");
-  EXPECT_EQ(excel->SheetAt(1).Cells.GetCellValue(0, 0), TCellValue(2.0));
+  ASSERT_EQ(excel->Sheets().Count(), 2);
+  EXPECT_EQ(excel->Sheets().Items(0).Caption, u"First");
+  EXPECT_EQ(excel->Sheets().Items(1).Caption, u"Second");
+  EXPECT_EQ(excel->Sheets().Items(1).Cells.GetCellValue(0, 0), TCellValue(2.0));
 }
 
 TEST(ExcelFile, WorkbookWinsOverBook) {
@@ -129,14 +129,14 @@ TEST(ExcelFile, WorkbookWinsOverBook) {
   const std::string workbook = BuildBiffWorkbook("", {{"New", Number(0, 0, 0, 2)}});
   const auto both = Load(BuildCompoundFile({{u"Book", book}, {u"Workbook", workbook}}).Image);
   EXPECT_EQ(both->Version(), evExcel8);
-  EXPECT_EQ(both->SheetAt(0).Caption, u"New");
+  EXPECT_EQ(both->Sheets().Items(0).Caption, u"New");
   // Book alone: BIFF5/7, 8-bit text in the code page of the CODEPAGE record.
   std::string label = U16s({0, 0, 0, 3}) + "\xCC\xE8\xF0";
   const auto old = Load(Compound(BuildBiffWorkbook(BiffRecord(0x0042, U16s({1251})),
                                                    {{"Old", BiffRecord(0x0204, label)}}, 0x0500),
                                  u"Book"));
   EXPECT_EQ(old->Version(), evExcel7);
-  EXPECT_EQ(old->SheetAt(0).Cells.GetCellValue(0, 0),
+  EXPECT_EQ(old->Sheets().Items(0).Cells.GetCellValue(0, 0),
             TCellValue(WideString(u"\u041C\u0438\u0440")));
 }
 
@@ -152,9 +152,9 @@ TEST(ExcelFile, SharedStringsAcrossContinueRecords) {
       BuildBiffWorkbook(BiffRecord(0x00FC, first) + BiffRecord(0x003C, continued),
                         {{"S", LabelSst(0, 0, 0) + LabelSst(0, 1, 1)}});
   const auto excel = Load(Compound(workbook));
-  EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(0, 0),
+  EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0),
             TCellValue(WideString(u"\u0391\u0392\u0393def")));
-  EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(1, 0), TCellValue(WideString(u"next")));
+  EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(1, 0), TCellValue(WideString(u"next")));
 }
 
 TEST(ExcelFile, PlainStreamsOfBiff2To4) {
@@ -168,8 +168,8 @@ TEST(ExcelFile, PlainStreamsOfBiff2To4) {
       BiffRecord(0x0005, U16s({1, 1}) + std::string(3, '\0') + std::string("\x01\x00", 2));
   const auto biff2 = Load(BiffRecord(0x0009, U16s({2, 0x10})) + cells2 + BiffRecord(0x000A, ""));
   EXPECT_EQ(biff2->Version(), evExcel2);
-  const TSpreadSheetCells& c2 = biff2->SheetAt(0).Cells;
-  EXPECT_EQ(biff2->SheetAt(0).Caption, u"Sheet1");
+  const TSpreadSheetCells& c2 = biff2->Sheets().Items(0).Cells;
+  EXPECT_EQ(biff2->Sheets().Items(0).Caption, u"Sheet1");
   EXPECT_EQ(c2.GetCellValue(0, 0), TCellValue(std::int32_t{65535}));
   EXPECT_EQ(c2.GetCellValue(1, 0), TCellValue(2.5));
   EXPECT_EQ(c2.GetCellValue(0, 1), TCellValue(WideString(u"abc")));
@@ -183,7 +183,7 @@ TEST(ExcelFile, PlainStreamsOfBiff2To4) {
     // BIFF3 XF records carry no format: the cell is a number.
     const TCellValue expected =
         version == evExcel4 ? TCellValue(TCellDate{45352}) : TCellValue(45352.0);
-    EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(0, 0), expected) << version;
+    EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0), expected) << version;
   }
 }
 
@@ -206,7 +206,7 @@ TEST(ExcelFile, FormatsTellDatesFromNumbers) {
                               BiffRecord(0x00E0, U16s({0, 9}) + std::string(16, '\0'));
   const auto excel = Load(Compound(BuildBiffWorkbook(
       globals, {{"F", Number(0, 0, 0, 1) + Number(0, 1, 1, 1) + Number(0, 2, 2, 1)}})));
-  const TSpreadSheetCells& cells = excel->SheetAt(0).Cells;
+  const TSpreadSheetCells& cells = excel->Sheets().Items(0).Cells;
   EXPECT_EQ(cells.GetCellValue(0, 0), TCellValue(TCellDate{1}));  // its own "dd.MM.yyyy"
   EXPECT_EQ(cells.GetCellValue(1, 0), TCellValue(TCellDate{1}));  // "h:mm AM/PM"
   EXPECT_EQ(cells.GetCellValue(2, 0), TCellValue(1.0));           // "0%"
