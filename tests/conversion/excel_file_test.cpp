@@ -212,6 +212,67 @@ TEST(ExcelFile, FormatsTellDatesFromNumbers) {
   EXPECT_EQ(cells.GetCellValue(2, 0), TCellValue(1.0));           // "0%"
 }
 
+// Formats show dates by their tokens outside quotes, escapes and brackets,
+// as spreadsheet programs decide.
+TEST(ExcelFile, DateFormatsByTheirTokens) {
+  const struct {
+    const char16_t* Format;
+    bool Date;
+  } cases[] = {
+      {u"m/d/yy", true},        {u"d/m", true},           {u"yyyy", true},
+      {u"h:mm AM/PM", true},    {u"[h]:mm:ss", true},     {u"[ss]", true},
+      {u"DD.MM.YYYY", true},    {u"[$-409]d-mmm", true},  {u"0.00;[Red]d", true},
+      {u"General", false},      {u"0%", false},           {u"0.00E+00", false},
+      {u"0\" mm\"", false},     {u"\"dd \"0", false},     {u"0\\m", false},
+      {u"#,##0_m", false},      {u"* #,##0", false},      {u"[Red]0.00", false},
+      {u"[>100]0", false},      {u"@", false},            {u"\"unclosed mm", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsDateFormatText(c.Format), c.Date) << WideToUtf8(c.Format);
+}
+
+// DATEMODE 1: day counts start in 1904, 1462 days after the 1900 system.
+TEST(ExcelFile, Dates1904) {
+  for (bool is1904 : {false, true}) {
+    const std::string globals =
+        BiffRecord(0x0022, U16s({is1904 ? 1u : 0u})) + XfRecords();
+    const auto excel =
+        Load(Compound(BuildBiffWorkbook(globals, {{"S", Number(0, 0, 1, 43889)}})));
+    EXPECT_EQ(excel->Date1904(), is1904);
+    EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0),
+              TCellValue(TCellDate{is1904 ? 45351.0 : 43889.0}));
+  }
+}
+
+// Rich-text labels (RSTRING) carry their text before their runs; a label
+// longer than its record goes on in CONTINUE records.
+TEST(ExcelFile, RichAndContinuedLabels) {
+  const std::string runs = std::string("\x01\x00\x04\x00\x05", 5);
+  const std::string rich8 =
+      BiffRecord(0x00D6, U16s({0, 0, 0}) + Str8(u"Rich\u00E9bold", false) + U16s({1}) +
+                             std::string("\x04\0\x01\0", 4));
+  const std::string rich5 = BiffRecord(0x00D6, U16s({0, 1, 0, 8}) + "Richbold" + runs);
+  // BIFF8: each continuation starts with its own width byte.
+  std::string long8 = BiffRecord(0x0204, U16s({1, 0, 0}) + Str8(u"abcdef", false).substr(0, 6));
+  long8 += BiffRecord(0x003C, std::string("\x01", 1) + U16s({u'd', u'\u03A9'}));
+  long8 += BiffRecord(0x003C, std::string("\x00", 1) + "f");
+  // BIFF5/7: the bytes go on as they are.
+  const std::string long5 = BiffRecord(0x0204, U16s({1, 1, 0, 7}) + "Excel") +
+                            BiffRecord(0x003C, "95") + Number(2, 0, 0, 1);
+
+  const auto biff8 = Load(Compound(BuildBiffWorkbook("", {{"S", rich8 + long8}})));
+  const TSpreadSheetCells& c8 = biff8->Sheets().Items(0).Cells;
+  EXPECT_EQ(c8.GetCellValue(0, 0), TCellValue(WideString(u"Rich\u00E9bold")));
+  EXPECT_EQ(c8.GetCellValue(0, 1), TCellValue(WideString(u"abcd\u03A9f")));
+
+  const auto biff5 =
+      Load(Compound(BuildBiffWorkbook("", {{"S", rich5 + long5}}, 0x0500), u"Book"));
+  const TSpreadSheetCells& c5 = biff5->Sheets().Items(0).Cells;
+  EXPECT_EQ(c5.GetCellValue(1, 0), TCellValue(WideString(u"Richbold")));
+  EXPECT_EQ(c5.GetCellValue(1, 1), TCellValue(WideString(u"Excel95")));
+  EXPECT_EQ(c5.GetCellValue(0, 2), TCellValue(1.0));
+}
+
 TEST(ExcelFile, Errors) {
   std::string shortLabel = BiffRecord(0x0204, U16s({0, 0, 0, 50}) + std::string("\x00"
                                                                                 "ab",
