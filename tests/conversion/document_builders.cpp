@@ -277,6 +277,7 @@ std::string BuildWord97(const std::vector<TWordPiece>& pieces, const TWordOption
   if (options.StaleOther) {
     streams.push_back({options.TableOne ? u"0Table" : u"1Table", Clx({0, 16}, {textEnd})});
   }
+  streams.insert(streams.end(), options.ExtraStreams.begin(), options.ExtraStreams.end());
   return BuildCompoundFile(streams, options.MajorVersion).Image;
 }
 
