@@ -62,8 +62,8 @@ class TMSWordDocument : public TMSWBaseDocument {
   void ReadRowEnds(std::string_view main, std::string_view table);
   // Whether the cell mark at file position fc ends a table row.
   bool EndsRow(std::uint32_t fc) const;
-  // Special characters and fields of one piece's text; fcOf gives the
-  // file position of a character.
+  // Special characters and fields of one piece's text; the piece tells
+  // each character's file position, which says where table rows end.
   WideString Translate(WideStringView text, const TPiece& piece);
 
   TWordVersionKind FKind = wvWord97;

@@ -141,9 +141,11 @@ void TQuattroPro::LoadFromBuffer(std::string bytes) {
 
 void TQuattroPro::ReadStream(std::string_view stream) {
   FMaxRows = 65536;
-  ForEachSheetRecord(stream, [this](const TSheetRecord& record) {
+  ForEachSheetRecord(stream, [this, &stream](const TSheetRecord& record) {
     if (record.Data.empty()) return;
     RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
+    DoProgress(static_cast<std::int64_t>(record.Offset + 4 + record.Data.size()),
+               static_cast<std::int64_t>(stream.size()));
     if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
     Guarded([&] { Interpret(record); });
   });

@@ -201,8 +201,14 @@ TEST_F(WrittenDocuments, DocumentsThatCannotBeRead) {
   }
   EXPECT_NE(ConversionError([&] { Text("scanned.pdf"); }).find("holds no text"),
             std::string::npos);
-  // Text that only has the Write extension is no Write document.
+  // Text that only has the Write extension is no Write document, and
+  // AbiWord's ".doc" (RTF) no Word document: both are read as they are,
+  // where the words are found too.
   EXPECT_EQ(FConverter.Convert(Written("plain.wri"), ckWrite), nullptr);
+  EXPECT_EQ(FConverter.Convert(Written("abiword.doc"), ckWord), nullptr);
+  const std::string rtf = ReadFile(Written("abiword.doc"));
+  for (const std::string& word : Words(ReadFile(Written("abiword.doc.txt"))))
+    EXPECT_NE(rtf.find(word), std::string::npos) << word;
   EXPECT_TRUE(MxrFiles(FTemp.Path()).empty());
 }
 
