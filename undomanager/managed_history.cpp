@@ -101,18 +101,29 @@ std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history) {
   return stream;
 }
 
-void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName) {
+namespace {
+
+// Makes the history's folder, runs write, and words any failure for the
+// user.
+template <class Write>
+void WriteHistory(const std::string& fileName, Write write) {
   const std::string folder = ExtractFilePath(fileName);
   if (!folder.empty() && !ForceDirectories(folder))
     throw EScandroftUndo("Unable to create the folder path \"%s\" for saving the undo history.",
                          {folder});
   try {
-    WriteUndoHistoryFile(fileName, bytes);
+    write();
   } catch (const Exception& e) {
     throw EScandroftUndo(
         Format("Unable to save the undo history into the file \"%s\".", {fileName}) + "\r\n\r\n" +
         e.Message());
   }
+}
+
+}  // namespace
+
+void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName) {
+  WriteHistory(fileName, [&] { WriteUndoHistoryFile(fileName, bytes); });
 }
 
 void SaveAddedAction(TManagedUndoHistory& history, const TUndoAction& action,
@@ -122,17 +133,7 @@ void SaveAddedAction(TManagedUndoHistory& history, const TUndoAction& action,
     SaveHistoryFile(*HistoryToStream(history), fileName);
     return;
   }
-  const std::string folder = ExtractFilePath(fileName);
-  if (!folder.empty() && !ForceDirectories(folder))
-    throw EScandroftUndo("Unable to create the folder path \"%s\" for saving the undo history.",
-                         {folder});
-  try {
-    AppendUndoAction(fileName, action);
-  } catch (const Exception& e) {
-    throw EScandroftUndo(
-        Format("Unable to save the undo history into the file \"%s\".", {fileName}) + "\r\n\r\n" +
-        e.Message());
-  }
+  WriteHistory(fileName, [&] { AppendUndoAction(fileName, action); });
 }
 
 void RemoveStaleSaveTemps(const std::string& fileName) {
