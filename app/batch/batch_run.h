@@ -24,9 +24,8 @@ bool NoDisplay();
 // a run).
 bool StartsBatchRun(const std::vector<std::string>& arguments, bool noDisplay);
 
-// The undo manager stands beside the program; without it nothing starts,
-// and the user is told in these words.
-bool UndoManagerBesideProgram();
+// Without the undo manager (FindUndoManagerProgram) nothing starts, and
+// the user is told in these words.
 inline constexpr char kMissingManagerTitle[] = "Cannot find ScandroftUndoManager";
 inline constexpr char kMissingManagerText[] =
     "The file ScandroftUndoManager is missing.  This file is an essential part of "

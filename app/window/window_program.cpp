@@ -13,6 +13,7 @@
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "editor_controls/qt/qt_errors.h"
 #include "editor_model/clipboard/clipboard_ext.h"
+#include "model/undo/undo_protocol.h"
 #include "platform/signal_wait.h"
 #include "ui/messenger/messenger.h"
 
@@ -75,7 +76,7 @@ int RunWindowProgram(const std::vector<std::string>& arguments) {
   SetFileChooser(&chooser);
 
   int status = 2;
-  if (!UndoManagerBesideProgram()) {
+  if (FindUndoManagerProgram().empty()) {
     TMessenger messenger;
     messenger.Caption = kMissingManagerTitle;
     messenger.BitmapType = 3;
