@@ -1,10 +1,10 @@
-#include "editor_controls/editor_ide.h"
+#include "editor_controls/ide/editor_ide.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "editor_controls/file_navigator_parser.h"
-#include "editor_controls/indent_folding.h"
+#include "editor_controls/ide/file_navigator_parser.h"
+#include "editor_controls/ide/indent_folding.h"
 #include "editor_model/base_view.h"
 #include "editor_model/timers.h"
 #include "foundations/editdata/offset_corrector.h"

@@ -25,8 +25,8 @@
 #include <memory>
 #include <vector>
 
-#include "editor_controls/column_header.h"
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/ide/column_header.h"
+#include "editor_controls/syntax/editor_syntax.h"
 #include "platform/threads.h"
 
 namespace scandroft {

@@ -2,9 +2,9 @@
 // the fold timer, line marks and paragraph styles, resets and clones.
 #include <algorithm>
 
-#include "editor_controls/editor_ide.h"
-#include "editor_controls/file_navigator_parser.h"
-#include "editor_controls/indent_folding.h"
+#include "editor_controls/ide/editor_ide.h"
+#include "editor_controls/ide/file_navigator_parser.h"
+#include "editor_controls/ide/indent_folding.h"
 #include "editor_model/base_view.h"
 #include "editor_model/timers.h"
 #include "editor_model/update_scope.h"

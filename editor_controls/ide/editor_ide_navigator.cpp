@@ -3,10 +3,10 @@
 // an outline node while edits move them.
 #include <algorithm>
 
-#include "editor_controls/editor_ide.h"
-#include "editor_controls/file_navigator_parser.h"
-#include "editor_controls/navigator_tree.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/ide/editor_ide.h"
+#include "editor_controls/ide/file_navigator_parser.h"
+#include "editor_controls/ide/navigator_tree.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "editor_model/update_scope.h"
 #include "foundations/editdata/offset_corrector.h"
 

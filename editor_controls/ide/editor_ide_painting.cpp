@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "editor_controls/editor_ide.h"
+#include "editor_controls/ide/editor_ide.h"
 #include "editor_model/base_view.h"
 
 namespace scandroft {

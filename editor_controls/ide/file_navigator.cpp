@@ -1,4 +1,4 @@
-#include "editor_controls/file_navigator.h"
+#include "editor_controls/ide/file_navigator.h"
 
 #include <algorithm>
 

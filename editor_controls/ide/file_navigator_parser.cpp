@@ -1,8 +1,8 @@
-#include "editor_controls/file_navigator_parser.h"
+#include "editor_controls/ide/file_navigator_parser.h"
 
 #include <algorithm>
 
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "pattern/engine/matcher.h"
 #include "pattern/engine/replacement.h"
 #include "pattern/syntax/regex_list.h"

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor_controls/file_navigator.h"
+#include "editor_controls/ide/file_navigator.h"
 #include "foundations/editdata/worker_thread.h"
 
 namespace scandroft {

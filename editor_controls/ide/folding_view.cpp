@@ -1,4 +1,4 @@
-#include "editor_controls/folding_view.h"
+#include "editor_controls/ide/folding_view.h"
 
 #include <algorithm>
 

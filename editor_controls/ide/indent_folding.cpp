@@ -1,9 +1,9 @@
-#include "editor_controls/indent_folding.h"
+#include "editor_controls/ide/indent_folding.h"
 
 #include <algorithm>
 
-#include "editor_controls/editor_ide.h"
-#include "editor_model/line_break_scan.h"
+#include "editor_controls/ide/editor_ide.h"
+#include "editor_model/text/line_break_scan.h"
 
 namespace scandroft {
 

@@ -1,4 +1,4 @@
-#include "editor_controls/bracket_match.h"
+#include "editor_controls/syntax/bracket_match.h"
 
 #include <string_view>
 

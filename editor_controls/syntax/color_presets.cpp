@@ -1,4 +1,4 @@
-#include "editor_controls/color_presets.h"
+#include "editor_controls/syntax/color_presets.h"
 
 namespace scandroft {
 

@@ -2,7 +2,7 @@
 // the entries it names; the others keep default colours and no style.
 #pragma once
 
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 
 namespace scandroft {
 

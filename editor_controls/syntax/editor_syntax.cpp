@@ -1,12 +1,12 @@
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/syntax/editor_syntax.h"
 
 #include <algorithm>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser_threaded.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser_threaded.h"
 #include "editor_model/base_view.h"
-#include "editor_controls/syntax_model_support.h"
+#include "editor_controls/syntax/syntax_model_support.h"
 #include "platform/dispatcher.h"
 
 namespace scandroft {

@@ -26,10 +26,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "editor_controls/bracket_match.h"
-#include "editor_controls/syntax_edit.h"
-#include "editor_controls/syntax_parser.h"
-#include "editor_model/editor_text.h"
+#include "editor_controls/syntax/bracket_match.h"
+#include "editor_controls/syntax/syntax_edit.h"
+#include "editor_controls/syntax/syntax_parser.h"
+#include "editor_model/text/editor_text.h"
 
 namespace scandroft {
 

@@ -1,4 +1,4 @@
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 
 #include <cstdint>
 

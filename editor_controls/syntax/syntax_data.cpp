@@ -1,4 +1,4 @@
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 
 #include <algorithm>
 

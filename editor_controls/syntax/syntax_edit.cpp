@@ -1,4 +1,4 @@
-#include "editor_controls/syntax_edit.h"
+#include "editor_controls/syntax/syntax_edit.h"
 
 #include <algorithm>
 

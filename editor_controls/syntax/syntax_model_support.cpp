@@ -1,10 +1,10 @@
-#include "editor_controls/syntax_model_support.h"
+#include "editor_controls/syntax/syntax_model_support.h"
 
 #include <algorithm>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser_threaded.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser_threaded.h"
 #include "editor_model/linear_editor.h"
 
 namespace scandroft {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "editor_controls/editor_syntax.h"
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/editor_syntax.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "editor_model/base_view.h"
 #include "editor_model/code_units.h"
 

@@ -1,9 +1,9 @@
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_parser.h"
 
 #include <algorithm>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/editor_data.h"
 
 namespace scandroft {

@@ -1,8 +1,8 @@
-#include "editor_controls/syntax_parser_threaded.h"
+#include "editor_controls/syntax/syntax_parser_threaded.h"
 
 #include <algorithm>
 
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 
 namespace scandroft {
 

@@ -25,7 +25,7 @@
 #include <limits>
 #include <memory>
 
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_parser.h"
 #include "foundations/editdata/worker_thread.h"
 #include "platform/threads.h"
 

@@ -1,6 +1,6 @@
-#include "editor_controls/syntax_parser_url.h"
+#include "editor_controls/syntax/syntax_parser_url.h"
 
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/editor_data.h"
 #include "pattern/engine/matcher.h"
 #include "pattern/engine/pattern_graph.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_parser.h"
 
 namespace scandroft {
 

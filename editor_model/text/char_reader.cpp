@@ -1,4 +1,4 @@
-#include "editor_model/char_reader.h"
+#include "editor_model/text/char_reader.h"
 
 #include <algorithm>
 

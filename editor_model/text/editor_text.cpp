@@ -1,14 +1,14 @@
 // The text model: construction, the layout settings, clones, printed pages,
 // spelling words, the reset after new data, and the pixel widths the
 // geometry, wrap and painting share.
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 
 #include <algorithm>
 
 #include "editor_model/base_view.h"
 #include "editor_model/code_units.h"
-#include "editor_model/text_scan.h"
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/text_scan.h"
+#include "editor_model/text/text_edit_undo.h"
 #include "editor_model/update_scope.h"
 #include "foundations/unicode/unicode_tables.h"
 

@@ -31,7 +31,7 @@
 #include "editor_model/caret_pos.h"
 #include "editor_model/colors.h"
 #include "editor_model/geometry.h"
-#include "editor_model/line_table.h"
+#include "editor_model/text/line_table.h"
 #include "editor_model/linear_editor.h"
 
 namespace scandroft {

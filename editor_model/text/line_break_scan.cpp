@@ -1,4 +1,4 @@
-#include "editor_model/line_break_scan.h"
+#include "editor_model/text/line_break_scan.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "editor_model/line_table.h"
+#include "editor_model/text/line_table.h"
 #include "foundations/editdata/editor_data.h"
 
 namespace scandroft {

@@ -1,4 +1,4 @@
-#include "editor_model/line_table.h"
+#include "editor_model/text/line_table.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include <cstdint>
-#include "editor_model/stable_array.h"
+#include "editor_model/text/stable_array.h"
 #include "foundations/unicode/string_tools.h"
 
 namespace scandroft {

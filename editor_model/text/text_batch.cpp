@@ -1,9 +1,9 @@
 // The undo batch that turns a command's changes into one undo step, and
 // the insertion of whole data objects.
-#include "editor_model/editor_text.h"
-#include "editor_model/text_batch_internal.h"
-#include "editor_model/text_edit_undo.h"
-#include "editor_model/text_scan.h"
+#include "editor_model/text/editor_text.h"
+#include "editor_model/text/text_batch_internal.h"
+#include "editor_model/text/text_edit_undo.h"
+#include "editor_model/text/text_scan.h"
 #include "editor_model/undo.h"
 #include "editor_model/update_scope.h"
 

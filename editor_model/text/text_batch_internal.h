@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
-#include "editor_model/editor_text.h"
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/editor_text.h"
+#include "editor_model/text/text_edit_undo.h"
 
 namespace scandroft {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "editor_model/macro.h"
-#include "editor_model/text_batch_internal.h"
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/text_batch_internal.h"
+#include "editor_model/text/text_edit_undo.h"
 #include "editor_model/update_scope.h"
 #include "foundations/unicode/string_tools.h"
 #include "foundations/unicode/unicode_tables.h"

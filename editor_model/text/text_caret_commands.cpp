@@ -7,10 +7,10 @@
 
 #include "editor_model/base_view.h"
 #include "editor_model/code_units.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "editor_model/input.h"
 #include "editor_model/macro.h"
-#include "editor_model/text_units_internal.h"
+#include "editor_model/text/text_units_internal.h"
 #include "editor_model/update_scope.h"
 
 namespace scandroft {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "editor_model/base_view.h"
-#include "editor_model/editor_text.h"
-#include "editor_model/line_break_scan.h"
-#include "editor_model/text_edit_undo.h"
-#include "editor_model/text_scan.h"
+#include "editor_model/text/editor_text.h"
+#include "editor_model/text/line_break_scan.h"
+#include "editor_model/text/text_edit_undo.h"
+#include "editor_model/text/text_scan.h"
 #include "editor_model/undo.h"
 #include "editor_model/update_scope.h"
 

@@ -1,4 +1,4 @@
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/text_edit_undo.h"
 
 #include "editor_model/linear_editor.h"
 #include "editor_model/undo.h"

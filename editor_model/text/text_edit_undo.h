@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_model/text_undo.h"
+#include "editor_model/text/text_undo.h"
 #include "platform/strings.h"
 
 namespace scandroft {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "editor_model/base_view.h"
-#include "editor_model/editor_text.h"
-#include "editor_model/text_walker.h"
+#include "editor_model/text/editor_text.h"
+#include "editor_model/text/text_walker.h"
 
 namespace scandroft {
 

@@ -1,10 +1,10 @@
-#include "editor_model/text_scan.h"
+#include "editor_model/text/text_scan.h"
 
 #include <chrono>
 #include <vector>
 
-#include "editor_model/editor_text.h"
-#include "editor_model/line_break_scan.h"
+#include "editor_model/text/editor_text.h"
+#include "editor_model/text/line_break_scan.h"
 #include "platform/dispatcher.h"
 
 namespace scandroft {

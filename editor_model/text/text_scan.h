@@ -29,7 +29,7 @@
 #include <mutex>
 #include <vector>
 
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "foundations/editdata/worker_thread.h"
 
 namespace scandroft {

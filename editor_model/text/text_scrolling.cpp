@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editor_model/base_view.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "editor_model/update_scope.h"
 
 namespace scandroft {

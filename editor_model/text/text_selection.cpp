@@ -4,8 +4,8 @@
 
 #include "editor_model/base_view.h"
 #include "editor_model/code_units.h"
-#include "editor_model/editor_text.h"
-#include "editor_model/text_undo.h"
+#include "editor_model/text/editor_text.h"
+#include "editor_model/text/text_undo.h"
 #include "editor_model/update_scope.h"
 #include "foundations/editdata/wide_string_data.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "editor_model/base_view.h"
-#include "editor_model/editor_text.h"
-#include "editor_model/line_break_scan.h"
-#include "editor_model/text_scan.h"
+#include "editor_model/text/editor_text.h"
+#include "editor_model/text/line_break_scan.h"
+#include "editor_model/text/text_scan.h"
 #include "editor_model/update_scope.h"
 
 namespace scandroft {

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "editor_model/base_view.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "editor_model/macro.h"
-#include "editor_model/text_batch_internal.h"
-#include "editor_model/text_edit_undo.h"
-#include "editor_model/text_units_internal.h"
+#include "editor_model/text/text_batch_internal.h"
+#include "editor_model/text/text_edit_undo.h"
+#include "editor_model/text/text_units_internal.h"
 #include "editor_model/update_scope.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/unicode/conversion_flag.h"

@@ -1,4 +1,4 @@
-#include "editor_model/text_undo.h"
+#include "editor_model/text/text_undo.h"
 
 #include "editor_model/caret_pos.h"
 #include "editor_model/linear_editor.h"

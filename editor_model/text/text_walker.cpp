@@ -1,8 +1,8 @@
-#include "editor_model/text_walker.h"
+#include "editor_model/text/text_walker.h"
 
 #include <algorithm>
 
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 
 namespace scandroft {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editor_model/char_reader.h"
+#include "editor_model/text/char_reader.h"
 #include "editor_model/code_units.h"
 #include "foundations/editdata/editor_data.h"
 

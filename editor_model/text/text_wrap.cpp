@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "editor_model/base_view.h"
-#include "editor_model/char_reader.h"
+#include "editor_model/text/char_reader.h"
 #include "editor_model/code_units.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 
 namespace scandroft {
 

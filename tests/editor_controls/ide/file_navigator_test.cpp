@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/file_navigator.h"
+#include "editor_controls/ide/file_navigator.h"
 
 namespace scandroft {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/folding_view.h"
+#include "editor_controls/ide/folding_view.h"
 #include "foundations/editdata/buffered_data.h"
 #include "platform/dispatcher.h"
 #include "tests/editor_controls/support/fold_rig.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/editor_ide.h"
+#include "editor_controls/ide/editor_ide.h"
 #include "tests/editor_controls/support/fold_rig.h"
 
 namespace scandroft {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/indent_folding.h"
+#include "editor_controls/ide/indent_folding.h"
 
 namespace scandroft {
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "editor_controls/indent_folding.h"
+#include "editor_controls/ide/indent_folding.h"
 #include "platform/dispatcher.h"
 #include "tests/editor_controls/support/fold_rig.h"
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "editor_controls/file_navigator_parser.h"
-#include "editor_controls/navigator_tree.h"
+#include "editor_controls/ide/file_navigator_parser.h"
+#include "editor_controls/ide/navigator_tree.h"
 #include "foundations/editdata/offset_corrector.h"
 #include "tests/editor_controls/support/fold_rig.h"
 #include "tests/editor_controls/support/toy_navigator.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "editor_controls/file_navigator_parser.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/ide/file_navigator_parser.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_controls/support/toy_navigator.h"
 #include "tests/support/pump.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "editor_controls/bracket_match.h"
+#include "editor_controls/syntax/bracket_match.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/wide_string_data.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "editor_controls/color_presets.h"
+#include "editor_controls/syntax/color_presets.h"
 
 namespace scandroft {
 namespace {

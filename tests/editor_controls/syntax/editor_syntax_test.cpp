@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/editor_syntax.h"
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/editor_syntax.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "platform/exceptions.h"
 #include "tests/editor_controls/support/coloring_rig.h"
 #include "tests/editor_controls/support/syntax_rig.h"

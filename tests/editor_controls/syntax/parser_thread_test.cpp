@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser_threaded.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser_threaded.h"
 #include "platform/threads.h"
 #include "platform/dispatcher.h"
 #include "tests/editor_controls/support/coloring_rig.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 #include "editor_model/base_view.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"

@@ -4,7 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 
 namespace scandroft {
 

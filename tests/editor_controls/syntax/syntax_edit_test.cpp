@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/syntax_edit.h"
+#include "editor_controls/syntax/syntax_edit.h"
 
 namespace scandroft {
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <typeinfo>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "platform/exceptions.h"
 #include "tests/editor_controls/support/toy_parsers.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser_url.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser_url.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "tests/editor_model/support/stub_editor.h"
 #include "tests/editor_model/support/test_view_host.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_model/line_break_scan.h"
+#include "editor_model/text/line_break_scan.h"
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_model/support/test_editor_text.h"

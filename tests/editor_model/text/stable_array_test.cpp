@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "editor_model/line_table.h"
-#include "editor_model/stable_array.h"
+#include "editor_model/text/line_table.h"
+#include "editor_model/text/stable_array.h"
 
 namespace scandroft {
 namespace {

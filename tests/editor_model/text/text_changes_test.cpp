@@ -4,7 +4,7 @@
 #include <string>
 
 #include "editor_model/code_units.h"
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/text_edit_undo.h"
 #include "editor_model/undo.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_model/support/test_editor_text.h"

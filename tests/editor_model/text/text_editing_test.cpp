@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/text_edit_undo.h"
 #include "editor_model/undo.h"
 #include "foundations/editdata/buffered_data.h"
 #include "platform/exceptions.h"

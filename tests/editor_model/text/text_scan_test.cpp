@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "editor_model/text_scan.h"
+#include "editor_model/text/text_scan.h"
 #include "editor_model/undo.h"
 #include "platform/dispatcher.h"
 #include "tests/editor_model/support/fixed_metrics.h"

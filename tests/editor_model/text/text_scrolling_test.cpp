@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/text_edit_undo.h"
 #include "editor_model/undo.h"
 #include "tests/editor_model/support/test_editor_text.h"
 
