@@ -193,6 +193,7 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   TScandroftConverter converter;
   TScandroftCore core;
   core.Converter = &converter;
+  core.KeepConvertedTexts = false;
   try {
     core.SetAction(*FAction);
     core.SetFileSelection(*FSelection);

@@ -103,6 +103,9 @@ class TScandroftCore {
   TScandroftPrefs* Preferences = nullptr;
   // Documents are converted through it; nil: read as they are.
   TScandroftConverter* Converter = nullptr;
+  // Keep the converted text of documents with results, for the editor to
+  // open; off when nothing will open them (a batch run).
+  bool KeepConvertedTexts = true;
   // Files above this many bytes are searched through a window; -1: the
   // machine's figure (a third of the free memory, at least 20,000,000).
   std::int64_t InMemoryLimitOverride = -1;
