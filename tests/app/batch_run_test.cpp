@@ -164,6 +164,28 @@ TEST_F(BatchRunTest, AListingIsWrittenInTheEncodingAsked) {
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"), Tree() + "/sub/b.txt:1:caf\xE9 hello\n");
 }
 
+// Only a run that changes a file needs the undo manager: a search, also a
+// quick one over a folder that is not there, never starts one (it would
+// stay, serving nobody).
+TEST_F(BatchRunTest, ARunThatChangesNoFileStartsNoUndoManager) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"-search", "-literal", "-searchtext", "hello", "-folderrecurse", Tree(), "-quick", "-quit"},
+      {"-search", "-literal", "-searchtext", "x", "-folderrecurse", FDir / "missing", "-quick", "-quit"},
+      {"-search", "-literal", "-searchtext", "hello", "-folderrecurse", Tree(), "-execute", "-quit"},
+  };
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(arguments[5]);
+    const TBatch run = Run(arguments);
+    EXPECT_NE(run.Status, 2) << run.Err;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The manager's window is a socket in the private message folder.
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(Home() + "/scandroft", error))
+    EXPECT_FALSE(entry.is_socket()) << entry.path();
+  EXPECT_FALSE(fs::exists(History()));
+}
+
 TEST_F(BatchRunTest, AnExecutedReplaceKeepsBackupsAndIsUndoneByteExact) {
   const std::string script = test::ReadFile(Tree() + "/sub/c.sh");
   struct stat before;
