@@ -60,7 +60,12 @@ void TFormScandroft::ExecuteAction(TExecutionMode mode) {
   }
   FrameAssistant->ResetHint();
   FrameFileSelector->LockSelection();
-  FCore->Start(mode);
+  try {
+    FCore->Start(mode);
+  } catch (...) {
+    FrameFileSelector->UnlockSelection();
+    throw;
+  }
 }
 
 void TFormScandroft::AbortAction() {
