@@ -26,7 +26,7 @@ namespace scandroft {
 namespace {
 
 // The text view is for reading, not for a million lines.
-constexpr int kShownLines = 5000;
+constexpr int kShownLines = 1000;
 
 }  // namespace
 
