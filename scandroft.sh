@@ -7,8 +7,9 @@
 #                                   behaviour) or thread (the thread tests)
 #   ./scandroft.sh fuzz [SECONDS]   builds the libFuzzer targets with clang and
 #                                   runs each over its seed corpus (default 30 s)
-#   ./scandroft.sh accept           runs the editor demo under Xvfb: screenshots
-#                                   and the clipboard's types in build/acceptance
+#   ./scandroft.sh accept           runs the editor demo and the main window under
+#                                   Xvfb: screenshots and the clipboard's types in
+#                                   build/acceptance
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -92,6 +93,7 @@ case "${1:-}" in
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ACCEPT_PACKAGES[@]}"
     build build
     tools/editdemo/acceptance.sh build build/acceptance
+    tools/window_shots.sh build build/acceptance
     ;;
   fuzz)
     seconds=${2:-30}
@@ -111,7 +113,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

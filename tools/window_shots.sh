@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Starts the main window under Xvfb as a person would and saves what it shows:
+#   tools/window_shots.sh [BUILD_DIR] [OUT_DIR]
+# OUT_DIR (default docs/screenshots) gets
+#   main-window-preview.png      a regex preview over Go's bufio and errors
+#   main-window-regex-error.png  a search text that does not compile
+# Settings, histories and the undo manager's socket go to a temporary home.
+# Needs xvfb, xauth, xdotool, imagemagick and golang-1.19-src
+# (./scandroft.sh accept installs them).
+set -euo pipefail
+build=${1:-build}
+out=${2:-docs/screenshots}
+program=$build/bin/Scandroft
+go=/usr/share/go-1.19/src
+mkdir -p "$out"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  # Clients first, the display last.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+  XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# A display of our own.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+
+# shot PNG ARGS...: the window started with ARGS, saved once it settled.
+shot() {
+  local png=$1; shift
+  "$program" "$@" >"$work/window.log" 2>&1 &
+  pids+=($!)
+  local win=
+  for _ in $(seq 50); do
+    win=$(xdotool search --onlyvisible --name '^Scandroft$' 2>/dev/null | head -1) && [ -n "$win" ] && break
+    sleep 0.2
+  done
+  [ -n "$win" ] || { echo "the window did not open" >&2; cat "$work/window.log" >&2; exit 1; }
+  xdotool windowmove "$win" 0 0
+  # The run is small: two seconds see it end and the panes repaint.
+  sleep 2
+  xdotool mousemove 1270 790
+  import -window "$win" "$out/$png"
+  kill "${pids[-1]}"
+  wait "${pids[-1]}" 2>/dev/null || true
+  unset 'pids[-1]'
+}
+
+shot main-window-preview.png -folderrecurse "$go/bufio" -folderrecurse "$go/errors" \
+  -search -regex -searchtext 'func New\w*' -masks '*.go' '*_test.go' 0 -preview
+shot main-window-regex-error.png -folderrecurse "$go/bufio" \
+  -search -regex -searchtext 'func (New\w*' -preview
+echo "Wrote $out/main-window-preview.png and $out/main-window-regex-error.png"
