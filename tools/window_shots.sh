@@ -13,26 +13,14 @@ out=${2:-docs/screenshots}
 program=$build/bin/Scandroft
 go=/usr/share/go-1.19/src
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # Clients first, the display last.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/xvfb_display.sh"
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
   XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# A display of our own.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+xvfb_start 1280x800x24
 
 # shot PNG ARGS...: the window started with ARGS, saved once it settled.
 shot() {

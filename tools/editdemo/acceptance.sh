@@ -14,21 +14,8 @@ build=${1:-build}
 out=${2:-$build/acceptance}
 demo=$build/tools/editdemo/editdemo
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # Clients first, the display last.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1000x700x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+. "$(dirname "$0")/../xvfb_display.sh"
+xvfb_start 1000x700x24
 
 # start FILE ARGS...: editdemo on FILE, its window focused at 0,0; sets win.
 start() {
