@@ -9,6 +9,7 @@
 #include "app/batch/batch_run.h"
 #include "app/window/file_chooser_dialog.h"
 #include "app/window/form_scandroft.h"
+#include "app/window/message_box.h"
 #include "editor_controls/qt/qt_clipboard.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "editor_controls/qt/qt_errors.h"
@@ -72,6 +73,11 @@ int RunWindowProgram(const std::vector<std::string>& arguments) {
   InstallClipboardExt(std::make_unique<TClipboardExt>(std::make_unique<QtClipboardBackend>()));
   PumpDispatcherFromQt();
   TQtErrorReport previousReport = SetQtErrorReport(ReportErrorToMessenger);
+  // Offscreen no one sees a dialog: questions then take the standard-error
+  // form's default answer, as in batch runs.
+  TMessageBoxPresenter presenter;
+  const bool dialogs = QGuiApplication::platformName() != "offscreen";
+  if (dialogs) SetMessengerPresenter(&presenter);
   TFileChooserDialog chooser;
   SetFileChooser(&chooser);
 
@@ -90,6 +96,7 @@ int RunWindowProgram(const std::vector<std::string>& arguments) {
     form.reset();
   }
   SetFileChooser(nullptr);
+  if (dialogs) SetMessengerPresenter(nullptr);
   SetQtErrorReport(std::move(previousReport));
   StopPumpingDispatcher();
   // The clipboard's content was handed over at aboutToQuit.
