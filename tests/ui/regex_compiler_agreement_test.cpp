@@ -123,5 +123,24 @@ TEST(RegexCompilerAgreementTest, ErrorRunsAreWhatTheCompilerRefuses) {
   EXPECT_GT(compared, 30000);
 }
 
+// Two digits after a backslash: with ten groups or more they name one
+// group, which must exist.
+TEST(RegexCompilerAgreementTest, ReferencesAfterManyGroups) {
+  for (int groups = 0; groups <= 16; ++groups) {
+    std::string prefix;
+    for (int g = 0; g < groups; ++g) prefix += "(x)";
+    for (int reference = 1; reference <= 29; ++reference) {
+      for (const char* tail : {"", "a", "(y)"}) {
+        const std::string regex = prefix + "\\" + std::to_string(reference) + tail;
+        auto data = TVXEditorDataBuffered::CreateFromBytes(AnsiString(regex), dfUTF8);
+        TSyntaxRegex tree;
+        RegexSyntax().Tokenize(*data, 0, tree, data->Size);
+        bool thirdBranch = false;
+        EXPECT_EQ(HasErrorRun(tree, thirdBranch), !Compile(regex).empty()) << regex;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scandroft::test
