@@ -121,11 +121,9 @@ TEST(RegexParserTest, AssignColorsByKindOfSet) {
   EXPECT_EQ(list.ColorCharClass, regexSet->GetColors(5));  // unchanged
   literals.AssignColors(*general);
   EXPECT_EQ(literals.ColorError, general->GetColors(16));
-  // A set too short for the parser's indexes raises the set's error.
-  auto shortSet = TSyntaxColors::Create<TSyntaxColorsRegexList>();
-  TSyntaxParserRegexList fresh;
-  fresh.ResetColors();
-  EXPECT_EQ(fresh.ColorDelimiter, shortSet->GetColors(12));
+  // A reset takes the list set's defaults.
+  list.ResetColors();
+  EXPECT_EQ(list.ColorDelimiter, TSyntaxColors::Create<TSyntaxColorsRegexList>()->GetColors(12));
 }
 
 struct TEditorRig {
