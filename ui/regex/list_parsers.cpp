@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "foundations/editdata/editor_data.h"
+#include "foundations/editdata/wide_string_data.h"
 #include "ui/colors/regex_colors.h"
 
 namespace scandroft {
@@ -12,10 +13,19 @@ namespace {
 
 const WideString kLineBreak = u"\r\n";
 
-// The first occurrence of text in [from, to) of data.
+// The first occurrence of text in [from, to) of data. A box's UTF-16 string
+// is searched in place: a list walk searches once or twice an item.
 bool FindIn(TVXEditorData& data, const WideString& text, std::int64_t from, std::int64_t to,
             std::int64_t& found, std::int64_t& end) {
   if (text.empty() || from >= to) return false;
+  if (const auto* wide = dynamic_cast<const TVXEditorDataWideString*>(&data)) {
+    const WideStringView units = WideStringView(wide->Text()).substr(0, std::size_t(to / 2));
+    const std::size_t at = units.find(text, std::size_t((from + 1) / 2));
+    if (at == WideStringView::npos) return false;
+    found = std::int64_t(at) * 2;
+    end = found + std::int64_t(text.size()) * 2;
+    return true;
+  }
   std::int64_t at = -1, after = -1;
   if (!data.FindTextFrom(text, at, from, to, after) || at < from || after > to) return false;
   found = at;
