@@ -41,6 +41,16 @@ TEST(RegexListParserTest, DelimitersPrefixesAndParts) {
   EXPECT_EQ(Runs(parser, "a|b\r\n\r\nc"), "0:0 1:2 2:0 3:12 5:3 7:0");
 }
 
+// The items of a list share their named groups, as the list's compiler has
+// them: a name from another item is no error there, in a box it is.
+TEST(RegexListParserTest, NamedGroupsComeFromAnyItem) {
+  TSyntaxParserRegexList list;
+  EXPECT_EQ(Runs(list, "(?<x>a)\r\n\\k<x>b"), "0:7 5:0 6:7 7:12 9:2 14:0");
+  TSyntaxParserRegex box;
+  EXPECT_EQ(Runs(box, "\\k<x>b"), "0:3 5:0");
+  EXPECT_FALSE(RegexSyntax().SharedNamedGroups);
+}
+
 TEST(LiteralListParserTest, DelimitersAndPlaceholders) {
   TSyntaxParserLiteralReplaceList parser;
   parser.DelimiterReplace = u"=";

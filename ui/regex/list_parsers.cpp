@@ -133,9 +133,15 @@ TSyntaxRegexList* TSyntaxParserRegexList::UsePart(TSyntaxDataRegexList& data,
   if (!last) data.First = part;
   part->Start = start;
   part->End = end;
-  if (regex)
-    TokenizeWith(RegexSyntax(), *part, start, end);
-  else
+  if (regex) {
+    TRegexParserSyntax& frontEnd = RegexSyntax();
+    struct TShared {
+      TRegexParserSyntax& F;
+      ~TShared() { F.SharedNamedGroups = false; }
+    } shared{frontEnd};
+    frontEnd.SharedNamedGroups = true;
+    TokenizeWith(frontEnd, *part, start, end);
+  } else
     TokenizeWith(ReplaceSyntax(), *part, start, end);
   fresh = true;
   return part;

@@ -175,6 +175,10 @@ bool TRegexParserSyntax::NameDefined(const WideString& name) const {
   return std::find(FNames.begin(), FNames.end(), key) != FNames.end();
 }
 
+bool TRegexParserSyntax::GroupNameKnown(const WideString& name) const {
+  return SharedNamedGroups || NameDefined(name);
+}
+
 void TRegexParserSyntax::DefineName(const WideString& name) {
   if (!NameDefined(name)) FNames.push_back(WideLowerCase(name));
 }
@@ -296,7 +300,7 @@ TGrammarResult TRegexParserSyntax::DoBackreferenceDigit(const TRegexElement& e) 
 TGrammarResult TRegexParserSyntax::DoNamedBackreference(const TRegexElement& e) {
   TSyntaxRegexToken* t = Place(tkReference, e.Last);
   t->GroupName = ElementText(e);
-  if (!NameDefined(t->GroupName)) t->Kind = tkError;
+  if (!GroupNameKnown(t->GroupName)) t->Kind = tkError;
   return grContinue;
 }
 
@@ -314,7 +318,7 @@ TGrammarResult TRegexParserSyntax::DoGroupPlaceholder(const TRegexElement& e) {
     if (!NumberDefined(t->GroupNumber)) t->Kind = tkError;
   } else {
     t->GroupName = reference;
-    if (!NameDefined(reference)) t->Kind = tkError;
+    if (!GroupNameKnown(reference)) t->Kind = tkError;
   }
   return grContinue;
 }

@@ -33,6 +33,10 @@ class TRegexParserSyntax : public TRegexParserBase {
 
   // Unset: no text is a placeholder.
   TSyntaxRegexPlaceholderEvent OnCheckPlaceholder;
+  // The regex is one item of a list, whose items share their named groups:
+  // a name the item does not define may come from an earlier one, so named
+  // references are not checked.
+  bool SharedNamedGroups = false;
   // Tokenize calls so far (the list parser's tests and benchmark count
   // them).
   std::uint64_t TokenizeCount = 0;
@@ -72,7 +76,9 @@ class TRegexParserSyntax : public TRegexParserBase {
   }
   bool ModifiersValid(std::size_t first, std::size_t last) const;
   bool NumberDefined(std::int32_t number) const;
+  // A named reference finds its group (always, with shared names).
   bool NameDefined(const WideString& name) const;
+  bool GroupNameKnown(const WideString& name) const;
   void DefineName(const WideString& name);
   // What the text's end settles: named group numbers, a trailing "|" at
   // the top, open groups and classes reaching to the end.
