@@ -171,7 +171,7 @@ void TSyntaxParserRegexList::Parse(std::int64_t& start, std::int64_t& stop, std:
       bool fresh = false;
       last = UsePart(data, last, from, to, regex, fresh);
       colour = colour || fresh;
-      FPieces.push_back({from, regex ? 1 : 0, last});
+      FPieces.push_back({from, 0, last});
     };
 
     std::int64_t s = p;
@@ -227,7 +227,7 @@ void TSyntaxParserRegexList::Parse(std::int64_t& start, std::int64_t& stop, std:
     if (piece.Position >= stop) break;
     if (!piece.Part)
       AddRun(piece.Style, piece.Position);
-    else if (piece.Style == 1)
+    else if (piece.Part->IsRegex)
       ColorRegexTokens(piece.Part->First);
     else
       ColorReplaceTokens(piece.Part->First);

@@ -70,12 +70,13 @@ class TSyntaxParserRegexList : public TSyntaxParserRegex {
   void AssignColors(const TSyntaxColors& colors) override;
 
  private:
-  // One piece of the text that begins with a run: a part (with its tree)
-  // or a stretch of one style (a prefix or a delimiter).
+  // One piece of the text that begins with a run: a part (with its tree,
+  // read as a regex or a replacement text) or a stretch of one style (a
+  // prefix or a delimiter).
   struct TPiece {
     std::int64_t Position;
-    std::int32_t Style;
-    const TSyntaxRegexList* Part;  // null: a stretch of Style
+    std::int32_t Style;            // of a stretch
+    const TSyntaxRegexList* Part;  // null: a stretch
   };
   // The part [start, end) of one kind: the next part of the old chain when
   // its text is the same, else a new one tokenized now (fresh).
