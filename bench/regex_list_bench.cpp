@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/syntax_data.h"
+#include "bench/coloured_text.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "pattern/syntax/regex_grammar.h"
 #include "ui/regex/list_parsers.h"
@@ -61,61 +61,9 @@ WideString ListText() {
   return Utf8ToWide(text);
 }
 
-// One box's text with its colouring, edited the way the editor records it.
-class TBox {
- public:
-  TBox(TSyntaxParser& parser, WideStringView text)
-      : FParser(parser), FData(std::make_unique<TVXEditorDataWideString>(text)),
-        FSyntax(parser.CreateSyntaxData()) {
-    Colour(0, FData->Size);
-  }
-
-  // Types or removes one character at position, in turn.
-  void Edit(std::int64_t position) {
-    TVXDataCursor cursor(position);
-    FData->LocateCursor(cursor);
-    if (FTyped) {
-      FData->Delete(cursor, position + 2);
-      Record(position, position, -2);
-    } else {
-      FData->InsertText(cursor, u"x");
-      Record(position, position + 2, 2);
-    }
-    FTyped = !FTyped;
-  }
-
-  void Colour(std::int64_t start, std::int64_t stop) {
-    FSyntax->BeginParse(FData->Size, FEditPos, FEditEnd, FEditDelta);
-    FParser.Attach(FSyntax.get(), FData.get());
-    FParser.Parse(start, stop, 0, FData->Size);
-    FSyntax->EndParse(start, stop);
-    FEditPos = FEditEnd = -1;
-    FEditDelta = 0;
-  }
-
-  void ColourAll() {
-    FSyntax->Clear();
-    FEditPos = FEditEnd = -1;
-    FEditDelta = 0;
-    Colour(0, FData->Size);
-  }
-
-  std::int64_t Size() const { return FData->Size; }
-  int Runs() const { return FSyntax->Count(); }
-
- private:
-  void Record(std::int64_t pos, std::int64_t end, std::int64_t delta) {
-    FEditPos = pos;
-    FEditEnd = end;
-    FEditDelta = delta;
-  }
-
-  TSyntaxParser& FParser;
-  std::unique_ptr<TVXEditorDataWideString> FData;
-  std::unique_ptr<TSyntaxData> FSyntax;
-  std::int64_t FEditPos = -1, FEditEnd = -1, FEditDelta = 0;
-  bool FTyped = false;
-};
+std::unique_ptr<TVXEditorData> BoxData(WideStringView text) {
+  return std::make_unique<TVXEditorDataWideString>(text);
+}
 
 void Configure(TSyntaxParserRegexList& parser) {
   parser.DelimiterReplace = u"=";
@@ -130,7 +78,7 @@ void BM_ListKeystroke(benchmark::State& state) {
   static const WideString text = ListText();
   TSyntaxParserRegexList parser;
   Configure(parser);
-  TBox box(parser, text);
+  TColouredText box(parser, BoxData(text));
   std::size_t line = 0;
   for (int i = 0; i < kItems / 2; ++i) line = text.find(u"\r\n", line) + 2;
   const std::int64_t caret = std::int64_t(line + 3) * 2;
@@ -152,7 +100,7 @@ void BM_ListKeystrokeReadWhole(benchmark::State& state) {
   static const WideString text = ListText();
   TSyntaxParserRegexList parser;
   Configure(parser);
-  TBox box(parser, text);
+  TColouredText box(parser, BoxData(text));
   const std::uint64_t before = Tokenized();
   for (auto _ : state) {
     box.Edit(box.Size() / 2);
@@ -166,7 +114,7 @@ BENCHMARK(BM_ListKeystrokeReadWhole)->Unit(benchmark::kMillisecond);
 // A single regex box of 100 characters: read whole per keystroke.
 void BM_RegexBoxKeystroke(benchmark::State& state) {
   TSyntaxParserRegex parser;
-  TBox box(parser, u"^(?<name>[A-Z][a-z]+)\\s+(\\d{1,3}(?:,\\d{3})*)(?=\\b)|[^\\w\\s]+?$|\\p{Lu}{2,}(?#end)");
+  TColouredText box(parser, BoxData(u"^(?<name>[A-Z][a-z]+)\\s+(\\d{1,3}(?:,\\d{3})*)(?=\\b)|[^\\w\\s]+?$|\\p{Lu}{2,}(?#end)"));
   for (auto _ : state) {
     box.Edit(20);
     box.Colour(0, box.Size());

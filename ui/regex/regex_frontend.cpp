@@ -108,6 +108,11 @@ TSyntaxRegexToken* TRegexParserSyntax::OpenGroup(TRegexTokenKind kind, std::size
   return g;
 }
 
+TGrammarResult TRegexParserSyntax::Token(TRegexTokenKind kind, const TRegexElement& e) {
+  Place(kind, e.Last);
+  return grContinue;
+}
+
 TGrammarResult TRegexParserSyntax::Extend(std::size_t end) {
   if (TSyntaxRegexToken* cur = FTree->Current) cur->End = std::max(cur->End, Pos(end));
   FLastPos = std::max(FLastPos, end);
@@ -214,23 +219,19 @@ TGrammarResult TRegexParserSyntax::DoLiteral(const TRegexElement& e) {
   if (e.Empty()) return grContinue;
   TSyntaxRegexToken* cur = FTree->Current;
   if (cur && cur->Kind == tkLiteral) return Extend(e.Last);
-  Place(tkLiteral, e.Last);
-  return grContinue;
+  return Token(tkLiteral, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoDot(const TRegexElement& e) {
-  Place(tkShorthand, e.Last);
-  return grContinue;
+  return Token(tkShorthand, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoCaret(const TRegexElement& e) {
-  Place(tkAnchor, e.Last);
-  return grContinue;
+  return Token(tkAnchor, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoDollar(const TRegexElement& e) {
-  Place(tkAnchor, e.Last);
-  return grContinue;
+  return Token(tkAnchor, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoEscape(const TRegexElement& e) {
@@ -254,13 +255,11 @@ TGrammarResult TRegexParserSyntax::DoEscape(const TRegexElement& e) {
 }
 
 TGrammarResult TRegexParserSyntax::DoOctalChar(const TRegexElement& e) {
-  Place(tkOctal, e.Last);
-  return grContinue;
+  return Token(tkOctal, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoHexChar(const TRegexElement& e) {
-  Place(tkHex, e.Last);
-  return grContinue;
+  return Token(tkHex, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoUnknownToken(const TRegexElement& e) {
@@ -325,8 +324,7 @@ TGrammarResult TRegexParserSyntax::DoGroupPlaceholder(const TRegexElement& e) {
 
 TGrammarResult TRegexParserSyntax::DoPlaceholder(const TRegexElement& e) {
   if (!OnCheckPlaceholder || !OnCheckPlaceholder(Text().Slice(FLastPos, e.Last))) return grReject;
-  Place(tkPlaceholder, e.Last);
-  return grContinue;
+  return Token(tkPlaceholder, e);
 }
 
 // ---- Alternation and quantifiers ----
@@ -454,18 +452,15 @@ TGrammarResult TRegexParserSyntax::DoClassLiteral(const TRegexElement& e) {
   TSyntaxRegexToken* cur = FTree->Current;
   if (cur && cur->Kind == tkClassLiteral && !(cur->Prev && cur->Prev->Kind == tkClassRange))
     return Extend(e.Last);
-  Place(tkClassLiteral, e.Last);
-  return grContinue;
+  return Token(tkClassLiteral, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoClassOctalChar(const TRegexElement& e) {
-  Place(tkClassEscape, e.Last);
-  return grContinue;
+  return Token(tkClassEscape, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoClassHexChar(const TRegexElement& e) {
-  Place(tkClassEscape, e.Last);
-  return grContinue;
+  return Token(tkClassEscape, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoClassEscape(const TRegexElement& e) {
@@ -485,8 +480,7 @@ TGrammarResult TRegexParserSyntax::DoClassEscape(const TRegexElement& e) {
       // Any other escaped character is taken literally inside a class.
       break;
   }
-  Place(tkClassEscape, e.Last);
-  return grContinue;
+  return Token(tkClassEscape, e);
 }
 
 TGrammarResult TRegexParserSyntax::DoClassRange(const TRegexElement& e) {

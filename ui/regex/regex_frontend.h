@@ -56,6 +56,8 @@ class TRegexParserSyntax : public TRegexParserBase {
   // A new token from the last position to unit end, placed after Current
   // or as the first child of an open group, class or conditional.
   TSyntaxRegexToken* Place(TRegexTokenKind kind, std::size_t end);
+  // Place over the element.
+  TGrammarResult Token(TRegexTokenKind kind, const TRegexElement& e);
   TSyntaxRegexToken* OpenGroup(TRegexTokenKind kind, std::size_t openEnd);
   TGrammarResult Quantifier(const TRegexElement& e, std::int32_t min, std::int32_t max);
   // Ends Current (and the last position) at unit end.

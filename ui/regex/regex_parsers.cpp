@@ -207,16 +207,22 @@ template void TSyntaxParserRegexReplace::TokenizeWith(TRegexParserSyntax&, TSynt
 template void TSyntaxParserRegexReplace::TokenizeWith(TRegexReplaceParserSyntax&, TSyntaxRegex&,
                                                       std::int64_t, std::int64_t);
 
-void TSyntaxParserRegexReplace::Parse(std::int64_t& start, std::int64_t& stop, std::int64_t min,
-                                      std::int64_t max) {
+TSyntaxRegex& TSyntaxParserRegexReplace::NewTree(std::int64_t& start, std::int64_t& stop,
+                                                 std::int64_t min, std::int64_t max) {
   auto& data = static_cast<TSyntaxDataRegex&>(*SyntaxData);
   start = min;
   stop = max;
   data.Clear();
   data.Walked = true;
   data.Tree = std::make_unique<TSyntaxRegex>();
-  TokenizeWith(ReplaceSyntax(), *data.Tree, min, max);
-  ColorReplaceTokens(data.Tree->First);
+  return *data.Tree;
+}
+
+void TSyntaxParserRegexReplace::Parse(std::int64_t& start, std::int64_t& stop, std::int64_t min,
+                                      std::int64_t max) {
+  TSyntaxRegex& tree = NewTree(start, stop, min, max);
+  TokenizeWith(ReplaceSyntax(), tree, min, max);
+  ColorReplaceTokens(tree.First);
 }
 
 void TSyntaxParserRegexReplace::ColorReplaceTokens(const TSyntaxRegexToken* t) {
@@ -288,14 +294,9 @@ void TSyntaxParserRegex::AssignColors(const TSyntaxColors& colors) {
 
 void TSyntaxParserRegex::Parse(std::int64_t& start, std::int64_t& stop, std::int64_t min,
                                std::int64_t max) {
-  auto& data = static_cast<TSyntaxDataRegex&>(*SyntaxData);
-  start = min;
-  stop = max;
-  data.Clear();
-  data.Walked = true;
-  data.Tree = std::make_unique<TSyntaxRegex>();
-  TokenizeWith(RegexSyntax(), *data.Tree, min, max);
-  ColorRegexTokens(data.Tree->First);
+  TSyntaxRegex& tree = NewTree(start, stop, min, max);
+  TokenizeWith(RegexSyntax(), tree, min, max);
+  ColorRegexTokens(tree.First);
 }
 
 void TSyntaxParserRegex::ColorRegexTokens(const TSyntaxRegexToken* t) {

@@ -93,6 +93,10 @@ class TSyntaxParserRegexReplace : public TSyntaxParserPlaceholders {
   // Selects the token of tree at position; false when there is none.
   static bool SelectToken(TVXLinearEditor& editor, const TSyntaxRegex* tree,
                           std::int64_t position);
+  // A whole-text parse begins: the window is the text, the state a new
+  // empty tree.
+  TSyntaxRegex& NewTree(std::int64_t& start, std::int64_t& stop, std::int64_t min,
+                        std::int64_t max);
   // The front-end carries this parser's placeholder check for the call.
   template <class TFrontEnd>
   void TokenizeWith(TFrontEnd& frontEnd, TSyntaxRegex& tree, std::int64_t from, std::int64_t to);
