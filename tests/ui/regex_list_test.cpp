@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <random>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,26 @@ TEST(RegexListParserTest, ClicksAndBracketsInItems) {
   start = 8;
   parser.FindBracketMatch(start, stop, matchStart, matchStop);
   EXPECT_EQ(start, -1);
+}
+
+// A model's clone takes a copy of the colouring state: of the parser's own
+// class, read afresh on its first parse.
+TEST(RegexListParserTest, CopiesOfTheStateParseAfresh) {
+  TSyntaxParserRegexList list;
+  TSyntaxParserRegex regex;
+  for (TSyntaxParser* parser : {static_cast<TSyntaxParser*>(&list), static_cast<TSyntaxParser*>(&regex)}) {
+    TColoringRig rig(*parser, "(a)\r\nb", dfUTF8);
+    rig.ParseRange(0, rig.Size());
+    std::unique_ptr<TSyntaxData> copy = rig.Syntax().CreateCopy();
+    EXPECT_EQ(typeid(*copy), typeid(rig.Syntax()));
+    EXPECT_EQ(copy->Runs, rig.Syntax().Runs);
+    copy->BeginParse(rig.Size(), -1, -1, 0);
+    parser->Attach(copy.get(), &rig.Data());
+    std::int64_t start = 0, stop = rig.Size();
+    parser->Parse(start, stop, 0, rig.Size());
+    copy->EndParse(start, stop);
+    EXPECT_EQ(RunsText(*copy, rig.Size()), RunsText(rig.Syntax(), rig.Size()));
+  }
 }
 
 // ---- Incremental parsing ----

@@ -39,6 +39,12 @@ bool FindIn(TVXEditorData& data, const WideString& text, std::int64_t from, std:
 
 TSyntaxDataRegexList::~TSyntaxDataRegexList() { FreeAfter(nullptr); }
 
+std::unique_ptr<TSyntaxData> TSyntaxDataRegexList::CreateCopy() const {
+  auto copy = std::make_unique<TSyntaxDataRegexList>();
+  copy->Assign(*this);
+  return copy;
+}
+
 void TSyntaxDataRegexList::Clear() {
   TSyntaxData::Clear();
   FreeAfter(nullptr);

@@ -27,6 +27,8 @@ class TSyntaxDataRegexList : public TSyntaxData {
   // The parser walked the text since BeginParse.
   bool Walked = false;
 
+  // The runs, no parts: the copy's first parse reads every part afresh.
+  std::unique_ptr<TSyntaxData> CreateCopy() const override;
   // Frees every part too.
   void Clear() override;
   // When the parser did not run (an empty window), the parts take the

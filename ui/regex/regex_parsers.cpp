@@ -64,6 +64,12 @@ std::int32_t RegexTokenStyle(const TSyntaxRegexToken& t) {
 
 // ---- TSyntaxDataRegex ----
 
+std::unique_ptr<TSyntaxData> TSyntaxDataRegex::CreateCopy() const {
+  auto copy = std::make_unique<TSyntaxDataRegex>();
+  copy->Assign(*this);
+  return copy;
+}
+
 void TSyntaxDataRegex::Clear() {
   TSyntaxData::Clear();
   Tree.reset();

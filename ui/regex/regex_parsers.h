@@ -32,6 +32,8 @@ class TSyntaxDataRegex : public TSyntaxData {
   std::unique_ptr<TSyntaxRegex> Tree;
   // The parser read the text since BeginParse.
   bool Walked = false;
+  // The runs, no tree: the copy's first parse reads the text afresh.
+  std::unique_ptr<TSyntaxData> CreateCopy() const override;
   // Frees the tree too.
   void Clear() override;
   // An edit the parser did not read makes the tree stale: it goes.
