@@ -215,6 +215,21 @@ TEST(RegexListParserTest, IncrementalEqualsWhole) {
   }
 }
 
+// Deleting "YZ" joins "\r" and "\n" into a delimiter: the text after it is
+// an item of its own now, with an empty search part, though that text and
+// its tree did not change.
+TEST(RegexListParserTest, ADelimiterFormedByAnEditMakesANewItem) {
+  TSyntaxParserRegexList parser;
+  Configure(parser, "", "", "=", 1);
+  TColoringRig rig(parser, "x\rYZ\n=b", dfUTF8);
+  rig.ParseRange(0, rig.Size());
+  EXPECT_EQ(RunsText(rig.Syntax(), rig.Size()), "0:0 5:12 6:0");
+  rig.Delete(2, 2);
+  rig.ParseRange(0, 1);
+  EXPECT_EQ(rig.Syntax().ParsedTo, rig.Size());
+  EXPECT_EQ(RunsText(rig.Syntax(), rig.Size()), "0:0 1:3 3:3 4:0");
+}
+
 TEST(RegexListParserTest, AKeystrokeTokenizesOnlyThePartItTouches) {
   std::mt19937 random(7);
   TSyntaxParserRegexList parser;

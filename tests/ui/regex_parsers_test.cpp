@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/editor_model/support/stub_editor.h"
 #include "tests/editor_model/support/test_view_host.h"
@@ -32,6 +34,52 @@ TEST(PlaceholderParserTest, AWindowColoursOnToTheEnd) {
   rig.ParseRange(0, 6);
   EXPECT_EQ(rig.Syntax().ParsedTo, rig.Size());
   EXPECT_EQ(RunsText(rig.Syntax(), rig.Size()), "0:0 3:2 9:0");
+}
+
+// Windows after edits colour as the whole text does.
+TEST(PlaceholderParserTest, IncrementalEqualsWhole) {
+  const char* const pieces[] = {"%", "a", "b", "%a%", "%b", " ", "\n", "x%"};
+  auto accept = [](const WideString& t) { return t == u"%a%" || t == u"%ab%" || t == u"%b %"; };
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto below = [&](std::int64_t n) {
+      return std::uniform_int_distribution<std::int64_t>(0, std::max<std::int64_t>(n - 1, 0))(random);
+    };
+    std::string text;
+    while (text.size() < 200) text += pieces[below(std::size(pieces))];
+    TSyntaxParserPlaceholders parser;
+    parser.OnCheckPlaceholder = accept;
+    TColoringRig rig(parser, text, dfUTF8);
+    for (int step = 0; step < 100; ++step) {
+      std::string log;
+      if (rig.Size() > 0 && below(3) == 0) {
+        const std::int64_t at = below(rig.Size());
+        const std::int64_t n = std::min<std::int64_t>(1 + below(4), rig.Size() - at);
+        log = "del " + std::to_string(at) + "+" + std::to_string(n);
+        rig.Delete(at, n);
+      } else {
+        const std::int64_t at = below(rig.Size() + 1);
+        const char* piece = pieces[below(std::size(pieces))];
+        log = "ins " + std::to_string(at) + " " + piece;
+        rig.Insert(at, piece);
+      }
+      const std::string before = RunsText(rig.Syntax(), 1 << 20);
+      const std::int64_t start = below(rig.Size() + 1);
+      rig.ParseRange(start, std::min(rig.Size(), start + 1 + below(40)));
+      log += " window " + std::to_string(start) + "\nbefore " + before + "\nafter " + RunsText(rig.Syntax(), 1 << 20) + "\ntext " + rig.Text();
+      TSyntaxParserPlaceholders whole;
+      whole.OnCheckPlaceholder = accept;
+      TColoringRig fresh(whole, rig.Text(), dfUTF8);
+      fresh.ParseRange(0, fresh.Size());
+      std::vector<std::int32_t> styles(std::size_t(fresh.Size()));
+      for (std::int64_t p = 0; p < fresh.Size(); ++p) {
+        std::int64_t runStart;
+        styles[std::size_t(p)] = fresh.Syntax().GetRunAt(runStart, p);
+      }
+      ASSERT_EQ(rig.CheckValid(styles), "") << "step " << step << " " << log;
+    }
+  }
 }
 
 struct TRunCase {

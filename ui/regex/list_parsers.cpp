@@ -48,6 +48,7 @@ std::unique_ptr<TSyntaxData> TSyntaxDataRegexList::CreateCopy() const {
 void TSyntaxDataRegexList::Clear() {
   TSyntaxData::Clear();
   FreeAfter(nullptr);
+  Items.clear();
 }
 
 void TSyntaxDataRegexList::EndParse(std::int64_t start, std::int64_t stop) {
@@ -58,6 +59,13 @@ void TSyntaxDataRegexList::EndParse(std::int64_t start, std::int64_t stop) {
 
 void TSyntaxDataRegexList::FollowEdit() {
   const std::int64_t oldEditEnd = EditEnd - EditDelta;
+  std::erase_if(Items, [&](TItemExtent& item) {
+    if (item.Next <= EditPos) return false;
+    if (item.Start < oldEditEnd) return true;
+    item.Start += EditDelta;
+    item.Next += EditDelta;
+    return false;
+  });
   for (TSyntaxRegexList* item = First; item;) {
     TSyntaxRegexList* next = item->NextItem;
     if (item->Start >= oldEditEnd) {
@@ -164,15 +172,28 @@ void TSyntaxParserRegexList::Parse(std::int64_t& start, std::int64_t& stop, std:
   const bool replaces = !DelimiterReplace.empty() && wanted > 0;
 
   FPieces.clear();
-  FItemStarts.clear();
+  FItems.clear();
+  // An item of the last walk whose text the edit left alone keeps its
+  // colours: before the edit in place, after it moved.
+  auto unchanged = [&](std::int64_t p, std::int64_t next) {
+    std::int64_t shift = 0;
+    if (editPos >= 0 && next > editPos) {
+      if (p < editEnd) return false;
+      shift = data.EditDelta;
+    }
+    const auto& old = data.Items;
+    auto it = std::lower_bound(old.begin(), old.end(), p - shift,
+                               [](const auto& item, std::int64_t at) { return item.Start < at; });
+    return it != old.end() && it->Start == p - shift && it->Next == next - shift;
+  };
   // The pieces of each item, and which items need colouring.
   std::int64_t windowFrom = LLONG_MAX, windowTo = LLONG_MIN;
   TSyntaxRegexList* last = nullptr;
   for (std::int64_t p = min; p < max;) {
     std::int64_t itemEnd = max, next = max;
     Find(delimiter, p, max, itemEnd, next);
-    FItemStarts.push_back(p);
-    bool colour = (p < stop && next > start) || (editPos >= 0 && p <= editEnd && next > editPos);
+    FItems.push_back({p, next});
+    bool colour = (p < stop && next > start) || !unchanged(p, next);
     auto part = [&](std::int64_t from, std::int64_t to, bool regex) {
       bool fresh = false;
       last = UsePart(data, last, from, to, regex, fresh);
@@ -210,6 +231,7 @@ void TSyntaxParserRegexList::Parse(std::int64_t& start, std::int64_t& stop, std:
     p = next;
   }
   data.FreeAfter(last);
+  data.Items.swap(FItems);
 
   if (windowFrom >= windowTo) {
     start = stop = std::clamp(start, min, max);
@@ -217,15 +239,14 @@ void TSyntaxParserRegexList::Parse(std::int64_t& start, std::int64_t& stop, std:
   }
   // The runs merge only into a valid range they reach: colour the items
   // between too.
+  const auto& items = data.Items;
   auto itemAt = [&](std::int64_t position) {
-    return std::upper_bound(FItemStarts.begin(), FItemStarts.end(), position) - FItemStarts.begin() - 1;
+    const auto it = std::upper_bound(items.begin(), items.end(), position,
+                                     [](std::int64_t at, const auto& item) { return at < item.Start; });
+    return it == items.begin() ? items.begin() : it - 1;
   };
-  if (data.ParsedFrom >= 0 && windowFrom > data.ParsedTo)
-    windowFrom = FItemStarts[std::size_t(std::max<std::ptrdiff_t>(itemAt(data.ParsedTo), 0))];
-  if (data.ParsedFrom >= 0 && windowTo < data.ParsedFrom) {
-    const std::size_t next = std::size_t(itemAt(data.ParsedFrom)) + 1;
-    windowTo = next < FItemStarts.size() ? FItemStarts[next] : max;
-  }
+  if (data.ParsedFrom >= 0 && windowFrom > data.ParsedTo) windowFrom = itemAt(data.ParsedTo)->Start;
+  if (data.ParsedFrom >= 0 && windowTo < data.ParsedFrom) windowTo = itemAt(data.ParsedFrom)->Next;
   start = windowFrom;
   stop = windowTo;
   for (const TPiece& piece : FPieces) {

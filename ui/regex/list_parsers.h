@@ -24,6 +24,11 @@ class TSyntaxDataRegexList : public TSyntaxData {
   ~TSyntaxDataRegexList() override;
 
   TSyntaxRegexList* First = nullptr;
+  // Where each item of the last walk began, and where the next one begins.
+  struct TItemExtent {
+    std::int64_t Start, Next;
+  };
+  std::vector<TItemExtent> Items;
   // The parser walked the text since BeginParse.
   bool Walked = false;
 
@@ -31,8 +36,8 @@ class TSyntaxDataRegexList : public TSyntaxData {
   std::unique_ptr<TSyntaxData> CreateCopy() const override;
   // Frees every part too.
   void Clear() override;
-  // When the parser did not run (an empty window), the parts take the
-  // edit themselves: those it touched go, those after it move.
+  // When the parser did not run (an empty window), the parts and items take
+  // the edit themselves: those it touched go, those after it move.
   void EndParse(std::int64_t start, std::int64_t stop) override;
   // Frees the parts after item (every part when item is null).
   void FreeAfter(TSyntaxRegexList* item);
@@ -61,8 +66,9 @@ class TSyntaxParserRegexList : public TSyntaxParserRegex {
   int GetSyntaxColorCount() const override { return 13; }
   TSyntaxColor& GetSyntaxColors(int index) override;
   std::string GetSyntaxColorNames(int index) const override;
-  // Colours whole items: those the request covers, those the edit
-  // touched and those tokenized anew, and every item between.
+  // Colours whole items: those the request covers, those that are not an
+  // item of the last walk with the same text (the edit touched them, or
+  // changed where they begin or end), and every item between.
   void Parse(std::int64_t& start, std::int64_t& stop, std::int64_t min, std::int64_t max) override;
   bool ClickAt(TVXLinearEditor& editor, std::int64_t position) override;
   void FindBracketMatch(std::int64_t& start, std::int64_t& stop, std::int64_t& matchStart,
@@ -89,7 +95,7 @@ class TSyntaxParserRegexList : public TSyntaxParserRegex {
             std::int64_t& end) const;
 
   std::vector<TPiece> FPieces;
-  std::vector<std::int64_t> FItemStarts;
+  std::vector<TSyntaxDataRegexList::TItemExtent> FItems;
 };
 
 // Literal search texts with their replacements, read whole each time;

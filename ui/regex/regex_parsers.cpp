@@ -142,9 +142,12 @@ void TSyntaxParserPlaceholders::Parse(std::int64_t& start, std::int64_t& stop, s
   data.GetParseRange(start, stop);
   if (stop <= start) return;
   // A placeholder found again decides how the rest of the text reads, so
-  // colouring goes on to the end; it starts at a run, or at the text's
-  // start when nothing is coloured.
-  if (data.ParsedFrom < 0) start = min;
+  // colouring goes on to the end. It starts where a run of the valid range
+  // starts, else at the text's start.
+  if (data.ParsedFrom >= 0 && start >= data.ParsedFrom && start <= data.ParsedTo)
+    data.GetRunAt(start, start);
+  else
+    start = min;
   stop = max;
   ColorPlaceholders(start, stop);
 }
