@@ -11,6 +11,12 @@ namespace scandroft {
 inline constexpr const char* kConvertPasswordMessage =
     "This file is password-protected.  Scandroft cannot read password-protected documents";
 
+// Why a replace passes over a document.
+inline constexpr const char* kConvertReadOnlyMessage =
+    "The file is stored in a proprietary file format.  While Scandroft can decode the file to "
+    "search through its text, Scandroft cannot make replacements in files using proprietary "
+    "formats";
+
 class EConvertPassword : public Exception {
  public:
   EConvertPassword() : Exception(kConvertPasswordMessage) {}

@@ -38,6 +38,7 @@ struct TConvertHistoryItem {
   std::string TempFileName;
   TVXDataFormat Format = dfUTF16LE;  // of the text in the temporary file
   TConvertColumnHeaders ColumnHeaders;
+  std::vector<std::string> Notices;
 };
 
 class TConvertHistory {

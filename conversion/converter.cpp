@@ -29,6 +29,10 @@ using TGuard = std::lock_guard<TCriticalSection>;
     case prDamaged:
       if (detail.empty()) throw EConvertDocument("The PDF document is damaged and cannot be read.");
       throw EConvertDocument("The PDF document is damaged and cannot be read (%s).", {detail});
+    case prNoText:
+      throw EConvertDocument(
+          "The PDF document holds no text: its pages may be pictures or scans, which cannot be "
+          "searched.");
     case prCannotWrite:
       throw EConvertDocument(
           "The text of the PDF document cannot be written to a temporary file. %s", {detail});
@@ -88,6 +92,7 @@ std::unique_ptr<TVXEditorData> TScandroftConverter::Run(const std::string& fileN
           std::unique_ptr<TVXEditorData> data = OpenCached(*item, target);
           FHistory->MoveToEnd(*item);
           if (columnHeaders) *columnHeaders = item->ColumnHeaders;
+          if (options.Notices) *options.Notices = item->Notices;
           converted = true;
           return data;
         } catch (const EStreamError&) {
@@ -101,14 +106,16 @@ std::unique_ptr<TVXEditorData> TScandroftConverter::Run(const std::string& fileN
   const TSourceStamp* keep = options.Keep && stamped ? &stamp : nullptr;
   ++FConversions;
   TConvertColumnHeaders headers;
+  TConvertNotices notices;
   std::unique_ptr<TVXEditorData> data;
   if (kind == ckPdf) {
     data = ConvertPdfFile(fileName, keep, target);
     converted = true;
   } else {
-    data = ConvertDocument(fileName, kind, keep, target, headers, converted);
+    data = ConvertDocument(fileName, kind, keep, target, headers, notices, converted);
   }
   if (converted && columnHeaders) *columnHeaders = std::move(headers);
+  if (converted && options.Notices) *options.Notices = std::move(notices);
   return data;
 }
 
@@ -124,13 +131,15 @@ std::unique_ptr<TVXEditorData> TScandroftConverter::OpenCached(const TConvertHis
 
 void TScandroftConverter::StoreConversion(const std::string& fileName, const TSourceStamp& stamp,
                                           TVXEditorDataBinary& data,
-                                          const TConvertColumnHeaders& columnHeaders) {
+                                          const TConvertColumnHeaders& columnHeaders,
+                                          const TConvertNotices& notices) {
   FreeTempSpace(data.Size);
   auto item = std::make_unique<TConvertHistoryItem>();
   item->SourceName = fileName;
   item->Stamp = stamp;
   item->Format = data.Format;
   item->ColumnHeaders = columnHeaders;
+  item->Notices = notices;
   try {
     item->TempFileName = GetTempFileName();
     TFileStream stream(item->TempFileName, fmOpenWrite);
@@ -172,7 +181,8 @@ std::unique_ptr<TVXEditorData> TScandroftConverter::ConvertPdfFile(const std::st
 
 std::unique_ptr<TVXEditorData> TScandroftConverter::ConvertDocument(
     const std::string& fileName, TConverterKind kind, const TSourceStamp* stamp,
-    TVXEditorFile* target, TConvertColumnHeaders& columnHeaders, bool& converted) {
+    TVXEditorFile* target, TConvertColumnHeaders& columnHeaders, TConvertNotices& notices,
+    bool& converted) {
   std::unique_ptr<TVXEditorDataBuffered> data;
   TVXEditorDataBuffered* output = target;
   if (target) {
@@ -182,15 +192,20 @@ std::unique_ptr<TVXEditorData> TScandroftConverter::ConvertDocument(
     output = data.get();
   }
   output->SetDataFormat(dfUTF16LE);
-  converted = FReaders[kind](fileName, *output, columnHeaders);
+  converted = FReaders[kind](fileName, *output, columnHeaders, notices);
   if (!converted) return nullptr;
-  if (stamp) StoreConversion(fileName, *stamp, *output, columnHeaders);
+  if (stamp) StoreConversion(fileName, *stamp, *output, columnHeaders, notices);
   return data;
 }
 
 void TScandroftConverter::DeleteTempFiles() {
   TGuard guard(FLock);
   FHistory->Clear();
+}
+
+void TScandroftConverter::Release(const std::string& fileName) {
+  TGuard guard(FLock);
+  if (TConvertHistoryItem* item = FHistory->Find(fileName)) FHistory->Drop(*item);
 }
 
 void TScandroftConverter::FreeTempSpace(std::int64_t need) {

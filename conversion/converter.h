@@ -31,19 +31,28 @@ class TConvertHistory;
 struct TConvertHistoryItem;
 struct TSourceStamp;
 
+// What a reader passed over in a document it could read (a damaged cell),
+// one sentence each.
+using TConvertNotices = std::vector<std::string>;
+
 // Reads one kind of document into Output (empty data in UTF-16 LE) and, for
-// spreadsheets, fills ColumnHeaders. False when the file is not of the
-// kind's format at all: the caller then reads it as an ordinary file.
-// Raises EConvertPassword for a password-protected document and any other
-// exception for one that cannot be read.
-using TDocumentReader = std::function<bool(const std::string& fileName, TVXEditorData& output,
-                                           TConvertColumnHeaders& columnHeaders)>;
+// spreadsheets, fills ColumnHeaders; notices receives what was passed
+// over. False when the file is not of the kind's format at all: the caller
+// then reads it as an ordinary file. Raises EConvertPassword for a
+// password-protected document and any other exception for one that cannot
+// be read.
+using TDocumentReader =
+    std::function<bool(const std::string& fileName, TVXEditorData& output,
+                       TConvertColumnHeaders& columnHeaders, TConvertNotices& notices)>;
 
 struct TConvertOptions {
   // Keep the text for later requests. Off for a temporary copy that is
   // deleted right after (an archive member): its text would only fill the
   // temporary folder and could answer for a later file of the same name.
   bool Keep = true;
+  // Receives the conversion's notices (also when the text comes from the
+  // cache); null: not wanted.
+  TConvertNotices* Notices = nullptr;
 };
 
 class TScandroftConverter {
@@ -83,6 +92,9 @@ class TScandroftConverter {
 
   // Deletes every temporary file and empties the cache.
   void DeleteTempFiles();
+  // Gives up the kept text of one document (a run that is done with it
+  // and will not read it again); nothing when none is kept.
+  void Release(const std::string& fileName);
   // Gives up the least recently used conversions until the temporary
   // folder's file system has need + kSpareTempSpace bytes free, or none is
   // left. Nothing is given up while the free space cannot be measured.
@@ -116,14 +128,14 @@ class TScandroftConverter {
                                             TVXEditorFile* target);
   // Keeps data's text in a new temporary file; a failure keeps nothing.
   void StoreConversion(const std::string& fileName, const TSourceStamp& stamp,
-                       TVXEditorDataBinary& data,
-                       const TConvertColumnHeaders& columnHeaders);
+                       TVXEditorDataBinary& data, const TConvertColumnHeaders& columnHeaders,
+                       const TConvertNotices& notices);
   std::unique_ptr<TVXEditorData> ConvertPdfFile(const std::string& fileName,
                                                 const TSourceStamp* stamp, TVXEditorFile* target);
   std::unique_ptr<TVXEditorData> ConvertDocument(const std::string& fileName, TConverterKind kind,
                                                  const TSourceStamp* stamp, TVXEditorFile* target,
                                                  TConvertColumnHeaders& columnHeaders,
-                                                 bool& converted);
+                                                 TConvertNotices& notices, bool& converted);
 
   mutable TCriticalSection FLock;
   std::string FTempFolder;

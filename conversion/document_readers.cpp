@@ -6,6 +6,7 @@
 #include "conversion/readers/write_file.h"
 #include "conversion/sheets/excel_file.h"
 #include "conversion/sheets/lotus_file.h"
+#include "conversion/sheets/sheet_record.h"
 #include "conversion/sheets/sheet_text.h"
 #include "foundations/editdata/editor_data.h"
 #include "platform/streams.h"
@@ -32,6 +33,20 @@ bool ReadDocument(TMSWBaseDocument& reader, const std::string& fileName, bool br
   if (reader.IsPasswordProtected()) throw EConvertPassword();
   WriteLines(reader, breakAfterLines, output);
   return true;
+}
+
+// The file's first page and its size; false when it cannot be read (the
+// reader then reports why).
+bool ReadHead(const std::string& fileName, std::string& head, std::uint64_t& size) {
+  try {
+    TFileStream stream(fileName, fmOpenRead | fmShareDenyNone);
+    head.resize(TWRIFile::kPageSize);
+    head.resize(stream.Read(head.data(), head.size()));
+    size = static_cast<std::uint64_t>(stream.Size());
+    return true;
+  } catch (const EStreamError&) {
+    return false;
+  }
 }
 
 bool StartsWithWordPerfectSignature(const std::string& fileName) {
@@ -61,8 +76,17 @@ bool ReadSheets(TSpreadSheetFile& reader, const std::string& fileName, TVXEditor
 
 // The text of a workbook; one that failed to load because it is encrypted
 // gives the password error.
-bool ReadExcel(const std::string& fileName, TVXEditorData& output, TConvertColumnHeaders& headers) {
+bool ReadExcel(const std::string& fileName, TVXEditorData& output, TConvertColumnHeaders& headers,
+               TConvertNotices& notices) {
   TMSExcel reader;
+  // A cell record too short for its fields costs that cell, not the
+  // workbook.
+  reader.OnErrorProcess = [&notices](TCustomSpreadSheetFile&, const Exception& error,
+                                     bool& abort) {
+    if (!dynamic_cast<const ESheetRecordShort*>(&error)) return;
+    abort = false;
+    notices.push_back(error.Message() + " Its cell was skipped.");
+  };
   try {
     reader.LoadFromFile(fileName);
   } catch (const Exception&) {
@@ -76,7 +100,7 @@ bool ReadExcel(const std::string& fileName, TVXEditorData& output, TConvertColum
 
 TDocumentReader BuiltInReader(TConverterKind kind) {
   return [kind](const std::string& fileName, TVXEditorData& output,
-                TConvertColumnHeaders& headers) -> bool {
+                TConvertColumnHeaders& headers, TConvertNotices& notices) -> bool {
     switch (kind) {
       case ckWord: {
         // Anything but a compound file is read as it is.
@@ -92,10 +116,15 @@ TDocumentReader BuiltInReader(TConverterKind kind) {
         return ReadDocument(reader, fileName, true, output);
       }
       case ckWrite: {
+        // Without the Write header this is some other file (plain text,
+        // anything): read as it is, all of it.
+        std::string head;
+        std::uint64_t size = 0;
+        if (ReadHead(fileName, head, size) && !TWRIFile::HasHeader(head, size)) return false;
         TWRIFile reader;
         return ReadDocument(reader, fileName, true, output);
       }
-      case ckExcel: return ReadExcel(fileName, output, headers);
+      case ckExcel: return ReadExcel(fileName, output, headers, notices);
       case ckQuattroPro: {
         TQuattroPro reader;
         return ReadSheets(reader, fileName, output, headers);

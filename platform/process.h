@@ -27,6 +27,8 @@ int WaitForProcess(pid_t pid);
 // Starts a program the user keeps running on their own (an editor, a file
 // manager): nobody waits for it, and it leaves no zombie behind.
 void StartDetachedProcess(const std::vector<std::string>& argv, const TProcessOptions& options = {});
+// The first executable file of that name in the folders of PATH, or empty.
+std::string FindProgramOnPath(const std::string& name);
 // Runs a program to its end and returns its exit code.
 int RunProcess(const std::vector<std::string>& argv, const TProcessOptions& options = {});
 

@@ -1,6 +1,12 @@
 #include "undomanager/file_access.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
@@ -121,6 +127,102 @@ void RestoreLocated(TUndoControl& source, TUndoControl& target, TDateTime date) 
   }
   // The copy is in place: only now the source goes.
   DeleteLocated(source);
+}
+
+namespace {
+
+// The located file's bytes to read from the start: the file itself, or the
+// member extracted.
+std::unique_ptr<TStream> OpenLocated(TUndoControl& control) {
+  if (!control.InArchive()) return std::make_unique<TFileStream>(control.FullPath(), fmOpenRead);
+  auto data = std::make_unique<TMemoryStream>();
+  if (control.Archive()->UnZipToStream(*data, MemberIndex(control)) != 1)
+    throw EReadError(control.Archive()->LastError());
+  data->SetPosition(0);
+  return data;
+}
+
+}  // namespace
+
+bool SameDiskFile(TUndoControl& a, TUndoControl& b) {
+  struct stat sa, sb;
+  return !a.InArchive() && !b.InArchive() && stat(KernelPath(a.FullPath()).c_str(), &sa) == 0 &&
+         stat(KernelPath(b.FullPath()).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+constexpr char kKeptSuffix[] = ".~undo~";
+
+}  // namespace
+
+bool SameContent(TUndoControl& a, TUndoControl& b) {
+  if (SameDiskFile(a, b)) return true;
+  try {
+    std::unique_ptr<TStream> first = OpenLocated(a), second = OpenLocated(b);
+    if (first->Size() != second->Size()) return false;
+    constexpr std::size_t kBlock = 1 << 16;
+    auto x = std::make_unique<char[]>(kBlock), y = std::make_unique<char[]>(kBlock);
+    for (;;) {
+      const std::size_t n = first->Read(x.get(), kBlock);
+      if (second->Read(y.get(), kBlock) != n || std::memcmp(x.get(), y.get(), n) != 0) return false;
+      if (n == 0) return true;
+    }
+  } catch (const Exception&) {
+    return false;  // what cannot be read is not known to be the same
+  }
+}
+
+std::string KeepAside(TUndoControl& control) {
+  const std::string& path = control.FullPath();
+  try {
+    if (control.InArchive()) {
+      TListedVCLZip& archive = *control.Archive();
+      std::string name = control.ItemName() + kKeptSuffix;
+      for (int n = 2; archive.FindEntry(name) >= 0; ++n)
+        name = control.ItemName() + kKeptSuffix + std::to_string(n);
+      std::unique_ptr<TStream> data = OpenLocated(control);
+      const TDateTime date = archive.DateTime(MemberIndex(control));
+      if (archive.ZipFromStream(*data, name) != 1) throw Exception(archive.LastError());
+      archive.SetDateTime(archive.FindEntry(name), date);
+      CommitHeldArchive(control);
+      return control.ArchivePath() + "::" + name;
+    }
+    for (int n = 1;; ++n) {
+      const std::string kept = path + kKeptSuffix + (n > 1 ? std::to_string(n) : std::string());
+      // A second name of the file: the same bytes, date and mode, at once.
+      if (link(KernelPath(path).c_str(), KernelPath(kept).c_str()) == 0) {
+        SyncFolder(ExtractFilePath(kept));
+        return kept;
+      }
+      if (errno == EEXIST) continue;
+      // No links here: a copy, never over another file.
+      if (CopyFile(path, kept, true)) return kept;
+      if (errno != EEXIST) throw Exception(SysErrorMessage(errno));
+    }
+  } catch (const Exception& e) {
+    throw EScandroftUndo(
+        "Unable to keep the file \"%s\", changed after the action, before restoring it: %s",
+        {path, e.Message()});
+  }
+}
+
+void RemoveEmptiedArchive(const std::string& archivePath, TDateTime since) {
+  struct statx st;
+  if (statx(AT_FDCWD, KernelPath(archivePath).c_str(), 0, STATX_BTIME | STATX_SIZE, &st) != 0 ||
+      !(st.stx_mask & STATX_BTIME))
+    return;
+  // Only the end record of a zip without members or comment.
+  constexpr std::size_t kEmptyZip = 22;
+  if (st.stx_size != kEmptyZip) return;
+  if (UnixToDateTime(st.stx_btime.tv_sec, st.stx_btime.tv_nsec) < since) return;
+  char bytes[kEmptyZip];
+  TFileStream file(archivePath, fmOpenRead);
+  if (file.Read(bytes, kEmptyZip) != kEmptyZip || std::memcmp(bytes, "PK\x05\x06", 4) != 0 ||
+      bytes[10] != 0 || bytes[11] != 0)
+    return;
+  DeleteFile(archivePath);
 }
 
 void ReleaseUndoControls() {

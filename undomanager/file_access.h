@@ -36,7 +36,20 @@ void DeleteLocated(TUndoControl& control);
 // in place before the old one goes, and source goes only after that; any
 // failure raises EScandroftUndo and leaves both as they were.
 void RestoreLocated(TUndoControl& source, TUndoControl& target, TDateTime date);
+// Whether a and b located two names of one file on disk.
+bool SameDiskFile(TUndoControl& a, TUndoControl& b);
+// Whether the files located by a and b hold the same bytes.
+bool SameContent(TUndoControl& a, TUndoControl& b);
+// Keeps the located file's content under the first free name of
+// "NAME.~undo~", "NAME.~undo~2", ... beside it (a member: in its archive)
+// and returns that name; the located file itself stays. Raises
+// EScandroftUndo when no copy could be made.
+std::string KeepAside(TUndoControl& control);
 // Lets go of the archives the two controls hold.
 void ReleaseUndoControls();
+// Deletes the archive file when it holds no member any longer and was
+// made at or after since (its birth time); an archive that existed before,
+// or whose birth the file system does not tell, stays.
+void RemoveEmptiedArchive(const std::string& archivePath, TDateTime since);
 
 }  // namespace scandroft

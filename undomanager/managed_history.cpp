@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "model/undo/undo_action.h"
+#include "model/undo/undo_journal.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -24,10 +25,26 @@ void TManagedUndoHistory::SetStatusThread(std::unique_ptr<TUndoHistoryStatusThre
 
 std::unique_ptr<TManagedUndoHistory> TManagedUndoHistory::CreateFromFile(
     const std::string& fileName) {
-  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-  std::unique_ptr<TScandroftUndo> read = TScandroftUndo::CreateFromStream(
-      fileName, file, [] { return std::make_unique<TManagedUndoHistory>(); });
+  std::unique_ptr<TScandroftUndo> read = LoadUndoHistoryFile(
+      fileName, [] { return std::make_unique<TManagedUndoHistory>(); });
   return std::unique_ptr<TManagedUndoHistory>(static_cast<TManagedUndoHistory*>(read.release()));
+}
+
+std::unique_ptr<TManagedUndoHistory> TManagedUndoHistory::CreateForRecords(
+    const std::string& fileName) {
+  auto history = std::make_unique<TManagedUndoHistory>();
+  history->MaxActionId = ReadUndoHistoryMaxId(fileName);
+  history->FLoaded = false;
+  return history;
+}
+
+void TManagedUndoHistory::Load(const std::string& fileName) {
+  if (FLoaded) return;
+  if (FileExists(fileName)) {
+    std::unique_ptr<TScandroftUndo> read = LoadUndoHistoryFile(fileName);
+    TakeContent(*read);
+  }
+  FLoaded = true;
 }
 
 namespace {
@@ -84,18 +101,39 @@ std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history) {
   return stream;
 }
 
-void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName) {
+namespace {
+
+// Makes the history's folder, runs write, and words any failure for the
+// user.
+template <class Write>
+void WriteHistory(const std::string& fileName, Write write) {
   const std::string folder = ExtractFilePath(fileName);
   if (!folder.empty() && !ForceDirectories(folder))
     throw EScandroftUndo("Unable to create the folder path \"%s\" for saving the undo history.",
                          {folder});
   try {
-    AtomicWriteFile(fileName, [&](TStream& out) { bytes.SaveToStream(out); });
+    write();
   } catch (const Exception& e) {
     throw EScandroftUndo(
         Format("Unable to save the undo history into the file \"%s\".", {fileName}) + "\r\n\r\n" +
         e.Message());
   }
+}
+
+}  // namespace
+
+void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName) {
+  WriteHistory(fileName, [&] { WriteUndoHistoryFile(fileName, bytes); });
+}
+
+void SaveAddedAction(TManagedUndoHistory& history, const TUndoAction& action,
+                     const std::string& fileName) {
+  const std::int64_t journal = UndoJournalSize(fileName);
+  if (history.Loaded() && journal > (1 << 20) && journal > FileSize(fileName) / 2) {
+    SaveHistoryFile(*HistoryToStream(history), fileName);
+    return;
+  }
+  WriteHistory(fileName, [&] { AppendUndoAction(fileName, action); });
 }
 
 void RemoveStaleSaveTemps(const std::string& fileName) {

@@ -22,9 +22,20 @@ class TManagedUndoHistory : public TScandroftUndo {
   // Stops the status thread before anything of the history goes.
   ~TManagedUndoHistory() override;
 
-  // Reads a history file; raises EFOpenError (or another stream error),
-  // EScandroftUndo or EVXXMLReader. Every status is to be checked again.
+  // Reads a history file with its journal; raises EFOpenError (or another
+  // stream error), EScandroftUndo or EVXXMLReader. Every status is to be
+  // checked again.
   static std::unique_ptr<TManagedUndoHistory> CreateFromFile(const std::string& fileName);
+  // A history of which only the highest id was read: it takes records
+  // (kept in its journal and here) until a client wants the whole of it.
+  static std::unique_ptr<TManagedUndoHistory> CreateForRecords(const std::string& fileName);
+
+  // The file's actions are all here (not so after CreateForRecords).
+  bool Loaded() const { return FLoaded; }
+  // Reads the whole history from its file (and journal), in place of the
+  // records taken meanwhile, which the journal holds. Under the lock.
+  void Load(const std::string& fileName);
+  bool HasStatusThread() const { return FStatusThread != nullptr; }
 
   // Taken around every change and every reading of statuses; re-entrant.
   std::recursive_mutex& Lock() { return FLock; }
@@ -35,6 +46,7 @@ class TManagedUndoHistory : public TScandroftUndo {
  private:
   std::recursive_mutex FLock;
   std::unique_ptr<TUndoHistoryStatusThread> FStatusThread;
+  bool FLoaded = true;
 };
 
 // Takes the first action of a whole undo file and adds it as the newest,
@@ -55,8 +67,14 @@ std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history);
 
 // Writes those bytes as the history file fileName: its folder is made, the
 // file replaced atomically (the old one stays whole until the new one is in
-// place). Raises EScandroftUndo with the user's texts.
+// place) and its journal folded in. Raises EScandroftUndo with the user's
+// texts.
 void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName);
+// Keeps an action just added to history in the file fileName: appended to
+// its journal, or the whole history saved when the journal has grown to
+// half the file's size (and 1 MiB). Raises EScandroftUndo as the save does.
+void SaveAddedAction(TManagedUndoHistory& history, const TUndoAction& action,
+                     const std::string& fileName);
 
 // The name a history file is known by: absolute, its folder with links
 // resolved as far as it exists. Two names of one file give the same text.

@@ -2,7 +2,9 @@
 // running Scandroft window of the user. Started by a Scandroft window with
 // the handle of its messaging window; a second start hands that window to
 // the manager already running and ends. It ends after its last window has
-// gone, and on SIGTERM, SIGHUP or SIGINT (every change is saved when made).
+// gone (unregistered, its connection closed, or found gone by a sweep when
+// nothing happened for a while), and on SIGTERM, SIGHUP or SIGINT (every
+// change is saved when made).
 //
 // Exit status: 0 after serving (or handing over), 1 when it cannot serve,
 // 2 for a command line that is not a Scandroft window's.
@@ -35,6 +37,9 @@ using namespace scandroft;
 namespace {
 
 std::atomic<bool> Stopping{false};
+
+// How often the manager checks that its clients' windows still exist.
+constexpr int kClientSweepMs = 2000;
 
 void ShowInformation() {
   std::fputs(
@@ -92,7 +97,15 @@ void HandOverToSuccessor(TUndoManager& manager) {
 
 void Serve(TUndoManager& manager, TNamedMutex& mutex) {
   while (!Stopping) {
-    while (manager.Running() && !Stopping) CheckSynchronize(-1);
+    // A client that went without a word is noticed within a sweep.
+    auto lastSweep = std::chrono::steady_clock::now();
+    while (manager.Running() && !Stopping) {
+      CheckSynchronize(kClientSweepMs);
+      if (std::chrono::steady_clock::now() - lastSweep >= std::chrono::milliseconds(kClientSweepMs)) {
+        manager.DropGoneClients();
+        lastSweep = std::chrono::steady_clock::now();
+      }
+    }
     if (Stopping) return;
     // The last window has gone. A second start that found this window may
     // have registered its window on the way: served first.

@@ -9,6 +9,7 @@
 #include "model/undo/undo_control.h"
 #include "model/undo/undo_history.h"
 #include "platform/exceptions.h"
+#include "platform/format.h"
 #include "undomanager/file_access.h"
 #include "undomanager/undo_drives.h"
 
@@ -40,8 +41,16 @@ bool SameAge(TDateTime recorded, TDateTime found) {
   return std::trunc(seconds + 1e-6) < 3;
 }
 
+// Whether a target's found date is the recorded one: the record keeps whole
+// seconds of the date the run read back from the same file system, so any
+// later change shows (an undo keeps such a file aside).
+bool SameSecond(TDateTime recorded, TDateTime found) {
+  const double seconds = (found - recorded) * 86400.0;
+  return seconds > -0.002 && seconds < 1.0;
+}
+
 TCheck CheckPath(const std::string& path, TDateTime age, std::int64_t size, TUndoControl& control,
-                 TManagedUndoDrives* drives, TManagedUndoDrive*& drive) {
+                 TManagedUndoDrives* drives, TManagedUndoDrive*& drive, bool target) {
   drive = drives ? &drives->DriveOf(path) : nullptr;
   if (drive && !drive->Available()) return ckDrive;
   TDateTime foundAge = 0;
@@ -51,7 +60,8 @@ TCheck CheckPath(const std::string& path, TDateTime age, std::int64_t size, TUnd
     if (!Locate(control, path)) return ckMissing;
     LocatedInfo(control, foundAge, foundSize);
   }
-  return SameAge(age, foundAge) && size == foundSize ? ckOk : ckModified;
+  const bool sameAge = target ? SameSecond(age, foundAge) : SameAge(age, foundAge);
+  return sameAge && size == foundSize ? ckOk : ckModified;
 }
 
 bool IsMove(const TUndoFile& file) {
@@ -59,21 +69,75 @@ bool IsMove(const TUndoFile& file) {
          file.SourceFile != file.TargetFile;
 }
 
-void RestoreBackup(TUndoFile& file) {
-  TControlsStep step;
-  TUndoControl& backup = UndoBackupControl();
-  TUndoControl& target = UndoTargetControl();
-  if (file.BackupFile.empty() || !Locate(backup, file.BackupFile)) {
-    file.Status = usfBackupDeleted;
-    return;
+// Whether the located target still is what the run left: its size, and its
+// date within the second the record keeps.
+bool AsLeftByRun(TUndoControl& target, const TUndoFile& file) {
+  TDateTime date = 0;
+  std::int64_t size = 0;
+  LocatedInfo(target, date, size);
+  return size == file.TargetSize && SameSecond(file.TargetAge, date);
+}
+
+// Whether the located target is the file as it was before the run (the
+// backup's size and date): a run killed before it put this file in place.
+bool AsBeforeRun(TUndoControl& target, const TUndoFile& file) {
+  TDateTime date = 0;
+  std::int64_t size = 0;
+  LocatedInfo(target, date, size);
+  return size == file.BackupSize && std::fabs(date - file.BackupAge) * 86400.0 < 1.0;
+}
+
+void Note(std::vector<std::string>* notes, std::string text) {
+  if (notes) notes->push_back(std::move(text));
+}
+
+// Keeps a target changed since the run under a name of its own first.
+void KeepIfChanged(TUndoFile& file, TUndoControl& target, TUndoControl* backup,
+                   std::vector<std::string>* notes) {
+  if (AsLeftByRun(target, file) || (backup && SameContent(target, *backup))) return;
+  file.KeptFile = KeepAside(target);
+  Note(notes, Format("The file \"%s\" was changed after the action; it is kept as \"%s\".",
+                     {file.TargetFile, file.KeptFile}));
+}
+
+void RestoreBackup(TUndoFile& file, std::vector<std::string>* notes) {
+  std::string emptied;
+  {
+    TControlsStep step;
+    TUndoControl& backup = UndoBackupControl();
+    TUndoControl& target = UndoTargetControl();
+    const bool targetThere = Locate(target, file.TargetFile);
+    if (file.BackupFile.empty() || !Locate(backup, file.BackupFile)) {
+      // Nothing to put back; that is fine only while the file is as before.
+      if (targetThere && !file.BackupFile.empty() && AsBeforeRun(target, file) &&
+          !AsLeftByRun(target, file)) {
+        file.Status = usfUndone;
+        return;
+      }
+      file.Status = usfBackupDeleted;
+      Note(notes, file.BackupFile.empty()
+                      ? Format("The file \"%s\" was not restored: no backup of it was made.",
+                               {file.TargetFile})
+                      : Format("The file \"%s\" was not restored: its backup \"%s\" is gone.",
+                               {file.TargetFile, file.BackupFile}));
+      return;
+    }
+    if (targetThere && SameDiskFile(target, backup)) {
+      // The run never put its file in place: only the backup's name goes.
+      DeleteLocated(backup);
+      file.Status = usfUndone;
+      return;
+    }
+    if (targetThere) KeepIfChanged(file, target, &backup, notes);
+    RestoreLocated(backup, target, file.BackupAge);
+    if (backup.InArchive()) emptied = backup.ArchivePath();
   }
-  Locate(target, file.TargetFile);
-  RestoreLocated(backup, target, file.BackupAge);
   file.Status = usfUndone;
+  if (!emptied.empty() && file.Action) RemoveEmptiedArchive(emptied, file.Action->Date);
 }
 
 // The moved file back to its source, then the target that was replaced.
-void RestoreMove(TUndoFile& file) {
+void RestoreMove(TUndoFile& file, std::vector<std::string>* notes) {
   {
     TControlsStep step;
     TUndoControl& moved = UndoTargetControl();
@@ -95,7 +159,7 @@ void RestoreMove(TUndoFile& file) {
     }
   }
   if (file.BackupNeeded) {
-    RestoreBackup(file);
+    RestoreBackup(file, notes);
     // The moved file itself is back whatever became of the old target's backup.
   }
   file.Status = usfUndone;
@@ -118,7 +182,7 @@ void UpdateStatus(TUndoFile& file, TManagedUndoDrives* drives) {
   UndoStatusFile status = usfOk;
   if (file.BackupNeeded) {
     switch (CheckPath(file.BackupFile, file.BackupAge, file.BackupSize, UndoBackupControl(),
-                      drives, drive)) {
+                      drives, drive, false)) {
       case ckDrive: status = usfBackupDrive; break;
       case ckMissing: status = usfBackupDeleted; break;
       case ckModified: status = usfBackupModified; break;
@@ -131,7 +195,7 @@ void UpdateStatus(TUndoFile& file, TManagedUndoDrives* drives) {
   }
   if (status == usfOk) {
     switch (CheckPath(file.TargetFile, file.TargetAge, file.TargetSize, UndoTargetControl(),
-                      drives, drive)) {
+                      drives, drive, true)) {
       case ckDrive: status = usfTargetDrive; break;
       case ckMissing: status = usfTargetDeleted; break;
       case ckModified: status = usfTargetModified; break;
@@ -191,19 +255,22 @@ void MarkForRecheck(TUndoFile& file) {
   if (file.Action) file.Action->StatusValid = false;
 }
 
-void Restore(TUndoFile& file) {
+void Restore(TUndoFile& file, std::vector<std::string>* notes) {
   if (file.Status == usfUndone) return;
   file.UnlinkBackupDrive();
   file.UnlinkTargetDrive();
   if (IsMove(file)) {
-    RestoreMove(file);
+    RestoreMove(file, notes);
   } else if (file.BackupNeeded) {
-    RestoreBackup(file);
+    RestoreBackup(file, notes);
   } else {
-    // The action made this file.
+    // The action made this file: it goes, unless it was changed since.
     TControlsStep step;
     TUndoControl& target = UndoTargetControl();
-    if (Locate(target, file.TargetFile)) DeleteLocated(target);
+    if (Locate(target, file.TargetFile)) {
+      KeepIfChanged(file, target, nullptr, notes);
+      DeleteLocated(target);
+    }
     file.Status = usfUndone;
   }
   file.StatusValid = true;
@@ -247,15 +314,26 @@ std::vector<std::string> ForEachFile(TUndoAction& action, Step step) {
 
 }  // namespace
 
-void Undo(TUndoAction& action) {
-  const std::vector<std::string> failures = ForEachFile(action, Restore);
-  if (failures.empty()) {
+std::vector<std::string> Undo(TUndoAction& action) {
+  std::vector<std::string> notes;
+  std::vector<std::string> failures =
+      ForEachFile(action, [&](TUndoFile& file) { Restore(file, &notes); });
+  if (!failures.empty()) {
+    action.StatusValid = false;
+    failures.insert(failures.end(), notes.begin(), notes.end());
+    RaiseFailures(failures);
+  }
+  bool allBack = true;
+  for (int i = 0; i < action.FileCount(); ++i) allBack = allBack && action.Files(i).Status == usfUndone;
+  if (allBack) {
     action.Status = usaAllUndone;
     action.StatusValid = true;
-    return;
+  } else {
+    // Files without their backup stay as they are: the action says so.
+    action.StatusValid = false;
+    UpdateStatus(action, nullptr, std::chrono::steady_clock::time_point::max());
   }
-  action.StatusValid = false;
-  RaiseFailures(failures);
+  return notes;
 }
 
 void DeleteBackups(TUndoAction& action) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace scandroft {
 
@@ -38,17 +40,24 @@ void MarkForRecheck(TUndoFile& file);
 // Puts one file back: its backup over the target; a file the action made
 // is deleted; a moved file goes back to its source (refused when something
 // else stands there) and then the backup of a target that existed before
-// returns. A file already undone is left alone. A backup that is gone
-// gives backupdeleted. Raises EScandroftUndo when the file could not be
-// put back; its status then stays as it was.
-void Restore(TUndoFile& file);
+// returns. A target changed since the run (other size or date than the
+// record's, other bytes than the backup's) is first kept beside as
+// "NAME.~undo~" (numbered when taken), in KeptFile. A file already undone
+// is left alone. A backup that is gone gives backupdeleted, unless the file
+// is as it was before the run (a run killed before it got to the file).
+// notes gets a line for each file kept aside or not restored. Raises
+// EScandroftUndo when the file could not be put back; its status then
+// stays as it was.
+void Restore(TUndoFile& file, std::vector<std::string>* notes = nullptr);
 // Deletes the file's backup; the file becomes backupdeleted.
 void DeleteBackup(TUndoFile& file);
 
-// Restore for each file (the last first), going on past a file that fails:
-// allundone when every one came back; otherwise the action keeps its status
-// to be checked again, and EScandroftUndo names what failed.
-void Undo(TUndoAction& action);
+// Restore for each file (the last first), going on past a file that fails.
+// allundone when every one came back; files without a backup leave the
+// action in the status they make (no, partially). Returns the notes of
+// Restore. When a file failed the action keeps its status to be checked
+// again, and EScandroftUndo names what failed, the notes after it.
+std::vector<std::string> Undo(TUndoAction& action);
 // DeleteBackup for each file; the action becomes no.
 void DeleteBackups(TUndoAction& action);
 

@@ -21,6 +21,8 @@ struct TUndoManager::TInstance {
   std::string FileName;                    // as the client last sent it
   std::string CanonicalName;
   bool Changed = false;  // under FInstancesLock
+  // Only adds records: its histories are the highest id alone.
+  bool RecordsOnly = false;
   std::unique_ptr<TCopyDataTalk> Talk;
   // Replies waiting for their flush, in order. A history supersedes one
   // still waiting; an error text is never dropped for a later history.
@@ -95,7 +97,19 @@ void TUndoManager::Register(TWindowHandle window) {
     FInstances.push_back(std::move(instance));
   }
   FRunning = true;
-  PostMessage(window, WM_UNDOMANAGER_READY, 0, Handle());
+  // A window that is gone already (its program ended before we came) is
+  // no client: it would keep the manager running for nobody.
+  if (!PostMessage(window, WM_UNDOMANAGER_READY, 0, Handle())) Unregister(window, false);
+}
+
+void TUndoManager::DropGoneClients() {
+  std::vector<TWindowHandle> gone;
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    for (const TInstancePtr& instance : FInstances)
+      if (!IsWindow(instance->Window)) gone.push_back(instance->Window);
+  }
+  for (TWindowHandle window : gone) Unregister(window, true);
 }
 
 void TUndoManager::Unregister(TWindowHandle window, bool all) {
@@ -181,7 +195,9 @@ TManagedUndoHistory& TUndoManager::HistoryOf(TInstance& instance) {
 
 void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::int32_t id) {
   TManagedUndoHistory& history = HistoryOf(instance);
+  LoadWhole(instance);
   std::unique_ptr<TMemoryStream> reply;
+  std::vector<std::string> notes;
   {
     std::lock_guard<std::recursive_mutex> guard(history.Lock());
     bool changed = false;
@@ -204,7 +220,7 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
         case WM_UNDOMANAGER_UNDO:
           if ((action = history.FindAction(id))) {
             changed = true;
-            Undo(*action);
+            notes = Undo(*action);
           }
           break;
         default:
@@ -221,7 +237,15 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
     }
     if (failure) std::rethrow_exception(failure);
   }
-  QueueHistory(instance, std::move(reply));
+  // Before the history, so that a client done once it has the history has
+  // heard what was kept aside or not restored.
+  if (!notes.empty()) {
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : "\r\n") + note;
+    QueueError(instance, text);
+  }
+  if (instance.RecordsOnly) QueueHistory(instance);
+  else QueueHistory(instance, std::move(reply));
   FlushLater(instance);
 }
 
@@ -241,19 +265,22 @@ void TUndoManager::HandleQuery(TInstance& instance) {
 
 std::intptr_t TUndoManager::HandleCopyData(TInstance& instance, const TCopyDataStruct& data) {
   const bool named = data.DwData == cdOpenHistory || data.DwData == cdSaveHistoryAs ||
-                     data.DwData == cdExportHistory;
+                     data.DwData == cdExportHistory || data.DwData == cdOpenHistoryToAdd;
   const std::string fileName = named ? CopyDataString(data) : std::string();
   std::intptr_t result = 0;
   try {
     switch (data.DwData) {
       case cdOpenHistory:
+      case cdOpenHistoryToAdd:
+        instance.RecordsOnly = data.DwData == cdOpenHistoryToAdd;
         SelectHistory(instance, fileName);
         QueueHistory(instance);
         result = 1;
         break;
-      case cdAddAction:
+      case cdAddAction: {
+        TUndoAction* added = nullptr;
         try {
-          AddAction(instance, data);
+          added = &AddAction(instance, data);
         } catch (...) {
           // Refused: the client keeps the record; the text says why.
           QueueError(instance, UndoReadErrorText(std::current_exception(), ""));
@@ -265,14 +292,16 @@ std::intptr_t TUndoManager::HandleCopyData(TInstance& instance, const TCopyDataS
           TManagedUndoHistory& history = HistoryOf(instance);
           std::lock_guard<std::recursive_mutex> guard(history.Lock());
           MarkHistoryChanged(history);
-          std::unique_ptr<TMemoryStream> stream = HistoryToStream(history);
-          SaveHistoryFile(*stream, instance.FileName);
-          QueueHistory(instance, std::move(stream));
+          // The record alone goes to the file: it costs what it holds.
+          SaveAddedAction(history, *added, instance.FileName);
+          QueueHistory(instance);
         }
         break;
+      }
       case cdSaveHistoryAs: {
         TManagedUndoHistory& history = HistoryOf(instance);
         std::lock_guard<std::recursive_mutex> guard(history.Lock());
+        LoadWhole(instance);
         SaveHistoryAs(instance, fileName);
         QueueHistory(instance);
         result = 1;
@@ -293,11 +322,22 @@ std::intptr_t TUndoManager::HandleCopyData(TInstance& instance, const TCopyDataS
   return result;
 }
 
-void TUndoManager::AddAction(TInstance& instance, const TCopyDataStruct& data) {
+TUndoAction& TUndoManager::AddAction(TInstance& instance, const TCopyDataStruct& data) {
   TManagedUndoHistory& history = HistoryOf(instance);
   std::lock_guard<std::recursive_mutex> guard(history.Lock());
   TCopyDataStream stream(data);
-  AddActionFromStream(history, stream);
+  return AddActionFromStream(history, stream);
+}
+
+void TUndoManager::LoadWhole(TInstance& instance) {
+  TManagedUndoHistory& history = HistoryOf(instance);
+  std::lock_guard<std::recursive_mutex> guard(history.Lock());
+  history.Load(instance.FileName);
+  if (FOptions.StatusThreads && !history.HasStatusThread()) {
+    TManagedUndoHistory* h = &history;
+    history.SetStatusThread(std::make_unique<TUndoHistoryStatusThread>(
+        history, *FDrives, [this, h] { MarkHistoryChanged(*h); }, FOptions.Timing));
+  }
 }
 
 void TUndoManager::SelectHistory(TInstance& instance, const std::string& fileName) {
@@ -315,7 +355,8 @@ void TUndoManager::SelectHistory(TInstance& instance, const std::string& fileNam
       std::unique_ptr<TManagedUndoHistory> opened;
       RemoveStaleSaveTemps(fileName);
       if (FileExists(fileName)) {
-        opened = TManagedUndoHistory::CreateFromFile(fileName);
+        opened = instance.RecordsOnly ? TManagedUndoHistory::CreateForRecords(fileName)
+                                      : TManagedUndoHistory::CreateFromFile(fileName);
       } else {
         const std::string folder = ExtractFilePath(fileName);
         if (!folder.empty() && !ForceDirectories(folder))
@@ -332,9 +373,9 @@ void TUndoManager::SelectHistory(TInstance& instance, const std::string& fileNam
   instance.History = history;
   instance.FileName = fileName;
   instance.CanonicalName = canonical;
-  if (created && FOptions.StatusThreads)
-    history->SetStatusThread(std::make_unique<TUndoHistoryStatusThread>(
-        *history, *FDrives, [this, history] { MarkHistoryChanged(*history); }, FOptions.Timing));
+  (void)created;
+  // A window shows the whole history, kept current by its status thread.
+  if (!instance.RecordsOnly) LoadWhole(instance);
 }
 
 void TUndoManager::SaveHistoryAs(TInstance& instance, const std::string& fileName) {
@@ -369,6 +410,7 @@ void TUndoManager::ExportHistory(TInstance& instance, const std::string& fileNam
   std::unique_ptr<TMemoryStream> stream;
   {
     std::lock_guard<std::recursive_mutex> guard(history.Lock());
+    LoadWhole(instance);
     stream = HistoryToStream(history);
   }
   AtomicWriteFile(fileName, [&](TStream& out) { stream->SaveToStream(out); });
@@ -380,7 +422,13 @@ void TUndoManager::QueueHistory(TInstance& instance) {
   {
     // Status threads write statuses under this lock.
     std::lock_guard<std::recursive_mutex> guard(history.Lock());
-    stream = HistoryToStream(history);
+    if (instance.RecordsOnly) {
+      TScandroftUndo head;
+      head.MaxActionId = history.MaxActionId;
+      stream = HistoryToStream(head);
+    } else {
+      stream = HistoryToStream(history);
+    }
   }
   QueueHistory(instance, std::move(stream));
 }

@@ -29,6 +29,7 @@ class TCopyDataTalk;
 class TManagedUndoDrives;
 class TManagedUndoHistory;
 class TMemoryStream;
+class TUndoAction;
 
 struct TUndoManagerOptions {
   // Keep each open history's statuses current (a thread per history).
@@ -52,6 +53,10 @@ class TUndoManager {
   bool Running() const { return FRunning; }
   TWindowHandle Handle() const;
 
+  // Forgets the clients whose windows no longer exist (a program killed
+  // before its connection to us was made, so none closed). Main thread.
+  void DropGoneClients();
+
   // Hands every registered window over to another manager's window (which
   // registers them anew) and forgets them.
   void HandOverClients(TWindowHandle manager);
@@ -73,7 +78,10 @@ class TUndoManager {
   std::intptr_t HandleCopyData(TInstance& instance, const TCopyDataStruct& data);
   void HandleCommand(TInstance& instance, std::uint32_t msg, std::int32_t id);
   void HandleQuery(TInstance& instance);
-  void AddAction(TInstance& instance, const TCopyDataStruct& data);
+  TUndoAction& AddAction(TInstance& instance, const TCopyDataStruct& data);
+  // The instance's history read whole (a history opened for records holds
+  // its highest id alone) and kept current from then on.
+  void LoadWhole(TInstance& instance);
   void SelectHistory(TInstance& instance, const std::string& fileName);
   void SaveHistoryAs(TInstance& instance, const std::string& fileName);
   void ExportHistory(TInstance& instance, const std::string& fileName);

@@ -24,6 +24,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_protocol.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -91,7 +92,7 @@ int TBatchRun::Run(const std::vector<std::string>& arguments) {
 }
 
 bool TBatchRun::StartUp() {
-  if (!FileExists(ProgramFolder() + "ScandroftUndoManager")) {
+  if (FindUndoManagerProgram().empty()) {
     Tell("Cannot find ScandroftUndoManager",
          "The file ScandroftUndoManager is missing.  This file is an essential part of "
          "Scandroft.\n\nPlease reinstall Scandroft from the package it came with.");
@@ -193,6 +194,7 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   TScandroftConverter converter;
   TScandroftCore core;
   core.Converter = &converter;
+  core.KeepConvertedTexts = false;
   try {
     core.SetAction(*FAction);
     core.SetFileSelection(*FSelection);
@@ -207,17 +209,6 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   } catch (const Exception& e) {
     Tell("Cannot run the action", e.Message());
     return 2;
-  }
-  // A preview writes nothing, so it needs no undo manager.
-  if (mode != emPreview) {
-    TUndoClientOptions options;
-    FUndoClient = std::make_unique<TScandroftUndoClient>(
-        FHistoryFile, TUndoNotifyEvent(),
-        [](TScandroftUndoClient&, const std::string& text, std::string& pending, bool) {
-          Tell("Undo history", text);
-          pending.clear();
-        },
-        options);
   }
   StopRequested = 0;
   auto oldInt = std::signal(SIGINT, OnStopSignal);
@@ -256,12 +247,24 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   return status;
 }
 
-// The manager takes the record; when it refuses, or cannot be reached
-// after one wait, the record goes to a new history file beside the chosen
-// one.
+// The manager, started now, takes the record; when it refuses, or cannot
+// be reached after one wait, the record goes to a new history file beside
+// the chosen one.
 bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record) {
   try {
-    if (FUndoClient && FUndoClient->WaitUntilReady()) {
+    // Only a run that changed files starts the manager.
+    if (!FUndoClient) {
+      TUndoClientOptions options;
+      options.RecordsOnly = true;
+      FUndoClient = std::make_unique<TScandroftUndoClient>(
+          FHistoryFile, TUndoNotifyEvent(),
+          [](TScandroftUndoClient&, const std::string& text, std::string& pending, bool) {
+            Tell("Undo history", text);
+            pending.clear();
+          },
+          options);
+    }
+    if (FUndoClient->WaitUntilReady()) {
       std::unique_ptr<TMemoryStream> refused = FUndoClient->AddUndoRecord(std::move(record));
       if (!refused) return true;
       refused->SetPosition(0);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -78,14 +79,20 @@ int Convert(const char* source, const char* target, std::string& messages, int& 
     error = errno;
     return prCannotWrite;
   }
+  bool anyText = false;
   for (int i = 0; i < pages; ++i) {
     std::unique_ptr<poppler::page> page(document->create_page(i));
     if (!page) return prDamaged;
-    poppler::byte_array text = page->text(poppler::rectf(), poppler::page::raw_order_layout).to_utf8();
+    // Reading order, as pdftotext gives it: right-to-left lines come out
+    // in the order they are read, not in the order they were drawn.
+    poppler::byte_array text =
+        page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
     // poppler ends each page with a form feed of its own; the pages are
     // joined with exactly one.
     std::size_t size = text.size();
     if (size > 0 && text[size - 1] == '\f') --size;
+    anyText = anyText || std::any_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(size),
+                                     [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
     if ((i > 0 && !out.Write("\f", 1)) || !out.Write(text.data(), size)) {
       error = errno;
       return prCannotWrite;
@@ -95,7 +102,7 @@ int Convert(const char* source, const char* target, std::string& messages, int& 
     error = errno;
     return prCannotWrite;
   }
-  return prConverted;
+  return anyText ? prConverted : prNoText;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ enum TPdfResult {
   prNotPdf = -3,       // no "%PDF-" header near the start
   prDamaged = -4,      // a PDF that poppler cannot load, or a page it cannot read
   prCannotWrite = -5,  // the target cannot be opened or written
+  prNoText = -6,       // read, but no page holds text (scanned pages, pictures)
 };
 
 // Writes the text of the PDF file source into the existing file target

@@ -33,6 +33,50 @@ bool In(int value, std::initializer_list<int> values) {
 constexpr std::size_t kFibLanguage = 6, kFibFlags = 10, kFibFlags2 = 11, kFibTextStart = 24,
                       kFibTextEnd = 28;
 constexpr std::size_t kFib97Clx = 418, kFib97ClxSize = 422, kFib6Clx = 0x160, kFib6ClxSize = 0x164;
+constexpr std::size_t kFib97PapxBins = 258, kFib97PapxBinsSize = 262;
+constexpr std::size_t kFkpSize = 512;
+// The paragraph property "ends a table row", and its form in nested tables.
+constexpr std::uint16_t kSprmPFTtp = 0x2417, kSprmPFInnerTtp = 0x244C;
+
+// The operand size of a property modifier, by its size code; -1 when the
+// operand says its own size.
+int OperandSize(std::uint16_t sprm) {
+  switch (sprm >> 13) {
+    case 0:
+    case 1: return 1;
+    case 2:
+    case 4:
+    case 5: return 2;
+    case 3: return 4;
+    case 7: return 3;
+    default: return -1;
+  }
+}
+
+// Whether a paragraph's property modifiers mark it as a row's end.
+bool HasRowEnd(std::string_view grpprl) {
+  std::size_t pos = 0;
+  while (grpprl.size() - pos >= 2) {
+    const std::uint16_t sprm = U16(grpprl, pos);
+    pos += 2;
+    int size = OperandSize(sprm);
+    if (size < 0) {
+      if (pos >= grpprl.size()) return false;
+      // A table definition counts its size in 16 bits; the rest in a byte.
+      if (sprm == 0xD608 || sprm == 0xD606) {
+        if (grpprl.size() - pos < 2) return false;
+        size = U16(grpprl, pos) + 1;
+      } else {
+        size = static_cast<std::uint8_t>(grpprl[pos]) + 1;
+      }
+    }
+    if ((sprm == kSprmPFTtp || sprm == kSprmPFInnerTtp) && pos < grpprl.size() && grpprl[pos] != 0)
+      return true;
+    if (static_cast<std::size_t>(size) > grpprl.size() - pos) return false;
+    pos += static_cast<std::size_t>(size);
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -73,6 +117,9 @@ void TMSWordDocument::Clear() {
   F8BitFormat = dfWin1252;
   FFields.clear();
   FCodeDepth = 0;
+  FSummaryInformation.Clear();
+  FRowEnds.clear();
+  FRowEndsKnown = false;
 }
 
 void TMSWordDocument::LoadFromBuffer(std::string bytes) {
@@ -80,6 +127,7 @@ void TMSWordDocument::LoadFromBuffer(std::string bytes) {
   if (!TCompoundFile::HasSignature(bytes))
     throw EConvertDocument("File %s is not valid MS Word document", {FFileName});
   TCompoundFile file(std::move(bytes));
+  FSummaryInformation.ReadFrom(file);
   Parse(file);
 }
 
@@ -111,7 +159,9 @@ void TMSWordDocument::Parse(const TCompoundFile& file) {
       if (!table)
         throw EConvertDocument("The Word document is damaged: its stream %s is missing.",
                                {WideToUtf8(name)});
-      pieces = ReadPieceTable(table->ReadAll(), clx, clxSize);
+      const std::string tableBytes = table->ReadAll();
+      pieces = ReadPieceTable(tableBytes, clx, clxSize);
+      ReadRowEnds(main, tableBytes);
     }
   } else if (FKind != wvWord2 && complex && main.size() >= kFib6ClxSize + 4) {
     const std::uint32_t clx = U32(main, kFib6Clx), clxSize = U32(main, kFib6ClxSize);
@@ -128,6 +178,48 @@ void TMSWordDocument::Parse(const TCompoundFile& file) {
   FLines.Add(WideString());  // header and footer of the plain-text output
   AddPieces(main, pieces);
   FLines.Add(WideString());
+}
+
+void TMSWordDocument::ReadRowEnds(std::string_view main, std::string_view table) {
+  // Tables are optional to a reader of text: anything unreadable here
+  // leaves the rows to the older rule (two cell marks end a row).
+  if (main.size() < kFib97PapxBinsSize + 4) return;
+  const std::uint32_t at = U32(main, kFib97PapxBins), size = U32(main, kFib97PapxBinsSize);
+  if (size < 4 || at > table.size() || size > table.size() - at || (size - 4) % 8 != 0) return;
+  const std::string_view bins = table.substr(at, size);
+  const std::size_t count = (size - 4) / 8;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t page = (U32(bins, 4 * (count + 1) + 4 * i) & 0x3FFFFF) * kFkpSize;
+    if (page > main.size() || main.size() - page < kFkpSize) return;
+    const std::string_view fkp = main.substr(static_cast<std::size_t>(page), kFkpSize);
+    const std::size_t runs = static_cast<std::uint8_t>(fkp[kFkpSize - 1]);
+    if (4 * (runs + 1) + 13 * runs > kFkpSize - 1) return;
+    for (std::size_t r = 0; r < runs; ++r) {
+      const std::size_t papx = 2 * std::size_t{static_cast<std::uint8_t>(fkp[4 * (runs + 1) + 13 * r])};
+      if (papx == 0 || papx >= kFkpSize - 1) continue;  // default properties
+      std::size_t length = 2 * std::size_t{static_cast<std::uint8_t>(fkp[papx])};
+      std::size_t from = papx + 1;
+      if (length == 0) {
+        length = 2 * std::size_t{static_cast<std::uint8_t>(fkp[papx + 1])};
+        from = papx + 2;
+      } else {
+        --length;
+      }
+      if (length < 2 || from + length > kFkpSize - 1) continue;
+      if (HasRowEnd(fkp.substr(from + 2, length - 2)))  // after the style number
+        ends.emplace_back(U32(fkp, 4 * r), U32(fkp, 4 * r + 4));
+    }
+  }
+  std::sort(ends.begin(), ends.end());
+  FRowEnds = std::move(ends);
+  FRowEndsKnown = true;
+}
+
+bool TMSWordDocument::EndsRow(std::uint32_t fc) const {
+  auto after = std::upper_bound(FRowEnds.begin(), FRowEnds.end(),
+                                std::make_pair(fc, std::uint32_t{0xFFFFFFFF}));
+  return after != FRowEnds.begin() && fc < std::prev(after)->second;
 }
 
 std::vector<TMSWordDocument::TPiece> TMSWordDocument::ReadPieceTable(std::string_view stream,
@@ -184,11 +276,11 @@ void TMSWordDocument::AddPieces(std::string_view main, const std::vector<TPiece>
       text.resize(raw.size() / 2);
       for (std::size_t i = 0; i < text.size(); ++i) text[i] = U16(raw, 2 * i);
     }
-    FLines.Add(ConvertSysCharacters ? Translate(text) : std::move(text));
+    FLines.Add(ConvertSysCharacters ? Translate(text, piece) : std::move(text));
   }
 }
 
-WideString TMSWordDocument::Translate(WideStringView text) {
+WideString TMSWordDocument::Translate(WideStringView text, const TPiece& piece) {
   WideString out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -223,18 +315,32 @@ WideString TMSWordDocument::Translate(WideStringView text) {
       case 5:
       case 6:
       case 8:
-      case 12:
-      case 31: break;  // anchors of pictures, notes and objects; page breaks; optional hyphens
-      case 7:          // a cell mark; a second one ends the table row
-        if (i + 1 < text.size() && text[i + 1] == 7) {
+      case 31: break;  // anchors of pictures, notes and objects; optional hyphens
+      case 7:
+        // A cell mark separates cells; the row's own mark ends the line. A
+        // cell mark right before its row's mark adds nothing.
+        if (FRowEndsKnown) {
+          const std::uint32_t fc =
+              piece.Offset + static_cast<std::uint32_t>(i) * (piece.Compressed ? 1 : 2);
+          if (EndsRow(fc)) {
+            out += u"\r\n";
+          } else if (!(i + 1 < text.size() && text[i + 1] == 7 &&
+                       EndsRow(fc + (piece.Compressed ? 1 : 2)))) {
+            out += u'\t';
+          }
+        } else if (i + 1 < text.size() && text[i + 1] == 7) {
           out += u"\r\n";
           ++i;
         } else {
-          out += u' ';
+          out += u'\t';
         }
         break;
-      case 11:
-      case 13: out += u"\r\n"; break;
+      case 11:  // line break
+      case 12:  // page or section break
+      case 13:  // paragraph end
+      case 14:  // column break
+        out += u"\r\n";
+        break;
       case 30:  // non-breaking hyphen
         out += u'-';
         break;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/cfb/summary_information.h"
 #include "conversion/readers/document_base.h"
 #include "foundations/unicode/data_format.h"
 
@@ -42,6 +43,8 @@ class TMSWordDocument : public TMSWBaseDocument {
   void LoadFromBuffer(std::string bytes) override;
   bool IsPasswordProtected() const override { return FEncrypted; }
   TWordVersionKind VersionKind() const { return FKind; }
+  // The document's properties (title, author, …).
+  const TQDWordSummaryInformation& SummaryInformation() const { return FSummaryInformation; }
 
  private:
   struct TPiece {
@@ -54,10 +57,21 @@ class TMSWordDocument : public TMSWBaseDocument {
   std::vector<TPiece> ReadPieceTable(std::string_view stream, std::uint32_t at,
                                      std::uint32_t size) const;
   void AddPieces(std::string_view main, const std::vector<TPiece>& pieces);
-  // Special characters and fields of one piece's text.
-  WideString Translate(WideStringView text);
+  // Reads where table rows end from the paragraph properties; leaves
+  // FRowEnds unknown when the document has none that can be read.
+  void ReadRowEnds(std::string_view main, std::string_view table);
+  // Whether the cell mark at file position fc ends a table row.
+  bool EndsRow(std::uint32_t fc) const;
+  // Special characters and fields of one piece's text; the piece tells
+  // each character's file position, which says where table rows end.
+  WideString Translate(WideStringView text, const TPiece& piece);
 
   TWordVersionKind FKind = wvWord97;
+  TQDWordSummaryInformation FSummaryInformation;
+  // File ranges of the paragraphs that end table rows, in file order;
+  // FRowEndsKnown is false when the document gives none to read.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> FRowEnds;
+  bool FRowEndsKnown = false;
   bool FEncrypted = false;
   TVXDataFormat F8BitFormat = dfWin1252;
   std::vector<bool> FFields;  // open fields, innermost last: showing their result

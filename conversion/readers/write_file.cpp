@@ -39,10 +39,24 @@ TParagraphKind KindOf(std::string_view page, std::uint16_t property) {
 
 }  // namespace
 
+bool TWRIFile::HasHeader(std::string_view head, std::uint64_t fileSize) {
+  if (head.size() < kTextStart || fileSize < kTextStart) return false;
+  // Write 3 without and with OLE objects; the tool word of Write.
+  const std::uint16_t ident = U16(head, 0);
+  if ((ident != 0xBE31 && ident != 0xBE32) || U16(head, 2) != 0 || U16(head, 4) != 0xAB00)
+    return false;
+  const std::uint64_t textEnd = U32(head, 14);
+  const std::uint64_t paragraphPage = U16(head, 18), pages = U16(head, 96);
+  // The paragraph table follows the text and both lie inside the file.
+  return textEnd >= kTextStart && textEnd <= fileSize &&
+         paragraphPage * kPageSize >= textEnd && (paragraphPage + 1) * kPageSize <= fileSize &&
+         pages > paragraphPage && (pages - 1) * kPageSize < fileSize;
+}
+
 void TWRIFile::LoadFromBuffer(std::string bytes) {
   Clear();
   const std::string_view doc(bytes);
-  if (doc.size() < kTextStart) throw EConvertDocument("The file is not a Write document.");
+  if (!HasHeader(doc, doc.size())) throw EConvertDocument("The file is not a Write document.");
   const std::size_t textEnd = U32(doc, 14);
   const std::size_t paragraphPage = U16(doc, 18);
   // Text past the end of the file is not there.

@@ -129,6 +129,48 @@ double DecodeRK(std::uint32_t rk) {
   return (rk & 1) ? value / 100 : value;
 }
 
+bool IsDateFormatText(WideStringView format) {
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char16_t c = format[i];
+    switch (c) {
+      case u'"': {  // a literal text
+        const std::size_t close = format.find(u'"', i + 1);
+        if (close == WideStringView::npos) return false;
+        i = close;
+        break;
+      }
+      case u'\\':  // an escaped character
+      case u'_':   // the width of the next character
+      case u'*':   // a fill character
+        ++i;
+        break;
+      case u'[': {
+        // Colours, conditions and locales are passed over; [h], [mm] and
+        // [ss] are elapsed times.
+        const std::size_t close = format.find(u']', i + 1);
+        if (close == WideStringView::npos) return false;
+        const WideStringView inner = format.substr(i + 1, close - i - 1);
+        const char16_t first = inner.empty() ? 0 : static_cast<char16_t>(inner[0] | 0x20);
+        if ((first == u'h' || first == u'm' || first == u's') &&
+            inner.find_first_not_of(inner[0]) == WideStringView::npos)
+          return true;
+        i = close;
+        break;
+      }
+      default:
+        switch (c | 0x20) {
+          case u'd':
+          case u'm':
+          case u'y':
+          case u'h':
+          case u's': return c < 0x80;
+          default: break;
+        }
+    }
+  }
+  return false;
+}
+
 WideString ExcelErrorText(std::uint8_t code) {
   switch (code) {
     case 0: return u"#NULL!";
@@ -146,6 +188,11 @@ void TMSExcel::Clear() {
   TSpreadSheetFile::Clear();
   FVersion = evUnknown;
   FPasswordProtected = false;
+  FDate1904 = false;
+  FSummaryInformation.Clear();
+  FDimensionsSeen = false;
+  FDimRows = FDimColumns = 0;
+  FHighRow = FHighColumn = -1;
   FCodePage = SystemDataFormat;
   FSheetIndex = -1;
   FSkipping = false;
@@ -164,6 +211,7 @@ void TMSExcel::LoadFromBuffer(std::string bytes) {
     return;
   }
   TCompoundFile file(std::move(bytes));
+  FSummaryInformation.ReadFrom(file);
   // "Workbook" wins over "Book".
   std::unique_ptr<TCompoundStream> stream = file.OpenStream(u"Workbook");
   FVersion = evExcel8;
@@ -184,6 +232,8 @@ void TMSExcel::ReadWorkbookStream(std::string_view stream) {
     if (length > stream.size() - pos - 4) break;  // cut short
     record.Data = stream.substr(pos + 4, length);
     std::size_t next = pos + 4 + length;
+    RecordHeader = {record.Type, static_cast<std::uint16_t>(length)};
+    DoProgress(static_cast<std::int64_t>(next), static_cast<std::int64_t>(stream.size()));
     const bool tooLong = length > (Biff8() ? 8224u : 2080u) && record.Type != 0x00FC;
     if ((record.Type & 0xFF) == 0x09 && record.Data.size() >= 4) {
       // BOF: globals go on, worksheets and macro sheets start a sheet, other
@@ -195,7 +245,7 @@ void TMSExcel::ReadWorkbookStream(std::string_view stream) {
         FSkipping = true;
       }
     } else if (!FSkipping && !tooLong) {
-      Interpret(record, stream, next);
+      Process(record, stream, next);
     }
     pos = next;
   }
@@ -222,16 +272,26 @@ void TMSExcel::ReadPlainStream(std::string_view stream) {
     if (length > stream.size() - pos - 4) break;
     record.Data = stream.substr(pos + 4, length);
     std::size_t next = pos + 4 + length;
-    if (length <= 2080 && record.Type != 0x00FC && !Interpret(record, stream, next) &&
+    RecordHeader = {record.Type, static_cast<std::uint16_t>(length)};
+    DoProgress(static_cast<std::int64_t>(next), static_cast<std::int64_t>(stream.size()));
+    if (length <= 2080 && record.Type != 0x00FC && !Process(record, stream, next) &&
         (record.Type & 0xFF) == 0x09)
       FVersion = versionOf(record.Type);
     pos = next;
   }
+  if (FHighRow >= 0 && !(FDimensionsSeen && FDimRows >= FHighRow && FDimColumns >= FHighColumn))
+    ReportDimensions(std::max(FSheetIndex, 0), FHighRow + 1, FHighColumn + 1);
+}
+
+bool TMSExcel::Process(const TSheetRecord& record, std::string_view stream, std::size_t& next) {
+  if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
+  bool interpreted = false;
+  Guarded([&] { interpreted = Interpret(record, stream, next); });
+  return interpreted;
 }
 
 void TMSExcel::StartSheet(std::size_t bofOffset) {
   ++FSheetIndex;
-  FSkipping = false;
   // Named by the sheet entry that points at this BOF, so a chart sheet
   // listed first does not shift the names.
   WideString name;
@@ -242,7 +302,7 @@ void TMSExcel::StartSheet(std::size_t bofOffset) {
   } else if (static_cast<std::size_t>(FSheetIndex) < FBoundSheets.size()) {
     name = FBoundSheets[static_cast<std::size_t>(FSheetIndex)].first;
   }
-  Sheet(FSheetIndex).Caption = name;
+  FSkipping = AnnounceSheet(name, FSheetIndex);
 }
 
 WideString TMSExcel::Decode8Bit(std::string_view bytes) const {
@@ -267,12 +327,7 @@ void TMSExcel::SetFormat(std::size_t number, WideString text) {
     FFormats.resize(number + 1);
     FFormatIsDate.resize(number + 1, false);
   }
-  FFormatIsDate[number] = false;
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  FFormatIsDate[number] = text.find(u"dd") != WideString::npos ||
-                          text.find(u"mm") != WideString::npos ||
-                          text.find(u"yy") != WideString::npos;
+  FFormatIsDate[number] = IsDateFormatText(text);
   FFormats[number] = std::move(text);
 }
 
@@ -287,16 +342,59 @@ bool TMSExcel::IsDateFormat(int xf) const {
          FFormatIsDate[static_cast<std::size_t>(format)];
 }
 
-void TMSExcel::Cell(int row, int column, TCellValue value) {
-  SetCell(std::max(FSheetIndex, 0), row, column, std::move(value));
+void TMSExcel::Cell(int row, int column, TCellValue value, int xf) {
+  ReportCell(FSheetIndex, row, column, std::move(value), xf);
+  FHighRow = std::max(FHighRow, row);
+  FHighColumn = std::max(FHighColumn, column);
 }
 
 void TMSExcel::NumberCell(int row, int column, int xf, double value) {
   if (IsDateFormat(xf)) {
-    Cell(row, column, TCellDate{value});
+    Cell(row, column, TCellDate{FDate1904 ? value + kDate1904Offset : value}, xf);
   } else {
-    Cell(row, column, value);
+    Cell(row, column, value, xf);
   }
+}
+
+WideString TMSExcel::ReadLabel(const TSheetRecord& r, std::string_view stream, std::size_t& next) {
+  std::size_t count = r.U16(6);
+  bool wide = false;
+  std::string_view piece;
+  if (Biff8()) {
+    wide = r.U8(8) & 1;
+    piece = r.Tail(9, 0);
+  } else {
+    piece = r.Tail(8, 0);
+  }
+  // Older text is decoded whole: a double-byte character may straddle
+  // two records.
+  std::string bytes8;
+  WideString text;
+  std::size_t at = next;
+  while (true) {
+    const std::size_t take = std::min(count, piece.size() / (wide ? 2 : 1));
+    const std::string_view part = piece.substr(0, take * (wide ? 2 : 1));
+    if (!Biff8()) {
+      bytes8 += part;
+    } else {
+      text += wide ? Utf16(part) : Latin1(part);
+    }
+    count -= take;
+    if (count == 0) break;
+    if (stream.size() - std::min(at, stream.size()) < 4 || Get16(stream, at) != kContinue ||
+        Get16(stream, at + 2) > stream.size() - at - 4)
+      throw ESheetRecordShort(r.Type, r.Offset);
+    piece = stream.substr(at + 4, Get16(stream, at + 2));
+    at += 4 + piece.size();
+    // In BIFF8 each continuation says its own character width.
+    if (Biff8()) {
+      if (piece.empty()) throw ESheetRecordShort(r.Type, r.Offset);
+      wide = piece[0] & 1;
+      piece.remove_prefix(1);
+    }
+  }
+  next = at;
+  return Biff8() ? text : Decode8Bit(bytes8);
 }
 
 void TMSExcel::ReadSharedStrings(std::string_view stream, const TSheetRecord& record,
@@ -349,6 +447,9 @@ void TMSExcel::ReadSharedStrings(std::string_view stream, const TSheetRecord& re
 
 bool TMSExcel::Interpret(const TSheetRecord& r, std::string_view stream, std::size_t& next) {
   switch (r.Type) {
+    case 0x0001:
+      if (LoadNULLs) Cell(r.U16(0), r.U16(2), TCellValue(), r.U16(4));
+      return true;
     case 0x0002: Cell(r.U16(0), r.U16(2), static_cast<std::int32_t>(r.U16(7))); return true;
     case 0x0003: Cell(r.U16(0), r.U16(2), r.F64(7)); return true;
     case 0x0004: Cell(r.U16(0), r.U16(2), ReadString(r, 8, r.U8(7), false)); return true;
@@ -397,6 +498,33 @@ bool TMSExcel::Interpret(const TSheetRecord& r, std::string_view stream, std::si
         default: return true;
       }
     }
+    case 0x0022: FDate1904 = r.U16(0) == 1; return true;
+    case 0x0024:
+      for (int c = r.U8(0); c <= r.U8(1); ++c) ReportColumnWidth(FSheetIndex, c, r.U8(3));
+      return true;
+    case 0x007D:
+      for (int c = r.U16(0), last = std::min<int>(r.U16(2), FMaxColumns - 1); c <= last; ++c)
+        ReportColumnWidth(FSheetIndex, c, r.U16(4));
+      return true;
+    case 0x00BE:
+      if (LoadNULLs) {
+        const std::size_t items = r.Data.size() >= 6 ? (r.Data.size() - 6) / 2 : 0;
+        for (std::size_t i = 0; i < items; ++i)
+          Cell(r.U16(0), r.U16(2) + static_cast<int>(i), TCellValue(), r.U16(4 + 2 * i));
+      }
+      return true;
+    case 0x0200: {
+      FDimensionsSeen = true;
+      FDimRows = static_cast<int>(Biff8() ? std::min<std::uint32_t>(r.U32(4), INT32_MAX) : r.U16(2));
+      FDimColumns = Biff8() ? r.U16(10) : r.U16(6);
+      if (OnDimensions)
+        OnDimensions(*this, FSheetIndex, Biff8() ? static_cast<int>(std::min<std::uint32_t>(r.U32(0), INT32_MAX)) : 0,
+                     FDimRows, Biff8() ? r.U16(8) : 0, FDimColumns);
+      return true;
+    }
+    case 0x0208:
+      if (OnRowHeight) OnRowHeight(*this, FSheetIndex, r.U16(0), r.U16(6));
+      return true;
     case 0x002F:
       FPasswordProtected = true;
       throw EConvertDocument("Could not read the password protected file");
@@ -433,8 +561,8 @@ bool TMSExcel::Interpret(const TSheetRecord& r, std::string_view stream, std::si
     case 0x01C0: FVersion = evExcel9; return true;
     case 0x0203: NumberCell(r.U16(0), r.U16(2), r.U16(4), r.F64(6)); return true;
     case 0x0204:
-      Cell(r.U16(0), r.U16(2),
-           Biff8() ? ReadString(r, 8, r.U16(6), true) : ReadString(r, 8, r.U16(6), false));
+    case 0x00D6:  // a rich-text label: its runs after the text are passed over
+      Cell(r.U16(0), r.U16(2), ReadLabel(r, stream, next), r.U16(4));
       return true;
     case 0x0205:
       if (r.U8(7) == 0) {

@@ -68,7 +68,10 @@ void TLotus123::LoadFromBuffer(std::string bytes) {
   FVersion = wvUnknown;
   FMaxRows = 8192;
   ForEachSheetRecord(bytes, [this](const TSheetRecord& record) {
-    if (!record.Data.empty()) Interpret(record);
+    if (record.Data.empty()) return;
+    RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
+    if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
+    Interpret(record);
   });
   if (FVersion == wvUnknown) throw EConvertDocument("File is not a Lotus 1-2-3 file");
 }
@@ -82,26 +85,34 @@ void TLotus123::Interpret(const TSheetRecord& r) {
   switch (r.Type) {
     // Older cells: format byte, column, row, value; all on sheet 0.
     case 0x000D:
-      SetCell(0, r.U16(3), r.U16(1),
-              static_cast<std::int32_t>(static_cast<std::int16_t>(r.U16(5))));
+      ReportCell(0, r.U16(3), r.U16(1),
+                 static_cast<std::int32_t>(static_cast<std::int16_t>(r.U16(5))), 0);
       break;
-    case 0x000E: SetCell(0, r.U16(3), r.U16(1), r.F64(5)); break;
+    case 0x000E: ReportCell(0, r.U16(3), r.U16(1), r.F64(5), 0); break;
     case 0x000F:
       r.Need(7);
-      SetCell(0, r.U16(3), r.U16(1), Text8(r.Tail(6, 1)));
+      ReportCell(0, r.U16(3), r.U16(1), Text8(r.Tail(6, 1)), 0);
       break;
-    case 0x0010: SetCell(0, r.U16(3), r.U16(1), FormulaValue(r.F64(5))); break;
+    case 0x0010: ReportCell(0, r.U16(3), r.U16(1), FormulaValue(r.F64(5)), 0); break;
     // Newer cells: row, sheet byte, column byte, value.
     case 0x0016:
       r.Need(6);
-      SetCell(r.U8(2), r.U16(0), r.U8(3), Text8(r.Tail(5, 1)));
+      ReportCell(r.U8(2), r.U16(0), r.U8(3), Text8(r.Tail(5, 1)), 0);
       break;
     case 0x0023:
       r.Need(5);
-      Sheet(r.U8(2)).Caption = Text8(r.Tail(4, 1));
+      NameSheet(r.U8(2), Text8(r.Tail(4, 1)));
       break;
-    case 0x0025: SetCell(r.U8(2), r.U16(0), r.U8(3), LotusPackedNumber(r.U32(4))); break;
-    case 0x0028: SetCell(r.U8(2), r.U16(0), r.U8(3), r.F64(4)); break;
+    case 0x0025: ReportCell(r.U8(2), r.U16(0), r.U8(3), LotusPackedNumber(r.U32(4)), 0); break;
+    case 0x0028: ReportCell(r.U8(2), r.U16(0), r.U8(3), r.F64(4), 0); break;
+    case 0x0006:
+      if (r.Data.size() >= 8 && OnDimensions)
+        OnDimensions(*this, 0, r.U16(2), r.U16(6), r.U16(0), r.U16(4));
+      break;
+    case 0x0024:
+      if (r.Data.size() >= 4)
+        for (int c = r.U8(0); c <= r.U8(1); ++c) ReportColumnWidth(0, c, r.U8(3));
+      break;
     case 0x0037: throw EConvertPassword();
     default: break;
   }
@@ -130,8 +141,13 @@ void TQuattroPro::LoadFromBuffer(std::string bytes) {
 
 void TQuattroPro::ReadStream(std::string_view stream) {
   FMaxRows = 65536;
-  ForEachSheetRecord(stream, [this](const TSheetRecord& record) {
-    if (!record.Data.empty()) Interpret(record);
+  ForEachSheetRecord(stream, [this, &stream](const TSheetRecord& record) {
+    if (record.Data.empty()) return;
+    RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
+    DoProgress(static_cast<std::int64_t>(record.Offset + 4 + record.Data.size()),
+               static_cast<std::int64_t>(stream.size()));
+    if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
+    Guarded([&] { Interpret(record); });
   });
   // No known BOF: not a notebook at all, rather than an empty one.
   if (FVersion == qvUnknown) throw EConvertDocument("File is not a QuattroPro file");
@@ -153,26 +169,35 @@ void TQuattroPro::Interpret(const TSheetRecord& r) {
   const std::size_t valueAt = old ? 5 : 6;
   switch (r.Type) {
     case 0x000D:
-      SetCell(FSheet, row(), column(),
-              static_cast<std::int32_t>(static_cast<std::int16_t>(r.U16(valueAt))));
+      ReportCell(FSheet, row(), column(),
+                 static_cast<std::int32_t>(static_cast<std::int16_t>(r.U16(valueAt))), 0);
       break;
-    case 0x000E: SetCell(FSheet, row(), column(), r.F64(valueAt)); break;
-    case 0x0010: SetCell(FSheet, row(), column(), FormulaValue(r.F64(valueAt))); break;
+    case 0x000E: ReportCell(FSheet, row(), column(), r.F64(valueAt), 0); break;
+    case 0x0010: ReportCell(FSheet, row(), column(), FormulaValue(r.F64(valueAt)), 0); break;
     case 0x000F:
     case 0x0033: {
       // A label prefix, the text, a closing 0 byte.
       const std::size_t at = FVersion == qvWQ2 ? 8 : valueAt + 1;
       r.Need(at);
-      SetCell(FSheet, row(), column(), Text8(r.Tail(at, r.Data.back() == 0 ? 1 : 0)));
+      ReportCell(FSheet, row(), column(), Text8(r.Tail(at, r.Data.back() == 0 ? 1 : 0)), 0);
       break;
     }
     case 0x00CA:
       FSheet = r.U8(0);
-      Sheet(FSheet);
+      if (FSheet >= Sheets().Count())
+        NameSheet(FSheet, u"Sheet" + Utf8ToWide(std::to_string(FSheet + 1)));
       break;
     case 0x00CC:
-      if (FSheet < SheetCount())
-        Sheet(FSheet).Caption = Text8(r.Tail(0, r.Data.back() == 0 ? 1 : 0));
+      if (FSheet < Sheets().Count())
+        Sheets().Sheet(FSheet).Caption = Text8(r.Tail(0, r.Data.back() == 0 ? 1 : 0));
+      break;
+    case 0x0006:
+      if (r.Data.size() >= 8 && OnDimensions)
+        OnDimensions(*this, 0, r.U16(2), r.U16(6), r.U8(0), r.U8(4));
+      break;
+    case 0x0008:
+      if (r.Data.size() >= 4)
+        for (int c = r.U8(0); c <= r.U8(1); ++c) ReportColumnWidth(0, c, r.U8(3));
       break;
     default: break;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -10,15 +11,34 @@
 
 namespace scandroft {
 
+// A record too short for the fields its type promises. A reader may pass
+// over such a record (one cell lost) rather than lose the whole file.
+class ESheetRecordShort : public EConvertDocument {
+ public:
+  ESheetRecordShort(std::uint16_t type, std::size_t offset)
+      : EConvertDocument(Describe(type, offset)), Type(type), Offset(offset) {}
+  std::uint16_t Type;
+  std::size_t Offset;
+
+ private:
+  static std::string Describe(std::uint16_t type, std::size_t offset) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The spreadsheet is damaged: a record (type 0x%04X at offset %zu) is too short "
+                  "for its fields.",
+                  static_cast<unsigned>(type), offset);
+    return text;
+  }
+};
+
 struct TSheetRecord {
   std::uint16_t Type = 0;
   std::size_t Offset = 0;  // of its header in the stream
   std::string_view Data;
 
-  // Raises EConvertDocument when the record ends before end.
+  // Raises ESheetRecordShort when the record ends before end.
   void Need(std::size_t end) const {
-    if (end > Data.size())
-      throw EConvertDocument("The spreadsheet is damaged: a record is too short for its fields.");
+    if (end > Data.size()) throw ESheetRecordShort(Type, Offset);
   }
   std::uint8_t U8(std::size_t at) const {
     Need(at + 1);

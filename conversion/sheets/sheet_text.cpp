@@ -86,9 +86,10 @@ WideString CellText(const TCellValue& value) {
 
 WideString SpreadsheetToText(const TSpreadSheetFile& reader, TConvertColumnHeaders& headers) {
   int maxRows = 1, maxCols = 1;
-  for (int s = 0; s < reader.SheetCount(); ++s) {
-    maxRows = std::max(maxRows, reader.SheetAt(s).Cells.RowCount());
-    maxCols = std::max(maxCols, reader.SheetAt(s).Cells.ColCount());
+  const TSpreadSheets& sheets = reader.Sheets();
+  for (int s = 0; s < sheets.Count(); ++s) {
+    maxRows = std::max(maxRows, sheets.Items(s).Cells.RowCount());
+    maxCols = std::max(maxCols, sheets.Items(s).Cells.ColCount());
   }
   std::vector<std::size_t> widths(static_cast<std::size_t>(maxCols) + 1, 6);
   widths[0] = std::to_string(maxRows).size();
@@ -98,8 +99,8 @@ WideString SpreadsheetToText(const TSpreadSheetFile& reader, TConvertColumnHeade
     if (out.size() > kMaxSheetTextSize)
       throw EConvertDocument("The spreadsheet is too large to be shown as text.");
   };
-  for (int s = 0; s < reader.SheetCount(); ++s) {
-    const TSpreadSheet& sheet = reader.SheetAt(s);
+  for (int s = 0; s < sheets.Count(); ++s) {
+    const TSpreadSheet& sheet = sheets.Items(s);
     const int rows = sheet.Cells.RowCount(), cols = sheet.Cells.ColCount();
     if (s > 0) out += u'\f';
     out += sheet.Caption;
@@ -116,9 +117,9 @@ WideString SpreadsheetToText(const TSpreadSheetFile& reader, TConvertColumnHeade
       std::size_t pendingTabs = 0;
       for (int c = 0; c < cols; ++c) {
         ++pendingTabs;
-        const TCellValue* value = sheet.Cells.Find(c, r);
-        if (!value) continue;
-        const WideString text = CellText(*value);
+        const TCellValue value = sheet.Cells.GetCellValue(c, r);
+        if (IsNull(value)) continue;
+        const WideString text = CellText(value);
         std::size_t& width = widths[static_cast<std::size_t>(c) + 1];
         width = std::max(width, text.size() + 1);
         out.append(pendingTabs, u'\t');

@@ -219,6 +219,7 @@ void TScandroftCore::Start(TExecutionMode mode) {
   JoinThread();
   Results->SetMode(mode);
   FThread = std::make_unique<TScandroftThread>(*this, mode);
+  RunStart = Now();
   Running = true;
   if (OnProgressStart) OnProgressStart();
   FThread->Start();

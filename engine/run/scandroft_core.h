@@ -17,6 +17,7 @@
 
 #include "engine/matching/compile_context.h"
 #include "model/types/enums.h"
+#include "platform/datetime.h"
 
 namespace scandroft {
 
@@ -72,6 +73,9 @@ class TScandroftCore {
   std::unique_ptr<TScandroftFileSelection> FileSelection;
   std::unique_ptr<TScandroftResults> Results;
   std::unique_ptr<TUndoAction> UndoRecord;  // made by the worker on its first write
+  // When the run began: the undo record's date, so that whatever the run
+  // made (a backup archive) is known as made after it.
+  TDateTime RunStart = 0;
   std::atomic<bool> Aborting{false};
   std::atomic<bool> Running{false};
   std::atomic<bool> ForceResults{false};
@@ -103,6 +107,9 @@ class TScandroftCore {
   TScandroftPrefs* Preferences = nullptr;
   // Documents are converted through it; nil: read as they are.
   TScandroftConverter* Converter = nullptr;
+  // Keep the converted text of documents with results, for the editor to
+  // open; off when nothing will open them (a batch run).
+  bool KeepConvertedTexts = true;
   // Files above this many bytes are searched through a window; -1: the
   // machine's figure (a third of the free memory, at least 20,000,000).
   std::int64_t InMemoryLimitOverride = -1;

@@ -132,6 +132,12 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
       ReadAndSearch(file, zip, source);
       readFailed = FResultsFile->ErrorType() != etNone && FResultsFile->ErrorType() != etConvertReadOnly;
       FreeInput();
+      // A document's kept text serves the editor when a result of it is
+      // opened; one without results, or any in a run that shows none,
+      // would only fill the temporary folder.
+      if (Core.Converter && !zip &&
+          (!Core.KeepConvertedTexts || (!FResultsFile->Matched() && FResultsFile->MatchCount() == 0)))
+        Core.Converter->Release(source);
       if (!FSingleTarget) CloseOutput();
     }
   }
@@ -162,15 +168,16 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
       const TConverterKind kind = TScandroftConverter::ConverterKind(name);
       if (kind != ckNone) {
         if (A.ActionType == atReplace) {
-          FResultsFile->SetError(etConvertReadOnly, "");
+          FResultsFile->SetError(etConvertReadOnly, kConvertReadOnlyMessage);
           return;
         }
         try {
           TConvertOptions options;
           options.Keep = !zip;
           FInput = Core.Converter->Convert(source, kind, nullptr, options);
-        } catch (const EConvertPassword&) {
-          FResultsFile->SetError(etConvertPassword, "");
+        } catch (const EConvertPassword& e) {
+          FResultsFile->SetError(etConvertPassword,
+                                 e.Message().empty() ? kConvertPasswordMessage : e.Message());
           return;
         } catch (const Exception& e) {
           FResultsFile->SetError(etConvertError, e.Message());

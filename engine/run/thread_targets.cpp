@@ -94,6 +94,10 @@ bool TScandroftThread::MakeBackup() {
   FBackupsMade.insert(FBackupName);
   FBackupMadeNow = true;
   ReadBack(FBackupName, FBackupSize, FBackupDate);
+  // A member keeps the file's date in 2-second steps: the record keeps the
+  // file's own, which an undo gives back.
+  if (FBackupName.find("::") != std::string::npos && !target.InArchive())
+    ReadBack(target.FullPath(), FBackupSize, FBackupDate);
   if (TFSFile* node = NodeFor(FBackupName)) {
     if (FResultsFile) FResultsFile->SetBackupFile(node);
     else Core.Results->SetBackupFile(node);
@@ -179,7 +183,7 @@ void TScandroftThread::PlaceArchiveMembers() {
       TUndoFile& file = Core.UndoRecord->Files(i);
       if (file.TargetFile.find("::") != std::string::npos)
         ReadBackMember(file.TargetFile, file.TargetSize, file.TargetAge);
-      if (file.BackupFile.find("::") != std::string::npos)
+      if (file.BackupFile.find("::") != std::string::npos && file.BackupAge == 0)
         ReadBackMember(file.BackupFile, file.BackupSize, file.BackupAge);
     }
   }
@@ -198,7 +202,10 @@ void TScandroftThread::PlaceArchiveMembers() {
 }
 
 void TScandroftThread::RecordUndo(const std::string& sourceFile) {
-  if (!Core.UndoRecord) Core.UndoRecord = std::make_unique<TUndoAction>(Core.FileSelection.get(), Core.Action.get());
+  if (!Core.UndoRecord) {
+    Core.UndoRecord = std::make_unique<TUndoAction>(Core.FileSelection.get(), Core.Action.get());
+    if (Core.RunStart > 0) Core.UndoRecord->Date = Core.RunStart;
+  }
   TUndoFileRecord record;
   record.SourceFile = sourceFile;
   record.TargetFile = FTargetName;

@@ -44,6 +44,7 @@ std::unique_ptr<TUndoFile> TUndoFile::CreateFromXML(TUndoAction* action, TVXXMLR
     else if (name == "backupsize") file->BackupSize = StrToInt64(r.ValueAsAnsi());
     else if (name == "backupneeded") file->BackupNeeded = r.ValueAsBoolean();
     else if (name == "hexadecimal") file->Hexadecimal = r.ValueAsBoolean();
+    else if (name == "keptfile") file->KeptFile = WideToUtf8(r.Value);
     else if (name == "undostatus") file->Status = StrToUndoStatusFile(r.ValueAsAnsi());
     else RaiseXMLInvalidAttribute(name, kFileType);
   }
@@ -74,6 +75,8 @@ void TUndoFile::WriteXML(TVXXMLWriter& writer) const {
   }
   if (Hexadecimal) writer.WriteRawAttribute("hexadecimal", "1");
   writer.WriteRawAttribute("undostatus", StoredName(Status));
+  // Only after an undo that kept a changed target: older histories lack it.
+  if (!KeptFile.empty()) WritePath(writer, "keptfile", KeptFile);
 }
 
 void TUndoFile::LinkBackupDrive(TUndoDrive* drive) {

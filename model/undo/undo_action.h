@@ -59,6 +59,9 @@ class TUndoFile {
   AnsiString SourceFile;
   AnsiString TargetFile;
   AnsiString BackupFile;
+  // Where an undo kept the target it found changed since the run; empty
+  // when it kept none.
+  AnsiString KeptFile;
   TDateTime TargetAge = 0;
   TDateTime BackupAge = 0;
   std::int64_t TargetSize = 0;

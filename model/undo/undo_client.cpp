@@ -29,7 +29,9 @@ TScandroftUndoClient::TScandroftUndoClient(const std::string& historyFileName,
 
 void TScandroftUndoClient::StartManager() {
   std::string program = FOptions.ManagerProgram;
-  if (program.empty()) program = ProgramFolder() + kUndoManagerProgram;
+  if (program.empty()) program = FindUndoManagerProgram();
+  // Not there: nothing to start; WaitUntilReady says so.
+  if (program.empty()) return;
   std::vector<std::string> argv{program};
   for (std::string& arg : UndoManagerArguments(Handle())) argv.push_back(std::move(arg));
   TProcessOptions processOptions;
@@ -40,6 +42,10 @@ void TScandroftUndoClient::StartManager() {
   } catch (const EOSError&) {
     // A manager that cannot start never reports ready: WaitUntilReady says so.
   }
+}
+
+std::uint32_t TScandroftUndoClient::OpenCode() const {
+  return FOptions.RecordsOnly ? cdOpenHistoryToAdd : cdOpenHistory;
 }
 
 void TScandroftUndoClient::ManagerGone() {
@@ -142,7 +148,7 @@ void TScandroftUndoClient::SelectHistoryFile(const std::string& fileName) {
     RestartIfGone();
     return;
   }
-  FTalk->SetString(FModifying ? cdSaveHistoryAs : cdOpenHistory, fileName);
+  FTalk->SetString(FModifying ? cdSaveHistoryAs : OpenCode(), fileName);
   FTalk->Send();
 }
 
@@ -182,7 +188,7 @@ void TScandroftUndoClient::ManagerReady(TWindowHandle manager) {
   FTalk = std::make_unique<TCopyDataTalk>(Handle(), FManagerWnd);
   SetPending(FPendingFileName);
   if (FPendingFileName.empty()) return;
-  FTalk->SetString(cdOpenHistory, FPendingFileName);
+  FTalk->SetString(OpenCode(), FPendingFileName);
   FTalk->Send();
   if (FDeferredMsg) {
     PostMessage(FManagerWnd, FDeferredMsg, FDeferredId, Handle());
@@ -201,7 +207,7 @@ std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {
   // Until the handler lets go of the name, the request goes out again once
   // this message has returned.
   if (!FPendingFileName.empty() && FTalk) {
-    FTalk->SetString(FModifying ? cdSaveHistoryAs : cdOpenHistory, FPendingFileName);
+    FTalk->SetString(FModifying ? cdSaveHistoryAs : OpenCode(), FPendingFileName);
     PostMessage(Handle(), WM_UNDOMANAGER_FLUSH, 0, 0);
   }
   return 0;

@@ -36,10 +36,13 @@ using TUndoStatusTextEvent = std::function<void(TScandroftUndoClient& sender,
                                                 std::string& pendingFileName, bool modifying)>;
 
 struct TUndoClientOptions {
-  // The manager program; empty: ScandroftUndoManager in ProgramFolder().
+  // The manager program; empty: FindUndoManagerProgram().
   std::string ManagerProgram;
   // How long WaitUntilReady waits.
   int WaitMilliseconds = 10000;
+  // Only records are added (a batch run): the manager neither reads the
+  // whole history for us nor sends it; History() holds its highest id.
+  bool RecordsOnly = false;
 };
 
 class TScandroftUndoClient {
@@ -91,6 +94,8 @@ class TScandroftUndoClient {
   void PostCommand(std::uint32_t msg, std::int32_t id);
   void SetPending(std::string fileName);
   void StartManager();
+  // The code that asks for a history file: open it, or only add to it.
+  std::uint32_t OpenCode() const;
   void ManagerGone();
   // Starts a manager again when the last one went; true when it did.
   bool RestartIfGone();

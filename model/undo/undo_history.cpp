@@ -91,6 +91,17 @@ TUndoAction& TScandroftUndo::AddAction(std::unique_ptr<TUndoAction> action) {
   return *FActions.front();
 }
 
+void TScandroftUndo::InsertNewest(std::unique_ptr<TUndoAction> action) {
+  MaxActionId = std::max(MaxActionId, action->Id);
+  FActions.insert(FActions.begin(), std::move(action));
+}
+
+void TScandroftUndo::TakeContent(TScandroftUndo& other) {
+  FActions = std::move(other.FActions);
+  other.FActions.clear();
+  MaxActionId = other.MaxActionId;
+}
+
 bool TScandroftUndo::DeleteAction(std::int32_t id) {
   auto it = std::find_if(FActions.begin(), FActions.end(),
                          [id](const auto& action) { return action->Id == id; });

@@ -52,6 +52,11 @@ class TScandroftUndo {
 
   // Takes the action, gives it the next id and puts it first.
   TUndoAction& AddAction(std::unique_ptr<TUndoAction> action);
+  // Puts the action first as it is, its id kept (the highest id grows to
+  // it): an action read back from a journal.
+  void InsertNewest(std::unique_ptr<TUndoAction> action);
+  // Takes other's actions and highest id in place of this history's own.
+  void TakeContent(TScandroftUndo& other);
   // Frees the action with that id; false when there is none.
   bool DeleteAction(std::int32_t id);
   // Takes the action at that index out of the history.

@@ -2,11 +2,23 @@
 
 #include "foundations/xml_reader/xml_reader.h"
 #include "model/undo/undo_history.h"
+#include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/process.h"
 
 namespace scandroft {
+
+std::string FindUndoManagerProgram(const std::vector<std::string>& moreFolders) {
+  std::vector<std::string> folders{ProgramFolder()};
+  folders.insert(folders.end(), moreFolders.begin(), moreFolders.end());
+  for (const std::string& folder : folders) {
+    const std::string candidate = IncludeTrailingPathDelimiter(folder) + kUndoManagerProgram;
+    if (FileExists(candidate)) return candidate;
+  }
+  return FindProgramOnPath(kUndoManagerProgram);
+}
 
 std::vector<std::string> UndoManagerArguments(TWindowHandle client) {
   return {"Scandroft", std::to_string(client)};

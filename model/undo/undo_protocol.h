@@ -46,7 +46,16 @@ enum TUndoCopyDataCode : std::uint32_t {
   cdAddAction = 4,      // client to manager: a history of the one action to add
   cdSaveHistoryAs = 5,  // client to manager: save the history under this name
   cdExportHistory = 6,  // to manager: write the history to this file
+  // client to manager: use this history file only to add records; its
+  // histories (code 3) then hold the highest id alone, so that a large
+  // history is neither read nor sent for a run's record
+  cdOpenHistoryToAdd = 7,
 };
+
+// The manager program as the main program finds it: beside the main
+// program (ProgramFolder()), then in the given folders, then on PATH.
+// Empty when there is none.
+std::string FindUndoManagerProgram(const std::vector<std::string>& moreFolders = {});
 
 // The manager's arguments for a client window: "Scandroft" and the handle.
 std::vector<std::string> UndoManagerArguments(TWindowHandle client);

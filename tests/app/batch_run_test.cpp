@@ -164,6 +164,28 @@ TEST_F(BatchRunTest, AListingIsWrittenInTheEncodingAsked) {
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"), Tree() + "/sub/b.txt:1:caf\xE9 hello\n");
 }
 
+// Only a run that changes a file needs the undo manager: a search, also a
+// quick one over a folder that is not there, never starts one (it would
+// stay, serving nobody).
+TEST_F(BatchRunTest, ARunThatChangesNoFileStartsNoUndoManager) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"-search", "-literal", "-searchtext", "hello", "-folderrecurse", Tree(), "-quick", "-quit"},
+      {"-search", "-literal", "-searchtext", "x", "-folderrecurse", FDir / "missing", "-quick", "-quit"},
+      {"-search", "-literal", "-searchtext", "hello", "-folderrecurse", Tree(), "-execute", "-quit"},
+  };
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(arguments[5]);
+    const TBatch run = Run(arguments);
+    EXPECT_NE(run.Status, 2) << run.Err;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The manager's window is a socket in the private message folder.
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(Home() + "/scandroft", error))
+    EXPECT_FALSE(entry.is_socket()) << entry.path();
+  EXPECT_FALSE(fs::exists(History()));
+}
+
 TEST_F(BatchRunTest, AnExecutedReplaceKeepsBackupsAndIsUndoneByteExact) {
   const std::string script = test::ReadFile(Tree() + "/sub/c.sh");
   struct stat before;
@@ -235,6 +257,54 @@ TEST_F(BatchRunTest, ADamagedArchiveIsAnErrorAndTheRunGoesOn) {
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_NE(run.Err.find("broken.zip"), std::string::npos) << run.Err;
   EXPECT_NE(run.Out.find("2 with matches"), std::string::npos) << run.Out;
+}
+
+// Documents that other programs wrote are searched through their text: a
+// word after a Word section break, a date of a workbook counting from
+// 1904, a rich-text cell Gnumeric wrote. A document that cannot be read is
+// listed with the converter's reason, in the listing and on standard error.
+TEST_F(BatchRunTest, DocumentsOtherProgramsWroteAreSearchedThroughTheirText) {
+  fs::create_directories(FDir / "docs");
+  for (const char* name :
+       {"sections.doc", "date1904.xls", "rich7.xls", "rich8.xls", "locked.doc", "locked.xls"})
+    fs::copy_file(std::string(WRITTEN_FIXTURES "/") + name, FDir / ("docs/" + std::string(name)));
+  const std::string docs = FDir / "docs";
+  const std::string locked =
+      ": This file is password-protected.  Scandroft cannot read password-protected documents\n";
+  const struct {
+    const char* Search;
+    std::vector<std::string> Found;
+  } cases[] = {
+      {"\\bSecondsection\\b", {"sections.doc"}},
+      {"2024-03-01", {"date1904.xls"}},
+      {"\\bRichboldzebra\\b", {"rich7.xls", "rich8.xls"}},
+  };
+  for (const auto& c : cases) {
+    TBatch run = Run({"-search", "-searchtext", c.Search, "-folderrecurse", docs, "-preview",
+                      "-save", FDir / "list.txt"});
+    EXPECT_EQ(run.Status, 1) << c.Search << ": " << run.Err;  // the locked ones
+    const std::string listing = test::ReadFile(FDir / "list.txt");
+    for (const std::string& name : c.Found)
+      EXPECT_NE(listing.find(docs + "/" + name + ":"), std::string::npos) << c.Search << "\n"
+                                                                           << listing;
+    EXPECT_NE(run.Out.find(std::to_string(c.Found.size()) + " with matches, "), std::string::npos)
+        << c.Search << ": " << run.Out;
+    for (const char* name : {"locked.doc", "locked.xls"}) {
+      EXPECT_NE(listing.find(docs + "/" + name + locked), std::string::npos) << listing;
+      EXPECT_NE(run.Err.find(docs + "/" + name + locked), std::string::npos) << run.Err;
+    }
+  }
+}
+
+// A replace passes over documents, saying why.
+TEST_F(BatchRunTest, AReplaceSaysWhyItPassesOverADocument) {
+  fs::copy_file(WRITTEN_FIXTURES "/sections.doc", Tree() + "/sections.doc");
+  TBatch run = Run({"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal",
+                    "-folderrecurse", Tree(), "-preview", "-save", FDir / "list.txt"});
+  EXPECT_NE(test::ReadFile(FDir / "list.txt")
+                .find(Tree() + "/sections.doc: The file is stored in a proprietary file format."),
+            std::string::npos)
+      << test::ReadFile(FDir / "list.txt");
 }
 
 TEST_F(BatchRunTest, ARecordTheManagerCannotTakeGoesBesideTheHistory) {

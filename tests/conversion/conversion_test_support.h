@@ -12,10 +12,11 @@ class TVXEditorData;
 
 namespace scandroft::test {
 
-// The text of two_pages.pdf (and compressed.pdf): two pages, one form feed.
+// The text of two_pages.pdf (and compressed.pdf): two pages in reading
+// order (each block ends in an empty line), one form feed.
 inline const std::string kTwoPagesText =
-    "Gr\u00fc\u00dfe aus K\u00f6ln\nZweite Zeile: na\u00efve fa\u00e7ade\n\f"
-    "Caf\u00e9 cr\u00e8me \u20ac5\n\u4e2d\u6587\U0001d11e\n";
+    "Gr\u00fc\u00dfe aus K\u00f6ln\nZweite Zeile: na\u00efve fa\u00e7ade\n\n\f"
+    "Caf\u00e9 cr\u00e8me \u20ac5\n\u4e2d\u6587\U0001d11e\n\n";
 
 // The path of a committed fixture.
 std::string Fixture(const std::string& name);

@@ -182,7 +182,8 @@ TEST_F(ConverterCache, FreeTempSpaceGivesUpTheOldest) {
 TEST_F(ConverterCache, UnstorableTextIsStillReturned) {
   TScandroftConverter converter(FDir / "absent");
   converter.SetReader(ckWrite,
-                      [](const std::string&, TVXEditorData& output, TConvertColumnHeaders&) {
+                      [](const std::string&, TVXEditorData& output, TConvertColumnHeaders&,
+                         TConvertNotices&) {
                         output.InsertTextAt(0, u"text");
                         return true;
                       });

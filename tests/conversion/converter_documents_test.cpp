@@ -102,5 +102,42 @@ TEST_F(ConverterDocuments, Workbooks) {
   EXPECT_EQ(TempFiles().size(), 1u);  // the workbook's
 }
 
+// A cell record too short for its fields costs that cell, with a notice
+// that comes again with the kept text; the rest of the workbook is read.
+TEST_F(ConverterDocuments, ShortCellRecordIsSkippedWithANotice) {
+  const std::string cells = BiffRecord(0x0203, U16s({0, 0, 0}) + DoubleBytes(1)) +
+                            BiffRecord(0x0203, U16s({1, 0, 0}) + "cut") +
+                            BiffRecord(0x0204, U16s({2, 0, 0, 5}) + std::string(1, '\0') + "after");
+  const std::string path = FDir.Write(
+      "short.xls", BuildCompoundFile({{u"Workbook", BuildBiffWorkbook("", {{"S", cells}})}}).Image);
+  for (int round = 0; round < 2; ++round) {
+    TConvertNotices notices;
+    TConvertOptions options;
+    options.Notices = &notices;
+    auto data = FConverter->Convert(path, ckExcel, nullptr, options);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(Utf8Text(*data), "S\r\n\tA\r\n1\t1.00\r\n2\t\r\n3\tafter") << round;
+    ASSERT_EQ(notices.size(), 1u) << round;
+    EXPECT_NE(notices[0].find("type 0x0203 at offset"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("Its cell was skipped."), std::string::npos) << notices[0];
+  }
+  EXPECT_EQ(FConverter->ConversionCount(), 1);
+}
+
+// A released document's text is given up; others stay kept.
+TEST_F(ConverterDocuments, ReleaseGivesUpOneText) {
+  const std::string a = FDir.Write("a.doc", BuildWord97({{u"one\r"}}));
+  const std::string b = FDir.Write("b.doc", BuildWord97({{u"two\r"}}));
+  FConverter->Convert(a, ckWord);
+  FConverter->Convert(b, ckWord);
+  ASSERT_EQ(TempFiles().size(), 2u);
+  FConverter->Release(a);
+  FConverter->Release(FDir / "never.doc");
+  EXPECT_EQ(FConverter->CachedFileNames(), std::vector<std::string>{b});
+  EXPECT_EQ(TempFiles().size(), 1u);
+  FConverter->Convert(a, ckWord);
+  EXPECT_EQ(FConverter->ConversionCount(), 3);
+}
+
 }  // namespace
 }  // namespace scandroft::test

@@ -20,7 +20,7 @@ void ConverterTest::Recreate() {
   // Text files starting "not mine" are not of the kind; "locked" ones are
   // password-protected.
   auto reader = [this](const std::string& fileName, TVXEditorData& output,
-                       TConvertColumnHeaders& headers) {
+                       TConvertColumnHeaders& headers, TConvertNotices&) {
     ++FReaderCalls;
     if (!PathExists(fileName)) throw EConvertDocument("cannot open");
     const std::string bytes = ReadFile(fileName);

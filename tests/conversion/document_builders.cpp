@@ -58,7 +58,7 @@ const WideString kSampleWordBody =
     u"after\r"
     u"See \x13 HYPERLINK \"https://example.org/\" \x14our site\x15 now.\r";
 const char* const kSampleWordText =
-    "First paragraph\r\nName:\tvalue\r\na1 b1\r\na2 b2\r\nbeforeafter\r\nSee our site now.\r\n";
+    "First paragraph\r\nName:\tvalue\r\na1\tb1\r\na2\tb2\r\nbefore\r\nafter\r\nSee our site now.\r\n";
 
 void PutU16(std::string& out, std::uint32_t value) {
   out += static_cast<char>(value & 0xFF);
@@ -277,6 +277,7 @@ std::string BuildWord97(const std::vector<TWordPiece>& pieces, const TWordOption
   if (options.StaleOther) {
     streams.push_back({options.TableOne ? u"0Table" : u"1Table", Clx({0, 16}, {textEnd})});
   }
+  streams.insert(streams.end(), options.ExtraStreams.begin(), options.ExtraStreams.end());
   return BuildCompoundFile(streams, options.MajorVersion).Image;
 }
 

@@ -60,6 +60,8 @@ struct TWordOptions {
   bool TableOne = true;     // the which-table flag: 1Table, else 0Table
   bool StaleOther = false;  // the other table stream too, naming other text
   int MajorVersion = 3;     // of the compound file
+  // Further streams of the root storage (document properties, …).
+  std::vector<std::pair<WideString, std::string>> ExtraStreams;
 };
 
 // A Word 97 document whose text is the pieces in order, each stored apart.

@@ -94,11 +94,11 @@ TEST(ExcelFile, Biff8WorkbookValues) {
       {{"Data", data}, {"Empty", ""}, {"Third", Number(0, 0, 0, 3)}});
   const auto excel = Load(Compound(workbook));
   EXPECT_EQ(excel->Version(), evExcel8);
-  ASSERT_EQ(excel->SheetCount(), 3);
-  EXPECT_EQ(excel->SheetAt(0).Caption, u"Data");
-  EXPECT_EQ(excel->SheetAt(1).Caption, u"Empty");
-  EXPECT_EQ(excel->SheetAt(2).Caption, u"Third");
-  const TSpreadSheetCells& cells = excel->SheetAt(0).Cells;
+  ASSERT_EQ(excel->Sheets().Count(), 3);
+  EXPECT_EQ(excel->Sheets().Items(0).Caption, u"Data");
+  EXPECT_EQ(excel->Sheets().Items(1).Caption, u"Empty");
+  EXPECT_EQ(excel->Sheets().Items(2).Caption, u"Third");
+  const TSpreadSheetCells& cells = excel->Sheets().Items(0).Cells;
   EXPECT_EQ(cells.RowCount(), 3);
   EXPECT_EQ(cells.ColCount(), 3);
   EXPECT_EQ(cells.GetCellValue(0, 0), TCellValue(1234.5));
@@ -110,7 +110,7 @@ TEST(ExcelFile, Biff8WorkbookValues) {
   EXPECT_EQ(cells.GetCellValue(0, 2), TCellValue(TCellDate{45352.5}));
   EXPECT_EQ(cells.GetCellValue(1, 2), TCellValue(WideString(u"#DIV/0!")));
   EXPECT_EQ(cells.GetCellValue(2, 2), TCellValue(WideString()));  // index past the table
-  EXPECT_EQ(excel->SheetAt(2).Cells.GetCellValue(0, 0), TCellValue(3.0));
+  EXPECT_EQ(excel->Sheets().Items(2).Cells.GetCellValue(0, 0), TCellValue(3.0));
 }
 
 // A chart sheet listed first does not shift the names of the worksheets.
@@ -118,10 +118,10 @@ TEST(ExcelFile, SheetsNamedByTheirOffsets) {
   const auto excel = Load(Compound(BuildBiffWorkbook(
       "",
       {{"Chart1", "", 0x0020}, {"First", Number(0, 0, 0, 1)}, {"Second", Number(0, 0, 0, 2)}})));
-  ASSERT_EQ(excel->SheetCount(), 2);
-  EXPECT_EQ(excel->SheetAt(0).Caption, u"First");
-  EXPECT_EQ(excel->SheetAt(1).Caption, u"Second");
-  EXPECT_EQ(excel->SheetAt(1).Cells.GetCellValue(0, 0), TCellValue(2.0));
+  ASSERT_EQ(excel->Sheets().Count(), 2);
+  EXPECT_EQ(excel->Sheets().Items(0).Caption, u"First");
+  EXPECT_EQ(excel->Sheets().Items(1).Caption, u"Second");
+  EXPECT_EQ(excel->Sheets().Items(1).Cells.GetCellValue(0, 0), TCellValue(2.0));
 }
 
 TEST(ExcelFile, WorkbookWinsOverBook) {
@@ -129,14 +129,14 @@ TEST(ExcelFile, WorkbookWinsOverBook) {
   const std::string workbook = BuildBiffWorkbook("", {{"New", Number(0, 0, 0, 2)}});
   const auto both = Load(BuildCompoundFile({{u"Book", book}, {u"Workbook", workbook}}).Image);
   EXPECT_EQ(both->Version(), evExcel8);
-  EXPECT_EQ(both->SheetAt(0).Caption, u"New");
+  EXPECT_EQ(both->Sheets().Items(0).Caption, u"New");
   // Book alone: BIFF5/7, 8-bit text in the code page of the CODEPAGE record.
   std::string label = U16s({0, 0, 0, 3}) + "\xCC\xE8\xF0";
   const auto old = Load(Compound(BuildBiffWorkbook(BiffRecord(0x0042, U16s({1251})),
                                                    {{"Old", BiffRecord(0x0204, label)}}, 0x0500),
                                  u"Book"));
   EXPECT_EQ(old->Version(), evExcel7);
-  EXPECT_EQ(old->SheetAt(0).Cells.GetCellValue(0, 0),
+  EXPECT_EQ(old->Sheets().Items(0).Cells.GetCellValue(0, 0),
             TCellValue(WideString(u"\u041C\u0438\u0440")));
 }
 
@@ -152,9 +152,9 @@ TEST(ExcelFile, SharedStringsAcrossContinueRecords) {
       BuildBiffWorkbook(BiffRecord(0x00FC, first) + BiffRecord(0x003C, continued),
                         {{"S", LabelSst(0, 0, 0) + LabelSst(0, 1, 1)}});
   const auto excel = Load(Compound(workbook));
-  EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(0, 0),
+  EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0),
             TCellValue(WideString(u"\u0391\u0392\u0393def")));
-  EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(1, 0), TCellValue(WideString(u"next")));
+  EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(1, 0), TCellValue(WideString(u"next")));
 }
 
 TEST(ExcelFile, PlainStreamsOfBiff2To4) {
@@ -168,8 +168,8 @@ TEST(ExcelFile, PlainStreamsOfBiff2To4) {
       BiffRecord(0x0005, U16s({1, 1}) + std::string(3, '\0') + std::string("\x01\x00", 2));
   const auto biff2 = Load(BiffRecord(0x0009, U16s({2, 0x10})) + cells2 + BiffRecord(0x000A, ""));
   EXPECT_EQ(biff2->Version(), evExcel2);
-  const TSpreadSheetCells& c2 = biff2->SheetAt(0).Cells;
-  EXPECT_EQ(biff2->SheetAt(0).Caption, u"Sheet1");
+  const TSpreadSheetCells& c2 = biff2->Sheets().Items(0).Cells;
+  EXPECT_EQ(biff2->Sheets().Items(0).Caption, u"Sheet1");
   EXPECT_EQ(c2.GetCellValue(0, 0), TCellValue(std::int32_t{65535}));
   EXPECT_EQ(c2.GetCellValue(1, 0), TCellValue(2.5));
   EXPECT_EQ(c2.GetCellValue(0, 1), TCellValue(WideString(u"abc")));
@@ -183,7 +183,7 @@ TEST(ExcelFile, PlainStreamsOfBiff2To4) {
     // BIFF3 XF records carry no format: the cell is a number.
     const TCellValue expected =
         version == evExcel4 ? TCellValue(TCellDate{45352}) : TCellValue(45352.0);
-    EXPECT_EQ(excel->SheetAt(0).Cells.GetCellValue(0, 0), expected) << version;
+    EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0), expected) << version;
   }
 }
 
@@ -206,10 +206,71 @@ TEST(ExcelFile, FormatsTellDatesFromNumbers) {
                               BiffRecord(0x00E0, U16s({0, 9}) + std::string(16, '\0'));
   const auto excel = Load(Compound(BuildBiffWorkbook(
       globals, {{"F", Number(0, 0, 0, 1) + Number(0, 1, 1, 1) + Number(0, 2, 2, 1)}})));
-  const TSpreadSheetCells& cells = excel->SheetAt(0).Cells;
+  const TSpreadSheetCells& cells = excel->Sheets().Items(0).Cells;
   EXPECT_EQ(cells.GetCellValue(0, 0), TCellValue(TCellDate{1}));  // its own "dd.MM.yyyy"
   EXPECT_EQ(cells.GetCellValue(1, 0), TCellValue(TCellDate{1}));  // "h:mm AM/PM"
   EXPECT_EQ(cells.GetCellValue(2, 0), TCellValue(1.0));           // "0%"
+}
+
+// Formats show dates by their tokens outside quotes, escapes and brackets,
+// as spreadsheet programs decide.
+TEST(ExcelFile, DateFormatsByTheirTokens) {
+  const struct {
+    const char16_t* Format;
+    bool Date;
+  } cases[] = {
+      {u"m/d/yy", true},        {u"d/m", true},           {u"yyyy", true},
+      {u"h:mm AM/PM", true},    {u"[h]:mm:ss", true},     {u"[ss]", true},
+      {u"DD.MM.YYYY", true},    {u"[$-409]d-mmm", true},  {u"0.00;[Red]d", true},
+      {u"General", false},      {u"0%", false},           {u"0.00E+00", false},
+      {u"0\" mm\"", false},     {u"\"dd \"0", false},     {u"0\\m", false},
+      {u"#,##0_m", false},      {u"* #,##0", false},      {u"[Red]0.00", false},
+      {u"[>100]0", false},      {u"@", false},            {u"\"unclosed mm", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsDateFormatText(c.Format), c.Date) << WideToUtf8(c.Format);
+}
+
+// DATEMODE 1: day counts start in 1904, 1462 days after the 1900 system.
+TEST(ExcelFile, Dates1904) {
+  for (bool is1904 : {false, true}) {
+    const std::string globals =
+        BiffRecord(0x0022, U16s({is1904 ? 1u : 0u})) + XfRecords();
+    const auto excel =
+        Load(Compound(BuildBiffWorkbook(globals, {{"S", Number(0, 0, 1, 43889)}})));
+    EXPECT_EQ(excel->Date1904(), is1904);
+    EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0),
+              TCellValue(TCellDate{is1904 ? 45351.0 : 43889.0}));
+  }
+}
+
+// Rich-text labels (RSTRING) carry their text before their runs; a label
+// longer than its record goes on in CONTINUE records.
+TEST(ExcelFile, RichAndContinuedLabels) {
+  const std::string runs = std::string("\x01\x00\x04\x00\x05", 5);
+  const std::string rich8 =
+      BiffRecord(0x00D6, U16s({0, 0, 0}) + Str8(u"Rich\u00E9bold", false) + U16s({1}) +
+                             std::string("\x04\0\x01\0", 4));
+  const std::string rich5 = BiffRecord(0x00D6, U16s({0, 1, 0, 8}) + "Richbold" + runs);
+  // BIFF8: each continuation starts with its own width byte.
+  std::string long8 = BiffRecord(0x0204, U16s({1, 0, 0}) + Str8(u"abcdef", false).substr(0, 6));
+  long8 += BiffRecord(0x003C, std::string("\x01", 1) + U16s({u'd', u'\u03A9'}));
+  long8 += BiffRecord(0x003C, std::string("\x00", 1) + "f");
+  // BIFF5/7: the bytes go on as they are.
+  const std::string long5 = BiffRecord(0x0204, U16s({1, 1, 0, 7}) + "Excel") +
+                            BiffRecord(0x003C, "95") + Number(2, 0, 0, 1);
+
+  const auto biff8 = Load(Compound(BuildBiffWorkbook("", {{"S", rich8 + long8}})));
+  const TSpreadSheetCells& c8 = biff8->Sheets().Items(0).Cells;
+  EXPECT_EQ(c8.GetCellValue(0, 0), TCellValue(WideString(u"Rich\u00E9bold")));
+  EXPECT_EQ(c8.GetCellValue(0, 1), TCellValue(WideString(u"abcd\u03A9f")));
+
+  const auto biff5 =
+      Load(Compound(BuildBiffWorkbook("", {{"S", rich5 + long5}}, 0x0500), u"Book"));
+  const TSpreadSheetCells& c5 = biff5->Sheets().Items(0).Cells;
+  EXPECT_EQ(c5.GetCellValue(1, 0), TCellValue(WideString(u"Richbold")));
+  EXPECT_EQ(c5.GetCellValue(1, 1), TCellValue(WideString(u"Excel95")));
+  EXPECT_EQ(c5.GetCellValue(0, 2), TCellValue(1.0));
 }
 
 TEST(ExcelFile, Errors) {

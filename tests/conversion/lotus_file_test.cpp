@@ -27,7 +27,7 @@ std::string Nan() { return std::string("\x01\x00\x00\x00\x00\x00\xF0\x7F", 8); }
 
 template <typename TReader>
 TCellValue At(const TReader& reader, int sheet, int row, int column) {
-  return reader.SheetAt(sheet).Cells.GetCellValue(column, row);
+  return reader.Sheets().Items(sheet).Cells.GetCellValue(column, row);
 }
 
 TEST(LotusFile, Worksheet) {
@@ -44,7 +44,7 @@ TEST(LotusFile, Worksheet) {
   EXPECT_EQ(At(lotus, 0, 1, 0), TCellValue(WideString(u"caf\u00E9")));
   EXPECT_EQ(At(lotus, 0, 1, 1), TCellValue(std::uint32_t{0}));
   EXPECT_EQ(At(lotus, 0, 1, 2), TCellValue(7.0));
-  EXPECT_EQ(lotus.SheetAt(0).Cells.RowCount(), 8192);
+  EXPECT_EQ(lotus.Sheets().Items(0).Cells.RowCount(), 8192);
 }
 
 TEST(LotusFile, SheetsOfLaterVersions) {
@@ -62,9 +62,9 @@ TEST(LotusFile, SheetsOfLaterVersions) {
                           sheetCell(0x0028, 0, 2, 3, DoubleBytes(-1.5));
   TLotus123 lotus;
   lotus.LoadFromBuffer(wk3);
-  ASSERT_EQ(lotus.SheetCount(), 2);
-  EXPECT_EQ(lotus.SheetAt(0).Caption, u"Names");
-  EXPECT_EQ(lotus.SheetAt(1).Caption, u"Costs");
+  ASSERT_EQ(lotus.Sheets().Count(), 2);
+  EXPECT_EQ(lotus.Sheets().Items(0).Caption, u"Names");
+  EXPECT_EQ(lotus.Sheets().Items(1).Caption, u"Costs");
   EXPECT_EQ(At(lotus, 1, 0, 0), TCellValue(WideString(u"Rent")));
   EXPECT_EQ(At(lotus, 1, 0, 1), TCellValue(500.0));
   EXPECT_EQ(At(lotus, 0, 2, 3), TCellValue(-1.5));
@@ -123,10 +123,10 @@ TEST(QuattroPro, LaterVersionsAndSheets) {
   TQuattroPro quattro;
   quattro.LoadFromBuffer(wb);
   EXPECT_EQ(quattro.Version(), qvWQ2);
-  ASSERT_EQ(quattro.SheetCount(), 3);
-  EXPECT_EQ(quattro.SheetAt(0).Caption, u"Sheet1");
-  EXPECT_EQ(quattro.SheetAt(1).Caption, u"Named");
-  EXPECT_EQ(quattro.SheetAt(2).Caption, u"Last");
+  ASSERT_EQ(quattro.Sheets().Count(), 3);
+  EXPECT_EQ(quattro.Sheets().Items(0).Caption, u"Sheet1");
+  EXPECT_EQ(quattro.Sheets().Items(1).Caption, u"Named");
+  EXPECT_EQ(quattro.Sheets().Items(2).Caption, u"Last");
   EXPECT_EQ(At(quattro, 0, 2, 1), TCellValue(9.0));
   EXPECT_EQ(At(quattro, 2, 0, 0), TCellValue(WideString(u"Two")));
 }
@@ -140,7 +140,7 @@ TEST(QuattroPro, CompoundFilesAndErrors) {
   quattro.LoadFromBuffer(
       BuildCompoundFile({{u"NativeContent_MAIN", first}, {u"Other_main", second}}).Image);
   EXPECT_EQ(quattro.Version(), qvWB3);
-  EXPECT_EQ(quattro.SheetAt(0).Caption, u"Second");
+  EXPECT_EQ(quattro.Sheets().Items(0).Caption, u"Second");
   const std::pair<std::string, const char*> cases[] = {
       {BuildCompoundFile({{u"Book", "x"}}).Image, "File is not valid QuattroPro Workbook"},
       {"not a notebook at all", "File is not a QuattroPro file"},

@@ -13,8 +13,12 @@ namespace {
 // A workbook filled in code.
 class TFakeSheets : public TSpreadSheetFile {
  public:
+  TFakeSheets() { Clear(); }
   void LoadFromBuffer(std::string) override {}
-  void Put(int sheet, int row, int column, TCellValue value) { SetCell(sheet, row, column, value); }
+  void AddSheet(const WideString& caption) { NameSheet(Sheets().Count(), caption); }
+  void Put(int sheet, int row, int column, TCellValue value) {
+    ReportCell(sheet, row, column, value);
+  }
 };
 
 std::string Text(const TSpreadSheetFile& sheets, TConvertColumnHeaders& headers) {

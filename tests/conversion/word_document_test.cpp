@@ -64,14 +64,19 @@ TEST(WordDocument, CharactersOfBothPieceKinds) {
       {u"caf\u00E9 \u20AC5 \u2013 \u0152uvre", true, "caf\u00E9 \u20AC5 \u2013 \u0152uvre"},
       // 16-bit text stays UTF-16, whatever the document's language.
       {u"\u0152uvre \u4E2DA \U0001D11E", false, "\u0152uvre \u4E2DA \U0001D11E"},
+      // A lone cell mark separates cells; two end the row (the document
+      // holds no paragraph properties that say where rows end).
       {u"a\x07"
        u"b",
-       false, "a b"},
+       false, "a\tb"},
       {u"a\x07\x07"
        u"b",
        true, "a\r\nb"},
       {u"line\x0Bnext", false, "line\r\nnext"},
-      {u"x\x01\x02\x03\x05\x06\x08\x0C\x1Fy", false, "xy"},
+      {u"x\x01\x02\x03\x05\x06\x08\x1Fy", false, "xy"},
+      // Section, page and column breaks end the line.
+      {u"ends here\x0CSecond section", false, "ends here\r\nSecond section"},
+      {u"left\x0Eright", true, "left\r\nright"},
       {u"e\x1Email", true, "e-mail"},
       // Fields keep their result; a field without one shows nothing.
       {u"\x13 PAGE \x14"

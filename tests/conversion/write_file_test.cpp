@@ -51,19 +51,46 @@ TEST(WriteFile, WrongFirstPositionOfAPropertyPage) {
   EXPECT_EQ(ConversionError([&] { Read(doc); }), "fcFirst wrong");
 }
 
-// Pages that run out, or point past the file, end the walk; the text read
-// so far stays.
-TEST(WriteFile, PagesRunningOut) {
-  std::string doc = BuildWrite({{"a\x0C\r\n"}, {"b\x0C\r\n"}});
-  std::string cut = doc.substr(0, doc.size() - TWRIFile::kPageSize);
-  EXPECT_EQ(Read(cut), "a\x0C\r\nb\x0C\r\n");
-  std::string away = doc;
-  SetU16(away, 18, 5000);
-  EXPECT_EQ(Read(away), "a\x0C\r\nb\x0C\r\n");
-  std::string longer = doc;
-  SetU32(longer, 14, 1000000);  // text said to go on past the file
-  EXPECT_NO_THROW(Read(longer));
-  EXPECT_THROW(Read("short"), EConvertDocument);
+// The header decides what is a Write document: its marks, and a text and
+// a paragraph table inside the file. Anything else is some other file.
+TEST(WriteFile, HeaderDecidesWhatIsAWriteDocument) {
+  const std::string doc = BuildWrite({{"a\x0C\r\n"}, {"b\x0C\r\n"}});
+  auto changed = [&doc](std::size_t at, std::uint32_t value, bool wide) {
+    std::string bytes = doc;
+    if (wide) {
+      SetU32(bytes, at, value);
+    } else {
+      SetU16(bytes, at, value);
+    }
+    return bytes;
+  };
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    bool Write;
+  } cases[] = {
+      {"intact", doc, true},
+      {"with OLE objects", changed(0, 0xBE32, false), true},
+      {"last page cut off", doc.substr(0, doc.size() - TWRIFile::kPageSize), false},
+      {"paragraph table past the end", changed(18, 5000, false), false},
+      {"paragraph table inside the text", changed(18, 1, false), false},
+      {"text past the end", changed(14, 1000000, true), false},
+      {"text shorter than the header", changed(14, 100, true), false},
+      {"other mark", changed(0, 0xBE30, false), false},
+      {"other tool", changed(4, 0xAB01, false), false},
+      {"page count past the end", changed(96, 500, false), false},
+      {"plain text", std::string(400, 'x'), false},
+      {"short", "short", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TWRIFile::HasHeader(c.Bytes, c.Bytes.size()), c.Write) << c.Name;
+    if (c.Write) {
+      EXPECT_EQ(Read(c.Bytes), "a\n\r\nb\n\r\n") << c.Name;
+    } else {
+      EXPECT_EQ(ConversionError([&] { Read(c.Bytes); }), "The file is not a Write document.")
+          << c.Name;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
 #include "platform/files.h"
 #include "platform/messages/message_window.h"
@@ -369,6 +371,125 @@ TEST_F(UndoManagerProcess, AReplaceRunByTheEngineIsUndone) {
   for (const TFileInfo& entry : ListDirectory(FTemp / "tree"))
     EXPECT_EQ(std::string::npos, entry.Name.find(".bak")) << entry.Name;
 #endif
+}
+
+// What undoclient reports of an undo that kept a file aside or could not
+// restore one: a line per such file on standard error, exit 1, and the
+// history saying so; the other files are undone all the same.
+TEST_F(UndoManagerProcess, AnUndoKeepsEditsAsideAndNamesWhatItDidNotRestore) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const std::string& a)> After;  // the disk after the run
+    int BackupType;  // 0: no backups made
+    const char* Status;
+    const char* Report;
+    const char* ABytes;
+  } cases[] = {
+      {"a line appended by hand", [](const std::string& a) { WriteFile(a, "new a\nmine\n"); }, 1,
+       "allundone", "it is kept as", "old a"},
+      {"run without backups", [](const std::string&) {}, 0, "no", "no backup of it was made",
+       "new a"},
+      {"one backup deleted", [](const std::string& a) { DeleteFile(a + ".bak"); }, 1, "no",
+       "its backup", "new a"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTempDir temp;
+    const std::string a = temp / "a.txt", b = temp / "b.txt";
+    WriteFile(a, "old a");
+    WriteFile(b, "old b");
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    for (const std::string& path : {a, b}) {
+      TUndoFileRecord file = ReplaceByHand(path, path == a ? "new a" : "new b");
+      if (c.BackupType == 0) {
+        DeleteFile(file.BackupFile);
+        file.BackupFile.clear();
+      }
+      record->AddFile(file);
+    }
+    SaveRecord(std::move(record), temp / "rec.mxu");
+    const std::string history = temp / "h.mxu";
+    ASSERT_EQ(0, UndoClient(history, "add " + temp / "rec.mxu").Status);
+    c.After(a);
+    const test::TRun undone = UndoClient(history, "undo 1", true);
+    EXPECT_EQ(1, undone.Status) << undone.Out;
+    EXPECT_NE(std::string::npos, undone.Out.find(c.Report)) << undone.Out;
+    EXPECT_NE(std::string::npos, undone.Out.find("1 " + std::string(c.Status) + " ")) << undone.Out;
+    EXPECT_EQ(c.ABytes, ReadFile(a));
+    EXPECT_EQ(c.BackupType ? "old b" : "new b", ReadFile(b));
+    if (std::string(c.Status) == "allundone") {
+      EXPECT_EQ("new a\nmine\n", ReadFile(a + ".~undo~"));
+      EXPECT_NE(std::string::npos, undone.Out.find("  kept " + a + " as " + a + ".~undo~"))
+          << undone.Out;
+      EXPECT_EQ(a + ".~undo~", LoadHistory(history)->Actions(0).Files(0).KeptFile);
+    }
+  }
+}
+
+// A run's record is added to a history the manager never reads whole for
+// it: the record goes to the journal, the reply holds the highest id alone,
+// and a window that opens the history later sees every action.
+TEST_F(UndoManagerProcess, ARunsRecordIsJournaledWithoutReadingTheHistory) {
+  const std::string history = FTemp / "h.mxu";
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    record->AddFile(RecordOf(FTemp.Write("a" + std::to_string(i) + ".txt", "x")));
+    SaveRecord(std::move(record), FTemp / "rec.mxu");
+    ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
+  }
+  const std::string whole = ReadFile(history);
+  {
+    TUndoClientOptions options;
+    options.ManagerProgram = kManager;
+    options.RecordsOnly = true;
+    TScandroftUndoClient client(history, nullptr, nullptr, options);
+    ASSERT_TRUE(PumpUntil([&] { return client.IsReady(); }));
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    record->AddFile(RecordOf(FTemp.Write("b.txt", "y")));
+    EXPECT_EQ(nullptr, client.AddUndoRecord(std::move(record)));
+    ASSERT_TRUE(PumpUntil([&] { return client.IsReady(); }));
+    EXPECT_EQ(0, client.History()->Count());
+    EXPECT_EQ(3, client.History()->MaxActionId);
+  }
+  EXPECT_EQ(whole, ReadFile(history));
+  EXPECT_TRUE(test::PathExists(UndoJournalName(history)));
+  const test::TRun query = UndoClient(history, "query");
+  EXPECT_EQ(0u, query.Out.find("3 fully ")) << query.Out;
+  EXPECT_EQ(3, std::count(query.Out.begin(), query.Out.end(), '\n')) << query.Out;
+  // A change of the whole history saves it whole, the journal folded in.
+  ASSERT_EQ(0, UndoClient(history, "delete 1").Status);
+  EXPECT_FALSE(test::PathExists(UndoJournalName(history)));
+  EXPECT_EQ("3 fully,2 fully", Statuses(*LoadHistory(history)));
+}
+
+TEST_F(UndoManagerProcess, UndoclientFindsTheManagerWithoutBeingTold) {
+  const auto start = std::chrono::steady_clock::now();
+  const test::TRun run = test::RunProgram(kUndoClient + " --history " + FTemp / "h.mxu query 2>&1");
+  EXPECT_EQ(0, run.Status) << run.Out;
+  EXPECT_EQ("", run.Out);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A Scandroft that ended before its manager came up leaves no manager
+// behind: a window gone before registering, or one killed without a word.
+TEST_F(UndoManagerProcess, AManagerWhoseClientsAreGoneEnds) {
+  // A handle no window has.
+  const pid_t orphan = StartProcess({kManager, "Scandroft", "12345"});
+  EXPECT_EQ(0, WaitForProcess(orphan));
+  // A client window that exists while the manager starts and then goes
+  // without unregistering and before any connection of ours was used.
+  const pid_t child = test::StartChild([&] {
+    TMessageWindow window([](TMessage&) {});
+    const pid_t manager = StartProcess({kManager, "Scandroft", std::to_string(window.Handle())});
+    (void)manager;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    _exit(0);
+  });
+  EXPECT_EQ(0, test::WaitChild(child));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ManagerPid() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(0, ManagerPid());
 }
 
 TEST_F(UndoManagerProcess, AMoveIsUndoneAndFailuresAreReported) {

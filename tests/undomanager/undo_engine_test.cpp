@@ -55,7 +55,10 @@ TEST_F(UndoEngine, StatusesFollowTheDisk) {
       {"backup 3 s off", [](TUndoFileRecord& r) { r.BackupAge -= 3.0 / 86400; }, "backupmodified", "no"},
       {"backup other size", [](TUndoFileRecord& r) { r.BackupSize += 1; }, "backupmodified", "no"},
       {"target edited", [](TUndoFileRecord& r) { WriteFile(r.TargetFile, "edited later"); }, "targetmodified", "fully"},
-      {"target 2.9 s off", [](TUndoFileRecord& r) { r.TargetAge -= 2.9 / 86400; }, "ok", "fully"},
+      // The target's date is read back from its own file system: any
+      // second off is a change an undo must not destroy.
+      {"target 1 s off", [](TUndoFileRecord& r) { r.TargetAge -= 1.0 / 86400; }, "targetmodified", "fully"},
+      {"target fraction off", [](TUndoFileRecord& r) { r.TargetAge -= 0.5 / 86400; }, "ok", "fully"},
       {"backup deleted", [](TUndoFileRecord& r) { DeleteFile(r.BackupFile); }, "backupdeleted", "no"},
       {"target deleted", [](TUndoFileRecord& r) { DeleteFile(r.TargetFile); }, "targetdeleted", "no"},
       {"backup never made", [](TUndoFileRecord& r) { r.BackupFile.clear(); }, "nobackupcreated", "no"},
@@ -264,6 +267,167 @@ TEST_F(UndoEngine, AMissingBackupEndsAsBackupDeletedAndTheTargetStays) {
   Undo(*action);
   EXPECT_EQ(usfBackupDeleted, action->Files(0).Status);
   EXPECT_EQ("new", ReadFile(Path("a.txt")));
+}
+
+// What an undo finds at a target decides what it may do: an edit made
+// after the run is kept aside, a file it cannot restore is named, and a
+// file a killed run never got to is left as it is.
+TEST_F(UndoEngine, UndoNeverDestroysAnEditAndNamesWhatItDidNotRestore) {
+  struct TCase {
+    const char* Name;
+    // Makes the file's record and changes the disk after the "run".
+    std::function<TUndoFileRecord(const std::string& path)> Setup;
+    const char* Bytes;  // the file after the undo
+    const char* Kept;   // the kept file's name suffix and bytes, or nullptr
+    const char* KeptBytes;
+    const char* Note;   // a part of the one note, or nullptr for none
+    const char* Action;
+  };
+  const TCase cases[] = {
+      {"edited after the run",
+       [](const std::string& p) {
+         TUndoFileRecord r = ReplaceByHand(p, "new");
+         WriteFile(p, "new\na line of the user's\n");
+         return r;
+       },
+       "old", ".~undo~", "new\na line of the user's\n", "it is kept as", "allundone"},
+      {"edited, a kept file there already",
+       [](const std::string& p) {
+         TUndoFileRecord r = ReplaceByHand(p, "new");
+         WriteFile(p + ".~undo~", "kept by an earlier undo");
+         WriteFile(p, "edited");
+         return r;
+       },
+       "old", ".~undo~2", "edited", ".~undo~2", "allundone"},
+      {"same size, a later date",
+       [](const std::string& p) {
+         TUndoFileRecord r = ReplaceByHand(p, "new");
+         WriteFile(p, "NEW");
+         ShiftAge(p, 5);
+         return r;
+       },
+       "old", ".~undo~", "NEW", "it is kept as", "allundone"},
+      {"a file the run made, edited",
+       [](const std::string& p) {
+         DeleteFile(p);
+         TUndoFileRecord r = CreateByHand(p, "made");
+         WriteFile(p, "made, then edited");
+         return r;
+       },
+       nullptr, ".~undo~", "made, then edited", "it is kept as", "allundone"},
+      {"backup deleted",
+       [](const std::string& p) {
+         TUndoFileRecord r = ReplaceByHand(p, "new");
+         DeleteFile(p + ".bak");
+         return r;
+       },
+       "new", nullptr, nullptr, "its backup", "no"},
+      {"no backup made",
+       [](const std::string& p) {
+         TUndoFileRecord r = ReplaceByHand(p, "new");
+         DeleteFile(p + ".bak");
+         r.BackupFile.clear();
+         return r;
+       },
+       "new", nullptr, nullptr, "no backup of it was made", "no"},
+      // A run killed after the backup, before its new file took the place.
+      {"killed before the rename",
+       [](const std::string& p) {
+         TUndoFileRecord r = RecordOf(p);
+         r.BackupNeeded = true;
+         r.BackupFile = p + ".bak";
+         EXPECT_TRUE(CreateHardLink(p, r.BackupFile));
+         r.BackupAge = r.TargetAge;
+         r.BackupSize = r.TargetSize;
+         r.TargetSize = 3;  // what the new file would have been
+         r.TargetAge += 60.0 / 86400;
+         return r;
+       },
+       "old", nullptr, nullptr, nullptr, "allundone"},
+      {"killed before the backup",
+       [](const std::string& p) {
+         TUndoFileRecord r = RecordOf(p);
+         r.BackupNeeded = true;
+         r.BackupFile = p + ".bak";
+         r.BackupAge = r.TargetAge;
+         r.BackupSize = r.TargetSize;
+         r.TargetSize = 3;
+         r.TargetAge += 60.0 / 86400;
+         return r;
+       },
+       "old", nullptr, nullptr, nullptr, "allundone"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTempDir temp;
+    const std::string path = temp / "a.txt";
+    WriteFile(path, "old");
+    std::unique_ptr<TUndoAction> action = RunRecord();
+    TUndoFile& file = action->AddFile(c.Setup(path));
+    std::vector<std::string> notes;
+    ASSERT_NO_THROW(notes = Undo(*action));
+    EXPECT_EQ(c.Action, StoredName(action->Status));
+    if (c.Bytes) EXPECT_EQ(c.Bytes, ReadFile(path));
+    else EXPECT_FALSE(test::PathExists(path));
+    EXPECT_FALSE(test::PathExists(path + ".bak"));
+    if (c.Kept) {
+      EXPECT_EQ(path + c.Kept, file.KeptFile);
+      EXPECT_EQ(c.KeptBytes, ReadFile(path + c.Kept));
+    } else {
+      EXPECT_EQ("", file.KeptFile);
+    }
+    if (c.Note) {
+      ASSERT_EQ(1u, notes.size());
+      EXPECT_NE(std::string::npos, notes[0].find(c.Note)) << notes[0];
+      EXPECT_NE(std::string::npos, notes[0].find(path)) << notes[0];
+    } else {
+      EXPECT_EQ(0u, notes.size()) << notes[0];
+    }
+  }
+}
+
+TEST_F(UndoEngine, AKeptFileNameIsStoredAndReadBack) {
+  WriteFile(Path("a.txt"), "old");
+  TScandroftUndo history;
+  TUndoAction& action = history.AddAction(RunRecord());
+  action.AddFile(ReplaceByHand(Path("a.txt"), "new"));
+  WriteFile(Path("a.txt"), "edited");
+  Undo(action);
+  std::unique_ptr<TMemoryStream> stream = HistoryToStream(history);
+  stream->SetPosition(0);
+  std::unique_ptr<TScandroftUndo> read = TScandroftUndo::CreateFromStream("", *stream);
+  EXPECT_EQ(Path("a.txt.~undo~"), read->Actions(0).Files(0).KeptFile);
+}
+
+// A changed member is kept in its archive; an archive of backups that the
+// undo emptied goes when the run made it, and stays when it was there.
+TEST_F(UndoEngine, MembersAreKeptAsideAndABackupArchiveTheRunMadeGoes) {
+  for (bool archiveBefore : {false, true}) {
+    SCOPED_TRACE(archiveBefore ? "backup archive there before" : "backup archive made by the run");
+    test::TTempDir temp;
+    const TDateTime then = Now() - 1.0 / 24;
+    std::unique_ptr<TUndoAction> action = RunRecord();
+    // The archives are made now: before or after the run began.
+    action->Date = Now() + (archiveBefore ? 2.0 : -2.0) / 86400;
+    WriteMember(temp / "t.zip", "a.txt", "new", then);
+    WriteMember(temp / "b.zip", "a.txt", "old", then);
+    TUndoFileRecord record;
+    record.TargetFile = temp / "t.zip::a.txt";
+    record.TargetAge = MemberAge(temp / "t.zip", "a.txt");
+    record.TargetSize = 3;
+    record.BackupNeeded = true;
+    record.BackupFile = temp / "b.zip::a.txt";
+    record.BackupAge = then;
+    record.BackupSize = 3;
+    action->AddFile(record);
+    WriteMember(temp / "t.zip", "a.txt", "edited", then);
+    const std::vector<std::string> notes = Undo(*action);
+    EXPECT_EQ(usaAllUndone, action->Status);
+    EXPECT_EQ("old", ReadMember(temp / "t.zip", "a.txt").value_or(""));
+    EXPECT_EQ("edited", ReadMember(temp / "t.zip", "a.txt.~undo~").value_or(""));
+    EXPECT_EQ(1u, notes.size());
+    EXPECT_EQ(archiveBefore, test::PathExists(temp / "b.zip"));
+  }
 }
 
 TEST_F(UndoEngine, WipeThenPurgeRemovesTheAction) {

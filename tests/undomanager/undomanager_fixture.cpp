@@ -8,6 +8,7 @@
 #include "model/archive/listed_zip.h"
 #include "model/selection/file_selection.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 #include "tests/support/file_io.h"
@@ -76,8 +77,7 @@ void SaveRecord(std::unique_ptr<TUndoAction> action, const std::string& fileName
 }
 
 std::unique_ptr<TScandroftUndo> LoadHistory(const std::string& fileName) {
-  TFileStream file(fileName, fmOpenRead);
-  return TScandroftUndo::CreateFromStream(fileName, file);
+  return LoadUndoHistoryFile(fileName);
 }
 
 std::string Statuses(const TScandroftUndo& history) {

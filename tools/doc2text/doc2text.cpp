@@ -1,16 +1,22 @@
 // doc2text [--twice] FILE
+// doc2text --properties FILE
 //
 // Prints the converter's kind of FILE and the text it makes of it (UTF-8),
-// or its error. --twice converts a second time and tells whether that came
-// from the cache. Exit status: 0 converted or not a document, 1 the
-// conversion failed, 2 bad command line.
+// or its error; what the reader passed over goes to standard error as
+// "notice: …". --twice converts a second time and tells whether that came
+// from the cache. --properties prints the document properties of a Word or
+// Excel file instead, one "Name: value" line each. Exit status: 0
+// converted or not a document, 1 the conversion failed, 2 bad command line.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "conversion/convert_errors.h"
+#include "conversion/cfb/compound_file.h"
 #include "conversion/converter.h"
+#include "conversion/readers/word_document.h"
+#include "conversion/sheets/excel_file.h"
 #include "foundations/editdata/editor_data.h"
 #include "foundations/foundations.h"
 #include "platform/strings.h"
@@ -20,19 +26,48 @@ using namespace scandroft;
 namespace {
 
 int Usage() {
-  std::fputs("usage: doc2text [--twice] FILE\n", stderr);
+  std::fputs("usage: doc2text [--twice | --properties] FILE\n", stderr);
   return 2;
+}
+
+int PrintProperties(const std::string& file, TConverterKind kind) {
+  try {
+    WideString text;
+    if (kind == ckWord) {
+      TMSWordDocument reader;
+      reader.LoadFromFile(file);
+      text = reader.SummaryInformation().Text();
+    } else if (kind == ckExcel) {
+      // The properties alone: a workbook whose cells cannot be read still
+      // has them.
+      std::unique_ptr<TCompoundFile> compound = TCompoundFile::Open(file);
+      TQDISummaryInformation properties;
+      properties.ReadFrom(*compound);
+      text = properties.Text();
+    } else {
+      std::fputs("error: only Word and Excel files have document properties\n", stderr);
+      return 1;
+    }
+    const std::string utf8 = WideToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   InitFoundations();
-  bool twice = false;
+  bool twice = false, properties = false;
   std::string file;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--twice") == 0 && file.empty()) {
+    if (std::strcmp(argv[i], "--twice") == 0 && file.empty() && !properties) {
       twice = true;
+    } else if (std::strcmp(argv[i], "--properties") == 0 && file.empty() && !twice) {
+      properties = true;
     } else if (file.empty() && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
       file = argv[i];
     } else {
@@ -43,9 +78,14 @@ int main(int argc, char** argv) {
 
   TScandroftConverter converter;
   const TConverterKind kind = TScandroftConverter::ConverterKind(file);
+  if (properties) return PrintProperties(file, kind);
   std::printf("kind %d (%s)\n", kind, std::string(ConverterKindName(kind)).c_str());
   try {
-    std::unique_ptr<TVXEditorData> data = converter.Convert(file, kind);
+    TConvertNotices notices;
+    TConvertOptions options;
+    options.Notices = &notices;
+    std::unique_ptr<TVXEditorData> data = converter.Convert(file, kind, nullptr, options);
+    for (const std::string& notice : notices) std::fprintf(stderr, "notice: %s\n", notice.c_str());
     if (!data) {
       std::puts("not converted: read as an ordinary file");
       return 0;

@@ -40,6 +40,7 @@
 #include "model/types/results_options.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "pattern/engine/pattern_graph.h"
 #include "platform/batch_memory.h"
 #include "platform/files.h"
@@ -149,16 +150,11 @@ std::unique_ptr<TScandroftFileSelection> BuildSelection(const TOptions& o,
   return selection;
 }
 
+// Appended to the history's journal, as the undo manager adds a record.
 void AddToHistory(const std::string& fileName, std::unique_ptr<TUndoAction> record) {
-  std::unique_ptr<TScandroftUndo> history;
-  if (FileExists(fileName)) {
-    TFileStream stream(fileName, fmOpenRead);
-    history = TScandroftUndo::CreateFromStream(fileName, stream);
-  } else {
-    history = std::make_unique<TScandroftUndo>();
-  }
-  history->AddAction(std::move(record));
-  SaveUndoFile(fileName, *history);
+  record->InitStatus();
+  record->Id = ReadUndoHistoryMaxId(fileName) + 1;
+  AppendUndoAction(fileName, *record);
 }
 
 // Messages may join the system's reason with a line break; a file's line

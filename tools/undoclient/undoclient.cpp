@@ -4,11 +4,14 @@
 // Speaks to the undo manager as a Scandroft window does (starting it when
 // none runs): opens the history FILE, carries out the command, and prints
 // the history as it then stands, one "id status caption" line per action,
-// newest first. REC.mxu is an undo file whose first action is added.
-// PROGRAM defaults to ScandroftUndoManager beside this program.
+// newest first, each followed by a "  kept TARGET as KEPT" line per target
+// an undo found changed and kept aside. REC.mxu is an undo file whose first action is added.
+// Without --manager, ScandroftUndoManager is looked for as the program looks
+// for it: beside this program, beside the build's Scandroft, then on PATH.
 //
-// Exit status: 0 done, 1 the manager refused or could not be reached (its
-// text on standard error), 2 a bad command line or record file.
+// Exit status: 0 done; 1 the manager reported something (a refusal, a file
+// it did not restore or kept aside; its text on standard error) or could
+// not be found or reached; 2 a bad command line or record file.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_protocol.h"
 #include "model/undo/undo_status.h"
 #include "platform/exceptions.h"
 #include "platform/numbers.h"
@@ -72,6 +76,10 @@ void Print(const TScandroftUndo& history) {
     const TUndoAction& action = history.Actions(i);
     std::printf("%d %s %s\n", action.Id, std::string(StoredName(action.Status)).c_str(),
                 action.GetCaption().c_str());
+    // Targets an undo found changed and kept aside.
+    for (int j = 0; j < action.FileCount(); ++j)
+      if (!action.Files(j).KeptFile.empty())
+        std::printf("  kept %s as %s\n", action.Files(j).TargetFile.c_str(), action.Files(j).KeptFile.c_str());
   }
 }
 
@@ -98,10 +106,20 @@ int main(int argc, char** argv) {
     return Usage(e.Message().c_str());
   }
 
-  std::string errors;
-  int retries = 0;
   TUndoClientOptions options;
   options.ManagerProgram = command.Manager;
+  if (options.ManagerProgram.empty()) {
+    options.ManagerProgram = FindUndoManagerProgram({SCANDROFT_PROGRAM_FOLDER});
+    if (options.ManagerProgram.empty()) {
+      std::fprintf(stderr,
+                   "undoclient: %s was found neither beside undoclient, nor in %s, nor on PATH; "
+                   "name it with --manager PROGRAM\n",
+                   kUndoManagerProgram, SCANDROFT_PROGRAM_FOLDER);
+      return 1;
+    }
+  }
+  std::string errors;
+  int retries = 0;
   TScandroftUndoClient client(
       command.History, nullptr,
       [&](TScandroftUndoClient& sender, const std::string& text, std::string& pending, bool) {

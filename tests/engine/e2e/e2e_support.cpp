@@ -19,6 +19,7 @@
 #include "model/stored/stored_files.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "platform/settings.h"
 #include "platform/streams.h"
 #include "tests/support/child_process.h"
@@ -233,8 +234,7 @@ std::shared_ptr<TScandroftFileSelection> FolderSelection(const std::string& fold
 std::vector<TUndoFileRecord> NewestUndoFiles(const std::string& historyFile) {
   std::vector<TUndoFileRecord> files;
   if (!test::PathExists(historyFile)) return files;
-  TFileStream stream(historyFile, fmOpenRead | fmShareDenyWrite);
-  const std::unique_ptr<TScandroftUndo> history = TScandroftUndo::CreateFromStream(historyFile, stream);
+  const std::unique_ptr<TScandroftUndo> history = LoadUndoHistoryFile(historyFile);
   if (history->Count() == 0) return files;
   TUndoAction& action = history->Actions(0);
   for (int i = 0; i < action.FileCount(); ++i) {

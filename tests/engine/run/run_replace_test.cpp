@@ -10,7 +10,9 @@
 
 #include <map>
 
+#include "conversion/convert_errors.h"
 #include "conversion/converter.h"
+#include "foundations/editdata/editor_data.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/undo/undo_action.h"
@@ -398,6 +400,28 @@ TEST_F(ReplaceRun, DocumentsAreNeverReplaced) {
   TRunOutcome out = Run(emExecute);
   EXPECT_EQ(ReadFile(doc), "cat");
   EXPECT_EQ(Record(out, doc)->ErrorType(), etConvertReadOnly);
+  EXPECT_EQ(Record(out, doc)->ErrorMessage(), kConvertReadOnlyMessage);
+}
+
+// A document's converted text is kept for the editor only where the run
+// found something; a run that shows no results (a batch run) keeps none.
+TEST_F(ReplaceRun, ConvertedTextsAreKeptOnlyWhereResultsAre) {
+  const std::string hit = Put("hit.wri", "cat"), miss = Put("miss.wri", "dog");
+  SetLiteral(Action, atFind, "cat");
+  TTempDir temp;
+  TScandroftConverter converter(temp.Path());
+  converter.SetReader(ckWrite, [](const std::string& name, TVXEditorData& output,
+                                  TConvertColumnHeaders&, TConvertNotices&) {
+    output.InsertTextAt(0, Utf8ToWide(ReadFile(name)));
+    return true;
+  });
+  Core.Converter = &converter;
+  Run(emPreview);
+  EXPECT_EQ(converter.CachedFileNames(), std::vector<std::string>{hit});
+  Core.KeepConvertedTexts = false;
+  Run(emPreview);
+  EXPECT_TRUE(converter.CachedFileNames().empty());
+  EXPECT_EQ(converter.ConversionCount(), 3);
 }
 
 }  // namespace

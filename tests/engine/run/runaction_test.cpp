@@ -5,6 +5,9 @@
 #include "model/action/action.h"
 #include "model/model.h"
 #include "model/stored/stored_files.h"
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
@@ -107,12 +110,17 @@ TEST_F(RunAction, ResultsAndUndoFilesAreWritten) {
   const std::string undo = ReadFile(Files / "u.mxu");
   EXPECT_NE(undo.find(Data / "a.txt"), std::string::npos);
   EXPECT_EQ(undo.find(Data / "b.txt"), std::string::npos);
-  // A second run adds to the history; one that changes nothing does not.
+  // A second run adds to the history (its journal); one that changes
+  // nothing does not.
   Run("--undo " + (Files / "u.mxu") + " " + file + " " + Data.Path());
   EXPECT_EQ(ReadFile(Files / "u.mxu"), undo);
+  EXPECT_EQ(LoadUndoHistoryFile(Files / "u.mxu")->Count(), 1);
   Data.Write("b.txt", "cat");
   Run("--undo " + (Files / "u.mxu") + " " + file + " " + Data.Path());
-  EXPECT_NE(ReadFile(Files / "u.mxu"), undo);
+  std::unique_ptr<TScandroftUndo> history = LoadUndoHistoryFile(Files / "u.mxu");
+  ASSERT_EQ(history->Count(), 2);
+  EXPECT_EQ(history->Actions(0).Id, 2);
+  EXPECT_EQ(history->Actions(0).Files(0).TargetFile, Data / "b.txt");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
 #include "platform/files.h"
 #include "platform/messages/copy_data.h"
@@ -123,9 +124,16 @@ TEST(UndoClient, AnAcceptedRecordComesBackInTheSavedHistory) {
   EXPECT_EQ(rig.Client->AddUndoRecord(Record("/d/b.txt")), nullptr);
   ASSERT_TRUE(rig.HasHistory(2));
   EXPECT_EQ(rig.Client->History()->Actions(0).Id, 2);
-  // Saved as sent.
-  std::unique_ptr<TScandroftUndo> saved = HistoryFrom(test::ReadFile(dir / "h.mxu"));
-  EXPECT_EQ(undotest::Saved(*saved), undotest::Saved(*rig.Client->History()));
+  // Saved as sent (the second record in the history's journal). Statuses
+  // the manager found since are not saved for an added record: they are
+  // found again whenever the history is read.
+  std::unique_ptr<TScandroftUndo> saved = LoadUndoHistoryFile(dir / "h.mxu");
+  ASSERT_EQ(saved->Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(saved->Actions(i).Id, rig.Client->History()->Actions(i).Id);
+    EXPECT_EQ(saved->Actions(i).Files(0).TargetFile,
+              rig.Client->History()->Actions(i).Files(0).TargetFile);
+  }
   PumpFor(50);
   EXPECT_EQ(rig.HistoryChanged, 3);
 }

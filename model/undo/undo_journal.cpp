@@ -1,0 +1,215 @@
+#include "model/undo/undo_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "foundations/xml_reader/xml_reader.h"
+#include "foundations/xml_writer/xml_writer.h"
+#include "model/stored/stored_files.h"
+#include "model/undo/undo_action.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr char kMagic[] = "ScandroftUndoJournal 1";
+
+// The line that ties a journal to one version of its history file.
+std::string Identity(const std::string& fileName) {
+  struct stat st;
+  if (stat(KernelPath(fileName).c_str(), &st) != 0) return {};
+  char line[160];
+  std::snprintf(line, sizeof line, "%s %llu %llu %lld %lld.%09ld\n", kMagic,
+                static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                st.st_mtim.tv_nsec);
+  return line;
+}
+
+// The journal's bytes when it continues fileName as it is now; else empty.
+std::string ReadJournal(const std::string& fileName) {
+  const std::string journal = UndoJournalName(fileName);
+  if (!FileExists(journal)) return {};
+  const std::string identity = Identity(fileName);
+  std::string bytes;
+  try {
+    TFileStream in(journal, fmOpenRead);
+    bytes.resize(static_cast<std::size_t>(in.Size()));
+    bytes.resize(in.Read(bytes.data(), bytes.size()));
+  } catch (const Exception&) {
+    return {};
+  }
+  if (identity.empty() || bytes.compare(0, identity.size(), identity) != 0) return {};
+  return bytes.substr(identity.size());
+}
+
+// Calls each(record) for every whole record of a journal's body; returns
+// where the whole records end.
+template <class Each>
+std::size_t ForEachRecord(const std::string& body, Each each) {
+  std::size_t at = 0;
+  while (at < body.size()) {
+    const std::size_t eol = body.find('\n', at);
+    if (eol == std::string::npos) break;
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(body.c_str() + at, &end, 10);
+    if (end == body.c_str() + at || end != body.c_str() + eol || length > body.size() - eol - 1) break;
+    const std::size_t start = eol + 1;
+    // A record ends with its own line break: one without it was cut short.
+    if (start + length >= body.size() || body[start + length] != '\n') break;
+    each(std::string_view(body).substr(start, length));
+    at = start + length + 1;
+  }
+  return at;
+}
+
+std::unique_ptr<TUndoAction> ReadRecord(std::string_view record) {
+  TCustomMemoryStream stream(record.data(), record.size());
+  std::unique_ptr<TScandroftUndo> one = TScandroftUndo::CreateFromStream("", stream);
+  if (one->Count() == 0) return nullptr;
+  return one->ExtractAction(0);
+}
+
+std::string RecordOf(const TUndoAction& action) {
+  TMemoryStream stream;
+  WriteStoredDocument(stream, "undofile", [&](TVXXMLWriter& writer) {
+    writer.WriteElement("maxactionid", Utf8ToWide(std::to_string(action.Id)));
+    writer.OpenElement("undoaction");
+    action.WriteXML(writer);
+    writer.CloseElement("undoaction");
+  });
+  return stream.ToString();
+}
+
+[[noreturn]] void JournalFailed(const std::string& journal, int err) {
+  throw EWriteError(Format("Cannot write file \"%s\". %s", {journal, SysErrorMessage(err)}));
+}
+
+}  // namespace
+
+std::string UndoJournalName(const std::string& fileName) {
+  return ExtractFilePath(fileName) + "." + ExtractFileName(fileName) + ".journal";
+}
+
+std::unique_ptr<TScandroftUndo> LoadUndoHistoryFile(const std::string& fileName,
+                                                    const TUndoHistoryFactory& factory) {
+  std::unique_ptr<TScandroftUndo> history;
+  {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    history = TScandroftUndo::CreateFromStream(fileName, file, factory);
+  }
+  ForEachRecord(ReadJournal(fileName), [&](std::string_view record) {
+    std::unique_ptr<TUndoAction> action;
+    try {
+      action = ReadRecord(record);
+    } catch (const Exception&) {
+      return;  // a record we cannot read adds nothing
+    }
+    if (action && !history->FindAction(action->Id)) history->InsertNewest(std::move(action));
+  });
+  return history;
+}
+
+std::int32_t ReadUndoHistoryMaxId(const std::string& fileName) {
+  if (!FileExists(fileName)) return 0;
+  std::int32_t maxId = 0;
+  {
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    TVXXMLReader reader(file);
+    ReadStoredFileEnvelope(reader, fileName);
+    // Written first of the history's elements.
+    if (reader.HasContent && reader.NextElement() && reader.Name == "maxactionid") {
+      WideString text;
+      reader.ReadElementText("maxactionid", text);
+      maxId = StrToInt(WideToUtf8(text));
+    } else {
+      // An older file without it: its actions count.
+      file.SetPosition(0);
+      maxId = TScandroftUndo::CreateFromStream(fileName, file)->MaxActionId;
+    }
+  }
+  ForEachRecord(ReadJournal(fileName), [&](std::string_view record) {
+    // The id stands in the record's first element.
+    try {
+      TCustomMemoryStream stream(record.data(), record.size());
+      TVXXMLReader reader(stream);
+      ReadStoredFileEnvelope(reader, "");
+      if (reader.HasContent && reader.NextElement() && reader.Name == "maxactionid") {
+        WideString text;
+        reader.ReadElementText("maxactionid", text);
+        maxId = std::max(maxId, StrToInt(WideToUtf8(text)));
+      }
+    } catch (const Exception&) {
+    }
+  });
+  return maxId;
+}
+
+void WriteUndoHistoryFile(const std::string& fileName, const TMemoryStream& bytes) {
+  AtomicWriteFile(fileName, [&](TStream& out) { bytes.SaveToStream(out); });
+  // Folded in now; a journal left by a kill here continues the old file.
+  DeleteFile(UndoJournalName(fileName));
+}
+
+void AppendUndoAction(const std::string& fileName, const TUndoAction& action) {
+  const std::string identity = Identity(fileName);
+  if (identity.empty()) {
+    TMemoryStream whole;
+    const std::string bytes = RecordOf(action);
+    whole.WriteBuffer(bytes.data(), bytes.size());
+    WriteUndoHistoryFile(fileName, whole);
+    return;
+  }
+  const std::string journal = UndoJournalName(fileName);
+  const int fd = open(KernelPath(journal).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) JournalFailed(journal, errno);
+  std::string out;
+  char head[sizeof kMagic + 150];
+  const ssize_t got = pread(fd, head, identity.size(), 0);
+  const bool continues = got == static_cast<ssize_t>(identity.size()) &&
+                         identity.compare(0, identity.size(), head, identity.size()) == 0;
+  // A journal of another version of the file (or a new one) starts again.
+  if (!continues && ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    close(fd);
+    JournalFailed(journal, err);
+  }
+  if (!continues) out = identity;
+  const std::string record = RecordOf(action);
+  out += std::to_string(record.size()) + "\n" + record + "\n";
+  // What a killed append left of its record goes, or every later record
+  // would be read as part of it.
+  off_t end = continues ? static_cast<off_t>(identity.size() +
+                                             ForEachRecord(ReadJournal(fileName), [](std::string_view) {}))
+                        : 0;
+  if (continues && lseek(fd, 0, SEEK_END) != end && ftruncate(fd, end) != 0) end = -1;
+  bool ok = end >= 0;
+  for (std::size_t done = 0; ok && done < out.size();) {
+    const ssize_t n = pwrite(fd, out.data() + done, out.size() - done, end + static_cast<off_t>(done));
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fdatasync(fd) == 0;
+  const int err = errno;
+  close(fd);
+  if (!ok) JournalFailed(journal, err);
+  if (!continues) SyncFolder(ExtractFilePath(journal));
+}
+
+std::int64_t UndoJournalSize(const std::string& fileName) {
+  const std::int64_t size = FileSize(UndoJournalName(fileName));
+  return size < 0 ? 0 : size;
+}
+
+}  // namespace scandroft

@@ -1,0 +1,234 @@
+// Documents that LibreOffice, Gnumeric and xlwt wrote (fixtures/written,
+// with the script that rebuilds them): the converter finds the words those
+// programs' own text or CSV export holds, in the same order, and reports
+// the documents it cannot read with their reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "conversion/cfb/compound_file.h"
+#include "conversion/convert_errors.h"
+#include "conversion/converter.h"
+#include "conversion/readers/word_document.h"
+#include "foundations/editdata/editor_data.h"
+#include "tests/conversion/conversion_test_support.h"
+#include "tests/support/file_io.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace scandroft::test {
+namespace {
+
+std::string Written(const std::string& name) { return Fixture("written/" + name); }
+
+// Direction marks that poppler puts around right-to-left runs: invisible,
+// and no part of any word.
+bool IsDirectionMark(char32_t c) {
+  return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || c == 0xFEFF;
+}
+
+std::vector<std::string> Words(const std::string& utf8) {
+  std::u32string text;
+  for (char16_t c : Utf8ToWide(utf8)) text += static_cast<char32_t>(c);
+  std::vector<std::string> words;
+  std::u16string word;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(WideToUtf8(word));
+    word.clear();
+  };
+  for (char32_t c : text) {
+    if (IsDirectionMark(c)) continue;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+      flush();
+    } else {
+      word += static_cast<char16_t>(c);
+    }
+  }
+  flush();
+  return words;
+}
+
+// Rows of cells of a CSV export.
+std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string cell;
+  bool quoted = false, any = false;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(cell);
+      cell.clear();
+    } else if (c == '\n') {
+      rows.back().push_back(cell);
+      cell.clear();
+      rows.emplace_back();
+    } else if (c != '\r') {
+      cell += c;
+    }
+    any = true;
+  }
+  if (!cell.empty()) rows.back().push_back(cell);
+  if (rows.back().empty()) rows.pop_back();
+  if (!any) rows.clear();
+  // Empty cells at a row's end are no cells at all.
+  for (auto& row : rows)
+    while (!row.empty() && row.back().empty()) row.pop_back();
+  return rows;
+}
+
+// Rows of cells of the converter's sheet text: the caption and column
+// letters passed over, each row's number taken off.
+std::vector<std::vector<std::string>> SheetRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t at = 0;
+  int line = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string row = text.substr(at, end - at);
+    if (line++ >= 2) {
+      std::vector<std::string> cells;
+      std::size_t from = row.find('\t');
+      while (from != std::string::npos) {
+        const std::size_t next = row.find('\t', from + 1);
+        cells.push_back(row.substr(from + 1, next == std::string::npos ? std::string::npos
+                                                                        : next - from - 1));
+        from = next;
+      }
+      while (!cells.empty() && cells.back().empty()) cells.pop_back();
+      rows.push_back(cells);
+    }
+    at = end + 2;
+  }
+  return rows;
+}
+
+// Numbers compare by value ("1,234.50" and "1234.5" are one number);
+// anything else by its text.
+bool SameCell(const std::string& ours, const std::string& theirs) {
+  if (ours == theirs) return true;
+  std::string digits;
+  for (char c : ours)
+    if (c != ',') digits += c;
+  char* end1 = nullptr;
+  char* end2 = nullptr;
+  const double a = std::strtod(digits.c_str(), &end1);
+  const double b = std::strtod(theirs.c_str(), &end2);
+  return !digits.empty() && !theirs.empty() && *end1 == '\0' && *end2 == '\0' &&
+         std::fabs(a - b) < 0.005;
+}
+
+class WrittenDocuments : public ::testing::Test {
+ protected:
+  TTempDir FTemp;
+  TScandroftConverter FConverter{FTemp.Path()};
+
+  std::string Text(const std::string& name, TConvertNotices* notices = nullptr) {
+    const std::string path = Written(name);
+    TConvertOptions options;
+    options.Notices = notices;
+    auto data = FConverter.Convert(path, TScandroftConverter::ConverterKind(path), nullptr, options);
+    if (!data) return ReadFile(path);  // read as an ordinary file
+    return Utf8Text(*data);
+  }
+};
+
+TEST_F(WrittenDocuments, WordsOfTheWritersOwnExport) {
+  const struct {
+    const char* Document;
+    const char* Export;
+    const char* Shows;  // a word that the mended faults lost
+  } cases[] = {
+      {"sections.doc", "sections.doc.txt", "Secondsection"},
+      {"rtl.pdf", "rtl.pdf.txt", "\u05E9\u05DC\u05D5\u05DD"},
+      {"plain.wri", "plain.wri.txt", "A"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> ours = Words(Text(c.Document));
+    EXPECT_EQ(ours, Words(ReadFile(Written(c.Export)))) << c.Document;
+    EXPECT_NE(std::find(ours.begin(), ours.end(), c.Shows), ours.end()) << c.Document;
+  }
+}
+
+TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
+  for (const char* name : {"date1904.xls", "rich8.xls", "rich7.xls"}) {
+    TConvertNotices notices;
+    const auto ours = SheetRows(Text(name, &notices));
+    const auto theirs = CsvRows(ReadFile(Written(std::string(name) + ".csv")));
+    EXPECT_TRUE(notices.empty()) << name;
+    ASSERT_EQ(ours.size(), theirs.size()) << name;
+    for (std::size_t r = 0; r < ours.size(); ++r) {
+      ASSERT_EQ(ours[r].size(), theirs[r].size()) << name << " row " << r;
+      for (std::size_t c = 0; c < ours[r].size(); ++c)
+        EXPECT_TRUE(SameCell(ours[r][c], theirs[r][c]))
+            << name << " row " << r << ": " << ours[r][c] << " / " << theirs[r][c];
+    }
+  }
+}
+
+// The row "R2C1 | | R2C3" stays one line, its empty cell a tab; breaks of
+// sections and columns end their lines.
+TEST_F(WrittenDocuments, TableRowsAndBreaksOfWord) {
+  const std::string text = Text("sections.doc");
+  EXPECT_NE(text.find("ends here\r\nSecondsection"), std::string::npos) << text;
+  EXPECT_NE(text.find("Leftcolumn words\r\nRightcolumn words"), std::string::npos) << text;
+  EXPECT_NE(text.find("R1C1\tR1C2\tR1C3\r\nR2C1\t\tR2C3\r\n"), std::string::npos) << text;
+}
+
+TEST_F(WrittenDocuments, DocumentsThatCannotBeRead) {
+  for (const char* name : {"locked.doc", "locked.xls"}) {
+    try {
+      Text(name);
+      ADD_FAILURE() << name << " converted";
+    } catch (const EConvertPassword& e) {
+      EXPECT_STREQ(e.what(), kConvertPasswordMessage) << name;
+    }
+  }
+  EXPECT_NE(ConversionError([&] { Text("scanned.pdf"); }).find("holds no text"),
+            std::string::npos);
+  // Text that only has the Write extension is no Write document, and
+  // AbiWord's ".doc" (RTF) no Word document: both are read as they are,
+  // where the words are found too.
+  EXPECT_EQ(FConverter.Convert(Written("plain.wri"), ckWrite), nullptr);
+  EXPECT_EQ(FConverter.Convert(Written("abiword.doc"), ckWord), nullptr);
+  const std::string rtf = ReadFile(Written("abiword.doc"));
+  for (const std::string& word : Words(ReadFile(Written("abiword.doc.txt"))))
+    EXPECT_NE(rtf.find(word), std::string::npos) << word;
+  EXPECT_TRUE(MxrFiles(FTemp.Path()).empty());
+}
+
+TEST(WrittenDocumentProperties, WordSummaryInformation) {
+  TMSWordDocument doc;
+  doc.LoadFromFile(Written("sections.doc"));
+  const TQDWordSummaryInformation& info = doc.SummaryInformation();
+  EXPECT_EQ(info.Title, u"Breaks and tables");
+  EXPECT_EQ(info.Subject, u"Fixture of section breaks");
+  EXPECT_EQ(info.Author, u"Ada Example");
+  EXPECT_EQ(info.Keywords, u"sections");
+  EXPECT_EQ(info.Comments, u"Made by LibreOffice");
+
+  const TRun run = RunProgram(DOC2TEXT_PATH " --properties '" + Written("sections.doc") + "'");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("Title: Breaks and tables\nSubject: Fixture of section breaks\n"
+                         "Author: Ada Example\n"),
+            std::string::npos)
+      << run.Out;
+}
+
+}  // namespace
+}  // namespace scandroft::test

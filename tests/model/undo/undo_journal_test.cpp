@@ -1,0 +1,106 @@
+// A history file with the journal of actions added since its last whole
+// save: read back as one history, safe against appends cut short and
+// against journals of an older file, folded in by a whole save.
+#include <gtest/gtest.h>
+
+#include "model/model.h"
+#include "model/undo/undo_journal.h"
+#include "platform/files.h"
+#include "platform/streams.h"
+#include "tests/model/undo/undo_test_support.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
+
+namespace scandroft {
+namespace {
+
+using namespace undotest;
+
+class UndoJournal : public testing::Test {
+ protected:
+  void SetUp() override { InitModel(); }
+
+  // A history of n actions saved whole.
+  void SaveWhole(int n) {
+    TScandroftUndo history;
+    for (int i = 0; i < n; ++i) history.AddAction(RunAction(FTemp.Path(), i));
+    TMemoryStream bytes;
+    history.SaveToStream(bytes);
+    WriteUndoHistoryFile(FFile, bytes);
+  }
+
+  // Appends an action with the next id, as the manager does.
+  void Append(std::int32_t id) {
+    std::unique_ptr<TUndoAction> action = RunAction(FTemp.Path(), id);
+    action->Id = id;
+    AppendUndoAction(FFile, *action);
+  }
+
+  static std::string Ids(const TScandroftUndo& history) {
+    std::string ids;
+    for (int i = 0; i < history.Count(); ++i)
+      ids += (ids.empty() ? "" : " ") + std::to_string(history.Actions(i).Id);
+    return ids + " max " + std::to_string(history.MaxActionId);
+  }
+
+  test::TTempDir FTemp;
+  std::string FFile = FTemp / "h.mxu";
+};
+
+TEST_F(UndoJournal, AppendedActionsReadBackNewestFirstAndAWholeSaveFoldsThemIn) {
+  // A new history is written whole at once.
+  Append(1);
+  EXPECT_FALSE(test::PathExists(UndoJournalName(FFile)));
+  SaveWhole(3);
+  Append(4);
+  Append(5);
+  EXPECT_TRUE(test::PathExists(UndoJournalName(FFile)));
+  std::unique_ptr<TScandroftUndo> read = LoadUndoHistoryFile(FFile);
+  EXPECT_EQ("5 4 3 2 1 max 5", Ids(*read));
+  EXPECT_EQ(5, ReadUndoHistoryMaxId(FFile));
+  EXPECT_EQ(2, read->Actions(0).FileCount());
+  // A reader that knows no journal sees the file saved whole.
+  TFileStream plain(FFile, fmOpenRead);
+  EXPECT_EQ("3 2 1 max 3", Ids(*TScandroftUndo::CreateFromStream(FFile, plain)));
+  // A whole save holds everything; the journal goes.
+  TMemoryStream bytes;
+  read->SaveToStream(bytes);
+  WriteUndoHistoryFile(FFile, bytes);
+  EXPECT_FALSE(test::PathExists(UndoJournalName(FFile)));
+  EXPECT_EQ("5 4 3 2 1 max 5", Ids(*LoadUndoHistoryFile(FFile)));
+}
+
+TEST_F(UndoJournal, AnAppendCutShortIsIgnoredAndTheNextOneReadsAgain) {
+  SaveWhole(1);
+  Append(2);
+  const std::string journal = UndoJournalName(FFile);
+  const std::string whole = test::ReadFile(journal);
+  Append(3);
+  const std::string withThird = test::ReadFile(journal);
+  // Cut at every length of the third record: the history reads as before it.
+  for (std::size_t cut = whole.size(); cut < withThird.size(); cut += 37) {
+    SCOPED_TRACE(cut);
+    test::WriteFile(journal, withThird.substr(0, cut));
+    EXPECT_EQ("2 1 max 2", Ids(*LoadUndoHistoryFile(FFile)));
+  }
+  // The next append replaces what the cut left.
+  Append(3);
+  Append(4);
+  EXPECT_EQ("4 3 2 1 max 4", Ids(*LoadUndoHistoryFile(FFile)));
+  EXPECT_EQ(4, ReadUndoHistoryMaxId(FFile));
+}
+
+TEST_F(UndoJournal, AJournalOfAnOlderFileIsIgnored) {
+  SaveWhole(1);
+  Append(2);
+  const std::string stale = test::ReadFile(UndoJournalName(FFile));
+  // A whole save killed after its rename, before the journal went.
+  SaveWhole(1);
+  test::WriteFile(UndoJournalName(FFile), stale);
+  EXPECT_EQ("1 max 1", Ids(*LoadUndoHistoryFile(FFile)));
+  Append(2);
+  EXPECT_EQ("2 1 max 2", Ids(*LoadUndoHistoryFile(FFile)));
+}
+
+}  // namespace
+}  // namespace scandroft
