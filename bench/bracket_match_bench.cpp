@@ -6,7 +6,7 @@
 #include <memory>
 #include <random>
 
-#include "editor_controls/bracket_match.h"
+#include "editor_controls/syntax/bracket_match.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/wide_string_data.h"
 

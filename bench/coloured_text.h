@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_edit.h"
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_edit.h"
+#include "editor_controls/syntax/syntax_parser.h"
 #include "foundations/editdata/editor_data.h"
 
 namespace scandroft {

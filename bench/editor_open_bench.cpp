@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/editor_file.h"
 #include "foundations/foundations.h"

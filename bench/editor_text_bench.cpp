@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "editor_model/line_break_scan.h"
+#include "editor_model/text/line_break_scan.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_model/support/test_editor_text.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/editor_ide.h"
-#include "editor_controls/folding_view.h"
+#include "editor_controls/ide/editor_ide.h"
+#include "editor_controls/ide/folding_view.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_model/support/test_editor_text.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "editor_controls/schemes/cscs_parser.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/editor_file.h"
 #include "foundations/foundations.h"
 #include "platform/threads.h"

@@ -14,10 +14,10 @@
 #include <random>
 #include <string>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser.h"
 #include "bench/coloured_text.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser.h"
 #include "foundations/editdata/buffered_data.h"
 
 namespace scandroft {

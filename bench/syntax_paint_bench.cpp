@@ -10,9 +10,9 @@
 #include <memory>
 #include <random>
 
-#include "editor_controls/editor_syntax.h"
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/editor_syntax.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_model/support/test_editor_text.h"
 

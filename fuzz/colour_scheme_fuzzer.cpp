@@ -9,7 +9,7 @@
 #include <string>
 
 #include "editor_controls/schemes/cscs_parser.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/foundations.h"
 #include "platform/streams.h"

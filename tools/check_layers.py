@@ -26,6 +26,12 @@ import sys
 # above "# ---- programs"). A folder X/qt may in addition use X and the qt
 # folders of what X may use.
 #
+# Seen from another library (and from tests and X/qt), a library is one
+# whole: editor_controls may use every room of editor_model. Inside a
+# library, its top and its rooms use each other only through these lines:
+# editor_model/text may use editor_model and editor_model/clipboard, never
+# editor_model/view, and editor_model itself uses no room but clipboard.
+#
 # A new subsystem gets its line here, in ARCHITECTURE.md and in the README.
 LAYERS = """
 platform:
@@ -40,11 +46,14 @@ pattern:                pattern/syntax
 model:                  pattern
 model/qt:
 editor_model/clipboard: foundations
+editor_model:           foundations editor_model/clipboard
+editor_model/text:      editor_model
 editor_model/view:      editor_model
-editor_model:           foundations
 editor_controls:        editor_model pattern
-editor_controls/schemes: editor_controls
-editor_controls/hex:     editor_controls
+editor_controls/syntax:  editor_controls
+editor_controls/ide:     editor_controls/syntax
+editor_controls/schemes: editor_controls/syntax
+editor_controls/hex:     editor_controls/syntax
 editor_controls/print:   editor_controls
 editor_controls/control: editor_controls/hex
 editor_controls/print/qt:
@@ -93,14 +102,26 @@ USES, LIBRARIES = parse_layers(LAYERS)
 _CLOSURES = {}
 
 
-def allowed_from(folder):
-    if folder not in _CLOSURES:
-        _CLOSURES[folder] = frozenset(closure(folder))
-    return _CLOSURES[folder]
+def home_of(path, folder):
+    """The library whose rooms the files of `folder` see only through the
+    table: its top folder. Tests, programs and qt/ layers see the whole of
+    each library they may use (None)."""
+    top = folder.split("/")[0]
+    if path.startswith("tests/") or folder.endswith("/qt") or top not in LIBRARIES:
+        return None
+    return top
 
 
-def closure(folder, seen=None):
-    """The folders that files of `folder` may include, itself included."""
+def allowed_from(folder, home=None):
+    key = (folder, home)
+    if key not in _CLOSURES:
+        _CLOSURES[key] = frozenset(closure(folder, home))
+    return _CLOSURES[key]
+
+
+def closure(folder, home=None, seen=None):
+    """The folders that files of `folder` may include, itself included; inside
+    the library `home`, only through the lines of the table."""
     seen = set() if seen is None else seen
     if folder in seen:
         return seen
@@ -113,11 +134,13 @@ def closure(folder, seen=None):
         below = closure(parent)
         direct = direct + sorted(below) + [f + "/qt" for f in below if f + "/qt" in USES]
     for used in direct:
-        closure(used, seen)
-    # A library's top folder stands for the folders inside it.
-    for inner in USES:
-        if inner.startswith(folder + "/") and not inner.endswith("/qt") and folder in LIBRARIES:
-            closure(inner, seen)
+        closure(used, home, seen)
+    # Seen from outside, a library's top folder stands for the rooms inside
+    # it; inside, a room may use another only through the table.
+    if folder in LIBRARIES and folder != home:
+        for inner in USES:
+            if inner.startswith(folder + "/") and not inner.endswith("/qt"):
+                closure(inner, home, seen)
     return seen
 
 
@@ -164,7 +187,7 @@ def check_file(root, path, tops, faults):
     if source is None:
         faults.append(f"{path}:1: folder {os.path.dirname(path)}/ has no line in the table of tools/check_layers.py")
         return
-    allowed = allowed_from(source)
+    allowed = allowed_from(source, home_of(path, source))
     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
         for number, text in enumerate(f, 1):
             m = INCLUDE.match(text)

@@ -39,11 +39,21 @@ TREE = {
     "editor_controls/print/qt/d.h": ['"editor_controls/qt/w.h"', "<QPrinter>"],
     "tests/editor_controls/print/qt/p_test.cpp": ['"editor_controls/print/qt/d.h"', '"editor_controls/qt/w.h"', "<QPrinter>"],
     "newthing/new.cpp": ['"platform/files.h"'],
+    # Inside a library, rooms use each other only through the table; from
+    # outside, and from tests, the library is one.
+    "editor_model/caret.h": ['"editor_model/text/text.h"'],
+    "editor_model/text/text.h": ['"editor_model/caret.h"', '"editor_model/clipboard/clip.h"', '"editor_model/view/view.h"'],
+    "editor_controls/syntax/colours.h": ['"editor_model/text/text.h"', '"editor_controls/ide/fold.h"'],
+    "editor_controls/ide/fold.h": ['"editor_controls/syntax/colours.h"', '"editor_model/view/view.h"'],
+    "tests/editor_controls/ide/fold_test.cpp": ['"editor_controls/ide/fold.h"', '"editor_controls/hex/hex.h"'],
 }
 
 EXPECTED = """\
 app/main.cpp: clean
 conversion/convert.cpp:2: conversion may not include "pattern/engine/scan.h" (pattern/engine)
+editor_controls/syntax/colours.h:2: editor_controls/syntax may not include "editor_controls/ide/fold.h" (editor_controls/ide)
+editor_model/caret.h:1: editor_model may not include "editor_model/text/text.h" (editor_model/text)
+editor_model/text/text.h:3: editor_model/text may not include "editor_model/view/view.h" (editor_model/view)
 foundations/editdata/reads_xml.cpp:1: foundations/editdata may not include "foundations/xml_reader/reader.h" (foundations/xml_reader)
 model/action/action.cpp:3: Qt header <QString> outside the qt/ folders and app/
 newthing/new.cpp:1: folder newthing/ has no line in the table of tools/check_layers.py

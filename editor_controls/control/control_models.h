@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/syntax/editor_syntax.h"
 
 namespace scandroft {
 

@@ -1,9 +1,9 @@
 #include "editor_controls/control/editor_control.h"
 
 #include "editor_controls/control/control_models.h"
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/syntax/editor_syntax.h"
 #include "editor_model/caret.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "editor_model/linear_editor.h"
 #include "editor_model/undo.h"
 #include "foundations/editdata/wide_string_data.h"

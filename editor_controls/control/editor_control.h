@@ -19,8 +19,8 @@
 #include <functional>
 #include <memory>
 
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser.h"
 #include "editor_model/free_notifier.h"
 #include "editor_model/view/msg_view.h"
 #include "editor_model/viewable_editor.h"

@@ -7,8 +7,8 @@
 
 #include "editor_controls/hex/hex_bracket_internal.h"
 #include "editor_model/base_view.h"
-#include "editor_model/text_edit_undo.h"
-#include "editor_model/text_undo.h"
+#include "editor_model/text/text_edit_undo.h"
+#include "editor_model/text/text_undo.h"
 #include "editor_model/undo.h"
 #include "editor_model/update_scope.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser_threaded.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser_threaded.h"
 #include "editor_model/base_view.h"
-#include "editor_controls/syntax_model_support.h"
+#include "editor_controls/syntax/syntax_model_support.h"
 #include "platform/dispatcher.h"
 
 namespace scandroft {

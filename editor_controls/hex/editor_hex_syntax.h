@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "editor_controls/hex/editor_hex.h"
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_parser.h"
 
 namespace scandroft {
 

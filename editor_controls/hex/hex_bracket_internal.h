@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "editor_controls/hex/editor_hex.h"
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/text_edit_undo.h"
 
 namespace scandroft {
 

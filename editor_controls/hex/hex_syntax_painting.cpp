@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "editor_controls/hex/editor_hex_syntax.h"
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "editor_model/base_view.h"
 
 namespace scandroft {

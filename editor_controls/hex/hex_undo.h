@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor_model/text_undo.h"
+#include "editor_model/text/text_undo.h"
 
 namespace scandroft {
 

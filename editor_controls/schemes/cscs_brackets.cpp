@@ -4,7 +4,7 @@
 #include <array>
 
 #include "editor_controls/schemes/cscs_parser.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/editor_data.h"
 
 namespace scandroft {

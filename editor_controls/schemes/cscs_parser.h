@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "editor_controls/schemes/cscs_scheme.h"
-#include "editor_controls/syntax_parser_threaded.h"
+#include "editor_controls/syntax/syntax_parser_threaded.h"
 #include "platform/exceptions.h"
 
 namespace scandroft {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 #include "platform/strings.h"
 
 namespace scandroft {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor_controls/schemes/cscs_scheme.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 
 namespace scandroft {
 

@@ -1,8 +1,9 @@
 // Re-encoding editor data into another data format.
+#include "foundations/editdata/buffered_convert.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "foundations/editdata/buffered_data.h"
 #include "foundations/unicode/code_pages.h"
 #include "foundations/unicode/encoding.h"
 
@@ -74,8 +75,8 @@ class ChainWriter {
   }
 
   // Hands the chain over.
-  std::pair<TVXDataBuffer*, TVXDataBuffer*> Release() {
-    auto chain = std::make_pair(FFirst, FLast);
+  TVXBlockChain Release() {
+    const TVXBlockChain chain{FFirst, FLast};
     FFirst = FLast = nullptr;
     return chain;
   }
@@ -89,44 +90,22 @@ class ChainWriter {
 
 }  // namespace
 
-std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateConverted(
-    TVXEditorData& source, const TVXDataCursor& startCursor, std::int64_t endPos,
-    TVXDataFormat format) {
-  const TVXCharEncoder encoder(format);
-  auto data = std::make_unique<TVXEditorDataBuffered>();
-  data->Format = format;
-  data->SetupDataFormat();
-  TVXDataCursor c = startCursor;
-  source.ResyncCursor(c);
-  {
-    ChainWriter writer(encoder, std::max(source.MinBytesPerChar, 1), data->MaxBytesPerChar);
-    while (c.Position < endPos) writer.Put(source, c, endPos);
-    auto [first, last] = writer.Release();
-    data->FFirst = first;
-    data->FLast = last;
-  }
-  data->RecountSize();
-  if (data->FixedCharWidth > 1) data->TruncatePartialChar();
-  return data;
+TVXBlockChain EncodeChain(TVXEditorData& source, TVXDataCursor& cursor, std::int64_t endPos,
+                          const TVXCharEncoder& encoder) {
+  source.ResyncCursor(cursor);
+  ChainWriter writer(encoder, std::max(source.MinBytesPerChar, 1), MaxBytesOf(encoder.Format()));
+  while (cursor.Position < endPos) writer.Put(source, cursor, endPos);
+  return writer.Release();
 }
 
-void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
-  if (format == Format) return;
-  const TVXCharEncoder encoder(format);
-  if (Size == 0) {
-    SetDataFormat(format);
-    return;
-  }
-  // Every block in memory first, so a read error leaves the data as it was.
-  if (LoadAllBlocks(false)) LoadAllBlocks(true);
-  NotifyResetting();
-  ReleaseSpanPins();
-  const int oldFormat = Format;
+void RecodeBlocks(TVXEditorData& data, IVXBlockList& blocks, const TVXCharEncoder& encoder) {
+  const TVXDataFormat format = encoder.Format();
+  const int oldFormat = data.Format;
   if (IsSingleByteCodePage(format) && IsSingleByteCodePage(oldFormat)) {
     // Byte for byte.
     const WideChar* table = CodePageToUnicode(static_cast<TVXDataFormat>(oldFormat));
-    for (TVXDataBuffer* b = FFirst; b; b = b->Next) {
-      b->MakeMemoryOnly(FSource.get());
+    for (TVXDataBuffer* b = blocks.FirstBlock(); b; b = b->Next) {
+      blocks.MakeMemoryOnly(b);
       std::uint8_t* d = b->Bytes();
       for (std::int32_t i = 0; i < b->Count; ++i) {
         std::uint8_t out;
@@ -139,53 +118,43 @@ void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
     // reader. (UTF-8 is rebuilt: its decoder looks back into bytes the
     // writer may have replaced.)
     TVXDataCursor reader(0);
-    LocateCursor(reader);
-    TVXDataBuffer* w = FFirst;
-    w->MakeMemoryOnly(FSource.get());
+    data.LocateCursor(reader);
+    TVXDataBuffer* w = blocks.FirstBlock();
+    blocks.MakeMemoryOnly(w);
     std::int32_t wo = 0;
-    while (reader.Position < Size) {
-      const WideChar ch = ReadNext(reader);
+    while (reader.Position < data.Size) {
+      const WideChar ch = data.ReadNext(reader);
       if (wo == w->Count) {
         w = w->Next;
-        w->MakeMemoryOnly(FSource.get());
+        blocks.MakeMemoryOnly(w);
         wo = 0;
       }
       encoder.Encode(ch, w->Bytes() + wo);
       ++wo;
     }
     w->Count = wo;
-    while (w->Next) delete w->Next;
-    FLast = w;
+    blocks.CutAfter(w);
     // Blocks emptied at the front are impossible: the writer starts in the
     // first block and every character gives one byte.
-    for (TVXDataBuffer* b = FFirst; b && b->Next; b = b->Next) b->Next->Position = b->Position + b->Count;
-    RecountSize();
+    for (TVXDataBuffer* b = blocks.FirstBlock(); b && b->Next; b = b->Next)
+      b->Next->Position = b->Position + b->Count;
   } else {
     // Rebuild, releasing old blocks once the reader is past them.
-    ChainWriter writer(encoder, MinBytesPerChar, MaxBytesOf(format));
+    ChainWriter writer(encoder, data.MinBytesPerChar, MaxBytesOf(format));
     TVXDataCursor reader(0);
-    LocateCursor(reader);
-    while (reader.Position < Size) {
-      if (writer.Put(*this, reader, Size)) {
+    data.LocateCursor(reader);
+    while (reader.Position < data.Size) {
+      if (writer.Put(data, reader, data.Size)) {
         // The decoder may look a few bytes back; keep a margin.
-        while (FFirst != reader.Block && FFirst->Next != reader.Block &&
-               FFirst->Position + FFirst->Count + 8 <= reader.Position) {
-          TVXDataBuffer* next = FFirst->Next;
-          delete FFirst;
-          FFirst = next;
-        }
+        for (TVXDataBuffer* first = blocks.FirstBlock();
+             first != reader.Block && first->Next != reader.Block &&
+             first->Position + first->Count + 8 <= reader.Position;
+             first = blocks.FirstBlock())
+          blocks.DropFirstBlock();
       }
     }
-    FreeBlocks();
-    auto [first, last] = writer.Release();
-    FFirst = first;
-    FLast = last;
-    RecountSize();
+    blocks.ReplaceChain(writer.Release());
   }
-  Format = format;
-  SetupDataFormat();
-  if (FixedCharWidth > 1) TruncatePartialChar();
-  NotifyReset();
 }
 
 }  // namespace scandroft

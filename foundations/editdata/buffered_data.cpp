@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "foundations/editdata/buffered_convert.h"
 #include "foundations/unicode/encoding.h"
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -587,6 +588,72 @@ std::vector<std::uint8_t> TVXEditorDataBuffered::CreateClipboardData(bool withHe
   }
   if (!withHeader) out.insert(out.end(), static_cast<std::size_t>(MinBytesPerChar), 0);
   return out;
+}
+
+// ---- Re-encoding ----
+
+// The chain as re-encoding sees it.
+class TVXBufferedChain final : public IVXBlockList {
+ public:
+  explicit TVXBufferedChain(TVXEditorDataBuffered& data) : FData(data) {}
+
+  TVXDataBuffer* FirstBlock() override { return FData.FFirst; }
+  void MakeMemoryOnly(TVXDataBuffer* block) override {
+    block->MakeMemoryOnly(FData.FSource.get());
+  }
+  void DropFirstBlock() override {
+    TVXDataBuffer* next = FData.FFirst->Next;
+    delete FData.FFirst;
+    FData.FFirst = next;
+  }
+  void CutAfter(TVXDataBuffer* last) override {
+    while (last->Next) delete last->Next;
+    FData.FLast = last;
+  }
+  void ReplaceChain(TVXBlockChain chain) override {
+    FData.FreeBlocks();
+    FData.FFirst = chain.First;
+    FData.FLast = chain.Last;
+  }
+
+ private:
+  TVXEditorDataBuffered& FData;
+};
+
+std::unique_ptr<TVXEditorDataBuffered> TVXEditorDataBuffered::CreateConverted(
+    TVXEditorData& source, const TVXDataCursor& startCursor, std::int64_t endPos,
+    TVXDataFormat format) {
+  const TVXCharEncoder encoder(format);
+  auto data = std::make_unique<TVXEditorDataBuffered>();
+  data->Format = format;
+  data->SetupDataFormat();
+  TVXDataCursor c = startCursor;
+  const TVXBlockChain chain = EncodeChain(source, c, endPos, encoder);
+  data->FFirst = chain.First;
+  data->FLast = chain.Last;
+  data->RecountSize();
+  if (data->FixedCharWidth > 1) data->TruncatePartialChar();
+  return data;
+}
+
+void TVXEditorDataBuffered::ConvertDataFormat(TVXDataFormat format) {
+  if (format == Format) return;
+  const TVXCharEncoder encoder(format);
+  if (Size == 0) {
+    SetDataFormat(format);
+    return;
+  }
+  // Every block in memory first, so a read error leaves the data as it was.
+  if (LoadAllBlocks(false)) LoadAllBlocks(true);
+  NotifyResetting();
+  ReleaseSpanPins();
+  TVXBufferedChain chain(*this);
+  RecodeBlocks(*this, chain, encoder);
+  RecountSize();
+  Format = format;
+  SetupDataFormat();
+  if (FixedCharWidth > 1) TruncatePartialChar();
+  NotifyReset();
 }
 
 // ---- Ranges ----

@@ -162,7 +162,7 @@ class TVXEditorDataBuffered : public TVXEditorDataBinary {
 
  private:
   friend class TVXBufferedEditor;
-  friend class TVXBufferedConverter;
+  friend class TVXBufferedChain;
   // Decodes one character forward or backward at the cursor.
   template <bool Forward>
   WideChar Decode(TVXDataCursor& cursor);

@@ -48,6 +48,21 @@ void KeepCopy(const std::string& target, const std::string& backup) {
   }
 }
 
+TLocationKind LocationKind(TBackupDest dest) {
+  switch (dest) {
+    case bdSingleFolder:
+    case bdFolderTree:
+      return lkFolder;
+    case bdArchive:
+      return lkArchive;
+    case bdNumberedArchive:
+      return lkNumberedArchive;
+    case bdSameFolder:
+      break;
+  }
+  return lkOther;
+}
+
 }  // namespace
 
 TBackupControl::TBackupControl(TBackupType backupType, TBackupDest backupDest,
@@ -57,23 +72,8 @@ TBackupControl::TBackupControl(TBackupType backupType, TBackupDest backupDest,
 void TBackupControl::SetSearchFolder(const std::string& folder) {
   FSearchFolderSet = true;
   FSearchFolder = folder;
-  SetPlaceholderPath(folder);
-  switch (FBackupDest) {
-    case bdSingleFolder:
-    case bdFolderTree: {
-      const std::string expanded = Expand(FBackupLocation);
-      FBackupFolder = expanded.empty() ? std::string() : IncludeTrailingPathDelimiter(expanded);
-      break;
-    }
-    case bdArchive:
-      FBackupArchivePath = Expand(FBackupLocation);
-      break;
-    case bdNumberedArchive:
-      FBackupArchivePath = NumberedArchivePath(Expand(FBackupLocation));
-      break;
-    case bdSameFolder:
-      break;
-  }
+  ExpandLocation(folder, LocationKind(FBackupDest), FBackupLocation, FBackupFolder,
+                 FBackupArchivePath);
 }
 
 std::string TBackupControl::RelativeTargetFolder(TTargetControl& target) const {

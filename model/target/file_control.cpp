@@ -185,6 +185,27 @@ std::string TFileControl::Expand(const std::string& text) {
   return FPathExtracter->ExpandPlaceholders(text);
 }
 
+void TFileControl::ExpandLocation(const std::string& searchFolder, TLocationKind kind,
+                                  const std::string& location, std::string& folder,
+                                  std::string& archivePath) {
+  SetPlaceholderPath(searchFolder);
+  switch (kind) {
+    case lkFolder: {
+      const std::string expanded = Expand(location);
+      folder = expanded.empty() ? std::string() : IncludeTrailingPathDelimiter(expanded);
+      break;
+    }
+    case lkArchive:
+      archivePath = Expand(location);
+      break;
+    case lkNumberedArchive:
+      archivePath = NumberedArchivePath(Expand(location));
+      break;
+    case lkOther:
+      break;
+  }
+}
+
 std::string TFileControl::UniqueArchiveName(const std::string& text) {
   std::string result = Number(text, [&](const std::string& candidate) {
     return FUsedArchiveNames.count(candidate) > 0 || !Occupied(candidate);

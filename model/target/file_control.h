@@ -26,6 +26,10 @@ namespace scandroft {
 class TListedVCLZip;
 class TPathExtracter;
 
+// Where a target or backup location puts its files, whatever its own
+// enumeration calls it.
+enum TLocationKind : std::uint8_t { lkOther, lkFolder, lkArchive, lkNumberedArchive };
+
 class TFileControl {
  public:
   TFileControl();
@@ -88,6 +92,12 @@ class TFileControl {
   bool CommitArchive(const std::string& prefix);
   // Expands the path placeholders of text against the placeholder path.
   std::string Expand(const std::string& text);
+  // Takes searchFolder as the placeholder path and expands location there:
+  // a folder into folder (with its trailing "/"; empty stays empty), an
+  // archive into archivePath (numbered as NumberedArchivePath says). The
+  // output the kind does not name is left alone.
+  void ExpandLocation(const std::string& searchFolder, TLocationKind kind,
+                      const std::string& location, std::string& folder, std::string& archivePath);
 
   // What storing into the held archive came to.
   enum TStoreResult { srStored, srReadFailed, srStoreFailed };

@@ -43,6 +43,21 @@ int CreateNumberedTemp(const std::string& folder, std::string name, int& n, std:
   }
 }
 
+TLocationKind LocationKind(TTargetDest dest) {
+  switch (dest) {
+    case tdSingleFolder:
+    case tdFolderTree:
+      return lkFolder;
+    case tdArchive:
+      return lkArchive;
+    case tdNumberedArchive:
+      return lkNumberedArchive;
+    case tdPlaceholders:
+      break;
+  }
+  return lkOther;
+}
+
 }  // namespace
 
 TTargetControl::TTargetControl(TTargetType targetType, TTargetDest targetDest,
@@ -58,23 +73,8 @@ void TTargetControl::SetSearchFolder(const std::string& folder) {
   if (FSearchFolderSet && folder == FSearchFolder) return;
   FSearchFolderSet = true;
   FSearchFolder = folder;
-  SetPlaceholderPath(folder);
-  switch (FTargetDest) {
-    case tdSingleFolder:
-    case tdFolderTree: {
-      const std::string expanded = Expand(FTargetLocation);
-      FTargetFolder = expanded.empty() ? std::string() : IncludeTrailingPathDelimiter(expanded);
-      break;
-    }
-    case tdArchive:
-      FTargetArchivePath = Expand(FTargetLocation);
-      break;
-    case tdNumberedArchive:
-      FTargetArchivePath = NumberedArchivePath(Expand(FTargetLocation));
-      break;
-    case tdPlaceholders:
-      break;
-  }
+  ExpandLocation(folder, LocationKind(FTargetDest), FTargetLocation, FTargetFolder,
+                 FTargetArchivePath);
 }
 
 std::string TTargetControl::RelativeSource() const {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "editor_controls/control/hex_editor_control.h"
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/syntax/editor_syntax.h"
 #include "editor_model/input.h"
-#include "editor_model/line_table.h"
+#include "editor_model/text/line_table.h"
 #include "editor_model/undo.h"
 #include "foundations/editdata/editor_file.h"
 #include "platform/dispatcher.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "editor_controls/schemes/cscs_parser.h"
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 #include "tests/editor_controls/support/coloring_rig.h"
 #include "tests/editor_controls/support/scheme_text.h"
 #include "tests/editor_model/support/golden.h"

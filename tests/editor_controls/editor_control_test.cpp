@@ -8,11 +8,11 @@
 
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/control/hex_editor_control.h"
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/syntax/editor_syntax.h"
 #include "editor_controls/hex/editor_hex.h"
 #include "editor_controls/hex/editor_hex_syntax.h"
 #include "editor_model/caret.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "editor_model/undo.h"
 #include "foundations/editdata/editor_file.h"
 #include "foundations/editdata/wide_string_data.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "editor_controls/hex/editor_hex_syntax.h"
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "tests/editor_controls/support/hex_rig.h"
 #include "tests/editor_controls/support/toy_parsers.h"
 #include "tests/editor_model/support/golden.h"

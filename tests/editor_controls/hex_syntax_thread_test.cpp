@@ -8,7 +8,7 @@
 #include <string>
 
 #include "editor_controls/hex/editor_hex_syntax.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "platform/dispatcher.h"
 #include "platform/threads.h"
 #include "tests/editor_controls/support/coloring_rig.h"

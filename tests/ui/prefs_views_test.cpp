@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "editor_controls/color_presets.h"
+#include "editor_controls/syntax/color_presets.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/schemes/cscs_list.h"
 #include "editor_controls/schemes/cscs_parser.h"

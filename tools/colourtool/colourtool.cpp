@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "editor_controls/schemes/cscs_parser.h"
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_edit.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_edit.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/foundations.h"
 #include "platform/exceptions.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser.h"
 
 namespace scandroft {
 

@@ -28,7 +28,7 @@
 #include "editor_controls/print/editor_printer.h"
 #include "editor_controls/print/qt/qt_print_device.h"
 #include "editor_controls/schemes/cscs_parser.h"
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/foundations.h"
 #include "platform/exceptions.h"

@@ -5,7 +5,7 @@
 // colouring; under every preset the list delimiter stays inverse bold.
 #pragma once
 
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 
 namespace scandroft {
 

@@ -8,7 +8,7 @@
 // and whitespace marks), 17 in all (see AddResultsEditorColors).
 #pragma once
 
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 
 namespace scandroft {
 

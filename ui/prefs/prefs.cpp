@@ -8,7 +8,7 @@
 
 #include "editor_controls/schemes/cscs_list.h"
 #include "editor_controls/schemes/cscs_parser.h"
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"

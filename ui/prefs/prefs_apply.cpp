@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "editor_controls/control/editor_control.h"
-#include "editor_controls/syntax_colors.h"
+#include "editor_controls/syntax/syntax_colors.h"
 #include "editor_model/caret.h"
 #include "editor_model/view_host.h"
 #include "editor_model/viewable_editor.h"

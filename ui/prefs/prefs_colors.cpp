@@ -2,7 +2,7 @@
 // copies, and the preset sets every preferences object shares.
 #include <memory>
 
-#include "editor_controls/color_presets.h"
+#include "editor_controls/syntax/color_presets.h"
 #include "editor_controls/print/paper_colors.h"
 #include "platform/settings.h"
 #include "ui/colors/regex_colors.h"

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_parser.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_parser.h"
 #include "ui/colors/regex_colors.h"
 #include "ui/regex/regex_frontend.h"
 #include "ui/regex/regex_tokens.h"

@@ -18,7 +18,7 @@
 
 #include "editor_controls/qt/editor_widget.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "editor_model/view/editor_view.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_controls/qt/qt_test_app.h"

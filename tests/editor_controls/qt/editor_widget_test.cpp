@@ -22,7 +22,7 @@
 #include "editor_controls/qt/qt_errors.h"
 #include "editor_model/caret.h"
 #include "editor_model/clipboard/clipboard_ext.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "editor_model/view/editor_view.h"
 #include "platform/exceptions.h"
 #include "tests/editor_controls/qt/qt_test_app.h"

@@ -5,8 +5,8 @@
 #include <QCursor>
 
 #include "editor_controls/qt/qt_cursors.h"
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_model_support.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_model_support.h"
 #include "tests/editor_controls/qt/qt_test_app.h"
 
 namespace scandroft {

@@ -10,7 +10,7 @@
 
 #include "editor_controls/qt/editor_widget.h"
 #include "editor_model/caret_pos.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "editor_model/view/editor_view.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_controls/qt/qt_test_app.h"

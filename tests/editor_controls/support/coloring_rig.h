@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "editor_controls/syntax_data.h"
-#include "editor_controls/syntax_edit.h"
-#include "editor_controls/syntax_parser_threaded.h"
+#include "editor_controls/syntax/syntax_data.h"
+#include "editor_controls/syntax/syntax_edit.h"
+#include "editor_controls/syntax/syntax_parser_threaded.h"
 #include "foundations/editdata/buffered_data.h"
 
 namespace scandroft::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor_controls/editor_ide.h"
+#include "editor_controls/ide/editor_ide.h"
 #include "tests/editor_model/support/test_editor_text.h"
 
 namespace scandroft::test {

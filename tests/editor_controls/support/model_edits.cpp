@@ -4,7 +4,7 @@
 #include <limits>
 #include <random>
 
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "platform/dispatcher.h"
 #include "tests/editor_controls/support/syntax_rig.h"
 #include "tests/editor_controls/support/toy_parsers.h"

@@ -1,8 +1,8 @@
 #include "tests/editor_controls/support/scheme_text.h"
 
 #include "editor_controls/schemes/cscs_parser.h"
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "tests/editor_controls/support/coloring_rig.h"
 #include "tests/support/temp_dir.h"
 

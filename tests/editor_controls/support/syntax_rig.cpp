@@ -1,6 +1,6 @@
 #include "tests/editor_controls/support/syntax_rig.h"
 
-#include "editor_model/text_edit_undo.h"
+#include "editor_model/text/text_edit_undo.h"
 #include "editor_model/update_scope.h"
 #include "foundations/editdata/buffered_data.h"
 

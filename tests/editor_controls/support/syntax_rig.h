@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/syntax/editor_syntax.h"
 #include "editor_model/undo.h"
 #include "tests/editor_model/support/test_editor_text.h"
 

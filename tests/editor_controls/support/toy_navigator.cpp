@@ -1,6 +1,6 @@
 #include "tests/editor_controls/support/toy_navigator.h"
 
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 
 namespace scandroft::test {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "editor_controls/file_navigator_parser.h"
+#include "editor_controls/ide/file_navigator_parser.h"
 
 namespace scandroft::test {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "editor_controls/syntax_data.h"
+#include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/editor_data.h"
 #include "platform/exceptions.h"
 

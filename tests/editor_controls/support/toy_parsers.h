@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor_controls/syntax_colors.h"
-#include "editor_controls/syntax_parser_threaded.h"
+#include "editor_controls/syntax/syntax_colors.h"
+#include "editor_controls/syntax/syntax_parser_threaded.h"
 
 namespace scandroft::test {
 

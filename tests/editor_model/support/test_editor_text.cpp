@@ -1,6 +1,6 @@
 #include "tests/editor_model/support/test_editor_text.h"
 
-#include "editor_model/line_break_scan.h"
+#include "editor_model/text/line_break_scan.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_model/support/macro_recorder.h"
 

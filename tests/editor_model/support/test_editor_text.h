@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "editor_model/base_view.h"
-#include "editor_model/line_break_scan.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/line_break_scan.h"
+#include "editor_model/text/editor_text.h"
 #include "foundations/editdata/buffered_data.h"
 #include "platform/dispatcher.h"
 #include "tests/editor_model/support/recording_canvas.h"

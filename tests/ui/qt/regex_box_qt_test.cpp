@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "editor_controls/control/editor_control.h"
-#include "editor_controls/editor_syntax.h"
+#include "editor_controls/syntax/editor_syntax.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "editor_model/caret_pos.h"
 #include "editor_model/font_metrics.h"

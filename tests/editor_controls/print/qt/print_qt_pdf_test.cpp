@@ -10,7 +10,7 @@
 #include <QPageSize>
 #include <QPrinter>
 
-#include "editor_controls/editor_ide.h"
+#include "editor_controls/ide/editor_ide.h"
 #include "editor_controls/print/editor_printer.h"
 #include "editor_controls/print/qt/qt_print_device.h"
 #include "foundations/editdata/buffered_data.h"

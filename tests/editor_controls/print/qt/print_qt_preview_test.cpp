@@ -26,7 +26,7 @@
 #include "editor_controls/print/qt/print_page_widget.h"
 #include "editor_controls/print/qt/print_preview.h"
 #include "editor_controls/print/qt/qt_print_device.h"
-#include "editor_model/editor_text.h"
+#include "editor_model/text/editor_text.h"
 #include "foundations/editdata/buffered_data.h"
 #include "tests/editor_controls/print/qt/print_qt_pdf.h"
 #include "tests/editor_controls/qt/qt_test_app.h"
