@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench/coloured_text.h"
 #include "editor_controls/syntax/syntax_colors.h"
 #include "editor_controls/syntax/syntax_data.h"
 #include "editor_controls/syntax/syntax_parser.h"
@@ -95,69 +96,28 @@ AnsiString FileText() {
   return text;
 }
 
-// One document with its colouring, edited the way the editor records it.
-class TDocument {
+// One document with its colouring, and the line starts of its bytes.
+class TDocument : public TColouredText {
  public:
   explicit TDocument(const AnsiString& text)
-      : FData(TVXEditorDataBuffered::CreateFromBytes(text, dfBytes)),
-        FSyntax(FParser.CreateSyntaxData()) {
-    Colour(0, FData->Size);
-  }
-
-  // Types or removes one byte at position, in turn.
-  void Edit(std::int64_t position) {
-    if (FTyped) {
-      FData->DeleteRange(position, position + 1);
-      Record(position, position, -1);
-    } else {
-      FData->InsertBytesAt(position, TBytes{'x'});
-      Record(position, position + 1, 1);
-    }
-    FTyped = !FTyped;
-  }
-
-  void Colour(std::int64_t start, std::int64_t stop) {
-    FSyntax->BeginParse(FData->Size, FEditPos, FEditEnd, FEditDelta);
-    FParser.Attach(FSyntax.get(), FData.get());
-    FParser.Parse(start, stop, 0, FData->Size);
-    FSyntax->EndParse(start, stop);
-    FEditPos = FEditEnd = -1;
-    FEditDelta = 0;
-  }
-
-  // The whole text afresh.
-  void ColourAll() {
-    FSyntax->Clear();
-    FEditPos = FEditEnd = -1;
-    FEditDelta = 0;
-    Colour(0, FData->Size);
-  }
+      : TColouredText(Parser(), TVXEditorDataBuffered::CreateFromBytes(text, dfBytes)) {}
 
   // The line start at or before position.
   std::int64_t LineStart(std::int64_t position) const {
     TBytes bytes;
     const std::int64_t from = std::max<std::int64_t>(0, position - 2000);
-    FData->GetRangeBytes(bytes, from, position);
+    Data().GetRangeBytes(bytes, from, position);
     for (std::size_t i = bytes.size(); i > 0; --i)
       if (bytes[i - 1] == '\n') return from + static_cast<std::int64_t>(i);
     return from;
   }
 
-  std::int64_t Size() const { return FData->Size; }
-  int Runs() const { return FSyntax->Count(); }
-
  private:
-  void Record(std::int64_t pos, std::int64_t end, std::int64_t delta) {
-    FEditPos = pos;
-    FEditEnd = end;
-    FEditDelta = delta;
+  // Keeps nothing between calls: the documents share it.
+  static TLexParser& Parser() {
+    static TLexParser parser;
+    return parser;
   }
-
-  TLexParser FParser;
-  std::unique_ptr<TVXEditorDataBuffered> FData;
-  std::unique_ptr<TSyntaxData> FSyntax;
-  std::int64_t FEditPos = -1, FEditEnd = -1, FEditDelta = 0;
-  bool FTyped = false;
 };
 
 const AnsiString& TextOf(int source) {

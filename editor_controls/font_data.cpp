@@ -4,6 +4,15 @@
 
 namespace scandroft {
 
+int FontDataPointSize(const TVXFontData& data) { return data.Size < 0 ? -data.Size : data.Size; }
+
+TFontSpec FontDataToFontSpec(const TVXFontData& data, TFontSpec font) {
+  font.Name = data.Name;
+  if (const int points = FontDataPointSize(data)) font.Size = points;
+  font.Style = data.Style & (fsBold | fsItalic | fsUnderline | fsStrikeOut);
+  return font;
+}
+
 void LoadFontData(const TCustomIniFile& ini, const std::string& section, TVXFontData& data) {
   data.Size = ini.ReadInteger(section, "Size", data.Size);
   const int pitch = ini.ReadInteger(section, "Pitch", data.Pitch);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor_model/canvas.h"
+#include "editor_model/font_metrics.h"
 
 namespace scandroft {
 
@@ -29,6 +30,14 @@ struct TVXFontData {
 // number or name keeps the record's value; missing flags read as off, and
 // underline and strike-out are never stored, so loading clears them. A
 // pitch or character set out of range keeps the record's value.
+// The size in points a record asks for: Size, and a cell height
+// (negative) read as that many points, since fonts here are sized by their
+// em; 0 when the record names no size.
+int FontDataPointSize(const TVXFontData& data);
+// font with the record's name, size (kept when the record names none) and
+// style (bold and italic); its colour stays.
+TFontSpec FontDataToFontSpec(const TVXFontData& data, TFontSpec font);
+
 void LoadFontData(const TCustomIniFile& ini, const std::string& section, TVXFontData& data);
 void SaveFontData(TCustomIniFile& ini, const std::string& section, const TVXFontData& data);
 

@@ -189,6 +189,15 @@ void TVXCustomEditorControl::SetCaretGhost(TVXCaret* value) {
   FGhostLink.Set(CaretGhost());
 }
 
+void TVXCustomEditorControl::AdoptCarets(std::unique_ptr<TVXCaret> caret,
+                                         std::unique_ptr<TVXCaret> ghost) {
+  // The new ones are shown before the old ones go.
+  SetCaret(caret.get());
+  SetCaretGhost(ghost.get());
+  FOwnedCaret = std::move(caret);
+  FOwnedGhost = std::move(ghost);
+}
+
 // ---- Offsets ----
 
 void TVXCustomEditorControl::SetCaretOffset(std::int64_t offset) {

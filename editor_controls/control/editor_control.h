@@ -93,6 +93,9 @@ class TVXCustomEditorControl : public TVXEditorMsgView {
   // The carets are watched: a destroyed one is dropped.
   void SetCaret(TVXCaret* value) override;
   void SetCaretGhost(TVXCaret* value) override;
+  // Shows caret and ghost, which the control then owns until the next
+  // adoption or its end; the carets it owned before are freed.
+  void AdoptCarets(std::unique_ptr<TVXCaret> caret, std::unique_ptr<TVXCaret> ghost);
 
   // ---- Operations ----
   // The data edited (owned by the control).
@@ -149,6 +152,8 @@ class TVXCustomEditorControl : public TVXEditorMsgView {
   TSyntaxParserLink FSyntaxParser;
   TFreeLink<TVXCaret> FCaretLink;
   TFreeLink<TVXCaret> FGhostLink;
+  std::unique_ptr<TVXCaret> FOwnedCaret;
+  std::unique_ptr<TVXCaret> FOwnedGhost;
 };
 
 // One string in a syntax-coloured text model.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor_controls/print/editor_printer.h"
+#include "editor_controls/print/paper_colors.h"
 #include "editor_model/timers.h"
 #include "editor_model/view_host.h"
 
@@ -16,12 +17,6 @@ namespace scandroft {
 int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c);
 
 namespace print_detail {
-
-// Paper is white and ink black, whatever the desktop's theme.
-class TPaperColors final : public ISystemColors {
- public:
-  TRgb SystemColor(int index) const override;
-};
 
 // Timers that never tick: nothing a printed model does waits for one.
 class TIdleTimers final : public ITimerFactory {

@@ -20,10 +20,6 @@ int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c) {
   return static_cast<int>(q);
 }
 
-namespace print_detail {
-
-// ---- The view's window ----
-
 TRgb TPaperColors::SystemColor(int index) const {
   switch (index) {
     case scWindow:
@@ -39,6 +35,10 @@ TRgb TPaperColors::SystemColor(int index) const {
       return Rgb(0x000000);
   }
 }
+
+namespace print_detail {
+
+// ---- The view's window ----
 
 namespace {
 

@@ -90,7 +90,7 @@ void FontDataToFont(const TVXFontData& data, TQtFont& font) {
   }
   font.FCharset = data.Charset;
   font.FCellHeight = data.Size < 0 ? data.Size : 0;
-  if (data.Size != 0) f.setPointSize(std::abs(data.Size));
+  if (const int points = FontDataPointSize(data)) f.setPointSize(points);
   f.setBold(data.Style & fsBold);
   f.setItalic(data.Style & fsItalic);
   f.setUnderline(data.Style & fsUnderline);

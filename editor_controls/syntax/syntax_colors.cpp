@@ -79,6 +79,8 @@ void TSyntaxColor::LoadFromIni(const TCustomIniFile& ini, const std::string& sec
   if (ini.ReadBool(section, "B" + suffix, (Style & fsBold) != 0)) style |= fsBold;
   if (ini.ReadBool(section, "I" + suffix, (Style & fsItalic) != 0)) style |= fsItalic;
   if (ini.ReadBool(section, "U" + suffix, (Style & fsUnderline) != 0)) style |= fsUnderline;
+  // Stores of older builds hold no strike-out: it reads as off there.
+  if (ini.ReadBool(section, "S" + suffix, false)) style |= fsStrikeOut;
   Style = style;
 }
 
@@ -89,6 +91,7 @@ void TSyntaxColor::SaveToIni(TCustomIniFile& ini, const std::string& section,
   ini.WriteBool(section, "B" + suffix, (Style & fsBold) != 0);
   ini.WriteBool(section, "I" + suffix, (Style & fsItalic) != 0);
   ini.WriteBool(section, "U" + suffix, (Style & fsUnderline) != 0);
+  ini.WriteBool(section, "S" + suffix, (Style & fsStrikeOut) != 0);
 }
 
 // ---- TSyntaxColors ----

@@ -51,10 +51,10 @@ class TSyntaxColor {
   // Lays other over this style (a highlight over the file's colouring).
   void Overlay(const TSyntaxColor& other);
 
-  // Keys "FG"+suffix, "BG"+suffix (raw values), "B", "I", "U" (bold, italic,
-  // underline). Loading rebuilds Style from the three flags, so strike-out
-  // is lost; a missing key keeps the current value. Cursor and SpellCheck
-  // are not stored.
+  // Keys "FG"+suffix, "BG"+suffix (raw values), "B", "I", "U", "S" (bold,
+  // italic, underline, strike-out). Loading rebuilds Style from the flags;
+  // a missing key keeps the current value, but a missing "S" (a store of an
+  // older build) reads as off. Cursor and SpellCheck are not stored.
   void LoadFromIni(const TCustomIniFile& ini, const std::string& section,
                    const std::string& suffix);
   void SaveToIni(TCustomIniFile& ini, const std::string& section, const std::string& suffix) const;

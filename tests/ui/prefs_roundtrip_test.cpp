@@ -5,8 +5,11 @@
 #include <string>
 
 #include "tests/ui/prefs_test_support.h"
+#include "ui/colors/regex_colors.h"
+#include "ui/colors/results_colors.h"
 #include "ui/prefs/data_format_prefs.h"
 #include "ui/prefs/editor_prefs.h"
+#include "ui/prefs/scheme_extensions.h"
 
 namespace scandroft::test {
 namespace {
@@ -60,6 +63,23 @@ class TRandomPrefs {
     p.DefaultDataFormat = Format();
     p.DefaultDetectBinary = Bool();
     p.DefaultDetectUnicode = Bool();
+    for (TVXFontData* font : {&p.RegexFont, &p.EditFont}) {
+      font->Size = Int(-30, 30);
+      font->Pitch = static_cast<TFontPitch>(Int(fpDefault, fpFixed));
+      font->Style = static_cast<TFontStyles>((Bool() ? fsBold : 0) | (Bool() ? fsItalic : 0));
+      font->Charset = static_cast<std::uint8_t>(Int(0, 255));
+      font->Name = Text();
+    }
+    for (TSyntaxColors* set : {static_cast<TSyntaxColors*>(&p.RegexColors()),
+                               static_cast<TSyntaxColors*>(&p.ResultsColors()), &p.SyntaxColors()})
+      for (int i = 0; i < set->Count(); ++i) {
+        TSyntaxColor& c = set->GetColors(i);
+        c.FGColor = Color();
+        c.BGColor = Color();
+        c.Style = static_cast<TFontStyles>(Int(0, fsBold | fsItalic | fsUnderline | fsStrikeOut));
+      }
+    p.DerivePrintColors();
+    for (int i = 0; i < p.SchemeExtensions().Count(); ++i) p.SchemeExtensions().SetExtensions(i, Text());
     p.Editors.clear();
     for (int i = Int(0, 4); i > 0; --i) {
       auto e = std::make_unique<TScandroftEditorPrefs>();
@@ -74,6 +94,10 @@ class TRandomPrefs {
 
  private:
   bool Bool() { return Int(0, 1) == 1; }
+  TColor Color() {
+    const TColor some[] = {clDefault, clHighlight, clWindowText, 0x000000, 0xFFFFFF, 0x101010};
+    return Bool() ? some[Int(0, 5)] : static_cast<TColor>(Int(0, 0xFFFFFF));
+  }
   int Int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
   TVXDataFormat Format() {
     for (;;) {
@@ -95,7 +119,26 @@ class TRandomPrefs {
   std::mt19937 FRandom;
 };
 
+void ExpectSameColors(const TSyntaxColors& a, const TSyntaxColors& b, const char* name) {
+  ASSERT_EQ(a.Count(), b.Count()) << name;
+  for (int i = 0; i < a.Count(); ++i) {
+    EXPECT_EQ(a.GetColors(i).FGColor, b.GetColors(i).FGColor) << name << i;
+    EXPECT_EQ(a.GetColors(i).BGColor, b.GetColors(i).BGColor) << name << i;
+    EXPECT_EQ(a.GetColors(i).Style, b.GetColors(i).Style) << name << i;
+  }
+}
+
 void ExpectSamePrefs(const TScandroftPrefs& a, const TScandroftPrefs& b) {
+  EXPECT_EQ(a.RegexFont, b.RegexFont);
+  EXPECT_EQ(a.EditFont, b.EditFont);
+  ExpectSameColors(a.RegexColors(), b.RegexColors(), "regex");
+  ExpectSameColors(a.ResultsColors(), b.ResultsColors(), "results");
+  ExpectSameColors(a.SyntaxColors(), b.SyntaxColors(), "syntax");
+  ExpectSameColors(a.GetPrintResultsColors(), b.GetPrintResultsColors(), "print results");
+  ExpectSameColors(a.GetPrintSyntaxColors(), b.GetPrintSyntaxColors(), "print syntax");
+  ASSERT_EQ(a.SchemeExtensions().Count(), b.SchemeExtensions().Count());
+  for (int i = 0; i < a.SchemeExtensions().Count(); ++i)
+    EXPECT_EQ(a.SchemeExtensions().Extensions(i), b.SchemeExtensions().Extensions(i)) << i;
   EXPECT_EQ(a.HiddenFiles, b.HiddenFiles);
   EXPECT_EQ(a.NetworkGlob, b.NetworkGlob);
   EXPECT_EQ(a.NetworkWorkgroup, b.NetworkWorkgroup);
@@ -152,7 +195,10 @@ void ExpectSamePrefs(const TScandroftPrefs& a, const TScandroftPrefs& b) {
   }
 }
 
-class PrefsRoundTrip : public TPrefsTest {};
+class PrefsRoundTrip : public TPrefsTest {
+ protected:
+  PrefsRoundTrip() { ListInstalledSchemes(SCANDROFT_SCHEME_DIR); }
+};
 
 TEST_F(PrefsRoundTrip, RandomObjectsThroughTheStoreAndAssign) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
@@ -181,6 +227,8 @@ TEST_F(PrefsRoundTrip, RandomObjectsThroughTheStoreAndAssign) {
 
     // The copies decide every lookup as the original does.
     for (const char* file : {"a.txt", "/x/notes.XML", "Makefile", ".bashrc", "*.txt", "%s"}) {
+      EXPECT_EQ(loaded.FindScheme(file), original.FindScheme(file)) << file;
+      EXPECT_EQ(copy.FindScheme(file), original.FindScheme(file)) << file;
       const TDataFormatChoice x = original.GetDataFormat(file);
       for (const TScandroftPrefs* other : {&loaded, &copy}) {
         const TDataFormatChoice y = other->GetDataFormat(file);

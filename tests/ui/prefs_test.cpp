@@ -18,7 +18,15 @@ class PrefsStore : public TPrefsTest {};
 
 TEST_F(PrefsStore, DefaultsAndTheKeysSavedInOrder) {
   TScandroftPrefs prefs;
-  EXPECT_EQ(SavedText(prefs),
+  TMemIniFile store("");
+  prefs.SavePrefs(store);
+  auto section = [&](const std::string& name) {
+    TMemIniFile one("");
+    for (const std::string& key : store.ReadSection(name))
+      one.WriteString(name, key, store.ReadString(name, key, ""));
+    return one.ToText();
+  };
+  EXPECT_EQ(section("Prefs"),
             "[Prefs]\n"
             "HiddenFiles=0\nNetworkGlob=0\nNetworkWorkgroup=1\n"
             "PermanentExclusion=*.bak;*.~*;Backup*;Working copy*\nPermanentExclusionRegex=0\n"
@@ -29,17 +37,36 @@ TEST_F(PrefsStore, DefaultsAndTheKeysSavedInOrder) {
             "DefaultDataFormat=10\nDefaultDetectBinary=1\nDefaultDetectUnicode=1\n"
             "RegexShowSpaces=1\nRegexShowParas=1\nEditShowSpaces=0\nEditShowParas=0\n"
             "TabSize=8\nColorCaret=0\nColorCaretAlternate=16777215\nColorCaretGhost=255\n"
-            "CaretBlinking=2\nCaretShape=2\nEditorCount=0\n"
-            "\n[DataFormat0]\nCaption=Text files\nFileMask=*.txt\nDataFormat=10\n"
+            "CaretBlinking=2\nCaretShape=2\nEditorCount=0\n");
+  EXPECT_EQ(section("DataFormat0") + section("DataFormat1") + section("DataFormat2") +
+                section("DataFormat3"),
+            "[DataFormat0]\nCaption=Text files\nFileMask=*.txt\nDataFormat=10\n"
             "DetectXML=0\nDetectBinary=0\nDetectUnicode=1\nWriteBOM=1\n"
-            "\n[DataFormat1]\nCaption=XML files\nFileMask=*.xml;*.dtd;*.xhtml;*.xsl;*.xslt;*.xsd\n"
+            "[DataFormat1]\nCaption=XML files\nFileMask=*.xml;*.dtd;*.xhtml;*.xsl;*.xslt;*.xsd\n"
             "DataFormat=1\nDetectXML=1\nDetectBinary=0\nDetectUnicode=0\nWriteBOM=0\n"
-            "\n[DataFormat2]\nCaption=Source code files\nFileMask=*.htm;*.html;*.cs;*.bas;*.vb;"
+            "[DataFormat2]\nCaption=Source code files\nFileMask=*.htm;*.html;*.cs;*.bas;*.vb;"
             "*.java;*.pas;*.dfm;*.c;*.cpp;*.h;*.hpp;*.pl;*.php;*.py\n"
             "DataFormat=10\nDetectXML=0\nDetectBinary=0\nDetectUnicode=1\nWriteBOM=0\n"
-            "\n[DataFormat3]\nCaption=Binary files\nFileMask=*.gif;*.png;*.jpg;*.jpeg;*.exe;*.dll\n"
-            "DataFormat=0\nDetectXML=0\nDetectBinary=0\nDetectUnicode=0\nWriteBOM=0\n"
-            "\n[RegexColors]\nPreset=0\n\n[ScandroftColors]\nPreset=0\n\n[SyntaxColors]\nPreset=0\n");
+            "[DataFormat3]\nCaption=Binary files\nFileMask=*.gif;*.png;*.jpg;*.jpeg;*.exe;*.dll\n"
+            "DataFormat=0\nDetectXML=0\nDetectBinary=0\nDetectUnicode=0\nWriteBOM=0\n");
+  for (const char* font : {"RegexFont", "EditFont"})
+    EXPECT_EQ(section(font), std::string("[") + font +
+                                 "]\nSize=10\nPitch=0\nBold=0\nItalic=0\nCharset=0\nName=Courier New\n");
+  // The preset, then six keys an entry: 13 regex, 17 results, 31 syntax
+  // entries.
+  const struct {
+    const char* Name;
+    int Entries;
+  } sets[] = {{"RegexColors", 13}, {"ScandroftColors", 17}, {"SyntaxColors", 31}};
+  for (const auto& set : sets) {
+    const std::vector<std::string> keys = store.ReadSection(set.Name);
+    ASSERT_EQ(keys.size(), 1u + 6u * set.Entries) << set.Name;
+    EXPECT_EQ(keys[0], "Preset");
+    EXPECT_EQ(keys.back(), "S" + std::to_string(set.Entries - 1));
+  }
+  EXPECT_EQ(store.ReadInteger("RegexColors", "BG2", 0), 0xFFC080);
+  EXPECT_TRUE(store.ReadBool("ScandroftColors", "S3", false));  // replaced text: struck out
+  EXPECT_FALSE(store.SectionExists("Extensions"));  // no schemes installed
   EXPECT_EQ(prefs.GetEditorCount(), 0);
 }
 

@@ -1,5 +1,5 @@
-// What the preference tests share: a pinned code page and home folder, and
-// loading from INI text.
+// What the preference tests share: a pinned code page, home folder and
+// set of installed schemes, and loading from INI text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,19 +10,25 @@
 #include "platform/settings.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "ui/prefs/installed_schemes.h"
 #include "ui/prefs/prefs.h"
 
 namespace scandroft::test {
 
-// Runs with the system code page of locale (win1252 for "C") and a fresh
-// home folder without a documents folder, so the defaults are fixed.
+// Runs with the system code page of locale (win1252 for "C"), a fresh
+// home folder without a documents folder and no installed schemes, so the
+// defaults are fixed.
 class TPrefsTest : public testing::Test {
  protected:
   explicit TPrefsTest(const char* locale = "C")
       : FHome("HOME", FDir.Path()), FConfig("XDG_CONFIG_HOME", nullptr) {
     InitDataFormats(locale);
+    ListInstalledSchemes(FDir / "no schemes");
   }
-  ~TPrefsTest() override { InitDataFormats(ThreadLocaleName()); }
+  ~TPrefsTest() override {
+    InitDataFormats(ThreadLocaleName());
+    ListInstalledSchemes(SchemeFolder());
+  }
 
   const std::string& Home() const { return FDir.Path(); }
 

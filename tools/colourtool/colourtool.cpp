@@ -4,6 +4,8 @@
 //   colourtool SCHEME FILE
 //   colourtool --edits N --seed S SCHEME FILE
 //
+//   colourtool --regex TEXT | --replace TEXT | --list P,D,R,N TEXT
+//
 // The first form prints "offset length style-name" for every run of the
 // whole file coloured at once (byte offsets; style names from the base
 // palette). The second makes N random edits of the file (pieces of it,
@@ -12,6 +14,13 @@
 // range against a colouring of the whole text; it prints "ok" or the first
 // difference. The file is read as UTF-8. Exit status: 0 ok, 1 a
 // difference, 2 bad arguments or a scheme or file that does not load.
+//
+// The regex forms colour TEXT (UTF-8; positions are its bytes) as a regex
+// box, a replacement box or a delimited list of regexes would: prefix
+// delimiter P, item delimiter D (empty: CR LF), replacement delimiter R and
+// N replacements per item ("\n", "\r", "\t", "\," and "\\" escape).
+// They print each tree ("kind start-end level" a token, children
+// indented) and then the runs ("position style").
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,8 +35,19 @@
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/foundations.h"
 #include "platform/exceptions.h"
+#include "tools/colourtool/colourtool.h"
 
 using namespace scandroft;
+
+std::unique_ptr<TSyntaxData> scandroft::ColourWhole(TSyntaxParser& parser, TVXEditorData& data) {
+  std::unique_ptr<TSyntaxData> syntax = parser.CreateSyntaxData();
+  syntax->BeginParse(data.Size, -1, -1, 0);
+  parser.Attach(syntax.get(), &data);
+  std::int64_t start = 0, stop = data.Size;
+  parser.Parse(start, stop, 0, data.Size);
+  syntax->EndParse(start, stop);
+  return syntax;
+}
 
 namespace {
 
@@ -41,21 +61,10 @@ std::string ReadAll(const char* path) {
   return bytes;
 }
 
-// The runs of the whole text coloured at once, with a fresh state.
-std::unique_ptr<TSyntaxData> ColourWhole(TCSCSParser& parser, TVXEditorData& data) {
-  std::unique_ptr<TSyntaxData> syntax = parser.CreateSyntaxData();
-  syntax->BeginParse(data.Size, -1, -1, 0);
-  parser.Attach(syntax.get(), &data);
-  std::int64_t start = 0, stop = data.Size;
-  parser.Parse(start, stop, 0, data.Size);
-  syntax->EndParse(start, stop);
-  parser.Attach(nullptr, nullptr);
-  return syntax;
-}
-
 // The style of every byte of the whole text coloured at once.
 std::vector<std::int32_t> WholeStyles(TCSCSParser& parser, TVXEditorData& data) {
   std::unique_ptr<TSyntaxData> syntax = ColourWhole(parser, data);
+  parser.Attach(nullptr, nullptr);
   std::vector<std::int32_t> styles(static_cast<std::size_t>(data.Size), 0);
   const std::vector<TSyntaxRun>& runs = syntax->Runs;
   for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -147,6 +156,9 @@ int CheckEdits(TCSCSParser& parser, const std::string& original, int edits, unsi
 
 int main(int argc, char** argv) {
   InitFoundations();
+  if (argc > 1 && (std::string(argv[1]) == "--regex" || std::string(argv[1]) == "--replace" ||
+                   std::string(argv[1]) == "--list"))
+    return RegexColouring(std::vector<std::string>(argv + 1, argv + argc));
   int edits = -1;
   unsigned seed = 1;
   int i = 1;

@@ -6,17 +6,26 @@
 #include <type_traits>
 #include <variant>
 
+#include "editor_controls/schemes/cscs_list.h"
+#include "editor_controls/schemes/cscs_parser.h"
+#include "editor_controls/syntax/syntax_colors.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"
+#include "ui/colors/regex_colors.h"
+#include "ui/colors/results_colors.h"
 #include "ui/prefs/data_format_prefs.h"
 #include "ui/prefs/editor_prefs.h"
+#include "ui/prefs/installed_schemes.h"
+#include "ui/prefs/scheme_extensions.h"
 
 namespace scandroft {
 
 namespace {
 
 constexpr char kSection[] = "Prefs";
+constexpr char kRegexFontSection[] = "RegexFont";
+constexpr char kEditFontSection[] = "EditFont";
 constexpr char kDataFormatSection[] = "DataFormat";
 constexpr char kEditorSection[] = "Editor";
 
@@ -132,9 +141,9 @@ const TPlainField kBehaviourFields[] = {
     {kSection, "ResultsRelativePaths", &TScandroftPrefs::ResultsRelativePaths},
 };
 
-// ...and after them. Fonts, the custom colour sets, the scheme bindings and
-// the proxy come with their types; until then their keys stay in the store
-// as they are.
+// ...and after them, before the fonts, the custom colour sets and the
+// scheme bindings. (The proxy's keys stay in the store as they are until
+// the proxy settings come.)
 const TPlainField kDisplayFields[] = {
     {kSection, "RegexShowSpaces", &TScandroftPrefs::RegexShowSpaces},
     {kSection, "RegexShowParas", &TScandroftPrefs::RegexShowParas},
@@ -195,11 +204,21 @@ void CopyFields(const TPlainField (&fields)[N], const TScandroftPrefs& source,
     std::visit([&](auto member) { target.*member = source.*member; }, field.Member);
 }
 
+TVXFontData DefaultFont() {
+  TVXFontData font;
+  font.Size = 10;
+  font.Name = "Courier New";
+  return font;
+}
+
 std::unique_ptr<TScandroftPrefs> GlobalPrefs;
 
 }  // namespace
 
-TScandroftPrefs::TScandroftPrefs() { SetDefaults(); }
+TScandroftPrefs::TScandroftPrefs() : FSchemeExtensions(std::make_unique<TSchemeExtensions>()) {
+  CreateColorSets();
+  SetDefaults();
+}
 
 TScandroftPrefs::~TScandroftPrefs() = default;
 
@@ -227,9 +246,9 @@ void TScandroftPrefs::SetDefaults() {
   ColorCaretGhost = 0x0000FF;
   CaretBlinking = 2;
   CaretShape = 2;
-  RegexColorsPreset = 0;
-  ResultsColorsPreset = 0;
-  SyntaxColorsPreset = 0;
+  RegexFont = EditFont = DefaultFont();
+  ResetColorSets();
+  FSchemeExtensions->Bind(InstalledSchemes());
   Editors.clear();
 }
 
@@ -242,6 +261,10 @@ void TScandroftPrefs::Assign(const TScandroftPrefs& source) {
   DefaultDetectBinary = source.DefaultDetectBinary;
   DefaultDetectUnicode = source.DefaultDetectUnicode;
   CopyFields(kDisplayFields, source, *this);
+  RegexFont = source.RegexFont;
+  EditFont = source.EditFont;
+  AssignColorSets(source);
+  FSchemeExtensions->Assign(*source.FSchemeExtensions);
   // Clones read only the stored fields, never the masks a lookup on the
   // source may be building.
   DataFormats = CloneList(source.DataFormats);
@@ -261,6 +284,10 @@ void TScandroftPrefs::LoadPrefs(const TCustomIniFile& settings) {
   DefaultDetectBinary = settings.ReadBool(kSection, "DefaultDetectBinary", true);
   DefaultDetectUnicode = settings.ReadBool(kSection, "DefaultDetectUnicode", true);
   LoadFields(kDisplayFields, settings, *this);
+  LoadFontData(settings, kRegexFontSection, RegexFont);
+  LoadFontData(settings, kEditFontSection, EditFont);
+  LoadColorSets(settings);
+  FSchemeExtensions->Bind(InstalledSchemes(), &settings);
   if (!LoadList(settings, "EditorCount", kEditorSection, Editors)) Editors.clear();
 }
 
@@ -273,6 +300,10 @@ void TScandroftPrefs::SavePrefs(TCustomIniFile& settings) const {
   settings.WriteBool(kSection, "DefaultDetectBinary", DefaultDetectBinary);
   settings.WriteBool(kSection, "DefaultDetectUnicode", DefaultDetectUnicode);
   SaveFields(kDisplayFields, *this, settings);
+  SaveFontData(settings, kRegexFontSection, RegexFont);
+  SaveFontData(settings, kEditFontSection, EditFont);
+  SaveColorSets(settings);
+  FSchemeExtensions->Save(settings);
   SaveList(settings, "EditorCount", kEditorSection, Editors);
 }
 
@@ -301,6 +332,47 @@ TScandroftEditorPrefs& TScandroftPrefs::GetEditor(int index) const {
   if (index < 0 || index >= GetEditorCount())
     throw ERangeError("Editor index out of range (%d)", {index});
   return *Editors[static_cast<std::size_t>(index)];
+}
+
+// ---- Colouring schemes ----
+
+int TScandroftPrefs::FindScheme(std::string_view fileName) const {
+  std::string name(fileName);
+  for (;;) {
+    const std::string_view part = NamePart(name);
+    if (const std::string* scheme = FSchemeExtensions->Match(name, part))
+      return InstalledSchemes().IndexOfFileName(*scheme);
+    // Backup copies take the scheme of the name they were made from.
+    const std::size_t dot = part.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return -1;  // a dot-file is all name
+    const std::string_view extension = part.substr(dot);
+    const std::size_t at = name.size() - part.size() + dot;
+    if (extension.size() >= 4 && strncasecmp(extension.data(), ".bak", 4) == 0) {
+      name.erase(at);  // report.txt.bak, archive.BAK1
+    } else if (extension.size() > 2 && extension[1] == '~') {
+      if (extension.back() == '~' && extension[2] >= '0' && extension[2] <= '9')
+        name.erase(at);  // unit.pas.~3~
+      else
+        name.erase(at + 1, 1);  // unit.~pas
+    } else {
+      return -1;
+    }
+  }
+}
+
+TSyntaxParser* TScandroftPrefs::GetSyntaxParser(std::string_view fileName) const {
+  const int index = FindScheme(fileName);
+  if (index < 0) return nullptr;
+  TCSCSParser& parser = InstalledSchemes().GetParser(index);
+  parser.AssignColors(GetSyntaxColors());
+  return &parser;
+}
+
+TSyntaxParser* TScandroftPrefs::FindXMLScheme() const {
+  TCSCSList& schemes = InstalledSchemes();
+  for (int i = schemes.GetCount() - 1; i >= 0; --i)
+    if (strcasecmp(schemes.GetFileName(i).c_str(), "XML.vxcscs") == 0) return &schemes.GetParser(i);
+  return nullptr;
 }
 
 TScandroftPrefs* Prefs() { return GlobalPrefs.get(); }

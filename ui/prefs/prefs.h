@@ -1,8 +1,12 @@
 // The preferences object of the main program: the base preferences plus
-// how the regex boxes and editors look, the encoding definitions that
-// decide how each file is decoded, the external editors and the switches
-// the action engine and the panes read. Kept in section "Prefs" (and a few
-// sections of their own) of the settings store.
+// how the regex boxes and editors look (fonts, carets, colour sets with
+// their presets), the encoding definitions that decide how each file is
+// decoded, which colouring scheme colours which files, the external
+// editors and the switches the action engine and the panes read. Kept in
+// section "Prefs" (and a few sections of their own) of the settings store.
+//
+// The encoding lookups may run on several threads; everything about
+// colours, schemes, fonts and controls belongs to the main thread.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor_controls/font_data.h"
 #include "editor_model/colors.h"
 #include "foundations/unicode/data_format.h"
 #include "model/prefs/base_prefs.h"
@@ -21,6 +26,12 @@ namespace scandroft {
 class TCustomIniFile;
 class TScandroftDataFormatPrefs;
 class TScandroftEditorPrefs;
+class TSchemeExtensions;
+class TSyntaxColors;
+class TSyntaxColorsRegexList;
+class TSyntaxColorsScandroft;
+class TSyntaxParser;
+class TVXCustomEditorControl;
 
 // How to read a file, as the encoding definitions decide.
 struct TDataFormatChoice {
@@ -38,15 +49,20 @@ class TScandroftPrefs : public TScandroftBasePrefs {
 
   // The base defaults, then every field below to its default: the four
   // built-in encoding definitions, no editors, MyDocsFolder the user's
-  // documents folder.
+  // documents folder, the fonts, presets 0, the custom colour sets at their
+  // class defaults, each installed scheme bound to its own extensions.
   void SetDefaults();
-  // Copies every field; definitions and editors are cloned one by one.
+  // Copies every field; definitions and editors are cloned one by one, the
+  // colour sets copied value by value, the scheme bindings with masks of
+  // their own; the print copies are derived again.
   void Assign(const TScandroftPrefs& source);
   // Reads the store; a missing or unreadable key keeps the field's current
   // value, except RememberSearchTerms (0), DefaultDataFormat (the system's
   // code page; also for a number that names no format) and the default
   // detection flags (on). A count of definitions that is missing or
   // outside 0..1000 keeps the current definitions; of editors, leaves none.
+  // Each installed scheme's extensions fall back to its own; bindings of
+  // schemes no longer installed are ignored.
   void LoadPrefs(const TCustomIniFile& settings);
   // Writes every stored field. Keys and sections this build does not know
   // (those of later builds) stay; numbered sections past the end of the
@@ -67,6 +83,56 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   TScandroftEditorPrefs& GetEditor(int index) const;
   int GetEditorCount() const { return static_cast<int>(Editors.size()); }
 
+  // ---- Colouring schemes ----
+  // Which installed scheme colours fileName (a path or a name; the index in
+  // InstalledSchemes(), -1 for none): the first binding whose masks match,
+  // else the name without a backup extension (".bak..." , ".~N~") or with
+  // the tilde of ".~ext" dropped, looked up again. A dot-file has no
+  // extension.
+  int FindScheme(std::string_view fileName) const;
+  // That scheme's parser, loaded on first use, with the current syntax
+  // colours; null for none. A scheme that does not load raises its error.
+  TSyntaxParser* GetSyntaxParser(std::string_view fileName) const;
+  // The parser of the installed "XML.vxcscs" (any case), or null.
+  TSyntaxParser* FindXMLScheme() const;
+  // The bindings, one per installed scheme: its file name and extension
+  // text (wildcard masks; empty: the scheme colours nothing by name).
+  TSchemeExtensions& SchemeExtensions() const { return *FSchemeExtensions; }
+
+  // ---- Colour sets ----
+  // The set each preset value selects, for the screen and for printing;
+  // a shared preset set or the custom one. Owned here or shared: callers
+  // never free them.
+  TSyntaxColorsRegexList& GetRegexColors() const;
+  TSyntaxColorsScandroft& GetResultsColors() const;
+  TSyntaxColorsScandroft& GetPrintResultsColors() const;
+  TSyntaxColors& GetSyntaxColors() const;
+  TSyntaxColors& GetPrintSyntaxColors() const;
+  // The custom sets. After editing one in place, DerivePrintColors.
+  TSyntaxColorsRegexList& RegexColors() const { return *FRegexColors; }
+  TSyntaxColorsScandroft& ResultsColors() const { return *FResultsColors; }
+  TSyntaxColors& SyntaxColors() const { return *FSyntaxColors; }
+  // The print copies of the custom results and syntax sets, made light for
+  // paper.
+  void DerivePrintColors();
+
+  // ---- Controls ----
+  // A new caret and ghost caret for control, by CaretShape (a square in
+  // overwrite mode for 2; a bar for values outside 0 to 2) and
+  // CaretBlinking (a steady caret for values outside 0 to 2).
+  void ApplyCaret(TVXCustomEditorControl& control) const;
+  // ApplyCaret when the shape follows the mode (CaretShape 2).
+  void UpdateCaret(TVXCustomEditorControl& control) const;
+  // Caret, font, colours and display switches of a regex box (spaces and
+  // line breaks shown as RegexShowSpaces, RegexShowParas); of a one-line
+  // regex box (no switches); of the editor (syntax colours) and of the
+  // results editor (results colours), both with the Edit switches and
+  // TabSize. Each repaints the control.
+  void ApplyToRegexEditor(TVXCustomEditorControl& control) const;
+  void ApplyToRegexLine(TVXCustomEditorControl& control) const;
+  void ApplyToEditor(TVXCustomEditorControl& control) const;
+  void ApplyToResultsEditor(TVXCustomEditorControl& control) const;
+
   // Display of the regex boxes, the editor, the results and printouts.
   bool RegexShowSpaces = true;
   bool RegexShowParas = true;
@@ -81,6 +147,10 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   TColor ColorCaretGhost = 0x0000FF;
   std::int32_t CaretBlinking = 2;
   std::int32_t CaretShape = 2;
+  // Fonts of the regex and replacement boxes; of the editor, the results,
+  // the undo view and printing.
+  TVXFontData RegexFont;
+  TVXFontData EditFont;
   // Colour presets. Regex: 0 default, 1 white on black, 2 none, else
   // custom. Results: 0 default, 1 white on black, else custom. Syntax: 0
   // default, 1 white on black, 2 to 5 the fixed schemes, else custom.
@@ -119,6 +189,23 @@ class TScandroftPrefs : public TScandroftBasePrefs {
  private:
   // The definition that decides for fileName, nullptr when none does.
   const TScandroftDataFormatPrefs* FindDataFormat(std::string_view fileName) const;
+  // The custom sets (prefs_colors.cpp): made, at their class defaults with
+  // presets 0, read, written and copied; each change derives the print
+  // copies.
+  void CreateColorSets();
+  void ResetColorSets();
+  void LoadColorSets(const TCustomIniFile& settings);
+  void SaveColorSets(TCustomIniFile& settings) const;
+  void AssignColorSets(const TScandroftPrefs& source);
+  void ApplyFontAndColors(TVXCustomEditorControl& control, const TVXFontData& font,
+                          const TSyntaxColors& colors) const;
+
+  std::unique_ptr<TSyntaxColorsRegexList> FRegexColors;
+  std::unique_ptr<TSyntaxColorsScandroft> FResultsColors;
+  std::unique_ptr<TSyntaxColorsScandroft> FPrintResultsColors;
+  std::unique_ptr<TSyntaxColors> FSyntaxColors;
+  std::unique_ptr<TSyntaxColors> FPrintSyntaxColors;
+  std::unique_ptr<TSchemeExtensions> FSchemeExtensions;
 
   // Lookups build masks when first needed, and the worker thread and the
   // editor may look up at the same time. Changes to the object (loading,

@@ -4,9 +4,11 @@
 
 namespace scandroft::test {
 
-TColoringRig::TColoringRig(TSyntaxParser& parser, std::string_view text)
+TColoringRig::TColoringRig(TSyntaxParser& parser, std::string_view text, TVXDataFormat format)
     : FParser(parser),
-      FData(TVXEditorDataBuffered::CreateFromBytes(AnsiString(text), dfBytes)),
+      FData(format == dfBytes || format == dfUTF8
+                ? TVXEditorDataBuffered::CreateFromBytes(AnsiString(text), format)
+                : TVXEditorDataBuffered::CreateFromText(Utf8ToWide(text), format)),
       FSyntax(parser.CreateSyntaxData()) {}
 
 TColoringRig::~TColoringRig() {

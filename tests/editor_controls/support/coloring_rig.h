@@ -19,7 +19,9 @@ namespace scandroft::test {
 
 class TColoringRig {
  public:
-  TColoringRig(TSyntaxParser& parser, std::string_view text);
+  // text is UTF-8; the data holds it in format (dfBytes: the bytes as they
+  // are).
+  TColoringRig(TSyntaxParser& parser, std::string_view text, TVXDataFormat format = dfBytes);
   ~TColoringRig();
 
   TVXEditorData& Data() const { return *FData; }
@@ -27,7 +29,7 @@ class TColoringRig {
   std::int64_t Size() const { return FData->Size; }
   std::string Text() const;
 
-  // Edits the data and records the edit.
+  // Edits the data (bytes in its format) and records the edit.
   void Insert(std::int64_t position, std::string_view bytes);
   void Delete(std::int64_t position, std::int64_t count);
 

@@ -207,9 +207,9 @@ TEST(SyntaxColorsTest, SettingsRoundTrip) {
     const TSyntaxColor& l = loaded->GetColors(i);
     EXPECT_EQ(l.FGColor, s.FGColor);
     EXPECT_EQ(l.BGColor, s.BGColor);
-    EXPECT_EQ(l.Style, s.Style & ~fsStrikeOut);
+    EXPECT_EQ(l.Style, s.Style);
   }
-  EXPECT_EQ(loaded->GetColors(2).Style, fsBold | fsItalic);  // strike-out lost
+  EXPECT_EQ(loaded->GetColors(2).Style, fsBold | fsItalic | fsStrikeOut);
   EXPECT_EQ(loaded->GetColors(2).Cursor, -4);                // cursor untouched
   EXPECT_TRUE(loaded->GetColors(2).SpellCheck);
 }
