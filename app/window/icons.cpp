@@ -28,7 +28,7 @@ constexpr TIconSource kSources[icCount] = {
 
 }  // namespace
 
-QIcon TIconRegistry::Icon(TIconId id) {
+QIcon TIconRegistry::Icon(TWindowIcon id) {
   QIcon& icon = FIcons[id];
   if (icon.isNull()) {
     icon = QIcon::fromTheme(kSources[id].ThemeName);

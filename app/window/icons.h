@@ -6,7 +6,7 @@
 
 namespace scandroft {
 
-enum TIconId {
+enum TWindowIcon {
   icPreview, icExecute, icQuickExecute, icAbort,
   icFileSelector, icAction, icLibrary, icResults, icEditor, icUndo, icAssistant,
   icCount,
@@ -15,7 +15,7 @@ enum TIconId {
 class TIconRegistry {
  public:
   // Made on first use, once the application exists.
-  QIcon Icon(TIconId id);
+  QIcon Icon(TWindowIcon id);
 
  private:
   QIcon FIcons[icCount];
