@@ -139,6 +139,9 @@ TEST_F(MessengerFormTest, CopyMessageAndGaugeAndTheDialogLaidOut) {
       if (auto* bar = dynamic_cast<TDravikProgress*>(child)) progressSeen = bar->State().Progress();
     EXPECT_EQ(form.size(), QSize(form.Layout().Client.Width, form.Layout().Client.Height));
     QApplication::clipboard()->clear();
+    // Shortcuts reach the active window only.
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_C, Qt::ControlModifier);
     // The application keeps the last event's modifiers: let go of Ctrl.
     QTest::keyRelease(&form, Qt::Key_Control);
