@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "foundations/unicode/unicode_astral.h"
 #include "foundations/unicode/unicode_tables.h"
 
 namespace scandroft {

@@ -56,10 +56,6 @@ extern const std::uint8_t (&UnicodeCategories)[kUnicodeTableSize];
 extern const WideChar (&UnicodeUpperTable)[kUnicodeTableSize];
 extern const WideChar (&UnicodeLowerTable)[kUnicodeTableSize];
 
-// The general category of a whole code point, one above U+FFFF included
-// (Cn where Unicode 4.0.0 assigns nothing; unicode_astral.cpp).
-std::uint8_t UnicodeCategoryOf(char32_t codePoint);
-
 // True where a long line may be wrapped: categories Pd, Zs, Zl, Zp and Cc,
 // except the no-break spaces and hyphen U+00A0, U+2007, U+2011 and U+202F.
 bool IsBreakableSpace(WideChar c);

@@ -4,6 +4,7 @@
 
 #include "editor_controls/syntax/syntax_data.h"
 #include "foundations/editdata/editor_data.h"
+#include "foundations/unicode/unicode_astral.h"
 #include "foundations/unicode/unicode_tables.h"
 #include "platform/exceptions.h"
 

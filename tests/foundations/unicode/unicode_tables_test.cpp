@@ -1,3 +1,4 @@
+#include "foundations/unicode/unicode_astral.h"
 #include "foundations/unicode/unicode_tables.h"
 
 #include <gtest/gtest.h>
