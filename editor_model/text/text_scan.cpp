@@ -127,7 +127,8 @@ TThreadVXEditorTextParagraphs::TThreadVXEditorTextParagraphs(TVXEditorText& mode
       FWrap(!model.FLinesShared),
       FRewrapOnMargin(model.FWordWrap < 0),
       FWrapWidth(model.FWordWrap > 0 ? model.FWordWrap : model.PixelWrapWidth()),
-      FMarginDigits(model.FNumberLines == numNone ? 0 : model.FMarginDigits),
+      FNumbered(model.FNumberLines != numNone),
+      FMarginDigits(FNumbered ? model.FMarginDigits : 0),
       FNumberOffset(model.NumberLinesOffset),
       FWidths(FWrap && model.FWordWrap < 0 ? model.FreezeWidths() : nullptr) {}
 
@@ -292,8 +293,9 @@ bool TThreadVXEditorTextParagraphs::GrowMargin() {
   const std::int32_t needed =
       std::max(4, DecimalDigits(std::max<std::int64_t>(std::int64_t(count) + FNumberOffset, 0)));
   if (needed <= FMarginDigits) return false;
-  // Only a margin the wrap width was taken with makes a wider one rewrap.
-  const bool rewrap = FMarginDigits > 0;
+  // Only a shown margin the wrap width was taken with makes a wider one
+  // rewrap (a hidden one would start the wrap over for nothing, each time).
+  const bool rewrap = FNumbered && FMarginDigits > 0;
   FMarginDigits = needed;
   m.FScanState->GrownMarginDigits.store(needed, std::memory_order_release);
   return rewrap;

@@ -257,6 +257,26 @@ TEST(TextScanTest, MarginFitsTheLineCountWhenTheScanEnds) {
   }
 }
 
+// Without numbers the margin never narrows the text: a wrap at the view's
+// width through 150,000 lines never starts over.
+TEST(TextScanTest, WithoutNumbersTheWrapNeverStartsOver) {
+  TWatchdog watchdog(120);
+  std::u16string text;
+  for (int i = 1; i <= 150000; ++i) text += u"n\n";
+  TTextRig rig;
+  rig.Model->BackgroundScanThreshold = kThreshold;
+  rig.Model->SetWordWrap(-1, 0);
+  rig.Load(text, dfUTF8);
+  for (int i = 0; i < 100000 && !rig.Model->TablesComplete(); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Pump();
+  EXPECT_TRUE(rig.Model->TablesComplete());
+  EXPECT_EQ(rig.Model->ScanWrapRestarts(), 0);
+  EXPECT_EQ(rig.Model->MarginWidth(), 0);
+}
+
 // The pixel wrap in the background measures with the view's widths as they
 // stood when it started; what they lack the main thread measures before
 // the wrap goes on. The font is never asked off the main thread, and the
