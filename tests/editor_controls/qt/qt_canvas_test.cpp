@@ -84,6 +84,7 @@ TEST(QtCanvasTest, ABaseAndItsMarkAndASurrogatePairAreDrawnAsOneCharacter) {
 // A character above U+FFFF that a fallback face draws wider than its cell
 // (the width of U+FFFD) stays inside it: the next character is not covered.
 TEST(QtCanvasTest, ACharacterAboveTheBmpKeepsToItsCell) {
+  test::TestApp();
   const QFont font = EditorQFont(TFontSpec{"DejaVu Sans Mono", 28, 0, clWindowText});
   for (const int cell : {10, 20}) {
     SCOPED_TRACE(cell);
