@@ -94,6 +94,7 @@ case "${1:-}" in
     build build
     tools/editdemo/acceptance.sh build build/acceptance
     tools/window_shots.sh build build/acceptance
+    tools/gallery/gallery.sh build build/acceptance
     ;;
   fuzz)
     seconds=${2:-30}

@@ -177,9 +177,9 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
-QT_TOOLS = {"editdemo", "printtool"}
+QT_TOOLS = {"editdemo", "printtool", "gallery"}
 # Benchmarks that drive the window.
-QT_BENCHES = {"window_run_bench.cpp"}
+QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp"}
 
 
 def qt_allowed(path):

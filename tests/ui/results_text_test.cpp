@@ -8,6 +8,9 @@
 
 #include "editor_controls/syntax/syntax_data.h"
 #include "model/results/results.h"
+#include "model/stored/stored_files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 #include "model/selection/fs_drive.h"
 #include "model/selection/fs_item.h"
 #include "tests/ui/results_fixture.h"
@@ -85,6 +88,22 @@ TEST(ResultsText, GoldenTextsForATableOfOptions) {
     ASSERT_TRUE(golden.count(name)) << name << " has no golden text";
     EXPECT_EQ(text, golden[name]) << name;
   }
+}
+
+// The tool prints a row's golden text from the results saved in a file.
+TEST(ResultsText, TheToolPrintsTheGoldenTextOfASavedResultsFile) {
+  TResultsSample sample;
+  BuildReplaceSample(sample);
+  test::TTempDir dir;
+  const std::string file = dir / "F.mxr";
+  SaveResultsFile(file, sample.Selection, sample.Action, *sample.Results, TResultsOptions());
+  std::map<std::string, std::string> golden = ReadGoldenTexts(kGoldenPath);
+  const test::TRun run = test::RunProgram(std::string(RESULTSTEXT_PATH) +
+                                          " --display 3 --group 1 --totals 2 " + file);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, golden[GoldenName({"replace", Opt(3, 1, 2, 0)})]);
+  const test::TRun bad = test::RunProgram(std::string(RESULTSTEXT_PATH) + " --display 9 " + file);
+  EXPECT_EQ(bad.Status, 2);
 }
 
 TEST(ResultsText, AHeadingComesFirstWithAnAction) {

@@ -38,9 +38,13 @@ std::string MarkedText(TScandroftDataBase& data) {
       out += Lines(piece);
       continue;
     }
+    std::size_t lead = 0;
+    while (lead < piece.size() && (piece[lead] == u'\r' || piece[lead] == u'\n')) ++lead;
     std::size_t body = piece.size();
-    while (body > 0 && (piece[body - 1] == u'\r' || piece[body - 1] == u'\n')) --body;
-    out += "\xC2\xAB" + std::to_string(style) + ":" + Lines(piece.substr(0, body)) + "\xC2\xBB";
+    while (body > lead && (piece[body - 1] == u'\r' || piece[body - 1] == u'\n')) --body;
+    out += Lines(piece.substr(0, lead));
+    out += "\xC2\xAB" + std::to_string(style) + ":" + Lines(piece.substr(lead, body - lead)) +
+           "\xC2\xBB";
     out += Lines(piece.substr(body));
   }
   if (covered < all.size()) out += Lines(WideStringView(all).substr(covered));

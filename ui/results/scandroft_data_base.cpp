@@ -55,8 +55,16 @@ int TScandroftDataBase::RunAt(std::int64_t position) const {
   return FRuns->FindRun(position);
 }
 
+void TScandroftDataBase::SetPlainText(WideStringView text) {
+  BeginRebuild();
+  AppendPiece(text, 0);
+  EndRebuild();
+}
+
 void TScandroftDataBase::AppendPiece(WideStringView text, std::int32_t style, TRunObject object) {
   if (text.empty()) return;
+  // A view that painted empty text left its one plain run behind.
+  if (FRuns->Runs.size() > FObjects.size()) FRuns->Runs.resize(FObjects.size());
   if (FObjects.size() == FObjects.capacity())
     FObjects.reserve(FObjects.capacity() + kObjectBlock);
   FRuns->Runs.push_back(TSyntaxRun{TextEnd(), style});
@@ -100,6 +108,14 @@ void TScandroftDataBase::EmptyAll() {
   FRuns->ParsedTo = 0;
 }
 
+void TScandroftDataBase::MarkRunsValid() {
+  // The painter reads the runs up to the size of the text they were made
+  // for.
+  FRuns->ParsedFrom = 0;
+  FRuns->ParsedTo = Size;
+  FRuns->DataSize = Size;
+}
+
 void TScandroftDataBase::BeginRebuild() {
   if (Listener) Listener->DataResetting();
   FDetached = Listener;
@@ -110,8 +126,7 @@ void TScandroftDataBase::BeginRebuild() {
 void TScandroftDataBase::EndRebuild() {
   FlushPending();
   Modified = false;
-  FRuns->ParsedFrom = 0;
-  FRuns->ParsedTo = Size;
+  MarkRunsValid();
   Listener = FDetached;
   FDetached = nullptr;
   if (Listener) Listener->DataReset();
@@ -127,8 +142,7 @@ void TScandroftDataBase::BeginAppend() {
 void TScandroftDataBase::EndAppend() {
   FlushPending();
   Modified = false;
-  FRuns->ParsedFrom = 0;
-  FRuns->ParsedTo = Size;
+  MarkRunsValid();
   Listener = FDetached;
   FDetached = nullptr;
   if (Listener && Size > FAppendFrom) {
@@ -146,6 +160,7 @@ void TScandroftDataBase::TruncateAtRun(int index) {
   FObjects.resize(static_cast<std::size_t>(index));
   DeleteRange(start, Size);
   Modified = false;
+  MarkRunsValid();
 }
 
 void TScandroftDataBase::ReplaceRunText(int index, WideStringView text) {
@@ -163,6 +178,7 @@ void TScandroftDataBase::ReplaceRunText(int index, WideStringView text) {
   DeleteRange(start, stop);
   InsertTextAt(start, text);
   Modified = false;
+  MarkRunsValid();
 }
 
 }  // namespace scandroft

@@ -50,6 +50,8 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
   int RunAt(std::int64_t position) const;
   std::size_t ObjectCapacity() const { return FObjects.capacity(); }
 
+  // Rebuilds the text as one plain piece without an object.
+  void SetPlainText(WideStringView text);
   // Appends text as one piece. Empty text appends nothing.
   void AppendPiece(WideStringView text, std::int32_t style, TRunObject object = {});
   // CR LF (style 0) unless the text is empty or ends with a line break.
@@ -81,6 +83,7 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
 
  private:
   void EmptyAll();
+  void MarkRunsValid();
   WideChar LastChar();
 
   TSyntaxDataStatic* FRuns = nullptr;
