@@ -1,185 +1,172 @@
-// gallery: draws the program's views and dialogs over sample data and
-// saves each window as drawn (grab()) for the screenshots of the README.
-//
-//   gallery OUT_DIR [GO_SRC]
-//
-// Writes results-view.png (a replace over Go's errors package, matches in
-// their context, one fold per file, the first folded), results-messages.png
-// (the messages view) and undo-view.png (one undo action with files in
-// several states). Run on a real display (tools/gallery/gallery.sh starts
-// Xvfb); exit status 0 when every picture was saved.
-#include <cstdio>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
+// gallery OUT_DIR: opens each dialog and control of the views with sample
+// content, lets it paint and saves it as OUT_DIR/<name>.png. Run it on a
+// real X server (gallery.sh starts Xvfb); offscreen it works too, with
+// Qt's own drawing of the window frame left out either way.
+#include <sys/stat.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
-#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWidget>
+#include <cstdio>
+#include <functional>
+#include <string>
 
-#include "editor_controls/ide/editor_ide.h"
-#include "foundations/editdata/big_buffer.h"
 #include "foundations/foundations.h"
-#include "model/action/action.h"
-#include "model/model.h"
-#include "model/results/results.h"
-#include "model/selection/file_selection.h"
-#include "model/selection/fs_drive.h"
-#include "model/selection/fs_item.h"
-#include "model/undo/undo_action.h"
-#include "ui/prefs/prefs.h"
-#include "ui/qt/results_widgets.h"
-#include "ui/results/results_parsers.h"
-#include "ui/results/results_views.h"
-#include "ui/ui.h"
+#include "ui/qt/dravik_progress_widget.h"
+#include "ui/qt/favorites_qt.h"
+#include "ui/qt/history_qt.h"
+#include "ui/qt/messenger_form.h"
+#include "ui/qt/small_controls_qt.h"
+#include "tools/gallery/results_shots.h"
 
-using namespace scandroft;
-
+namespace scandroft {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string OutDir;
+int Failures = 0;
+
+void Settle(QWidget& w) {
+  w.show();
+  w.raise();
+  w.activateWindow();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Every line of each file that holds word becomes a section with a match
-// per occurrence, replaced by replacement, as a preview run leaves them.
-void AddWordMatches(TScandroftFileSelection& selection, TScandroftResults& results,
-                    const std::string& path, const std::string& word,
-                    const WideString& replacement) {
-  auto* node =
-      dynamic_cast<TFSFile*>(selection.Root()->FindOrCreateChild(path, false, true, false));
-  TResultsFile* file = results.AddFile(node);
-  const std::string text = ReadFile(path);
-  std::size_t lineStart = 0;
-  int number = 1;
-  while (lineStart < text.size()) {
-    std::size_t lineEnd = text.find('\n', lineStart);
-    lineEnd = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
-    const std::string line = text.substr(lineStart, lineEnd - lineStart);
-    if (line.find(word) != std::string::npos) {
-      TResultsSection* section = file->AddSection(
-          TVXEditorDataBigBuffer::CreateFromString(line, dfUTF8), number,
-          static_cast<std::int64_t>(lineStart), static_cast<std::int64_t>(lineEnd), -1, u"");
-      for (std::size_t at = line.find(word); at != std::string::npos;
-           at = line.find(word, at + word.size())) {
-        const auto a = static_cast<std::int64_t>(at);
-        const auto b = a + static_cast<std::int64_t>(word.size());
-        section->AddMatch(-1, u"", static_cast<std::int64_t>(lineStart) + a,
-                          static_cast<std::int64_t>(lineStart) + b, a, b)
-            ->SetTarget(0, replacement, a, a + static_cast<std::int64_t>(replacement.size()));
-      }
-    }
-    lineStart = lineEnd;
-    ++number;
+void Save(QWidget& w, const std::string& name) {
+  Settle(w);
+  const std::string path = OutDir + "/" + name + ".png";
+  if (!w.grab().save(QString::fromStdString(path))) {
+    std::fprintf(stderr, "gallery: could not save %s\n", path.c_str());
+    ++Failures;
+    return;
   }
-  if (file->MatchCount() > 0) results.CountFile(file);
+  std::printf("%s\n", path.c_str());
 }
 
-// A window of 760 by 440 around widget, shown and settled.
-std::unique_ptr<QWidget> Window(const char* title, QWidget*& slot) {
-  auto window = std::make_unique<QWidget>();
-  window->setWindowTitle(title);
-  window->resize(760, 440);
-  auto* layout = new QVBoxLayout(window.get());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(slot);
-  return window;
+void MessageDialogs() {
+  TMessenger question;
+  question.Caption = "Scandroft";
+  question.BitmapType = 2;
+  question.SetText("The file /home/user/project/notes.txt has been changed in the editor.\n"
+                   "Save the changes before the action runs?");
+  question.Buttons[0] = {"&Yes", mrYes, true, false, true, true};
+  question.Buttons[1] = {"&No", mrNo, false, false, true, true};
+  question.Buttons[2] = {"Cancel", mrCancel, false, true, true, true};
+  TMessengerForm questionForm(question);
+  Save(questionForm, "message-question");
+
+  TMessenger rename;
+  rename.Caption = "New folder";
+  rename.SetText("Name of the new folder:");
+  rename.Edit.Visible = true;
+  rename.Edit.Text = "Go sources";
+  rename.Buttons[0] = {"OK", mrOk, true, false, true, true};
+  rename.Buttons[1] = {"Cancel", mrCancel, false, true, true, true};
+  TMessengerForm renameForm(rename);
+  Save(renameForm, "message-edit");
+
+  TMessenger undo;
+  undo.Caption = "Undo";
+  undo.BitmapType = 5;
+  undo.SetText("3 of 12 files were changed since the action ran.\nWhat should the undo do with them?");
+  undo.Choices = {"Keep the changed files beside the restored ones", "Skip the changed files"};
+  undo.Gauge.Visible = true;
+  undo.Gauge.Progress = 25;
+  undo.Buttons[0] = {"Undo", mrOk, true, false, true, true};
+  undo.Buttons[1] = {"Cancel", mrCancel, false, true, true, true};
+  TMessengerForm undoForm(undo);
+  Save(undoForm, "message-choices-gauge");
+
+  TMessenger error;
+  error.Caption = "Error";
+  error.BitmapType = 3;
+  error.SetText("The undo history /home/user/.local/share/Scandroft/undo.mxu cannot be read: "
+                "it is not an undo history file.");
+  TMessengerForm errorForm(error);
+  Save(errorForm, "message-error");
 }
 
-bool Save(QWidget& window, const std::string& path) {
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return false;
-  QApplication::processEvents();
-  QTest::qWait(200);
-  const bool ok = window.grab().save(QString::fromStdString(path));
-  std::printf("%s %s\n", ok ? "wrote" : "could not write", path.c_str());
-  return ok;
+void ProgressBar() {
+  QWidget window;
+  window.setWindowTitle("Progress");
+  auto* layout = new QVBoxLayout(&window);
+  for (int speed : {10, 50, 95}) {
+    auto* bar = new TDravikProgress(&window);
+    bar->setMinimumSize(460, 25);
+    bar->SetSpeed(speed);
+    bar->SetProgress(speed / 2 + 20);
+    bar->SetSecondsDone(30 + speed);
+    bar->SetCaption("/usr/share/go-1.19/src/net/http/server.go");
+    layout->addWidget(bar);
+  }
+  Save(window, "progress-bar");
+}
+
+void FolderPicker() {
+  TFormDirSel& picker = FolderPickerDialog();
+  picker.Edit()->setText("/usr/share/go-1.19/src/net");
+  Save(picker, "folder-picker");
+}
+
+void HistoryMaintain() {
+  TFileHistoryMenu history;
+  for (const char* f : {"/home/user/actions/rename-errors.mxa", "/home/user/actions/todo-list.mxa",
+                        "/home/user/actions/copyright-years.mxa", "/home/user/actions/go-errorf.mxa"})
+    history.Add(f);
+  history.OnMaintainOpen = [](const std::vector<THistoryRow>&) {};
+  TFormHistoryMenu form;
+  form.Fill(history);
+  form.List()->item(1)->setSelected(true);
+  Save(form, "history-maintain");
+}
+
+void FavoritesMaintain() {
+  TFavorites favorites;
+  auto go = std::make_unique<TFavoritesFolder>("Go");
+  go->AddItem(std::make_unique<TFavoritesFile>("/usr/share/go-1.19/src/bufio/bufio.go"));
+  go->AddItem(std::make_unique<TFavoritesFile>("/usr/share/go-1.19/src/errors/wrap.go"));
+  auto net = std::make_unique<TFavoritesFolder>("net");
+  net->AddItem(std::make_unique<TFavoritesFile>("/usr/share/go-1.19/src/net/http/server.go"));
+  go->AddFolder(net);
+  favorites.Root().AddFolder(go);
+  favorites.Root().AddItem(std::make_unique<TFavoritesFile>("/home/user/notes.txt"));
+
+  TFormFavorites plain;
+  plain.OnOpen = [](const TFavoritesEntry&) {};
+  plain.Fill(favorites);
+  plain.Tree()->setCurrentItem(plain.Tree()->topLevelItem(0));
+  Save(plain, "favorites-maintain");
+
+  TFormFavoriteFiles files;
+  files.OnOpen = [](const TFavoritesEntry&) {};
+  files.Fill(favorites);
+  files.Tree()->setCurrentItem(files.Tree()->topLevelItem(1));
+  Save(files, "favorite-files-maintain");
 }
 
 }  // namespace
+}  // namespace scandroft
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: gallery OUT_DIR [GO_SRC]\n");
+  using namespace scandroft;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gallery OUT_DIR\n");
     return 2;
   }
-  const std::string out = argv[1];
-  const std::string go = argc > 2 ? argv[2] : "/usr/share/go-1.19/src";
   InitFoundations();
-  InitModel();
-  InitUi();
-  InitPrefs();
   QApplication app(argc, argv);
-  TScandroftPrefs& prefs = *Prefs();
-  prefs.EditFont.Name = "DejaVu Sans Mono";
-  prefs.EditFont.Size = 10;
-
-  TScandroftFileSelection selection;
-  TScandroftAction action;
-  action.ActionType = atReplace;
-  action.SearchText = u"Unwrap";
-  action.Replacement = u"Unpack";
-  TScandroftResults results;
-  results.SetAction(action);
-  for (const char* name : {"errors.go", "wrap.go", "join.go"})
-    AddWordMatches(selection, results, go + "/errors/" + name, "Unwrap", u"Unpack");
-  TResultsFile* locked = results.AddFile(dynamic_cast<TFSFile*>(
-      selection.Root()->FindOrCreateChild(go + "/errors/locked.go", false, true, false)));
-  locked->SetError(etFileOpen, "Permission denied");
-
-  TSyntaxParserScandroft parser;
-  bool ok = true;
-  {
-    QWidget* slot = nullptr;
-    auto* view = new ResultsEditorWidget();
-    slot = view;
-    auto window = Window("Results", slot);
-    view->Control().SetParser(&parser);
-    prefs.ApplyToResultsView(view->Control());
-    TResultsOptions options;
-    options.Display = rdoMatchContextNumber;
-    options.Group = rgoFile;
-    options.Totals = rtoAfter;
-    options.Replace = rroSeparate;
-    view->Control().ShowResults(&results, options);
-    ok = Save(*window, out + "/results-view.png") && ok;
-
-    options.Display = rdoMatchNumber;
-    options.Replace = rroInline;
-    view->Control().ShowFileMessages(&results, options);
-    ok = Save(*window, out + "/results-messages.png") && ok;
-  }
-  {
-    QWidget* slot = nullptr;
-    auto* view = new UndoEditorWidget();
-    slot = view;
-    auto window = Window("Undo", slot);
-    TSyntaxParserUndo undoParser;
-    view->Control().SetParser(&undoParser);
-    prefs.ApplyToUndoView(view->Control());
-    TUndoAction undo(&selection, &action);
-    const std::vector<std::pair<std::string, UndoStatusFile>> files = {
-        {"errors.go", usfOk}, {"wrap.go", usfBackupDeleted}, {"join.go", usfTargetModified}};
-    for (const auto& [name, status] : files) {
-      TUndoFileRecord record;
-      record.TargetFile = go + "/errors/" + name;
-      record.BackupFile = "/home/user/.local/share/Scandroft/backup/" + name;
-      record.BackupNeeded = true;
-      undo.AddFile(record).Status = status;
-    }
-    TUndoFileRecord created;
-    created.TargetFile = "/home/user/report.txt";
-    undo.AddFile(created);
-    view->Control().ShowAction(undo, false, false);
-    ok = Save(*window, out + "/undo-view.png") && ok;
-    view->Control().SetParser(nullptr);
-  }
-  return ok ? 0 : 1;
+  OutDir = argv[1];
+  QDir().mkpath(QString::fromStdString(OutDir));
+  MessageDialogs();
+  ProgressBar();
+  FolderPicker();
+  HistoryMaintain();
+  FavoritesMaintain();
+  Failures += ResultsViewShots(OutDir);
+  return Failures ? 1 : 0;
 }

@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
-# Saves the gallery's pictures of the views and dialogs, drawn on Xvfb:
-#   tools/gallery/gallery.sh [BUILD_DIR] [OUT_DIR]
-# OUT_DIR (default docs/screenshots) gets results-view.png,
-# results-messages.png and undo-view.png. Needs xvfb and golang-1.19-src
-# (./scandroft.sh accept installs them).
+# Saves the screenshots of the dialogs and controls under Xvfb:
+#   tools/gallery/gallery.sh [BUILD_DIR] [OUT_DIR]   (default docs/screenshots)
+# Needs xvfb and xauth (./scandroft.sh accept installs them).
 set -euo pipefail
 build=${1:-build}
 out=${2:-docs/screenshots}
-mkdir -p "$out"
 . "$(dirname "$0")/../xvfb_display.sh"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$out"
 chmod 700 "$XDG_RUNTIME_DIR"
-xvfb_start 1024x768x24
+xvfb_start 1280x800x24
 "$build/tools/gallery/gallery" "$out"
