@@ -179,7 +179,7 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
-QT_TOOLS = {"editdemo", "printtool", "dialogshots"}
+QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots"}
 # Benchmarks that drive the window.
 QT_BENCHES = {"window_run_bench.cpp"}
 

@@ -22,7 +22,7 @@
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/proxy_settings.h"
 #include "ui/qt/proxy_settings_form.h"
-#include "ui/web_link.h"
+#include "ui/controls/web_link.h"
 
 namespace scandroft {
 
