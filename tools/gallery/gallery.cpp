@@ -22,6 +22,7 @@
 #include "ui/qt/history_qt.h"
 #include "ui/qt/messenger_form.h"
 #include "ui/qt/small_controls_qt.h"
+#include "tools/gallery/results_shots.h"
 
 namespace scandroft {
 namespace {
@@ -166,5 +167,6 @@ int main(int argc, char** argv) {
   FolderPicker();
   HistoryMaintain();
   FavoritesMaintain();
+  Failures += ResultsViewShots(OutDir);
   return Failures ? 1 : 0;
 }
