@@ -52,7 +52,9 @@ ms() {
 # cell RC OUT: what the tool reported (the match must reach the line's end).
 cell() {
   local t=$1 rc=$2 out=$3 expect=$4
-  if [ "$rc" -eq 0 ] && grep -q -- "$expect" "$out"; then printf '%8s ms ok   ' "$t"
+  # pcre2grep reports a resource limit on standard error and exits 1.
+  if grep -qiE 'error|exceed|too complex' "$out.err"; then printf '%8s ms limit' "$t"
+  elif [ "$rc" -eq 0 ] && grep -q -- "$expect" "$out"; then printf '%8s ms ok   ' "$t"
   elif [ "$rc" -eq 1 ]; then printf '%8s ms none ' "$t"
   else printf '%8s ms limit' "$t"
   fi
