@@ -7,7 +7,8 @@
 #                                   behaviour) or thread (the thread tests)
 #   ./scandroft.sh fuzz [SECONDS]   builds the libFuzzer targets with clang and
 #                                   runs each over its seed corpus (default 30 s)
-#   ./scandroft.sh accept           runs the editor demo and the main window under
+#   ./scandroft.sh accept           runs the editor demo, the main window and the
+#                                   dialogs gallery under
 #                                   Xvfb: screenshots and the clipboard's types in
 #                                   build/acceptance
 set -euo pipefail
@@ -94,6 +95,7 @@ case "${1:-}" in
     build build
     tools/editdemo/acceptance.sh build build/acceptance
     tools/window_shots.sh build build/acceptance
+    tools/gallery/gallery.sh build build/acceptance
     ;;
   fuzz)
     seconds=${2:-30}

@@ -177,7 +177,7 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
-QT_TOOLS = {"editdemo", "printtool"}
+QT_TOOLS = {"editdemo", "printtool", "gallery"}
 # Benchmarks that drive the window.
 QT_BENCHES = {"window_run_bench.cpp"}
 
