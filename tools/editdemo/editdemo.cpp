@@ -1,6 +1,6 @@
 // editdemo FILE [--wrap N|-1] [--numbers lines|paras] [--readonly]
 //               [--hex] [--syntax-hex] [--scheme SCHEME] [--results RESULTS.mxr]
-//               [--screenshot PNG]
+//               [--screenshot PNG] [--paint-log LOG]
 //
 // One window with the file editor control over FILE: a status line with the
 // caret's line and column (its offset in the hex view; also in the title),
@@ -11,9 +11,17 @@
 // FILE in the match editor with what a stored run found in it highlighted:
 // a Matches menu (next, previous, make and revert a replacement), undo and
 // redo buttons whose arrows list the steps, and Save through a backup.
+// --paint-log keeps LOG holding the scan's state (`scan running` or
+// `scan complete`), the line-number margin's edges (`margin LEFT RIGHT`,
+// text model only), then what a paint of the whole editor draws now, a
+// line per text: `text X,Y WIDTH clip L,T-R,B "TEXT"` (editor pixels), so
+// scripts check what a screenshot shows without reading its pixels.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <numeric>
+#include <sstream>
 #include <string>
 
 #include <QAction>
@@ -35,6 +43,7 @@
 #include "editor_controls/qt/qt_errors.h"
 #include "editor_controls/schemes/cscs_parser.h"
 #include "editor_controls/syntax/syntax_colors.h"
+#include "editor_model/canvas.h"
 #include "editor_model/caret_pos.h"
 #include "editor_model/clipboard/clipboard_ext.h"
 #include "editor_model/text/editor_text.h"
@@ -75,6 +84,22 @@ class TDemoControl final : public TVXFileEditorControl {
   bool FBackgroundScan;
 };
 
+// Records the texts a paint draws, as the paint log lists them.
+class TTextLogCanvas final : public ICanvas {
+ public:
+  std::ostringstream Log;
+  bool IsNull() const override { return false; }
+  void FillRect(const TRect&, TRgb) override {}
+  void DrawText(TPoint origin, const TRect& clip, WideStringView text, TFontStyles, TRgb, TRgb,
+                std::span<const int> advances) override {
+    const int width = std::accumulate(advances.begin(), advances.begin() + text.size(), 0);
+    Log << "text " << origin.X << ',' << origin.Y << ' ' << width << " clip " << clip.Left << ','
+        << clip.Top << '-' << clip.Right << ',' << clip.Bottom << " \"" << WideToUtf8(text)
+        << "\"\n";
+  }
+  void DrawIcon(TPoint, TIconId) override {}
+};
+
 struct TOptions {
   std::string File;
   int Wrap = 0;
@@ -85,13 +110,15 @@ struct TOptions {
   std::string Scheme;
   std::string Results;
   std::string Screenshot;
+  std::string PaintLog;
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: editdemo FILE [--wrap N|-1] [--numbers lines|paras] [--readonly]\n"
                "                     [--hex] [--syntax-hex] [--scheme SCHEME]\n"
-               "                     [--results RESULTS.mxr] [--screenshot PNG]\n");
+               "                     [--results RESULTS.mxr] [--screenshot PNG]\n"
+               "                     [--paint-log LOG]\n");
   return 2;
 }
 
@@ -119,6 +146,8 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
       options.SyntaxHex = true;
     } else if (arg == "--scheme" && i + 1 < argc) {
       options.Scheme = argv[++i];
+    } else if (arg == "--paint-log" && i + 1 < argc) {
+      options.PaintLog = argv[++i];
     } else if (arg == "--results" && i + 1 < argc) {
       options.Results = argv[++i];
     } else if (arg == "--screenshot" && i + 1 < argc) {
@@ -134,7 +163,7 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
 
 class TDemoWindow final : public QMainWindow {
  public:
-  explicit TDemoWindow(const TOptions& options) {
+  explicit TDemoWindow(const TOptions& options) : FPaintLog(options.PaintLog) {
     // Colouring scans in the foreground; plain text in the background.
     const bool backgroundScan = options.Scheme.empty();
     if (options.Results.empty()) {
@@ -287,7 +316,7 @@ class TDemoWindow final : public QMainWindow {
       if (FMatches)
         FMatches->Editor().Save();
       else
-        FEditor->Control().FileData().Save("", false);
+        FEditor->Control().SaveFile();  // with the mark the file was loaded with
       FUndo.SetSavePoint();
     } catch (const std::exception& e) {
       QMessageBox::warning(this, "editdemo", QString::fromUtf8(e.what()));
@@ -315,8 +344,26 @@ class TDemoWindow final : public QMainWindow {
     // The title too, for scripts that watch the window.
     setWindowTitle(FTitle + " [" + where + "]");
     UpdateUndoActions();
+    WritePaintLog();
   }
 
+  void WritePaintLog() {
+    if (FPaintLog.empty()) return;
+    TTextLogCanvas canvas;
+    auto* text = dynamic_cast<TVXEditorText*>(FEditor->Control().Model());
+    canvas.Log << "scan " << (text && !text->TablesComplete() ? "running" : "complete") << '\n';
+    if (text) {
+      const int left = FEditor->Control().PageRect.Left;
+      canvas.Log << "margin " << left << ' ' << left + text->MarginWidth() << '\n';
+    }
+    GuardQtEvent([&] { FEditor->Control().Paint({}, canvas); });
+    // Written whole, then renamed: a reader never sees half a log.
+    const std::string temporary = FPaintLog + ".new";
+    std::ofstream(temporary) << canvas.Log.str();
+    std::rename(temporary.c_str(), FPaintLog.c_str());
+  }
+
+  std::string FPaintLog;
   TCSCSParser FParser;
   TUndo FUndo;
   std::unique_ptr<TScandroftFileSelection> FSelection;
