@@ -29,6 +29,7 @@
 #include "editor_controls/print/qt/qt_print_device.h"
 #include "ui/print/text_printer.h"
 #include <QProgressDialog>
+#include "tools/gallery/results_shots.h"
 
 namespace scandroft {
 namespace {
@@ -205,5 +206,6 @@ int main(int argc, char** argv) {
   FavoritesMaintain();
   InfoDialogs();
   TextPrintProgress();
+  Failures += ResultsViewShots(OutDir);
   return Failures ? 1 : 0;
 }
