@@ -15,7 +15,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building needs, and what the tests need on top.
-BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev
+  libcurl4-openssl-dev libssl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
   qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils)
 # The editor demo driven on a virtual display.
@@ -95,6 +96,7 @@ case "${1:-}" in
     build build
     tools/editdemo/acceptance.sh build build/acceptance
     tools/window_shots.sh build build/acceptance
+    tools/dialog_shots.sh build build/acceptance
     tools/gallery/gallery.sh build build/acceptance
     ;;
   fuzz)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -22,6 +23,12 @@
 #include "ui/qt/history_qt.h"
 #include "ui/qt/messenger_form.h"
 #include "ui/qt/small_controls_qt.h"
+#include "ui/qt/regex_tool_form.h"
+#include "ui/qt/text_editor_form.h"
+#include "ui/qt/text_print_progress.h"
+#include "editor_controls/print/qt/qt_print_device.h"
+#include "ui/print/text_printer.h"
+#include <QProgressDialog>
 #include "tools/gallery/results_shots.h"
 
 namespace scandroft {
@@ -149,6 +156,36 @@ void FavoritesMaintain() {
   Save(files, "favorite-files-maintain");
 }
 
+// The two information dialogs of the programs that are not available here.
+void InfoDialogs() {
+  TFormZelmoraAd regexTool;
+  Save(regexTool, "regex-tool-information");
+  TFormQuillonProAd textEditor;
+  Save(textEditor, "text-editor-information");
+}
+
+// The progress window of plain-text printing, shot on the second page of a
+// long print into a PDF, then cancelled.
+void TextPrintProgress() {
+  QWidget owner;
+  owner.resize(420, 120);
+  TQtPrintDevice device;
+  device.SetOutputFile(QDir::temp().filePath("scandroft-gallery-print.pdf"));
+  TTextPrinter printer;
+  printer.Device = &device;
+  printer.OnPrintPage = [&](TTextPrinter& sender, int page, int) {
+    if (page != 2) return;
+    if (auto* progress = owner.findChild<QProgressDialog*>()) {
+      Save(*progress, "text-print-progress");
+      progress->cancel();
+    }
+    sender.AbortPrint();
+  };
+  PrintTextWithProgress(printer, std::vector<WideString>(400, u"A line of a long text."), u"gallery",
+                        &owner);
+  QFile::remove(QDir::temp().filePath("scandroft-gallery-print.pdf"));
+}
+
 }  // namespace
 }  // namespace scandroft
 
@@ -167,6 +204,8 @@ int main(int argc, char** argv) {
   FolderPicker();
   HistoryMaintain();
   FavoritesMaintain();
+  InfoDialogs();
+  TextPrintProgress();
   Failures += ResultsViewShots(OutDir);
   return Failures ? 1 : 0;
 }
