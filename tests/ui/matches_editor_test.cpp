@@ -89,8 +89,12 @@ class MatchesEditorTest : public ::testing::Test {
     Editor->FileData().GetAllBytes(Editor->FileData().Format, bytes);
     return bytes;
   }
+  // Typed through the model, as a user types: each change lands in an undo step.
   void Type(std::int64_t at, const std::u16string& text) {
-    Editor->FileData().InsertTextAt(at, text);
+    auto& model = dynamic_cast<TVXEditorText&>(*Editor->Model());
+    model.SetCaret(*model.CaretPosFromOffset(at));
+    model.SelectOffsets(false, at, at);
+    model.InsertTypedText(text);
   }
 
   TTempDir Dir;
@@ -220,6 +224,10 @@ TEST_F(MatchesEditorTest, ReplacedAndReplacementModesCorrectBothSidesOfTheirOwnT
       WriteFile(path, text);
       run.File->SetFileNode(frSource, nullptr);
       run.File->SetTargetFile(nullptr);
+      // The editor and the steps typed here point into this run's results,
+      // which end here.
+      Editor->ClearResults();
+      Undo.Clear();
     }
   }
 }
