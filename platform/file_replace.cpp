@@ -12,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
+#include "platform/unnamed_temp.h"
 
 namespace scandroft {
 
@@ -78,27 +79,60 @@ struct WriteOptions {
   bool setTimes = false;       // give the new file these times
   struct timespec times[2]{};  // access, modification
   bool noReplace = false;      // fail with EEXIST when the target exists
+  bool followLinks = true;     // write to the file a link names; else replace the link
 };
+
+// Puts a temporary output in real's place by rename(2); an unnamed one is
+// first linked under a hidden name beside it, which the rename takes away.
+void RenameTempOver(const std::string& replacement, const std::string& real, const std::string& target) {
+  std::string named;
+  try {
+    named = LinkTempHidden(replacement, real);
+  } catch (const Exception& error) {
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {target, error.Message()}));
+  }
+  if (rename(KernelPath(named).c_str(), KernelPath(real).c_str()) != 0) {
+    const int err = errno;
+    if (named != replacement) unlink(KernelPath(named).c_str());
+    WriteFailed(target, err);
+  }
+  if (named != replacement) DiscardTemp(replacement);
+}
 
 // The common core: write to a temporary file beside the real target, flush,
 // set mode bits (and times), rename. Returns false only for noReplace when
 // the target exists.
 bool WriteReplacing(const std::string& target, const std::function<void(TStream&)>& write,
                     const WriteOptions& options) {
-  const std::string real = ResolveWriteTarget(target);
+  const std::string real = options.followLinks ? ResolveWriteTarget(target) : target;
   struct stat old;
-  bool exists = stat(KernelPath(real).c_str(), &old) == 0;
+  bool exists = (options.followLinks ? stat(KernelPath(real).c_str(), &old)
+                                     : lstat(KernelPath(real).c_str(), &old)) == 0;
+  // A link standing at a name not followed is replaced like a file.
+  if (exists && !options.followLinks && S_ISLNK(old.st_mode)) exists = false;
   if (exists && !S_ISREG(old.st_mode)) WriteFailed(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
   if (exists && options.noReplace) {
     errno = EEXIST;
     return false;
   }
+  // The new content has no name until it takes the target's (a hidden one
+  // the next run sweeps where the file system has no unnamed files), so a
+  // kill leaves nothing visible behind.
   std::string tmp;
-  int fd = TryCreateBeside(real, tmp);
-  if (fd < 0) WriteFailed(target, -fd);
+  try {
+    tmp = CreateUnnamedTemp(ExtractFilePath(real), ExtractFileName(real));
+  } catch (const Exception& e) {
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {target, e.Message()}));
+  }
+  int fd = open(KernelPath(tmp).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    DiscardTemp(tmp);
+    WriteFailed(target, err);
+  }
   auto fail = [&](int err) {
     if (fd >= 0) close(fd);
-    unlink(KernelPath(tmp).c_str());
+    DiscardTemp(tmp);
     WriteFailed(target, err);
   };
   try {
@@ -106,7 +140,7 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
     write(stream);
   } catch (...) {
     close(fd);
-    unlink(KernelPath(tmp).c_str());
+    DiscardTemp(tmp);
     throw;
   }
   mode_t mode = options.keepMode ? (exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask())
@@ -121,8 +155,18 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
   int closed = close(fd);
   fd = -1;
   if (closed != 0) fail(errno);
-  const std::string kernelTmp = KernelPath(tmp), kernelReal = KernelPath(real);
-  if (options.noReplace) {
+  const std::string kernelReal = KernelPath(real);
+  if (options.noReplace && IsUnnamedTemp(tmp)) {
+    // linkat refuses a name that exists: no window between check and link.
+    const int err = LinkTempAs(tmp, real);
+    DiscardTemp(tmp);
+    if (err == EEXIST) {
+      errno = EEXIST;
+      return false;
+    }
+    if (err != 0) WriteFailed(target, err);
+  } else if (options.noReplace) {
+    const std::string kernelTmp = KernelPath(tmp);
     if (renameat2(AT_FDCWD, kernelTmp.c_str(), AT_FDCWD, kernelReal.c_str(), RENAME_NOREPLACE) != 0) {
       int err = errno;
       if (err == EINVAL || err == ENOSYS) {  // file system without it: check, then rename
@@ -141,8 +185,13 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
         fail(err);
       }
     }
-  } else if (rename(kernelTmp.c_str(), kernelReal.c_str()) != 0) {
-    fail(errno);
+  } else {
+    try {
+      RenameTempOver(tmp, real, target);
+    } catch (...) {
+      DiscardTemp(tmp);
+      throw;
+    }
   }
   SyncFolderOf(real);
   return true;
@@ -166,23 +215,6 @@ int MoveOrCopy(const std::string& source, const std::string& target, bool& sourc
   sourceLeft = !DeleteFile(source);
   deleteError = errno;
   return 0;
-}
-
-// Puts a temporary output in real's place by rename(2); an unnamed one is
-// first linked under a hidden name beside it, which the rename takes away.
-void RenameTempOver(const std::string& replacement, const std::string& real, const std::string& target) {
-  std::string named;
-  try {
-    named = LinkTempHidden(replacement, real);
-  } catch (const Exception& error) {
-    throw EWriteError(Format("Cannot write file \"%s\". %s", {target, error.Message()}));
-  }
-  if (rename(KernelPath(named).c_str(), KernelPath(real).c_str()) != 0) {
-    const int err = errno;
-    if (named != replacement) unlink(KernelPath(named).c_str());
-    WriteFailed(target, err);
-  }
-  if (named != replacement) DiscardTemp(replacement);
 }
 
 }  // namespace
@@ -307,6 +339,42 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
   options.times[1] = st.st_mtim;
   options.noReplace = failIfExists;
   return WriteReplacing(target, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
+}
+
+void KeepFileAs(const std::string& source, const std::string& dest) {
+  const std::string kernelSource = KernelPath(source), kernelDest = KernelPath(dest);
+  int err = link(kernelSource.c_str(), kernelDest.c_str()) == 0 ? 0 : errno;
+  if (err == EEXIST) {
+    // Taken over by rename, so dest is never missing; the hidden name a kill
+    // may leave is swept by the next run in that folder.
+    std::string hidden;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+      hidden = HiddenTempPath(dest);
+      err = link(kernelSource.c_str(), KernelPath(hidden).c_str()) == 0 ? 0 : errno;
+    }
+    if (err == 0) {
+      if (rename(KernelPath(hidden).c_str(), kernelDest.c_str()) != 0) err = errno;
+      // Two names of one file: rename leaves both.
+      unlink(KernelPath(hidden).c_str());
+      if (err != 0) RaiseLastOSError(err, "Cannot replace \"" + dest + "\"");
+    }
+  }
+  if (err == 0) {
+    SyncFolderOf(dest);
+    return;
+  }
+  // No hard links here (another file system, or none at all): a copy.
+  TFileStream in(source, fmOpenRead);
+  struct stat st;
+  if (fstat(in.Handle(), &st) != 0) RaiseLastOSError(errno, "Cannot read \"" + source + "\"");
+  WriteOptions options;
+  options.keepMode = false;
+  options.mode = st.st_mode & 0777;
+  options.setTimes = true;
+  options.times[0] = st.st_atim;
+  options.times[1] = st.st_mtim;
+  options.followLinks = false;
+  WriteReplacing(dest, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
 }
 
 void MoveFile(const std::string& source, const std::string& target) {

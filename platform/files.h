@@ -208,6 +208,12 @@ bool SyncFolder(const std::string& folder);
 // atomically. Returns false (errno set) when target exists and
 // failIfExists; raises on every other failure.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// Makes dest a file with source's content, atomically and through no
+// visible temporary name: a hard link where the file system allows (same
+// file, same date), else a copy with source's date and mode bits. A link
+// standing at dest is replaced, not followed; an older dest is replaced
+// whole. Raises EOSError / EWriteError / EFOpenError naming the file.
+void KeepFileAs(const std::string& source, const std::string& dest);
 // Moves a file onto target (links followed, so a link stays a link): a
 // rename on one file system, else copy (atomically, with its date) and then
 // delete the source. Raises on failure; the source is deleted only once the

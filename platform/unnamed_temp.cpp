@@ -115,6 +115,15 @@ bool IsHiddenTempName(const std::string& name) { return HiddenMaker(name) != 0; 
 
 bool IsUnnamedTemp(const std::string& path) { return UnnamedFd(path) >= 0; }
 
+std::string HiddenTempPath(const std::string& target) {
+  return ExtractFilePath(target) + HiddenName(ExtractFileName(target));
+}
+
+int LinkTempAs(const std::string& temp, const std::string& path) {
+  const int fd = UnnamedFd(temp);
+  return fd < 0 ? EBADF : LinkUnnamed(fd, path);
+}
+
 void DiscardTemp(const std::string& path) {
   const int fd = UnnamedFd(path);
   if (fd < 0) {

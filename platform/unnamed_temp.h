@@ -11,5 +11,12 @@ void UseUnnamedTemps(bool use);
 // Whether a folder entry's name has the form of a hidden temporary output
 // (".<name>.Scandroft~Temp~<pid>~<random>"): never searched, only swept.
 bool IsHiddenTempName(const std::string& name);
+// A fresh hidden temporary name beside target, of the form above (not
+// created): for a name that must exist for a moment, such as a link.
+std::string HiddenTempPath(const std::string& target);
+// Gives the unnamed temp (CreateUnnamedTemp) the name path, which must not
+// exist; 0, or the errno (EEXIST when something stands there). The temp
+// stays held: DiscardTemp it afterwards.
+int LinkTempAs(const std::string& temp, const std::string& path);
 
 }  // namespace scandroft

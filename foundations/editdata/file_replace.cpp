@@ -12,20 +12,7 @@ namespace {
 // Keeps the current version of target as backupName (replacing an older
 // one): a hard link where the file system allows, else a copy.
 void KeepBackup(const std::string& target, const std::string& backupName) {
-  const std::string backup = ResolveWriteTarget(backupName);
-  std::string linkName;
-  ::close(CreateTempFileBeside(backup, linkName));
-  DeleteFile(linkName);
-  if (!CreateHardLink(target, linkName)) {
-    CopyFile(target, backup, false);
-    return;
-  }
-  try {
-    MoveFile(linkName, backup);
-  } catch (...) {
-    DeleteFile(linkName);
-    throw;
-  }
+  KeepFileAs(target, ResolveWriteTarget(backupName));
 }
 
 }  // namespace

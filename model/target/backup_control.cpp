@@ -32,20 +32,10 @@ std::string TildeName(const std::string& name) {
 
 // Makes backup a file with target's content: a hard link where the file
 // system allows (same inode, same date), else a copy with target's date.
-// Either way it appears under its name by rename, so an older backup is
-// replaced whole and a link planted at that name is replaced, not followed.
+// Either way an older backup is replaced whole and a link planted at that
+// name is replaced, not followed.
 void KeepCopy(const std::string& target, const std::string& backup) {
-  const std::string source = ResolveWriteTarget(target);
-  std::string fresh;
-  ::close(CreateTempFileBeside(backup, fresh));
-  DeleteFile(fresh);
-  if (!CreateHardLink(source, fresh) && !CopyFile(source, fresh, true))
-    RaiseLastOSError(errno, "Cannot copy \"" + target + "\"");
-  if (!RenameFile(fresh, backup)) {
-    const int error = errno;
-    DeleteFile(fresh);
-    RaiseLastOSError(error, "Cannot rename \"" + fresh + "\"");
-  }
+  KeepFileAs(ResolveWriteTarget(target), backup);
 }
 
 TLocationKind LocationKind(TBackupDest dest) {

@@ -3,10 +3,14 @@
 // killed process left under a hidden name swept by the next one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 
 #include "platform/exceptions.h"
@@ -143,4 +147,124 @@ TEST(UnnamedTemp, HiddenNameWhereUnnamedFilesAreRefused) {
   EXPECT_EQ(KeepTemp(failed, dir / "d.txt"), dir / "d.txt.Scandroft~Temp~1");
   EXPECT_EQ(ReadFile(dir / "d.txt.Scandroft~Temp~1"), "kept");
   EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"d.txt", "d.txt.Scandroft~Temp~1"}));
+}
+
+namespace {
+
+// Names in folder other than the given ones.
+std::string Strays(const std::string& folder, const std::set<std::string>& known) {
+  std::string strays;
+  for (const std::string& name : Names(folder))
+    if (!known.count(name)) strays += name + " ";
+  return strays;
+}
+
+}  // namespace
+
+TEST(UnnamedTemp, AtomicWritesAndCopiesShowNoNameWhileWrittenAndLeaveNoneWhenKilled) {
+  // Each case runs in a child killed in the middle of writing: a save is
+  // killed from its writer, after reporting what it saw of the folder; a
+  // copy by the file-size limit (SIGXFSZ) halfway through its output.
+  struct {
+    const char* What;
+    bool Unnamed;
+    bool Exists;
+    bool Copy;
+  } cases[] = {
+      {"save over a file", true, true, false},
+      {"save of a new file", true, false, false},
+      {"copy over a file", true, true, true},
+      {"copy to a new name", true, false, true},
+      {"save where unnamed files are refused", false, true, false},
+      {"copy where unnamed files are refused", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    test::TTempDir dir;
+    WriteFile(dir / "src", std::string(1 << 16, 's'));
+    if (c.Exists) WriteFile(dir / "t", "old");
+    const std::set<std::string> before = Names(dir.Path());
+    int seen[2];
+    ASSERT_EQ(pipe(seen), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(seen[0]);
+      UseUnnamedTemps(c.Unnamed);
+      try {
+        if (c.Copy) {
+          const rlimit none{0, 0}, small{4096, 4096};
+          setrlimit(RLIMIT_CORE, &none);
+          close(seen[1]);
+          setrlimit(RLIMIT_FSIZE, &small);
+          CopyFile(dir / "src", dir / "t", false);
+        } else {
+          AtomicWriteFile(dir / "t", [&](TStream& out) {
+            out.WriteBuffer("half", 4);
+            std::string strays = Strays(dir.Path(), before);
+            if (strays.empty()) strays = "-";
+            (void)!write(seen[1], strays.data(), strays.size());
+            close(seen[1]);
+            raise(SIGKILL);
+          });
+        }
+      } catch (...) {
+      }
+      _exit(1);
+    }
+    close(seen[1]);
+    char buffer[512];
+    const ssize_t got = read(seen[0], buffer, sizeof buffer);
+    close(seen[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == (c.Copy ? SIGXFSZ : SIGKILL)) << status;
+    if (!c.Copy) {
+      ASSERT_GT(got, 0);
+      const std::string strays(buffer, static_cast<std::size_t>(got));
+      EXPECT_TRUE(c.Unnamed ? strays == "-" : strays.find(".t.Scandroft~Temp~") == 0) << strays;
+    }
+    // The old file stands whole; a hidden leftover goes with the next sweep.
+    if (c.Exists) {
+      EXPECT_EQ(ReadFile(dir / "t"), "old");
+    }
+    if (c.Unnamed) {
+      EXPECT_EQ(Strays(dir.Path(), before), "");
+    }
+    RemoveStaleTemps(dir.Path());
+    EXPECT_EQ(Strays(dir.Path(), before), "");
+  }
+}
+
+TEST(UnnamedTemp, KeptFileReplacesAnOlderOneOrALinkThroughNoVisibleName) {
+  test::TTempDir dir;
+  WriteFile(dir / "a.txt", "current");
+  const struct {
+    const char* What;
+    std::function<void()> Plant;
+  } cases[] = {
+      {"no older backup", [] {}},
+      {"an older backup", [&] { WriteFile(dir / "a.bak", "older"); }},
+      {"a link planted at the backup's name", [&] {
+         WriteFile(dir / "elsewhere", "someone's");
+         ASSERT_EQ(symlink("elsewhere", (dir / "a.bak").c_str()), 0);
+       }},
+      {"the same file already", [&] { ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "a.bak").c_str()), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Plant();
+    KeepFileAs(dir / "a.txt", dir / "a.bak");
+    struct stat file, backup;
+    ASSERT_EQ(stat((dir / "a.txt").c_str(), &file), 0);
+    ASSERT_EQ(lstat((dir / "a.bak").c_str(), &backup), 0);
+    EXPECT_EQ(file.st_ino, backup.st_ino);
+    EXPECT_EQ(ReadFile(dir / "a.bak"), "current");
+    std::set<std::string> expected{"a.txt", "a.bak"};
+    if (FileExists(dir / "elsewhere")) {
+      EXPECT_EQ(ReadFile(dir / "elsewhere"), "someone's");
+      expected.insert("elsewhere");
+    }
+    EXPECT_EQ(Names(dir.Path()), expected);
+    DeleteFile(dir / "a.bak");
+  }
 }
