@@ -7,6 +7,7 @@
 
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_journal.h"
+#include "model/undo/undo_run_record.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -62,7 +63,11 @@ bool IsFinal(UndoStatusAction status) {
 TUndoAction& AddActionFromStream(TScandroftUndo& history, TStream& stream) {
   std::unique_ptr<TScandroftUndo> received = TScandroftUndo::CreateFromStream("", stream);
   if (received->Count() == 0) throw EScandroftUndo("The undo record holds no action.");
-  TUndoAction& action = history.AddAction(received->ExtractAction(0));
+  return AddReceivedAction(history, received->ExtractAction(0));
+}
+
+TUndoAction& AddReceivedAction(TScandroftUndo& history, std::unique_ptr<TUndoAction> received) {
+  TUndoAction& action = history.AddAction(std::move(received));
   // The record says how the files stood when they were written; what
   // happened to them since is for the status thread to find, which also
   // puts them under watch.
@@ -134,6 +139,25 @@ void SaveAddedAction(TManagedUndoHistory& history, const TUndoAction& action,
     return;
   }
   WriteHistory(fileName, [&] { AppendUndoAction(fileName, action); });
+}
+
+bool TakeKilledRuns(TManagedUndoHistory& history, const std::string& fileName) {
+  bool taken = false;
+  try {
+    TakeRunRecords(fileName, [&](std::unique_ptr<TUndoAction> action) {
+      TUndoAction& added = AddReceivedAction(history, std::move(action));
+      try {
+        SaveAddedAction(history, added, fileName);
+      } catch (...) {
+        history.ExtractAction(FindActionIndex(history, added.Id));
+        throw;
+      }
+      taken = true;
+    });
+  } catch (const Exception&) {
+    // Left on disk; the next opening tries again.
+  }
+  return taken;
 }
 
 void RemoveStaleSaveTemps(const std::string& fileName) {

@@ -54,6 +54,14 @@ class TManagedUndoHistory : public TScandroftUndo {
 // checked (and so watched) like those of a loaded history. Raises the
 // reader's errors, and EScandroftUndo for a file without actions.
 TUndoAction& AddActionFromStream(TScandroftUndo& history, TStream& stream);
+// The same for an action already read.
+TUndoAction& AddReceivedAction(TScandroftUndo& history, std::unique_ptr<TUndoAction> action);
+
+// Takes the records that killed runs left beside the history file into the
+// history and its file, each as the newest action, so what they changed
+// can be undone; true when one was taken. A record that cannot be saved
+// stays for the next time. Under the history's lock.
+bool TakeKilledRuns(TManagedUndoHistory& history, const std::string& fileName);
 
 // Removes the actions that can no longer be undone (no, alldeleted,
 // allundone), as their statuses stand; true when one went.

@@ -374,6 +374,10 @@ void TUndoManager::SelectHistory(TInstance& instance, const std::string& fileNam
   instance.FileName = fileName;
   instance.CanonicalName = canonical;
   (void)created;
+  {
+    std::lock_guard<std::recursive_mutex> guard(history->Lock());
+    if (TakeKilledRuns(*history, fileName)) MarkHistoryChanged(*history);
+  }
   // A window shows the whole history, kept current by its status thread.
   if (!instance.RecordsOnly) LoadWhole(instance);
 }

@@ -22,6 +22,7 @@
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_protocol.h"
+#include "model/undo/undo_run_record.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -57,7 +58,8 @@ class TBatchRun {
   bool TakeSelection();
   bool ValidateSelection();
   int RunAction(TExecutionMode mode);
-  bool RecordUndo(std::unique_ptr<TUndoAction> record);
+  // kept: the record is in the history or in a file beside it.
+  bool RecordUndo(std::unique_ptr<TUndoAction> record, bool& kept);
   bool Save(const TScandroftFileSelection& selection, TScandroftResults& results);
 
   TScandroftCommandLine FLine;
@@ -178,6 +180,7 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   TScandroftConverter converter;
   TScandroftCore core;
   core.Converter = &converter;
+  core.UndoHistoryFile = FHistoryFile;
   core.KeepConvertedTexts = false;
   try {
     core.SetAction(*FAction);
@@ -215,7 +218,14 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   }
   const TResultsSummary summary = SummarizeResults(results);
   if (summary.Errors > 0) status = 1;
-  if (outcome.UndoRecord && !RecordUndo(std::move(outcome.UndoRecord))) status = 1;
+  if (outcome.UndoRecord) {
+    bool kept = false;
+    if (!RecordUndo(std::move(outcome.UndoRecord), kept)) status = 1;
+    // Kept elsewhere, the record on disk goes; lost, it waits to be taken in.
+    if (kept && outcome.RunRecord) outcome.RunRecord->Remove();
+  } else if (outcome.RunRecord) {
+    outcome.RunRecord->Remove();  // no file was changed after all
+  }
   if (!FLine.SaveFile.empty() && !Save(*outcome.FileSelection, *outcome.Results)) status = 1;
   std::printf("%s\n", SummaryLine(summary).c_str());
   std::fflush(stdout);
@@ -225,7 +235,8 @@ int TBatchRun::RunAction(TExecutionMode mode) {
 // The manager, started now, takes the record; when it refuses, or cannot
 // be reached after one wait, the record goes to a new history file beside
 // the chosen one.
-bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record) {
+bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record, bool& kept) {
+  kept = false;
   try {
     // Only a run that changed files starts the manager.
     if (!FUndoClient) {
@@ -241,11 +252,12 @@ bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record) {
     }
     if (FUndoClient->WaitUntilReady()) {
       std::unique_ptr<TMemoryStream> refused = FUndoClient->AddUndoRecord(std::move(record));
-      if (!refused) return true;
+      if (!refused) return kept = true;
       record = ReadRefusedRecord(FHistoryFile, *refused);
     }
     if (!record) throw Exception("the undo record was lost");
     const std::string saved = SaveRecordBeside(FHistoryFile, std::move(record));
+    kept = true;
     Tell("Undo history", "The undo manager did not take the action's undo record; it was saved to " +
                              saved + ".", 5);
   } catch (const Exception& e) {

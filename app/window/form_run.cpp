@@ -17,6 +17,7 @@
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
 #include "model/undo/undo_action.h"
+#include "model/undo/undo_run_record.h"
 #include "platform/exceptions.h"
 
 namespace scandroft {
@@ -48,6 +49,7 @@ void TFormScandroft::ExecuteAction(TExecutionMode mode) {
   FrameUndo->ConnectUndoManager(true);
   // Closed while it waited for the undo manager.
   if (FCloseWhenIdle) return;
+  FCore->UndoHistoryFile = FrameUndo->HistoryFileName();
   try {
     FCore->Prepare();
   } catch (const Exception& e) {
@@ -84,8 +86,15 @@ void TFormScandroft::ActionFinished(TRunOutcome outcome) {
                                  *FCore->Action);
     FrameEditor->SetResults(FrameResults->FileSelection(), FrameResults->Results());
   });
+  bool kept = !outcome.UndoRecord;
   if (outcome.UndoRecord)
-    RunGuarded([&] { FrameUndo->AddActionToHistory(std::move(outcome.UndoRecord)); });
+    RunGuarded([&] {
+      FrameUndo->AddActionToHistory(std::move(outcome.UndoRecord));
+      kept = true;
+    });
+  // Kept, the record the run wrote as it went goes; lost, it waits for the
+  // history's next opening.
+  if (kept && outcome.RunRecord) outcome.RunRecord->Remove();
   SaveCommandLineResults();
 }
 

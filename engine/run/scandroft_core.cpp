@@ -8,6 +8,7 @@
 #include "model/target/backup_control.h"
 #include "model/target/target_control.h"
 #include "model/undo/undo_action.h"
+#include "model/undo/undo_run_record.h"
 #include "platform/exceptions.h"
 #include "ui/prefs/prefs.h"
 
@@ -119,6 +120,7 @@ void TScandroftCore::Prepare() {
   if (SectionMatcher) SectionMatcher->FinishCompile();
   CompileContext.EndPrepare();
   UndoRecord.reset();
+  RunRecord.reset();
   Results = std::make_unique<TScandroftResults>();
   Results->SetAction(a);
 }
@@ -240,6 +242,7 @@ void TScandroftCore::DoFinish() {
   outcome.FileSelection = std::move(FileSelection);
   outcome.Results = std::move(Results);
   outcome.UndoRecord = std::move(UndoRecord);
+  outcome.RunRecord = std::move(RunRecord);
   outcome.Aborted = aborted;
   if (ActionFinished) ActionFinished(std::move(outcome));
 }

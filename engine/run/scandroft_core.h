@@ -31,6 +31,7 @@ class TScandroftResults;
 class TScandroftThread;
 class TTargetControl;
 class TUndoAction;
+class TUndoRunRecord;
 
 // What a run leaves behind; its receiver owns it.
 struct TRunOutcome {
@@ -41,6 +42,10 @@ struct TRunOutcome {
   std::unique_ptr<TScandroftFileSelection> FileSelection;  // with the result counts
   std::unique_ptr<TScandroftResults> Results;
   std::unique_ptr<TUndoAction> UndoRecord;  // nil when nothing was written
+  // The same record as the run wrote it on disk (nil without a history
+  // file): Remove() it once UndoRecord is kept; left, it is taken into the
+  // history when that is next opened.
+  std::unique_ptr<TUndoRunRecord> RunRecord;
   bool Aborted = false;
 };
 
@@ -73,6 +78,10 @@ class TScandroftCore {
   std::unique_ptr<TScandroftFileSelection> FileSelection;
   std::unique_ptr<TScandroftResults> Results;
   std::unique_ptr<TUndoAction> UndoRecord;  // made by the worker on its first write
+  // Where the undo history lies: set, the run keeps its record beside it
+  // as it goes (TUndoRunRecord), so a killed run's changes can be undone.
+  std::string UndoHistoryFile;
+  std::unique_ptr<TUndoRunRecord> RunRecord;  // made by the worker on its first write
   // When the run began: the undo record's date, so that whatever the run
   // made (a backup archive) is known as made after it.
   TDateTime RunStart = 0;

@@ -20,6 +20,7 @@
 
 #include "foundations/editdata/editor_data.h"
 #include "model/types/enums.h"
+#include "model/undo/undo_action.h"
 #include "platform/datetime.h"
 #include "platform/threads.h"
 
@@ -147,6 +148,11 @@ class TScandroftThread : public TThread {
   TFSFile* NodeFor(const std::string& path);
   void RecordTargetUndo(const std::string& sourceFile);
   void RecordUndo(const std::string& sourceFile);
+  // Appends files to the run's record on disk (made on the first call);
+  // with sync, they are on disk before it returns.
+  void WriteRunRecord(const std::vector<TUndoFileRecord>& files, bool sync, bool pending = false);
+  void RecordBackupsAhead();
+  void RecordPendingAhead();
   void PlaceArchiveMembers();
   bool DeleteFile(const std::string& path, std::string& message);
   bool DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message);
@@ -267,6 +273,10 @@ class TScandroftThread : public TThread {
     TDateTime BackupDate = 0;
   };
   std::vector<TPendingPlacement> FPending;
+  // A batch's files went to the run's record before their renames.
+  bool FRecordedAhead = false;
+  // The run's record on disk could not be written: the run goes on without.
+  bool FRunRecordFailed = false;
   std::int64_t FPendingBytes = 0;
   std::unique_ptr<TTempOutput> FClosedOutput;  // the current file's, deferred
 };

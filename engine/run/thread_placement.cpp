@@ -106,6 +106,7 @@ void TScandroftThread::PlacePending() {
     TPendingPlacement& p = FPending[i];
     p.Error = ErrorOf([&] { p.Output->Flush(); });
   });
+  RecordBackupsAhead();
   std::set<std::string> backupFolders;
   for (TPendingPlacement& p : FPending) {
     if (CheckAndBackUp(p) && FBackupMadeNow && FBackupName.find("::") == std::string::npos)
@@ -113,6 +114,7 @@ void TScandroftThread::PlacePending() {
   }
   // No target is replaced before every backup of the batch is on disk.
   for (const std::string& folder : backupFolders) SyncFolder(folder);
+  RecordPendingAhead();
   RenamePending();
   std::set<std::string> targetFolders;
   TTargetControl& target = *Core.TargetControl;
@@ -132,11 +134,37 @@ void TScandroftThread::PlacePending() {
     p.Temp.clear();
   }
   for (const std::string& folder : targetFolders) SyncFolder(folder);
+  FRecordedAhead = false;
   FPending.clear();
   FPendingBytes = 0;
   FResultsFile = nullptr;
   FFileNode = nullptr;
   FSourceKnown = false;
+}
+
+// The batch's files go to the run's record, synced, before the first
+// rename: a kill during the renames leaves none changed without its record.
+// Each records the new content's size and date, which its target takes.
+void TScandroftThread::RecordPendingAhead() {
+  std::vector<TUndoFileRecord> files;
+  for (const TPendingPlacement& p : FPending) {
+    if (!p.Ready) continue;
+    TUndoFileRecord record;
+    record.TargetFile = p.Target;
+    record.BackupFile = p.BackupName;
+    record.BackupAge = p.BackupDate;
+    record.BackupSize = p.BackupSize;
+    record.BackupNeeded = p.BackupNeeded;
+    record.Hexadecimal = p.Binary;
+    TFileInfo info;
+    if (GetFileInfo(p.Output->FileName(), info)) {
+      record.TargetSize = info.Size;
+      record.TargetAge = info.ModTime;
+    }
+    files.push_back(std::move(record));
+  }
+  WriteRunRecord(files, true);
+  FRecordedAhead = !Core.UndoHistoryFile.empty();
 }
 
 bool TScandroftThread::CheckAndBackUp(TPendingPlacement& p) {

@@ -19,6 +19,7 @@
 #include "model/target/backup_control.h"
 #include "model/target/target_control.h"
 #include "model/undo/undo_action.h"
+#include "model/undo/undo_run_record.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/trash.h"
@@ -58,6 +59,24 @@ TFSFile* TScandroftThread::NodeFor(const std::string& path) {
   } catch (const Exception&) {
     return nullptr;
   }
+}
+
+// The backups a batch is about to make, where their names are fixed, go to
+// the run's record first: a kill among them leaves none unknown.
+void TScandroftThread::RecordBackupsAhead() {
+  if (Core.UndoHistoryFile.empty() || !Core.BackupControl || !FixedBackupName(Core.BackupControl->BackupType()))
+    return;
+  std::vector<TUndoFileRecord> files;
+  for (TPendingPlacement& p : FPending) {
+    if (!p.Error.empty()) continue;
+    RestorePending(p);
+    if (!Core.TargetControl->FileExists()) continue;
+    TUndoFileRecord record;
+    record.TargetFile = p.Target;
+    Core.BackupControl->MakeBackupName(*Core.TargetControl, record.BackupFile);
+    if (record.BackupFile.find("::") == std::string::npos) files.push_back(std::move(record));
+  }
+  WriteRunRecord(files, true, true);
 }
 
 bool TScandroftThread::MakeBackup() {
@@ -217,6 +236,22 @@ void TScandroftThread::RecordUndo(const std::string& sourceFile) {
   record.BackupNeeded = FBackupNeeded;
   record.Hexadecimal = FBinary;
   Core.UndoRecord->AddFile(record);
+  if (!FRecordedAhead) WriteRunRecord({record}, false);
+}
+
+void TScandroftThread::WriteRunRecord(const std::vector<TUndoFileRecord>& files, bool sync, bool pending) {
+  if (Core.UndoHistoryFile.empty() || FRunRecordFailed || files.empty()) return;
+  try {
+    if (!Core.RunRecord) {
+      TUndoAction header(Core.FileSelection.get(), Core.Action.get());
+      if (Core.RunStart > 0) header.Date = Core.RunStart;
+      Core.RunRecord = std::make_unique<TUndoRunRecord>(Core.UndoHistoryFile, header);
+    }
+    Core.RunRecord->Add(files, sync, pending);
+  } catch (const Exception&) {
+    // Only a kill needs it; the record handed over at the end stays whole.
+    FRunRecordFailed = true;
+  }
 }
 
 void TScandroftThread::WriteFileTarget() {

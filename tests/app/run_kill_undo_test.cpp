@@ -1,0 +1,228 @@
+// A replace over many files killed outright (SIGKILL) at many moments:
+// afterwards no temporary output is visible, every file is its old self or
+// its new self with its backup, and the record the run wrote as it went is
+// taken into the history by the built undo manager, whose undo gives back
+// every original byte for byte.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/run/scandroft_core.h"
+#include "model/undo/undo_run_record.h"
+#include "tests/engine/run/run_support.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
+
+namespace scandroft::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 600;
+
+std::string Name(int i) { return "d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".txt"; }
+std::string Old(int i) { return "line cat " + std::to_string(i) + "\ncat again\n"; }
+std::string New(int i) { return "line dog " + std::to_string(i) + "\ndog again\n"; }
+
+struct TClientRun {
+  int Status = -1;
+  std::string Out;
+};
+
+class KilledRunUndo : public TRunTest {
+ protected:
+  KilledRunUndo() {
+    SetLiteral(Action, atReplace, "cat", "dog");
+    Action.TargetType = ttSame;
+    Action.BackupType = btSingleBak;
+    fs::create_directories(Home / "history");
+  }
+
+  std::string History() const { return Home / "history/undo.mxu"; }
+
+  void Reset() {
+    for (int i = 0; i < kFiles; ++i) {
+      Put(Name(i), Old(i));
+      fs::remove(Dir / Name(i) + ".bak");
+    }
+    for (const auto& entry : fs::directory_iterator(Home / "history")) fs::remove(entry.path());
+  }
+
+  // Runs the replace in a child that dies as file killAt (1-based) starts,
+  // or is killed after delay; neither: it runs to its end. Its status.
+  int RunKilled(int killAt, std::chrono::microseconds delay = {}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      Core.UndoHistoryFile = History();
+      int started = 0;
+      Core.OnProgressSearch = [&](const std::string&, std::int64_t) {
+        if (++started == killAt) raise(SIGKILL);
+      };
+      // The record is never handed over: like a kill just before that.
+      Run(emExecute);
+      _exit(0);
+    }
+    if (delay.count() > 0) {
+      std::this_thread::sleep_for(delay);
+      kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  }
+
+  TClientRun UndoClient(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{UNDOCLIENT_PATH, "--manager", MANAGER_PATH, "--history", History()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const std::string out = Home / "client.log";
+    const std::string home = Home.Path();
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("HOME", home.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      std::vector<char*> argv;
+      for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};
+  }
+
+  // What is wrong with the tree: stray names, and files neither old nor
+  // new with their backup. Counts the new ones.
+  std::string Faults(int& changed) const {
+    std::string faults;
+    changed = 0;
+    std::set<std::string> expected;
+    for (int i = 0; i < kFiles; ++i) expected.insert(Dir / Name(i));
+    for (const auto& entry : fs::recursive_directory_iterator(Dir.Path())) {
+      if (entry.is_directory()) continue;
+      std::string path = entry.path().string();
+      if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bak") == 0) path.resize(path.size() - 4);
+      if (!expected.count(path)) faults += "stray " + entry.path().string() + "\n";
+    }
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string path = Dir / Name(i);
+      const std::string now = ReadFile(path);
+      const bool hasBackup = fs::exists(path + ".bak");
+      if (hasBackup && ReadFile(path + ".bak") != Old(i)) faults += "bad backup " + path + "\n";
+      if (now == New(i)) {
+        ++changed;
+        if (!hasBackup) faults += "changed without backup " + path + "\n";
+      } else if (now != Old(i)) {
+        faults += "neither old nor new " + path + "\n";
+      }
+    }
+    return faults;
+  }
+
+  // Files not back to their old bytes, and names that should not be there.
+  std::string NotUndone() const {
+    std::string faults;
+    std::size_t names = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Dir.Path()))
+      if (!entry.is_directory()) ++names;
+    if (names != kFiles) faults += std::to_string(names) + " names\n";
+    for (int i = 0; i < kFiles; ++i)
+      if (ReadFile(Dir / Name(i)) != Old(i)) faults += "not undone " + Name(i) + "\n";
+    return faults;
+  }
+
+  std::string RunRecords() const {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(Home / "history")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".run~") != std::string::npos) names += name + " ";
+    }
+    return names;
+  }
+
+  TTempDir Home;
+};
+
+TEST_F(KilledRunUndo, KilledAtEachMomentTheRecordWrittenSoFarUndoesEveryChange) {
+  // A run to its end whose record was never handed over gives the length
+  // of a run for the kills timed from outside.
+  Reset();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WIFEXITED(RunKilled(0)));
+  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  // Kills as a file starts, around the batches of 64 files put in place
+  // together, and kills from outside at fractions of the run, which land
+  // anywhere, also between a batch's renames.
+  struct TMoment {
+    int KillAt;
+    double Fraction;
+  };
+  std::vector<TMoment> moments = {{0, 0}};  // the whole run first
+  for (const int at : {2, 64, 65, 66, 129, 200, 257, 300, 385, 449, 513, 577, 600})
+    moments.push_back({at, 0});
+  for (const double fraction : {0.15, 0.3, 0.45, 0.6, 0.7, 0.8, 0.9}) moments.push_back({0, fraction});
+  for (const TMoment& moment : moments) {
+    SCOPED_TRACE("killed at file " + std::to_string(moment.KillAt) + ", at " +
+                 std::to_string(moment.Fraction) + " of the run");
+    if (moment.KillAt != 0 || moment.Fraction != 0) {
+      Reset();
+      const int status = RunKilled(moment.KillAt, std::chrono::microseconds(static_cast<std::int64_t>(
+                                                      length.count() * moment.Fraction)));
+      if (moment.KillAt > 0) {
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      }
+    }
+    int changed = 0;
+    EXPECT_EQ(Faults(changed), "");
+    EXPECT_EQ(Leftovers(), "");
+    if (moment.KillAt == 2) {
+      EXPECT_EQ(changed, 0);
+    } else if (moment.KillAt == 0 && moment.Fraction == 0) {
+      EXPECT_EQ(changed, kFiles);
+    }
+    if (changed == 0 && RunRecords().empty()) continue;
+    EXPECT_NE(RunRecords(), "");
+    // The manager takes the record in as it opens the history.
+    const TClientRun query = UndoClient({"query"});
+    ASSERT_EQ(query.Status, 0) << query.Out;
+    ASSERT_EQ(query.Out.rfind("1 ", 0), 0u) << query.Out;
+    EXPECT_EQ(RunRecords(), "");
+    const TClientRun undo = UndoClient({"undo", "1"});
+    EXPECT_EQ(undo.Status, 0) << undo.Out;
+    EXPECT_EQ(NotUndone(), "") << undo.Out;
+  }
+}
+
+TEST_F(KilledRunUndo, ARecordHandedOverOrOfARunStillGoingIsNotTakenIn) {
+  Reset();
+  // A run whose record went into the history removes the one on disk.
+  {
+    TRunOutcome outcome;
+    Core.UndoHistoryFile = History();
+    outcome = Run(emExecute);
+    ASSERT_TRUE(outcome.RunRecord);
+    EXPECT_NE(RunRecords(), "");
+    // Still held by its run: the manager leaves it alone.
+    const TClientRun query = UndoClient({"query"});
+    EXPECT_EQ(query.Status, 0) << query.Out;
+    EXPECT_EQ(query.Out.find("1 "), std::string::npos) << query.Out;
+    outcome.RunRecord->Remove();
+  }
+  EXPECT_EQ(RunRecords(), "");
+}
+
+}  // namespace
+}  // namespace scandroft::test
