@@ -73,6 +73,7 @@ void TScandroftThread::RecordBackupsAhead() {
     if (!Core.TargetControl->FileExists()) continue;
     TUndoFileRecord record;
     record.TargetFile = p.Target;
+    record.BackupNeeded = true;
     Core.BackupControl->MakeBackupName(*Core.TargetControl, record.BackupFile);
     if (record.BackupFile.find("::") == std::string::npos) files.push_back(std::move(record));
   }

@@ -134,10 +134,11 @@ class KilledRunUndo : public TRunTest {
   // Files not back to their old bytes, and names that should not be there.
   std::string NotUndone() const {
     std::string faults;
-    std::size_t names = 0;
+    std::set<std::string> expected;
+    for (int i = 0; i < kFiles; ++i) expected.insert(Dir / Name(i));
     for (const auto& entry : fs::recursive_directory_iterator(Dir.Path()))
-      if (!entry.is_directory()) ++names;
-    if (names != kFiles) faults += std::to_string(names) + " names\n";
+      if (!entry.is_directory() && !expected.count(entry.path().string()))
+        faults += "stray " + entry.path().string() + "\n";
     for (int i = 0; i < kFiles; ++i)
       if (ReadFile(Dir / Name(i)) != Old(i)) faults += "not undone " + Name(i) + "\n";
     return faults;
