@@ -363,6 +363,8 @@ void KeepFileAs(const std::string& source, const std::string& dest) {
     SyncFolderOf(dest);
     return;
   }
+  if (err != EXDEV && err != EPERM && err != EMLINK && err != EOPNOTSUPP)
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {dest, SysErrorMessage(err)}));
   // No hard links here (another file system, or none at all): a copy.
   TFileStream in(source, fmOpenRead);
   struct stat st;
