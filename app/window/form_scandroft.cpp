@@ -98,6 +98,11 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   FrameEditor->OnSaveUndo = [this](std::unique_ptr<TUndoAction> record) {
     FrameUndo->AddEditorSave(std::move(record));
   };
+  try {
+    FClassWindow = std::make_unique<TMessageWindow>([](TMessage&) {}, kMainWindowClass);
+  } catch (const Exception&) {
+    // Without a message folder other copies cannot see us; nothing else needs it.
+  }
   resize(1180, 760);
   UpdateCommands();
 }
