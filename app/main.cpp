@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "platform/batch_memory.h"
 #include "platform/environment.h"
+#include "ui/prefs/installed_schemes.h"
 #include "ui/ui.h"
 
 namespace {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   scandroft::InitFoundations();
   scandroft::InitModel();
   scandroft::InitUi();
+  scandroft::PrepareSchemeFolder();
   if (scandroft::StartsBatchRun(arguments, scandroft::NoDisplay())) {
     // A batch run walks many files and exits: it takes the batch heap. A
     // window's threads keep their own arenas.

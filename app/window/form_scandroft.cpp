@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -159,6 +160,12 @@ void TFormScandroft::BuildDesignedLayout() {
 }
 
 void TFormScandroft::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  ActionExit = file->addAction("E&xit");
+  ActionExit->setObjectName("ActionExit");
+  ActionExit->setShortcut(QKeySequence("Ctrl+Q"));
+  ActionExit->setStatusTip("Exit|Closes Scandroft.");
+  connect(ActionExit, &QAction::triggered, this, [this] { close(); });
   QMenu* view = menuBar()->addMenu("&View");
   view->addActions({ActionViewFileSelector, ActionViewAction, ActionViewLibrary, ActionViewResults,
                     ActionViewEditor, ActionViewUndo, ActionViewAssistant});

@@ -119,6 +119,7 @@ class TFormScandroft : public QMainWindow {
   QAction* ActionViewEditor = nullptr;
   QAction* ActionViewUndo = nullptr;
   QAction* ActionViewAssistant = nullptr;
+  QAction* ActionExit = nullptr;
 
  protected:
   bool event(QEvent* event) override;
