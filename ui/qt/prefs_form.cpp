@@ -438,7 +438,7 @@ void TFormScandroftPrefs::ApplySamples() {
   // Fonts, carets and switches changed elsewhere show on the page shown.
   const TScandroftPrefs& w = FModel.WorkPrefs();
   QWidget* page = Pages->currentWidget();
-  if (page == SheetFileSel) w.ApplyToRegexEditor(EditPermanentExclusion->Control());
+  if (page == SheetOperation) w.ApplyToRegexEditor(EditPermanentExclusion->Control());
   if (page == SheetColorRegex) RefreshSample(FModel.RegexPage());
   if (page == SheetColorResults) RefreshSample(FModel.ResultsPage());
   if (page == SheetColorSyntax) RefreshSample(FModel.SyntaxPage());

@@ -78,6 +78,8 @@ class TFormScandroftPrefs : public QDialog {
   QLabel* AssistantColorSyntax;
 
   // Operation.
+  StringEditorWidget* EditPermanentExclusion;
+  QCheckBox* CheckPermanentExclusionRegex;
   QRadioButton* RadioRememberNone;
   QRadioButton* RadioRememberSearchTerms;
   QRadioButton* RadioRememberFileSelActionFiles;
@@ -97,8 +99,6 @@ class TFormScandroftPrefs : public QDialog {
   QCheckBox* CheckHiddenFiles;
   QCheckBox* CheckNetworkGlob;
   QCheckBox* CheckNetworkWorkgroup;
-  StringEditorWidget* EditPermanentExclusion;
-  QCheckBox* CheckPermanentExclusionRegex;
   // Text encodings.
   QComboBox* ComboDataFormatDefault;
   QCheckBox* CheckDataFormatBinaryDefault;

@@ -108,6 +108,21 @@ QWidget* TFormScandroftPrefs::MakeOperationPage() {
   }
   layout->addWidget(remember);
 
+  QGroupBox* exclusion = Group("GroupPermanentExclusion", "Always exclude");
+  {
+    auto* l = new QVBoxLayout(exclusion);
+    EditPermanentExclusion = SampleEditor("EditPermanentExclusion", true);
+    CheckPermanentExclusionRegex =
+        Named(new QCheckBox("The exclusion is a &regular expression"), "CheckPermanentExclusionRegex");
+    l->addWidget(EditPermanentExclusion);
+    l->addWidget(CheckPermanentExclusionRegex);
+    Hint(EditPermanentExclusion,
+         "Permanent exclusion|Files and folders whose names match are never searched, "
+         "whatever the file selection says; masks separated by semicolons.");
+    Hint(CheckPermanentExclusionRegex,
+         "Regular expression|The exclusion is one regular expression, not a list of masks.");
+  }
+  layout->addWidget(exclusion);
   QGroupBox* myDocs = Group("GroupMyDocs", "Open and save dialogs start in");
   {
     auto* l = new QGridLayout(myDocs);
@@ -203,21 +218,6 @@ QWidget* TFormScandroftPrefs::MakeFileSelPage() {
             [this](bool on) { CheckNetworkWorkgroup->setEnabled(on); });
   }
   layout->addWidget(fileSel);
-  QGroupBox* exclusion = Group("GroupPermanentExclusion", "Always exclude");
-  {
-    auto* l = new QVBoxLayout(exclusion);
-    EditPermanentExclusion = SampleEditor("EditPermanentExclusion", true);
-    CheckPermanentExclusionRegex =
-        Named(new QCheckBox("The exclusion is a &regular expression"), "CheckPermanentExclusionRegex");
-    l->addWidget(EditPermanentExclusion);
-    l->addWidget(CheckPermanentExclusionRegex);
-    Hint(EditPermanentExclusion,
-         "Permanent exclusion|Files and folders whose names match are never searched, "
-         "whatever the file selection says; masks separated by semicolons.");
-    Hint(CheckPermanentExclusionRegex,
-         "Regular expression|The exclusion is one regular expression, not a list of masks.");
-  }
-  layout->addWidget(exclusion);
   layout->addStretch();
   AssistantFileSel = MakeAssistant();
   layout->addWidget(AssistantFileSel);

@@ -132,6 +132,7 @@ TEST_F(PrefsForm, OkStoresWhatEveryPageShows) {
   Click(f.CheckNetworkGlob);
   expected.NetworkGlob = true;
   EXPECT_TRUE(f.CheckNetworkWorkgroup->isEnabled());
+  Page(f.SheetOperation);
   f.EditPermanentExclusion->setFocus();
   QTest::keyClick(f.EditPermanentExclusion, Qt::Key_End);
   QTest::keyClicks(f.EditPermanentExclusion, ";*.o");
@@ -322,12 +323,48 @@ TEST_F(PrefsForm, PresetsOutOfRangeAndHints) {
   EXPECT_EQ(Prefs()->SyntaxColorsPreset, -1);
 }
 
+// The caret chosen on the appearance page shows on the colour pages'
+// samples once that page is left.
+TEST_F(PrefsForm, TheSamplesShowTheCaretChosen) {
+  Show();
+  TFormScandroftPrefs& f = *Form;
+  const int cell = 79;  // $FF80FF: a colour none of the samples uses
+  const QColor caretColor(0xFF, 0x80, 0xFF);
+  auto caretPixels = [&](StringEditorWidget* sample) {
+    QApplication::setActiveWindow(Form.get());
+    sample->setFocus();
+    QTest::qWait(50);
+    const QImage image = Grab(*sample->viewport());
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        // The caret is drawn over the active line's background: near the
+        // colour, not always on it.
+        const QColor c(image.pixel(x, y));
+        count += std::abs(c.red() - caretColor.red()) < 40 &&
+                 std::abs(c.green() - caretColor.green()) < 40 &&
+                 std::abs(c.blue() - caretColor.blue()) < 40;
+      }
+    return count;
+  };
+  Page(f.SheetColorRegex);
+  EXPECT_EQ(caretPixels(f.ColorRegex.Example), 0);
+  Page(f.SheetAppearance);
+  Click(f.RadioCaretShape->button(1));
+  Click(f.RadioCaretBlinking->button(0));
+  PickColor(f.BtnColorCaret, cell);
+  Page(f.SheetColorRegex);
+  EXPECT_GT(caretPixels(f.ColorRegex.Example), 20);
+  Page(f.SheetColorResults);
+  EXPECT_GT(caretPixels(f.ColorResults.Example), 20);
+  EXPECT_EQ(Prefs()->ColorCaret, clBlack);  // only the working copy
+}
+
 // ---- The colour button ----
 
 class ColorButtonTest : public testing::Test {
  protected:
   ColorButtonTest() {
-    TestApp();
     Window.resize(200, 80);
     Button = new TColorButton(&Window);
     Button->setText("Colour");
@@ -342,6 +379,9 @@ class ColorButtonTest : public testing::Test {
     ASSERT_TRUE(Button->Palette() && Button->Palette()->isVisible());
   }
 
+  struct TApp {
+    TApp() { TestApp(); }
+  } App;  // before the window
   QWidget Window;
   TColorButton* Button;
   int Changes = 0;
