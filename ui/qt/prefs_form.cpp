@@ -98,8 +98,8 @@ TFormScandroftPrefs::TFormScandroftPrefs(QWidget* parent)
   SheetColorResults =
       MakeColorPage(ColorResults, FModel.ResultsPage(), {"Default", "White on black", "Custom"});
   SheetColorSyntax = MakeColorPage(ColorSyntax, FModel.SyntaxPage(),
-                                   {"Default", "White on black", "Navy keywords", "Yellow on navy",
-                                    "Blue keywords", "Classic", "Custom"});
+                                   {"Default", "White on black", "Classic", "Navy keywords",
+                                    "Yellow on navy", "Blue keywords", "Custom"});
   {
     // The scheme controls above the syntax sample.
     auto* layout = static_cast<QGridLayout*>(SheetColorSyntax->layout());
