@@ -62,6 +62,7 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
         FrameEditor->setFocus();
       }
     };
+  FrameFileSelector->SetExternalEditorsMenu(PopupExternalEditorsFileSelector);
   PanelFileSelector = AddPanel("PanelFileSelector", "File Selector", FrameFileSelector);
   PanelAction = AddPanel("PanelAction", "Action", FrameAction);
   PanelLibrary = AddPanel("PanelLibrary", "Library", FrameLibrary);
