@@ -37,7 +37,7 @@ std::string FileResultText(const TFSFile& file, bool hasResults) {
     case frBackup: return " (backup)";
     case frTarget:
       // A file replaced in place is its own target: its matches count.
-      if (record->SourceFile() != &file) return " (target)";
+      if (!record->TargetIsSource()) return " (target)";
       break;
     default: break;
   }
@@ -70,7 +70,9 @@ bool PassesFileFilter(const TFSFile& file, bool showIncluded, bool showMatched) 
   if (showIncluded && !file.Included()) return false;
   if (showMatched) {
     const TResultsFile* record = file.ResultsFile();
-    return record && record->Matched() && record->SourceFile() == &file;
+    // The live tree's nodes share the run's records by role.
+    return record && record->Matched() &&
+           (file.ResultsRole() == frSource || record->TargetIsSource());
   }
   return true;
 }

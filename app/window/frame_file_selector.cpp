@@ -310,7 +310,7 @@ void TFrameFileSelector::RebuildTree(bool selectFirstMarked) {
   const bool network = selected && IsNetworkOrServer(selected);
   FModel->Rebuild();
   if (!path.empty() && !network) {
-    if (TFSItem* item = FSelection->FindItem(path, false, true, false)) SelectItem(item);
+    if (TFSItem* item = FSelection->FindItem(path, true, true, false)) SelectItem(item);
   }
   if (selectFirstMarked) {
     TFSItem* current = SelectedItem();
@@ -505,13 +505,13 @@ void TFrameFileSelector::EditPathChange() {
   if (FUpdating) return;
   std::string path = Utf8(FEditPath->text());
   bool trimmed = false;
-  TFSItem* item = FSelection->FindItem(path, false, true, false);
+  TFSItem* item = FSelection->FindItem(path, true, true, false);
   if (!item) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash + 1 == path.size()) return;
     path.resize(slash + 1);
     trimmed = true;
-    item = FSelection->FindItem(path, false, true, false);
+    item = FSelection->FindItem(path, true, true, false);
   }
   if (!item) return;
   FUpdating = true;
