@@ -182,7 +182,7 @@ def folder_of(path):
 
 QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots"}
 # Benchmarks that drive the window.
-QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp"}
+QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp", "file_selector_bench.cpp"}
 
 
 def qt_allowed(path):

@@ -4,6 +4,7 @@
 # OUT_DIR (default docs/screenshots) gets
 #   main-window-preview.png      a regex preview over Go's bufio and errors
 #   main-window-regex-error.png  a search text that does not compile
+#   file-selector-pane.png       the file selector after a preview: counts, images
 # Settings, histories and the undo manager's socket go to a temporary home.
 # Needs xvfb, xauth, xdotool, imagemagick and golang-1.19-src
 # (./scandroft.sh accept installs them).
@@ -47,4 +48,6 @@ shot main-window-preview.png -folderrecurse "$go/bufio" -folderrecurse "$go/erro
   -search -regex -searchtext 'func New\w*' -masks '*.go' '*_test.go' 0 -preview
 shot main-window-regex-error.png -folderrecurse "$go/bufio" \
   -search -regex -searchtext 'func (New\w*' -preview
-echo "Wrote $out/main-window-preview.png and $out/main-window-regex-error.png"
+shot file-selector-pane.png -folderrecurse "$go/bufio" -folder "$go/errors" \
+  -search -literal -searchtext 'err' -masks '*.go' '' 0 -preview
+echo "Wrote $out/main-window-preview.png, $out/main-window-regex-error.png and $out/file-selector-pane.png"
