@@ -1,3 +1,4 @@
+#include "foundations/unicode/unicode_astral.h"
 #include "foundations/unicode/unicode_tables.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,25 @@ TEST(UnicodeTables, CategoriesFollowUnicode4) {
   for (const CategoryCase& k : cases) {
     EXPECT_EQ(UnicodeCategories[k.C], k.Category) << "U+" << std::hex << int(k.C);
   }
+}
+
+// Whole code points: the BMP through the table, the planes above through
+// the runs of unicode_astral.cpp (Deseret, mathematical letters, CJK
+// extension B, tags, private use; gaps and later additions are Cn).
+TEST(UnicodeTables, CategoryOfWholeCodePoints) {
+  const struct {
+    char32_t C;
+    TUnicodeCategory Category;
+  } cases[] = {
+      {U'a', ucLl},      {0x00B2, ucNo},    {0xFFFF, ucCn},    {0x10000, ucLo},
+      {0x1000C, ucCn},   {0x10400, ucLu},   {0x10428, ucLl},   {0x104A0, ucNd},
+      {0x1D400, ucLu},   {0x1D41A, ucLl},   {0x1D7CE, ucNd},   {0x1D165, ucMc},
+      {0x1D100, ucSo},   {0x20000, ucLo},   {0x2A6D6, ucLo},   {0x2A6D7, ucCn},
+      {0x1F600, ucCn},   {0xE0001, ucCf},   {0xE0100, ucMn},   {0xF0000, ucCo},
+      {0x10FFFD, ucCo},  {0x10FFFF, ucCn},  {0x110000, ucCn},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(UnicodeCategoryOf(k.C), k.Category) << "U+" << std::hex << int(k.C);
 }
 
 struct CaseMapping {
