@@ -7,14 +7,16 @@
 #                                   behaviour) or thread (the thread tests)
 #   ./scandroft.sh fuzz [SECONDS]   builds the libFuzzer targets with clang and
 #                                   runs each over its seed corpus (default 30 s)
-#   ./scandroft.sh accept           runs the editor demo and the main window under
+#   ./scandroft.sh accept           runs the editor demo, the main window and the
+#                                   dialogs gallery under
 #                                   Xvfb: screenshots and the clipboard's types in
 #                                   build/acceptance
 set -euo pipefail
 cd "$(dirname "$0")"
 
 # What building needs, and what the tests need on top.
-BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev
+  libcurl4-openssl-dev libssl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
   qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils locales)
 # The editor demo driven on a virtual display.
@@ -106,6 +108,8 @@ case "${1:-}" in
     build build
     tools/editdemo/acceptance.sh build build/acceptance
     tools/window_shots.sh build build/acceptance
+    tools/dialog_shots.sh build build/acceptance
+    tools/gallery/gallery.sh build build/acceptance
     ;;
   fuzz)
     seconds=${2:-30}

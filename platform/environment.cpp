@@ -89,21 +89,36 @@ std::string UserDirValue(std::string value, const std::string& home) {
 
 }  // namespace
 
-std::string UserDocumentsFolder() {
+std::string UserDirFolder(const std::string& name) {
   const std::string home = HomeFolder();
+  const std::string key = "XDG_" + name + "_DIR=";
   std::ifstream in(UserConfigFolder() + "/user-dirs.dirs");
   std::string line;
   std::string found;
   while (std::getline(in, line)) {
     std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, 18, "XDG_DOCUMENTS_DIR=") != 0) continue;
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
     // The last assignment wins, as when the shell reads the file.
-    found = UserDirValue(line.substr(start + 18), home == "/" ? std::string() : home);
+    found = UserDirValue(line.substr(start + key.size()), home == "/" ? std::string() : home);
   }
-  if (!found.empty()) return found;
-  const std::string documents = (home == "/" ? std::string() : home) + "/Documents";
-  return DirectoryExists(documents) ? documents : home;
+  return found;
 }
+
+namespace {
+// A user folder: its user-dirs.dirs line, else ~/<fallback> when that
+// exists, else the home folder.
+std::string UserDirOrFallback(const char* name, const char* fallback) {
+  const std::string found = UserDirFolder(name);
+  if (!found.empty()) return found;
+  const std::string home = HomeFolder();
+  const std::string folder = (home == "/" ? std::string() : home) + "/" + fallback;
+  return DirectoryExists(folder) ? folder : home;
+}
+}  // namespace
+
+std::string UserDocumentsFolder() { return UserDirOrFallback("DOCUMENTS", "Documents"); }
+
+std::string UserDesktopFolder() { return UserDirOrFallback("DESKTOP", "Desktop"); }
 
 bool IsRemovableDevice(dev_t device, const std::string& sysRoot) {
   const std::string link = sysRoot + "/dev/block/" + std::to_string(major(device)) + ":" +

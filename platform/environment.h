@@ -21,6 +21,11 @@ std::string UserDataFolder();
 // user-dirs.dirs in UserConfigFolder() (a "$HOME/..." or an absolute
 // value), else ~/Documents when it exists, else the home folder.
 std::string UserDocumentsFolder();
+// The same for XDG_DESKTOP_DIR, else ~/Desktop, else the home folder.
+std::string UserDesktopFolder();
+// The value of XDG_<name>_DIR in user-dirs.dirs ("DOCUMENTS", "DESKTOP"),
+// made absolute, no trailing "/"; empty when the file does not set it.
+std::string UserDirFolder(const std::string& name);
 
 // True when the device that holds files with this device number is a
 // removable disk, by the kernel's flag under sysRoot (a partition asks its

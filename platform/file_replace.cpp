@@ -208,6 +208,23 @@ int MoveOrCopy(const std::string& source, const std::string& target, bool& sourc
   return 0;
 }
 
+// Puts a temporary output in real's place by rename(2); an unnamed one is
+// first linked under a hidden name beside it, which the rename takes away.
+void RenameTempOver(const std::string& replacement, const std::string& real, const std::string& target) {
+  std::string named;
+  try {
+    named = LinkTempHidden(replacement, real);
+  } catch (const Exception& error) {
+    throw EWriteError(Format("Cannot write file \"%s\". %s", {target, error.Message()}));
+  }
+  if (rename(KernelPath(named).c_str(), KernelPath(real).c_str()) != 0) {
+    const int err = errno;
+    if (named != replacement) unlink(KernelPath(named).c_str());
+    WriteFailed(target, err);
+  }
+  if (named != replacement) DiscardTemp(replacement);
+}
+
 }  // namespace
 
 bool SyncFolder(const std::string& folder) {
@@ -284,7 +301,7 @@ std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, con
   if (((src.st_mode & 07777) != mode || owner) && fchmod(fd, mode) != 0) WriteFailed(target, errno);
   const bool attributes = CopyExtendedAttributes(real, fd);
   if ((owner || attributes || (src.st_mode & 07777) != mode) && fsync(fd) != 0) WriteFailed(target, errno);
-  if (rename(KernelPath(replacement).c_str(), KernelPath(real).c_str()) != 0) WriteFailed(target, errno);
+  RenameTempOver(replacement, real, target);
   return real;
 }
 
@@ -309,7 +326,7 @@ void MoveFileReplacing(const std::string& replacement, const std::string& target
     int err = errno;
     close(fd);
     if (!ok) WriteFailed(target, err);
-    if (rename(KernelPath(replacement).c_str(), KernelPath(real).c_str()) != 0) WriteFailed(target, errno);
+    RenameTempOver(replacement, real, target);
     SyncFolderOf(real);
     return;
   }
@@ -321,7 +338,7 @@ void MoveFileReplacing(const std::string& replacement, const std::string& target
     TFileStream in(replacement, fmOpenRead);
     WriteReplacing(real, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
   }
-  unlink(KernelPath(replacement).c_str());
+  DiscardTemp(replacement);
 }
 
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) {

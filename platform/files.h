@@ -152,6 +152,30 @@ std::string GetTempPath();
 // its name. Raises EFCreateError.
 int CreateTempFileBeside(const std::string& target, std::string& path);
 
+// Temporary outputs no one sees before they are put in place. The new
+// file lies in folder, without a name (O_TMPFILE); the path returned,
+// "/proc/self/fd/N", opens, stats and dates it like any path while this
+// process holds it. A file system without unnamed files gets a hidden
+// ".<name>.Scandroft~Temp~<pid>~<random>" instead, which RemoveStaleTemps
+// of a later run removes once its maker has ended. Raises EFCreateError.
+std::string CreateUnnamedTemp(const std::string& folder, const std::string& name);
+// Whether path is an unnamed file of CreateUnnamedTemp still held.
+bool IsUnnamedTemp(const std::string& path);
+// Lets a temporary output go: an unnamed one is closed (and so gone), a
+// named one deleted.
+void DiscardTemp(const std::string& path);
+// Gives an unnamed temp a hidden name beside target (same file system),
+// ready for rename(2) over it; a named temp is returned as it is. The
+// unnamed one stays held: DiscardTemp it once placed. Raises EOSError.
+std::string LinkTempHidden(const std::string& temp, const std::string& target);
+// Keeps the new content of a temp that could not be put in place under a
+// visible "<target>.Scandroft~Temp~n" and returns that name (a named temp:
+// its own name). Empty when it could not be kept. The temp is let go.
+std::string KeepTemp(const std::string& temp, const std::string& target);
+// Removes the hidden temporary files in folder whose maker has ended; how
+// many.
+int RemoveStaleTemps(const std::string& folder);
+
 // Where a write to path really goes: symbolic links followed to the file
 // they name (which need not exist). Raises EOSError on a link loop.
 std::string ResolveWriteTarget(const std::string& path);

@@ -36,6 +36,8 @@ import sys
 # A new subsystem gets its line here, in ARCHITECTURE.md and in the README.
 LAYERS = """
 platform:
+platform/secret:        platform
+platform/http:          platform
 foundations/unicode:    platform
 foundations/xml_writer: foundations/unicode
 foundations/editdata:   foundations/xml_writer
@@ -177,9 +179,9 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
-QT_TOOLS = {"editdemo", "printtool"}
+QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots"}
 # Benchmarks that drive the window.
-QT_BENCHES = {"window_run_bench.cpp"}
+QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp"}
 
 
 def qt_allowed(path):

@@ -9,7 +9,6 @@
 #include "app/batch/batch_run.h"
 #include "app/window/file_chooser_dialog.h"
 #include "app/window/form_scandroft.h"
-#include "app/window/message_box.h"
 #include "editor_controls/qt/qt_clipboard.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "editor_controls/qt/qt_errors.h"
@@ -17,6 +16,7 @@
 #include "model/undo/undo_protocol.h"
 #include "platform/signal_wait.h"
 #include "ui/messenger/messenger.h"
+#include "ui/qt/messenger_form.h"
 
 namespace scandroft {
 
@@ -75,7 +75,7 @@ int RunWindowProgram(const std::vector<std::string>& arguments) {
   TQtErrorReport previousReport = SetQtErrorReport(ReportErrorToMessenger);
   // Offscreen no one sees a dialog: questions then take the standard-error
   // form's default answer, as in batch runs.
-  TMessageBoxPresenter presenter;
+  TMessengerFormPresenter presenter;
   const bool dialogs = QGuiApplication::platformName() != "offscreen";
   if (dialogs) SetMessengerPresenter(&presenter);
   TFileChooserDialog chooser;

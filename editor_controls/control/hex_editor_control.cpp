@@ -68,6 +68,14 @@ void TVXFileEditorControl::DestroyModel() {
 
 TVXEditorData* TVXFileEditorControl::GetData() const { return FFileData.get(); }
 
+void TVXFileEditorControl::SaveFile(const std::string& backupName) {
+  FFileData->Save(backupName, FFileData->HasByteOrderMark);
+}
+
+void TVXFileEditorControl::SaveFileAs(const std::string& fileName, const std::string& backupName) {
+  FFileData->SaveAs(fileName, backupName, FFileData->HasByteOrderMark);
+}
+
 bool TVXFileEditorControl::HexEditor() const { return HexModel() != nullptr; }
 
 TUndoBase* TVXFileEditorControl::TakeUndo() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "editor_controls/control/editor_control.h"
 
@@ -55,6 +56,12 @@ class TVXFileEditorControl : public TVXHexEditorControl {
   void SetHexEditor(bool value);
   // Between the two hex models the caret and selection are kept.
   void SetUseSyntaxHex(bool value);
+
+  // Saves the data under its own name, or under fileName, with the
+  // byte-order mark it was loaded with (a script never gains one, a UTF-16
+  // file never loses its own). Raises as TVXEditorFile's saving does.
+  void SaveFile(const std::string& backupName = {});
+  void SaveFileAs(const std::string& fileName, const std::string& backupName = {});
 
  protected:
   TVXViewableEditor* CreateModel() override;

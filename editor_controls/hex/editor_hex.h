@@ -214,7 +214,8 @@ class TVXEditorHex : public TVXLinearEditor {
   // The row's text: digits with their spaces, then the characters.
   WideString RowText(const std::uint8_t* bytes, int count) const;
   // The character a byte shows as: U+00B7 below 0x20, else its character in
-  // the 8-bit code page (Windows 1250 to 1258; 1252 for any other).
+  // the 8-bit code page (Windows 1250 to 1258; 1252 for any other), U+00B7
+  // again where that is a control character.
   static WideChar ByteChar(std::uint8_t b);
 
  protected:
@@ -233,6 +234,10 @@ class TVXEditorHex : public TVXLinearEditor {
   class TBracket;
   // Where the caret's row starts.
   std::int64_t CaretRowStart() const;
+  // The caret's offset as painted: none (-1) on paper.
+  std::int64_t PaintedCaret() const { return FPaperLastRow >= 0 ? -1 : FCaret.Offset; }
+  // True while PaintFrom paints rows for paper.
+  bool PaintingPaper() const { return FPaperLastRow >= 0; }
 
   // Editing helpers (hex_editing.cpp, hex_typing.cpp).
   void InsertRawBytes(std::int64_t offset, const AnsiString& bytes);
@@ -278,6 +283,8 @@ class TVXEditorHex : public TVXLinearEditor {
   bool FPaintPending = true;
   std::int64_t FPaintFromRow = 0;
   std::int64_t FPaintToRow = 0;
+  // The last row PaintFrom may draw; -1 outside it.
+  std::int64_t FPaperLastRow = -1;
 };
 
 }  // namespace scandroft

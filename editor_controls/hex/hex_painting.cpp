@@ -30,7 +30,11 @@ WideChar TVXEditorHex::ByteChar(std::uint8_t b) {
   if (b < 0x20) return kMiddleDot;
   TVXDataFormat format = Default8BitDataFormat;
   if (format < dfWin1250 || format > dfWin1258) format = dfWin1252;
-  return CodePageToUnicode(format)[b];
+  const WideChar ch = CodePageToUnicode(format)[b];
+  // Control characters (DEL, C1) have no glyph: a screen font leaves a gap,
+  // a printer a box. Both show the dot.
+  if (ch == 0x7F || (ch >= 0x80 && ch <= 0x9F)) return kMiddleDot;
+  return ch;
 }
 
 WideString TVXEditorHex::RowText(const std::uint8_t* bytes, int count) const {
@@ -134,16 +138,21 @@ void TVXEditorHex::UpdateView(bool redraw) {
 
 void TVXEditorHex::PaintFrom(int firstLine, int lastLine, bool) {
   // Painted as if firstLine were the top row; the top row comes back after.
+  // A page ends at lastLine: the next page's first row is not drawn half
+  // below it, and paper shows no caret, selection or search range.
   const std::int64_t saved = FTopRow;
   FTopRow = firstLine;
+  FPaperLastRow = std::max(lastLine, firstLine);
   ClearPendingRows();
   try {
     PaintRows(firstLine, lastLine);
   } catch (...) {
     FTopRow = saved;
+    FPaperLastRow = -1;
     throw;
   }
   FTopRow = saved;
+  FPaperLastRow = -1;
 }
 
 void TVXEditorHex::DrawEmptyArea(const TRect& rect, bool withAddress) {
@@ -203,14 +212,16 @@ void TVXEditorHex::PaintRows(std::int64_t fromRow, std::int64_t toRow) {
   // Rows above the page or after the last row are not drawn.
   fromRow = std::max(fromRow, FTopRow);
   toRow = std::min({toRow, LastRow(), FTopRow + FRowsPerPage});
+  if (PaintingPaper()) toRow = std::min(toRow, FPaperLastRow);
   if (toRow < fromRow) return;
   TVXEditorBaseView& view = *View();
   TVXEditorData& data = *Data();
   const TRect& area = view.PageRect;
   const std::int64_t size = data.Size;
   std::int64_t selLow = -1, selHigh = -1, searchLow = -1, searchHigh = -1;
-  if (HasSelection()) FSelection.GetOrderedOffsets(selLow, selHigh);
-  if (HasSearchRange()) FSearchRange.GetOrderedOffsets(searchLow, searchHigh);
+  if (HasSelection() && !PaintingPaper()) FSelection.GetOrderedOffsets(selLow, selHigh);
+  if (HasSearchRange() && !PaintingPaper()) FSearchRange.GetOrderedOffsets(searchLow, searchHigh);
+  const std::int64_t caret = PaintedCaret();
   std::int64_t rowOffset = fromRow * FBytesPerRow;
   TVXDataCursor cursor(rowOffset);
   data.LocateCursor(cursor);
@@ -225,7 +236,7 @@ void TVXEditorHex::PaintRows(std::int64_t fromRow, std::int64_t toRow) {
   TBytes bytes;
   const int charColumn = FAddressDigits + 2 + 3 * FBytesPerRow + FBytesPerRow / 8;
   for (std::int64_t row = fromRow; row <= toRow; ++row) {
-    const bool active = rowOffset <= FCaret.Offset && FCaret.Offset < rowOffset + FBytesPerRow;
+    const bool active = rowOffset <= caret && caret < rowOffset + FBytesPerRow;
     const int count = static_cast<int>(std::min<std::int64_t>(FBytesPerRow, size - rowOffset));
     bytes.clear();
     if (count > 0) data.GetBytes(cursor, bytes, rowOffset + count);
@@ -254,7 +265,7 @@ int TVXEditorHex::RunEnd(int i, std::int64_t rowOffset, std::int64_t selLow,
                          std::int64_t selHigh, std::int64_t searchLow,
                          std::int64_t searchHigh) const {
   const std::int64_t o = rowOffset + i;
-  const std::int64_t caret = FCaret.Offset;
+  const std::int64_t caret = PaintedCaret();
   // The caret's byte is a run of its own.
   if (o == caret) return i + 1;
   int e = FBytesPerRow;
@@ -274,7 +285,7 @@ void TVXEditorHex::PaintRowPart(WideStringView text, TPoint pos, std::int64_t ro
                                 std::int64_t selLow, std::int64_t selHigh, std::int64_t searchLow,
                                 std::int64_t searchHigh, bool active) {
   TVXEditorBaseView& view = *View();
-  const std::int64_t caret = FCaret.Offset;
+  const std::int64_t caret = PaintedCaret();
   const int b = FBytesPerRow;
   const int textBottom = view.PageRect.Bottom;
   const int charStart = 3 * b + b / 8;

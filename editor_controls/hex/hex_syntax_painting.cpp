@@ -75,7 +75,7 @@ void TVXEditorHexSyntax::PaintRowPart(WideStringView text, TPoint pos, std::int6
   TVXEditorBaseView& view = *View();
   const TSyntaxData& state = *FSyntaxData;
   const std::int64_t size = DataSize();
-  const std::int64_t caret = Caret().Offset;
+  const std::int64_t caret = PaintedCaret();
   const int b = BytesPerRow(), digit = DigitWidth(), rowHeight = RowHeight();
   const int left = AddressDigits() + 2;
   const int charStart = 3 * b + b / 8;

@@ -10,13 +10,19 @@ TVXEditorFoldingView::TVXEditorFoldingView(IViewHost& host) : TVXEditorBaseView(
 
 void TVXEditorFoldingView::PaintExtras(const TRect& rect, int, int level, int endLevel,
                                        std::uint8_t kind) {
-  if (level < 0 || (!ShowFoldLines && kind == 0)) return;
+  PaintFoldingArea(rect, level, endLevel, kind, ShowFoldLines,
+                   [this](const TRect& r) { FillRectColor(r, FoldingColor); });
+}
+
+void PaintFoldingArea(const TRect& rect, int level, int endLevel, std::uint8_t kind,
+                      bool showLines, const std::function<void(const TRect&)>& fill) {
+  if (level < 0 || (!showLines && kind == 0)) return;
   const int w = rect.Width();
   const int h = rect.Height();
   const int cx = rect.Left + w / 2;
   const int cy = rect.Top + h / 2;
   auto pixels = [&](int left, int top, int right, int bottom) {
-    if (left < right && top < bottom) FillRectColor({left, top, right, bottom}, FoldingColor);
+    if (left < right && top < bottom) fill({left, top, right, bottom});
   };
   if (kind != 0) {
     const int s = (std::min(w, h) - 1) / 2 - 1;

@@ -3,9 +3,17 @@
 // nesting lines down to each fold's end, with one-pixel fills.
 #pragma once
 
+#include <functional>
+
 #include "editor_model/base_view.h"
 
 namespace scandroft {
+
+// The folding area of one margin line (see PaintExtras below), drawn as
+// one-pixel fills through fill: every view that shows folds paints them
+// with this one function.
+void PaintFoldingArea(const TRect& rect, int level, int endLevel, std::uint8_t kind,
+                      bool showLines, const std::function<void(const TRect&)>& fill);
 
 class TVXEditorFoldingView : public TVXEditorBaseView {
  public:

@@ -210,7 +210,9 @@ void TVXEditorPrinter::UpdateTextArea() {
     FFooterLine = rect.Bottom - h - h / 2;
     rect.Bottom -= block;
   }
-  // Margins and a header too large for the sheet still leave a sliver.
+  // Margins and a header too large for the sheet still leave a sliver for
+  // the preview; printing refuses them.
+  FNoRoom = rect.Right - rect.Left < 1 || rect.Bottom - rect.Top < lineHeight;
   rect.Right = std::max(rect.Right, rect.Left + 1);
   rect.Bottom = std::max(rect.Bottom, rect.Top + 1);
   PageRect = rect;
@@ -230,6 +232,9 @@ void TVXEditorPrinter::Repaginate() {
     throw;
   }
   FRepaginating = false;
+  // An empty text still prints a page (with its header and footer), so a
+  // job always leaves what it printed.
+  if (FPages.size() == 1 && !FSelectionOnly) FPages.push_back(FPages[0] + 1);
   FPageCount = std::max(static_cast<int>(FPages.size()) - 1, 0);
   if (FPage > FPageCount && FPageCount >= 1) FPage = FPageCount;
   Repaint();

@@ -165,8 +165,12 @@ class TVXEditorPrinter : private print_detail::THostHolder, public TVXEditorBase
   // ---- Printing ----
   bool Printing() const { return FPrinting; }
   // Prints pages from..to, downward when from > to, keeping to PageSet.
-  // Raises EPrintError when the device cannot start or finish the job.
+  // Raises EPrintError when the device cannot start or finish the job, and
+  // before it starts when the margins leave no room for a line of text.
   void PrintPages(int from, int to);
+  // The error naming the margins when they leave no room for a line of
+  // text, else empty.
+  WideString MarginsError() const;
   // The warning for a one-page range (from = to) that the page set leaves
   // empty; empty when the range prints.
   static WideString ParityWarning(std::uint8_t pageSet, int from, int to);
@@ -241,6 +245,7 @@ class TVXEditorPrinter : private print_detail::THostHolder, public TVXEditorBase
   TPrintMetrics FMetrics;
   int FHeaderTop = 0, FFooterTop = 0, FHeaderLine = 0, FFooterLine = 0;
   int FHeaderHeight = 0;  // of one header or footer line
+  bool FNoRoom = false;   // the margins leave less than a line of text
   int FVisibleWidth = 0, FVisibleHeight = 0;
   TSize FPreviewSize;
   bool FRepaginating = false;

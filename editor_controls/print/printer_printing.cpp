@@ -130,8 +130,19 @@ WideString TVXEditorPrinter::ParityWarning(std::uint8_t pageSet, int from, int t
   return {};
 }
 
+WideString TVXEditorPrinter::MarginsError() const {
+  if (!FNoRoom) return {};
+  return Utf8ToWide(Format(
+      "The margins (left %.2f, top %.2f, right %.2f, bottom %.2f inches) leave no room for "
+      "text on a sheet of %.2f x %.2f inches.",
+      {FMargins[0], FMargins[1], FMargins[2], FMargins[3],
+       double(FMetrics.Paper.Width) / FMetrics.DpiX,
+       double(FMetrics.Paper.Height) / FMetrics.DpiY}));
+}
+
 void TVXEditorPrinter::PrintPages(int from, int to) {
   if (!Model() || FPageCount < 1) return;
+  if (FNoRoom) throw EPrintError(WideToUtf8(MarginsError()));
   // Pages beyond the text print as the nearest page there is.
   from = std::clamp(from, 1, FPageCount);
   to = std::clamp(to, 1, FPageCount);

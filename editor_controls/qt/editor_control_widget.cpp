@@ -57,7 +57,10 @@ FileEditorWidget::FileEditorWidget(QWidget* parent)
 FileEditorWidget::FileEditorWidget(QWidget* parent, const TControlFactory& makeControl)
     : EditorControlWidget(parent, [&](scandroft::IViewHost& host) -> std::unique_ptr<TVXEditorView> {
         return makeControl(host);
-      }) {}
+      }) {
+  // A long unwrapped line of a file is reached with the mouse too.
+  Control().SetScrollBars(TScrollStyle::ssBoth);
+}
 
 TVXFileEditorControl& FileEditorWidget::Control() const {
   return static_cast<TVXFileEditorControl&>(EditorControlWidget::Control());

@@ -385,8 +385,16 @@ void EditorWidget::SetScrollInfo(int bar, const TScrollInfo& info) {
   scrollBar->setPageStep(page);
   scrollBar->setSingleStep(1);
   scrollBar->setValue(info.Pos);
-  // An unneeded bar is disabled, never hidden.
-  scrollBar->setEnabled(info.Max - info.Min + 1 > page);
+  // An unneeded bar is disabled, never hidden; a view that asks for the
+  // horizontal bar has it while its longest line is wider than the page.
+  const bool needed = info.Max - info.Min + 1 > page;
+  scrollBar->setEnabled(needed);
+  if (bar == sbHorizontal) {
+    // Shown by hand: with its signals blocked the area does not see the
+    // range change that would show it.
+    const Qt::ScrollBarPolicy policy = needed ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
+  }
   FScrollPos[bar] = info.Pos;
 }
 

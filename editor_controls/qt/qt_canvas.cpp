@@ -82,7 +82,22 @@ void TQtCanvas::DrawText(TPoint origin, const TRect& clip, WideStringView text, 
       flush();
       const QString cluster =
           QString::fromUtf16(text.data() + i, static_cast<qsizetype>(end - i));
-      FPainter.drawText(QPointF(x, baseline), cluster);
+      // A character above U+FFFF has the cell of U+FFFD; a fallback face may
+      // draw it wider, so it is narrowed to its cell rather than lie on the
+      // next character (on screen and paper alike).
+      const qreal natural =
+          ch.isHighSurrogate() && width > 0 ? QFontMetricsF(FPainter.font(), FPainter.device())
+                                                  .horizontalAdvance(cluster)
+                                            : 0;
+      if (natural > width) {
+        FPainter.save();
+        FPainter.translate(x, baseline);
+        FPainter.scale(width / natural, 1);
+        FPainter.drawText(QPointF(0, 0), cluster);
+        FPainter.restore();
+      } else {
+        FPainter.drawText(QPointF(x, baseline), cluster);
+      }
     }
     x += width;
     i = end;

@@ -400,7 +400,7 @@ void TVXEditorText::SelectionChanged() {
   if (FHeaderHeight > 0) PaintMarginExtras();
   FPendingFirstLine = INT32_MAX;
   FPendingLastLine = -1;
-  if (Data() && Data()->Size > 0) {
+  if (Data() && (Data()->Size > 0 || (FNumberLines != numNone && LineRecCount() >= 2))) {
     PaintLine(FTopLine, PageLastLine());
   } else if (NotUpdating() && View()) {
     TRect area = View()->PageRect;
@@ -424,7 +424,9 @@ void TVXEditorText::InvalidateCaretLine(const TRect& rect) {
     TViewDrawing draw(view, area);
     view.FillTextBackground(area, false, false, false);
   };
-  if (!Data() || Data()->Size == 0 || FLineHeight <= 0 || LineRecCount() < 2) {
+  // An empty text has one line, numbered like any other.
+  const bool empty = Data() && Data()->Size == 0 && FNumberLines == numNone;
+  if (!Data() || empty || FLineHeight <= 0 || LineRecCount() < 2) {
     plain(rect);
     return;
   }

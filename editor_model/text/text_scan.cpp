@@ -127,7 +127,8 @@ TThreadVXEditorTextParagraphs::TThreadVXEditorTextParagraphs(TVXEditorText& mode
       FWrap(!model.FLinesShared),
       FRewrapOnMargin(model.FWordWrap < 0),
       FWrapWidth(model.FWordWrap > 0 ? model.FWordWrap : model.PixelWrapWidth()),
-      FMarginDigits(model.FNumberLines == numNone ? 0 : model.FMarginDigits),
+      FNumbered(model.FNumberLines != numNone),
+      FMarginDigits(FNumbered ? model.FMarginDigits : 0),
       FNumberOffset(model.NumberLinesOffset),
       FWidths(FWrap && model.FWordWrap < 0 ? model.FreezeWidths() : nullptr) {}
 
@@ -284,15 +285,20 @@ bool TThreadVXEditorTextParagraphs::WrapBatch() {
 }
 
 bool TThreadVXEditorTextParagraphs::GrowMargin() {
-  if (FMarginDigits <= 0) return false;
+  // Digits are counted also while the model shows no numbers: they may be
+  // switched on while the scan runs (the file control does so after the
+  // load), and the main thread takes the count only when they are on.
   const TVXEditorText& m = FModel;
   const std::int32_t count = FWrap ? m.FLines.Count() : m.FParagraphs.Count();
   const std::int32_t needed =
       std::max(4, DecimalDigits(std::max<std::int64_t>(std::int64_t(count) + FNumberOffset, 0)));
   if (needed <= FMarginDigits) return false;
+  // Only a shown margin the wrap width was taken with makes a wider one
+  // rewrap (a hidden one would start the wrap over for nothing, each time).
+  const bool rewrap = FNumbered && FMarginDigits > 0;
   FMarginDigits = needed;
   m.FScanState->GrownMarginDigits.store(needed, std::memory_order_release);
-  return true;
+  return rewrap;
 }
 
 void TThreadVXEditorTextParagraphs::Report() {

@@ -190,6 +190,7 @@ class TThreadVXEditorTextParagraphs final : public TThreadVXEditorText {
   bool FWrap;            // the line table is a wrap of the paragraphs
   bool FRewrapOnMargin;  // wrapping at the view's width, which the margin narrows
   std::int32_t FWrapWidth;     // columns, or pixels at the view's width
+  bool FNumbered;              // the model showed numbers when the scan began
   std::int32_t FMarginDigits;  // as far as this scan grew them
   std::int64_t FNumberOffset;
   // The view's widths as the scan started, for a pixel wrap; null else.

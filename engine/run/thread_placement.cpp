@@ -154,7 +154,7 @@ bool TScandroftThread::CheckAndBackUp(TPendingPlacement& p) {
     p.BackupDate = FBackupDate;
     return true;
   }
-  scandroft::DeleteFile(p.Temp);
+  DiscardTemp(p.Temp);
   p.Temp.clear();
   return false;
 }
@@ -186,7 +186,7 @@ void TScandroftThread::DropPending() {
   for (TPendingPlacement& p : FPending) {
     // An empty name: the file was dealt with before the drop.
     if (p.Temp.empty()) continue;
-    scandroft::DeleteFile(p.Temp);
+    DiscardTemp(p.Temp);
     if (p.Record) p.Record->ResetTargets();
   }
   FPending.clear();

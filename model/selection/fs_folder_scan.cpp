@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/mounts.h"
 #include "platform/network_paths.h"
+#include "platform/unnamed_temp.h"
 
 namespace scandroft {
 
@@ -143,6 +144,8 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
     // Special files are never opened; a link to nowhere cannot be read.
     if (entry.IsSpecial || entry.IsBrokenLink) continue;
     if (!hidden && entry.Name[0] == '.') continue;
+    // What a replace writes lives there only until its file takes it over.
+    if (!entry.IsDirectory && IsHiddenTempName(entry.Name)) continue;
     if (prefs && prefs->ExclusionMasks.Matches(entry.Name, entry.Name)) continue;
     if (entry.IsDirectory) {
       if (IsDriveRoot() && IsSkippedAtDriveRoot(entry.Name)) continue;

@@ -25,24 +25,6 @@ constexpr const char* kExtractSourceFile = "Unable to extract source file \"%s\"
 constexpr const char* kDeleteSourceFile = "Unable to delete source file \"%s\"";
 constexpr const char* kNewContentKept = "The new content is kept in \"%s\"";
 
-// Creates the first free "<base>.Scandroft~Temp~n" from n on, exclusively
-// (never an existing file or a planted link); its name, or -errno.
-int CreateNumberedTemp(const std::string& folder, std::string name, int& n, std::string& path) {
-  // The suffix must still fit the longest name a folder entry may have.
-  if (name.size() > 200) name.resize(200);
-  for (;; ++n) {
-    std::string candidate = folder + name + ".Scandroft~Temp~" + std::to_string(n);
-    const int fd = open(KernelPath(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
-      path = candidate;
-      ++n;
-      return 0;
-    }
-    if (errno != EEXIST) return -errno;
-  }
-}
-
 TLocationKind LocationKind(TTargetDest dest) {
   switch (dest) {
     case tdSingleFolder:
@@ -172,13 +154,10 @@ bool TTargetControl::MakeTempName(int mode, std::string& tempName, std::string& 
       FTempName = MakeTempFileName();
       if (mode == 2) FTempName2 = MakeTempFileName();
     } else {
-      int n = 1;
-      int error = CreateNumberedTemp(FFolder, FItemName, n, FTempName);
-      if (error == 0 && mode == 2) error = CreateNumberedTemp(FFolder, FItemName, n, FTempName2);
-      if (error != 0) {
-        DeleteTempFiles();
-        return DiskFailure(SysErrorMessage(-error));
-      }
+      // What a killed run left in this folder goes before it gets more.
+      if (FSweptFolders.insert(FFolder).second) RemoveStaleTemps(FFolder);
+      FTempName = CreateUnnamedTemp(FFolder, FItemName);
+      if (mode == 2) FTempName2 = CreateUnnamedTemp(FFolder, FItemName);
     }
   } catch (const Exception& failure) {
     DeleteTempFiles();
@@ -357,8 +336,7 @@ bool TTargetControl::SaveTarget(int which, TDateTime fileDate) {
     MoveFileReplacing(temp, FFullPath);
   } catch (const Exception& error) {
     // The old target stands; the new content stays where the message says.
-    DiskFailure(error.Message());
-    FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {temp}));
+    FlushedTargetFailed(temp, error.Message());
     temp.clear();
     DeleteTempFiles();
     return false;
@@ -376,7 +354,8 @@ std::string TTargetControl::TakeTempName(int which) {
 
 bool TTargetControl::FlushedTargetFailed(const std::string& temp, const std::string& reason) {
   DiskFailure(reason);
-  FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {temp}));
+  const std::string kept = KeepTemp(temp, FFullPath);
+  if (!kept.empty()) FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {kept}));
   return false;
 }
 
@@ -438,9 +417,9 @@ bool TTargetControl::SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateT
 }
 
 void TTargetControl::DeleteTempFiles() {
-  if (!FTempName.empty()) DeleteFile(FTempName);
+  if (!FTempName.empty()) DiscardTemp(FTempName);
   FTempName.clear();
-  if (!FTempName2.empty()) DeleteFile(FTempName2);
+  if (!FTempName2.empty()) DiscardTemp(FTempName2);
   FTempName2.clear();
 }
 

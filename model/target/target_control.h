@@ -10,13 +10,16 @@
 // its new content takes its place by rename(2), written through a symbolic
 // link to the file it names, so a backup linked to the old file keeps the
 // old content and a failure leaves the old target as it was. Temporary
-// files beside a disk target are "<name>.Scandroft~Temp~n", created
-// exclusively; an archive target's lies in the temporary folder.
+// files beside a disk target have no name until they take its place
+// (CreateUnnamedTemp); one that cannot take it is kept as
+// "<name>.Scandroft~Temp~n". An archive target's lies in the temporary
+// folder.
 //
 // Member paths built from source paths take "::" as "/"; one that would
 // climb out of its folder ("..", absolute) is refused.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "model/target/file_control.h"
@@ -99,6 +102,8 @@ class TTargetControl : public TFileControl {
   std::string FTempName2;
   bool FRefused = false;
   std::string FRefusal;
+  // Folders already rid of a killed run's temporary files.
+  std::set<std::string> FSweptFolders;
 };
 
 }  // namespace scandroft

@@ -75,13 +75,15 @@ TByteRuns::TStop TByteRuns::Take(TVXEditorData& data, const TPatternToken& t, st
 TByteRuns::TChain TByteRuns::TakeChain(TVXEditorData& data, const TPatternToken*& t, std::int64_t& pos,
                                        std::int64_t endLimit, const TPatternToken*& last) {
   last = nullptr;
+  // A token the tables cannot judge (one read backward, in a lookbehind)
+  // is read as a character, at the limit too.
+  const TEntry* e = &EntryOf(*t);
+  if (!e->Single) return TChain::NoBytes;
   if (pos >= endLimit) return TChain::Rejected;
   const TVXByteSpan s = data.GetByteSpan(pos, endLimit);
   if (s.Size <= 0 || !s.Data || s.Position != pos) return TChain::NoBytes;
   const std::uint8_t* b = s.Data;
   const std::int64_t n = std::min(s.Size, endLimit - pos);
-  const TEntry* e = &EntryOf(*t);
-  if (!e->Single) return TChain::NoBytes;
   for (std::int64_t i = 0;;) {
     const std::uint8_t c = b[i];
     if (!e->Accept[c]) return FWhole[c] ? TChain::Rejected : TChain::Unsure;

@@ -1120,7 +1120,10 @@ class TPatternMatcher::TAttempt {
         default: break;
       }
     }
-    TFrame& f = FMatcher.MutableFrame();
+    // A loop that keeps its passes changes its frame in place: the one
+    // choice point that can come back to it, the stop just pushed, needs
+    // only the count and the last pass, which stay.
+    TFrame& f = t->FKeepsPasses ? FMatcher.FFrames[FMatcher.FCurFrame] : FMatcher.MutableFrame();
     f.IterStart = FPos;
     f.IterCut = FMatcher.FChoices.size();
     FToken = t->FSubPattern;
@@ -1131,11 +1134,26 @@ class TPatternMatcher::TAttempt {
     TPatternToken* t = FToken;
     if (FMatcher.FCurFrame < 0 || FMatcher.FFrames[FMatcher.FCurFrame].G != t) return TStep::Fail;
     if (t->FZeroWidth) return TStep::LookDone;
-    // An atomic group keeps no choice of an iteration once it completed.
-    if (t->FAtomic) FMatcher.FChoices.resize(FMatcher.FFrames[FMatcher.FCurFrame].IterCut);
+    // An atomic group keeps no choice of an iteration once it completed; a
+    // loop that keeps its passes drops the stop before this pass too.
+    if (t->FKeepsPasses) {
+      const TFrame& cur = FMatcher.FFrames[FMatcher.FCurFrame];
+      std::size_t cut = cur.IterCut;
+      if (cut > cur.EntryCut && FMatcher.FChoices[cut - 1].K == TKind::GroupStop && FMatcher.FChoices[cut - 1].T == t)
+        --cut;
+      FMatcher.FChoices.resize(cut);
+    } else if (t->FAtomic) {
+      FMatcher.FChoices.resize(FMatcher.FFrames[FMatcher.FCurFrame].IterCut);
+    }
     TFrame& f = FMatcher.MutableFrame();
     ++f.Count;
     f.LastIterStart = f.IterStart;
+    if (t->FCaptureEachPass) {
+      const TVXDataCursor from = f.IterStart;
+      const bool kept = t->FBackward ? FMatcher.PushCapture(t->FCaptureGroup, FPos, from)
+                                     : FMatcher.PushCapture(t->FCaptureGroup, from, FPos);
+      if (!kept) return TStep::Abandon;
+    }
     if (f.IterStart.Position != FPos.Position) return TStep::GroupIterate;
     // An empty iteration ends the loop once the minimum is reached. Below it,
     // a body that can match only one way would match empty again, so the

@@ -89,6 +89,13 @@ class TPatternToken {
   bool FCaptureAll : 1 = false;
   bool FEmpty : 1 = false;
   bool FFail : 1 = false;
+  // A repeated group whose body refers to its own capture: each pass
+  // captures as it ends, so the next pass sees it.
+  bool FCaptureEachPass : 1 = false;
+  // A greedy group loop that no later token can take characters back from:
+  // each pass is kept once it ended (no choice point per pass), so a long
+  // run costs one step per pass and no records.
+  bool FKeepsPasses : 1 = false;
   WideChar FChar = 0;
   std::uint32_t FCategories = 0;
   std::int32_t FMin = 0;

@@ -695,6 +695,69 @@ void DropCaptures(TPatternToken** root) {
   });
 }
 
+// ---- 14. Repeated groups that refer to themselves capture every pass.
+
+void MarkSelfReferences(TPatternToken** root) {
+  ForEachSlot(root, [](TPatternToken** slot) {
+    TPatternToken* t = *slot;
+    if (t->FCaptureGroup && t->FSubPattern && t->FMax > 1 && !t->FZeroWidth) {
+      const TPatternGroup* g = t->FCaptureGroup;
+      ForEachSlot(&t->FSubPattern, [&](TPatternToken** inner) {
+        TPatternToken* u = *inner;
+        if (u->FBackrefGroup == g || u->FConditionGroup == g) t->FCaptureEachPass = true;
+        return u;
+      });
+    }
+    return t;
+  });
+}
+
+// ---- 15. A greedy group loop whose passes each match one way, and whose
+// next token cannot begin where a pass can, keeps every pass it made: giving
+// one back would leave the next token before a character it refuses.
+
+// Each alternative of the body is a fixed run of character tests, and no two
+// can begin with the same character.
+bool OneWayPasses(const TPatternToken* loop) {
+  for (const TPatternToken* a = loop->FSubPattern; a; a = a->FAlternative) {
+    for (const TPatternToken* u = a;; u = u->FNext) {
+      if (!IsCharTest(u) || u->FMin != u->FMax || u->FMin < 1 || u->FBackward || HasEvents(u) ||
+          u->FIsCondition || (u != a && u->FAlternative))
+        return false;
+      if (!u->FNext) {
+        if (u->FParent != loop) return false;
+        break;
+      }
+      if (u->FNextIsLink) return false;
+    }
+    for (const TPatternToken* b = a->FAlternative; b; b = b->FAlternative)
+      if (!Disjoint(a, b)) return false;
+  }
+  return true;
+}
+
+void KeepPasses(TPatternToken** root, bool top) {
+  ForEachSlot(root, [top](TPatternToken** slot) {
+    TPatternToken* t = *slot;
+    if (!t->FSubPattern || t->FZeroWidth || t->FBackward || t->FLazy || t->FMax <= t->FMin || t->FMax < 2 ||
+        t->FNegative || t->FIsCondition || t->FCaptureEachPass || HasEvents(t) || t->FNextIsLink ||
+        t->FSubPattern->FIsCondition || !OneWayPasses(t))
+      return t;
+    const TPatternToken* n = t->FNext;
+    bool keeps = false;
+    if (!n) {
+      // The end of the whole regex: nothing after it can fail.
+      keeps = top && !t->FParent;
+    } else if (IsCharTest(n) && n->FMin >= 1 && !n->FBackward && !n->FAlternative && !HasEvents(n) &&
+               !n->FIsCondition) {
+      keeps = true;
+      for (const TPatternToken* a = t->FSubPattern; a && keeps; a = a->FAlternative) keeps = Disjoint(a, n);
+    }
+    if (keeps) t->FKeepsPasses = true;
+    return t;
+  });
+}
+
 }  // namespace
 
 void TPattern::DropUnusedCaptures() {
@@ -730,6 +793,9 @@ void OptimizePattern(TPattern& p, const TOptimizeSwitches& s) {
   if (!s.WholeStartTexts) p.FWholeTexts.clear();
   p.FPackedStartTexts = s.PackedStartTexts;
   p.FDfaFilter = s.DfaFilter;
+  MarkSelfReferences(&p.FMainChain);
+  MarkSelfReferences(&p.FLookbehindChain);
+  if (s.MakePossessive) KeepPasses(&p.FMainChain, true);
 }
 
 }  // namespace scandroft

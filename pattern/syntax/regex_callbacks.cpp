@@ -14,6 +14,7 @@ using namespace regex_messages;
 
 const char* const kUnknownTokenBare = "Unknown regex token.  Use backslashes to escape metacharacters";
 const char* const kQuantifier = "The quantifier %s can only be used after a token that can be repeated";
+const char* const kNumberTooBig = "number too big";
 const char* const kUnclosedClass = "The character class %s does not have a closing bracket";
 const char* const kStrayClose =
     "Closing round bracket found without a corresponding opening round bracket";
@@ -57,11 +58,16 @@ void FreeClass(TPatternChar* set) {
 
 // A token for character c: NUL is a one-character class, since a literal
 // character token cannot hold it.
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
 TPatternToken* CharToken(char32_t c, bool caseInsensitive) {
   // A character above U+FFFF is one class token, so that a repeat or a
   // group end never splits its surrogate pair.
   if (c > 0xFFFF) return TPatternToken::CreateCharClass(TPatternChar::CreateCodePointRange(c, c), false);
   if (c == 0) return TPatternToken::CreateCharClass(TPatternChar::CreateChar(0), false);
+  // A lone surrogate is a class too: it matches a lone unit of malformed
+  // data, never half of a pair, and joins no literal text.
+  if (IsSurrogate(c)) return TPatternToken::CreateCharClass(TPatternChar::CreateChar(WideChar(c)), false);
   return TPatternToken::CreateLiteralChar(c, false, caseInsensitive);
 }
 
@@ -81,10 +87,30 @@ char32_t TRegexParser::CodePointAt(std::size_t i) {
   return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (d - 0xDC00);
 }
 
+char32_t TRegexParser::EscapedCodePoint(const TRegexElement& e) {
+  if (e.First == FLowEscapeAt) return kTakenEscape;
+  const char32_t c = HexValue(ElementText(e));
+  if (c < 0xD800 || c > 0xDBFF) return c;
+  // "\\u" and four digits right after: a low surrogate makes one
+  // character with this high one.
+  const std::size_t at = e.Last;
+  if (at + 6 > Text().Length() || Text().At(at) != u'\\' || Text().At(at + 1) != u'u') return c;
+  char32_t d = 0;
+  for (std::size_t k = at + 2; k < at + 6; ++k) {
+    const char16_t h = Text().At(k);
+    const int v = h >= u'0' && h <= u'9' ? h - u'0' : (h | 0x20) >= u'a' && (h | 0x20) <= u'f' ? (h | 0x20) - u'a' + 10 : -1;
+    if (v < 0) return c;
+    d = d * 16 + char32_t(v);
+  }
+  if (d < 0xDC00 || d > 0xDFFF) return c;
+  FLowEscapeAt = at + 2;
+  return 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+}
+
 TGrammarResult TRegexParser::DoLiteral(const TRegexElement& e) {
   if (e.Empty()) return Accept(e);
   const char32_t c = CodePointAt(e.First);
-  if (c && c <= 0xFFFF && !FSpareChars.empty()) {
+  if (c && c <= 0xFFFF && !IsSurrogate(c) && !FSpareChars.empty()) {
     TPatternToken* t = FSpareChars.back();
     FSpareChars.pop_back();
     AddToken(TPatternToken::RemakeLiteralChar(t, WideChar(c), false, CurrentOptions().CaseInsensitive));
@@ -161,7 +187,8 @@ TGrammarResult TRegexParser::DoOctalChar(const TRegexElement& e) {
 }
 
 TGrammarResult TRegexParser::DoHexChar(const TRegexElement& e) {
-  AddToken(CharToken(char16_t(HexValue(ElementText(e))), CurrentOptions().CaseInsensitive));
+  const char32_t c = EscapedCodePoint(e);
+  if (c != kTakenEscape) AddToken(CharToken(c, CurrentOptions().CaseInsensitive));
   return Accept(e);
 }
 
@@ -274,18 +301,20 @@ TGrammarResult TRegexParser::DoInterval(const TRegexElement& e) {
   const WideString t = ElementText(e);
   Quantifier(e, RegexUtf8(t), true);
   const std::size_t comma = t.rfind(u',');
-  std::int32_t min, max;
-  if (comma == WideString::npos) {
-    min = max = ToInt32(t.substr(1, t.size() - 2));
-  } else {
-    min = ToInt32(t.substr(1, comma - 1));
-    const WideString maxText = t.substr(comma + 1, t.size() - comma - 2);
-    max = maxText.empty() ? MaxRepeat : ToInt32(maxText);
-  }
   // MaxRepeat stands for "unbounded": a count that large or larger cannot be
   // kept, and turning it into "unbounded" would change what matches.
-  if (min >= MaxRepeat || (max >= MaxRepeat && comma != WideString::npos && comma + 2 < t.size()))
-    Fail(Format(kQuantifier, RegexUtf8(t)), "repeat.html#limit", e.First, e.Last);
+  const auto count = [&](std::size_t from, std::size_t to) {
+    const std::int32_t n = ToInt32(t.substr(from, to - from));
+    if (n >= MaxRepeat) Fail(kNumberTooBig, "repeat.html#limit", e.First + from, e.First + to);
+    return n;
+  };
+  std::int32_t min, max;
+  if (comma == WideString::npos) {
+    min = max = count(1, t.size() - 1);
+  } else {
+    min = count(1, comma);
+    max = comma + 2 == t.size() ? MaxRepeat : count(comma + 1, t.size() - 1);
+  }
   FCurrentToken->FMin = min;
   FCurrentToken->FMax = max;
   return Accept(e);
@@ -369,7 +398,9 @@ TGrammarResult TRegexParser::DoClassOctalChar(const TRegexElement& e) {
 }
 
 TGrammarResult TRegexParser::DoClassHexChar(const TRegexElement& e) {
-  if (!e.Empty()) ClassCharacter(char16_t(HexValue(ElementText(e))));
+  if (e.Empty()) return Accept(e);
+  const char32_t c = EscapedCodePoint(e);
+  if (c != kTakenEscape) ClassCharacter(c);
   return Accept(e);
 }
 
@@ -426,7 +457,7 @@ TGrammarResult TRegexParser::DoClassClose(const TRegexElement& e) {
     Fail(Format(kUnclosedClass, RegexUtf8(Text().Slice(FClassStart, e.Last))), "charclass.html",
          FClassStart, e.Last);
   const bool ci = CurrentOptions().CaseInsensitive;
-  if (!FClassSet && FClassCharPending && FClassChar != 0 && FClassChar <= 0xFFFF) {
+  if (!FClassSet && FClassCharPending && FClassChar != 0 && FClassChar <= 0xFFFF && !IsSurrogate(FClassChar)) {
     AddToken(TPatternToken::CreateLiteralChar(static_cast<char16_t>(FClassChar), FClassNegated, ci));
     FClassCharPending = false;
     return Accept(e);

@@ -171,10 +171,13 @@ bool TRegexParserBase::QuantifierSuffix(std::size_t i, std::size_t& end) {
 }
 
 bool TRegexParserBase::Interval(std::size_t i, std::size_t& end) {
-  std::size_t j = RunOf(i + 1, IsDigit, 9);
+  // Every digit belongs to the count: one too big for a count is refused
+  // by the interval's callback, never read as literal text.
+  constexpr std::size_t kAllDigits = std::size_t(-1);
+  std::size_t j = RunOf(i + 1, IsDigit, kAllDigits);
   if (j == i + 1) return false;
   if (FText->At(j) == u',' && j < FText->Length()) ++j;
-  j = RunOf(j, IsDigit, 9);
+  j = RunOf(j, IsDigit, kAllDigits);
   if (j >= FText->Length() || FText->At(j) != u'}') return false;
   if (!Fire(cbInterval, i, j + 1)) return false;
   return QuantifierSuffix(j + 1, end);

@@ -83,6 +83,7 @@ TPattern* TRegexParser::Parse(bool dotAll, bool caseInsensitive, bool multiLine,
 void TRegexParser::RunInto(const TRegexText& source) {
   FLastPos = 0;
   FLowHalfAt = SIZE_MAX;
+  FLowEscapeAt = SIZE_MAX;
   FNumbered.assign(1, FResult->FGroups);
   RunGrammar(source);
 }

@@ -204,6 +204,11 @@ class TRegexParser : public TRegexParserBase {
   // The code point at i of the regex text: a surrogate pair is one, and
   // the low half's own element is then passed over.
   char32_t CodePointAt(std::size_t i);
+  // The character of a hex escape: "\\u" escapes of a high and a low
+  // surrogate in a row are one, and the low one's element then gives
+  // kTakenEscape.
+  static constexpr char32_t kTakenEscape = 0xFFFFFFFF;
+  char32_t EscapedCodePoint(const TRegexElement& e);
   std::uint32_t PropertyMask(const TRegexElement& e);
 
   TPatternChar* FClassSet = nullptr;
@@ -214,6 +219,7 @@ class TRegexParser : public TRegexParserBase {
   char32_t FClassRangeStart = 0;
   std::size_t FClassStart = 0;
   std::size_t FLowHalfAt = SIZE_MAX;  // the low half of a pair already taken
+  std::size_t FLowEscapeAt = SIZE_MAX;  // the digits of a low surrogate escape already taken
 };
 
 // Runs the optimiser's rewrites that switches allow.

@@ -20,6 +20,8 @@
 #include "tests/editor_controls/support/toy_parsers.h"
 #include "tests/editor_model/support/recording_canvas.h"
 #include "tests/editor_model/support/test_view_host.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
@@ -60,6 +62,47 @@ struct TFileRig {
 };
 
 // ---- Construction ----
+
+// A file edited in the control and saved keeps the byte-order mark it was
+// loaded with, under its own name and under a new one; a file without a
+// mark gains none. The text model and the hex model save alike.
+TEST(EditorControlTest, SavingKeepsTheLoadedByteOrderMark) {
+  struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Saved;  // "x" typed at the start
+  } cases[] = {
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" "ab\n", "\xEF\xBB\xBF" "xab\n"},
+      {"UTF-8 without one", "ab\n", "xab\n"},
+      {"UTF-16 LE with a mark", std::string("\xFF\xFE" "a\0b\0", 6),
+       std::string("\xFF\xFE" "x\0a\0b\0", 8)},
+      {"UTF-16 BE with a mark", std::string("\xFE\xFF\0a\0b", 6),
+       std::string("\xFE\xFF\0x\0a\0b", 8)},
+  };
+  for (const auto& c : cases) {
+    for (const bool hex : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (hex ? ", hex" : ", text"));
+      test::TTempDir dir;
+      const std::string path = dir.Write("f.txt", c.Bytes);
+      TFileRig rig;
+      rig.Control->FileData().LoadFromFile(path, {}, dfUTF8);
+      rig.Control->SetHexEditor(hex);
+      if (hex)
+        rig.Control->FileData().InsertTextAt(0, u"x");  // in the file's format
+      else
+        rig.Text()->InsertString(u"x");
+      rig.Control->SaveFile();
+      EXPECT_EQ(test::ReadFile(path), c.Saved);
+      rig.Control->SaveFileAs(dir / "g.txt");
+      EXPECT_EQ(test::ReadFile(dir / "g.txt"), c.Saved);
+      // Read again, the text is whole.
+      TFileRig again;
+      again.Control->FileData().LoadFromFile(dir / "g.txt", {}, dfUTF8);
+      EXPECT_EQ(again.Bytes(), rig.Bytes());
+      EXPECT_EQ(again.Control->FileData().Format, rig.Control->FileData().Format);
+    }
+  }
+}
 
 TEST(EditorControlTest, ControlsStartWithTheirDefaultsAndModels) {
   TTestViewHost host;

@@ -45,6 +45,10 @@ TEST(HexRowTextTest, BytesAsCharactersOfTheCodePage) {
       {dfWin1252, 0x00, 0x00B7}, {dfWin1252, 0x1F, 0x00B7}, {dfWin1252, 0x41, u'A'},
       {dfWin1252, 0xE9, 0x00E9}, {dfWin1251, 0xE9, 0x0439}, {dfWin1251, 0x80, 0x0402},
       {dfWin874, 0xE9, 0x00E9},  // only 1250 to 1258 have their own table
+      // Control characters have no glyph on any device: a dot on screen and
+      // paper alike, as below 0x20.
+      {dfWin1252, 0x7F, 0x00B7}, {dfWin1252, 0x81, 0x00B7}, {dfWin1252, 0x9D, 0x00B7},
+      {dfWin1251, 0x7F, 0x00B7}, {dfWin1252, 0x20, u' '},   {dfWin1252, 0xA0, 0x00A0},
   };
   for (const TCase& c : cases) {
     TCodePageScope scope(c.CodePage);

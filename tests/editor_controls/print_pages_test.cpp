@@ -3,6 +3,7 @@
 // bytes, and text with collapsed folds.
 #include <gtest/gtest.h>
 
+#include "editor_controls/hex/hex_positions.h"
 #include "editor_controls/print/editor_printer.h"
 #include "editor_model/caret_pos.h"
 #include "tests/editor_controls/support/print_rig.h"
@@ -54,6 +55,63 @@ TEST(PrintPages, RangesParityAndOrder) {
     } else {
       EXPECT_EQ(CountLines(rig.Device.Jobs, "begin"), 0u);
     }
+  }
+}
+
+// An empty text prints one page with its header and footer, whatever the
+// model; nothing is left unwritten.
+TEST(PrintPages, AnEmptyTextPrintsOnePage) {
+  for (const bool hex : {false, true}) {
+    SCOPED_TRACE(hex ? "hex" : "text");
+    TPrintRig rig;
+    rig.Printer->HeaderCenter = u"Head %P/%N";
+    rig.Printer->FooterCenter = u"Foot";
+    if (hex)
+      rig.LoadHex("");
+    else
+      rig.LoadText(u"");
+    EXPECT_EQ(rig.Printer->PageCount(), 1);
+    EXPECT_EQ(rig.Print(1, 1), "1");
+    ASSERT_EQ(rig.Device.Pages.size(), 1u);
+    const std::string texts = rig.Device.PageTexts(0);
+    EXPECT_NE(texts.find("Head 1/1"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Foot"), std::string::npos) << texts;
+    EXPECT_EQ(rig.Device.Jobs.back(), "end");
+  }
+}
+
+// Margins that leave no room for a line are refused before the job starts,
+// naming them; margins that leave one line print.
+TEST(PrintPages, MarginsWithoutRoomAreRefusedBeforeTheJob) {
+  struct {
+    float Left, Top, Right, Bottom;
+    bool Refused;
+  } cases[] = {
+      {5, 1, 5, 1, true},      // wider than the 8.5 in sheet
+      {1, 6, 1, 6, true},      // taller than the 11 in sheet
+      {1, 5.2f, 1, 5.2f, true},  // 0.6 in down, less than a line of 0.8 in
+      {1, 5, 1, 5, false},     // one line of 0.8 in
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Left << "," << c.Top << "," << c.Right << "," << c.Bottom);
+    TPrintRig rig;
+    rig.LoadLines(3);
+    rig.Printer->SetMargins(c.Left, c.Top, c.Right, c.Bottom);
+    if (!c.Refused) {
+      EXPECT_TRUE(rig.Printer->MarginsError().empty());
+      EXPECT_EQ(rig.Print(1, 1), "1");
+      continue;
+    }
+    try {
+      rig.Print(1, rig.Printer->PageCount());
+      ADD_FAILURE() << "printed";
+    } catch (const EPrintError& e) {
+      EXPECT_EQ(std::string(e.what()).find("The margins (left "), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find("8.50 x 11.00 inches"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(CountLines(rig.Device.Jobs, "begin"), 0u);
+    EXPECT_TRUE(rig.Device.Pages.empty());
   }
 }
 
@@ -245,6 +303,37 @@ TEST(PrintModels, HexBytesPageByRows) {
                                      "000003D0  \n41 41 41 41 41 41 41 41\n"
                                      "000003D8  \n41 41 41 41 41 41 41 41\n"
                                      "000003E0  \n41 41 41 41 41 41 41 41\n");
+}
+
+// Every row lands on one page only, whole; and paper shows neither the
+// caret's cells nor the selection, coloured or not.
+TEST(PrintModels, HexRowsBelongToOnePageWithoutCaretOrSelection) {
+  TWordParser parser;
+  std::string bytes;
+  for (int i = 0; i < 250; ++i) bytes += "if 42 ";
+  for (const bool coloured : {false, true}) {
+    SCOPED_TRACE(coloured ? "coloured" : "plain");
+    TPrintRig rig;
+    if (coloured)
+      rig.LoadHexSyntax(bytes, parser);
+    else
+      rig.LoadHex(bytes);
+    ASSERT_EQ(rig.Printer->PageStarts().at(1), 11);  // 11 rows of 8 bytes a page
+    rig.Printer->SelectionColor = 0x00FF00;  // green
+    rig.Model->SetSelection(THexSelectionRange(3, 20));
+    rig.Print(1, 2);
+    ASSERT_EQ(rig.Device.Pages.size(), 2u);
+    const std::string first = rig.Device.PageTexts(0);
+    const std::string second = rig.Device.PageTexts(1);
+    EXPECT_EQ(first.find("00000058"), std::string::npos) << first;
+    EXPECT_EQ(second.find("00000058  "), 0u) << second;
+    EXPECT_NE(first.find("00000050  "), std::string::npos);
+    // The caret's cyan cells and the selection's green.
+    for (const std::vector<std::string>& page : rig.Device.Pages) {
+      EXPECT_EQ(CountLines(page, "#00ffff"), 0u);
+      EXPECT_EQ(CountLines(page, "#00ff00"), 0u);
+    }
+  }
 }
 
 TEST(PrintModels, CollapsedFoldsArePagedAndPrintedOpen) {

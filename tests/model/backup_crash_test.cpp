@@ -112,6 +112,18 @@ TEST(BackupCrash, KilledReplacementsLeaveWholeTargetsAndWholeBackups) {
     ASSERT_TRUE(status == 0 || status == -SIGKILL) << status;
     if (status == -SIGKILL) ++cutShort;
 
+    // No temporary output is visible; only the instant between naming one
+    // and renaming it over its target can leave a hidden one, which the
+    // next round sweeps.
+    int hidden = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string leaf = entry.path().filename().string();
+      if (leaf.find("Scandroft~Temp~") == std::string::npos) continue;
+      EXPECT_EQ(leaf[0], '.') << leaf << " visible after kill " << attempt;
+      ++hidden;
+    }
+    EXPECT_LE(hidden, 1) << "after kill " << attempt;
+
     // Every backup made in this round holds the version it replaced.
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       const std::string name = entry.path().string();

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "foundations/editdata/editor_file.h"
@@ -164,22 +166,27 @@ TEST_F(TargetTest, NumberedArchivesTakeTheNextFreeNameOnceARun) {
   }
 }
 
-TEST_F(TargetTest, TemporaryNamesBesideDiskTargetsAreNewFilesNeverLinks) {
+TEST_F(TargetTest, TemporaryOutputsBesideDiskTargetsHaveNoNameAndFollowNoLink) {
   const std::string target = Make(At("@/out/a.txt"), "old");
-  // Someone plants a link where the first name would go.
+  // Someone plants a link where a numbered name would go.
   ASSERT_EQ(symlink(At("@/elsewhere").c_str(), At("@/out/a.txt.Scandroft~Temp~1").c_str()), 0);
   TTargetControl control(ttSame, tdSingleFolder, "");
   std::string path, temp, temp2;
   ASSERT_TRUE(control.PrepareTarget(target, path));
   ASSERT_TRUE(control.MakeTempName(2, temp, temp2));
-  EXPECT_EQ(temp, At("@/out/a.txt.Scandroft~Temp~2"));
-  EXPECT_EQ(temp2, At("@/out/a.txt.Scandroft~Temp~3"));
+  EXPECT_NE(temp, temp2);
   EXPECT_FALSE(control.TempInTempFolder());
-  EXPECT_TRUE(FileExists(temp));
+  WriteFile(temp, "one");
+  WriteFile(temp2, "two");
+  EXPECT_EQ(ReadFile(temp2), "two");
   EXPECT_FALSE(test::PathExists(At("@/elsewhere")));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(At("@/out")))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"a.txt", "a.txt.Scandroft~Temp~1"}));
   control.DeleteTempFiles();
-  EXPECT_FALSE(test::PathExists(temp));
-  EXPECT_FALSE(test::PathExists(temp2));
+  EXPECT_FALSE(IsUnnamedTemp(temp));
+  EXPECT_FALSE(IsUnnamedTemp(temp2));
 }
 
 TEST_F(TargetTest, SaveTargetRenamesOverTheOldFileAndKeepsItsLinksApart) {
@@ -232,6 +239,7 @@ TEST_F(TargetTest, SaveTargetIntoAReadOnlyFolderKeepsTheOldTargetAndTheNewConten
   std::filesystem::create_directories(folder);
   chmod(FTemp.Path().c_str(), 0755);
   chown(folder.c_str(), 65534, 65534);
+  chmod(FTempFolder.c_str(), 01777);
   const std::string report = test::RunUnprivileged([&] {
     const std::string target = folder + "/a.txt";
     WriteFile(target, "old");
@@ -243,9 +251,17 @@ TEST_F(TargetTest, SaveTargetIntoAReadOnlyFolderKeepsTheOldTargetAndTheNewConten
     chmod(folder.c_str(), 0555);
     const bool saved = control.SaveTarget(1, 0);
     chmod(folder.c_str(), 0755);
-    const std::string kept = "The new content is kept in \"" + temp + "\"";
-    return std::string(saved ? "saved" : "refused") + "|" + ReadFile(target) + "|" + ReadFile(temp) + "|" +
-           (control.ErrorMessage().find(kept) != std::string::npos ? "temp named" : control.ErrorMessage());
+    // The folder takes no name: the new content is kept in the temporary
+    // folder, and the message says where.
+    const std::string message = control.ErrorMessage();
+    const std::string lead = "The new content is kept in \"";
+    const std::size_t at = message.find(lead);
+    if (at == std::string::npos) return std::string(saved ? "saved" : "refused") + "|" + message;
+    const std::size_t from = at + lead.size();
+    const std::string kept = message.substr(from, message.find('"', from) - from);
+    const std::string content = ReadFile(kept);
+    std::remove(kept.c_str());
+    return std::string(saved ? "saved" : "refused") + "|" + ReadFile(target) + "|" + content + "|temp named";
   });
   EXPECT_EQ(report, "refused|old|new|temp named");
 }

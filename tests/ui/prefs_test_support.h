@@ -12,6 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/prefs/installed_schemes.h"
 #include "ui/prefs/prefs.h"
+#include "ui/prefs/proxy_settings.h"
 
 namespace scandroft::test {
 
@@ -24,13 +25,18 @@ class TPrefsTest : public testing::Test {
       : FHome("HOME", FDir.Path()), FConfig("XDG_CONFIG_HOME", nullptr) {
     InitDataFormats(locale);
     ListInstalledSchemes(FDir / "no schemes");
+    ResetProxySettings();
   }
   ~TPrefsTest() override {
+    ResetProxySettings();
     InitDataFormats(ThreadLocaleName());
     ListInstalledSchemes(SchemeFolder());
   }
 
   const std::string& Home() const { return FDir.Path(); }
+  // The program's proxy settings are loaded with the preferences: each test
+  // starts from the defaults, without detection.
+  static void ResetProxySettings() { ProxySettings() = TProxySettings{TProxySettings::TNoDetection{}}; }
 
  private:
   TTempDir FDir;

@@ -5,8 +5,10 @@
 #   editdemo-wrapped-selection.png  a numbered, wrapped file with a selection
 #   targets.txt                      what the clipboard offers after a copy
 #   editdemo-100mb-end.png           a 100 MB file after Ctrl+End
+#   editdemo-numbers-end.png         150,000 numbered lines after the scan and Ctrl+End
 # and the script fails when the copied text, a paste from another program
-# (saved and read back) or the end of the big file are not as expected.
+# (saved and read back), the end of the big file, the line-number margin
+# or a byte-order mark after a save are not as expected.
 # Needs xvfb, xauth, xclip, xdotool and imagemagick (./scandroft.sh accept
 # installs them).
 set -euo pipefail
@@ -79,5 +81,39 @@ esac
 sleep 0.3
 import -window "$win" "$out/editdemo-100mb-end.png"
 echo "Ctrl+End reached line 1178177 in $ms ms (the scan began when the file opened)" >"$out/big-file.txt"
+stop
+# 150,000 numbered lines: once the background scan has ended the margin
+# holds the largest numbers whole (read from the paint log, not the pixels).
+seq 1 150000 >"$work/seq.txt"
+start "$work/seq.txt" --numbers lines --paint-log "$work/paint.log"
+for _ in $(seq 200); do
+  [ "$(head -1 "$work/paint.log" 2>/dev/null)" = "scan complete" ] && break
+  sleep 0.1
+done
+[ "$(head -1 "$work/paint.log")" = "scan complete" ] || { echo "the scan did not end" >&2; exit 1; }
+sleep 0.5
+keys ctrl+End
+for _ in $(seq 100); do
+  case $(xdotool getwindowname "$win") in *"[150001:1]") break ;; esac
+  sleep 0.05
+done
+sleep 0.6  # the log follows the status, four times a second
+import -window "$win" "$out/editdemo-numbers-end.png"
+# The margin's draws lie left of its right edge; the text's own "150000"
+# lies right of it.
+whole=$(awk '$1 == "margin" { right = $3 }
+  $1 == "text" && $NF == "\"150000\"" {
+    split($2, at, ","); split($5, clip, "[,-]")
+    if (clip[1] < right) print (at[1] >= clip[1] && at[1] + $3 <= clip[3]) ? "whole" : "cut"
+  }' "$work/paint.log")
+[ "$whole" = "whole" ] || { echo "the margin shows 150000 $whole:" >&2; cat "$work/paint.log" >&2; exit 1; }
+stop
+
+# A UTF-16 file with its mark, edited and saved: the mark stays.
+printf '\xff\xfeh\0i\0\n\0' >"$work/utf16.txt"
+start "$work/utf16.txt"
+keys ctrl+End x ctrl+s
+[ "$(od -An -tx1 "$work/utf16.txt" | tr -d ' \n')" = "fffe680069000a007800" ] \
+  || { echo "the UTF-16 file was saved as: $(od -An -tx1 "$work/utf16.txt")" >&2; exit 1; }
 stop
 echo "Wrote $out"

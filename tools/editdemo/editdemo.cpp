@@ -1,18 +1,32 @@
 // editdemo FILE [--wrap N|-1] [--numbers lines|paras] [--readonly]
-//               [--hex] [--syntax-hex] [--scheme SCHEME] [--screenshot PNG]
+//               [--hex] [--syntax-hex] [--scheme SCHEME] [--results RESULTS.mxr]
+//               [--screenshot PNG] [--paint-log LOG]
 //
 // One window with the file editor control over FILE: a status line with the
 // caret's line and column (its offset in the hex view; also in the title),
 // the size and the state of the background scan; Undo and Redo in the Edit
 // menu; Save writes the file atomically. --hex shows the bytes, --syntax-hex
 // colours them, --scheme colours with a ".vxcscs" scheme file; --screenshot
-// writes the window to PNG once it is painted and quits.
+// writes the window to PNG once it is painted and quits. --results opens
+// FILE in the match editor with what a stored run found in it highlighted:
+// a Matches menu (next, previous, make and revert a replacement), undo and
+// redo buttons whose arrows list the steps, and Save through a backup.
+// --paint-log keeps LOG holding the scan's state (`scan running` or
+// `scan complete`), the line-number margin's edges (`margin LEFT RIGHT`,
+// text model only), then what a paint of the whole editor draws now, a
+// line per text: `text X,Y WIDTH clip L,T-R,B "TEXT"` (editor pixels), so
+// scripts check what a screenshot shows without reading its pixels.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <numeric>
+#include <sstream>
 #include <string>
 
 #include <QAction>
+#include <QToolBar>
+#include <QToolButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -29,6 +43,7 @@
 #include "editor_controls/qt/qt_errors.h"
 #include "editor_controls/schemes/cscs_parser.h"
 #include "editor_controls/syntax/syntax_colors.h"
+#include "editor_model/canvas.h"
 #include "editor_model/caret_pos.h"
 #include "editor_model/clipboard/clipboard_ext.h"
 #include "editor_model/text/editor_text.h"
@@ -36,6 +51,18 @@
 #include "editor_model/view/editor_view.h"
 #include "foundations/editdata/editor_file.h"
 #include "foundations/foundations.h"
+#include "model/action/action.h"
+#include "model/model.h"
+#include "model/results/results.h"
+#include "model/selection/file_selection.h"
+#include "model/selection/fs_item.h"
+#include "model/stored/stored_files.h"
+#include "model/types/results_options.h"
+#include "platform/files.h"
+#include "ui/prefs/prefs.h"
+#include "ui/qt/matches_editor_widget.h"
+#include "ui/qt/undo_popups.h"
+#include "ui/ui.h"
 
 namespace scandroft {
 namespace {
@@ -57,6 +84,22 @@ class TDemoControl final : public TVXFileEditorControl {
   bool FBackgroundScan;
 };
 
+// Records the texts a paint draws, as the paint log lists them.
+class TTextLogCanvas final : public ICanvas {
+ public:
+  std::ostringstream Log;
+  bool IsNull() const override { return false; }
+  void FillRect(const TRect&, TRgb) override {}
+  void DrawText(TPoint origin, const TRect& clip, WideStringView text, TFontStyles, TRgb, TRgb,
+                std::span<const int> advances) override {
+    const int width = std::accumulate(advances.begin(), advances.begin() + text.size(), 0);
+    Log << "text " << origin.X << ',' << origin.Y << ' ' << width << " clip " << clip.Left << ','
+        << clip.Top << '-' << clip.Right << ',' << clip.Bottom << " \"" << WideToUtf8(text)
+        << "\"\n";
+  }
+  void DrawIcon(TPoint, TIconId) override {}
+};
+
 struct TOptions {
   std::string File;
   int Wrap = 0;
@@ -65,13 +108,17 @@ struct TOptions {
   bool Hex = false;
   bool SyntaxHex = false;
   std::string Scheme;
+  std::string Results;
   std::string Screenshot;
+  std::string PaintLog;
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: editdemo FILE [--wrap N|-1] [--numbers lines|paras] [--readonly]\n"
-               "                     [--hex] [--syntax-hex] [--scheme SCHEME] [--screenshot PNG]\n");
+               "                     [--hex] [--syntax-hex] [--scheme SCHEME]\n"
+               "                     [--results RESULTS.mxr] [--screenshot PNG]\n"
+               "                     [--paint-log LOG]\n");
   return 2;
 }
 
@@ -99,6 +146,10 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
       options.SyntaxHex = true;
     } else if (arg == "--scheme" && i + 1 < argc) {
       options.Scheme = argv[++i];
+    } else if (arg == "--paint-log" && i + 1 < argc) {
+      options.PaintLog = argv[++i];
+    } else if (arg == "--results" && i + 1 < argc) {
+      options.Results = argv[++i];
     } else if (arg == "--screenshot" && i + 1 < argc) {
       options.Screenshot = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.File.empty()) {
@@ -112,12 +163,17 @@ bool ParseArgs(int argc, char** argv, TOptions& options) {
 
 class TDemoWindow final : public QMainWindow {
  public:
-  explicit TDemoWindow(const TOptions& options) {
+  explicit TDemoWindow(const TOptions& options) : FPaintLog(options.PaintLog) {
     // Colouring scans in the foreground; plain text in the background.
     const bool backgroundScan = options.Scheme.empty();
-    FEditor = new FileEditorWidget(this, [&](IViewHost& host) {
-      return TVXCustomEditorControl::New<TDemoControl>(host, backgroundScan);
-    });
+    if (options.Results.empty()) {
+      FEditor = new FileEditorWidget(this, [&](IViewHost& host) {
+        return TVXCustomEditorControl::New<TDemoControl>(host, backgroundScan);
+      });
+    } else {
+      FMatches = new MatchesEditorWidget(this);
+      FEditor = FMatches;
+    }
     setCentralWidget(FEditor);
     TVXFileEditorControl& control = FEditor->Control();
     if (!options.Scheme.empty()) {
@@ -125,16 +181,22 @@ class TDemoWindow final : public QMainWindow {
       // The scheme's items take their colours from the editor's colour set.
       FParser.AssignColors(*TSyntaxColors::Create());
     }
-    TVXFileOpenOptions open;
-    open.Lazy = true;  // big files are read block by block
-    control.FileData().LoadFromFile(options.File, open, dfUTF8);
+    if (FMatches) {
+      OpenWithResults(options);
+    } else {
+      TVXFileOpenOptions open;
+      open.Lazy = true;  // big files are read block by block
+      control.FileData().LoadFromFile(options.File, open, dfUTF8);
+    }
     control.SetUndo(&FUndo);
     control.SetReadOnly(options.ReadOnly);
     control.SetNumberLines(options.Numbers);
     control.SetWordWrap(options.Wrap);
     if (!options.Scheme.empty()) control.SetSyntaxParser(&FParser);
-    control.SetUseSyntaxHex(options.SyntaxHex);
-    control.SetHexEditor(options.Hex || options.SyntaxHex);
+    if (!FMatches) {
+      control.SetUseSyntaxHex(options.SyntaxHex);
+      control.SetHexEditor(options.Hex || options.SyntaxHex);
+    }
     FUndo.SetSavePoint();
     BuildMenus();
     FStatus = new QLabel(this);
@@ -152,11 +214,68 @@ class TDemoWindow final : public QMainWindow {
   }
 
   ~TDemoWindow() override {
-    // The control goes before the parser and the undo list it uses.
+    // The control goes before the parser, the undo list and the results it
+    // uses.
     delete FEditor;
   }
 
  private:
+  // The stored run's objects; the file's record and how it relates to it.
+  void OpenWithResults(const TOptions& options) {
+    TResultsOptions resultsOptions;
+    LoadResultsFile(options.Results, FSelection, FAction, FResults, resultsOptions);
+    const std::string path = ExpandFileName(options.File);
+    TResultsFile* record = nullptr;
+    TSyntaxMatchRole role = smrNone;
+    if (auto* node = dynamic_cast<TFSFile*>(FSelection->FindItem(path, false, false, false))) {
+      record = node->ResultsFile();
+      role = node->SyntaxRole();
+    }
+    if (!record) std::fprintf(stderr, "editdemo: the results hold nothing of %s\n", path.c_str());
+    FMatches->Editor().OpenFile(path, FResults.get(), record, record ? role : smrNone);
+  }
+
+  void BuildMatchesMenu() {
+    TScandroftMatchesEditor& editor = FMatches->Editor();
+    QMenu* menu = menuBar()->addMenu("&Matches");
+    QAction* next = menu->addAction("&Next match", this, [this] { Matches([](auto& e) { e.GotoMatch(false); }); });
+    next->setShortcut(QKeySequence("F3"));
+    QAction* previous =
+        menu->addAction("&Previous match", this, [this] { Matches([](auto& e) { e.GotoMatch(true); }); });
+    previous->setShortcut(QKeySequence("Shift+F3"));
+    QAction* make = menu->addAction("&Make replacement", this,
+                                    [this] { Matches([](auto& e) { e.MakeReplacement(false); }); });
+    make->setShortcut(QKeySequence("Ctrl+M"));
+    QAction* revert = menu->addAction("Re&vert replacement", this,
+                                      [this] { Matches([](auto& e) { e.MakeReplacement(true); }); });
+    connect(menu, &QMenu::aboutToShow, this, [&editor, next, previous, make, revert] {
+      next->setEnabled(editor.HasResults());
+      previous->setEnabled(editor.HasResults());
+      const bool atMatch = editor.HasMatchAtCaret();
+      make->setEnabled(atMatch);
+      revert->setEnabled(atMatch);
+    });
+  }
+
+  template <class F>
+  void Matches(F step) {
+    GuardQtEvent([&] { step(FMatches->Editor()); });
+    UpdateStatus();
+  }
+
+  // Undo and redo with the lists of their steps under the arrows.
+  void BuildUndoToolBar() {
+    QToolBar* bar = addToolBar("Undo");
+    auto* undoList = new QMenu(this);
+    auto* redoList = new QMenu(this);
+    FUndo.SetPopupUndo(undoList);
+    FUndo.SetPopupRedo(redoList);
+    bar->addWidget(MakeUndoListButton(FUndoAction, undoList, bar));
+    bar->addWidget(MakeUndoListButton(FRedoAction, redoList, bar));
+    FUndo.OnUndo = [this](TUndoBase&, TUndoItem&) { UpdateStatus(); };
+    FUndo.OnRedo = [this](TUndoBase&, TUndoItem&) { UpdateStatus(); };
+  }
+
   void BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     QAction* save = file->addAction("&Save", this, [this] { Save(); });
@@ -167,6 +286,10 @@ class TDemoWindow final : public QMainWindow {
     FUndoAction = edit->addAction("&Undo", this, [this] { Step(true); });
     FRedoAction = edit->addAction("&Redo", this, [this] { Step(false); });
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateUndoActions(); });
+    if (FMatches) {
+      BuildMatchesMenu();
+      BuildUndoToolBar();
+    }
   }
 
   void Step(bool undo) {
@@ -190,7 +313,10 @@ class TDemoWindow final : public QMainWindow {
 
   void Save() {
     try {
-      FEditor->Control().FileData().Save("", false);
+      if (FMatches)
+        FMatches->Editor().Save();
+      else
+        FEditor->Control().SaveFile();  // with the mark the file was loaded with
       FUndo.SetSavePoint();
     } catch (const std::exception& e) {
       QMessageBox::warning(this, "editdemo", QString::fromUtf8(e.what()));
@@ -218,11 +344,33 @@ class TDemoWindow final : public QMainWindow {
     // The title too, for scripts that watch the window.
     setWindowTitle(FTitle + " [" + where + "]");
     UpdateUndoActions();
+    WritePaintLog();
   }
 
+  void WritePaintLog() {
+    if (FPaintLog.empty()) return;
+    TTextLogCanvas canvas;
+    auto* text = dynamic_cast<TVXEditorText*>(FEditor->Control().Model());
+    canvas.Log << "scan " << (text && !text->TablesComplete() ? "running" : "complete") << '\n';
+    if (text) {
+      const int left = FEditor->Control().PageRect.Left;
+      canvas.Log << "margin " << left << ' ' << left + text->MarginWidth() << '\n';
+    }
+    GuardQtEvent([&] { FEditor->Control().Paint({}, canvas); });
+    // Written whole, then renamed: a reader never sees half a log.
+    const std::string temporary = FPaintLog + ".new";
+    std::ofstream(temporary) << canvas.Log.str();
+    std::rename(temporary.c_str(), FPaintLog.c_str());
+  }
+
+  std::string FPaintLog;
   TCSCSParser FParser;
-  TUndoBase FUndo;
+  TUndo FUndo;
+  std::unique_ptr<TScandroftFileSelection> FSelection;
+  std::unique_ptr<TScandroftAction> FAction;
+  std::unique_ptr<TScandroftResults> FResults;
   FileEditorWidget* FEditor = nullptr;
+  MatchesEditorWidget* FMatches = nullptr;
   QString FTitle;
   QLabel* FStatus = nullptr;
   QAction* FUndoAction = nullptr;
@@ -236,6 +384,8 @@ int main(int argc, char** argv) {
   using namespace scandroft;
   QApplication app(argc, argv);
   InitFoundations();
+  InitModel();
+  InitUi();
   TOptions options;
   if (!ParseArgs(argc, argv, options)) return Usage();
   InstallClipboardExt(std::make_unique<TClipboardExt>(std::make_unique<QtClipboardBackend>()));

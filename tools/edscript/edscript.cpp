@@ -73,7 +73,7 @@ int Run(const std::vector<std::string>& args) {
     } else if (command.rfind("SetCaretOffset ", 0) == 0) {
       rig.Model->ClampOffset(std::stoll(command.substr(15)));
     } else if (command == "Save") {
-      data.Save("", false);
+      data.Save("", data.HasByteOrderMark);  // the file keeps its mark
       data.Modified = false;
       undo.SetSavePoint();
     } else if (command == "Print") {

@@ -1,11 +1,12 @@
 // printtool: prints a file to PDF through the editor's printer.
 //
 //   printtool FILE OUT.pdf [--scheme S] [--hex] [--header T] [--footer T]
-//             [--margins L,T,R,B] [--font NAME SIZE]
+//             [--margins L,T,R,B] [--font NAME SIZE] [--wrap N|-1]
 //
-// The file is read as UTF-8 and printed as text (coloured by scheme S: a
-// ".vxcscs" file, or the name of a shipped scheme such as "C++"), or as
-// hexadecimal rows with --hex. Header and footer texts are centred, under
+// The file is read in the encoding its byte order mark names (UTF-8
+// without one) and printed as text (coloured by scheme S: a ".vxcscs"
+// file, or the name of a shipped scheme such as "C++"), wrapped at column N
+// or at the text width (-1) with --wrap, or as hexadecimal rows with --hex. Header and footer texts are centred, under
 // and over a separator line; "%P" and "%N" give the page and the page
 // count. Margins are inches; the font defaults to "Courier New" 10. The
 // sheet is A4. Prints "pages N" and "starts L1 L2 ..." (the first display
@@ -29,7 +30,7 @@
 #include "editor_controls/print/qt/qt_print_device.h"
 #include "editor_controls/schemes/cscs_parser.h"
 #include "editor_controls/syntax/syntax_colors.h"
-#include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/editor_file.h"
 #include "foundations/foundations.h"
 #include "platform/exceptions.h"
 
@@ -42,12 +43,13 @@ struct TOptions {
   float Margins[4] = {1, 1, 1, 1};
   std::string FontName = "Courier New";
   int FontSize = 10;
+  int Wrap = 0;
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: printtool FILE OUT.pdf [--scheme S] [--hex] [--header T] [--footer T]\n"
-               "                 [--margins L,T,R,B] [--font NAME SIZE]\n");
+               "                 [--margins L,T,R,B] [--font NAME SIZE] [--wrap N|-1]\n");
   return 2;
 }
 
@@ -83,6 +85,11 @@ bool ParseArgs(int argc, char** argv, TOptions& o) {
       o.FontName = argv[++i];
       o.FontSize = std::atoi(argv[++i]);
       if (o.FontName.empty() || o.FontSize < 1 || o.FontSize > 999) return false;
+    } else if (arg == "--wrap" && more) {
+      char* end = nullptr;
+      const long wrap = std::strtol(argv[++i], &end, 10);
+      if (*end || wrap < -1 || wrap > 100000) return false;
+      o.Wrap = static_cast<int>(wrap);
     } else if (arg.starts_with("--")) {
       return false;
     } else {
@@ -93,18 +100,6 @@ bool ParseArgs(int argc, char** argv, TOptions& o) {
   o.File = files[0];
   o.Out = files[1];
   return true;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw EFOpenError("Cannot open file \"%s\".", {path});
-  std::string bytes;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) throw EReadError("Cannot read file \"%s\".", {path});
-  return bytes;
 }
 
 std::unique_ptr<TCSCSParser> LoadScheme(const std::string& scheme) {
@@ -128,15 +123,16 @@ std::unique_ptr<TVXLinearEditor> MakeModel(const TOptions& o, TVXEditorPrinter& 
   if (o.Hex) return std::make_unique<TVXEditorHex>(&printer);
   auto text = std::make_unique<TVXControlSyntax>(&printer);
   if (parser) text->SetSyntaxParser(parser);
+  text->SetWordWrap(o.Wrap, 0);
   return text;
 }
 
 int Print(const TOptions& o) {
   std::unique_ptr<TCSCSParser> parser;
-  std::unique_ptr<TVXEditorData> data;
+  auto data = std::make_unique<TVXEditorFile>();
   try {
     if (!o.Scheme.empty()) parser = LoadScheme(o.Scheme);
-    data = TVXEditorDataBuffered::CreateFromBytes(ReadAll(o.File), dfUTF8);
+    data->LoadFromFile(o.File, {}, dfUTF8);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "printtool: %s\n", e.what());
     return 2;

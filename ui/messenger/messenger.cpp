@@ -46,8 +46,15 @@ int TMessenger::Execute() {
   std::string editText = Edit.Text;
   int choiceIndex = ChoiceIndex;
   IMessengerPresenter* presenter = Presenter.load();
-  int result = (presenter ? *presenter : static_cast<IMessengerPresenter&>(StderrPresenter))
-                   .Present(*this, editText, choiceIndex);
+  int result;
+  try {
+    result = (presenter ? *presenter : static_cast<IMessengerPresenter&>(StderrPresenter))
+                 .Present(*this, editText, choiceIndex);
+  } catch (...) {
+    Form = nullptr;
+    throw;
+  }
+  Form = nullptr;
   if (CopiesAnswerBack(result)) {
     if (Edit.Visible) Edit.Text = editText;
     if (!Choices.empty()) ChoiceIndex = choiceIndex;
@@ -60,14 +67,64 @@ int TMessenger::ExecuteText(const std::string& text) {
   return Execute();
 }
 
+void TMessenger::Assign(const TMessenger& source) {
+  if (&source == this) return;
+  BitmapType = source.BitmapType;
+  Buttons = source.Buttons;
+  Caption = source.Caption;
+  Edit = source.Edit;
+  Lines = source.Lines;
+  Alignment = source.Alignment;
+  ButtonLayout = source.ButtonLayout;
+  Color = source.Color;
+  FontSize = source.FontSize;
+  Gauge = source.Gauge;
+  HelpContext = source.HelpContext;
+  ShowHint = source.ShowHint;
+  Spacing = source.Spacing;
+  Tag = source.Tag;
+}
+
+std::string TMessenger::EditText() const { return Form ? Form->EditText() : Edit.Text; }
+
+void TMessenger::SetEditText(const std::string& text) {
+  Edit.Text = text;
+  if (Form) Form->SetEditText(text);
+}
+
+void TMessenger::UpdateGauge() {
+  if (Form) Form->SetGauge(Gauge.MinValue, Gauge.MaxValue, Gauge.Progress);
+}
+
+void TMessenger::SetChoiceIndex(int index) {
+  ChoiceIndex = index;
+  if (!Form) return;
+  if (index < 0 || index >= static_cast<int>(Choices.size()))
+    throw EMessenger("TMessengerForm.ChoiceIndex out of bounds");
+  Form->CheckChoice(index);
+}
+
+int TMessenger::EnterButton() const {
+  int found = -1;
+  for (int i = 0; i < static_cast<int>(Buttons.size()); ++i)
+    if (Buttons[i].Visible && Buttons[i].Default) found = i;
+  return found;
+}
+
+int TMessenger::DefaultAnswerButton() const {
+  if (int enter = EnterButton(); enter >= 0) return enter;
+  for (int i = 0; i < static_cast<int>(Buttons.size()); ++i)
+    if (Buttons[i].Visible && Buttons[i].Cancel) return i;
+  for (int i = 0; i < static_cast<int>(Buttons.size()); ++i)
+    if (Buttons[i].Visible) return i;
+  return -1;
+}
+
 void SetMessengerPresenter(IMessengerPresenter* presenter) { Presenter.store(presenter); }
 
 int TStderrPresenter::Present(const TMessenger& messenger, std::string&, int&) {
-  const TMessengerButton* answer = nullptr;
-  for (const TMessengerButton& button : messenger.Buttons) {
-    if (!button.Visible) continue;
-    if (!answer || (button.Default && !answer->Default)) answer = &button;
-  }
+  const int index = messenger.DefaultAnswerButton();
+  const TMessengerButton* answer = index >= 0 ? &messenger.Buttons[index] : nullptr;
   std::string text = messenger.Caption.empty() ? "Scandroft" : messenger.Caption;
   text += ": " + messenger.Text();
   if (answer && messenger.Buttons[1].Visible) text += " [" + answer->Caption + "]";

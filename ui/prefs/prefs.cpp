@@ -17,6 +17,7 @@
 #include "ui/prefs/data_format_prefs.h"
 #include "ui/prefs/editor_prefs.h"
 #include "ui/prefs/installed_schemes.h"
+#include "ui/prefs/proxy_settings.h"
 #include "ui/prefs/scheme_extensions.h"
 
 namespace scandroft {
@@ -28,6 +29,7 @@ constexpr char kRegexFontSection[] = "RegexFont";
 constexpr char kEditFontSection[] = "EditFont";
 constexpr char kDataFormatSection[] = "DataFormat";
 constexpr char kEditorSection[] = "Editor";
+constexpr char kProxySection[] = "ProxySettings";
 
 // Stored list lengths beyond this are taken for damage: a corrupt count
 // must not start a loop over billions of sections.
@@ -216,6 +218,7 @@ std::unique_ptr<TScandroftPrefs> GlobalPrefs;
 }  // namespace
 
 TScandroftPrefs::TScandroftPrefs() : FSchemeExtensions(std::make_unique<TSchemeExtensions>()) {
+  ProxySettings();
   CreateColorSets();
   SetDefaults();
 }
@@ -289,6 +292,7 @@ void TScandroftPrefs::LoadPrefs(const TCustomIniFile& settings) {
   LoadColorSets(settings);
   FSchemeExtensions->Bind(InstalledSchemes(), &settings);
   if (!LoadList(settings, "EditorCount", kEditorSection, Editors)) Editors.clear();
+  ProxySettings().LoadFromIni(settings, kProxySection);
 }
 
 void TScandroftPrefs::SavePrefs(TCustomIniFile& settings) const {
@@ -305,6 +309,7 @@ void TScandroftPrefs::SavePrefs(TCustomIniFile& settings) const {
   SaveColorSets(settings);
   FSchemeExtensions->Save(settings);
   SaveList(settings, "EditorCount", kEditorSection, Editors);
+  ProxySettings().SaveToIni(settings, kProxySection);
 }
 
 const TScandroftDataFormatPrefs* TScandroftPrefs::FindDataFormat(

@@ -31,7 +31,11 @@ class TSyntaxColors;
 class TSyntaxColorsRegexList;
 class TSyntaxColorsScandroft;
 class TSyntaxParser;
+class TScandroftResultsEditor;
+class TScandroftResultsPrinter;
+class TScandroftUndoEditor;
 class TVXCustomEditorControl;
+class TVXEditorPrinter;
 
 // How to read a file, as the encoding definitions decide.
 struct TDataFormatChoice {
@@ -132,6 +136,17 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   void ApplyToRegexLine(TVXCustomEditorControl& control) const;
   void ApplyToEditor(TVXCustomEditorControl& control) const;
   void ApplyToResultsEditor(TVXCustomEditorControl& control) const;
+  // The results view: as the results editor, and its parser and fold
+  // boxes take the results colours.
+  void ApplyToResultsView(TScandroftResultsEditor& view) const;
+  // The undo action view: caret, font, results colours for it and its
+  // parser.
+  void ApplyToUndoView(TScandroftUndoEditor& view) const;
+  // The printer's font: EditFont as it prints, in black.
+  void ApplyPrinterFont(TVXEditorPrinter& printer) const;
+  // The printer font, then the results printer's colours (for paper),
+  // display switches, tab size and the results view's wrap.
+  void PreparePrintResults(TScandroftResultsPrinter& printer) const;
 
   // Display of the regex boxes, the editor, the results and printouts.
   bool RegexShowSpaces = true;

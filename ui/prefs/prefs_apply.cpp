@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "editor_controls/control/editor_control.h"
+#include "editor_controls/print/editor_printer.h"
 #include "editor_controls/syntax/syntax_colors.h"
 #include "editor_model/caret.h"
 #include "editor_model/view_host.h"
@@ -10,6 +11,9 @@
 #include "ui/colors/regex_colors.h"
 #include "ui/colors/results_colors.h"
 #include "ui/prefs/prefs.h"
+#include "ui/results/results_parsers.h"
+#include "ui/results/results_printer.h"
+#include "ui/results/results_views.h"
 
 namespace scandroft {
 
@@ -95,6 +99,36 @@ void TScandroftPrefs::ApplyToResultsEditor(TVXCustomEditorControl& control) cons
   control.SetShowParaMarkers(EditShowParas);
   control.SetTabSize(TabSize);
   control.InvalidateText();
+}
+
+void TScandroftPrefs::ApplyToResultsView(TScandroftResultsEditor& view) const {
+  const TSyntaxColorsScandroft& colors = GetResultsColors();
+  if (TSyntaxParserScandroft* parser = view.Parser()) parser->AssignColors(colors);
+  if (const TSyntaxColor* folding = colors.ColorFolding())
+    view.FoldingColor = folding->FGColor == clDefault ? clBlack : folding->FGColor;
+  ApplyToResultsEditor(view);
+}
+
+void TScandroftPrefs::ApplyToUndoView(TScandroftUndoEditor& view) const {
+  if (TSyntaxParserUndo* parser = view.Parser()) parser->AssignColors(GetResultsColors());
+  ApplyFontAndColors(view, EditFont, GetResultsColors());
+  view.InvalidateText();
+}
+
+void TScandroftPrefs::ApplyPrinterFont(TVXEditorPrinter& printer) const {
+  TFontSpec font = printer.GetPrinterFont(FontDataToFontSpec(EditFont, printer.Font()));
+  font.Color = clBlack;
+  printer.SetFont(font);
+}
+
+void TScandroftPrefs::PreparePrintResults(TScandroftResultsPrinter& printer) const {
+  ApplyPrinterFont(printer.Printer());
+  printer.Parser().AssignColors(GetPrintResultsColors());
+  printer.SetMatchBrackets(false);
+  printer.SetShowSpaces(EditShowSpaces);
+  printer.ShowParaMarkers = EditShowParas;
+  printer.SetTabSize(TabSize);
+  printer.SetWordWrap(-1, 10);
 }
 
 }  // namespace scandroft

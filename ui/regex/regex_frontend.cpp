@@ -414,6 +414,13 @@ TGrammarResult TRegexParserSyntax::DoInterval(const TRegexElement& e) {
     const WideString second = text.substr(comma + 1, text.size() - comma - 2);
     max = second.empty() ? -1 : ToInt32(second);
   }
+  // A count too big for the compiler is its error ("number too big").
+  if (min == INT32_MAX || max == INT32_MAX) {
+    TSyntaxRegexToken* t = Place(tkBadQuantifier, e.Last);
+    t->Min = min;
+    t->Max = max;
+    return grContinue;
+  }
   return Quantifier(e, min, max);
 }
 

@@ -1,6 +1,11 @@
 #include "editor_controls/print/qt/qt_print_device.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 #include <QFontDatabase>
 #include <QMarginsF>
@@ -10,6 +15,7 @@
 
 #include "editor_controls/print/qt/print_font.h"
 #include "editor_controls/qt/qt_canvas.h"
+#include "platform/files.h"
 
 namespace scandroft {
 
@@ -18,6 +24,18 @@ namespace {
 bool IsPdf(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
 
 int Pixels(qreal value) { return static_cast<int>(std::lround(value)); }
+
+// A PDF file ends with its end-of-file marker (and at most a line break).
+bool EndsLikePdf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size < 16) return false;
+  file.seekg(size - 8);
+  const std::string tail((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return tail.find("%%EOF") != std::string::npos;
+}
 
 }  // namespace
 
@@ -72,11 +90,56 @@ std::unique_ptr<IFontMetrics> TQtPrintDevice::UseFont(const TFontSpec& font) {
 
 void TQtPrintDevice::BeginDoc(const WideString& title) {
   FPrinter->setDocName(QString::fromStdU16String(title));
+  const QString target = IsPdf(*FPrinter) ? FPrinter->outputFileName() : FPrinter->printerName();
+  if (IsPdf(*FPrinter) && !target.isEmpty()) {
+    FTarget = target;
+    try {
+      const std::string path = ResolveWriteTarget(target.toStdString());
+      // A device or a pipe is never replaced by a file.
+      std::error_code error;
+      const auto type = std::filesystem::status(path, error).type();
+      if (!error && type != std::filesystem::file_type::regular)
+        throw EPrintError("it is not a regular file");
+      const int fd = CreateTempFileBeside(path, FPartial);
+      ::close(fd);
+    } catch (const std::exception& e) {
+      FTarget.clear();
+      throw EPrintError("Cannot print to \"%s\": %s", {target.toStdString(), e.what()});
+    }
+    FPrinter->setOutputFileName(QString::fromStdString(FPartial));
+  }
   if (!FPainter.begin(FPrinter.get())) {
-    const QString target = IsPdf(*FPrinter) ? FPrinter->outputFileName() : FPrinter->printerName();
+    DropPartial();
     throw EPrintError("Cannot print to \"%s\".", {target.toStdString()});
   }
   FCanvas = std::make_unique<TQtCanvas>(FPainter, PrintQFont(FFont, FPrinter->logicalDpiY()));
+}
+
+void TQtPrintDevice::DropPartial() {
+  if (FTarget.isEmpty()) return;
+  DeleteFile(FPartial);
+  FPrinter->setOutputFileName(FTarget);
+  FTarget.clear();
+  FPartial.clear();
+}
+
+void TQtPrintDevice::CommitPartial() {
+  if (FTarget.isEmpty()) return;
+  const std::string target = FTarget.toStdString();
+  // The engine does not report lost writes: what reached the file tells.
+  if (!EndsLikePdf(FPartial)) {
+    DropPartial();
+    throw EPrintError("Cannot write \"%s\": the printed file is incomplete.", {target});
+  }
+  try {
+    MoveFileReplacing(FPartial, ResolveWriteTarget(target));
+  } catch (const std::exception& e) {
+    DropPartial();
+    throw EPrintError("Cannot write \"%s\": %s", {target, e.what()});
+  }
+  FPrinter->setOutputFileName(FTarget);
+  FTarget.clear();
+  FPartial.clear();
 }
 
 void TQtPrintDevice::NewPage() {
@@ -85,13 +148,18 @@ void TQtPrintDevice::NewPage() {
 
 void TQtPrintDevice::EndDoc() {
   FCanvas.reset();
-  if (FPainter.isActive() && !FPainter.end()) throw EPrintError("The print job did not finish.");
+  if (FPainter.isActive() && !FPainter.end()) {
+    DropPartial();
+    throw EPrintError("The print job did not finish.");
+  }
+  CommitPartial();
 }
 
 void TQtPrintDevice::Abort() {
   FCanvas.reset();
   FPrinter->abort();
   if (FPainter.isActive()) FPainter.end();
+  DropPartial();
 }
 
 ICanvas& TQtPrintDevice::PageCanvas() {

@@ -4,9 +4,15 @@
 // The painter's origin is the corner of the printable area, as the print
 // device's page canvas wants it; PDF reaches every edge of the sheet, so
 // there the corner is the sheet's.
+//
+// A PDF file is written beside its target and takes the target's place
+// only once it is whole: a job that fails (a folder that cannot be
+// written, a write that is lost) raises EPrintError and leaves an older
+// file of that name as it was.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QPainter>
 
@@ -50,6 +56,12 @@ class TQtPrintDevice final : public IPrintDevice {
   TFontSpec FFont;
   QPainter FPainter;
   std::unique_ptr<TQtCanvas> FCanvas;
+  // The PDF file the job asked for, and the file being written meanwhile.
+  QString FTarget;
+  std::string FPartial;
+
+  void DropPartial();
+  void CommitPartial();
 };
 
 }  // namespace scandroft

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "editor_controls/control/hex_editor_control.h"
 #include "editor_controls/hex/hex_positions.h"
 #include "editor_controls/qt/editor_control_widget.h"
+#include "editor_model/text/editor_text.h"
 #include "foundations/editdata/editor_file.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "platform/strings.h"
@@ -154,6 +156,27 @@ TEST(EditorControlWidgetTest, TheFileControlSwitchesToHexInItsWidget) {
   control.SetHexEditor(true);
   const QImage hex = test::Grab(*rig.First);
   EXPECT_NE(text, hex);
+}
+
+// The file widget's horizontal bar shows while the longest line is wider
+// than the page, and scrolls the text; the string control keeps none.
+TEST(EditorControlWidgetTest, TheFileWidgetScrollsLongLinesSideways) {
+  TDialogRig rig;
+  TVXFileEditorControl& control = rig.First->Control();
+  QScrollBar* bar = rig.First->horizontalScrollBar();
+  QApplication::processEvents();
+  EXPECT_FALSE(bar->isVisible());  // "ab" fits
+  control.Model()->InsertString(WideString(400, u'x'));
+  QApplication::processEvents();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_GT(bar->maximum(), 0);
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QApplication::processEvents();
+  EXPECT_GT(bar->value(), 0);
+  EXPECT_GT(dynamic_cast<TVXEditorText&>(*control.Model()).HorzScroll(), 0);
+  rig.Second->Control().SetText(WideString(400, u'y'));
+  QApplication::processEvents();
+  EXPECT_FALSE(rig.Second->horizontalScrollBar()->isVisible());
 }
 
 }  // namespace

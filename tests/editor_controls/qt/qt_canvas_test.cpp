@@ -81,6 +81,26 @@ TEST(QtCanvasTest, ABaseAndItsMarkAndASurrogatePairAreDrawnAsOneCharacter) {
   EXPECT_FALSE(AnyInk(ink, 64, 120));
 }
 
+// A character above U+FFFF that a fallback face draws wider than its cell
+// (the width of U+FFFD) stays inside it: the next character is not covered.
+TEST(QtCanvasTest, ACharacterAboveTheBmpKeepsToItsCell) {
+  test::TestApp();
+  const QFont font = EditorQFont(TFontSpec{"DejaVu Sans Mono", 28, 0, clWindowText});
+  for (const int cell : {10, 20}) {
+    SCOPED_TRACE(cell);
+    QImage img = Blank(160, 60);
+    {
+      QPainter painter(&img);
+      TQtCanvas canvas(painter, font);
+      const std::vector<int> advances{cell, 0};
+      canvas.DrawText({20, 4}, {0, 0, 160, 60}, u"😀", 0, kBlack, kWhite, advances);
+    }
+    const std::vector<bool> ink = InkColumns(img, 0, 60);
+    EXPECT_TRUE(AnyInk(ink, 20, 20 + cell));
+    EXPECT_FALSE(AnyInk(ink, 20 + cell + 1, 160));
+  }
+}
+
 TEST(QtCanvasTest, TextIsOpaqueAndClippedToItsCell) {
   const QFont font = TestFont();
   QImage img = Blank(100, 30);

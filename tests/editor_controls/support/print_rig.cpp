@@ -1,6 +1,7 @@
 #include "tests/editor_controls/support/print_rig.h"
 
 #include "editor_controls/hex/editor_hex.h"
+#include "editor_controls/hex/editor_hex_syntax.h"
 #include "foundations/editdata/buffered_data.h"
 #include "platform/format.h"
 #include "tests/editor_controls/support/fold_rig.h"
@@ -86,6 +87,15 @@ void TPrintRig::LoadHex(const std::string& bytes) {
   auto model = std::make_unique<TVXEditorHex>(Printer.get());
   Data = TVXEditorDataBuffered::CreateFromBytes(bytes, dfBytes);
   model->SetData(Data.get());
+  Attach(std::move(model));
+}
+
+void TPrintRig::LoadHexSyntax(const std::string& bytes, TSyntaxParser& parser) {
+  Drop();
+  auto model = std::make_unique<TVXEditorHexSyntax>(Printer.get());
+  Data = TVXEditorDataBuffered::CreateFromBytes(bytes, dfBytes);
+  model->SetData(Data.get());
+  model->SetSyntaxParser(&parser);
   Attach(std::move(model));
 }
 

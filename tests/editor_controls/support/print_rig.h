@@ -50,6 +50,8 @@ class TPrintRig {
   void LoadSyntax(const std::string& text, TSyntaxParser& parser);
   // Bytes in a hexadecimal model.
   void LoadHex(const std::string& bytes);
+  // Bytes in the syntax-coloured hexadecimal model, coloured by parser.
+  void LoadHexSyntax(const std::string& bytes, TSyntaxParser& parser);
   // Lines "L1".."Ln" in the full model, lines first..last (1-based) folded
   // away under line first - 1.
   void LoadFolded(int count, int first, int last);

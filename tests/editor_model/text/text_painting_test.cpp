@@ -60,6 +60,26 @@ TEST_F(TextPaintingTest, ParagraphNumbersSkipContinuationLines) {
   ExpectGolden("text_para_numbers", PaintLines(0, 2));
 }
 
+// An empty text has its one line, and the margin numbers it, whether the
+// window paints or a selection change repaints; without numbers nothing
+// but the background is drawn.
+TEST_F(TextPaintingTest, AnEmptyTextNumbersItsOneLine) {
+  for (const TNumberLines numbers : {numLines, numParas, numNone}) {
+    SCOPED_TRACE(int(numbers));
+    rig.Model->NumberLinesOffset = 1;
+    rig.Model->SetNumberLines(numbers);
+    Load(u"");
+    rig.Model->InvalidateCaretLine(rig.View->PageRect);
+    const std::string painted = rig.TakePaint();
+    rig.Model->SelectionChanged();
+    const std::string repainted = rig.TakePaint();
+    const bool shown = numbers != numNone;
+    EXPECT_EQ(painted.find("\"1\"") != std::string::npos, shown) << painted;
+    EXPECT_EQ(repainted.find("\"1\"") != std::string::npos, shown) << repainted;
+    EXPECT_EQ(painted.find("\"2\""), std::string::npos) << painted;
+  }
+}
+
 TEST_F(TextPaintingTest, APageBreakLineFollowsAFormFeed) {
   Load(u"ab\fcd");
   ExpectGolden("text_page_break", PaintLines(0, 1));

@@ -225,6 +225,58 @@ TEST(TextScanTest, MarginGrowthRestartsTheWrapOncePerDigit) {
   Pump();
 }
 
+// The margin fits the largest line number once the scan has ended, however
+// the numbers and the wrap were set around the load: the file control sets
+// the numbers after the data, while the scan is already under way.
+TEST(TextScanTest, MarginFitsTheLineCountWhenTheScanEnds) {
+  TWatchdog watchdog(120);
+  std::u16string text;
+  for (int i = 1; i <= 150000; ++i) text += u"n\n";
+  struct TCase {
+    std::int32_t Wrap;
+    bool NumbersFirst;
+  };
+  for (const TCase c : {TCase{0, false}, TCase{0, true}, TCase{40, false}, TCase{-1, false}}) {
+    SCOPED_TRACE(testing::Message() << "wrap " << c.Wrap << ", numbers first " << c.NumbersFirst);
+    TTextRig rig;
+    rig.Model->BackgroundScanThreshold = kThreshold;
+    if (c.NumbersFirst) rig.Model->SetNumberLines(numLines);
+    rig.Model->SetWordWrap(c.Wrap, 0);
+    rig.Load(text, dfUTF8);
+    if (!c.NumbersFirst) rig.Model->SetNumberLines(numLines);
+    // Only the scan's own reports: no wait for the end from here.
+    for (int i = 0; i < 100000 && !rig.Model->TablesComplete(); ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Pump();
+    ASSERT_TRUE(rig.Model->TablesComplete());
+    EXPECT_EQ(rig.Model->MarginDigits(), 6);
+    // Six digits of 8 pixels, half a digit and the average character.
+    EXPECT_EQ(rig.Model->MarginWidth(), 6 * 8 + 4 + 8);
+  }
+}
+
+// Without numbers the margin never narrows the text: a wrap at the view's
+// width through 150,000 lines never starts over.
+TEST(TextScanTest, WithoutNumbersTheWrapNeverStartsOver) {
+  TWatchdog watchdog(120);
+  std::u16string text;
+  for (int i = 1; i <= 150000; ++i) text += u"n\n";
+  TTextRig rig;
+  rig.Model->BackgroundScanThreshold = kThreshold;
+  rig.Model->SetWordWrap(-1, 0);
+  rig.Load(text, dfUTF8);
+  for (int i = 0; i < 100000 && !rig.Model->TablesComplete(); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Pump();
+  EXPECT_TRUE(rig.Model->TablesComplete());
+  EXPECT_EQ(rig.Model->ScanWrapRestarts(), 0);
+  EXPECT_EQ(rig.Model->MarginWidth(), 0);
+}
+
 // The pixel wrap in the background measures with the view's widths as they
 // stood when it started; what they lack the main thread measures before
 // the wrap goes on. The font is never asked off the main thread, and the

@@ -13,6 +13,7 @@
 #include "model/undo/undo_action.h"
 #include "platform/datetime.h"
 #include "platform/streams.h"
+#include "platform/unnamed_temp.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
@@ -171,6 +172,8 @@ TEST_F(ArchiveRun, ABackupIsRemovedWhenTheSaveAfterItFails) {
     Action.BackupDest = c.Dest;
     Action.BackupLocation = where;
     int removed = 0;
+    // Outputs with a name, so that one can be taken away.
+    UseUnnamedTemps(false);
     // Called again past the first megabyte, with the output open.
     Core.OnProgressSearch = [&](const std::string&, std::int64_t position) {
       if (position == 0) return;
@@ -180,6 +183,7 @@ TEST_F(ArchiveRun, ABackupIsRemovedWhenTheSaveAfterItFails) {
     };
     TRunOutcome run = RunArchives(emExecute, false);
     Core.OnProgressSearch = nullptr;
+    UseUnnamedTemps(true);
     ASSERT_EQ(removed, 1);
     TResultsFile* record = Record(run, a);
     ASSERT_TRUE(record);

@@ -26,16 +26,19 @@
 #include <random>
 #include <string>
 
+#include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "pattern/syntax/regex_parser.h"
+#include "tests/pattern/engine/engine_test_support.h"
 #include "tests/pattern/syntax/match_helpers.h"
 
 namespace scandroft::test {
 namespace {
 
 // "s-e[g1|g2..]" per match in code units, "-" for an unset group; "!" when a
-// side gave up (too complex, match limit).
-std::string EngineMatches(const std::string& regex, const WideString& text) {
+// side gave up (too complex, match limit). With utf8, over UTF-8 bytes (the
+// byte scans' paths), spans still in UTF-16 code units.
+std::string EngineMatches(const std::string& regex, const WideString& text, bool utf8 = false) {
   TRegexParser parser(false, false);
   std::unique_ptr<TPatternMatcher> m;
   try {
@@ -46,25 +49,36 @@ std::string EngineMatches(const std::string& regex, const WideString& text) {
   std::int32_t groups = 0;
   for (TPatternGroup* g = m->FPattern->FGroups; g; g = g->FNext) groups = std::max(groups, g->FNumber);
   for (TPatternGroup* g : m->FPattern->FGroupNames) groups = std::max(groups, g->FNumber);
-  TVXEditorDataWideString data(text);
+  std::unique_ptr<TVXEditorData> data;
+  if (utf8) data = TVXEditorDataBigBuffer::CreateFromString(Utf8(text), dfUTF8);
+  else data = std::make_unique<TVXEditorDataWideString>(text);
+  const TIndexMap map(*data);
   std::string out;
-  for (bool found = m->FindFirst(&data); found; found = m->FindNext()) {
-    out += std::to_string(m->MatchStart() / 2) + '-' + std::to_string(m->MatchEnd() / 2) + '[';
+  for (bool found = m->FindFirst(data.get()); found; found = m->FindNext()) {
+    out += std::to_string(map.Index(m->MatchStart())) + '-' + std::to_string(map.Index(m->MatchEnd())) + '[';
     for (std::int32_t n = 1; n <= groups; ++n) {
       TPatternGroup* g = TPatternGroup::FindByNumber(m->FPattern->FGroups, n);
       for (TPatternGroup* named : m->FPattern->FGroupNames)
         if (!g && named->FNumber == n) g = named;
       if (n > 1) out += '|';
       if (!g || g->GetLastStart() < 0) out += '-';
-      else out += std::to_string(g->GetLastStart() / 2) + '-' + std::to_string(g->GetLastEnd() / 2);
+      else out += std::to_string(map.Index(g->GetLastStart())) + '-' + std::to_string(map.Index(g->GetLastEnd()));
     }
     out += "] ";
   }
   return m->FTooComplex ? "!" : out;
 }
 
+// PCRE2 refuses surrogate escapes in UTF mode: an escaped pair is given to
+// it as the character itself.
+std::string PcreRegex(std::string regex) {
+  for (std::size_t at; (at = regex.find("\\uD83D\\uDE00")) != std::string::npos;)
+    regex.replace(at, 12, "\xF0\x9F\x98\x80");
+  return regex;
+}
+
 std::string PcreMatches(const std::string& regex, const WideString& text) {
-  const std::u16string pattern = Widen(regex);
+  const std::u16string pattern = Widen(PcreRegex(regex));
   int error = 0;
   PCRE2_SIZE offset = 0;
   std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(
@@ -105,9 +119,11 @@ std::string PcreMatches(const std::string& regex, const WideString& text) {
 }
 
 // Regexes over the letters a, b, c, a space and U+1F600.
+// Extended: also escaped surrogate pairs, and backreferences to groups still
+// open (inside their own group).
 class TRegexGenerator {
  public:
-  explicit TRegexGenerator(unsigned seed) : FRandom(seed) {}
+  explicit TRegexGenerator(unsigned seed, bool extended = false) : FRandom(seed), FExtended(extended) {}
 
   std::string Regex() {
     FGroups = 0;
@@ -162,7 +178,8 @@ class TRegexGenerator {
       return z;
     }
     // A backreference can match empty (its group may have).
-    if (kind == 1 && FClosed > 0) return Quantified("\\" + std::to_string(1 + Pick(FClosed)), true, empty);
+    const int referable = FExtended ? FGroups : FClosed;
+    if (kind == 1 && referable > 0) return Quantified("\\" + std::to_string(1 + Pick(referable)), true, empty);
     if (kind <= 4 && depth < 2) {
       static const char* const kOpen[] = {"(", "(", "(?:", "(?>"};
       const std::string open = kOpen[Pick(4)];
@@ -174,6 +191,8 @@ class TRegexGenerator {
       if (capture && number == FClosed + 1) FClosed = number;
       return Quantified(open + body + ')', bodyEmpty, empty);
     }
+    static const char* const kMoreAtoms[] = {"\\uD83D\\uDE00", "[\\uD83D\\uDE00b]", "[^\\uD83D\\uDE00]"};
+    if (FExtended && Pick(3) == 0) return Quantified(kMoreAtoms[Pick(3)], false, empty);
     return Quantified(kAtoms[Pick(11)], false, empty);
   }
 
@@ -184,10 +203,17 @@ class TRegexGenerator {
     std::string q = kCounts[Pick(10)];
     if (atomEmpty && !q.empty()) q = "?";
     empty = atomEmpty || q == "*" || q == "?" || q == "{0,2}";
-    return q.empty() ? atom : atom + q + kModes[Pick(4)];
+    if (q.empty()) return atom;
+    std::string mode = kModes[Pick(4)];
+    // PCRE2 10.42 makes a repeat before an optional possessive group
+    // possessive too, so a later failure gives nothing back (Python and this
+    // engine do): pinned in KnownDifferences.
+    if (FExtended && mode == "+" && atom.back() == ')' && empty) mode.clear();
+    return atom + q + mode;
   }
 
   std::mt19937 FRandom;
+  bool FExtended;
   int FGroups = 0;
   int FClosed = 0;  // groups 1..FClosed are closed
   bool FHasWordBoundary = false;
@@ -216,6 +242,34 @@ TEST(Pcre2Compare, RandomRegexesAgree) {
   EXPECT_GT(compared, 10000);
 }
 
+// The extended regexes over the same texts, held as UTF-16 and as UTF-8
+// (the byte scans' paths, up to the ends of the data): references inside
+// their own group, escaped surrogate pairs.
+TEST(Pcre2Compare, ExtendedRegexesAgreeInBothFormats) {
+  TRegexGenerator gen(20261216, true);
+  int compared = 0, failures = 0;
+  for (int r = 0; r < 2000 && failures < 10; ++r) {
+    const std::string regex = gen.Regex();
+    for (int t = 0; t < 6; ++t) {
+      const WideString text = gen.Text();
+      if (text.empty() && gen.HasWordBoundary()) continue;
+      const std::string expected = PcreMatches(regex, text);
+      if (expected == "error") break;
+      for (bool utf8 : {false, true}) {
+        const std::string actual = EngineMatches(regex, text, utf8);
+        if (expected == "!" || actual == "!") continue;
+        ++compared;
+        if (actual != expected) {
+          ++failures;
+          ADD_FAILURE() << regex << " over \"" << RegexUtf8(text) << "\"" << (utf8 ? " (UTF-8)" : "")
+                        << "\n  PCRE2:  " << expected << "\n  engine: " << actual;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 15000);
+}
+
 // Where this flavour differs on purpose, both sides as they stand.
 TEST(Pcre2Compare, KnownDifferences) {
   struct TCase {
@@ -233,6 +287,7 @@ TEST(Pcre2Compare, KnownDifferences) {
       {"[c-a]", u"b", "0-1[] ", "error"},
       {"(b{0,2}?){1,3}a", u"ba", "0-2[1-1] ", "0-2[0-1] "},
       {"a?(?>(?>b)*){2,}^", u"a", "0-0[] ", ""},
+      {"[\U0001F600b]{0,2}(?:(c)b?" "?)?+\\B", u"cbb", "0-1[0-1] 1-2[-] ", "0-1[0-1] "},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(EngineMatches(c.Regex, c.Text), c.Engine) << c.Regex;

@@ -56,6 +56,14 @@ const ErrorCase kErrors[] = {
     {"(?(2)a)", "Conditional references undefined capturing group 2", "conditional.html", 4, 5},
     {"a\\p{Foo}", "Foo is not a valid Unicode property", "unicode.html#prop", 1, 8},
     {"[\\pQ]", "Unknown regex token.  Use backslashes to escape metacharacters", "", 3, 3},
+    // A count too big for 32 bits is refused where it stands, whatever its
+    // number of digits: never read as literal text.
+    {"a{99999999999}", "number too big", "repeat.html#limit", 2, 13},
+    {"a{1,99999999999}", "number too big", "repeat.html#limit", 4, 15},
+    {"a{9999999999,}", "number too big", "repeat.html#limit", 2, 12},
+    {"a{9999999999,3}", "number too big", "repeat.html#limit", 2, 12},
+    {"\\xE9{2147483647}", "number too big", "repeat.html#limit", 5, 15},
+    {"(?:ab){0,00000000000000000004294967297}", "number too big", "repeat.html#limit", 9, 38},
 };
 
 TEST(RegexParser, Errors) {

@@ -162,11 +162,13 @@ TEST(RegexResults, LargeRepeatCounts) {
       ADD_FAILURE() << regex << " compiled";
     } catch (const ERegexParser& e) {
       EXPECT_EQ(e.HelpTopic, "repeat.html#limit") << regex;
-      EXPECT_NE(std::string(e.what()).find("quantifier"), std::string::npos) << regex;
+      EXPECT_EQ(e.Message(), "number too big") << regex;
     }
   }
   EXPECT_EQ(MatchAll("a{2147483646,}", "aaa"), "");
   EXPECT_EQ(MatchAll("a{1,}", "aaa"), "0-3");
+  // Leading zeros do not make a count big.
+  EXPECT_EQ(MatchAll("a{000000000000002,0000000000003}", "aaaa"), "0-3");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // references.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,13 +205,79 @@ TEST(PrintPdfTest, BadArgumentsAndUnreadableFilesExitWithTwo) {
   EXPECT_EQ(dir.Count(), 0);
 }
 
+// Every output that cannot take the printed file fails with exit 1, and
+// leaves a device as it was: a missing folder, a folder, a file system
+// that takes no new files, a device.
 TEST(PrintPdfTest, AnUnwritableOutputIsAFailedPrint) {
   test::TTempDir dir;
   const std::string source = dir.Write("a.txt", "text\n");
-  const test::TRun run = test::RunProgram(std::string(SCANDROFT_PRINTTOOL) + " '" + source +
-                                          "' '" + dir / "no/such/folder.pdf" + "' 2>&1");
-  EXPECT_EQ(run.Status, 1) << run.Out;
-  EXPECT_NE(run.Out.find("Cannot print to"), std::string::npos) << run.Out;
+  std::filesystem::create_directory(dir / "folder.pdf");
+  for (const std::string& out :
+       {dir / "no/such/folder.pdf", dir / "folder.pdf", std::string("/proc/version"),
+        std::string("/dev/null")}) {
+    SCOPED_TRACE(out);
+    const test::TRun run = test::RunProgram(std::string(SCANDROFT_PRINTTOOL) + " '" + source +
+                                            "' '" + out + "' 2>&1");
+    EXPECT_EQ(run.Status, 1) << run.Out;
+    EXPECT_NE(run.Out.find("Cannot print to"), std::string::npos) << run.Out;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_EQ(dir.Count(), 2);  // a.txt and the folder: nothing left behind
+}
+
+// An empty file prints one page with its header, replacing an older PDF of
+// that name; margins without room fail before anything is written.
+TEST(PrintPdfTest, AnEmptyFilePrintsOnePageOverAnOlderPdf) {
+  test::TTempDir dir;
+  const std::string empty = dir.Write("empty.txt", "");
+  const std::string pdf = dir.Write("out.pdf", "an older file");
+  const TPrinted printed = RunPrinttool("'" + empty + "' '" + pdf + "' --header 'Empty %P/%N'");
+  EXPECT_EQ(printed.Pages, 1);
+  ASSERT_EQ(test::PdfPageCount(pdf), 1);
+  EXPECT_NE(test::PdfPageText(pdf, 1).find("Empty 1/1"), std::string::npos);
+  const test::TRun refused = test::RunProgram(std::string(SCANDROFT_PRINTTOOL) + " '" + empty +
+                                              "' '" + dir / "margins.pdf" +
+                                              "' --margins 5,1,5,1 2>&1");
+  EXPECT_EQ(refused.Status, 1) << refused.Out;
+  EXPECT_NE(refused.Out.find("The margins (left 5.00, top 1.00, right 5.00, bottom 1.00 inches)"),
+            std::string::npos)
+      << refused.Out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "margins.pdf"));
+  EXPECT_EQ(dir.Count(), 2);
+}
+
+// A file with a byte-order mark prints in its encoding; --wrap -1 wraps a
+// long line at the text width, where without it the line is cut at the
+// right margin.
+TEST(PrintPdfTest, EncodingsAndWrappingAtTheTextWidth) {
+  test::TTempDir dir;
+  std::string words;
+  for (int i = 1; i <= 60; ++i) words += "w" + std::to_string(i) + " ";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : "h\xC3\xA9llo " + words) {
+    if (c == '\0') break;
+    utf16 += c;
+    utf16 += '\0';
+  }
+  // "é" as UTF-16: the two UTF-8 bytes above are replaced by one unit.
+  const std::size_t at = utf16.find(std::string("\xC3\0\xA9\0", 4));
+  utf16.replace(at, 4, std::string("\xE9\0", 2));
+  const std::string source = dir.Write("utf16.txt", utf16);
+  struct {
+    const char* Wrap;
+    bool AllWords;
+  } cases[] = {{"0", false}, {"-1", true}, {"20", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Wrap);
+    const std::string pdf = dir / (std::string("wrap") + c.Wrap + ".pdf");
+    const TPrinted printed =
+        RunPrinttool("'" + source + "' '" + pdf + "' --wrap " + c.Wrap + " --font 'DejaVu Sans Mono' 12");
+    ASSERT_EQ(printed.Pages, 1);
+    const std::string text = test::PdfPageText(pdf, 1);
+    EXPECT_NE(text.find("h\xC3\xA9llo w1 "), std::string::npos) << text;
+    EXPECT_EQ(text.find(" w60") != std::string::npos, c.AllWords) << text;
+    EXPECT_EQ(TextLines(text).size() > 1, c.AllWords) << text;
+  }
 }
 
 }  // namespace

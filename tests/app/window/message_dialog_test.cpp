@@ -1,17 +1,18 @@
-// The window's message dialog: the button pressed is the answer, Escape
-// answers with the cancel button or else the default one, and the edit line
-// and choice come back; message text is never read as markup.
+// The window's message dialog (the presenter the window installs): the
+// button pressed is the answer, Escape answers with the cancel button or
+// else the default one, and the edit line and choice come back; message
+// text is never read as markup.
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/window/message_box.h"
+#include "ui/qt/messenger_form.h"
 #include "tests/editor_controls/qt/qt_test_app.h"
 
 namespace scandroft::test {
@@ -41,7 +42,7 @@ int Answer(const TMessenger& messenger, const std::function<void(QDialog&)>& act
     }
     act(*dialog);
   });
-  TMessageBoxPresenter presenter;
+  TMessengerFormPresenter presenter;
   return presenter.Present(messenger, editText, choiceIndex);
 }
 
@@ -102,7 +103,7 @@ TEST(MessageBox, EditAndChoiceComeBackAndTextIsShownAsItIs) {
       messenger,
       [](QDialog& dialog) {
         dialog.findChild<QLineEdit*>()->setText("new");
-        dialog.findChild<QComboBox*>()->setCurrentIndex(1);
+        dialog.findChildren<QRadioButton*>().at(1)->setChecked(true);
         QLabel* text = nullptr;
         for (QLabel* label : dialog.findChildren<QLabel*>())
           if (!label->text().isEmpty()) text = label;

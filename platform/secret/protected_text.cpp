@@ -1,0 +1,159 @@
+#include "platform/secret/protected_text.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+using TKey = std::array<unsigned char, kKeySize>;
+
+// The key, or false when the file is missing or not a key.
+bool ReadKey(const std::string& path, TKey& key) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(kKeySize) &&
+            ::read(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
+  // A key others can read protects nothing; keep it to its owner.
+  if (ok && (st.st_mode & 077)) ::fchmod(fd, 0600);
+  ::close(fd);
+  return ok;
+}
+
+// Makes a new key file (mode 0600, in place only when complete) and returns
+// the key that is in place afterwards: ours, or one another process made
+// first. A damaged file is replaced: what it protected was lost already.
+TKey MakeKey(const std::string& path) {
+  std::string folder = path.substr(0, path.rfind('/') + 1);
+  if (!ForceDirectories(folder)) RaiseLastOSError(errno, folder);
+  TKey key{};
+  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
+    throw Exception("No random key could be made for %s.", {path});
+  std::string temp = path + ".new-" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) RaiseLastOSError(errno, temp);
+  bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+  int error = errno;
+  ::close(fd);
+  if (!written) {
+    ::unlink(temp.c_str());
+    RaiseLastOSError(error, path);
+  }
+  TKey existing{};
+  if (::link(temp.c_str(), path.c_str()) != 0) {
+    if (errno == EEXIST && ReadKey(path, existing)) {
+      ::unlink(temp.c_str());
+      return existing;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+      error = errno;
+      ::unlink(temp.c_str());
+      RaiseLastOSError(error, path);
+    }
+    return key;
+  }
+  ::unlink(temp.c_str());
+  return key;
+}
+
+struct TCipherDeleter {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using TCipher = std::unique_ptr<EVP_CIPHER_CTX, TCipherDeleter>;
+
+std::string Base64Encode(const std::vector<unsigned char>& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                          static_cast<int>(bytes.size()));
+  out.resize(n);
+  return out;
+}
+
+// False for text that is not base64.
+bool Base64Decode(const std::string& text, std::vector<unsigned char>& bytes) {
+  if (text.empty() || text.size() % 4 != 0) return false;
+  bytes.assign(3 * text.size() / 4 + 1, 0);
+  int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<int>(text.size()));
+  if (n < 0) return false;
+  std::size_t padding = 0;
+  if (text.back() == '=') ++padding;
+  if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
+  bytes.resize(static_cast<std::size_t>(n) - padding);
+  return true;
+}
+
+}  // namespace
+
+std::string ProtectionKeyFile() { return UserConfigFolder() + "/Scandroft/secret.key"; }
+
+bool IsProtectedText(const std::string& stored) {
+  return stored.compare(0, std::strlen(kProtectedPrefix), kProtectedPrefix) == 0;
+}
+
+std::string ProtectText(const std::string& plain) {
+  if (plain.empty()) return {};
+  std::string path = ProtectionKeyFile();
+  TKey key{};
+  if (!ReadKey(path, key)) key = MakeKey(path);
+
+  std::vector<unsigned char> out(kNonceSize + plain.size() + kTagSize);
+  if (RAND_bytes(out.data(), static_cast<int>(kNonceSize)) != 1) throw Exception("No random nonce could be made.");
+  TCipher ctx(EVP_CIPHER_CTX_new());
+  int len = 0, total = 0;
+  bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), out.data()) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), out.data() + kNonceSize, &len,
+                              reinterpret_cast<const unsigned char*>(plain.data()),
+                              static_cast<int>(plain.size())) == 1;
+  total = len;
+  ok = ok && EVP_EncryptFinal_ex(ctx.get(), out.data() + kNonceSize + total, &len) == 1;
+  total += len;
+  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
+                                 out.data() + kNonceSize + total) == 1;
+  key.fill(0);
+  if (!ok) throw Exception("The text could not be protected.");
+  return kProtectedPrefix + Base64Encode(out);
+}
+
+std::string UnprotectText(const std::string& stored) {
+  if (!IsProtectedText(stored)) return stored;
+  std::vector<unsigned char> bytes;
+  if (!Base64Decode(stored.substr(std::strlen(kProtectedPrefix)), bytes) ||
+      bytes.size() < kNonceSize + kTagSize)
+    return {};
+  TKey key{};
+  if (!ReadKey(ProtectionKeyFile(), key)) return {};
+  std::size_t textSize = bytes.size() - kNonceSize - kTagSize;
+  std::string plain(textSize, '\0');
+  TCipher ctx(EVP_CIPHER_CTX_new());
+  int len = 0;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), bytes.data()) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len,
+                              bytes.data() + kNonceSize, static_cast<int>(textSize)) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize),
+                                bytes.data() + kNonceSize + textSize) == 1 &&
+            EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
+  key.fill(0);
+  if (!ok) return {};
+  return plain;
+}
+
+}  // namespace scandroft

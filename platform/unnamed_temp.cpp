@@ -1,0 +1,202 @@
+// Temporary outputs that no one sees before they are put in place: files
+// made with O_TMPFILE have no name until linkat(2) gives them one. A file
+// system that refuses them gets a hidden name that carries the process id,
+// so a later run in that folder can tell a dead run's leftover from a live
+// one's output.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <set>
+
+#include "platform/exceptions.h"
+#include "platform/files.h"
+#include "platform/unnamed_temp.h"
+#include "platform/streams.h"
+
+namespace scandroft {
+
+namespace {
+
+constexpr const char* kFdPrefix = "/proc/self/fd/";
+constexpr const char* kHiddenMark = ".Scandroft~Temp~";
+
+std::atomic<bool> gUseUnnamed{true};
+
+// The descriptors of the unnamed files this process holds.
+std::mutex gUnnamedLock;
+std::set<int> gUnnamed;
+
+int UnnamedFd(const std::string& path) {
+  if (path.rfind(kFdPrefix, 0) != 0) return -1;
+  char* end = nullptr;
+  const long fd = std::strtol(path.c_str() + std::char_traits<char>::length(kFdPrefix), &end, 10);
+  if (!end || *end != '\0' || fd < 0) return -1;
+  std::lock_guard<std::mutex> lock(gUnnamedLock);
+  return gUnnamed.count(static_cast<int>(fd)) ? static_cast<int>(fd) : -1;
+}
+
+std::string RandomTag() {
+  static const char chars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::string s(8, 'x');
+  for (char& c : s) c = chars[rng() % (sizeof chars - 1)];
+  return s;
+}
+
+// ".<name>.Scandroft~Temp~<pid>~<random>": hidden, and marked with its
+// maker so that a sweep leaves a live run's files alone.
+std::string HiddenName(std::string name) {
+  if (name.size() > 200) name.resize(200);  // the name must fit NAME_MAX
+  return "." + name + kHiddenMark + std::to_string(getpid()) + "~" + RandomTag();
+}
+
+// The maker's process id of a hidden temporary name, or 0.
+pid_t HiddenMaker(const std::string& name) {
+  if (name.empty() || name[0] != '.') return 0;
+  const std::size_t mark = name.rfind(kHiddenMark);
+  if (mark == std::string::npos) return 0;
+  const char* digits = name.c_str() + mark + std::char_traits<char>::length(kHiddenMark);
+  char* end = nullptr;
+  const long pid = std::strtol(digits, &end, 10);
+  if (end == digits || *end != '~' || pid <= 0) return 0;
+  for (const char* c = end + 1; *c; ++c)
+    if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))) return 0;
+  return static_cast<pid_t>(pid);
+}
+
+// Gives the unnamed file fd the name path (linkat refuses an existing one).
+int LinkUnnamed(int fd, const std::string& path) {
+  const std::string kernel = KernelPath(path);
+  if (linkat(fd, "", AT_FDCWD, kernel.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  // Without the capability AT_EMPTY_PATH asks for, /proc names the file.
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) return errno;
+  const std::string proc = kFdPrefix + std::to_string(fd);
+  return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, kernel.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string CreateUnnamedTemp(const std::string& folder, const std::string& name) {
+  const std::string dir = IncludeTrailingPathDelimiter(folder.empty() ? "." : folder);
+  const int fd = gUseUnnamed ? open(KernelPath(dir).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+  if (!gUseUnnamed) errno = EOPNOTSUPP;
+  if (fd >= 0) {
+    std::lock_guard<std::mutex> lock(gUnnamedLock);
+    gUnnamed.insert(fd);
+    return kFdPrefix + std::to_string(fd);
+  }
+  const int err = errno;
+  // File systems without unnamed files say so in one of these ways.
+  if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+    throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s", {dir, SysErrorMessage(err)}));
+  for (int attempt = 0;; ++attempt) {
+    const std::string path = dir + HiddenName(name);
+    const int named = open(KernelPath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (named >= 0) {
+      close(named);
+      return path;
+    }
+    if (errno != EEXIST || attempt == 100)
+      throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s", {dir, SysErrorMessage(errno)}));
+  }
+}
+
+void UseUnnamedTemps(bool use) { gUseUnnamed = use; }
+
+bool IsHiddenTempName(const std::string& name) { return HiddenMaker(name) != 0; }
+
+bool IsUnnamedTemp(const std::string& path) { return UnnamedFd(path) >= 0; }
+
+void DiscardTemp(const std::string& path) {
+  const int fd = UnnamedFd(path);
+  if (fd < 0) {
+    // A descriptor name not held (any more) is never someone else's to end.
+    if (!path.empty() && path.rfind(kFdPrefix, 0) != 0) unlink(KernelPath(path).c_str());
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(gUnnamedLock);
+    gUnnamed.erase(fd);
+  }
+  close(fd);
+}
+
+std::string LinkTempHidden(const std::string& temp, const std::string& target) {
+  const int fd = UnnamedFd(temp);
+  if (fd < 0) return temp;
+  const std::string dir = ExtractFilePath(target);
+  for (int attempt = 0;; ++attempt) {
+    const std::string path = dir + HiddenName(ExtractFileName(target));
+    const int err = LinkUnnamed(fd, path);
+    if (err == 0) return path;
+    if (err != EEXIST || attempt == 100)
+      RaiseLastOSError(err, "Cannot name the new content in \"" + dir + "\"");
+  }
+}
+
+std::string KeepTemp(const std::string& temp, const std::string& target) {
+  const int fd = UnnamedFd(temp);
+  if (fd < 0 && temp.rfind(kFdPrefix, 0) == 0) return std::string();
+  std::string name = ExtractFileName(target);
+  if (name.size() > 200) name.resize(200);
+  const std::string base = ExtractFilePath(target) + name + ".Scandroft~Temp~";
+  for (int n = 1; n < 1000; ++n) {
+    const std::string path = base + std::to_string(n);
+    const int err = fd >= 0 ? LinkUnnamed(fd, path)
+                            : link(KernelPath(temp).c_str(), KernelPath(path).c_str()) == 0 ? 0 : errno;
+    if (err == 0) {
+      DiscardTemp(temp);
+      return path;
+    }
+    if (err != EEXIST) break;
+  }
+  // A hidden temp that cannot take a visible name stays as it is.
+  if (fd < 0) return temp;
+  // A folder that takes no name (made read-only meanwhile): a copy in the
+  // temporary folder keeps the content.
+  std::string copy;
+  int out = -1;
+  bool copied = false;
+  try {
+    out = CreateExclusiveFile(GetTempPath(), name + ".Scandroft~Temp~", "", copy);
+    TFileStream in(temp, fmOpenRead);
+    THandleStream stream(out);
+    stream.CopyFrom(in, 0);
+    copied = fsync(out) == 0;
+  } catch (const Exception&) {
+  }
+  if (out >= 0) close(out);
+  if (!copied && !copy.empty()) unlink(KernelPath(copy).c_str());
+  DiscardTemp(temp);
+  return copied ? copy : std::string();
+}
+
+int RemoveStaleTemps(const std::string& folder) {
+  const std::string dir = IncludeTrailingPathDelimiter(folder.empty() ? "." : folder);
+  DIR* d = opendir(KernelPath(dir).c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    const pid_t maker = HiddenMaker(name);
+    if (maker == 0 || maker == getpid()) continue;
+    // A live process may be mid-run; a pid reused since only delays the sweep.
+    if (kill(maker, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    const std::string path = dir + name;
+    if (lstat(KernelPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlink(KernelPath(path).c_str()) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
+}
+
+}  // namespace scandroft

@@ -1,0 +1,12 @@
+// The gallery's pictures of the results and undo views.
+#pragma once
+
+#include <string>
+
+namespace scandroft {
+
+// Saves results-view.png, results-messages.png and undo-view.png in out;
+// the number of pictures that could not be saved.
+int ResultsViewShots(const std::string& out, const std::string& go = "/usr/share/go-1.19/src");
+
+}  // namespace scandroft

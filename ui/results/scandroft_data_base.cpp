@@ -1,0 +1,184 @@
+// Pieces are gathered in a buffer and written into the block chain in large
+// steps: a rebuild of a million lines is then a few hundred insertions.
+#include "ui/results/scandroft_data_base.h"
+
+#include "editor_controls/syntax/syntax_data.h"
+
+namespace scandroft {
+
+namespace {
+constexpr std::size_t kFlushUnits = 1 << 19;
+}
+
+TScandroftDataBase::TScandroftDataBase()
+    : FOwnRuns(std::make_unique<TSyntaxDataStatic>()) {
+  FRuns = FOwnRuns.get();
+  FRuns->Runs.clear();
+}
+
+TScandroftDataBase::~TScandroftDataBase() = default;
+
+void TScandroftDataBase::Clear() {
+  TVXEditorDataBuffered::Clear();
+  FPending.clear();
+  FPending.shrink_to_fit();
+  std::vector<TRunObject>().swap(FObjects);
+  if (FRuns) FRuns->Runs.clear();
+  SetColorRuns(nullptr);
+}
+
+void TScandroftDataBase::SetColorRuns(TSyntaxDataStatic* runs) {
+  // Constructors of the base call Clear before this object's runs exist.
+  if (!FOwnRuns) return;
+  FRuns = runs ? runs : FOwnRuns.get();
+}
+
+TSyntaxDataStatic& TScandroftDataBase::ColorRuns() const { return *FRuns; }
+
+int TScandroftDataBase::RunCount() const { return FRuns->Count(); }
+
+std::int64_t TScandroftDataBase::RunStart(int index) const {
+  return FRuns->Runs[static_cast<std::size_t>(index)].Position;
+}
+
+std::int32_t TScandroftDataBase::RunStyle(int index) const {
+  return FRuns->Runs[static_cast<std::size_t>(index)].Style;
+}
+
+TRunObject TScandroftDataBase::RunObject(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= FObjects.size()) return {};
+  return FObjects[static_cast<std::size_t>(index)];
+}
+
+int TScandroftDataBase::RunAt(std::int64_t position) const {
+  if (FRuns->Runs.empty()) return -1;
+  return FRuns->FindRun(position);
+}
+
+void TScandroftDataBase::SetPlainText(WideStringView text) {
+  BeginRebuild();
+  AppendPiece(text, 0);
+  EndRebuild();
+}
+
+void TScandroftDataBase::AppendPiece(WideStringView text, std::int32_t style, TRunObject object) {
+  if (text.empty()) return;
+  // A view that painted empty text left its one plain run behind.
+  if (FRuns->Runs.size() > FObjects.size()) FRuns->Runs.resize(FObjects.size());
+  if (FObjects.size() == FObjects.capacity())
+    FObjects.reserve(FObjects.capacity() + kObjectBlock);
+  FRuns->Runs.push_back(TSyntaxRun{TextEnd(), style});
+  FObjects.push_back(object);
+  FPending.append(text);
+  if (FPending.size() >= kFlushUnits) FlushPending();
+}
+
+WideChar TScandroftDataBase::LastChar() {
+  if (!FPending.empty()) return FPending.back();
+  if (Size == 0) return 0;
+  TVXDataCursor cursor(Size);
+  LocateCursor(cursor);
+  return ReadPrevious(cursor);
+}
+
+void TScandroftDataBase::EnsureLineBreak() {
+  if (TextEmpty()) return;
+  const WideChar last = LastChar();
+  if (last == u'\r' || last == u'\n' || last == u'\f' || last == 0x85 || last == 0x2028 ||
+      last == 0x2029)
+    return;
+  AppendLineBreak();
+}
+
+void TScandroftDataBase::FlushPending() {
+  if (FPending.empty()) return;
+  TVXDataCursor cursor(Size);
+  LocateCursor(cursor);
+  InsertText(cursor, FPending);
+  FPending.clear();
+  Modified = false;
+}
+
+void TScandroftDataBase::EmptyAll() {
+  TVXEditorDataBuffered::Clear();
+  FPending.clear();
+  FObjects.clear();
+  FRuns->Runs.clear();
+  FRuns->ParsedFrom = -1;
+  FRuns->ParsedTo = 0;
+}
+
+void TScandroftDataBase::MarkRunsValid() {
+  // The painter reads the runs up to the size of the text they were made
+  // for.
+  FRuns->ParsedFrom = 0;
+  FRuns->ParsedTo = Size;
+  FRuns->DataSize = Size;
+}
+
+void TScandroftDataBase::BeginRebuild() {
+  if (Listener) Listener->DataResetting();
+  FDetached = Listener;
+  Listener = nullptr;
+  EmptyAll();
+}
+
+void TScandroftDataBase::EndRebuild() {
+  FlushPending();
+  Modified = false;
+  MarkRunsValid();
+  Listener = FDetached;
+  FDetached = nullptr;
+  if (Listener) Listener->DataReset();
+}
+
+void TScandroftDataBase::BeginAppend() {
+  FlushPending();
+  FDetached = Listener;
+  Listener = nullptr;
+  FAppendFrom = Size;
+}
+
+void TScandroftDataBase::EndAppend() {
+  FlushPending();
+  Modified = false;
+  MarkRunsValid();
+  Listener = FDetached;
+  FDetached = nullptr;
+  if (Listener && Size > FAppendFrom) {
+    TVXDataCursor cursor(FAppendFrom);
+    LocateCursor(cursor);
+    NotifyInserted(Copy(cursor, Size), FAppendFrom, true);
+  }
+}
+
+void TScandroftDataBase::TruncateAtRun(int index) {
+  FlushPending();
+  if (index < 0 || index >= RunCount()) return;
+  const std::int64_t start = RunStart(index);
+  FRuns->SetCount(index);
+  FObjects.resize(static_cast<std::size_t>(index));
+  DeleteRange(start, Size);
+  Modified = false;
+  MarkRunsValid();
+}
+
+void TScandroftDataBase::ReplaceRunText(int index, WideStringView text) {
+  FlushPending();
+  if (index < 0 || index + 1 >= RunCount()) return;
+  const std::int64_t start = RunStart(index);
+  const std::int64_t stop = RunStart(index + 1);
+  const std::int64_t delta = TextBytes(text.size()) - (stop - start);
+  if (delta == 0) {
+    WideString old;
+    GetRangeText(old, start, stop);
+    if (old == text) return;
+  }
+  FRuns->ShiftRuns(index + 1, static_cast<std::int32_t>(delta));
+  DeleteRange(start, stop);
+  InsertTextAt(start, text);
+  Modified = false;
+  MarkRunsValid();
+}
+
+}  // namespace scandroft

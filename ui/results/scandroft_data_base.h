@@ -1,0 +1,97 @@
+// Generated, read-only text with colour runs: every appended piece starts a
+// colour run of its style and gets one entry in a table of the objects the
+// pieces came from, so a click or a caret position leads back to a results
+// file, a match or an undo file. The base of the results text and of the
+// undo action view's text.
+//
+// The text is UTF-16 LE; every position here (runs, fold ranges, the
+// pieces' starts) is a byte offset into it, made from a count of UTF-16
+// code units by TextBytes alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundations/editdata/buffered_data.h"
+#include "platform/strings.h"
+#include "ui/results/run_object.h"
+
+namespace scandroft {
+
+class TSyntaxDataStatic;
+
+// The byte length of count UTF-16 code units.
+constexpr std::int64_t TextBytes(std::size_t count) { return static_cast<std::int64_t>(count) * 2; }
+
+class TScandroftDataBase : public TVXEditorDataBuffered {
+ public:
+  // The run-object table grows by this many entries at a time.
+  static constexpr std::size_t kObjectBlock = 16384;
+
+  TScandroftDataBase();
+  ~TScandroftDataBase() override;
+
+  // Empties the text, the runs and the object table and forgets the colour
+  // runs (editor data operation: the listener is not told).
+  void Clear() override;
+
+  // The colour runs that pieces are appended to: a view's, not owned, or
+  // (null) runs of this object's own.
+  void SetColorRuns(TSyntaxDataStatic* runs);
+  TSyntaxDataStatic& ColorRuns() const;
+
+  int RunCount() const;
+  std::int64_t RunStart(int index) const;
+  std::int32_t RunStyle(int index) const;
+  // The object of run index; nothing outside the table.
+  TRunObject RunObject(int index) const;
+  // The run holding byte offset position (-1 without runs).
+  int RunAt(std::int64_t position) const;
+  std::size_t ObjectCapacity() const { return FObjects.capacity(); }
+
+  // Rebuilds the text as one plain piece without an object.
+  void SetPlainText(WideStringView text);
+  // Appends text as one piece. Empty text appends nothing.
+  void AppendPiece(WideStringView text, std::int32_t style, TRunObject object = {});
+  // CR LF (style 0) unless the text is empty or ends with a line break.
+  void EnsureLineBreak();
+  void AppendLineBreak() { AppendPiece(u"\r\n", 0); }
+  // Where the next piece starts.
+  std::int64_t TextEnd() const { return Size + TextBytes(FPending.size()); }
+  bool TextEmpty() const { return TextEnd() == 0; }
+
+ protected:
+  // A rebuild: detaches the listener, then empties text, runs and objects.
+  void BeginRebuild();
+  // Writes what is pending, re-attaches the listener and tells it the whole
+  // text was reset.
+  void EndRebuild();
+  // An append: detaches the listener and remembers the end.
+  void BeginAppend();
+  // Writes what is pending, re-attaches the listener and tells it about
+  // the text added since BeginAppend.
+  void EndAppend();
+  // Moves pending pieces into the data.
+  void FlushPending();
+  // Removes runs from index on and their text (listener told, as an edit).
+  void TruncateAtRun(int index);
+  // Replaces the text of run index (which must not be the last) with text,
+  // moving every later run; the listener is told, as an edit.
+  void ReplaceRunText(int index, WideStringView text);
+  std::vector<TRunObject>& Objects() { return FObjects; }
+
+ private:
+  void EmptyAll();
+  void MarkRunsValid();
+  WideChar LastChar();
+
+  TSyntaxDataStatic* FRuns = nullptr;
+  std::unique_ptr<TSyntaxDataStatic> FOwnRuns;
+  std::vector<TRunObject> FObjects;
+  WideString FPending;
+  IVXLinearEditor* FDetached = nullptr;
+  std::int64_t FAppendFrom = 0;
+};
+
+}  // namespace scandroft
