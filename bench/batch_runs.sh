@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-program=$PWD/$build/bin/Scandroft
+program=$(realpath "$build")/bin/Scandroft
 [ -x "$program" ] && [ -x "$build/bin/ScandroftUndoManager" ] ||
   cmake --build "$build" -j4 --target Scandroft ScandroftUndoManager
 files=${FILES:-600}

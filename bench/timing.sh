@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-program=$PWD/$build/bin/Scandroft
+program=$(realpath "$build")/bin/Scandroft
 [ -x "$program" ] || cmake --build "$build" -j4 --target Scandroft ScandroftUndoManager
 rounds=${ROUNDS:-3}
 go=${GO:-/usr/share/go-1.19/src}
