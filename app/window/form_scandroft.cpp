@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -98,6 +99,11 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   FrameEditor->OnSaveUndo = [this](std::unique_ptr<TUndoAction> record) {
     FrameUndo->AddEditorSave(std::move(record));
   };
+  try {
+    FClassWindow = std::make_unique<TMessageWindow>([](TMessage&) {}, kMainWindowClass);
+  } catch (const Exception&) {
+    // Without a message folder other copies cannot see us; nothing else needs it.
+  }
   resize(1180, 760);
   UpdateCommands();
 }
@@ -154,6 +160,12 @@ void TFormScandroft::BuildDesignedLayout() {
 }
 
 void TFormScandroft::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  ActionExit = file->addAction("E&xit");
+  ActionExit->setObjectName("ActionExit");
+  ActionExit->setShortcut(QKeySequence("Ctrl+Q"));
+  ActionExit->setStatusTip("Exit|Closes Scandroft.");
+  connect(ActionExit, &QAction::triggered, this, [this] { close(); });
   QMenu* view = menuBar()->addMenu("&View");
   view->addActions({ActionViewFileSelector, ActionViewAction, ActionViewLibrary, ActionViewResults,
                     ActionViewEditor, ActionViewUndo, ActionViewAssistant});

@@ -19,10 +19,14 @@
 #include "foundations/unicode/data_format.h"
 #include "model/types/enums.h"
 #include "model/undo/undo_client.h"
+#include "platform/messages/message_window.h"
 
 class QDockWidget;
 
 namespace scandroft {
+
+// The class name by which other copies find a live main window.
+inline constexpr char kMainWindowClass[] = "TFormScandroft";
 
 class TFrame;
 class TFrameAction;
@@ -115,6 +119,7 @@ class TFormScandroft : public QMainWindow {
   QAction* ActionViewEditor = nullptr;
   QAction* ActionViewUndo = nullptr;
   QAction* ActionViewAssistant = nullptr;
+  QAction* ActionExit = nullptr;
 
  protected:
   bool event(QEvent* event) override;
@@ -139,6 +144,9 @@ class TFormScandroft : public QMainWindow {
   void CloseWhenIdle();
 
   std::vector<std::string> FCommandLine;
+  // Names this window to other copies of the program ("/uninstall" refuses
+  // while one lives).
+  std::unique_ptr<TMessageWindow> FClassWindow;
   std::unique_ptr<TScandroftConverter> FConverter;
   std::unique_ptr<TScandroftCore> FCore;
   std::unique_ptr<TMemIniFile> FStore;
