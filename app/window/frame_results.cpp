@@ -408,7 +408,7 @@ void TFrameResults::RefreshResults(std::unique_ptr<TScandroftFileSelection> sele
 }
 
 void TFrameResults::ReplaceResults(TScandroftResults* results,
-                                   std::unique_ptr<TScandroftResults> owned) {
+                                   std::unique_ptr<TScandroftResults>&& owned) {
   // The editor and both views point into the old results: they let go
   // before the results can die.
   Form().FrameEditor->ClearMatches();
@@ -422,7 +422,7 @@ void TFrameResults::ReplaceResults(TScandroftResults* results,
 }
 
 void TFrameResults::ReplaceSelection(TScandroftFileSelection* selection,
-                                     std::unique_ptr<TScandroftFileSelection> owned) {
+                                     std::unique_ptr<TScandroftFileSelection>&& owned) {
   std::unique_ptr<TScandroftFileSelection> old = std::move(FOwnedSelection);
   FSelection = selection;
   FOwnedSelection = std::move(owned);

@@ -136,9 +136,9 @@ class TFrameResults : public TFrame {
   void TakeCoreResults();
   // Replaces what is shown: the old objects are unlinked and freed unless
   // they are the core's; owned ones are kept from here on.
-  void ReplaceResults(TScandroftResults* results, std::unique_ptr<TScandroftResults> owned);
+  void ReplaceResults(TScandroftResults* results, std::unique_ptr<TScandroftResults>&& owned);
   void ReplaceSelection(TScandroftFileSelection* selection,
-                        std::unique_ptr<TScandroftFileSelection> owned);
+                        std::unique_ptr<TScandroftFileSelection>&& owned);
   void AppendResults();
   void AdjustOptions();
   void OptionsToControls();
