@@ -76,6 +76,7 @@ app/panes:              app/batch
 app/window:             app/panes *
 app:                    app/window *
 tools:                  *
+tools/paneshots:        app/window *
 bench:                  app/window *
 fuzz:                   *
 tests/support:          foundations
@@ -179,7 +180,7 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
-QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots"}
+QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots", "paneshots"}
 # Benchmarks that drive the window.
 QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp"}
 
