@@ -182,7 +182,7 @@ def folder_of(path):
 
 QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots", "paneshots"}
 # Benchmarks that drive the window.
-QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp"}
+QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp", "results_pane_bench.cpp"}
 
 
 def qt_allowed(path):

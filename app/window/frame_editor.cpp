@@ -26,7 +26,9 @@
 #include "ui/messenger/file_chooser.h"
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/prefs.h"
+#include "ui/history/history_menu.h"
 #include "ui/qt/matches_editor_widget.h"
+#include "ui/qt/menus_qt.h"
 #include "ui/qt/undo_popups.h"
 
 namespace scandroft {
@@ -64,6 +66,36 @@ TFrameEditor::TFrameEditor(TFormScandroft& form)
                  "Editor|The built-in text and hexadecimal editor.  Matches of the results are "
                  "highlighted in the file.");
   BuildCommands();
+  FFileHistory = std::make_unique<TFileHistoryMenu>();
+  FFileHistory->SEmpty = "(no files opened)";
+  FFileHistory->SFreshen = "&Remove Missing Files";
+  FFileHistory->SFreshenHint = "Remove Missing Files|Take the files that no longer exist off the list.";
+  FFileHistory->SClear = "&Clear List";
+  FFileHistory->SClearHint = "Clear List|Take every file off the list.";
+  FFileHistory->SItemHint = "Open|Open this file in the editor.";
+  FFileHistory->OnHistory = [this](int index) {
+    const std::string name = FFileHistory->Items(index);
+    RunGuarded([&] {
+      TResultsFile* resultsFile = nullptr;
+      TSyntaxMatchRole role = smrNone;
+      if (FSelection) {
+        if (auto* node = dynamic_cast<TFSFile*>(FSelection->FindItem(name, false, false, false))) {
+          resultsFile = node->ResultsFile();
+          role = node->SyntaxRole();
+        }
+      }
+      if (OpenFile(name, resultsFile, role)) {
+        if (Form().ActionViewEditor) Form().ActionViewEditor->trigger();
+        FEditor->setFocus();
+        return;
+      }
+      const int at = FFileHistory->IndexOf(name);
+      if (at >= 0) FFileHistory->Delete(at);
+    });
+  };
+  PopupHistory = new QMenu(this);
+  PopupHistory->setObjectName("PopupEditorHistory");
+  AttachMenu(*PopupHistory, 0, [this] { return FFileHistory->MenuItems(); });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -167,7 +199,9 @@ void TFrameEditor::BuildToolBar() {
   auto* bar = new QToolBar;
   bar->setObjectName("BarEditor");
   bar->setIconSize(QSize(16, 16));
-  for (QAction* a : {ActionNew, ActionOpen, ActionSave, ActionPrint}) bar->addAction(a);
+  bar->addAction(ActionNew);
+  bar->addWidget(MakeUndoListButton(ActionOpen, PopupHistory, bar));
+  for (QAction* a : {ActionSave, ActionPrint}) bar->addAction(a);
   bar->addSeparator();
   auto* undoMenu = new QMenu(this);
   undoMenu->setObjectName("PopupUndo");
@@ -360,6 +394,7 @@ bool TFrameEditor::LoadFile(const std::string& fileName, TResultsFile* resultsFi
   FUndo->Clear();
   FUndo->SetSavePoint();
   FFileName = fileName;
+  FFileHistory->Add(fileName);
   UpdateCommands();
   return true;
 }
@@ -391,6 +426,7 @@ bool TFrameEditor::SaveAsCommand() {
   data.ReadOnly = false;
   FUndo->SetSavePoint();
   FFileName = choice.FileName;
+  FFileHistory->Add(FFileName);
   UpdateCommands();
   return true;
 }
@@ -511,6 +547,7 @@ void TFrameEditor::LoadSettings(const TCustomIniFile& store) {
                                                                    : options & ~editAutoIndent);
   editor.SetNumberLines(store.ReadBool("Editor", "NumberLines", true) ? numParas : numNone);
   SetWordWrap(store.ReadBool("Editor", "WordWrap", false));
+  FFileHistory->LoadFromIni(store, "EditorHistory");
   UpdateCommands();
 }
 
@@ -519,6 +556,7 @@ void TFrameEditor::SaveSettings(TCustomIniFile& store) const {
   store.WriteBool("Editor", "AutoIndent", (editor.Options() & editAutoIndent) != 0);
   store.WriteBool("Editor", "NumberLines", editor.NumberLines() != numNone);
   store.WriteBool("Editor", "WordWrap", editor.WordWrap() != 0);
+  FFileHistory->SaveToIni(store, "EditorHistory");
 }
 
 }  // namespace scandroft

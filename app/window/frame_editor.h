@@ -14,10 +14,13 @@
 #include "app/window/frame.h"
 #include "model/types/enums.h"
 
+class QMenu;
+
 namespace scandroft {
 
 class MatchesEditorWidget;
 class TFSFile;
+class TFileHistoryMenu;
 class TResultsFile;
 class TResultsMatch;
 class TResultsSection;
@@ -89,6 +92,9 @@ class TFrameEditor : public TFrame {
                      TScandroftResults* results)>
       OpenWithDefaultEditor;
 
+  // Files opened lately (section "EditorHistory").
+  TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
+  QMenu* PopupHistory = nullptr;
   QAction* ActionNew = nullptr;
   QAction* ActionOpen = nullptr;
   QAction* ActionSave = nullptr;
@@ -127,6 +133,7 @@ class TFrameEditor : public TFrame {
 
   MatchesEditorWidget* FEditor = nullptr;
   std::unique_ptr<TUndo> FUndo;
+  std::unique_ptr<TFileHistoryMenu> FFileHistory;
   std::string FFileName;
   TScandroftFileSelection* FSelection = nullptr;
   TScandroftResults* FResults = nullptr;

@@ -25,7 +25,10 @@
 #include "ui/colors/results_colors.h"
 #include "ui/prefs/prefs.h"
 #include "ui/qt/dravik_progress_widget.h"
+#include "ui/qt/menus_qt.h"
 #include "ui/qt/results_widgets.h"
+#include "ui/qt/undo_popups.h"
+#include "ui/history/history_menu.h"
 #include "ui/results/results_parsers.h"
 #include "ui/results/results_views.h"
 #include "ui/results/scandroft_data.h"
@@ -45,6 +48,7 @@ TFrameResults::TFrameResults(TFormScandroft& form)
   FOptions.SortMatches = rsmNone;
   FOptions.Replace = rroInline;
   BuildCommands();
+  BuildHistory();
 
   FResultsView = new ResultsEditorWidget;
   FResultsView->setObjectName("ResultsView");
@@ -76,8 +80,8 @@ TFrameResults::TFrameResults(TFormScandroft& form)
   bar->setObjectName("BarResults");
   bar->setIconSize(QSize(16, 16));
   bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  for (QAction* a : {ActionOpen, ActionSave, ActionExport, ActionPrint, ActionClear})
-    bar->addAction(a);
+  bar->addWidget(MakeUndoListButton(ActionOpen, PopupHistory, bar));
+  for (QAction* a : {ActionSave, ActionExport, ActionPrint, ActionClear}) bar->addAction(a);
   bar->addSeparator();
   for (QAction* a : {ActionUpdate, ActionAutoUpdate, ActionWordWrap, ActionEditor}) bar->addAction(a);
   layout->addWidget(bar);
@@ -175,6 +179,28 @@ void TFrameResults::BuildCommands() {
       AddCommand("ActionErrorSelectAll", "Select &All", "Select All|Select all details.",
                  [this] { FDetailsView->Control().IDE().SelectAll(); });
   addActions({ActionAbort, ActionUpdate});
+}
+
+void TFrameResults::BuildHistory() {
+  FFileHistory = std::make_unique<TFileHistoryMenu>();
+  FFileHistory->SEmpty = "(no results files opened)";
+  FFileHistory->SFreshen = "&Remove Missing Files";
+  FFileHistory->SFreshenHint = "Remove Missing Files|Take the files that no longer exist off the list.";
+  FFileHistory->SClear = "&Clear List";
+  FFileHistory->SClearHint = "Clear List|Take every file off the list.";
+  FFileHistory->SItemHint = "Open Results|Open this results file.";
+  // A file that does not open any more leaves the list.
+  FFileHistory->OnHistory = [this](int index) {
+    const std::string name = FFileHistory->Items(index);
+    RunGuarded([&] {
+      if (OpenResultsFile(name)) return;
+      const int at = FFileHistory->IndexOf(name);
+      if (at >= 0) FFileHistory->Delete(at);
+    });
+  };
+  PopupHistory = new QMenu(this);
+  PopupHistory->setObjectName("PopupResultsHistory");
+  AttachMenu(*PopupHistory, 0, [this] { return FFileHistory->MenuItems(); });
 }
 
 QWidget* TFrameResults::BuildOptions() {

@@ -18,6 +18,7 @@
 #include "model/types/results_options.h"
 
 class QComboBox;
+class QMenu;
 class QLabel;
 class QSplitter;
 class QTimer;
@@ -117,6 +118,9 @@ class TFrameResults : public TFrame {
   QAction* ActionErrorCopy = nullptr;
   QAction* ActionErrorCopyAppend = nullptr;
   QAction* ActionErrorSelectAll = nullptr;
+  // Results files opened lately (section "ResultsHistory").
+  TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
+  QMenu* PopupHistory = nullptr;
   QComboBox* ComboDisplay = nullptr;
   QComboBox* ComboGroup = nullptr;
   QComboBox* ComboTotals = nullptr;
@@ -128,6 +132,7 @@ class TFrameResults : public TFrame {
 
  private:
   void BuildCommands();
+  void BuildHistory();
   QWidget* BuildOptions();
   QWidget* BuildProgress();
   void ShowProgress();
@@ -160,6 +165,7 @@ class TFrameResults : public TFrame {
   std::unique_ptr<TScandroftFileSelection> FOwnedSelection;
   std::unique_ptr<TScandroftAction> FAction;
   std::unique_ptr<TSyntaxParserScandroft> FParser;
+  std::unique_ptr<TFileHistoryMenu> FFileHistory;
   TResultsOptions FOptions;
   std::string FResultsFileName;
   bool FStale = false;

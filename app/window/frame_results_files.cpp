@@ -22,6 +22,7 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "ui/history/history_menu.h"
 #include "ui/messenger/file_chooser.h"
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/prefs.h"
@@ -96,6 +97,7 @@ bool TFrameResults::LoadResultsFile(const std::string& fileName) {
   Form().FrameEditor->SetResults(FSelection, FResults);
   if (Form().ActionViewResults) Form().ActionViewResults->trigger();
   FResultsFileName = fileName;
+  FFileHistory->Add(fileName);
   Form().FrameAssistant->ResetHint();
   UpdateCommands();
   return true;
@@ -105,6 +107,7 @@ void TFrameResults::SaveResultsFile(const std::string& fileName) {
   if (!FResults || !FSelection) return;
   scandroft::SaveResultsFile(fileName, *FSelection, *FAction, *FResults, FOptions);
   FResultsFileName = fileName;
+  FFileHistory->Add(fileName);
 }
 
 // The view's text as UTF-8 with LF line breaks: what a reader of a text
@@ -155,6 +158,12 @@ void TFrameResults::ExportCommand() {
 
 // Takes over what the command line loaded; the line keeps nothing.
 void TFrameResults::SetResultsOptions(TScandroftCommandLine& line) {
+  try {
+    line.LoadPendingResults();
+  } catch (const Exception& e) {
+    Form().FrameAssistant->ShowError("Unable to Open Scandroft Results",
+                                     StoredFileLoadError(e, line.ResultsFile, leMessageFirst));
+  }
   if (!line.Results || !line.FileSelection) {
     SetDisplayOptions(line.DisplayOptions);
     return;
@@ -239,12 +248,14 @@ void TFrameResults::LoadSettings(const TCustomIniFile& store) {
     // A damaged key keeps the options read before it.
   }
   OptionsToControls();
+  FFileHistory->LoadFromIni(store, "ResultsHistory");
 }
 
 void TFrameResults::SaveSettings(TCustomIniFile& store) const {
   store.WriteBool("Results", "AutoUpdate", FAutoUpdate);
   store.WriteBool("Results", "WordWrap", FResultsView->Control().WordWrap() != 0);
   SaveResultsOptions(store, "ResultsOptions", FOptions);
+  FFileHistory->SaveToIni(store, "ResultsHistory");
 }
 
 }  // namespace scandroft

@@ -26,6 +26,7 @@
 #include "tests/editor_controls/print/qt/print_qt_pdf.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
+#include "ui/history/history_menu.h"
 #include "ui/editor/matches_editor.h"
 #include "ui/qt/dravik_progress_widget.h"
 #include "ui/qt/matches_editor_widget.h"
@@ -292,6 +293,17 @@ TEST_F(PanesTest, AResultsFileWithAnXmlErrorChangesNothing) {
   EXPECT_EQ(pane.ResultsFileName(), saved);
   EXPECT_TRUE(form->FrameAssistant->ShowingError());
   EXPECT_TRUE(form->FrameAssistant->Text().contains("Unable to Open Scandroft Results"));
+
+  // The history keeps the file that opened; once it is gone, choosing it
+  // asks, and giving up takes it off the list.
+  ASSERT_EQ(pane.FileHistory().Count(), 1);
+  EXPECT_EQ(pane.FileHistory().Items(0), saved);
+  fs::remove(saved);
+  FPresenter.Answers = {mrCancel};
+  pane.FileHistory().OnHistory(0);
+  EXPECT_TRUE(FPresenter.Saw("does not seem to exist any longer"));
+  EXPECT_EQ(pane.FileHistory().Count(), 0);
+  EXPECT_EQ(pane.Results(), results);
 }
 
 TEST_F(PanesTest, ExportWritesTheViewsTextAsUtf8WithLineFeeds) {
@@ -317,6 +329,8 @@ TEST_F(PanesTest, ABinaryFileThenATextFileInOneEditor) {
   EXPECT_EQ(Editor(*form).FileData().Size, 5);
   ASSERT_TRUE(form->FrameEditor->OpenFile(textFile));
   EXPECT_FALSE(Editor(*form).HexEditor());
+  ASSERT_EQ(form->FrameEditor->FileHistory().Count(), 2);
+  EXPECT_EQ(form->FrameEditor->FileHistory().Items(0), textFile);
   EXPECT_EQ(EditorBytes(*form), "plain text\n");
   // The same unchanged file again keeps the edits.
   Type(*form, 0, u"x");
