@@ -10,6 +10,7 @@
 #include "app/panes/results_progress.h"
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_assistant.h"
+#include "app/window/pane_favorites.h"
 #include "app/window/theme_icon.h"
 #include "editor_model/text/editor_text.h"
 #include "editor_model/viewable_editor.h"
@@ -76,19 +77,7 @@ TFrameEditor::TFrameEditor(TFormScandroft& form)
   FFileHistory->OnHistory = [this](int index) {
     const std::string name = FFileHistory->Items(index);
     RunGuarded([&] {
-      TResultsFile* resultsFile = nullptr;
-      TSyntaxMatchRole role = smrNone;
-      if (FSelection) {
-        if (auto* node = dynamic_cast<TFSFile*>(FSelection->FindItem(name, false, false, false))) {
-          resultsFile = node->ResultsFile();
-          role = node->SyntaxRole();
-        }
-      }
-      if (OpenFile(name, resultsFile, role)) {
-        if (Form().ActionViewEditor) Form().ActionViewEditor->trigger();
-        FEditor->setFocus();
-        return;
-      }
+      if (OpenListed(name)) return;
       const int at = FFileHistory->IndexOf(name);
       if (at >= 0) FFileHistory->Delete(at);
     });
@@ -96,6 +85,13 @@ TFrameEditor::TFrameEditor(TFormScandroft& form)
   PopupHistory = new QMenu(this);
   PopupHistory->setObjectName("PopupEditorHistory");
   AttachMenu(*PopupHistory, 0, [this] { return FFileHistory->MenuItems(); });
+  FFavorites = std::make_unique<TPaneFavorites>(
+      this, "PopupEditorFavorites", [this] { return IsMemberName(FFileName) ? std::string() : FFileName; },
+      [this](const std::string& name) { OpenListed(name); });
+  ActionFavorites = AddCommand("ActionFavorites", "&Favorites...",
+                               "Favorites|Organize your favourite files.",
+                               [this] { FFavorites->Maintain(); });
+  ActionFavorites->setIcon(ThemeIcon("bookmarks", QStyle::SP_DirIcon));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -201,6 +197,7 @@ void TFrameEditor::BuildToolBar() {
   bar->setIconSize(QSize(16, 16));
   bar->addAction(ActionNew);
   bar->addWidget(MakeUndoListButton(ActionOpen, PopupHistory, bar));
+  bar->addWidget(MakeUndoListButton(ActionFavorites, FFavorites->Menu(), bar));
   for (QAction* a : {ActionSave, ActionPrint}) bar->addAction(a);
   bar->addSeparator();
   auto* undoMenu = new QMenu(this);
@@ -431,6 +428,23 @@ bool TFrameEditor::SaveAsCommand() {
   return true;
 }
 
+// A file of the history or the favourites, with its results record when
+// the shown results have one.
+bool TFrameEditor::OpenListed(const std::string& name) {
+  TResultsFile* resultsFile = nullptr;
+  TSyntaxMatchRole role = smrNone;
+  if (FSelection) {
+    if (auto* node = dynamic_cast<TFSFile*>(FSelection->FindItem(name, false, false, false))) {
+      resultsFile = node->ResultsFile();
+      role = node->SyntaxRole();
+    }
+  }
+  if (!OpenFile(name, resultsFile, role)) return false;
+  if (Form().ActionViewEditor) Form().ActionViewEditor->trigger();
+  FEditor->setFocus();
+  return true;
+}
+
 void TFrameEditor::NewCommand() {
   QuerySave();
   if (Form().ActionViewEditor) Form().ActionViewEditor->trigger();
@@ -548,6 +562,7 @@ void TFrameEditor::LoadSettings(const TCustomIniFile& store) {
   editor.SetNumberLines(store.ReadBool("Editor", "NumberLines", true) ? numParas : numNone);
   SetWordWrap(store.ReadBool("Editor", "WordWrap", false));
   FFileHistory->LoadFromIni(store, "EditorHistory");
+  FFavorites->LoadFromIni(store, "EditorFavorites");
   UpdateCommands();
 }
 
@@ -557,6 +572,7 @@ void TFrameEditor::SaveSettings(TCustomIniFile& store) const {
   store.WriteBool("Editor", "NumberLines", editor.NumberLines() != numNone);
   store.WriteBool("Editor", "WordWrap", editor.WordWrap() != 0);
   FFileHistory->SaveToIni(store, "EditorHistory");
+  FFavorites->SaveToIni(store, "EditorFavorites");
 }
 
 }  // namespace scandroft

@@ -21,6 +21,7 @@ namespace scandroft {
 class MatchesEditorWidget;
 class TFSFile;
 class TFileHistoryMenu;
+class TPaneFavorites;
 class TResultsFile;
 class TResultsMatch;
 class TResultsSection;
@@ -95,6 +96,9 @@ class TFrameEditor : public TFrame {
   // Files opened lately (section "EditorHistory").
   TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
   QMenu* PopupHistory = nullptr;
+  // Favourite files (section "EditorFavorites").
+  TPaneFavorites& Favorites() const { return *FFavorites; }
+  QAction* ActionFavorites = nullptr;
   QAction* ActionNew = nullptr;
   QAction* ActionOpen = nullptr;
   QAction* ActionSave = nullptr;
@@ -128,12 +132,14 @@ class TFrameEditor : public TFrame {
   void OpenNode(TFSFile* node, std::int64_t start, std::int64_t stop, std::int32_t line,
                 std::int32_t column);
   void OpenCommand();
+  bool OpenListed(const std::string& fileName);
   void NewCommand();
   void SetWordWrap(bool on);
 
   MatchesEditorWidget* FEditor = nullptr;
   std::unique_ptr<TUndo> FUndo;
   std::unique_ptr<TFileHistoryMenu> FFileHistory;
+  std::unique_ptr<TPaneFavorites> FFavorites;
   std::string FFileName;
   TScandroftFileSelection* FSelection = nullptr;
   TScandroftResults* FResults = nullptr;

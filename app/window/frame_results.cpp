@@ -15,6 +15,7 @@
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_editor.h"
+#include "app/window/pane_favorites.h"
 #include "app/window/theme_icon.h"
 #include "editor_controls/ide/editor_ide.h"
 #include "engine/run/scandroft_core.h"
@@ -82,6 +83,7 @@ TFrameResults::TFrameResults(TFormScandroft& form)
   bar->setIconSize(QSize(16, 16));
   bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   bar->addWidget(MakeUndoListButton(ActionOpen, PopupHistory, bar));
+  bar->addWidget(MakeUndoListButton(ActionFavorites, FFavorites->Menu(), bar));
   for (QAction* a : {ActionSave, ActionExport, ActionPrint, ActionClear}) bar->addAction(a);
   bar->addSeparator();
   for (QAction* a : {ActionUpdate, ActionAutoUpdate, ActionWordWrap, ActionEditor}) bar->addAction(a);
@@ -202,6 +204,13 @@ void TFrameResults::BuildHistory() {
   PopupHistory = new QMenu(this);
   PopupHistory->setObjectName("PopupResultsHistory");
   AttachMenu(*PopupHistory, 0, [this] { return FFileHistory->MenuItems(); });
+  FFavorites = std::make_unique<TPaneFavorites>(
+      this, "PopupResultsFavorites", [this] { return FResultsFileName; },
+      [this](const std::string& name) { OpenResultsFile(name); });
+  ActionFavorites = AddCommand("ActionFavorites", "&Favorites...",
+                               "Favorites|Organize your favourite results files.",
+                               [this] { FFavorites->Maintain(); });
+  ActionFavorites->setIcon(ThemeIcon("bookmarks", QStyle::SP_DirIcon));
 }
 
 QWidget* TFrameResults::BuildOptions() {

@@ -30,6 +30,7 @@ namespace scandroft {
 class ResultsEditorWidget;
 class TDravikProgress;
 class TFileHistoryMenu;
+class TPaneFavorites;
 class TResultsFile;
 class TResultsMatch;
 class TScandroftAction;
@@ -121,6 +122,9 @@ class TFrameResults : public TFrame {
   // Results files opened lately (section "ResultsHistory").
   TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
   QMenu* PopupHistory = nullptr;
+  // Favourite results files (section "ResultsFavorites").
+  TPaneFavorites& Favorites() const { return *FFavorites; }
+  QAction* ActionFavorites = nullptr;
   QComboBox* ComboDisplay = nullptr;
   QComboBox* ComboGroup = nullptr;
   QComboBox* ComboTotals = nullptr;
@@ -166,6 +170,7 @@ class TFrameResults : public TFrame {
   std::unique_ptr<TScandroftAction> FAction;
   std::unique_ptr<TSyntaxParserScandroft> FParser;
   std::unique_ptr<TFileHistoryMenu> FFileHistory;
+  std::unique_ptr<TPaneFavorites> FFavorites;
   TResultsOptions FOptions;
   std::string FResultsFileName;
   bool FStale = false;

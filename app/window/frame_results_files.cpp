@@ -12,6 +12,7 @@
 #include "app/window/frame_editor.h"
 #include "app/window/frame_file_selector.h"
 #include "app/window/frame_results.h"
+#include "app/window/pane_favorites.h"
 #include "editor_controls/ide/editor_ide.h"
 #include "engine/run/scandroft_core.h"
 #include "model/action/action.h"
@@ -249,6 +250,7 @@ void TFrameResults::LoadSettings(const TCustomIniFile& store) {
   }
   OptionsToControls();
   FFileHistory->LoadFromIni(store, "ResultsHistory");
+  FFavorites->LoadFromIni(store, "ResultsFavorites");
 }
 
 void TFrameResults::SaveSettings(TCustomIniFile& store) const {
@@ -256,6 +258,7 @@ void TFrameResults::SaveSettings(TCustomIniFile& store) const {
   store.WriteBool("Results", "WordWrap", FResultsView->Control().WordWrap() != 0);
   SaveResultsOptions(store, "ResultsOptions", FOptions);
   FFileHistory->SaveToIni(store, "ResultsHistory");
+  FFavorites->SaveToIni(store, "ResultsFavorites");
 }
 
 }  // namespace scandroft

@@ -26,7 +26,9 @@
 #include "tests/editor_controls/print/qt/print_qt_pdf.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
+#include "ui/favorites/favorites.h"
 #include "ui/history/history_menu.h"
+#include "app/window/pane_favorites.h"
 #include "ui/editor/matches_editor.h"
 #include "ui/qt/dravik_progress_widget.h"
 #include "ui/qt/matches_editor_widget.h"
@@ -298,6 +300,18 @@ TEST_F(PanesTest, AResultsFileWithAnXmlErrorChangesNothing) {
   // asks, and giving up takes it off the list.
   ASSERT_EQ(pane.FileHistory().Count(), 1);
   EXPECT_EQ(pane.FileHistory().Items(0), saved);
+  // The file shown goes into the favourites, and opens from there.
+  TFavorites& favorites = pane.Favorites().Favorites();
+  ASSERT_TRUE(favorites.OnCanAddItem());
+  favorites.AddToFolder(favorites.Root());
+  ASSERT_EQ(favorites.Root().ItemCount(), 1);
+  const auto& favorite = dynamic_cast<const TFavoritesFile&>(favorites.Root().Items(0));
+  EXPECT_EQ(favorite.FileName, saved);
+  pane.ClearResults();
+  favorites.OnSelectItem(favorite);
+  EXPECT_NE(pane.Results(), nullptr);
+  EXPECT_EQ(pane.ResultsFileName(), saved);
+  results = pane.Results();
   fs::remove(saved);
   FPresenter.Answers = {mrCancel};
   pane.FileHistory().OnHistory(0);
