@@ -121,6 +121,8 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
 
 // FormDestroy.
 TFormScandroft::~TFormScandroft() {
+  // The editor lets go of the results before they can go.
+  FrameEditor->ClearMatches();
   if (FCore) {
     // A run still going (the window destroyed without closing) ends
     // without handing its products to panes that are going away.
