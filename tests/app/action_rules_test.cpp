@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/panes/action_placeholders.h"
 #include "model/action/action.h"
 #include "pattern/syntax/path_extracter.h"
 
@@ -160,6 +161,17 @@ TEST(ActionPlaceholders, MatchSectionLineAndPathNames) {
     EXPECT_EQ(IsBoxPlaceholder(c.Text, true, paths), c.Placeholder) << WideToUtf8(c.Text);
   EXPECT_FALSE(IsBoxPlaceholder(u"%MATCH%", false, paths));
   EXPECT_FALSE(IsBoxPlaceholder(u"%FILENAME%", false, paths));
+}
+
+TEST(ActionPlaceholders, TheDialogsListOnlyPathPlaceholders) {
+  TPathExtracter paths;
+  paths.SetPath("/home/user/docs/2006/report.final.txt");
+  for (const TPathPlaceholderEntry& entry : PathPlaceholderList()) {
+    EXPECT_TRUE(paths.IsPathPlaceholder(entry.Placeholder)) << entry.Placeholder;
+    EXPECT_NE(paths.ExpandPlaceholders(entry.Placeholder), entry.Placeholder) << entry.Placeholder;
+  }
+  EXPECT_EQ(paths.ExpandPlaceholders("%FILENAMENODOT%|%FILELONGEXT%|%FOLDER<2%|%PATH<-1%"),
+            "report|final.txt|docs|user/docs/2006");
 }
 
 }  // namespace
