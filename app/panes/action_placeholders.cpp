@@ -20,10 +20,10 @@ constexpr TPathPlaceholderEntry kEntries[] = {
     {"%FOLDER<2%", "The folder above the one the file is in"},
     {"%PATH1%", "The path down to the first folder"},
     {"%PATH2%", "The path down to the second folder"},
-    {"%PATH-1%", "The path without its last folder"},
+    {"%PATH-1%", "The path without its first folder"},
     {"%PATH<1%", "The last folder of the path"},
     {"%PATH<2%", "The last two folders of the path"},
-    {"%PATH<-1%", "The path without its first folder"},
+    {"%PATH<-1%", "The path without its last folder"},
 };
 
 }  // namespace

@@ -170,8 +170,8 @@ TEST(ActionPlaceholders, TheDialogsListOnlyPathPlaceholders) {
     EXPECT_TRUE(paths.IsPathPlaceholder(entry.Placeholder)) << entry.Placeholder;
     EXPECT_NE(paths.ExpandPlaceholders(entry.Placeholder), entry.Placeholder) << entry.Placeholder;
   }
-  EXPECT_EQ(paths.ExpandPlaceholders("%FILENAMENODOT%|%FILELONGEXT%|%FOLDER<2%|%PATH<-1%"),
-            "report|final.txt|docs|user/docs/2006");
+  EXPECT_EQ(paths.ExpandPlaceholders("%FILENAMENODOT%|%FILELONGEXT%|%FOLDER<2%|%PATH-1%|%PATH<-1%"),
+            "report|final.txt|docs|user/docs/2006|home/user/docs");
 }
 
 }  // namespace
