@@ -51,10 +51,14 @@ void TQtCanvas::DrawText(TPoint origin, const TRect& clip, WideStringView text, 
     QGlyphRun run;
     run.setRawFont(styled.Raw);
     run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
     run.setUnderline(style & fsUnderline);
     run.setStrikeOut(style & fsStrikeOut);
-    FPainter.drawGlyphRun(QPointF(0, 0), run);
+    // Qt starts the underline at the position handed in, not at the first
+    // glyph, so the glyphs are placed relative to the first one.
+    const QPointF first = positions.front();
+    for (QPointF& p : positions) p -= first;
+    run.setPositions(positions);
+    FPainter.drawGlyphRun(first, run);
     glyphs.clear();
     positions.clear();
   };

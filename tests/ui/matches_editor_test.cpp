@@ -8,6 +8,8 @@
 
 #include "conversion/converter.h"
 #include "editor_controls/ide/editor_ide.h"
+#include "editor_controls/schemes/cscs_list.h"
+#include "editor_controls/schemes/cscs_parser.h"
 #include "editor_model/undo.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/editor_file.h"
@@ -24,12 +26,15 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
+#include "tests/editor_model/support/recording_canvas.h"
 #include "tests/editor_model/support/test_view_host.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 #include "ui/editor/matches_editor.h"
 #include "ui/editor/matches_models.h"
+#include "ui/prefs/installed_schemes.h"
 #include "ui/prefs/prefs.h"
+#include "ui/prefs/scheme_extensions.h"
 #include "ui/ui.h"
 
 namespace scandroft::test {
@@ -96,6 +101,23 @@ class MatchesEditorTest : public ::testing::Test {
     model.SelectOffsets(false, at, at);
     model.InsertTypedText(text);
   }
+
+  void Paint() {
+    TRecordingCanvas canvas;
+    Editor->Paint({}, canvas);
+  }
+  // The shipped schemes installed for one test.
+  struct TSchemes {
+    explicit TSchemes(const std::string& none) : None(none) {
+      ListInstalledSchemes(SCANDROFT_SCHEME_DIR);
+      Prefs()->SchemeExtensions().Bind(InstalledSchemes());
+    }
+    ~TSchemes() {
+      ListInstalledSchemes(None);
+      Prefs()->SchemeExtensions().Bind(InstalledSchemes());
+    }
+    std::string None;
+  };
 
   TTempDir Dir;
   TTestViewHost Host;
@@ -224,9 +246,8 @@ TEST_F(MatchesEditorTest, ReplacedAndReplacementModesCorrectBothSidesOfTheirOwnT
       WriteFile(path, text);
       run.File->SetFileNode(frSource, nullptr);
       run.File->SetTargetFile(nullptr);
-      // The editor and the steps typed here point into this run's results,
-      // which end here.
-      Editor->ClearResults();
+      // This run's results end here, still linked: the next OpenFile must
+      // let go of them before it reads its file.
       Undo.Clear();
     }
   }
@@ -354,6 +375,88 @@ TEST_F(MatchesEditorTest, ZipMembersOpenAsTextOrThroughTheConverter) {
   EXPECT_EQ(Editor->FileData().Size, 0);
   Editor->OpenArchivedFile("a.txt", Dir / "none.zip", nullptr, nullptr, smrNone);
   EXPECT_EQ(Editor->FileData().Size, 0);
+}
+
+// Whoever shows another file need not unlink the editor from the results
+// of the previous run first: they may end before the next open, and
+// nothing of the new file is coloured or read through them.
+TEST_F(MatchesEditorTest, TheNextOpenLetsGoOfResultsThatEnded) {
+  TSchemes schemes(Dir / "no schemes");
+  const std::string zip = Dir / "next.zip";
+  {
+    TListedVCLZip* archive = ArchiveList().OpenArchive(zip, true);
+    ASSERT_NE(archive, nullptr);
+    TMemoryStream member;
+    member.Write("next cat\n", 9);
+    ASSERT_EQ(archive->ZipFromStream(member, "next.txt"), 1);
+    ArchiveList().ReleaseArchive(archive, true);
+  }
+  const std::string text = "one cat two cat\n";
+  const std::string next = Dir.Write("next.txt", "next cat\n");
+  enum TOpen { oFile, oArchived, oMissing };
+  const struct {
+    const char* Name;
+    bool Binary;
+    TOpen Next;
+  } cases[] = {{"pets.txt", false, oFile},     {"pets.cpp", false, oFile},
+               {"pets.txt", false, oArchived}, {"pets.bin", true, oFile},
+               {"pets.cpp", false, oMissing}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Next));
+    {
+      const std::string path = Dir.Write(c.Name, text);
+      TRunFixture run(text, u"cat", u"dog");
+      run.File->SetBinary(c.Binary);
+      Editor->OpenFile(path, &run.Results, run.File, smrMatch);
+      ASSERT_TRUE(Editor->UsesMatchParser());
+      Paint();
+    }
+    switch (c.Next) {
+      case oFile: Editor->OpenFile(next, nullptr, nullptr, smrNone); break;
+      case oArchived: Editor->OpenArchivedFile("next.txt", zip, nullptr, nullptr, smrNone); break;
+      case oMissing:
+        EXPECT_THROW(Editor->OpenFile(Dir / "missing.txt", nullptr, nullptr, smrNone), Exception);
+        break;
+    }
+    Paint();
+    EXPECT_FALSE(Editor->HasResults());
+    EXPECT_FALSE(Editor->UsesMatchParser());
+    EXPECT_EQ(Editor->Results(), nullptr);
+    EXPECT_EQ(Editor->MatchesParser().Link().ResultsFile, nullptr);
+    EXPECT_EQ(Editor->PlugInParser().Link().ResultsFile, nullptr);
+  }
+}
+
+// Data that declares itself XML is coloured by the XML scheme under the
+// highlights when no scheme claims its name; a name a scheme claims wins.
+TEST_F(MatchesEditorTest, XmlDataWithoutASchemeOfItsNameGetsTheXmlScheme) {
+  TSchemes schemes(Dir / "no schemes");
+  const std::string text = "<?xml version=\"1.0\"?>\n<a>cat</a>\n";
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* SchemeOf;  // a name the expected scheme colours
+  } cases[] = {{"feed.data", text, "x.xml"},
+               {"feed.cpp", text, "x.cpp"},
+               {"plain.data", "<a>cat</a>\n", nullptr},
+               {"late.data", "\n<?xml version=\"1.0\"?><a>cat</a>\n", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Dir.Write(c.Name, c.Bytes);
+    TRunFixture run(c.Bytes, u"cat", u"dog");
+    Editor->OpenFile(path, &run.Results, run.File, smrMatch);
+    ASSERT_TRUE(Editor->UsesMatchParser());
+    if (!c.SchemeOf) {
+      EXPECT_EQ(Editor->SyntaxParser(), &Editor->MatchesParser());
+    } else {
+      const int index = Prefs()->FindScheme(c.SchemeOf);
+      ASSERT_GE(index, 0);
+      EXPECT_EQ(Editor->SyntaxParser(), &Editor->PlugInParser());
+      EXPECT_EQ(Editor->PlugInParser().PlugIn(), &InstalledSchemes().GetParser(index));
+    }
+    Paint();
+    Editor->ClearResults();
+  }
 }
 
 }  // namespace

@@ -120,11 +120,18 @@ void TScandroftMatchesEditor::SetResults(TScandroftResults* results, TResultsFil
   FLink = {results, resultsFile, mode};
 }
 
-void TScandroftMatchesEditor::ClearResults() {
+void TScandroftMatchesEditor::DropResults() {
   FLink = {};
-  if (!UsesMatchParser()) return;
+  FMatchesParser.SetResults(nullptr, nullptr, smrNone);
+  FPlugInParser.SetResults(nullptr, nullptr, smrNone);
+  if (UsesMatchParser()) SetSyntaxParser(nullptr);
+}
+
+void TScandroftMatchesEditor::ClearResults() {
+  const bool matching = UsesMatchParser();
+  DropResults();
+  if (!matching) return;
   TScandroftPrefs* prefs = Prefs();
-  SetSyntaxParser(nullptr);
   SetSyntaxParser(prefs ? prefs->GetSyntaxParser(FileData().FileName) : nullptr);
 }
 
@@ -310,6 +317,9 @@ void TScandroftMatchesEditor::SetDataFormatOptions(bool detectXML, bool detectBi
 void TScandroftMatchesEditor::OpenFile(const std::string& fileName, TScandroftResults* results,
                                        TResultsFile* resultsFile, TSyntaxMatchRole showMode) {
   FCorrectOnSave = false;
+  // The previous results may already be gone: nothing colours with them
+  // while the new file loads.
+  DropResults();
   if (auto* linear = dynamic_cast<TVXLinearEditor*>(Model())) linear->SetData(nullptr);
   TVXEditorFile& data = FileData();
   try {
@@ -355,6 +365,9 @@ void TScandroftMatchesEditor::OpenArchivedFile(const std::string& memberName,
                                                TResultsFile* resultsFile,
                                                TSyntaxMatchRole showMode) {
   FCorrectOnSave = false;
+  // The previous results may already be gone: nothing colours with them
+  // while the new file loads.
+  DropResults();
   if (auto* linear = dynamic_cast<TVXLinearEditor*>(Model())) linear->SetData(nullptr);
   TVXEditorFile& data = FileData();
   TListedVCLZip* archive = nullptr;

@@ -55,7 +55,8 @@ class TScandroftMatchesEditor : public TVXFileEditorControl {
   void OpenArchivedFile(const std::string& memberName, const std::string& archivePath,
                         TScandroftResults* results, TResultsFile* resultsFile,
                         TSyntaxMatchRole showMode);
-  // Links results and chooses the colouring parser.
+  // Links results and chooses the colouring parser. Opening another file
+  // lets go of the previous results first, so they may end before it.
   void SetResults(TScandroftResults* results, TResultsFile* resultsFile,
                   TSyntaxMatchRole showMode);
   void ClearResults();
@@ -86,6 +87,9 @@ class TScandroftMatchesEditor : public TVXFileEditorControl {
 
  private:
   void ApplyColors(bool print);
+  // Forgets the linked results, also in the parsers, and stops colouring
+  // with a match parser.
+  void DropResults();
   // The data becomes a new empty UTF-16 LE file.
   void EmptyFile();
   // Column headers of a converted document (empty: hidden and cleared).

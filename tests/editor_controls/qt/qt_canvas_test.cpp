@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -98,6 +100,41 @@ TEST(QtCanvasTest, ACharacterAboveTheBmpKeepsToItsCell) {
     const std::vector<bool> ink = InkColumns(img, 0, 60);
     EXPECT_TRUE(AnyInk(ink, 20, 20 + cell));
     EXPECT_FALSE(AnyInk(ink, 20 + cell + 1, 160));
+  }
+}
+
+// An underlined piece drawn away from the left edge (a link after a label)
+// is underlined from its first character to its last, whatever its length:
+// the line once ran from the canvas's left edge, so the clip cut its end
+// off at the piece's own width.
+TEST(QtCanvasTest, TheUnderlineSpansThePieceWhereverItStands) {
+  const QFont font = TestFont();
+  struct TCase {
+    int Left;
+    std::u16string Text;
+  };
+  const TCase cases[] = {{0, u"errors.go"}, {84, u"/usr/share/go-1.19/src/errors/errors.go"},
+                         {300, u"backup"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Left);
+    const int width = 8 * static_cast<int>(c.Text.size());
+    QImage img = Blank(c.Left + width + 20, 24);
+    {
+      QPainter painter(&img);
+      TQtCanvas canvas(painter, font);
+      const std::vector<int> advances(c.Text.size(), 8);
+      canvas.DrawText({c.Left, 2}, {c.Left, 2, c.Left + width, 22}, c.Text, fsUnderline, kBlack,
+                      kWhite, advances);
+    }
+    // The underline is the row with the most ink; it has ink in every
+    // column of the piece.
+    int inked = 0;
+    for (int y = 2; y < 22; ++y) {
+      int row = 0;
+      for (int x = c.Left; x < c.Left + width; ++x) row += qGray(img.pixel(x, y)) < 128;
+      inked = std::max(inked, row);
+    }
+    EXPECT_GE(inked, width - 2) << "the underline runs under the whole piece";
   }
 }
 
