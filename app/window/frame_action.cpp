@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 
 #include <QAction>
 #include <QApplication>
@@ -212,14 +213,14 @@ void TFrameAction::CreateControls() {
   CheckFindAll = NewCheck("CheckFindAll", "List only files matching all items");
   LabelDimensions = NewLabel("LabelDimensions", "Dimensions:");
   SpinDimensions = Named(new QSpinBox, "SpinDimensions");
-  SpinDimensions->setRange(1, 3);
+  SpinDimensions->setRange(0, 3);
   LabelCollectSort = NewLabel("LabelCollectSort", "Sort identical matches:");
   ComboCollectSort = NewCombo("ComboCollectSort", {"Alphabetically, ascending",
                                                    "Alphabetically, descending",
                                                    "By count, ascending", "By count, descending"});
   LabelCollectMinimum = NewLabel("LabelCollectMinimum", "Minimum count:");
   SpinCollectMinimum = Named(new QSpinBox, "SpinCollectMinimum");
-  SpinCollectMinimum->setRange(1, 1000000000);
+  SpinCollectMinimum->setRange(0, std::numeric_limits<int>::max());
   LabelPrefixDelimiter = NewLabel("LabelPrefixDelimiter", "Prefix delimiter:");
   ComboPrefixDelimiter = NewHistoryCombo("ComboPrefixDelimiter", {"None", "Line break", "Tab", "#", "//"});
   LabelSearchDelimiter = NewLabel("LabelSearchDelimiter", "Item delimiter:");
