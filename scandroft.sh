@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages), builds, and then
 #   ./scandroft.sh run              starts Scandroft
-#   ./scandroft.sh test             runs every test
+#   ./scandroft.sh test             runs every test, then the window on a
+#                                   virtual display (tools/window_acceptance.sh)
 #   ./scandroft.sh sanitize KIND    runs the Qt-free tests built with a
 #                                   sanitizer: address (with undefined
 #                                   behaviour) or thread (the thread tests)
@@ -18,7 +19,8 @@ cd "$(dirname "$0")"
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev
   libcurl4-openssl-dev libssl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
-  qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils)
+  qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils xvfb xauth xdotool
+  desktop-file-utils xdg-utils shared-mime-info)
 # The editor demo driven on a virtual display.
 ACCEPT_PACKAGES=(xvfb xauth xclip xdotool imagemagick)
 
@@ -79,6 +81,7 @@ case "${1:-}" in
     build build
     fetch_xml_suite build
     run_tests build --timeout 600
+    tools/window_acceptance.sh build
     ;;
   sanitize)
     kind=${2:?"sanitize needs address or thread"}
@@ -94,6 +97,7 @@ case "${1:-}" in
   accept)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${ACCEPT_PACKAGES[@]}"
     build build
+    tools/window_acceptance.sh build
     tools/editdemo/acceptance.sh build build/acceptance
     tools/window_shots.sh build build/acceptance
     tools/dialog_shots.sh build build/acceptance

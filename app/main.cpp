@@ -1,12 +1,16 @@
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/batch/batch_run.h"
+#include "app/desktop/folder_verbs.h"
 #include "app/window/window_program.h"
 #include "foundations/foundations.h"
 #include "model/model.h"
 #include "platform/batch_memory.h"
+#include "platform/environment.h"
+#include "ui/prefs/installed_schemes.h"
 #include "ui/ui.h"
 
 namespace {
@@ -27,7 +31,15 @@ const char kUsage[] =
     "  -masks INCLUDE EXCLUDE REGEX -resultsoptions N... -save FILE [ENCODING]\n"
     "  -preview -execute -quick -quit\n"
     "A run without a window exits with 0 on success, 1 when the run or a file reported an\n"
-    "error or it was interrupted, 2 for a bad command line or input file.\n";
+    "error or it was interrupted, 2 for a bad command line or input file.\n"
+    "Scandroft /uninstall removes its folder verbs from the desktop's menus and exits with 1;\n"
+    "while a Scandroft window is open it removes nothing and exits with 0.\n";
+
+bool IsUninstall(const std::string& argument) {
+  std::string lower = argument;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "/uninstall";
+}
 
 }  // namespace
 
@@ -37,9 +49,17 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  // Not portable: the folder verbs point at this copy, or "/uninstall"
+  // takes them away. A portable copy leaves the user's desktop alone.
+  if (!scandroft::ProgramOnRemovableDrive()) {
+    if (!arguments.empty() && IsUninstall(arguments[0]))
+      return scandroft::RunUninstall(!scandroft::NoDisplay());
+    scandroft::RegisterFolderContextMenu(scandroft::ProgramFileName(), scandroft::UserDataFolder());
+  }
   scandroft::InitFoundations();
   scandroft::InitModel();
   scandroft::InitUi();
+  scandroft::PrepareSchemeFolder();
   if (scandroft::StartsBatchRun(arguments, scandroft::NoDisplay())) {
     // A batch run walks many files and exits: it takes the batch heap. A
     // window's threads keep their own arenas.

@@ -73,7 +73,8 @@ undomanager:            pattern model
 app/cmdline:            model
 app/batch:              app/cmdline engine conversion ui
 app/panes:              app/batch
-app/window:             app/panes *
+app/desktop:            platform
+app/window:             app/panes app/desktop *
 app:                    app/window *
 tools:                  *
 bench:                  app/window *

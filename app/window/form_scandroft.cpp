@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -98,6 +99,11 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   FrameEditor->OnSaveUndo = [this](std::unique_ptr<TUndoAction> record) {
     FrameUndo->AddEditorSave(std::move(record));
   };
+  try {
+    FClassWindow = std::make_unique<TMessageWindow>([](TMessage&) {}, kMainWindowClass);
+  } catch (const Exception&) {
+    // Without a message folder other copies cannot see us; nothing else needs it.
+  }
   resize(1180, 760);
   UpdateCommands();
 }
@@ -154,9 +160,22 @@ void TFormScandroft::BuildDesignedLayout() {
 }
 
 void TFormScandroft::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  ActionNewInstance = file->addAction("&New Instance");
+  ActionNewInstance->setObjectName("ActionNewInstance");
+  ActionNewInstance->setShortcut(QKeySequence("Ctrl+Shift+N"));
+  SetDesignHint(ActionNewInstance, "New Instance|Starts another Scandroft window, with the settings of this one.");
+  connect(ActionNewInstance, &QAction::triggered, this, [this] { RunGuarded([this] { NewInstance(); }); });
+  file->addSeparator();
+  ActionExit = file->addAction("E&xit");
+  ActionExit->setObjectName("ActionExit");
+  ActionExit->setShortcut(QKeySequence("Ctrl+Q"));
+  SetDesignHint(ActionExit, "Exit|Closes Scandroft.");
+  connect(ActionExit, &QAction::triggered, this, [this] { close(); });
   QMenu* view = menuBar()->addMenu("&View");
   view->addActions({ActionViewFileSelector, ActionViewAction, ActionViewLibrary, ActionViewResults,
                     ActionViewEditor, ActionViewUndo, ActionViewAssistant});
+  BuildLayoutCommands(view);
   QMenu* action = menuBar()->addMenu("&Action");
   action->addActions({FrameAction->ActionPreview, FrameAction->ActionExecute,
                       FrameAction->ActionQuickExecute, FrameAction->ActionAbort});
@@ -244,15 +263,18 @@ void TFormScandroft::LoadSettings() {
     for (TFrame* frame : Frames()) frame->LoadSettings(*FStore);
   }
   for (TFrame* frame : Frames()) frame->ApplyPreferences();
+  LoadWindowState();
 }
 
 // A store that could not be read is never written: it would replace
 // settings nobody saw.
 void TFormScandroft::SaveSettings() {
-  if (!FStore) return;
-  for (TFrame* frame : Frames()) frame->SaveSettings(*FStore);
-  Prefs()->SavePrefs(*FStore);
-  FStore->UpdateFile();
+  if (FStore) {
+    for (TFrame* frame : Frames()) frame->SaveSettings(*FStore);
+    Prefs()->SavePrefs(*FStore);
+  }
+  SaveWindowState();
+  if (FStore) FStore->UpdateFile();
 }
 
 }  // namespace scandroft

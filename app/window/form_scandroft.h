@@ -19,10 +19,15 @@
 #include "foundations/unicode/data_format.h"
 #include "model/types/enums.h"
 #include "model/undo/undo_client.h"
+#include "platform/messages/message_window.h"
 
 class QDockWidget;
+class QMenu;
 
 namespace scandroft {
+
+// The class name by which other copies find a live main window.
+inline constexpr char kMainWindowClass[] = "TFormScandroft";
 
 class TFrame;
 class TFrameAction;
@@ -115,6 +120,25 @@ class TFormScandroft : public QMainWindow {
   QAction* ActionViewEditor = nullptr;
   QAction* ActionViewUndo = nullptr;
   QAction* ActionViewAssistant = nullptr;
+  QAction* ActionExit = nullptr;
+  QAction* ActionNewInstance = nullptr;
+  // Layouts and looks.
+  QAction* ActionViewRestore = nullptr;
+  QAction* ActionViewSideBySide = nullptr;
+  QAction* ActionViewWidescreen = nullptr;
+  QAction* ActionViewDualMonitorTabbed = nullptr;
+  QAction* ActionViewDualMonitorSide = nullptr;
+  QAction* ActionViewOffice = nullptr;
+  QAction* ActionViewLargeIcons = nullptr;
+
+  // Re-docks the seven panels in one of the fixed layouts, then the welcome.
+  void ApplyDockLayout(int layout);
+  // The layout the window was designed with, as kept at its first show.
+  void RestoreDesignedLayout();
+  bool OfficeLook() const { return FOfficeLook; }
+  void SetOfficeLook(bool on);
+  bool LargeIcons() const { return FLargeIcons; }
+  void SetLargeIcons(bool on);
 
  protected:
   bool event(QEvent* event) override;
@@ -133,15 +157,29 @@ class TFormScandroft : public QMainWindow {
   void StartCommandLineRun(TScandroftCommandLine& line);
   void LoadSettings();
   void SaveSettings();
+  void BuildLayoutCommands(QMenu* view);
+  void UpdateDualMonitorCommands();
+  void LoadWindowState();
+  void SaveWindowState();
+  void NewInstance();
   void ApplicationActivate();
   void ActionFinished(TRunOutcome outcome);
   void SaveCommandLineResults();
   void CloseWhenIdle();
 
   std::vector<std::string> FCommandLine;
+  // Names this window to other copies of the program ("/uninstall" refuses
+  // while one lives).
+  std::unique_ptr<TMessageWindow> FClassWindow;
   std::unique_ptr<TScandroftConverter> FConverter;
   std::unique_ptr<TScandroftCore> FCore;
   std::unique_ptr<TMemIniFile> FStore;
+  // The toolbars' and the docks' stores; null when refused at loading, so
+  // closing never replaces them.
+  std::unique_ptr<TMemIniFile> FToolbarStore;
+  std::unique_ptr<TMemIniFile> FDockingStore;
+  bool FOfficeLook = false;
+  bool FLargeIcons = false;
   QByteArray FDesignedLayout;
   bool FShown = false;
   int FBusy = 0;

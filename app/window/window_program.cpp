@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "app/batch/batch_run.h"
+#include "app/desktop/folder_verbs.h"
 #include "app/window/file_chooser_dialog.h"
 #include "app/window/form_scandroft.h"
 #include "editor_controls/qt/qt_clipboard.h"
@@ -14,6 +15,8 @@
 #include "editor_controls/qt/qt_errors.h"
 #include "editor_model/clipboard/clipboard_ext.h"
 #include "model/undo/undo_protocol.h"
+#include "platform/environment.h"
+#include "platform/messages/message_window.h"
 #include "platform/signal_wait.h"
 #include "ui/messenger/messenger.h"
 #include "ui/qt/messenger_form.h"
@@ -60,6 +63,32 @@ void ReportErrorToMessenger(const std::string& message) {
   messenger.Caption = "Scandroft";
   messenger.BitmapType = 3;
   messenger.ExecuteText(message);
+}
+
+int RunUninstall(bool display) {
+  if (FindWindow(kMainWindowClass) == 0) {
+    UnregisterFolderContextMenu(UserDataFolder());
+    return 1;
+  }
+  TMessenger messenger;
+  messenger.Caption = "Uninstall Scandroft";
+  messenger.BitmapType = 3;
+  const std::string text =
+      "Scandroft cannot be uninstalled while it is still running.  If you really want to "
+      "uninstall Scandroft, please close all Scandroft windows first.";
+  if (!display) {
+    messenger.ExecuteText(text);
+    return 0;
+  }
+  static int argc = 1;
+  static char name[] = "Scandroft";
+  static char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  TMessengerFormPresenter presenter;
+  SetMessengerPresenter(&presenter);
+  messenger.ExecuteText(text);
+  SetMessengerPresenter(nullptr);
+  return 0;
 }
 
 int RunWindowProgram(const std::vector<std::string>& arguments) {

@@ -13,6 +13,11 @@ namespace scandroft {
 // beside the program.
 int RunWindowProgram(const std::vector<std::string>& arguments);
 
+// "/uninstall" as the first argument (not portable): while another copy's
+// main window lives, says so (in a dialog when a display is there) and
+// returns 0; else removes our folder verbs and returns 1.
+int RunUninstall(bool display);
+
 // An error that reached an event handler, told in the messenger.
 void ReportErrorToMessenger(const std::string& message);
 

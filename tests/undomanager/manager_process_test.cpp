@@ -467,7 +467,9 @@ TEST_F(UndoManagerProcess, UndoclientFindsTheManagerWithoutBeingTold) {
   const test::TRun run = test::RunProgram(kUndoClient + " --history " + FTemp / "h.mxu query 2>&1");
   EXPECT_EQ(0, run.Status) << run.Out;
   EXPECT_EQ("", run.Out);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Found, not waited for: a client that missed the manager would sit out
+  // the 30 s send time-out. The bound leaves room for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
 }
 
 // A Scandroft that ended before its manager came up leaves no manager

@@ -17,6 +17,17 @@ std::string SchemeFolder(bool portable, const std::string& programFolder,
 // The running program's.
 std::string SchemeFolder();
 
+// Where an installed program's shipped schemes stand: share/scandroft/schemes/
+// of the prefix whose lib/scandroft/ holds the program. With a trailing "/".
+std::string ShippedSchemeFolder(const std::string& programFolder);
+// Copies each shipped scheme (".vxcscs") that userFolder lacks, making the
+// folder; a file already there is never overwritten (the user may have
+// edited it). Errors are swallowed. Returns how many were copied.
+int InstallShippedSchemes(const std::string& shippedFolder, const std::string& userFolder);
+// At start: fills the running program's scheme folder from its shipped
+// schemes when that folder is not the program's own.
+void PrepareSchemeFolder();
+
 // The schemes of SchemeFolder(), listed on first use. Main thread only.
 TCSCSList& InstalledSchemes();
 // Lists folder's schemes in place of the installed ones (tools, tests);

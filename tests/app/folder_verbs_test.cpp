@@ -1,0 +1,255 @@
+#include "app/desktop/folder_verbs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/desktop_entry.h"
+#include "platform/messages/message_window.h"
+#include "tests/support/file_io.h"
+#include "tests/support/message_folder.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace scandroft {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The arguments of an Exec value (already string-unescaped) by the
+// Desktop Entry rules: blanks separate, double quotes group, and inside
+// them a backslash takes the next of '"', '`', '$', '\' literally; "%%"
+// is one "%", other field codes are kept as written.
+std::vector<std::string> ParseExec(const std::string& exec) {
+  std::vector<std::string> args;
+  std::string current;
+  bool inArg = false, quoted = false;
+  for (std::size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < exec.size()) {
+        current += exec[++i];
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        current += c;
+      }
+    } else if (c == ' ') {
+      if (inArg) args.push_back(current);
+      current.clear();
+      inArg = false;
+    } else if (c == '"') {
+      quoted = inArg = true;
+    } else {
+      current += c;
+      inArg = true;
+    }
+  }
+  if (inArg) args.push_back(current);
+  for (std::string& arg : args) {
+    std::string out;
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+      if (arg[i] == '%' && i + 1 < arg.size() && arg[i + 1] == '%') ++i;
+      out += arg[i];
+    }
+    arg = out;
+  }
+  return args;
+}
+
+std::vector<std::string> ExecOf(const std::string& content, const std::string& group) {
+  TDesktopEntry entry;
+  entry.LoadFromText(content);
+  return ParseExec(entry.Value(group, "Exec"));
+}
+
+TEST(FolderVerbs, ExecLineGivesTheExactProgramPathBack) {
+  const std::string paths[] = {
+      "/usr/lib/scandroft/Scandroft",
+      "/home/a b/Scandroft",
+      "/opt/$HOME/100%/Scandroft",
+      "/opt/say \"hi\"/it's/Scandroft",
+      "/opt/back\\slash/`tick`/Scandroft",
+      "/opt/tab\there/a;b|c&d(e)*?#~<>/Scandroft",
+      "/opt/ünïcödé/Scandroft",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    for (const TFolderVerbFile& file : FolderVerbFiles(path)) {
+      SCOPED_TRACE(file.RelativePath);
+      const bool nemo = file.RelativePath.find("nemo") != std::string::npos;
+      if (file.RelativePath.find("kio/") != std::string::npos) {
+        for (const char* action : {"Desktop Action scandroftFolder", "Desktop Action scandroftFolderRecurse"}) {
+          const std::vector<std::string> args = ExecOf(file.Content, action);
+          ASSERT_EQ(args.size(), 3u);
+          EXPECT_EQ(args[0], path);
+          EXPECT_EQ(args[2], "%f");
+        }
+        continue;
+      }
+      const std::vector<std::string> args = ExecOf(file.Content, nemo ? "Nemo Action" : "Desktop Entry");
+      ASSERT_EQ(args.size(), 3u);
+      EXPECT_EQ(args[0], path);
+      EXPECT_TRUE(args[1] == "/contextfolder" || args[1] == "/contextfolderrecurse");
+      EXPECT_EQ(args[2], "%f");
+    }
+  }
+}
+
+TEST(FolderVerbs, FilesEqualTheGoldenCopies) {
+  for (const TFolderVerbFile& file : FolderVerbFiles("/opt/Scandroft Tools/Scandroft")) {
+    SCOPED_TRACE(file.RelativePath);
+    std::string golden = file.RelativePath;
+    for (char& c : golden)
+      if (c == '/') c = '_';
+    EXPECT_EQ(file.Content, test::ReadFile(std::string(GOLDEN_FOLDER) + "/" + golden));
+    EXPECT_TRUE(IsGeneratedByUs(file.Content));
+  }
+}
+
+class FolderVerbsOnDisk : public ::testing::Test {
+ protected:
+  std::string Data() const { return FDir.Path(); }
+  std::string At(const std::string& relative) const { return FDir / relative; }
+  static struct timespec MTime(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mtim;
+  }
+  test::TTempDir FDir;
+};
+
+TEST_F(FolderVerbsOnDisk, SecondStartWritesNothingAndDesktopFilesValidate) {
+  const std::string program = "/opt/it's $100%/Scandroft";
+  EXPECT_EQ(RegisterFolderContextMenu(program, Data()), 5);
+  std::vector<struct timespec> times;
+  for (const TFolderVerbFile& file : FolderVerbFiles(program)) {
+    EXPECT_EQ(test::ReadFile(At(file.RelativePath)), file.Content);
+    times.push_back(MTime(At(file.RelativePath)));
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(At("kio/servicemenus/scandroft-folder.desktop").c_str(), &info), 0);
+  EXPECT_TRUE(info.st_mode & S_IXUSR);
+
+  ::usleep(20000);
+  EXPECT_EQ(RegisterFolderContextMenu(program, Data()), 0);
+  std::size_t i = 0;
+  for (const TFolderVerbFile& file : FolderVerbFiles(program)) {
+    const struct timespec now = MTime(At(file.RelativePath));
+    EXPECT_EQ(now.tv_sec, times[i].tv_sec);
+    EXPECT_EQ(now.tv_nsec, times[i].tv_nsec) << file.RelativePath;
+    ++i;
+  }
+  // A moved program rewrites them.
+  EXPECT_EQ(RegisterFolderContextMenu("/elsewhere/Scandroft", Data()), 5);
+
+  if (access("/usr/bin/desktop-file-validate", X_OK) != 0) GTEST_SKIP() << "desktop-file-validate missing";
+  for (const char* name : {"applications/scandroft-folder.desktop", "applications/scandroft-folder-recurse.desktop"}) {
+    const test::TRun run = test::RunProgram("desktop-file-validate '" + At(name) + "' 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Out;
+    EXPECT_EQ(run.Out, "") << name;
+  }
+}
+
+TEST_F(FolderVerbsOnDisk, FilesWithoutOurMarkAreNeverTouched) {
+  const std::string foreign = "[Desktop Entry]\nType=Application\nName=Someone else's\nExec=true\n";
+  fs::create_directories(At("applications"));
+  FDir.Write("applications/scandroft-folder.desktop", foreign);
+  FDir.Write("applications/other.desktop", "[Desktop Entry]\nX-Scandroft-Generated=true\n");
+  EXPECT_EQ(RegisterFolderContextMenu("/opt/Scandroft", Data()), 4);
+  EXPECT_EQ(test::ReadFile(At("applications/scandroft-folder.desktop")), foreign);
+
+  EXPECT_EQ(UnregisterFolderContextMenu(Data()), 4);
+  EXPECT_EQ(test::ReadFile(At("applications/scandroft-folder.desktop")), foreign);
+  EXPECT_TRUE(fs::exists(At("applications/other.desktop")));
+  EXPECT_FALSE(fs::exists(At("applications/scandroft-folder-recurse.desktop")));
+  EXPECT_FALSE(fs::exists(At("kio/servicemenus/scandroft-folder.desktop")));
+  EXPECT_FALSE(fs::exists(At("nemo/actions/scandroft-folder.nemo_action")));
+  EXPECT_EQ(UnregisterFolderContextMenu(Data()), 0);
+}
+
+TEST_F(FolderVerbsOnDisk, AnUnwritableFolderIsSwallowed) {
+  FDir.Write("applications", "a file where the folder should be");
+  EXPECT_EQ(RegisterFolderContextMenu("/opt/Scandroft", Data()), 3);
+  EXPECT_EQ(UnregisterFolderContextMenu(Data() + "/missing"), 0);
+}
+
+// The program itself: "/uninstall" as its first argument.
+class UninstallTest : public FolderVerbsOnDisk {
+ protected:
+  int Run(const std::vector<std::string>& arguments, std::string* err = nullptr,
+          std::string program = SCANDROFT_PATH) {
+    const std::string home = FDir / "home";
+    fs::create_directories(home);
+    const std::string errFile = FDir / "err.log";
+    pid_t child = fork();
+    if (child == 0) {
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
+      setenv("HOME", home.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+      setenv("XDG_DATA_HOME", Data().c_str(), 1);
+      int errFd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(errFd, 2);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (err) *err = test::ReadFile(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(UninstallTest, StartWritesTheVerbsAndUninstallRemovesOnlyOurs) {
+  test::UseTestMessageFolder();
+  EXPECT_EQ(Run({"--help"}), 0);  // help only: writes nothing
+  EXPECT_FALSE(fs::exists(At("applications/scandroft-folder.desktop")));
+  const int status = Run({"-quit"});  // a batch start still writes the verbs
+  EXPECT_TRUE(status == 0 || status == 2) << status;
+  const std::string written = test::ReadFile(At("applications/scandroft-folder.desktop"));
+  EXPECT_NE(written.find(fs::canonical(SCANDROFT_PATH).string()), std::string::npos) << written;
+  FDir.Write("applications/mine.desktop", "[Desktop Entry]\nName=mine\n");
+
+  {
+    // A live main window (another copy running): refused, nothing removed.
+    TMessageWindow window([](TMessage&) {}, "TFormScandroft");
+    std::string err;
+    EXPECT_EQ(Run({"/UNINSTALL"}, &err), 0);
+    EXPECT_NE(err.find("Scandroft cannot be uninstalled while it is still running."), std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(At("applications/scandroft-folder.desktop")));
+  }
+  EXPECT_EQ(Run({"/uninstall"}), 1);
+  EXPECT_FALSE(fs::exists(At("applications/scandroft-folder.desktop")));
+  EXPECT_FALSE(fs::exists(At("kio/servicemenus/scandroft-folder.desktop")));
+  EXPECT_TRUE(fs::exists(At("applications/mine.desktop")));
+}
+
+TEST_F(UninstallTest, PortableStartWritesNothingAndTakesUninstallAsAnArgument) {
+  const std::string bin = FDir / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(SCANDROFT_PATH, bin + "/Scandroft");
+  fs::copy_file(MANAGER_PATH, bin + "/ScandroftUndoManager");
+  FDir.Write("bin/Scandroft.portable", "");
+  const int status = Run({"-quit"}, nullptr, bin + "/Scandroft");
+  EXPECT_TRUE(status == 0 || status == 2) << status;
+  fs::create_directories(At("applications"));
+  FDir.Write("applications/scandroft-folder.desktop", "[Desktop Entry]\nX-Scandroft-Generated=true\n");
+  std::string err;
+  EXPECT_NE(Run({"/uninstall", "-quit"}, &err, bin + "/Scandroft"), 1) << err;
+  EXPECT_FALSE(fs::exists(At("applications/scandroft-folder-recurse.desktop")));
+  EXPECT_FALSE(fs::exists(At("kio")));
+  EXPECT_TRUE(fs::exists(At("applications/scandroft-folder.desktop")));
+}
+
+}  // namespace
+}  // namespace scandroft

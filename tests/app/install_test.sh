@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and starts the installed program twice:
+# the schemes are copied into the user's data folder without overwriting,
+# the PDF module is found beside the program, the desktop files validate.
+set -euo pipefail
+build=$1 source=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+cmake --install "$build" --prefix "$prefix" > "$tmp/install.log"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -L "$prefix/bin/Scandroft" ] || fail "bin/Scandroft is no link"
+[ -x "$prefix/lib/scandroft/ScandroftUndoManager" ] || fail "no undo manager beside the program"
+[ -f "$prefix/lib/scandroft/libscandroft_pdf.so" ] || fail "no PDF module beside the program"
+
+export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -p "$HOME" "$tmp/docs"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+cp "$source/tests/conversion/fixtures/compressed.pdf" "$tmp/docs/"
+
+search() {
+  "$prefix/bin/Scandroft" -search -searchtext 'Köln' -literal -folderrecurse "$tmp/docs" \
+    -preview -save "$tmp/out.txt" -quit > "$tmp/run.log" 2>&1 || fail "run ended with $?: $(cat "$tmp/run.log")"
+  grep -q "compressed.pdf" "$tmp/out.txt" || fail "the PDF was not searched: $(cat "$tmp/out.txt" "$tmp/run.log")"
+}
+
+search
+schemes=$XDG_DATA_HOME/Scandroft/schemes
+shipped=$(ls "$prefix/share/scandroft/schemes" | wc -l)
+[ "$shipped" -gt 0 ] || fail "no schemes shipped"
+[ "$(ls "$schemes" | wc -l)" = "$shipped" ] || fail "schemes not copied into $schemes"
+first=$(ls "$schemes" | head -1)
+echo "edited by the user" > "$schemes/$first"
+search
+[ "$(cat "$schemes/$first")" = "edited by the user" ] || fail "an edited scheme was overwritten"
+
+verb=$XDG_DATA_HOME/applications/scandroft-folder.desktop
+grep -q "^Exec=$prefix/lib/scandroft/Scandroft /contextfolder %f$" "$verb" || fail "folder verb: $(cat "$verb")"
+if command -v desktop-file-validate > /dev/null; then
+  desktop-file-validate "$prefix/share/applications/scandroft.desktop"
+  desktop-file-validate "$verb"
+fi
+grep -q 'pattern="\*.mxu"' "$prefix/share/mime/packages/scandroft.xml" || fail "no MIME package"
+echo "installed and started twice"

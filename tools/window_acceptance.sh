@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The program on a display of its own, as a person starts it:
+#   tools/window_acceptance.sh [BUILD_DIR]
+# 1. build/bin/Scandroft without arguments maps a window named "Scandroft"
+#    of at least 800x600 within 10 s; Ctrl+Q ends it with status 0 and
+#    leaves its settings file.
+# 2. The README's batch runs with -quit: status 0, their summary, and no
+#    window mapped.
+# Home, settings and the message folder are temporary. Needs xvfb, xauth,
+# xdotool and golang-1.19-src.
+set -euo pipefail
+build=${1:-build}
+program=$build/bin/Scandroft
+go=/usr/share/go-1.19/src
+. "$(dirname "$0")/xvfb_display.sh"
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+  XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+fail() { echo "window acceptance: $*" >&2; [ -f "$work/window.log" ] && cat "$work/window.log" >&2; exit 1; }
+
+xvfb_start 1280x800x24
+
+# 1. The window.
+"$program" >"$work/window.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Scandroft$' | head -1) || fail "no window within 10 s"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" -ge 800 ] && [ "$HEIGHT" -ge 600 ] || fail "window is ${WIDTH}x$HEIGHT"
+sleep 1
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+xdotool key --clearmodifiers ctrl+q
+status=0
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the window ended with status $status"
+[ -f "$XDG_CONFIG_HOME/Scandroft/Scandroft3.ini" ] || fail "no Scandroft3.ini after closing"
+echo "window: mapped ${WIDTH}x$HEIGHT, closed by Ctrl+Q with status 0"
+
+# 2. Batch runs with -quit map no window.
+batch() {
+  local out=$work/batch.out
+  "$program" "$@" >"$out" 2>&1 &
+  local run=$!
+  while kill -0 "$run" 2>/dev/null; do
+    if xdotool search --onlyvisible --name 'Scandroft' >/dev/null 2>&1; then fail "a batch run mapped a window"; fi
+    sleep 0.1
+  done
+  local code=0
+  wait "$run" || code=$?
+  [ "$code" = 0 ] || { cat "$out" >&2; fail "batch run $* ended with $code"; }
+  cat "$out"
+}
+batch -search -searchtext 'fmt\.Errorf\(' -regex -masks '*.go' '' 0 -folderrecurse "$go/flag" \
+  -preview -save "$work/errorf.txt" -quit
+grep -q "flag.go" "$work/errorf.txt" || fail "the search found nothing in flag"
+cp -r "$go/bufio" "$work/project"
+batch -replace -searchtext ErrTooLong -replacetext ErrLineTooLong -literal -optcase 1 -optwords 1 \
+  -backup 1 -folderrecurse "$work/project" -execute -quit
+grep -q ErrLineTooLong "$work/project/scan.go" || fail "the replace changed nothing"
+[ -f "$work/project/scan.go.bak" ] || fail "no backup beside the changed file"
+echo "window acceptance passed"
