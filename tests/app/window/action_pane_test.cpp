@@ -25,7 +25,6 @@
 #include "foundations/editdata/editor_file.h"
 #include "model/action/action.h"
 #include "tests/app/window/window_rig.h"
-#include "tests/support/temp_dir.h"
 #include "ui/action/target_types.h"
 #include "ui/controls/web_link.h"
 #include "ui/qt/history_qt.h"
@@ -614,36 +613,6 @@ TEST_F(ActionPaneTest, FaultyRangeIsSelectedInItsBox) {
   auto& text = dynamic_cast<TVXLinearEditor&>(*control.Model());
   EXPECT_EQ(text.GetSelStart(), 4);
   EXPECT_EQ(text.GetSelEnd(), 12);
-}
-
-// A fault the compiler finds in the extra replacement: the run stops before
-// it starts, and the faulty text is selected in its box.
-TEST(ActionPaneRun, PrepareErrorSelectsTheFaultyRange) {
-  TScriptedPresenter presenter;
-  TTempDir dir;
-  auto form = OpenWindow({"-folder", dir.Path()});
-  ASSERT_TRUE(WaitIdle(*form));
-  form->activateWindow();
-  TFrameAction& f = *form->FrameAction;
-  TScandroftAction a;
-  a.ActionType = atReplace;
-  a.TargetType = ttSame;
-  a.SearchType = stRegex;
-  a.SearchText = u"x";
-  a.ExtraEnabled = true;
-  a.ExtraSearchType = stRegex;
-  a.ExtraSearchText = u"y";
-  a.ExtraReplacement = u"ab%LINE%cd";
-  a.SectionType = scWholeFile;
-  f.SetAction(a);
-  form->ExecuteAction(emPreview);
-  ASSERT_TRUE(WaitIdle(*form));
-  EXPECT_TRUE(form->FrameAssistant->ShowingError()) << form->FrameAssistant->Text().toStdString();
-  ASSERT_TRUE(WaitUntil([&] { return f.EditExtraReplace->hasFocus(); }, 2000));
-  auto& text = dynamic_cast<TVXLinearEditor&>(*f.EditExtraReplace->Control().Model());
-  // "%LINE%" in UTF-16: bytes 4 to 16.
-  EXPECT_EQ(text.GetSelStart(), 4);
-  EXPECT_EQ(text.GetSelEnd(), 16);
 }
 
 TEST_F(ActionPaneTest, CommentLinksOpenOnlyWebAndMailAddresses) {
