@@ -22,6 +22,7 @@
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_action.h"
 #include "app/window/frame_results.h"
+#include "bench/window_bench_support.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "model/model.h"
 #include "model/results/results.h"
@@ -78,46 +79,8 @@ void WriteTree() {
   std::ofstream(done) << "ok\n";
 }
 
-// The longest gap between two ticks of a 1 ms timer while it runs.
-class TStallMeter {
- public:
-  TStallMeter() {
-    FTick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&FTick, &QTimer::timeout, [this] {
-      const qint64 now = FClock.nsecsElapsed();
-      FLongest = std::max(FLongest, now - FLast);
-      FLast = now;
-    });
-  }
-  void Start() {
-    FClock.start();
-    FLast = 0;
-    FLongest = 0;
-    FTick.start(1);
-  }
-  double Stop() {
-    FTick.stop();
-    return static_cast<double>(FClock.nsecsElapsed()) / 1e9;
-  }
-  double LongestMilliseconds() const { return static_cast<double>(FLongest) / 1e6; }
-
- private:
-  QElapsedTimer FClock;
-  QTimer FTick;
-  qint64 FLast = 0;
-  qint64 FLongest = 0;
-};
-
-bool Wait(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(5);
-  loop.exec();
-  return done();
-}
+using bench::TStallMeter;
+using bench::Wait;
 
 // Resident and peak resident memory of the process, in MB.
 double MemoryMB(const char* key) {

@@ -184,7 +184,7 @@ def folder_of(path):
 QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots", "paneshots"}
 # Benchmarks that drive the window.
 QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp", "file_selector_bench.cpp",
-              "results_pane_bench.cpp"}
+              "results_pane_bench.cpp", "window_bench_support.h"}
 
 
 def qt_allowed(path):

@@ -68,6 +68,10 @@ const std::initializer_list<const char*> kSearchTypes = {
     "Literal text", "List of literal texts", "Delimited literal texts",
     "Regular expression", "List of regular expressions", "Delimited regular expressions",
     "Hexadecimal bytes", "List of hexadecimal bytes", "Delimited hexadecimal bytes"};
+// The ready-made delimiters each of the three search parts offers.
+const std::initializer_list<const char*> kPrefixDelimiters = {"None", "Line break", "Tab", "#", "//"};
+const std::initializer_list<const char*> kItemDelimiters = {"Line break", "Tab", ",", ";", "|"};
+const std::initializer_list<const char*> kReplaceDelimiters = {"===", "=>", "->", "|"};
 
 }  // namespace
 
@@ -222,11 +226,11 @@ void TFrameAction::CreateControls() {
   SpinCollectMinimum = Named(new QSpinBox, "SpinCollectMinimum");
   SpinCollectMinimum->setRange(0, std::numeric_limits<int>::max());
   LabelPrefixDelimiter = NewLabel("LabelPrefixDelimiter", "Prefix delimiter:");
-  ComboPrefixDelimiter = NewHistoryCombo("ComboPrefixDelimiter", {"None", "Line break", "Tab", "#", "//"});
+  ComboPrefixDelimiter = NewHistoryCombo("ComboPrefixDelimiter", kPrefixDelimiters);
   LabelSearchDelimiter = NewLabel("LabelSearchDelimiter", "Item delimiter:");
-  ComboSearchDelimiter = NewHistoryCombo("ComboSearchDelimiter", {"Line break", "Tab", ",", ";", "|"});
+  ComboSearchDelimiter = NewHistoryCombo("ComboSearchDelimiter", kItemDelimiters);
   LabelReplaceDelimiter = NewLabel("LabelReplaceDelimiter", "Replace delimiter:");
-  ComboReplaceDelimiter = NewHistoryCombo("ComboReplaceDelimiter", {"===", "=>", "->", "|"});
+  ComboReplaceDelimiter = NewHistoryCombo("ComboReplaceDelimiter", kReplaceDelimiters);
   ListSearch = Named(new TFrameSearchList(nullptr, "ListSearch"), "ListSearch");
   LabelSearchText = NewLabel("LabelSearchText", "Search:");
   BtnHistorySearchText = Named(new QToolButton, "BtnHistorySearchText");
@@ -248,11 +252,11 @@ void TFrameAction::CreateControls() {
   CheckExtraCaseSensitive = NewCheck("CheckExtraCaseSensitive", "Case sensitive");
   CheckExtraCaseAdaptive = NewCheck("CheckExtraCaseAdaptive", "Adaptive case");
   LabelExtraPrefixDelimiter = NewLabel("LabelExtraPrefixDelimiter", "Prefix delimiter:");
-  ComboExtraPrefixDelimiter = NewHistoryCombo("ComboExtraPrefixDelimiter", {"None", "Line break", "Tab", "#", "//"});
+  ComboExtraPrefixDelimiter = NewHistoryCombo("ComboExtraPrefixDelimiter", kPrefixDelimiters);
   LabelExtraSearchDelimiter = NewLabel("LabelExtraSearchDelimiter", "Item delimiter:");
-  ComboExtraSearchDelimiter = NewHistoryCombo("ComboExtraSearchDelimiter", {"Line break", "Tab", ",", ";", "|"});
+  ComboExtraSearchDelimiter = NewHistoryCombo("ComboExtraSearchDelimiter", kItemDelimiters);
   LabelExtraReplaceDelimiter = NewLabel("LabelExtraReplaceDelimiter", "Replace delimiter:");
-  ComboExtraReplaceDelimiter = NewHistoryCombo("ComboExtraReplaceDelimiter", {"===", "=>", "->", "|"});
+  ComboExtraReplaceDelimiter = NewHistoryCombo("ComboExtraReplaceDelimiter", kReplaceDelimiters);
   ListExtra = Named(new TFrameSearchList(nullptr, "ListExtra"), "ListExtra");
   LabelExtraText = NewLabel("LabelExtraText", "Extra processing search:");
   BtnHistoryExtraText = Named(new QToolButton, "BtnHistoryExtraText");
@@ -274,11 +278,11 @@ void TFrameAction::CreateControls() {
   CheckSectionWholeWords = NewCheck("CheckSectionWholeWords", "Whole words only");
   CheckSectionCaseSensitive = NewCheck("CheckSectionCaseSensitive", "Case sensitive");
   LabelSectionPrefixDelimiter = NewLabel("LabelSectionPrefixDelimiter", "Prefix delimiter:");
-  ComboSectionPrefixDelimiter = NewHistoryCombo("ComboSectionPrefixDelimiter", {"None", "Line break", "Tab", "#", "//"});
+  ComboSectionPrefixDelimiter = NewHistoryCombo("ComboSectionPrefixDelimiter", kPrefixDelimiters);
   LabelSectionDelimiter = NewLabel("LabelSectionDelimiter", "Item delimiter:");
-  ComboSectionDelimiter = NewHistoryCombo("ComboSectionDelimiter", {"Line break", "Tab", ",", ";", "|"});
+  ComboSectionDelimiter = NewHistoryCombo("ComboSectionDelimiter", kItemDelimiters);
   LabelSectionCollectDelimiter = NewLabel("LabelSectionCollectDelimiter", "Collect delimiter:");
-  ComboSectionCollectDelimiter = NewHistoryCombo("ComboSectionCollectDelimiter", {"===", "=>", "->", "|"});
+  ComboSectionCollectDelimiter = NewHistoryCombo("ComboSectionCollectDelimiter", kReplaceDelimiters);
   ListSection = Named(new TFrameSearchList(nullptr, "ListSection"), "ListSection");
   LabelSectionText = NewLabel("LabelSectionText", "Sectioning search:");
   BtnHistorySectionText = Named(new QToolButton, "BtnHistorySectionText");
