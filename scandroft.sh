@@ -20,7 +20,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzi
   libcurl4-openssl-dev libssl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
   qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils xvfb xauth xdotool
-  desktop-file-utils xdg-utils shared-mime-info)
+  desktop-file-utils xdg-utils shared-mime-info locales)
 # The editor demo driven on a virtual display.
 ACCEPT_PACKAGES=(xvfb xauth xclip xdotool imagemagick)
 
@@ -35,6 +35,16 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The batch tests read files under a legacy 8-bit locale as well as under
+# UTF-8; without it those cases are skipped.
+ensure_test_locales() {
+  locale -a 2>/dev/null | grep -qix 'en_US.iso88591' && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1 ||
+    echo "Note: the locale en_US.ISO-8859-1 could not be made; its test cases are skipped." >&2
 }
 
 # ccache keys objects on paths below this folder relative to it, so a clean
@@ -77,6 +87,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    ensure_test_locales
     python3 tools/check_layers.py
     build build
     fetch_xml_suite build
@@ -86,6 +97,7 @@ case "${1:-}" in
   sanitize)
     kind=${2:?"sanitize needs address or thread"}
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    ensure_test_locales
     build "build-$kind" -DSCANDROFT_SANITIZE="$kind" -DCMAKE_BUILD_TYPE=Debug
     if [ "$kind" = thread ]; then
       ctest --test-dir "build-$kind" -j "$jobs" -L threads --output-on-failure --timeout 900

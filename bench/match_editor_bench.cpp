@@ -1,6 +1,7 @@
 // The match editor's highlights: painting one page of 200 highlights after
 // 10,000 edits scattered over the file (each highlight offset mapped
-// through every record), and walking a 20 MB file with 100,000 matches
+// through the corrector's composed maps), and again after each further
+// edit (the maps take in the new record), and walking a 20 MB file with 100,000 matches
 // from its start to its end with "next match", after opening it.
 #include <benchmark/benchmark.h>
 
@@ -57,7 +58,31 @@ void BM_PageOfHighlightsAfterScatteredEdits(benchmark::State& state) {
     benchmark::DoNotOptimize(highlights);
   }
 }
-BENCHMARK(BM_PageOfHighlightsAfterScatteredEdits)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageOfHighlightsAfterScatteredEdits)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Typing goes on: one more scattered edit before each page is painted, so
+// the corrector folds what was added since the last page.
+void BM_PageAfterEachFurtherEdit(benchmark::State& state) {
+  const std::int64_t size = 1 << 20, page = 4000;
+  TResultsFile* file = nullptr;
+  auto results = Results(size, page / 200, file);
+  TOffsetCorrector corrector;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::int64_t> where(0, size - 1);
+  for (int i = 0; i < state.range(0); ++i) corrector.Add(where(random), i % 2 ? 3 : -1);
+  const TMatchesLink link{results.get(), file, smrMatch};
+  const std::int64_t start = corrector.Correct(size / 2);
+  int i = 0;
+  for (auto _ : state) {
+    corrector.Add(where(random), ++i % 2 ? 1 : -1);
+    int highlights = 0;
+    WalkHighlights(link, &corrector, start, start + page, [&](std::int64_t, std::int64_t, int k) {
+      highlights += k != 0;
+    });
+    benchmark::DoNotOptimize(highlights);
+  }
+}
+BENCHMARK(BM_PageAfterEachFurtherEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenAndWalkEveryMatch(benchmark::State& state) {
   InitModel();

@@ -21,6 +21,7 @@
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_action.h"
 #include "app/window/frame_results.h"
+#include "bench/window_bench_support.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "model/model.h"
 #include "model/results/results.h"
@@ -70,46 +71,8 @@ QApplication& App() {
   return *app;
 }
 
-// The longest gap between two ticks of a 1 ms timer while it runs.
-class TStallMeter {
- public:
-  TStallMeter() {
-    FTick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&FTick, &QTimer::timeout, [this] {
-      const qint64 now = FClock.nsecsElapsed();
-      FLongest = std::max(FLongest, now - FLast);
-      FLast = now;
-    });
-  }
-  void Start() {
-    FClock.start();
-    FLast = 0;
-    FTick.start(1);
-  }
-  // The time since Start, in seconds.
-  double Stop() {
-    FTick.stop();
-    return static_cast<double>(FClock.nsecsElapsed()) / 1e9;
-  }
-  double LongestMilliseconds() const { return static_cast<double>(FLongest) / 1e6; }
-
- private:
-  QElapsedTimer FClock;
-  QTimer FTick;
-  qint64 FLast = 0;
-  qint64 FLongest = 0;
-};
-
-bool Wait(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(5);
-  loop.exec();
-  return done();
-}
+using bench::TStallMeter;
+using bench::Wait;
 
 void BM_WindowPreview(benchmark::State& state) {
   if (!fs::is_directory(kTree)) return state.SkipWithError("golang-1.19-src is not installed");

@@ -198,6 +198,8 @@ std::vector<std::string> SplitExecLine(const std::string& exec) {
     if (quoted) {
       if (c == '"') {
         quoted = false;
+      } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+        arg += exec[++i];  // a literal "%" is doubled inside quotes too
       } else if (c == '\\' && i + 1 < exec.size() && std::string("\"`$\\").find(exec[i + 1]) != std::string::npos) {
         arg += exec[++i];
       } else {

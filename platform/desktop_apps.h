@@ -38,7 +38,8 @@ std::string FindDesktopFile(const std::string& desktopId);
 // The arguments of an Exec value (already unescaped as a desktop entry
 // string): blanks separate, double quotes group with "\"", "\`", "\$" and
 // "\\" escaped inside them; field codes (%f %F %u %U %i %c %k and the
-// deprecated %d %D %n %N %v %m) are dropped, "%%" is "%". An argument that
+// deprecated %d %D %n %N %v %m) are dropped, "%%" is "%" (inside quotes
+// too, as the entry's whole value is expanded first). An argument that
 // was only a field code disappears.
 std::vector<std::string> SplitExecLine(const std::string& exec);
 

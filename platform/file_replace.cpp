@@ -2,10 +2,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -63,6 +65,46 @@ int TryCreateBeside(const std::string& target, std::string& path) {
 // Makes a finished rename durable; a folder that cannot be synced loses
 // nothing.
 void SyncFolderOf(const std::string& path) { SyncFolder(ExtractFilePath(path)); }
+
+// The user's extended attributes and the access list of the file at from,
+// copied onto fd; a file system without them, or an attribute refused,
+// leaves the new file without it. Returns whether any was copied.
+bool CopyExtendedAttributes(const std::string& from, int fd) {
+  const std::string path = KernelPath(from);
+  ssize_t size = listxattr(path.c_str(), nullptr, 0);
+  if (size <= 0) return false;
+  std::string names(static_cast<std::size_t>(size), '\0');
+  size = listxattr(path.c_str(), names.data(), names.size());
+  if (size <= 0) return false;
+  bool copied = false;
+  names.resize(static_cast<std::size_t>(size));
+  std::string value;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    const char* name = names.c_str() + at;
+    if (std::strncmp(name, "user.", 5) != 0 && std::strcmp(name, "system.posix_acl_access") != 0) continue;
+    ssize_t length = getxattr(path.c_str(), name, nullptr, 0);
+    if (length < 0) continue;
+    value.resize(static_cast<std::size_t>(length));
+    length = getxattr(path.c_str(), name, value.data(), value.size());
+    if (length < 0) continue;
+    copied = fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) == 0 || copied;
+  }
+  return copied;
+}
+
+// Gives fd, the new content of a file that had old's owner and group, the
+// same (as sed -i does). Where they cannot be kept, mode loses its setuid
+// and setgid bits: a file must never run as someone it no longer belongs
+// to. Returns whether fd's owner or group changed.
+bool KeepOwner(int fd, const struct stat& old, mode_t& mode) {
+  struct stat now;
+  if (fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return false;
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return true;
+  mode &= ~06000;
+  if (now.st_gid != old.st_gid && fchown(fd, -1, old.st_gid) == 0) mode |= old.st_mode & 02000;
+  return true;
+}
 
 [[noreturn]] void CreateFailed(const std::string& folder, int err) {
   throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s",
@@ -145,11 +187,9 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
   }
   mode_t mode = options.keepMode ? (exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask())
                                  : options.mode;
-  if (exists) {
-    // Keep owner and group where allowed (only root may give a file away).
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, -1, old.st_gid) != 0) mode &= ~06000;
-  }
+  if (exists) KeepOwner(fd, old, mode);
   if (fchmod(fd, mode) != 0) fail(errno);
+  if (exists && options.keepMode) CopyExtendedAttributes(real, fd);
   if (options.setTimes && futimens(fd, options.times) != 0) fail(errno);
   if (fsync(fd) != 0) fail(errno);
   int closed = close(fd);
@@ -287,9 +327,12 @@ std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, con
     MoveFileReplacing(replacement, target);
     return real;
   }
-  const mode_t mode = old.st_mode & 07777;
-  // A change of mode after the flush must be flushed too.
-  if ((src.st_mode & 07777) != mode && (fchmod(fd, mode) != 0 || fsync(fd) != 0)) WriteFailed(target, errno);
+  mode_t mode = old.st_mode & 07777;
+  const bool owner = KeepOwner(fd, old, mode);
+  // A change of mode or owner after the flush must be flushed too.
+  if (((src.st_mode & 07777) != mode || owner) && fchmod(fd, mode) != 0) WriteFailed(target, errno);
+  const bool attributes = CopyExtendedAttributes(real, fd);
+  if ((owner || attributes || (src.st_mode & 07777) != mode) && fsync(fd) != 0) WriteFailed(target, errno);
   RenameTempOver(replacement, real, target);
   return real;
 }
@@ -308,7 +351,10 @@ void MoveFileReplacing(const std::string& replacement, const std::string& target
     int fd = open(KernelPath(replacement).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) WriteFailed(target, errno);
     mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
-    bool ok = fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    if (exists) KeepOwner(fd, old, mode);
+    bool ok = fchmod(fd, mode) == 0;
+    if (ok && exists) CopyExtendedAttributes(real, fd);
+    ok = ok && fsync(fd) == 0;
     int err = errno;
     close(fd);
     if (!ok) WriteFailed(target, err);

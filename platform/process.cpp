@@ -32,6 +32,7 @@ pid_t StartProcess(const std::vector<std::string>& argv, const TProcessOptions& 
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (options.CloseOtherDescriptors) posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // The child starts with default signal handling, whatever we ignore.

@@ -15,6 +15,10 @@ struct TProcessOptions {
   // Standard input, output and error go to /dev/null (a program started
   // for the user, such as a viewer, must not write into our terminal).
   bool Quiet = false;
+  // The program gets standard input, output and error only: no descriptor
+  // of ours (a socket, a watched folder) lives on in a program the user
+  // keeps running.
+  bool CloseOtherDescriptors = false;
 };
 
 // Starts argv[0] (searched on PATH when it holds no "/") with the given

@@ -77,6 +77,7 @@ app/desktop:            platform
 app/window:             app/panes app/desktop *
 app:                    app/window *
 tools:                  *
+tools/paneshots:        app/window *
 bench:                  app/window *
 fuzz:                   *
 tests/support:          foundations
@@ -180,9 +181,10 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
-QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots"}
+QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots", "paneshots"}
 # Benchmarks that drive the window.
-QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp"}
+QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp", "file_selector_bench.cpp",
+              "results_pane_bench.cpp", "window_bench_support.h"}
 
 
 def qt_allowed(path):

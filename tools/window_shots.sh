@@ -4,6 +4,8 @@
 # OUT_DIR (default docs/screenshots) gets
 #   main-window-preview.png      a regex preview over Go's bufio and errors
 #   main-window-regex-error.png  a search text that does not compile
+#   file-selector-pane.png       the file selector after a preview: counts, images
+#   main-window-action-pane.png  a search-and-replace shown in the action pane
 # Settings, histories and the undo manager's socket go to a temporary home.
 # Needs xvfb, xauth, xdotool, imagemagick and golang-1.19-src
 # (./scandroft.sh accept installs them).
@@ -47,4 +49,8 @@ shot main-window-preview.png -folderrecurse "$go/bufio" -folderrecurse "$go/erro
   -search -regex -searchtext 'func New\w*' -masks '*.go' '*_test.go' 0 -preview
 shot main-window-regex-error.png -folderrecurse "$go/bufio" \
   -search -regex -searchtext 'func (New\w*' -preview
-echo "Wrote $out/main-window-preview.png and $out/main-window-regex-error.png"
+shot file-selector-pane.png -folderrecurse "$go/bufio" -folder "$go/errors" \
+  -search -literal -searchtext 'err' -masks '*.go' '' 0 -preview
+shot main-window-action-pane.png -folderrecurse "$go/bufio" \
+  -replace -regex -searchtext '(\w+)\.Reader' -replacetext '\1.Scanner' -optcase -optwords
+echo "Wrote $out/main-window-preview.png, main-window-regex-error.png, file-selector-pane.png and main-window-action-pane.png"

@@ -16,6 +16,7 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
+#include "platform/strings.h"
 
 namespace scandroft {
 
@@ -78,29 +79,128 @@ void ForEachListingLine(const TScandroftResults& results,
   }
 }
 
+namespace {
+
+// Writes the listing through a buffer, line by line, so a run over a huge
+// line never holds its text twice.
+class TListingWriter {
+ public:
+  TListingWriter(TStream& stream, TVXDataFormat format) : FStream(stream), FFormat(format) {
+    // UTF-16 and UTF-32 readers need the mark; UTF-8 text on Linux goes without.
+    if (IsBOMFormat(format) && format != dfUTF8) FBuffer = EncodeText(u"\uFEFF", format);
+  }
+
+  // A file's name, in its own bytes in a UTF-8 listing and where it is not
+  // UTF-8 (in an 8-bit listing), so the line names the same file.
+  void Path(const std::string& name) {
+    if (FFormat == dfUTF8 || (EightBit() && !IsValidUtf8(name))) {
+      FBuffer += name;
+    } else {
+      Text(Utf8ToWide(name));
+    }
+  }
+  void Text(WideStringView text) { FBuffer += EncodeText(text, FFormat); }
+  void Ascii(std::string_view text) { Text(Utf8ToWide(text)); }
+
+  // A section's text on one line: its line breaks become blanks, the last
+  // ones go; read in pieces.
+  void SectionText(TVXEditorData& data) {
+    if (data.Size == 0) return;
+    TVXDataCursor cursor(0);
+    data.LocateCursor(cursor);
+    WideString piece;
+    std::size_t breaks = 0;
+    while (cursor.Position < data.Size) {
+      const char16_t c = data.ReadNext(cursor);
+      if (c == u'\n' || c == u'\r') {
+        ++breaks;
+        continue;
+      }
+      piece.append(breaks, u' ');
+      breaks = 0;
+      piece.push_back(c);
+      // Never between the two halves of a pair.
+      if (piece.size() >= kPiece && !(c >= 0xD800 && c <= 0xDBFF)) {
+        Text(piece);
+        piece.clear();
+        Spill();
+      }
+    }
+    Text(piece);
+  }
+
+  void EndLine() {
+    Ascii("\n");
+    Spill();
+  }
+  void Finish() { Spill(0); }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+
+  bool EightBit() const {
+    return FFormat != dfUTF16LE && FFormat != dfUTF16BE && FFormat != dfUTF32LE && FFormat != dfUTF32BE;
+  }
+  void Spill(std::size_t least = 1 << 20) {
+    if (FBuffer.size() < least) return;
+    FStream.WriteBuffer(FBuffer.data(), FBuffer.size());
+    FBuffer.clear();
+  }
+
+  TStream& FStream;
+  TVXDataFormat FFormat;
+  AnsiString FBuffer;
+};
+
+}  // namespace
+
 void WriteResultsListing(const TScandroftResults& results, const std::string& fileName,
-                         TVXDataFormat format) {
-  WideString text;
-  ForEachListingLine(results, [&](const WideString& line) {
-    text += line;
-    text += u'\n';
-    return true;
+                         TVXDataFormat format, const std::string& warning) {
+  AtomicWriteFile(fileName, [&](TStream& stream) {
+    TListingWriter out(stream, format);
+    if (!warning.empty()) {
+      out.Text(Utf8ToWide(warning));
+      out.EndLine();
+    }
+    for (int i = 0; i < results.FileCount(); ++i) {
+      const TResultsFile& file = *results.Files(i);
+      if (file.ErrorType() != etNone) {
+        out.Path(file.FileName());
+        out.Text(u": " + Utf8ToWide(file.ErrorMessage()));
+        out.EndLine();
+        continue;
+      }
+      bool listed = false;
+      for (int s = 0; s < file.SectionCount(); ++s) {
+        const TResultsSection& section = *file.Sections(s);
+        if (!section.Data() || section.MatchCount() == 0) continue;
+        out.Path(file.FileName());
+        out.Ascii(":" + std::to_string(section.Number()) + ":");
+        out.SectionText(*section.Data());
+        out.EndLine();
+        listed = true;
+      }
+      // A find counts no matches: its files are listed by name alone.
+      if (!listed && (file.MatchCount() > 0 || file.Matched())) {
+        out.Path(file.FileName());
+        if (file.MatchCount() > 0) out.Ascii(":" + std::to_string(file.MatchCount()));
+        out.EndLine();
+      }
+    }
+    out.Finish();
   });
-  AnsiString bytes = EncodeText(text, format);
-  // UTF-16 and UTF-32 readers need the mark; UTF-8 text on Linux goes without.
-  if (IsBOMFormat(format) && format != dfUTF8) bytes.insert(0, EncodeText(u"\uFEFF", format));
-  AtomicWriteFile(fileName, bytes);
 }
 
 void SaveRunResults(const std::string& fileName, TVXDataFormat format,
                     const TScandroftFileSelection& selection, const TScandroftAction& action,
-                    TScandroftResults& results, const TResultsOptions& options) {
+                    TScandroftResults& results, const TResultsOptions& options,
+                    const std::string& warning) {
   std::string extension = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : "";
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   if (extension == ".mxr")
     SaveResultsFile(fileName, selection, action, results, options);
   else
-    WriteResultsListing(results, fileName, format);
+    WriteResultsListing(results, fileName, format, warning);
 }
 
 std::string DefaultUndoHistoryFile() {

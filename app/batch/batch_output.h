@@ -37,18 +37,30 @@ void ForEachListingLine(const TScandroftResults& results,
                         const std::function<bool(const WideString& line)>& line);
 
 // "path:number:text" per section, "path:count" per file with matches but no
-// sections, "path" per file a find matched, "path: message" per error; LF line breaks, encoded in format
-// (with a byte order mark for UTF-16 and UTF-32). Written through a
-// temporary file and a rename; raises Exception when that fails.
+// sections, "path" per file a find matched, "path: message" per error, after
+// the warning's line when one is given; LF line breaks, encoded in format
+// (with a byte order mark for UTF-16 and UTF-32), paths in their own bytes
+// where the format is 8-bit. Written line by line through a temporary file
+// and a rename; raises Exception when that fails.
 void WriteResultsListing(const TScandroftResults& results, const std::string& fileName,
-                         TVXDataFormat format);
+                         TVXDataFormat format, const std::string& warning = {});
 
 // A run's results saved as the command line's "save" asks: a results file
-// when the name ends in ".mxr" (in any case), else the listing above.
+// when the name ends in ".mxr" (in any case), else the listing above (with
+// the warning).
 // Raises Exception when the file cannot be written.
 void SaveRunResults(const std::string& fileName, TVXDataFormat format,
                     const TScandroftFileSelection& selection, const TScandroftAction& action,
-                    TScandroftResults& results, const TResultsOptions& options);
+                    TScandroftResults& results, const TResultsOptions& options,
+                    const std::string& warning = {});
+
+// Past this many matches a run keeps only counts for the files after, and
+// says so in these words (not for quick runs, nor when matches are grouped).
+inline constexpr std::int64_t kResultsMatchLimit = 100000;
+inline constexpr char kMatchLimitWarning[] =
+    "The action produced more than 100,000 search matches.  All search matches have been "
+    "processed.  However, the results will show only the first 100,000 matches and the editor "
+    "will only highlight the matches shown in the results.";
 
 // The history file a run records into when none is named: "Scandroft 3 Undo
 // History.mxu" beside the program in portable mode, else in the user's

@@ -48,6 +48,21 @@ void Tell(const std::string& caption, const std::string& text, int bitmapType = 
   messenger.ExecuteText(text);
 }
 
+// The parts of the action that ask for whole words with a regular
+// expression, which never applies it: "", or their names.
+std::string WholeWordsIgnoredIn(const TScandroftAction& a) {
+  std::string parts;
+  auto add = [&](bool asked, TSearchType type, const char* name) {
+    if (!asked || !IsRegexSearchType(type)) return;
+    parts += parts.empty() ? name : std::string(" and ") + name;
+  };
+  add(a.WholeWords, a.SearchType, "the search");
+  add(a.ExtraEnabled && a.AllowsExtraProcessing() && a.ExtraWholeWords, a.ExtraSearchType,
+      "the extra processing");
+  add(a.HasSections() && a.SectionWholeWords, a.SectionSearchType, "the file sectioning");
+  return parts;
+}
+
 class TBatchRun {
  public:
   int Run(const std::vector<std::string>& arguments);
@@ -60,7 +75,8 @@ class TBatchRun {
   int RunAction(TExecutionMode mode);
   // kept: the record is in the history or in a file beside it.
   bool RecordUndo(std::unique_ptr<TUndoAction> record, bool& kept);
-  bool Save(const TScandroftFileSelection& selection, TScandroftResults& results);
+  bool Save(const TScandroftFileSelection& selection, TScandroftResults& results,
+            const std::string& warning = {});
 
   TScandroftCommandLine FLine;
   std::unique_ptr<TMemIniFile> FStore;
@@ -176,6 +192,11 @@ int TBatchRun::RunAction(TExecutionMode mode) {
     return 2;
   }
   if (!ValidateSelection()) return 2;
+  const std::string wholeWords = WholeWordsIgnoredIn(*FAction);
+  if (!wholeWords.empty())
+    Tell("Scandroft", "Whole words applies to literal searches only: the regular expression of " +
+                          wholeWords + " is searched as written (\\b marks a word boundary).",
+         4);
   SelectTargetType(*FAction);
   TScandroftConverter converter;
   TScandroftCore core;
@@ -218,6 +239,11 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   }
   const TResultsSummary summary = SummarizeResults(results);
   if (summary.Errors > 0) status = 1;
+  std::string warning;
+  if (mode != emQuick && results.MatchCount() > kResultsMatchLimit && !FAction->UsesGroupMatches()) {
+    warning = kMatchLimitWarning;
+    Tell("Scandroft", warning, 4);
+  }
   if (outcome.UndoRecord) {
     bool kept = false;
     if (!RecordUndo(std::move(outcome.UndoRecord), kept)) status = 1;
@@ -226,7 +252,8 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   } else if (outcome.RunRecord) {
     outcome.RunRecord->Remove();  // no file was changed after all
   }
-  if (!FLine.SaveFile.empty() && !Save(*outcome.FileSelection, *outcome.Results)) status = 1;
+  if (!FLine.SaveFile.empty() && !Save(*outcome.FileSelection, *outcome.Results, warning))
+    status = 1;
   std::printf("%s\n", SummaryLine(summary).c_str());
   std::fflush(stdout);
   return status;
@@ -266,10 +293,11 @@ bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record, bool& kept) {
   return false;
 }
 
-bool TBatchRun::Save(const TScandroftFileSelection& selection, TScandroftResults& results) {
+bool TBatchRun::Save(const TScandroftFileSelection& selection, TScandroftResults& results,
+                     const std::string& warning) {
   try {
     SaveRunResults(FLine.SaveFile, FLine.SaveFormat, selection, *FAction, results,
-                   FLine.DisplayOptions);
+                   FLine.DisplayOptions, warning);
     return true;
   } catch (const Exception& e) {
     Tell("Cannot save the results", e.Message());

@@ -304,6 +304,14 @@ bool TScandroftCommandLine::ParseSelectionOption(const std::string& name, TToken
 
 namespace {
 
+// A location of the command line, made absolute; a path with placeholders
+// that starts with one stays as written, as the placeholder may give the
+// whole path.
+std::string LocationArgument(const std::string& text, bool placeholders) {
+  if (placeholders && !text.empty() && text[0] == '%') return text;
+  return NormalizeFileName(text);
+}
+
 void CheckRange(const char* option, const char* what, std::int64_t value, int highest) {
   if (value >= 0 && value <= highest) return;
   throw Exception(std::to_string(value) + " is not a valid " + what + " for /" + option +
@@ -324,7 +332,7 @@ void TScandroftCommandLine::ParseTarget(TTokens& tokens) {
   tokens.NextInteger(dest);
   CheckRange("target", "target destination", dest, tdPlaceholders);
   action.TargetDest = static_cast<TTargetDest>(dest);
-  if (tokens.NextIsLocation()) action.TargetLocation = NormalizeFileName(tokens.Next());
+  if (tokens.NextIsLocation()) action.TargetLocation = LocationArgument(tokens.Next(), dest == tdPlaceholders);
 }
 
 void TScandroftCommandLine::ParseBackup(TTokens& tokens) {
@@ -337,8 +345,11 @@ void TScandroftCommandLine::ParseBackup(TTokens& tokens) {
   tokens.NextInteger(dest);
   CheckRange("backup", "backup destination", dest, bdNumberedArchive);
   action.BackupDest = static_cast<TBackupDest>(dest);
-  if (dest == bdSameFolder) return;
-  if (tokens.NextIsLocation()) action.BackupLocation = NormalizeFileName(tokens.Next());
+  // Placeholder backups take their whole path from the location, whatever
+  // the destination says.
+  const bool placeholders = type == btPlaceholders;
+  if (dest == bdSameFolder && !placeholders) return;
+  if (tokens.NextIsLocation()) action.BackupLocation = LocationArgument(tokens.Next(), placeholders);
 }
 
 void TScandroftCommandLine::ParseResultsOptions(TTokens& tokens) {

@@ -115,7 +115,8 @@ bool IsTrueArgument(const std::string& text);
 AnsiString HexTextToBytes(const std::string& text);
 // Marks each folder of a "," or ";" separated list (double quotes protect
 // separators) in selection, with or without subfolders, under the
-// selection's global masks. Names that are not folders are ignored.
+// selection's global masks. A name that is not a folder (missing, or a
+// file) raises Exception naming it, before anything is marked.
 void AddFolders(TScandroftFileSelection& selection, const std::string& list, bool recurse);
 // Marks one folder the same way; its name is taken whole (it may hold ","
 // or ";"). Nothing happens when it is no folder.

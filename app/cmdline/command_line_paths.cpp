@@ -146,8 +146,12 @@ void AddFolders(TScandroftFileSelection& selection, const std::string& list, boo
     std::size_t first = 0;
     while (first < part.size() && trimmed(part[first])) ++first;
     part.erase(0, first);
-    if (!part.empty()) AddFolder(selection, part, recurse);
+    // A run over a folder that is not there would succeed on no files.
+    if (!part.empty() && !DirectoryExists(ExpandLongPathName(part)))
+      throw Exception(part + " is not a folder.");
   }
+  for (const std::string& part : parts)
+    if (!part.empty()) AddFolder(selection, part, recurse);
 }
 
 void AddFolder(TScandroftFileSelection& selection, const std::string& folderName, bool recurse) {

@@ -194,6 +194,8 @@ void TFormScandroft::SetLargeIcons(bool on) {
   FLargeIcons = on;
   const int size = on ? 24 : 16;
   for (QToolBar* bar : findChildren<QToolBar*>()) bar->setIconSize(QSize(size, size));
+  // The action pane's lists take the size too and the pane lays out again.
+  if (FrameAction) FrameAction->SetLargeIcons(on);
   ActionViewLargeIcons->setChecked(on);
 }
 

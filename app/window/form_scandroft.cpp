@@ -17,6 +17,7 @@
 #include "app/window/frame_results.h"
 #include "app/window/frame_undo.h"
 #include "app/window/icons.h"
+#include "app/window/popup_external_editors.h"
 #include "conversion/converter.h"
 #include "editor_model/view/editor_shortcuts.h"
 #include "engine/run/scandroft_core.h"
@@ -53,6 +54,16 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   FrameEditor = new TFrameEditor(*this);
   FrameUndo = new TFrameUndo(*this, std::move(options.Undo));
   FrameAssistant = new TFrameAssistant(*this);
+  PopupExternalEditorsFileSelector = new TPopupExternalEditors(this, "PopupExternalEditorsFileSelector");
+  PopupExternalEditorsResults = new TPopupExternalEditors(this, "PopupExternalEditorsResults");
+  for (TPopupExternalEditors* menu : {PopupExternalEditorsFileSelector, PopupExternalEditorsResults})
+    menu->OnEditInScandroft = [this](const std::string& fileName, TFSItem*) {
+      if (FrameEditor->OpenFile(fileName)) {
+        ActionViewEditor->trigger();
+        FrameEditor->setFocus();
+      }
+    };
+  FrameFileSelector->SetExternalEditorsMenu(PopupExternalEditorsFileSelector);
   PanelFileSelector = AddPanel("PanelFileSelector", "File Selector", FrameFileSelector);
   PanelAction = AddPanel("PanelAction", "Action", FrameAction);
   PanelLibrary = AddPanel("PanelLibrary", "Library", FrameLibrary);
@@ -110,6 +121,8 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
 
 // FormDestroy.
 TFormScandroft::~TFormScandroft() {
+  // The editor lets go of the results before they can go.
+  FrameEditor->ClearMatches();
   if (FCore) {
     // A run still going (the window destroyed without closing) ends
     // without handing its products to panes that are going away.
@@ -260,6 +273,7 @@ void TFormScandroft::LoadSettings() {
   }
   if (FStore) {
     Prefs()->LoadPrefs(*FStore);
+    TPopupExternalEditors::SetQuillonProgram(FStore->ReadString("ExternalEditors", "QuillonProgram", ""));
     for (TFrame* frame : Frames()) frame->LoadSettings(*FStore);
   }
   for (TFrame* frame : Frames()) frame->ApplyPreferences();

@@ -37,6 +37,7 @@ class TFrameFileSelector;
 class TFrameLibrary;
 class TFrameResults;
 class TFrameUndo;
+class TPopupExternalEditors;
 class TMemIniFile;
 class TScandroftCommandLine;
 class TScandroftConverter;
@@ -112,6 +113,10 @@ class TFormScandroft : public QMainWindow {
   QDockWidget* PanelEditor = nullptr;
   QDockWidget* PanelUndo = nullptr;
   QDockWidget* PanelAssistant = nullptr;
+  // The external-editors menus: the file selector's, and the results
+  // pane's, which the editor pane borrows.
+  TPopupExternalEditors* PopupExternalEditorsFileSelector = nullptr;
+  TPopupExternalEditors* PopupExternalEditorsResults = nullptr;
   // Each shows its panel and makes it the active one.
   QAction* ActionViewFileSelector = nullptr;
   QAction* ActionViewAction = nullptr;

@@ -88,6 +88,9 @@ void TScandroftMatcher::SyncByteArrays() {
 // ---- the compiler
 
 void TScandroftMatcher::TCompiler::Run() {
+  // Whole words belongs to literal searches; a regex that turns out to be
+  // literal must not take it up either (\b says it in a regex).
+  if (IsRegexSearchType(M.SearchType)) M.WholeWords = false;
   switch (M.SearchType) {
     case stLiteral: CompileSingle(M.SearchText, M.ReplacementText); break;
     case stLiteralList: CompileList(M.SearchList, M.ReplacementList); break;

@@ -162,6 +162,11 @@ const TRule* FindRule(std::u16string_view upper, bool writtenLowerA, TNumberStyl
 
 }  // namespace
 
+bool IsPlaceholderName(std::u16string_view upperName) {
+  TNumberStyle style;
+  return FindRule(upperName, false, style) != nullptr;
+}
+
 TPatternPlaceholder* TScandroftPlaceholders::ResolvePlaceholder(const WideString& text,
                                                                 TPartKind partKind,
                                                                 bool linesAllowed,

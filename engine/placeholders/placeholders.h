@@ -139,6 +139,11 @@ class TScandroftPlaceholders {
 void FormatPlaceholderNumber(TScandroftPlaceholder& placeholder, std::int64_t value);
 void FormatPlaceholderNumberAnsi(TScandroftPlaceholder& placeholder, std::int64_t value);
 
+// Whether upperName (no percent signs, no options) names a match, section
+// or line placeholder: "MATCH", "SECTIONNZ", "MATCHSTOPZ" ... The boxes'
+// colouring asks the same table the compiler resolves with.
+bool IsPlaceholderName(std::u16string_view upperName);
+
 // Letters for a number: bijective base 26 (1 A, 26 Z, 27 AA); empty below 1.
 AnsiString NumberToLetters(std::int64_t value, bool upperCase);
 

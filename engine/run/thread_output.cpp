@@ -43,7 +43,7 @@ bool TScandroftThread::NextOutputFile() {
   } else {
     TVXDataFormat format = A.TargetEncoding != dfBytes ? A.TargetEncoding : FInputFormat;
     if (IsHexSearchType(A.SearchType)) format = dfBytes;
-    if (Core.GetPrefs().GetWriteBOM(FTargetName)) WriteBOM(*FOutput, format);
+    if (Core.GetPrefs().GetWriteBOM(FTargetName, format)) WriteBOM(*FOutput, format);
   }
   return true;
 }

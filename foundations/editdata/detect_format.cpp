@@ -10,6 +10,7 @@
 
 #include "foundations/editdata/binary_data.h"
 #include "foundations/editdata/write_bom.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -102,8 +103,11 @@ struct TByteCensus {
 bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
   auto* binary = dynamic_cast<TVXEditorDataBinary*>(this);
   // A format that came from a mark (or was chosen as Unicode) stays; the
-  // set is 1..7, as the mark table gives it.
-  if (!binary || (Format >= 1 && Format <= 7)) return false;
+  // set is 1..7, as the mark table gives it. Unmarked UTF-8 under a UTF-8
+  // system is the plain 8-bit text of the system and is judged like it.
+  if (!binary) return false;
+  const bool systemText = Format == dfUTF8 && SystemDataFormat == dfUTF8 && !binary->HasByteOrderMark;
+  if (Format >= 1 && Format <= 7 && !systemText) return false;
   const TVXDataFormat saved = Format;
   binary->SetDataFormat(dfBytes);
   const std::int64_t n = std::min<std::int64_t>(Size, 65536);

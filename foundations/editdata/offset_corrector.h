@@ -5,12 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace scandroft {
 
 class TOffsetCorrector {
  public:
+  TOffsetCorrector();
+  ~TOffsetCorrector();
+  // A copy takes the records; it composes its own maps when it needs them.
+  TOffsetCorrector(const TOffsetCorrector& source);
+  TOffsetCorrector& operator=(const TOffsetCorrector& source);
+
   struct Record {
     std::int64_t Position;  // in the text just before this edit
     std::int64_t Delta;     // > 0: inserted units; < 0: removed units
@@ -29,12 +36,13 @@ class TOffsetCorrector {
   std::int32_t Capacity() const { return static_cast<std::int32_t>(FRecords.capacity()); }
   const Record& operator[](std::int32_t i) const { return FRecords[static_cast<std::size_t>(i)]; }
 
-  // Before all edits -> after them (records first to last).
-  std::int64_t Correct(std::int64_t offset) const { return CorrectFrom(0, offset); }
+  // Before all edits -> after them (records first to last). Safe to call
+  // from several threads at once while no record is added.
+  std::int64_t Correct(std::int64_t offset) const;
   // The same with the records from index on.
   std::int64_t CorrectFrom(std::int32_t index, std::int64_t offset) const;
   // After the edits -> before them (records last to first).
-  std::int64_t Uncorrect(std::int64_t offset) const { return UncorrectDownTo(0, offset); }
+  std::int64_t Uncorrect(std::int64_t offset) const;
   // The same with the records from the last down to index.
   std::int64_t UncorrectDownTo(std::int32_t index, std::int64_t offset) const;
   // The same with the records from index - 1 down to the first.
@@ -47,6 +55,18 @@ class TOffsetCorrector {
   std::int64_t UncorrectRun(std::int32_t first, std::int32_t end, std::int64_t offset) const;
   std::int64_t UncorrectRange(std::int32_t first, std::int32_t end, std::int64_t offset) const;
 
+  // Edits typed all over a file make a run of every record; past a few
+  // runs Correct and Uncorrect read two composed maps instead, each a
+  // sorted list of pieces with one delta per piece (an offset maps by one
+  // binary search). Records added since are folded in when an offset is
+  // asked for; removing a record folded in already has the maps composed
+  // again.
+  struct TComposed;
+  bool UsesMaps() const;
+  // Under the maps' lock.
+  TComposed& Composed() const;
+  void DropMaps();
+
   std::vector<Record> FRecords;
   // A pass of edits made left to right maps any offset through one record
   // and a sum of deltas; runs of such records are searched by halving, so a
@@ -54,6 +74,7 @@ class TOffsetCorrector {
   // sum of the deltas of the records before i.
   std::vector<std::int64_t> FSums{0};
   std::vector<std::int32_t> FRunStarts;
+  std::unique_ptr<TComposed> FComposed;
 };
 
 }  // namespace scandroft

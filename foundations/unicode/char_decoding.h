@@ -11,7 +11,11 @@
 // byte sequence that reading can stand on, and every other reader (searches,
 // text extraction) sees the pair as two code units with no change to cursors.
 // The three-bytes-per-surrogate form decodes to the same pair by the
-// three-byte rule. UTF-32 likewise: a unit above U+FFFF reads as a pair
+// three-byte rule when a high and a low half stand in a row. Over-long forms
+// (C0, C1, E0 below A0, F0 below 90) and a lone encoded surrogate are
+// invalid: their lead reads as an invalid byte does, on its own, and so does
+// each byte after it; so no byte sequence but a character's shortest one
+// reads as that character. UTF-32 likewise: a unit above U+FFFF reads as a pair
 // with a stop two bytes into the unit.
 //
 // Malformed or truncated input never reads outside 0 .. Size - 1: a missing
@@ -105,6 +109,38 @@ struct TVXCharDecoder {
                                  : b3 | (b2 << 8) | (b1 << 16) | (b0 << 24);
     return (cp >= 0x10000 && cp <= 0x10FFFF) ? cp : 0;
   }
+  // 1 when the three bytes at P encode a high surrogate (ED A0..AF xx), 2
+  // for a low one (ED B0..BF xx), else 0.
+  template <class At>
+  static int EncodedSurrogateAt(At&& at, std::int64_t p, std::int64_t size) {
+    if (p < 0 || p + 2 >= size || at(p) != 0xED) return 0;
+    const std::uint8_t c1 = at(p + 1);
+    if (c1 < 0xA0 || c1 > 0xBF || !IsContinuationByte(at(p + 2))) return 0;
+    return c1 < 0xB0 ? 1 : 2;
+  }
+  // An encoded surrogate at P with its other half beside it.
+  template <class At>
+  static bool PairedSurrogateAt(At&& at, std::int64_t p, std::int64_t size) {
+    switch (EncodedSurrogateAt(at, p, size)) {
+      case 1: return EncodedSurrogateAt(at, p + 3, size) == 2;
+      case 2: return EncodedSurrogateAt(at, p - 3, size) == 1;
+      default: return false;
+    }
+  }
+  // Whether lead byte B (C0 .. F7) and the byte after it, C, begin a form
+  // that is never valid: over-long, or a surrogate without its other half.
+  template <class At>
+  static bool InvalidLeadAt(At&& at, std::uint8_t b, std::uint8_t c, std::int64_t p, std::int64_t size) {
+    switch (b) {
+      case 0xC0:
+      case 0xC1: return true;
+      case 0xE0: return c < 0xA0 || c > 0xBF;
+      case 0xF0: return c < 0x90 || c > 0xBF;
+      case 0xED: return c >= 0xA0 && c <= 0xBF && !PairedSurrogateAt(at, p, size);
+      default: return false;
+    }
+  }
+
   static char16_t HighSurrogate(std::uint32_t cp) {
     return char16_t(0xD800 + ((cp - 0x10000) >> 10));
   }
@@ -275,14 +311,14 @@ struct TVXCharDecoder {
         return LowSurrogate(cp);
       }
     } else if (b <= 0xDF) {
-      if (pos + 1 < size) {
+      if (b >= 0xC2 && pos + 1 < size) {
         std::int64_t p = pos + 1;
         const std::uint32_t c = cont(p);
         pos = p;
         return char16_t(((b & 0x1F) << 6) | c);
       }
     } else if (b <= 0xEF) {
-      if (pos + 2 < size) {
+      if (pos + 2 < size && !InvalidLeadAt(at, b, at(pos + 1), pos, size)) {
         std::int64_t p = pos + 1;
         const std::uint32_t c1 = cont(p);
         const std::uint32_t c2 = cont(p);
@@ -294,6 +330,10 @@ struct TVXCharDecoder {
         if (const std::uint32_t cp = FourByteAt(at, pos, size)) {
           pos += 2;
           return HighSurrogate(cp);
+        }
+        if (InvalidLeadAt(at, b, at(pos + 1), pos, size)) {
+          ++pos;
+          return b;
         }
         std::int64_t p = pos + 1;
         const std::uint32_t c1 = cont(p);
@@ -321,7 +361,7 @@ struct TVXCharDecoder {
     }
     const std::uint8_t c = at(p - 2);
     if (!IsContinuationByte(c)) {
-      if (c >= 0xC0 && c <= 0xDF) {
+      if (c >= 0xC2 && c <= 0xDF) {
         pos = p - 2;
         return char16_t(((c & 0x1F) << 6) | (b & 0x3F));
       }
@@ -339,14 +379,15 @@ struct TVXCharDecoder {
         return LowSurrogate(cp);
       }
       const std::uint8_t e = at(p - 4);
-      if (e >= 0xF0 && e <= 0xF7) {
+      if (e >= 0xF0 && e <= 0xF7 && !InvalidLeadAt(at, e, d, p - 4, size)) {
+        // The unit forward reading gives (its fourth byte unused).
         pos = p - 4;
-        return char16_t(((d & 0x0F) << 12) | ((c & 0x3F) << 6) | (b & 0x3F));
+        return char16_t(((e & 0x0F) << 12) | ((d & 0x3F) << 6) | (c & 0x3F));
       }
       pos = p - 1;
       return b;
     }
-    if (d >= 0xE0 && d <= 0xEF) {
+    if (d >= 0xE0 && d <= 0xEF && !InvalidLeadAt(at, d, c, p - 3, size)) {
       pos = p - 3;
       return char16_t(((d & 0x0F) << 12) | ((c & 0x3F) << 6) | (b & 0x3F));
     }

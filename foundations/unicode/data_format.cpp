@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <langinfo.h>
+#include <locale.h>
 #include <limits>
 
 #include "platform/exceptions.h"
@@ -198,9 +200,32 @@ TVXDataFormat DataFormatFromCodePage(int codePage) {
   }
 }
 
+std::string LocaleCharacterSet(std::string_view locale) {
+  // No name is the "C" locale (an empty one would read the environment).
+  const std::string name = locale.empty() ? std::string("C") : std::string(locale);
+  // A private locale object: the process's own locale stays as it is.
+  if (locale_t object = newlocale(LC_CTYPE_MASK, name.c_str(), locale_t(0))) {
+    std::string codeset = nl_langinfo_l(CODESET, object);
+    freelocale(object);
+    return codeset;
+  }
+  // Not installed: the name says it ("ll_CC.codeset@modifier").
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos) return {};
+  return name.substr(dot + 1, name.find('@', dot) - dot - 1);
+}
+
+bool IsUtf8CharacterSet(std::string_view codeset) {
+  std::string bare;
+  for (char c : codeset)
+    if (c != '-' && c != '_') bare += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return bare == "utf8";
+}
+
 void InitDataFormats(std::string_view locale) {
-  SystemDataFormat = DataFormatFromCodePage(LocaleAnsiCodePage(locale));
-  Default8BitDataFormat = SystemDataFormat < dfWin932 ? SystemDataFormat : dfWin1252;
+  const TVXDataFormat legacy = DataFormatFromCodePage(LocaleAnsiCodePage(locale));
+  SystemDataFormat = IsUtf8CharacterSet(LocaleCharacterSet(locale)) ? dfUTF8 : legacy;
+  Default8BitDataFormat = legacy < dfWin932 ? legacy : dfWin1252;
   DefaultDataFormat = SystemDataFormat;
 }
 

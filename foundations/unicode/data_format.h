@@ -108,8 +108,9 @@ inline int BOMLength(int format) { return static_cast<int>(BOMBytes(format).size
 
 // The three content defaults, set once at start-up (InitDataFormats) before
 // any data object exists, and only read afterwards.
-// SystemDataFormat: the 8-bit content code page of the system, from the
-// locale's language. DefaultDataFormat: the same; the format of plain 8-bit
+// SystemDataFormat: the 8-bit content format of the system: UTF-8 under a
+// UTF-8 locale, else the code page of the locale's language.
+// DefaultDataFormat: the same; the format of plain 8-bit
 // text on the clipboard. Default8BitDataFormat: SystemDataFormat when that is
 // a single-byte format, else dfWin1252; used wherever single bytes are shown
 // as characters.
@@ -130,8 +131,17 @@ std::string ThreadLocaleName();
 // its own format (0 included).
 TVXDataFormat DataFormatFromCodePage(int codePage);
 
+// The character set of a locale name ("UTF-8", "ISO-8859-1",
+// "ANSI_X3.4-1968"): the installed locale's, else the part of the name after
+// its dot; empty when neither says.
+std::string LocaleCharacterSet(std::string_view locale);
+// "UTF-8", "utf8", "UTF_8" in any case.
+bool IsUtf8CharacterSet(std::string_view codeset);
+
 // Sets the three defaults from a locale name (InitFoundations passes
-// ThreadLocaleName()).
+// ThreadLocaleName()): a UTF-8 character set makes SystemDataFormat and
+// DefaultDataFormat dfUTF8; any other takes the language's code page.
+// Default8BitDataFormat is always the language's single-byte code page.
 void InitDataFormats(std::string_view locale);
 
 // The memory figures InMemoryLimit works from, in bytes: total physical

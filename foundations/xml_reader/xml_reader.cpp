@@ -8,6 +8,7 @@
 #include "foundations/xml_reader/xml_messages.h"
 #include "foundations/xml_reader/xml_source.h"
 #include "foundations/xml_reader/xml_text.h"
+#include "foundations/xml_writer/xml_stand_ins.h"
 
 namespace scandroft {
 
@@ -195,6 +196,7 @@ bool TVXXMLReader::NextAttribute() {
       FBuffer.push_back(c);
   }
   Value = FBuffer;
+  RestoreStandIns(Value);
   return true;
 }
 
@@ -342,6 +344,7 @@ void TVXXMLReader::ReadText(WideString& text) {
       }
       FData->Restore(before);
       text = FBuffer;
+      RestoreStandIns(text);
       return;
     } else {
       FBuffer.push_back(c);

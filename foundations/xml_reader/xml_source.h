@@ -48,8 +48,15 @@ class XmlSource {
     // 2 back; a rewind may also have left the window behind.
     if ((FPos + 4 > WindowEnd() && WindowEnd() < FSize) || (FPos < FWindowStart + 4 && FWindowStart > 0))
       Load();
-    return FDecoder.Next([this](std::int64_t p) { return FWindow[static_cast<std::size_t>(p - FWindowStart)]; },
-                        FPos, FSize);
+    auto at = [this](std::int64_t p) { return FWindow[static_cast<std::size_t>(p - FWindowStart)]; };
+    // Stored files write a lone surrogate (a name that is not UTF-8) as its
+    // three bytes, which data reads as invalid: read it back as written.
+    if (FDecoder.Kind == TVXDecodeKind::UTF8 && TVXCharDecoder::EncodedSurrogateAt(at, FPos, FSize) != 0) {
+      const char16_t c = char16_t(0xD000 | ((at(FPos + 1) & 0x3F) << 6) | (at(FPos + 2) & 0x3F));
+      FPos += 3;
+      return c;
+    }
+    return FDecoder.Next(at, FPos, FSize);
   }
 
   Cursor Save() const { return FPos; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundations/xml_writer/xml_dates.h"
+#include "foundations/xml_writer/xml_stand_ins.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -182,8 +183,16 @@ void TVXXMLWriter::AppendEscaped(WideStringView value) {
   const std::size_t n = value.size();
   for (std::size_t i = 0; i < n; ++i) {
     char16_t c = value[i];
-    Reserve(10);  // the longest piece: "&#65535;" or four UTF-8 bytes
+    Reserve(10);  // the longest piece here: "&#65535;" or three UTF-8 bytes
     std::uint8_t* out = FBuffer + FCount;
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      // Pairs, and lone surrogates as stand-ins, so the document stays
+      // well-formed and reads back the same.
+      const bool pair = c <= 0xDBFF && i + 1 < n && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF;
+      for (char32_t cp : StandInCodePoints(value.substr(i, pair ? 2 : 1))) AppendCodePoint(cp);
+      if (pair) ++i;
+      continue;
+    }
     if (c < 0x80) {
       switch (c) {
         case u'"': std::memcpy(out, "&quot;", 6); FCount += 6; continue;
@@ -209,24 +218,32 @@ void TVXXMLWriter::AppendEscaped(WideStringView value) {
       out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
       out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
       FCount += 2;
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && value[i + 1] >= 0xDC00 &&
-               value[i + 1] <= 0xDFFF) {
-      // A surrogate pair: one four-byte sequence.
-      char32_t cp = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (value[i + 1] - 0xDC00);
-      out[0] = static_cast<std::uint8_t>(0xF0 | (cp >> 18));
-      out[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F));
-      out[2] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
-      out[3] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
-      FCount += 4;
-      ++i;
     } else {
-      // Lone surrogates keep the three-byte form, which the reader accepts.
       out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
       out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
       out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
       FCount += 3;
     }
   }
+}
+
+// A character beyond the first plane (as stand-ins and the escape are):
+// four UTF-8 bytes, or in an ASCII document its two surrogates as
+// references.
+void TVXXMLWriter::AppendCodePoint(char32_t cp) {
+  Reserve(24);
+  std::uint8_t* out = FBuffer + FCount;
+  if (FAscii) {
+    const char32_t v = cp - 0x10000;
+    FCount += std::snprintf(reinterpret_cast<char*>(out), 24, "&#%u;&#%u;", static_cast<unsigned>(0xD800 + (v >> 10)),
+                            static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+    return;
+  }
+  out[0] = static_cast<std::uint8_t>(0xF0 | (cp >> 18));
+  out[1] = static_cast<std::uint8_t>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<std::uint8_t>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<std::uint8_t>(0x80 | (cp & 0x3F));
+  FCount += 4;
 }
 
 }  // namespace scandroft

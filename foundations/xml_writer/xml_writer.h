@@ -73,6 +73,7 @@ class TVXXMLWriter {
   void WriteLineFeed();
   void Append(std::string_view piece);
   void AppendEscaped(WideStringView value);
+  void AppendCodePoint(char32_t cp);
   void BeginAttribute(AnsiStringView name);
   void EndAttribute() { Append("\""); }
   void Reserve(int bytes) {

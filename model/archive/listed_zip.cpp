@@ -55,13 +55,16 @@ TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool c
 
 TListedVCLZip::~TListedVCLZip() {
   if (!FZip) return;
+  bool written = true;
   try {
     Close();
   } catch (...) {
     // The destructor cannot report; owners close before they free.
+    written = false;
   }
   if (FZip) zip_discard(FZip);
-  DropAllPending();
+  // Files whose write failed stay on disk: they may hold the only copy.
+  if (written) DropAllPending();
 }
 
 void TListedVCLZip::Open() {

@@ -1,5 +1,6 @@
 #include "model/selection/fs_item.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "model/results/results_file.h"
@@ -76,7 +77,9 @@ bool TFSItem::InTimeSpan(TDateTime date) const {
       outside = date < owner.TimeSpanStart();
       break;
     case tsBetween:
-      outside = date < owner.TimeSpanStart() || date > owner.TimeSpanStop();
+      // The whole stop day counts, up to its last fraction of a second:
+      // file dates keep theirs, so the end is the next midnight, exclusive.
+      outside = date < owner.TimeSpanStart() || date >= std::floor(owner.TimeSpanStop()) + 1;
       break;
     default:
       outside = date < owner.RelativeStart();

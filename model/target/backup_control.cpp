@@ -144,7 +144,7 @@ void TBackupControl::MakeBackupName(TTargetControl& target, std::string& name) {
   FFolderCreated = false;
   if (FBackupType == btPlaceholders) {
     SetPlaceholderPath(target.FullPath());
-    SetPath(Expand(FBackupLocation));
+    SetPath(PlaceholderBackupPath(target));
     if (InArchive()) {
       FArchivePath = UniqueArchiveName(FArchivePath);
       SwitchArchive(true);
@@ -189,6 +189,18 @@ void TBackupControl::MakeBackupName(TTargetControl& target, std::string& name) {
   name = FFullPath;
 }
 
+std::string TBackupControl::PlaceholderBackupPath(TTargetControl& target) {
+  std::string path = Expand(FBackupLocation);
+  if (path.empty()) return path;
+  // A relative path lies beside the file (its archive for a member).
+  if (path[0] != '/')
+    path = ExtractFilePath(target.InArchive() ? target.ArchivePath() : target.FullPath()) + path;
+  // A folder takes the file under its own name.
+  if (path.find("::") == std::string::npos && (path.back() == '/' || DirectoryExists(path)))
+    path = IncludeTrailingPathDelimiter(path) + target.GetFileName();
+  return path;
+}
+
 bool TBackupControl::SamePlaceAsTarget(TTargetControl& target) {
   if (FFullPath == target.FullPath()) return true;
   if (InArchive() != target.InArchive()) return false;
@@ -219,10 +231,12 @@ bool TBackupControl::BackupOnDisk(TTargetControl& target) {
   if (InArchive()) {
     std::string reason;
     const std::string failed = Format(kSaveBackupFile, {FItemName, FArchivePath});
-    if (StoreFromFile(target.FullPath(), FileAge(target.FullPath()), reason) != srStored)
+    // A run's members go in with one write of the archive at its end; the
+    // link that holds each original until then survives the target's
+    // replacement.
+    if (StoreLaterFromFile(target.FullPath(), FileAge(target.FullPath()), reason) != srStored)
       return Fail(failed, reason);
-    // Written now: the target may be replaced next.
-    return CommitArchive(failed);
+    return true;
   }
   if (!ForceFolder()) return Fail(Format(kCreateBackupFolder, {FFolder}), SysErrorMessage(errno));
   try {

@@ -8,9 +8,12 @@
 //
 // A disk backup is a hard link to the target (a copy where links cannot
 // be made), so the target stays in place until its new content replaces
-// it by rename. A backup stored in an archive other than the target's is
-// written at once, before the target can change. A backup whose path is
-// the target's own is refused: it would leave no old copy.
+// it by rename. A file's backup stored in an archive is linked (or copied)
+// beside the archive at once and written into it with the run's other
+// members when the run lets go of the archive: one write per run, and the
+// link keeps the old content whatever happens to the target meanwhile. A
+// member's backup in another archive is written at once. A backup whose
+// path is the target's own is refused: it would leave no old copy.
 #pragma once
 
 #include <string>
@@ -46,6 +49,9 @@ class TBackupControl : public TFileControl {
   // The target's folder ("::" as "/") below the base folder of the run.
   std::string RelativeTargetFolder(TTargetControl& target) const;
   std::string NameFor(const std::string& entryFolder, const std::string& fileName);
+  // "placeholders": the location expanded for the target; a relative path
+  // lies in the target's folder, and a folder gets the target's name.
+  std::string PlaceholderBackupPath(TTargetControl& target);
   bool SamePlaceAsTarget(TTargetControl& target);
   bool BackupOnDisk(TTargetControl& target);
   bool BackupFromArchive(TTargetControl& target);

@@ -1,5 +1,8 @@
 #include "model/target/file_control.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -306,6 +309,28 @@ TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileNa
   } catch (const Exception& error) {
     if (!temp.empty()) DeleteFile(temp);
     reason = error.Message();
+    return srStoreFailed;
+  }
+  FArchive->SetDateTime(FArchive->FindEntry(FItemName), date);
+  return srStored;
+}
+
+TFileControl::TStoreResult TFileControl::StoreLaterFromFile(const std::string& fileName, TDateTime date,
+                                                            std::string& reason) {
+  std::string staged;
+  try {
+    ::close(CreateTempFileBeside(FArchive->ZipName(), staged));
+    DeleteFile(staged);
+    if (!CreateHardLink(ResolveWriteTarget(fileName), staged) && !CopyFile(fileName, staged, true))
+      RaiseLastOSError(errno, "Cannot copy \"" + fileName + "\"");
+  } catch (const Exception& error) {
+    if (!staged.empty()) DeleteFile(staged);
+    reason = error.Message();
+    return srReadFailed;
+  }
+  if (!FArchive->ZipFromTempFile(staged, FItemName)) {
+    reason = FArchive->LastError();
+    DeleteFile(staged);
     return srStoreFailed;
   }
   FArchive->SetDateTime(FArchive->FindEntry(FItemName), date);

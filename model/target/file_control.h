@@ -106,6 +106,11 @@ class TFileControl {
   // go through a temporary file, never whole into memory.
   TStoreResult StoreFromArchive(TListedVCLZip& from, int index, TDateTime date, std::string& reason);
   TStoreResult StoreFromFile(const std::string& fileName, TDateTime date, std::string& reason);
+  // The same, written only when the archive is next committed (the run's
+  // end, for a run's archive): the content waits in a link to the file (a
+  // copy across file systems) beside the archive, which no later rename
+  // of the file can touch, and which stays there if the write fails.
+  TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& reason);
 
   std::set<std::string> FUsedArchiveNames;
   std::set<std::string> FUsedFolderNames;

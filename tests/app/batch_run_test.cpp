@@ -1,11 +1,14 @@
 // The built program run from the command line without a display, from a
 // program folder of its own with the undo manager beside it.
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -21,6 +24,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
 #include "platform/streams.h"
+#include "platform/strings.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,6 +36,7 @@ namespace fs = std::filesystem;
 struct TBatch {
   int Status = -1;
   std::string Out, Err;
+  long PeakKilobytes = 0;  // the program's largest resident size
 };
 
 // A program folder (Scandroft and a manager), a home with private
@@ -63,6 +68,7 @@ class BatchRunTest : public ::testing::Test {
     if (child == 0) {
       for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
         unsetenv(name);
+      for (const auto& [name, value] : FEnvironment) setenv(name.c_str(), value.c_str(), 1);
       setenv("HOME", home.c_str(), 1);
       setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
       setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
@@ -82,7 +88,9 @@ class BatchRunTest : public ::testing::Test {
   TBatch Finish(pid_t child) {
     TBatch run;
     int status = 0;
-    waitpid(child, &status, 0);
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    run.PeakKilobytes = usage.ru_maxrss;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     run.Out = test::ReadFile(FDir / "out.log");
     run.Err = test::ReadFile(FDir / "err.log");
@@ -100,6 +108,8 @@ class BatchRunTest : public ::testing::Test {
   std::string History() const { return Home() + "/Scandroft 3 Undo History.mxu"; }
 
   test::TTempDir FDir;
+  // Set in the program's environment (after the display is taken away).
+  std::vector<std::pair<std::string, std::string>> FEnvironment;
 };
 
 TEST_F(BatchRunTest, FaultsOfTheCommandLineAndItsFilesEndWithStatusTwo) {
@@ -121,6 +131,16 @@ TEST_F(BatchRunTest, FaultsOfTheCommandLineAndItsFilesEndWithStatusTwo) {
       {{"-search", "-searchtext", "x", "-folder", Tree()}, "Nothing to do"},
       {{"-masks", "[", "", "1", "-folder", Tree(), "-search", "-searchtext", "x", "-preview"},
        "Invalid file mask"},
+      // A folder that is not there, or a file, is no place to search.
+      {{"-search", "-searchtext", "x", "-folder", FDir / "missing", "-preview"},
+       FDir / "missing is not a folder"},
+      {{"-search", "-searchtext", "x", "-folderrecurse", Tree() + "," + FDir / "gone", "-quick"},
+       FDir / "gone is not a folder"},
+      {{"-search", "-searchtext", "x", "-folderrecurse", Tree() + "/a.txt", "-quick"},
+       Tree() + "/a.txt is not a folder"},
+      {{"-replace", "-searchtext", "hello", "-replacetext", "bye", "-folderrecurse",
+        FDir / "missing", "-execute"},
+       FDir / "missing is not a folder"},
   };
   for (const Case& c : cases) {
     TBatch run = Run(c.Arguments);
@@ -156,6 +176,186 @@ TEST_F(BatchRunTest, AFolderArgumentIsSearchedWholeEvenWithACommaInItsName) {
   EXPECT_EQ(run.Out, "1 files, 1 with matches, 1 matches, 0 errors\n");
 }
 
+// Whole words is an option of literal searches: a regex is searched as
+// written, whether or not it turns out to be a plain word, and the run says
+// so.
+TEST_F(BatchRunTest, WholeWordsNeverAppliesToARegexAndTheRunSaysSo) {
+  FDir.Write("tree/a.txt", "go gopher going\n");
+  const struct {
+    const char* Type;
+    const char* Search;
+    const char* Summary;
+    bool Notice;
+  } cases[] = {
+      {"-regex", "go", "3 matches", true},
+      {"-regex", "go\\w*", "3 matches", true},
+      {"-literal", "go", "1 matches", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Type) + " " + c.Search);
+    TBatch run = Run({"-search", "-searchtext", c.Search, c.Type, "-optwords", "1", "-folder",
+                      Tree(), "-quick"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find(std::string(", ") + c.Summary), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err.find("Whole words applies to literal searches only") != std::string::npos,
+              c.Notice)
+        << run.Err;
+  }
+}
+
+// 8-bit text is read in the locale's character set, also in a file whose
+// first 64 KB are ASCII: UTF-8 under a UTF-8 locale, where invalid bytes
+// are written back as they were; the language's code page under a legacy
+// one.
+TEST_F(BatchRunTest, EightBitTextIsReadInTheLocalesCharacterSet) {
+  const std::string ascii = std::string(70000, 'a') + "\n";
+  const std::string tail = "\xCE\xA6" "Exported \xFF\xFE end\n";
+  const struct {
+    const char* Locale;
+    const char* Search;
+    const char* Type;
+    const char* Matches;
+  } cases[] = {
+      {"C.UTF-8", "\xCE\xA6", "-literal", "1 matches"},
+      {"C.UTF-8", "\\w+Exported", "-regex", "1 matches"},
+      {"en_US.ISO-8859-1", "\xCE\xA6", "-literal", "0 matches"},
+      {"en_US.ISO-8859-1", "\\w+Exported", "-regex", "0 matches"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Locale) + " " + c.Search);
+    locale_t installed = newlocale(LC_CTYPE_MASK, c.Locale, locale_t(0));
+    if (!installed) {
+      std::printf("[  SKIPPED ] the locale %s is not installed\n", c.Locale);
+      continue;
+    }
+    freelocale(installed);
+    FDir.Write("tree/a.txt", ascii + tail);
+    FEnvironment = {{"LC_ALL", c.Locale}, {"LANG", c.Locale}};
+    TBatch run = Run({"-search", "-searchtext", c.Search, c.Type, "-folder", Tree(), "-preview",
+                      "-save", FDir / "list.txt", "utf8"});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find(std::string(", ") + c.Matches), std::string::npos) << run.Out;
+    if (std::string(c.Locale) == "C.UTF-8") {
+      // (Its invalid bytes show as characters there.)
+      EXPECT_EQ(test::ReadFile(FDir / "list.txt").rfind(Tree() + "/a.txt:2:\xCE\xA6" "Exported ", 0), 0u);
+      // A replace writes the invalid bytes back unchanged.
+      run = Run({"-replace", "-searchtext", "Exported", "-replacetext", "Done", "-literal",
+                 "-folder", Tree(), "-execute", "-quit"});
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), ascii + "\xCE\xA6" "Done \xFF\xFE end\n");
+    }
+  }
+}
+
+// A file name that is not UTF-8 comes out as its own bytes in a listing,
+// and a results file keeps it well-formed and gives it back exactly, also
+// next to names that hold the characters that stand in for such bytes.
+TEST_F(BatchRunTest, NamesThatAreNotUtf8KeepTheirBytes) {
+  const std::vector<std::string> names = {
+      "caf\xFF\xFE.txt",
+      "\xE9t\xE9.txt",
+      "\xF4\x8F\xBF\xBF genuine stand-in.txt",         // U+10FFFF
+      "\xF4\x8F\x9F\xBF escape \xF4\x8F\xA0\x80.txt",  // U+10F7FF, U+10F800
+      "mixed \xF4\x8F\xB2\xBF\xBF.txt",                // U+10FCBF, then the byte BF
+  };
+  fs::remove_all(Tree());
+  fs::create_directories(Tree());
+  for (const std::string& name : names) FDir.Write("tree/" + name, "hello\n");
+  TBatch run = Run({"-search", "-searchtext", "hello", "-folder", Tree(), "-preview", "-save",
+                    FDir / "list.txt", "utf8"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string listing = test::ReadFile(FDir / "list.txt");
+  for (const std::string& name : names) {
+    const std::string line = Tree() + "/" + name + ":1:hello\n";
+    EXPECT_NE(listing.find(line), std::string::npos) << name << "\n" << listing;
+  }
+
+  run = Run({"-search", "-searchtext", "hello", "-folder", Tree(), "-preview", "-save",
+             FDir / "r.mxr"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_TRUE(IsValidUtf8(test::ReadFile(FDir / "r.mxr")));
+  std::unique_ptr<TScandroftFileSelection> selection;
+  std::unique_ptr<TScandroftAction> action;
+  std::unique_ptr<TScandroftResults> results;
+  TResultsOptions options;
+  LoadResultsFile(FDir / "r.mxr", selection, action, results, options);
+  std::vector<std::string> loaded;
+  for (int i = 0; i < results->FileCount(); ++i) loaded.push_back(results->Files(i)->FileName());
+  for (const std::string& name : names)
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), Tree() + "/" + name), loaded.end()) << name;
+}
+
+// Past 100,000 matches the files after keep only their counts: the run
+// says so on standard error and at the top of its listing; a quick run,
+// which keeps no details anyway, does not.
+TEST_F(BatchRunTest, MoreThanAHundredThousandMatchesAreAWarning) {
+  std::string many;
+  for (int i = 0; i < 100010; ++i) many += "x\n";
+  FDir.Write("tree/a.txt", many);
+  FDir.Write("tree/sub/b.txt", "x\n");
+  const std::string warning = "The action produced more than 100,000 search matches.";
+  TBatch run = Run({"-search", "-searchtext", "x", "-literal", "-folderrecurse", Tree(),
+                    "-preview", "-save", FDir / "list.txt"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find(warning), std::string::npos) << run.Err;
+  const std::string listing = test::ReadFile(FDir / "list.txt");
+  EXPECT_EQ(listing.compare(0, warning.size(), warning), 0) << listing.substr(0, 200);
+  EXPECT_NE(listing.find(Tree() + "/sub/b.txt:1\n"), std::string::npos);
+  run = Run({"-search", "-searchtext", "x", "-literal", "-folderrecurse", Tree(), "-quick"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err.find(warning), std::string::npos) << run.Err;
+}
+
+// A listing goes out line by line: saving one of a huge line costs little
+// more memory than the run without it.
+TEST_F(BatchRunTest, AListingOfAHugeLineIsWrittenAsItComes) {
+  const std::size_t size = 48u << 20;
+  std::string line(size, 'y');
+  line.replace(size / 2, 5, "hello");
+  fs::create_directories(FDir / "huge");
+  FDir.Write("huge/b.txt", line + "\n");
+  const std::vector<std::string> search = {"-search", "-searchtext", "hello", "-literal",
+                                           "-folder", FDir / "huge", "-preview"};
+  TBatch plain = Run(search);
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  std::vector<std::string> saving = search;
+  saving.insert(saving.end(), {"-save", FDir / "list.txt", "utf8"});
+  TBatch saved = Run(saving);
+  ASSERT_EQ(saved.Status, 0) << saved.Err;
+  const std::string listing = test::ReadFile(FDir / "list.txt");
+  const std::string start = FDir / "huge/b.txt:1:";
+  EXPECT_EQ(listing.size(), start.size() + size + 1) << listing.substr(listing.size() - 200);
+  EXPECT_EQ(listing.compare(0, start.size(), start), 0) << listing.substr(0, 200);
+  EXPECT_LT(saved.PeakKilobytes - plain.PeakKilobytes, static_cast<long>(size / 1024 / 2))
+      << plain.PeakKilobytes << " kB without the listing, " << saved.PeakKilobytes << " kB with";
+}
+
+// Placeholder backups take their path from the location whatever the
+// destination says: a relative one lies beside the file, a folder takes
+// the file under its own name.
+TEST_F(BatchRunTest, PlaceholderBackupsFromTheCommandLine) {
+  fs::create_directories(FDir / "kept");
+  const struct {
+    std::vector<std::string> Backup;
+    std::string Made;
+  } cases[] = {
+      {{"-backup", "6", "0", "%FILENAME%.orig"}, Tree() + "/a.txt.orig"},
+      {{"-backup", "6", "1", FDir / "kept"}, FDir / "kept/a.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Backup.back());
+    FDir.Write("tree/a.txt", "hello world\n");
+    std::vector<std::string> arguments = {"-replace", "-searchtext", "hello", "-replacetext",
+                                          "bye", "-literal"};
+    arguments.insert(arguments.end(), c.Backup.begin(), c.Backup.end());
+    arguments.insert(arguments.end(), {"-folder", Tree(), "-execute", "-quit"});
+    TBatch run = Run(arguments);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), "bye world\n");
+    EXPECT_EQ(test::ReadFile(c.Made), "hello world\n");
+  }
+}
+
 TEST_F(BatchRunTest, AListingIsWrittenInTheEncodingAsked) {
   FDir.Write("tree/sub/b.txt", "caf\xC3\xA9 hello\n");
   TBatch run = Run({"-search", "-searchtext", "caf. hello", "-folderrecurse", Tree(), "-preview",
@@ -165,18 +365,21 @@ TEST_F(BatchRunTest, AListingIsWrittenInTheEncodingAsked) {
 }
 
 // Only a run that changes a file needs the undo manager: a search, also a
-// quick one over a folder that is not there, never starts one (it would
-// stay, serving nobody).
+// quick one over a folder that is not there (refused), never starts one
+// (it would stay, serving nobody).
 TEST_F(BatchRunTest, ARunThatChangesNoFileStartsNoUndoManager) {
-  const std::vector<std::vector<std::string>> runs = {
-      {"-search", "-literal", "-searchtext", "hello", "-folderrecurse", Tree(), "-quick", "-quit"},
-      {"-search", "-literal", "-searchtext", "x", "-folderrecurse", FDir / "missing", "-quick", "-quit"},
-      {"-search", "-literal", "-searchtext", "hello", "-folderrecurse", Tree(), "-execute", "-quit"},
+  const struct {
+    std::vector<std::string> Arguments;
+    int Status;
+  } runs[] = {
+      {{"-search", "-literal", "-searchtext", "hello", "-folderrecurse", Tree(), "-quick", "-quit"}, 0},
+      {{"-search", "-literal", "-searchtext", "x", "-folderrecurse", FDir / "missing", "-quick", "-quit"}, 2},
+      {{"-search", "-literal", "-searchtext", "hello", "-folderrecurse", Tree(), "-execute", "-quit"}, 0},
   };
-  for (const auto& arguments : runs) {
-    SCOPED_TRACE(arguments[5]);
-    const TBatch run = Run(arguments);
-    EXPECT_NE(run.Status, 2) << run.Err;
+  for (const auto& c : runs) {
+    SCOPED_TRACE(c.Arguments[5]);
+    const TBatch run = Run(c.Arguments);
+    EXPECT_EQ(run.Status, c.Status) << run.Err;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // The manager's window is a socket in the private message folder.

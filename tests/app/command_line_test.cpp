@@ -9,6 +9,7 @@
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_item.h"
 #include "model/stored/stored_files.h"
+#include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace scandroft {
@@ -236,7 +237,7 @@ TEST(CommandLine, FoldersAreMarkedWithTheGlobalMasks) {
   ASSERT_EQ(mkdir((dir / "a,b").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir / "c").c_str(), 0755), 0);
   auto line = Parsed({"-masks", "*.txt", "", "0", "-folderrecurse",
-                      "\"" + (dir / "a,b") + "\";" + (dir / "c") + " , " + (dir / "c") + "/x.txt"});
+                      "\"" + (dir / "a,b") + "\";" + (dir / "c") + " , " + (dir / "c")});
   ASSERT_EQ(line->ErrorMessage, "");
   TScandroftFileSelection& selection = *line->FileSelection;
   for (const char* name : {"a,b", "c"}) {
@@ -252,6 +253,11 @@ TEST(CommandLine, FoldersAreMarkedWithTheGlobalMasks) {
       dynamic_cast<TFSFolder*>(flat.FileSelection->FindItem(dir / "c/", true, false, false));
   ASSERT_NE(folder, nullptr);
   EXPECT_FALSE(folder->RecurseMasks());
+  // A name in the list that is no folder refuses the whole list.
+  test::WriteFile(dir / "c/x.txt", "x");
+  TScandroftCommandLine refused;
+  refused.Parse({"-folderrecurse", (dir / "c") + ";" + (dir / "c") + "/x.txt"});
+  EXPECT_EQ(refused.ErrorMessage, (dir / "c") + "/x.txt is not a folder.");
 }
 
 TEST(CommandLine, LoaderErrorsBecomeTheErrorMessage) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/desktop_apps.h"
 #include "platform/desktop_entry.h"
 #include "platform/messages/message_window.h"
 #include "tests/support/file_io.h"
@@ -23,51 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The arguments of an Exec value (already string-unescaped) by the
-// Desktop Entry rules: blanks separate, double quotes group, and inside
-// them a backslash takes the next of '"', '`', '$', '\' literally; "%%"
-// is one "%", other field codes are kept as written.
-std::vector<std::string> ParseExec(const std::string& exec) {
-  std::vector<std::string> args;
-  std::string current;
-  bool inArg = false, quoted = false;
-  for (std::size_t i = 0; i < exec.size(); ++i) {
-    const char c = exec[i];
-    if (quoted) {
-      if (c == '\\' && i + 1 < exec.size()) {
-        current += exec[++i];
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        current += c;
-      }
-    } else if (c == ' ') {
-      if (inArg) args.push_back(current);
-      current.clear();
-      inArg = false;
-    } else if (c == '"') {
-      quoted = inArg = true;
-    } else {
-      current += c;
-      inArg = true;
-    }
-  }
-  if (inArg) args.push_back(current);
-  for (std::string& arg : args) {
-    std::string out;
-    for (std::size_t i = 0; i < arg.size(); ++i) {
-      if (arg[i] == '%' && i + 1 < arg.size() && arg[i + 1] == '%') ++i;
-      out += arg[i];
-    }
-    arg = out;
-  }
-  return args;
-}
-
 std::vector<std::string> ExecOf(const std::string& content, const std::string& group) {
   TDesktopEntry entry;
   entry.LoadFromText(content);
-  return ParseExec(entry.Value(group, "Exec"));
+  return SplitExecLine(entry.Value(group, "Exec"));
 }
 
 TEST(FolderVerbs, ExecLineGivesTheExactProgramPathBack) {
@@ -88,17 +48,16 @@ TEST(FolderVerbs, ExecLineGivesTheExactProgramPathBack) {
       if (file.RelativePath.find("kio/") != std::string::npos) {
         for (const char* action : {"Desktop Action scandroftFolder", "Desktop Action scandroftFolderRecurse"}) {
           const std::vector<std::string> args = ExecOf(file.Content, action);
-          ASSERT_EQ(args.size(), 3u);
+          ASSERT_EQ(args.size(), 2u);  // the field code %f is dropped
           EXPECT_EQ(args[0], path);
-          EXPECT_EQ(args[2], "%f");
         }
         continue;
       }
       const std::vector<std::string> args = ExecOf(file.Content, nemo ? "Nemo Action" : "Desktop Entry");
-      ASSERT_EQ(args.size(), 3u);
+      ASSERT_EQ(args.size(), 2u);  // the field code %f is dropped
       EXPECT_EQ(args[0], path);
       EXPECT_TRUE(args[1] == "/contextfolder" || args[1] == "/contextfolderrecurse");
-      EXPECT_EQ(args[2], "%f");
+      EXPECT_NE(file.Content.find(" %f\n"), std::string::npos);
     }
   }
 }

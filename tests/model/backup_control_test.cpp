@@ -225,13 +225,48 @@ TEST_F(BackupTest, BackupsCrossBetweenDiskAndArchivesWithTheirDates) {
     ASSERT_TRUE(targets.PrepareTarget(disk, path));
     ASSERT_TRUE(toArchive.MakeBackup(targets, true, name)) << toArchive.ErrorMessage();
     EXPECT_EQ(name, At("@/bak.zip::x/Backup 1 of b.txt"));
-    // Written before the target may change, while the control still holds it.
-    EXPECT_EQ(ZipCheck(At("@/bak.zip")), "ok\nx/Backup 1 of b.txt\t12\t" + test::Hex("disk content") + "\n");
     TDateTime backupDate;
     std::int64_t size;
     toArchive.GetSourceInfo(backupDate, size);
     EXPECT_NEAR(backupDate, date, 2.0 / 86400);
   }
+  // Written when the control lets go of the archive.
+  EXPECT_EQ(ZipCheck(At("@/bak.zip")), "ok\nx/Backup 1 of b.txt\t12\t" + test::Hex("disk content") + "\n");
+}
+
+// A run's backups into one archive are written with one write of the
+// archive, when the control lets go of it. Until then each original waits in
+// a link beside the archive, which the target's replacement does not
+// touch.
+TEST_F(BackupTest, ArchiveBackupsOfARunAreWrittenOnceAndKeepTheOldContent) {
+  const std::string names[] = {"a.txt", "b.txt", "c.txt"};
+  for (const std::string& name : names) Make(At("@/data/" + name), "old " + name);
+  {
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(btSingleBak, bdArchive, At("@/bak.zip"));
+    targets.SetSearchFolder(At("@/data/"));
+    backups.SetSearchFolder(At("@/data/"));
+    for (const std::string& file : names) {
+      std::string path, name, temp, temp2;
+      ASSERT_TRUE(targets.PrepareTarget(At("@/data/" + file), path));
+      ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+      EXPECT_EQ(name, At("@/bak.zip::" + file + ".bak"));
+      ASSERT_TRUE(targets.MakeTempName(1, temp, temp2));
+      WriteFile(temp, "new " + file);
+      ASSERT_TRUE(targets.SaveTarget(1, 0)) << targets.ErrorMessage();
+      EXPECT_FALSE(std::filesystem::exists(At("@/bak.zip"))) << "written before the run let go";
+    }
+  }
+  EXPECT_EQ(ZipCheck(At("@/bak.zip")), "ok\n"
+                                       "a.txt.bak\t9\t" + test::Hex("old a.txt") + "\n"
+                                       "b.txt.bak\t9\t" + test::Hex("old b.txt") + "\n"
+                                       "c.txt.bak\t9\t" + test::Hex("old c.txt") + "\n");
+  for (const std::string& name : names) EXPECT_EQ(ReadFile(At("@/data/" + name)), "new " + name);
+  // Nothing of the wait is left beside the archive.
+  int besides = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(FTemp.Path()))
+    besides += entry.path().filename().string().rfind(".bak.zip.", 0) == 0;
+  EXPECT_EQ(besides, 0);
 }
 
 TEST_F(BackupTest, ABackupFolderThatCannotBeMadeStopsBeforeAnythingIsWritten) {

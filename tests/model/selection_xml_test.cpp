@@ -186,6 +186,60 @@ TEST(SelectionXml, ReadingStartsEmptyAndEndsABetweenSpanWithItsStopDay) {
   EXPECT_TRUE(read->SearchBinary());
 }
 
+// File dates keep fractions of a second: the stop day's last second is
+// inside, the next day's first is not, before and after a save and reload.
+TEST(SelectionXml, ABetweenSpanTakesTheWholeStopDayAlsoAfterAReload) {
+  auto selection = Empty();
+  TFSDrive* root = selection->AddDrive("/");
+  root->SetExists(true);
+  TFSFolder* m = Folder(*root, "m");
+  m->SetMarks(true, false);
+  selection->SetTimeSpanStart(EncodeDate(2020, 6, 1));
+  selection->SetTimeSpanStop(EncodeDateTime(2020, 6, 15, 23, 59, 59, 0));
+  selection->SetTimeSpan(tsBetween);
+  struct Case {
+    const char* What;
+    TDateTime Date;
+    bool Inside;
+  };
+  const Case cases[] = {
+      {"the start", EncodeDate(2020, 6, 1), true},
+      {"just before the start", EncodeDateTime(2020, 5, 31, 23, 59, 59, 500), false},
+      {"noon of the stop day", EncodeDateTime(2020, 6, 15, 12, 0, 0, 0), true},
+      {"23:59:58", EncodeDateTime(2020, 6, 15, 23, 59, 58, 0), true},
+      {"23:59:59.5", EncodeDateTime(2020, 6, 15, 23, 59, 59, 500), true},
+      {"23:59:59.999", EncodeDateTime(2020, 6, 15, 23, 59, 59, 999), true},
+      {"midnight after", EncodeDate(2020, 6, 16), false},
+      {"00:00:00.5 after", EncodeDateTime(2020, 6, 16, 0, 0, 0, 500), false},
+  };
+  for (const Case& c : cases) {
+    auto file = std::make_unique<TFSFile>(m, std::string("f") + c.What);
+    file->SetExists(true);
+    file->SetFileDate(c.Date);
+    m->AddFile(std::move(file));
+  }
+  auto check = [&](TScandroftFileSelection& sel, const char* when) {
+    SCOPED_TRACE(when);
+    TFSFolder* folder = sel.Root()->FindFolder("m");
+    ASSERT_NE(folder, nullptr);
+    folder->UpdateIncluded(false, false);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.What);
+      bool found = false;
+      for (int i = 0; i < folder->FileCount(); ++i)
+        if (folder->Files(i)->Name() == std::string("f") + c.What) {
+          EXPECT_EQ(folder->Files(i)->Included(), c.Inside);
+          found = true;
+        }
+      EXPECT_TRUE(found);
+    }
+  };
+  check(*selection, "as set");
+  auto reread = ReadSelection(SelectionXml(*selection, 3));
+  EXPECT_EQ(reread->TimeSpanType(), tsBetween);
+  check(*reread, "after a reload");
+}
+
 // Names above U+FFFF, names that are not UTF-8, masks and every kind of
 // node, at the two levels stored files and runs use.
 TEST(SelectionXml, WriteReadWriteIsTheIdentity) {

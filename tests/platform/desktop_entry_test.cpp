@@ -56,6 +56,7 @@ TEST(DesktopApps, ExecLines) {
       {"\"/opt/a \\\"q\\\" \\$x \\\\ \\`b\\`/ed\" %u", {"/opt/a \"q\" $x \\ `b`/ed"}},
       {"prog --title=%c --icon %i %k", {"prog", "--title=", "--icon"}},
       {"prog 100%% %%f", {"prog", "100%", "%f"}},
+      {"\"/opt/100%% sure/ed\" %f", {"/opt/100% sure/ed"}},
       {"  spaced\t out  ", {"spaced", "out"}},
       {"prog \"\" %f", {"prog", ""}},
       {"", {}},

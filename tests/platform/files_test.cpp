@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -420,6 +422,72 @@ TEST(AtomicWrite, FlushedReplacementTakesTheTargetsPlace) {
   close(fd);
   EXPECT_EQ(ReadFile(dir / "new.txt"), "x");
   EXPECT_FALSE(FileExists(temp));
+}
+
+// A replaced file keeps its owner, group and extended attributes where
+// the writer may give them; where it may not, a setuid or setgid file does
+// not stay one under its new owner. Each write runs in a child process,
+// as root or as another user.
+TEST(FileReplace, KeepsOwnerAndAttributesOrDropsSetuid) {
+  if (!IsRoot()) GTEST_SKIP() << "making files of other users needs root";
+  const uid_t owner = 65534, writer = 65533;
+  enum TWay { wAtomicWrite, wMove, wMoveFlushed };
+  const struct {
+    const char* Name;
+    TWay Way;
+    uid_t Writer;
+    uid_t Owner;  // afterwards
+  } cases[] = {
+      {"root, atomic write", wAtomicWrite, 0, owner},
+      {"root, move", wMove, 0, owner},
+      {"root, flushed move", wMoveFlushed, 0, owner},
+      {"other user, atomic write", wAtomicWrite, writer, writer},
+      {"other user, flushed move", wMoveFlushed, writer, writer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTempDir dir;
+    chmod(dir.Path().c_str(), 0777);
+    const std::string file = dir / "tool";
+    WriteFile(file, "old");
+    ASSERT_EQ(chown(file.c_str(), owner, owner), 0);
+    ASSERT_EQ(chmod(file.c_str(), 06777), 0);
+    const bool attributes = setxattr(file.c_str(), "user.origin", "kept", 4, 0) == 0;
+    pid_t child = fork();
+    if (child == 0) {
+      if (c.Writer != 0 && (setgid(c.Writer) != 0 || setuid(c.Writer) != 0)) _exit(3);
+      try {
+        const std::string temp = dir / "new.tmp";
+        WriteFile(temp, "new");
+        if (c.Way == wAtomicWrite) {
+          AtomicWriteFile(file, "new");
+        } else if (c.Way == wMove) {
+          MoveFileReplacing(temp, file);
+        } else {
+          const int fd = open(temp.c_str(), O_RDWR);
+          MoveFlushedFileReplacing(fd, temp, file);
+          close(fd);
+        }
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(file), "new");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.Owner);
+    EXPECT_EQ(st.st_gid, c.Owner);
+    EXPECT_EQ(st.st_mode & 07777, c.Writer == 0 ? 06777u : 0777u);
+    if (attributes && c.Writer == 0) {
+      char value[16] = {};
+      EXPECT_EQ(getxattr(file.c_str(), "user.origin", value, sizeof value), 4);
+      EXPECT_STREQ(value, "kept");
+    }
+  }
 }
 
 TEST(Files, SixtyFourBitSizesInListings) {

@@ -32,6 +32,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/editor/matches_editor.h"
 #include "ui/editor/matches_models.h"
+#include "ui/colors/results_colors.h"
 #include "ui/prefs/installed_schemes.h"
 #include "ui/prefs/prefs.h"
 #include "ui/prefs/scheme_extensions.h"
@@ -268,6 +269,13 @@ TEST_F(MatchesEditorTest, ASaveKeepsTheMarkStateAndTakesNamesLiterally) {
   Type(0, u">");
   Editor->Save();
   EXPECT_EQ(ReadFile(marked), "\xEF\xBB\xBF>hello\n");
+  // So does UTF-16 with its mark, which it needs to be read back at all.
+  const std::string wide = Dir.Write("wide.txt", std::string("\xFF\xFEh\0i\0", 6));
+  Editor->OpenFile(wide, nullptr, nullptr, smrNone);
+  ASSERT_EQ(Editor->FileData().Format, dfUTF16LE);
+  Type(0, u">");
+  Editor->Save();
+  EXPECT_EQ(ReadFile(wide), std::string("\xFF\xFE>\0h\0i\0", 8));
 
   // Placeholders in the name are the name.
   const std::string odd = Dir.Write("50%FOLDER%.txt", "abc");
@@ -457,6 +465,56 @@ TEST_F(MatchesEditorTest, XmlDataWithoutASchemeOfItsNameGetsTheXmlScheme) {
     Paint();
     Editor->ClearResults();
   }
+}
+
+// Screen and paper colour the highlights and the scheme under them from
+// their own sets; a dark custom set prints dark on white.
+TEST_F(MatchesEditorTest, ScreenAndPrintColoursComeFromTheirOwnSets) {
+  TSchemes schemes(Dir / "no schemes");
+  TScandroftPrefs saved;
+  saved.Assign(*Prefs());
+  TScandroftPrefs& prefs = *Prefs();
+  prefs.ResultsColorsPreset = -1;
+  prefs.SyntaxColorsPreset = -1;
+  for (int entry = 0; entry < prefs.SyntaxColors().Count(); ++entry) {
+    prefs.SyntaxColors().GetColors(entry).FGColor = 0xFFFFFF;
+    prefs.SyntaxColors().GetColors(entry).BGColor = 0x202020;
+  }
+  prefs.ResultsColors().GetColors(2).FGColor = 0xFFFFFF;
+  prefs.ResultsColors().GetColors(2).BGColor = 0x400000;
+  prefs.DerivePrintColors();
+  ASSERT_NE(prefs.GetPrintResultsColors().GetColors(2).BGColor,
+            prefs.GetResultsColors().GetColors(2).BGColor);
+
+  const std::string text = "int cat = 1;\n";
+  for (const char* name : {"cats.cpp", "cats.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = Dir.Write(name, text);
+    TRunFixture run(text, u"cat", u"dog");
+    Editor->OpenFile(path, &run.Results, run.File, smrMatch);
+    const bool scheme = Editor->SyntaxParser() == &Editor->PlugInParser();
+    ASSERT_EQ(scheme, std::string(name) == "cats.cpp");
+    auto expectSets = [&](bool print) {
+      const TSyntaxColors& results =
+          print ? prefs.GetPrintResultsColors() : prefs.GetResultsColors();
+      const TSyntaxColors& syntax = print ? prefs.GetPrintSyntaxColors() : prefs.GetSyntaxColors();
+      const TSyntaxColor& matched = scheme ? Editor->PlugInParser().ColorMatched
+                                           : Editor->MatchesParser().Highlights[0];
+      EXPECT_EQ(matched.BGColor, results.GetColors(2).BGColor) << print;
+      EXPECT_EQ(matched.FGColor, results.GetColors(2).FGColor) << print;
+      if (scheme) {
+        auto& cscs = dynamic_cast<TCSCSParser&>(*Editor->PlugInParser().PlugIn());
+        EXPECT_EQ(cscs.GetSyntaxColors(0).BGColor,
+                  syntax.GetColors(cscs.PaletteEntry(0)).BGColor) << print;
+      }
+    };
+    Editor->ApplyPrintColors();
+    expectSets(true);
+    Editor->ApplyScreenColors();
+    expectSets(false);
+    Editor->ClearResults();
+  }
+  prefs.Assign(saved);
 }
 
 }  // namespace

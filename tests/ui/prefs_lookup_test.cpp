@@ -1,4 +1,6 @@
 // Which encoding definition decides how a file is read and saved.
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -198,13 +200,19 @@ TEST_P(PrefsLocale, DefaultsFollowTheSystemCodePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, PrefsLocale,
+                         // A UTF-8 character set reads text as UTF-8; a
+                         // legacy one takes its language's code page.
                          testing::Values(std::pair{"C", dfWin1252},
-                                         std::pair{"ja_JP.UTF-8", dfWin932},
-                                         std::pair{"ru_RU.UTF-8", dfWin1251},
-                                         std::pair{"de_DE.UTF-8", dfWin1252}),
+                                         std::pair{"ja_JP.EUC-JP", dfWin932},
+                                         std::pair{"ru_RU.KOI8-R", dfWin1251},
+                                         std::pair{"de_DE.ISO-8859-1", dfWin1252},
+                                         std::pair{"ja_JP.UTF-8", dfUTF8},
+                                         std::pair{"de_DE.UTF-8", dfUTF8}),
                          [](const auto& info) {
                            std::string name = info.param.first;
-                           return name.substr(0, name.find('.'));
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
                          });
 
 }  // namespace

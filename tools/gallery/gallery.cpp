@@ -29,6 +29,7 @@
 #include "editor_controls/print/qt/qt_print_device.h"
 #include "ui/print/text_printer.h"
 #include <QProgressDialog>
+#include "tools/gallery/prefs_shots.h"
 #include "tools/gallery/results_shots.h"
 
 namespace scandroft {
@@ -207,5 +208,6 @@ int main(int argc, char** argv) {
   InfoDialogs();
   TextPrintProgress();
   Failures += ResultsViewShots(OutDir);
+  Failures += PrefsShots(OutDir);
   return Failures ? 1 : 0;
 }

@@ -462,7 +462,7 @@ void TScandroftMatchesEditor::SaveFile(const std::string& fileName) {
   // An existing file keeps its byte-order-mark state (a script never gains
   // one); only a new file follows its encoding definition.
   const bool writeBOM =
-      existed ? data.HasByteOrderMark : (prefs ? prefs->GetWriteBOM(targetPath) : false);
+      existed ? data.HasByteOrderMark : (prefs ? prefs->GetWriteBOM(targetPath, data.Format) : false);
   if (!target.SaveEditorTarget(data, writeBOM, 0)) throw Exception(target.ErrorMessage());
   if (Model() && Model()->Undo) Model()->Undo->SetSavePoint();
 

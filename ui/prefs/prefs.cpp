@@ -333,6 +333,13 @@ bool TScandroftPrefs::GetWriteBOM(std::string_view fileName) const {
   return definition ? definition->WriteBOM : true;
 }
 
+bool TScandroftPrefs::GetWriteBOM(std::string_view fileName, TVXDataFormat format) const {
+  // Definitions take the system's format, and the system's plain text never
+  // had a mark: under a UTF-8 locale that text is UTF-8.
+  if (format == dfUTF8 && SystemDataFormat == dfUTF8) return false;
+  return GetWriteBOM(fileName);
+}
+
 TScandroftEditorPrefs& TScandroftPrefs::GetEditor(int index) const {
   if (index < 0 || index >= GetEditorCount())
     throw ERangeError("Editor index out of range (%d)", {index});

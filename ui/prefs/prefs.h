@@ -82,6 +82,9 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   TDataFormatChoice GetDataFormat(std::string_view fileName) const;
   // WriteBOM of the deciding definition; true when none matches.
   bool GetWriteBOM(std::string_view fileName) const;
+  // The same for a new file in format, except that UTF-8 on a UTF-8
+  // system is its plain text and goes without a mark, as a code page does.
+  bool GetWriteBOM(std::string_view fileName, TVXDataFormat format) const;
   TVXDataFormat GetDefaultDataFormat() const { return DefaultDataFormat; }
   // From 0 to GetEditorCount() - 1; any other index raises ERangeError.
   TScandroftEditorPrefs& GetEditor(int index) const;

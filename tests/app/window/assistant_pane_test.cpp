@@ -2,6 +2,7 @@
 // their Dismiss link, links to controls, outside text shown literally.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -51,7 +52,7 @@ TEST_F(AssistantPaneTest, WelcomesThenFollowsFocusAndTheMouse) {
   EXPECT_EQ(preview.toolTip(), "Preview");
   EXPECT_TRUE(preview.statusTip().startsWith("<B>Preview</B><BR><BR>Runs the action"));
 
-  auto* description = FForm->FrameAction->findChild<QPlainTextEdit*>("MemoDescription");
+  auto* description = FForm->FrameAction->findChild<QComboBox*>("ComboSearchType");
   ASSERT_NE(description, nullptr);
   description->setFocus();
   ASSERT_TRUE(WaitUntil([&] { return assistant.Text() == description->statusTip(); }, 2000))
@@ -90,11 +91,11 @@ TEST_F(AssistantPaneTest, AnErrorShowsTheHiddenPanelAndDismissHidesItAgain) {
 
 TEST_F(AssistantPaneTest, ALinkShowsItsPaneAndFocusesTheControl) {
   FForm->PanelResults->raise();
-  Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("Action.memodescription");
-  auto* description = FForm->FrameAction->findChild<QPlainTextEdit*>("MemoDescription");
+  Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("Action.combosearchtype");
+  auto* description = FForm->FrameAction->findChild<QComboBox*>("ComboSearchType");
   ASSERT_TRUE(WaitUntil([&] { return description->hasFocus(); }, 2000));
   // An unknown prefix does nothing; help says it is not there.
-  Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("Nowhere.MemoDescription");
+  Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("Nowhere.ComboSearchType");
   Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("HELP.Start");
   EXPECT_TRUE(FPresenter.Saw("Help is not available"));
   EXPECT_EQ(FPresenter.Shown.size(), 1u);

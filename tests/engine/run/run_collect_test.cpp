@@ -25,6 +25,17 @@ class CollectRun : public TRunTest {
   }
 };
 
+// The system's 8-bit format for one test (it is read, never written, by
+// the code under test).
+class TScopedSystemFormat {
+ public:
+  explicit TScopedSystemFormat(TVXDataFormat format) : FSaved(SystemDataFormat) { SystemDataFormat = format; }
+  ~TScopedSystemFormat() { SystemDataFormat = FSaved; }
+
+ private:
+  TVXDataFormat FSaved;
+};
+
 TEST_F(CollectRun, CollectedTextsAreSeparatedByTheDelimiterInTheLineBreakStyle) {
   TTempDir out;
   Put("f1", "x1y22");
@@ -34,6 +45,7 @@ TEST_F(CollectRun, CollectedTextsAreSeparatedByTheDelimiterInTheLineBreakStyle) 
   Action.TargetLineBreakStyle = lbLF;
   Preferences->DataFormats.clear();
   Preferences->DefaultDataFormat = dfUTF8;
+  TScopedSystemFormat system(dfWin1252);
   TRunOutcome run = Run(emExecute);
   ASSERT_EQ(run.Results->ErrorType(), etNone) << run.Results->ErrorMessage();
   EXPECT_EQ(ReadFile(out / "out.txt"), "\xEF\xBB\xBF<1>\n<22>\n<3>");
@@ -45,6 +57,47 @@ TEST_F(CollectRun, CollectedTextsAreSeparatedByTheDelimiterInTheLineBreakStyle) 
   Preferences->DataFormats.clear();
   TRunOutcome dashes = Run(emExecute);
   EXPECT_NE(ReadFile(out / "out.txt").find("<1>--<22>--<3>"), std::string::npos);
+}
+
+TEST_F(CollectRun, ANewTargetTakesAMarkByItsDefinitionOrItsFormat) {
+  struct TCase {
+    const char* Name;
+    TVXDataFormat System;
+    TVXDataFormat Target;  // dfBytes: the source's
+    int Definition;        // -1 none, else its WriteBOM
+    std::string Mark;
+  };
+  const TCase cases[] = {
+      {"plain UTF-8 of a UTF-8 system", dfUTF8, dfBytes, -1, ""},
+      {"UTF-8 chosen on a UTF-8 system", dfUTF8, dfUTF8, -1, ""},
+      {"UTF-8 on a code page system", dfWin1252, dfUTF8, -1, "\xEF\xBB\xBF"},
+      {"UTF-16 on a UTF-8 system", dfUTF8, dfUTF16LE, -1, "\xFF\xFE"},
+      {"a definition asks for it", dfWin1252, dfUTF8, 1, "\xEF\xBB\xBF"},
+      {"a definition refuses it", dfWin1252, dfUTF8, 0, ""},
+      {"plain text of a UTF-8 system whatever a definition says", dfUTF8, dfBytes, 1, ""},
+  };
+  Put("f1", "x1y");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir out;
+    TScopedSystemFormat system(c.System);
+    SetRegex(Action, atCollect, "\\d+");
+    SetSingle(out / "out.txt");
+    Action.TargetEncoding = c.Target;
+    Preferences->DataFormats.clear();
+    Preferences->DefaultDataFormat = c.System;
+    if (c.Definition >= 0) {
+      auto definition = std::make_unique<TScandroftDataFormatPrefs>();
+      definition->FileMask = "out.txt";
+      definition->DataFormat = dfUTF8;
+      definition->WriteBOM = c.Definition == 1;
+      Preferences->DataFormats.push_back(std::move(definition));
+    }
+    TRunOutcome run = Run(emExecute);
+    ASSERT_EQ(run.Results->ErrorType(), etNone) << run.Results->ErrorMessage();
+    const std::string one = c.Target == dfUTF16LE ? std::string("1\0", 2) : "1";
+    EXPECT_EQ(ReadFile(out / "out.txt"), c.Mark + one);
+  }
 }
 
 TEST_F(CollectRun, NothingCollectedCreatesNoTarget) {

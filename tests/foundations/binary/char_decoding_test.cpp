@@ -136,10 +136,9 @@ TEST(CharDecoding, Utf32PairStopsTwoBytesIntoTheUnit) {
 }
 
 TEST(CharDecoding, MalformedFourByteFormsKeepOneCodeUnit) {
-  // Overlong (below U+10000) and beyond U+10FFFF: no pair; four bytes
-  // forward as one unit of their low 16 bits.
-  for (const Bytes& d : {Bytes{0xF0, 0x80, 0x80, 0x80}, Bytes{0xF4, 0x90, 0x80, 0x80},
-                         Bytes{0xF7, 0xBF, 0xBF, 0xBF}}) {
+  // Beyond U+10FFFF: no pair; four bytes forward as one unit of their low
+  // 16 bits.
+  for (const Bytes& d : {Bytes{0xF4, 0x90, 0x80, 0x80}, Bytes{0xF7, 0xBF, 0xBF, 0xBF}}) {
     std::vector<std::int64_t> f;
     const std::u16string s = Forward(dfUTF8, d, &f);
     EXPECT_EQ(s.size(), 1u);
@@ -268,5 +267,77 @@ TEST(CharDecoding, ByteOrderMarks) {
     if (c.Length) {
       EXPECT_EQ(m.Format, c.Format);
     }
+  }
+}
+
+// Over-long forms and lone encoded surrogates are invalid: every byte reads
+// as an invalid byte does (its own value), forward and backward alike, and
+// none of them reads as the character it would spell.
+TEST(CharDecoding, OverlongFormsAndLoneSurrogatesReadAsInvalidBytes) {
+  const DecodeCase cases[] = {
+      {dfUTF8, {0x78, 0xC0, 0xAF, 0x79}, u"x\u00C0\u00AFy", u"x\u00C0\u00AFy"},
+      {dfUTF8, {0xC1, 0x81}, u"\u00C1\u0081", u"\u00C1\u0081"},
+      {dfUTF8, {0xE0, 0x80, 0xAF}, u"\u00E0\u0080\u00AF", u"\u00E0\u0080\u00AF"},
+      {dfUTF8, {0xE0, 0x9F, 0xBF}, u"\u00E0\u009F\u00BF", u"\u00E0\u009F\u00BF"},
+      {dfUTF8, {0x78, 0xF0, 0x81, 0x81, 0x81, 0x79}, u"x\u00F0\u0081\u0081\u0081y",
+       u"x\u00F0\u0081\u0081\u0081y"},
+      {dfUTF8, {0xF0, 0x8F, 0xBF, 0xBF}, u"\u00F0\u008F\u00BF\u00BF", u"\u00F0\u008F\u00BF\u00BF"},
+      // A lead completed with zeros would spell U+0000 the same way.
+      {dfUTF8, {0xE0, 0x41, 0x42}, u"\u00E0AB", u"\u00E0AB"},
+      // Lone halves, either one, also when cut off.
+      {dfUTF8, {0xED, 0xA0, 0x80}, u"\u00ED\u00A0\u0080", u"\u00ED\u00A0\u0080"},
+      {dfUTF8, {0xED, 0xB0, 0x80, 0x41}, u"\u00ED\u00B0\u0080A", u"\u00ED\u00B0\u0080A"},
+      {dfUTF8, {0xED, 0xA0, 0x41, 0x42}, u"\u00ED\u00A0AB", u"\u00ED\u00A0AB"},
+      {dfUTF8, {0xED, 0xB0, 0x80, 0xED, 0xA0, 0x80}, u"\u00ED\u00B0\u0080\u00ED\u00A0\u0080",
+       u"\u00ED\u00B0\u0080\u00ED\u00A0\u0080"},
+      // A high and a low half in a row are still one character; ED below A0
+      // is an ordinary character.
+      {dfUTF8, {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80, 0x41}, u"\U0001F600A", u"\U0001F600A"},
+      {dfUTF8, {0xED, 0x9F, 0xBF}, u"\uD7FF", u"\uD7FF"},
+      {dfUTF8, {0xE0, 0xA0, 0x80}, u"\u0800", u"\u0800"},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.Data.size() << " first " << int(c.Data[0]));
+    EXPECT_EQ(Forward(c.Format, c.Data), c.Forward);
+    EXPECT_EQ(Backward(c.Format, c.Data), c.Backward);
+  }
+}
+
+// Random runs of valid, over-long, surrogate and stray bytes: both
+// directions stop at the same places and read the same units, a unit below
+// U+0080 is always that one byte, and a surrogate unit always belongs to a
+// pair.
+TEST(CharDecoding, InvalidUtf8ReadsAlikeBothWays) {
+  const Bytes pieces[] = {
+      {0x41}, {0x2F}, {0xC3, 0xA9}, {0xE2, 0x82, 0xAC}, {0xF0, 0x9F, 0x98, 0x80},
+      {0xC0, 0xAF}, {0xC1, 0xBF}, {0xE0, 0x80, 0xAF}, {0xE0, 0x9F, 0xBF}, {0xF0, 0x80, 0x80, 0xAF},
+      {0xF0, 0x81, 0x81, 0x81}, {0xF0, 0x8F, 0xBF, 0xBF}, {0xED, 0xA0, 0x80}, {0xED, 0xAF, 0xBF},
+      {0xED, 0xB0, 0x80}, {0xED, 0xBF, 0xBF}, {0x80}, {0xBF}, {0xFF}, {0xF8}};
+  std::mt19937 rng(54);
+  for (int round = 0; round < 2000; ++round) {
+    Bytes d;
+    for (int i = rng() % 8; i > 0; --i) {
+      const Bytes& p = pieces[rng() % std::size(pieces)];
+      d.insert(d.end(), p.begin(), p.end());
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::vector<std::int64_t> f, r;
+    const std::u16string fw = Forward(dfUTF8, d, &f);
+    EXPECT_EQ(Backward(dfUTF8, d, &r), fw);
+    std::int64_t at = 0;
+    for (std::size_t i = 0; i < fw.size(); ++i) {
+      if (fw[i] < 0x80) {
+        EXPECT_EQ(d[at], fw[i]);
+        EXPECT_EQ(f[i], at + 1);
+      }
+      if (fw[i] >= 0xD800 && fw[i] <= 0xDBFF) EXPECT_TRUE(i + 1 < fw.size() && fw[i + 1] >= 0xDC00 && fw[i + 1] <= 0xDFFF);
+      if (fw[i] >= 0xDC00 && fw[i] <= 0xDFFF) EXPECT_TRUE(i > 0 && fw[i - 1] >= 0xD800 && fw[i - 1] <= 0xDBFF);
+      at = f[i];
+    }
+    if (!f.empty()) {
+      f.pop_back();
+      f.insert(f.begin(), 0);
+    }
+    EXPECT_EQ(f, r);
   }
 }

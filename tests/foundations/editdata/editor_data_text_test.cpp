@@ -6,6 +6,7 @@
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "foundations/editdata/write_bom.h"
+#include "foundations/unicode/data_format.h"
 #include "platform/streams.h"
 #include "tests/foundations/editdata/recording_listener.h"
 
@@ -102,6 +103,7 @@ TEST(DetectDataFormat, Table) {
     bool ReportBinary, DetectUnicode;
     bool Result;
     TVXDataFormat After;
+    TVXDataFormat System = dfWin1252;
   };
   AnsiString zerosBoth("ab\0\0cd", 6);
   const Case cases[] = {
@@ -115,14 +117,21 @@ TEST(DetectDataFormat, Table) {
       {"no NUL without Unicode", "abc", dfKOI8R, true, false, false, dfKOI8R},
       {"invalid UTF-8", "caf\xC3\xA9 \xE9t\xE9", dfWin1250, false, true, false, dfWin1250},
       {"UTF-8 already", AnsiString("a\0\0b", 4), dfUTF8, true, true, false, dfUTF8},
+      // Unmarked UTF-8 is a UTF-8 system's plain text, judged like a code page.
+      {"UTF-8 system, binary", AnsiString("a\0\0b", 4), dfUTF8, true, true, true, dfBytes, dfUTF8},
+      {"UTF-8 system, UTF-16", Utf16("some text", false), dfUTF8, false, true, false, dfUTF16LE, dfUTF8},
+      {"UTF-8 system, invalid", "caf\xE9", dfUTF8, false, true, false, dfUTF8, dfUTF8},
       {"UTF-16 BE already", AnsiString("a\0\0b", 4), dfUTF16BE, true, true, false, dfUTF16BE},
       {"empty", "", dfWin1252, true, true, false, dfWin1252},
   };
+  const TVXDataFormat saved = SystemDataFormat;
   for (const Case& k : cases) {
+    SystemDataFormat = k.System;
     auto d = Bytes(k.Bytes, k.Before);
     EXPECT_EQ(d->DetectDataFormat(k.ReportBinary, k.DetectUnicode), k.Result) << k.Name;
     EXPECT_EQ(d->Format, k.After) << k.Name;
   }
+  SystemDataFormat = saved;
 }
 
 TEST(DetectDataFormat, ZeroShareThreshold) {
@@ -157,19 +166,26 @@ TEST(DetectDataFormat, ListenerSeesEverySwitch) {
   d->Listener = &l;
   d->DetectDataFormat(false, true);
   EXPECT_EQ(l.Summary(), "resetting reset resetting reset");
-  // Without a change of format there is no notification at all.
-  RecordingListener quiet;
-  auto u = Bytes("abc", dfUTF8);
-  u->Listener = &quiet;
-  u->DetectDataFormat(false, true);
-  EXPECT_EQ(quiet.Summary(), "");
+  // Without a change of format there is no notification at all; UTF-8 of a
+  // UTF-8 system is judged like a code page.
+  for (const TVXDataFormat system : {dfWin1252, dfUTF8}) {
+    const TVXDataFormat saved = SystemDataFormat;
+    SystemDataFormat = system;
+    RecordingListener quiet;
+    auto u = Bytes("abc", dfUTF8);
+    u->Listener = &quiet;
+    u->DetectDataFormat(false, true);
+    SystemDataFormat = saved;
+    EXPECT_EQ(quiet.Summary(), system == dfUTF8 ? "resetting reset resetting reset" : "");
+    EXPECT_EQ(u->Format, dfUTF8);
+  }
 }
 
 // The detection as a plain byte-by-byte loop: the fast one must agree with
 // it on every input.
 std::pair<bool, TVXDataFormat> ReferenceDetect(const AnsiString& s, TVXDataFormat before, bool reportBinary,
                                                bool detectUnicode) {
-  if (before >= 1 && before <= 7) return {false, before};
+  if (before >= 1 && before <= 7 && !(before == dfUTF8 && SystemDataFormat == dfUTF8)) return {false, before};
   const std::size_t n = std::min<std::size_t>(s.size(), 65536);
   if (!detectUnicode) {
     const bool zero = s.substr(0, n).find('\0') != AnsiString::npos;
@@ -222,9 +238,14 @@ TEST(DetectDataFormat, AgreesWithTheByteByByteLoop) {
     if (s.size() > 65536 && round % 100 == 0) s.replace(65535, 1, "\xE2");  // a sequence cut by the edge
     const TVXDataFormat before = std::array{dfWin1252, dfBytes, dfUTF8, dfWin1251}[rng() % 4];
     const bool reportBinary = rng() % 2, detectUnicode = rng() % 5 != 0;
+    // Under a code page system and under a UTF-8 one.
+    const TVXDataFormat saved = SystemDataFormat;
+    SystemDataFormat = round % 2 ? dfUTF8 : dfWin1252;
     auto d = Bytes(s, before);
     const auto want = ReferenceDetect(s, before, reportBinary, detectUnicode);
-    ASSERT_EQ(d->DetectDataFormat(reportBinary, detectUnicode), want.first) << round;
+    const bool got = d->DetectDataFormat(reportBinary, detectUnicode);
+    SystemDataFormat = saved;
+    ASSERT_EQ(got, want.first) << round;
     ASSERT_EQ(d->Format, want.second) << round;
   }
 }

@@ -143,13 +143,13 @@ TEST(FindText, IgnoreCaseComparesTheLowerCaseOfTheData) {
   }
 }
 
+// C1 81 spells 'A' over-long: invalid bytes, so no path finds "AB" there.
 TEST(FindText, OverLongUtf8FormsAreFoundAsTheCharacterPathReadsThem) {
   for (const Variant& v : Variants()) {
     SCOPED_TRACE(v.Name);
-    auto d = v.Make("xx\xC1\x81" "Bxx", dfUTF8);  // C1 81 decodes to 'A'
+    auto d = v.Make("xx\xC1\x81" "Bxx", dfUTF8);
     TVXDataCursor c(0);
-    EXPECT_EQ(d->FindText(u"AB", c, d->Size), 2);
-    EXPECT_EQ(c.Position, 5);
+    EXPECT_EQ(d->FindText(u"AB", c, d->Size), -1);
   }
 }
 
@@ -161,8 +161,7 @@ TEST(FindText, OverLongFormsEarlyInLongerData) {
     SCOPED_TRACE(at);
     auto d = MakeBytes(clean.substr(0, at) + "\xC1\x81" "B" + clean, dfUTF8);
     TVXDataCursor c(0);
-    EXPECT_EQ(d->FindText(u"AB", c, d->Size), static_cast<std::int64_t>(at));
-    EXPECT_EQ(c.Position, static_cast<std::int64_t>(at) + 3);
+    EXPECT_EQ(d->FindText(u"AB", c, d->Size), -1);
   }
 }
 

@@ -168,5 +168,63 @@ TEST(OffsetCorrector, AgreesWithAModelOfRandomEdits) {
   }
 }
 
+// Edits all over a text make a run of every record, and Correct and
+// Uncorrect then read composed maps: they agree with the walk through the
+// records (CorrectFrom(0), UncorrectDownTo(0)) after every kind of edit,
+// with offsets asked for between edits (maps folded bit by bit), records
+// that cancel the last one (also one folded in already), passes from left
+// to right among the scattered edits, and copies.
+TEST(OffsetCorrector, ComposedMapsAgreeWithTheWalkThroughRecords) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 40; ++round) {
+    TOffsetCorrector c;
+    std::int64_t size = 200 + static_cast<std::int64_t>(rng() % 2000);
+    std::vector<TOffsetCorrector::Record> edits;
+    auto expectAgree = [&](const TOffsetCorrector& k, int step) {
+      for (std::int64_t o = -2; o <= size + 2; o += 1 + static_cast<std::int64_t>(rng() % 7)) {
+        ASSERT_EQ(k.Correct(o), k.CorrectFrom(0, o)) << "round " << round << " step " << step << " offset " << o;
+        ASSERT_EQ(k.Uncorrect(o), k.UncorrectDownTo(0, o)) << "round " << round << " step " << step << " offset " << o;
+      }
+    };
+    const int steps = 60 + static_cast<int>(rng() % 200);
+    for (int step = 0; step < steps; ++step) {
+      const unsigned kind = rng() % 10;
+      if (kind == 0 && !edits.empty()) {
+        // Takes the last record back.
+        const TOffsetCorrector::Record last = edits.back();
+        c.Add(last.Position, -last.Delta);
+        edits.pop_back();
+        size -= last.Delta;
+      } else if (kind == 1) {
+        // A pass from left to right, as a replace all does.
+        std::int64_t at = static_cast<std::int64_t>(rng() % 50);
+        while (at + 10 < size) {
+          const std::int64_t oldLength = 1 + static_cast<std::int64_t>(rng() % 4);
+          const std::int64_t newLength = static_cast<std::int64_t>(rng() % 6);
+          c.AddReplacement(at, oldLength, newLength);
+          size += newLength - oldLength;
+          at += newLength + 5 + static_cast<std::int64_t>(rng() % 40);
+        }
+        edits.clear();  // no cancelling across a pass
+      } else {
+        const std::int64_t at = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(size + 1));
+        std::int64_t delta = 1 + static_cast<std::int64_t>(rng() % 3);
+        if (rng() % 2 && at + delta <= size) delta = -delta;
+        if (!edits.empty() && edits.back().Position == at && edits.back().Delta == -delta) continue;
+        c.Add(at, delta);
+        edits.push_back({at, delta});
+        size += delta;
+      }
+      if (rng() % 3 == 0) expectAgree(c, step);
+    }
+    expectAgree(c, steps);
+    const TOffsetCorrector copy = c;
+    expectAgree(copy, steps);
+    c.Clear();
+    EXPECT_EQ(c.Correct(5), 5);
+    EXPECT_EQ(c.Uncorrect(5), 5);
+  }
+}
+
 }  // namespace
 }  // namespace scandroft

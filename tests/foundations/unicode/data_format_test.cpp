@@ -149,12 +149,17 @@ TEST(DataFormat, StartUpDefaultsFromTheLocale) {
     const char* Locale;
     TVXDataFormat System, Default8Bit;
   };
+  // A UTF-8 locale, installed or not, reads 8-bit text as UTF-8; a legacy
+  // character set takes its language's code page.
   const Case cases[] = {
-      {"zh_CN.UTF-8", dfWin936, dfWin1252}, {"ja_JP", dfWin932, dfWin1252},
-      {"ko_KR", dfWin949, dfWin1252},       {"zh_TW", dfWin950, dfWin1252},
-      {"ru_RU", dfWin1251, dfWin1251},      {"th_TH", dfWin874, dfWin874},
-      {"cs_CZ", dfWin1250, dfWin1250},      {"en_GB", dfWin1252, dfWin1252},
-      {"", dfWin1252, dfWin1252},
+      {"zh_CN.GB2312", dfWin936, dfWin1252}, {"ja_JP", dfWin932, dfWin1252},
+      {"ko_KR", dfWin949, dfWin1252},        {"zh_TW", dfWin950, dfWin1252},
+      {"ru_RU", dfWin1251, dfWin1251},       {"th_TH", dfWin874, dfWin874},
+      {"cs_CZ", dfWin1250, dfWin1250},       {"en_GB", dfWin1252, dfWin1252},
+      {"", dfWin1252, dfWin1252},            {"C", dfWin1252, dfWin1252},
+      {"C.UTF-8", dfUTF8, dfWin1252},        {"zh_CN.UTF-8", dfUTF8, dfWin1252},
+      {"ru_RU.utf8", dfUTF8, dfWin1251},     {"el_GR.UTF-8@euro", dfUTF8, dfWin1253},
+      {"de_DE.ISO-8859-1", dfWin1252, dfWin1252}, {"ru_RU.KOI8-R", dfWin1251, dfWin1251},
   };
   const TVXDataFormat saved[] = {SystemDataFormat, DefaultDataFormat, Default8BitDataFormat};
   for (const Case& c : cases) {

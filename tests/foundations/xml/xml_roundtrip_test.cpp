@@ -81,7 +81,16 @@ class Generator {
           s += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
           break;
         }
-        case 5: s += static_cast<char16_t>(0xD800 + Below(0x800)); break;
+        case 5:
+          if (Below(2) == 0) {
+            s += static_cast<char16_t>(0xD800 + Below(0x800));
+          } else {
+            // The stand-ins of lone surrogates and their escape, genuine.
+            const char32_t cp = 0x10F7FF + static_cast<char32_t>(Below(0x801));
+            s += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            s += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+          }
+          break;
         case 6: s += static_cast<char16_t>(0xE000 + Below(0x2000)); break;
         default: s += static_cast<char16_t>(0x20 + Below(0x5F)); break;
       }

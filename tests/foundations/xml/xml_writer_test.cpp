@@ -117,14 +117,17 @@ TEST(XmlWriter, GoldenDocuments) {
       {"line breaks become references, tab and controls stay", false,
        [](TVXXMLWriter& w) { w.WriteElement("t", u"1\r\n2\t3\x01"); },
        "<t>1&#13;&#10;2\t3\x01</t>"},
-      {"UTF-8 of one, two, three and four bytes; a lone surrogate keeps three", false,
+      {"UTF-8 of one, two, three and four bytes; a lone surrogate as its stand-in", false,
        [](TVXXMLWriter& w) {
          w.OpenElement("t");
          w.WriteAttribute("v", u"A\u00E9\u20AC\U0001F600");
          w.WriteText(std::u16string(1, char16_t(0xD800)) + u"z");
          w.CloseElement("t");
        },
-       "<t v=\"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\">\xED\xA0\x80z</t>"},
+       "<t v=\"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\">\xF4\x8F\xA0\x80z</t>"},
+      {"a genuine stand-in character goes behind the escape", false,
+       [](TVXXMLWriter& w) { w.WriteElement("t", u"\U0010F800\U0010F7FE"); },
+       "<t>\xF4\x8F\x9F\xBF\xF4\x8F\xA0\x80\xF4\x8F\x9F\xBE</t>"},
       {"\"]]>\" in text gets its \">\" escaped", false,
        [](TVXXMLWriter& w) { w.WriteElement("t", u"a]]>b]>c>"); },
        "<t>a]]&gt;b]>c></t>"},

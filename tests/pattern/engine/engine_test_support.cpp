@@ -81,8 +81,9 @@ std::string Describe(TPatternMatcher& matcher, TVXEditorData&, const TIndexMap& 
   return r;
 }
 
-std::string AllMatches(TPattern* pattern, TVXEditorData& data) {
+std::string AllMatches(TPattern* pattern, TVXEditorData& data, bool byteScan) {
   TPatternMatcher matcher(pattern);
+  matcher.FByteScan = byteScan;
   TIndexMap map(data);
   std::string r;
   int guard = 0;

@@ -39,8 +39,8 @@ class TIndexMap {
 // "s-e" per match, comma-separated, each followed by "[g1|g2|...]" when the
 // pattern has groups ("-" for a group that did not take part).
 std::string Describe(TPatternMatcher& matcher, TVXEditorData& data, const TIndexMap& map);
-// All matches through FindFirst and FindNext.
-std::string AllMatches(TPattern* pattern, TVXEditorData& data);
+// All matches through FindFirst and FindNext, with or without byte scans.
+std::string AllMatches(TPattern* pattern, TVXEditorData& data, bool byteScan = true);
 std::string AllMatches(WideStringView regex, WideStringView text, TDataKind kind = TDataKind::Wide,
                        const TBuildOptions& options = {});
 

@@ -469,11 +469,11 @@ TEST(StartScanTest, FirstOverlongLeadAtEveryPlace) {
 TEST(StartScanTest, StartTextsFoundFarApart) {
   std::string bytes(3 << 20, 'x');
   bytes.replace(1500007, 3, "cat");
-  bytes.replace(2600000, 4, "d\xC1\xAFg");  // C1 AF: an over-long 'o'
+  bytes.replace(2600000, 4, "d\xC1\xAFg");  // C1 AF spells 'o' over-long: no 'o'
   bytes.replace(3000000, 3, "dog");
   auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
   const std::string found = AllMatches("cat|dog", false, *data, true);
-  EXPECT_EQ(found, "1500007-1500010 2600000-2600004 3000000-3000003 ");
+  EXPECT_EQ(found, "1500007-1500010 3000000-3000003 ");
   EXPECT_EQ(found, AllMatches("cat|dog", false, *data, false));
 }
 

@@ -22,16 +22,7 @@ struct TAgreeCase {
 
 std::string Matches(const char* regex, TVXEditorData& data, bool byteScan) {
   TRegexParser parser(false, false);
-  TPatternMatcher matcher(parser.Parse(false, false, false, TRegexText::FromUtf8(regex)));
-  matcher.FByteScan = byteScan;
-  TIndexMap map(data);
-  std::string r;
-  for (bool found = matcher.FindFirst(&data); found; found = matcher.FindNext()) {
-    if (!r.empty()) r += ",";
-    r += Describe(matcher, data, map);
-  }
-  if (matcher.FTooComplex) r += "!too complex";
-  return r;
+  return AllMatches(parser.Parse(false, false, false, TRegexText::FromUtf8(regex)), data, byteScan);
 }
 
 std::unique_ptr<TVXEditorData> Utf32Data(WideStringView text) {

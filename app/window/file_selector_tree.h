@@ -1,0 +1,100 @@
+// The file selector's tree: a model over the selection's nodes that lists
+// a folder only when it opens, so a tree of millions of files costs what is
+// shown; its captions and state images come from the pane's rules, its
+// icons from names and MIME types (never from reading files).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <QStyledItemDelegate>
+
+namespace scandroft {
+
+class TFSFolder;
+class TFSItem;
+class TScandroftFileSelection;
+
+class TFileSelectorModel : public QAbstractItemModel {
+ public:
+  // The state image (TStateImage) of a node's item.
+  static constexpr int StateImageRole = Qt::UserRole + 1;
+
+  explicit TFileSelectorModel(TScandroftFileSelection& selection, QObject* parent = nullptr);
+  ~TFileSelectorModel() override;
+
+  // ---- QAbstractItemModel ----
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool hasChildren(const QModelIndex& parent = {}) const override;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
+
+  // The item of a node, nullptr for none.
+  TFSItem* Item(const QModelIndex& index) const;
+  // The node of an item: its ancestors are listed on the way (they are
+  // not expanded in a view); invalid when a filter hides it or an
+  // ancestor is missing.
+  QModelIndex FindOrAddNode(TFSItem* item);
+  // Every node again from the selection's drives and network root.
+  void Rebuild();
+  // The state images (and captions) of every listed node changed.
+  void RefreshAll();
+  // The state images of item's node, everything listed below it and its
+  // ancestors changed.
+  void RefreshBranch(TFSItem* item);
+  // The folder's listing went out of date: it is listed again where it is
+  // shown, keeping what still exists (and its open branches).
+  void FolderChanged(TFSFolder& folder);
+
+  void SetFilters(bool showIncluded, bool showMatched);
+  bool ShowIncluded() const { return FShowIncluded; }
+  bool ShowMatched() const { return FShowMatched; }
+
+  // Called with each folder's path while one is listed; setting abort
+  // stops the listing (the folder stays unlisted).
+  std::function<void(const std::string& path, bool& abort)> OnScanProgress;
+  // Asked before the network is first listed; false refuses.
+  std::function<bool()> OnNetworkQuestion;
+
+ private:
+  struct TNode;
+  TNode* NodeOf(const QModelIndex& index) const;
+  QModelIndex IndexOf(const TNode* node) const;
+  TNode* FindNode(TNode* parent, const TFSItem* item) const;
+  std::vector<TFSItem*> VisibleChildren(TFSFolder& folder) const;
+  bool MayHaveChildren(const TFSItem* item) const;
+  bool Populate(TNode* node);
+  void SyncChildren(TNode* node);
+  void EmitChanged(TNode* node, bool recurse);
+  bool ListFolder(TFSFolder& folder);
+  QIcon IconOf(const TFSItem* item, bool open) const;
+
+  TScandroftFileSelection& FSelection;
+  std::unique_ptr<TNode> FRoot;
+  bool FShowIncluded = false;
+  bool FShowMatched = false;
+  mutable QHash<QString, QIcon> FIconCache;
+};
+
+// Draws a node's state image in front of its icon.
+class TStateImageDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  static constexpr int ImageWidth = 16;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // The state image's picture (1 to 5; null for none).
+  static QPixmap StatePixmap(int image);
+};
+
+}  // namespace scandroft
