@@ -117,6 +117,7 @@ TFrameAction::TFrameAction(TFormScandroft& form)
 
   CreateParsers();
   CreateControls();
+  BuildSearchTextHistories();
   ConnectHandlers();
   FScroll->installEventFilter(new TResizeFilter(this, [this] { ArrangeControls(); }));
   FAction->Clear();
@@ -352,11 +353,6 @@ void TFrameAction::CreateControls() {
 void TFrameAction::SetAction(const TScandroftAction& action) {
   FAction->Assign(action);
   ActionToControls();
-}
-
-bool TFrameAction::CommitAction(TScandroftCore& core) {
-  core.SetAction(*FAction);
-  return true;
 }
 
 bool TFrameAction::OpenActionFile(const std::string& fileName) {

@@ -27,6 +27,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -40,6 +41,7 @@ class StringEditorWidget;
 class TFormLocationPlaceholders;
 class TFrameSearchList;
 class THistoryComboBox;
+class THistoryMenu;
 class TPathExtracter;
 class TScandroftAction;
 class TScandroftCore;
@@ -65,9 +67,17 @@ class TFrameAction : public TFrame {
   // does not offer for the action's type is brought into its list (so a
   // replace made with target "none" modifies the originals).
   void SetAction(const TScandroftAction& action);
-  // Hands the action to the core for a run; false when the pane refuses it
-  // (it has told the user why).
+  // The action may run: else the assistant says why, with links to the
+  // controls, and a list item at fault is selected.
+  bool CheckAction();
+  // Checks the action and hands it to the core for a run, then keeps its
+  // search texts, delimiters and locations in their histories; false when
+  // the pane refuses it (it has told the user why).
   bool CommitAction(TScandroftCore& core);
+  // The search texts used in runs, per part (main, extra, sectioning); each
+  // entry carries the part's search definition.
+  THistoryMenu& SearchTextHistory(TPart part) const;
+  QMenu* SearchTextMenu(TPart part) const { return FSearchTextMenus[part]; }
   // Loads an action file into the pane; false (told in the assistant) when
   // it cannot be read.
   bool OpenActionFile(const std::string& fileName);
@@ -205,6 +215,9 @@ class TFrameAction : public TFrame {
   void ConnectHandlers();
   void ConnectListHandlers(TPart part);
   void ConnectBoxHandlers(TPart part);
+  // Search-text histories (frame_action_commit.cpp).
+  void BuildSearchTextHistories();
+  void AddSearchTextHistory(TPart part, bool withReplacement);
   // Registers a control under its component name with its hint.
   template <class T>
   T* Named(T* control, const char* name);
@@ -246,6 +259,8 @@ class TFrameAction : public TFrame {
   QWidget* FPanel = nullptr;
   std::map<std::string, QWidget*> FControls;
   TActionLayout FLayout;
+  std::array<std::unique_ptr<THistoryMenu>, 3> FSearchTextHistories;
+  std::array<QMenu*, 3> FSearchTextMenus{};
 };
 
 }  // namespace scandroft
