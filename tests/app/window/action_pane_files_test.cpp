@@ -33,6 +33,7 @@
 #include "ui/history/history_menu.h"
 #include "ui/messenger/file_chooser.h"
 #include "ui/prefs/prefs.h"
+#include "ui/qt/history_qt.h"
 #include "ui/regex/list_parsers.h"
 #include "ui/regex_tool/regex_tool.h"
 
@@ -268,6 +269,92 @@ TEST_F(ActionPaneFilesTest, ASaveFailingMidwayLeavesTheOldFileTheNameAndTheHisto
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(FDir.Path())) (void)entry, ++entries;
   EXPECT_EQ(entries, 3);  // tree, kept.mxa, other.mxa
+}
+
+// The histories a run feeds survive in the settings: search texts with
+// their definitions, delimiters, and the location of each kind.
+TEST_F(ActionPaneFilesTest, HistoriesGoThroughTheSettings) {
+  TFrameAction& f = Pane();
+  TScandroftAction a;
+  a.ActionType = atReplace;
+  a.SearchType = stRegexDelimited;
+  a.SearchText = u"a+=>A\tb=>B";
+  a.SearchDelimiter = "\t";
+  a.ReplaceDelimiter = "=>";
+  a.TargetType = ttCopyModified;
+  a.TargetLocation = FDir / "out";
+  a.BackupType = btSingleBak;
+  f.SetAction(a);
+  ASSERT_EQ(f.TargetLocations().Kind, 1);
+  f.ActionPreview->trigger();
+  ASSERT_TRUE(WaitIdle(*FForm));
+  EXPECT_FALSE(FForm->FrameAssistant->ShowingError()) << FForm->FrameAssistant->Text().toStdString();
+  ASSERT_EQ(f.SearchTextHistory(TFrameAction::ptMain).Count(), 1);
+  TMemIniFile store("");
+  f.SaveSettings(store);
+  EXPECT_EQ(store.ReadString("ReplaceDelimiter", "Item0", ""), "=>");
+  EXPECT_EQ(store.ReadString("TargetLocationHistory1", "Item0", ""), FDir / "out");
+  EXPECT_FALSE(store.ValueExists("Action", "Action"));
+
+  auto other = OpenWindow({});
+  ASSERT_TRUE(WaitIdle(*other));
+  TFrameAction& g = *other->FrameAction;
+  g.LoadSettings(store);
+  THistoryMenu& history = g.SearchTextHistory(TFrameAction::ptMain);
+  ASSERT_EQ(history.Count(), 1);
+  history.OnHistory(0);
+  EXPECT_EQ(g.Action().SearchType, stRegexDelimited);
+  EXPECT_EQ(g.Action().SearchText, u"a+=>A\tb=>B");
+  EXPECT_EQ(g.Action().ReplaceDelimiter, "=>");
+  EXPECT_NE(g.ComboReplaceDelimiter->findText("=>"), -1);
+  TScandroftAction copy;
+  copy.ActionType = atReplace;
+  copy.SearchText = u"x";
+  copy.TargetType = ttCopyModified;
+  g.SetAction(copy);
+  ASSERT_EQ(g.TargetLocations().Kind, 1);
+  EXPECT_NE(g.ComboTargetLocation->findText(QString::fromStdString(FDir / "out")), -1);
+}
+
+// The editing commands follow the focused box of the pane and act on it.
+TEST_F(ActionPaneFilesTest, EditingCommandsActOnTheFocusedBox) {
+  TFrameAction& f = Pane();
+  f.ComboActionType->setCurrentIndex(2);  // replace
+  FForm->activateWindow();
+  f.EditSearchText->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return f.EditSearchText->hasFocus(); }, 2000));
+  f.UpdateEditCommands();
+  EXPECT_FALSE(f.ActionUndo->isEnabled());
+  QTest::keyClicks(f.EditSearchText, "abc");
+  f.UpdateEditCommands();
+  EXPECT_TRUE(f.ActionUndo->isEnabled());
+  EXPECT_TRUE(f.ActionCut->isEnabled());
+  f.ActionSelectAll->trigger();
+  f.ActionCut->trigger();
+  EXPECT_EQ(BoxText(f.EditSearchText), u"");
+  f.ActionUndo->trigger();
+  EXPECT_EQ(BoxText(f.EditSearchText), u"abc");
+  EXPECT_EQ(f.Action().SearchText, u"abc");
+  f.UpdateEditCommands();
+  EXPECT_TRUE(f.ActionRedo->isEnabled());
+
+  // A file inserted at the caret of the replacement box, read as UTF-8.
+  f.EditReplaceText->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return f.EditReplaceText->hasFocus(); }, 2000));
+  const std::string file = FDir.Write("insert.txt", "caf\xC3\xA9 \xE2\x82\xAC");
+  TScriptedChooser chooser;
+  chooser.Files = {file};
+  f.ActionInsertFile->trigger();
+  EXPECT_EQ(BoxText(f.EditReplaceText), u"caf\u00E9 \u20AC");
+  EXPECT_EQ(f.Action().Replacement, u"caf\u00E9 \u20AC");
+
+  // Outside the pane's boxes every editing command is off.
+  f.ComboActionType->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return f.ComboActionType->hasFocus(); }, 2000));
+  f.UpdateEditCommands();
+  for (QAction* a : {f.ActionUndo, f.ActionCut, f.ActionCopy, f.ActionPaste, f.ActionSelectAll,
+                     f.ActionInsertFile, f.ActionPlaceholders})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 }
 
 // The settings keep the action itself (1) or its file's name (2).
