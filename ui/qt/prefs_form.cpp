@@ -208,10 +208,12 @@ TFormScandroftPrefs::TFormScandroftPrefs(QWidget* parent)
       {BtnDataFormatMoveUp, &TPrefsDialogModel::MoveDataFormatUp},
       {BtnDataFormatMoveDown, &TPrefsDialogModel::MoveDataFormatDown}};
   for (const auto& [button, operation] : formatButtons) {
-    connect(button, &QPushButton::clicked, this, [this, operation] {
+    // Clang 14 captures no structured binding: copy it first.
+    const auto call = operation;
+    connect(button, &QPushButton::clicked, this, [this, call] {
       GuardQtEvent([&] {
         DataFormatControlsToModel();
-        (FModel.*operation)();
+        (FModel.*call)();
         ShowDataFormat();
       });
     });
@@ -253,7 +255,9 @@ TFormScandroftPrefs::TFormScandroftPrefs(QWidget* parent)
       {BtnEditorMoveUp, &TPrefsDialogModel::MoveEditorUp},
       {BtnEditorMoveDown, &TPrefsDialogModel::MoveEditorDown}};
   for (const auto& [button, operation] : editorButtons) {
-    connect(button, &QPushButton::clicked, this, [this, operation] {
+    // Clang 14 captures no structured binding: copy it first.
+    const auto call = operation;
+    connect(button, &QPushButton::clicked, this, [this, call] {
       GuardQtEvent([&] {
         EditorControlsToModel();
         (FModel.*operation)();
