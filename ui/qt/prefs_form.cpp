@@ -260,7 +260,7 @@ TFormScandroftPrefs::TFormScandroftPrefs(QWidget* parent)
     connect(button, &QPushButton::clicked, this, [this, call] {
       GuardQtEvent([&] {
         EditorControlsToModel();
-        (FModel.*operation)();
+        (FModel.*call)();
         ShowEditor();
       });
     });
