@@ -148,6 +148,14 @@ TFrameUndo::TFrameUndo(TFormScandroft& form, TUndoClientOptions options)
   layout->addWidget(bar);
   layout->addWidget(FSplitter, 1);
   FillList();
+  // The client turns ready again without telling (a refresh answered with
+  // no change), so the commands follow it as an idle update would.
+  auto* update = new QTimer(this);
+  update->setInterval(250);
+  connect(update, &QTimer::timeout, this, [this] {
+    if (isVisible()) UpdateCommands();
+  });
+  update->start();
 }
 
 TFrameUndo::~TFrameUndo() {

@@ -119,6 +119,18 @@ TEST_F(UndoPaneTest, ARecordNeverTakenIsSavedToAChosenFileNeverTheHistoryInUse) 
   TFrameUndo& pane = *form->FrameUndo;
   const std::string inUse = pane.HistoryFileName();
   fs::create_directories(fs::path(inUse).parent_path());
+  // The home is the process's: later windows find the history as it was.
+  struct TRestore {
+    std::string Name;
+    bool Existed;
+    std::string Bytes;
+    ~TRestore() {
+      if (Existed)
+        WriteFile(Name, Bytes);
+      else
+        fs::remove(Name);
+    }
+  } restore{inUse, fs::exists(inUse), fs::exists(inUse) ? ReadFile(inUse) : ""};
   WriteFile(inUse, "the history in use\n");
 
   const double cpu = CpuSeconds();
