@@ -703,6 +703,8 @@ void TFrameLibrary::ApplyPreferences() {
   FParserMatches->AssignColors(prefs.GetSyntaxColors());
   prefs.ApplyToRegexLine(EditComments->Control());
   prefs.ApplyToRegexEditor(EditDetails->Control());
+  EditDetails->Control().SetShowSpaces(false);
+  EditDetails->Control().SetShowParaMarkers(false);
   EditComments->update();
   EditDetails->update();
 }

@@ -112,6 +112,12 @@ TEST(MainRoad, PreviewReplaceWithBackupsAndUndoInThePaneLeaveEveryFileAsItWas) {
 
   auto form = OpenWindow({});
   ASSERT_TRUE(WaitIdle(*form));
+  // The home is shared by the process's tests: the history may hold
+  // actions of others; ours comes first, as the newest.
+  TFrameUndo& undo = *form->FrameUndo;
+  form->ActionViewUndo->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return undo.HistoryReceived(); }, 20000));
+  const int before = undo.List()->topLevelItemCount();
   // The action pane: replace "needle" by "pin", literally, "multi bak".
   TFrameAction& action = *form->FrameAction;
   form->ActionViewAction->trigger();
@@ -176,15 +182,14 @@ TEST(MainRoad, PreviewReplaceWithBackupsAndUndoInThePaneLeaveEveryFileAsItWas) {
   EXPECT_EQ(executed.at("notes.txt").Bytes.substr(low, high - low), "pin");
 
   // The undo pane lists the replace; Undo puts every file back.
-  TFrameUndo& undo = *form->FrameUndo;
   form->ActionViewUndo->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return undo.List()->topLevelItemCount() == 1; }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return undo.List()->topLevelItemCount() == before + 1; }, 20000));
   ASSERT_NE(undo.SelectedAction(), nullptr);
   // Enabled once the manager answered the pane's refresh.
   ASSERT_TRUE(WaitUntil([&] { return undo.ActionUndo->isEnabled(); }, 20000));
   undo.ActionUndo->trigger();
   ASSERT_TRUE(WaitUntil([&] {
-    return undo.List()->topLevelItemCount() == 1 &&
+    return undo.List()->topLevelItemCount() == before + 1 &&
            undo.List()->topLevelItem(0)->text(1) == "already undone";
   }, 20000));
   EXPECT_EQ(Differences(original, Snapshot(road)), "");
@@ -201,7 +206,7 @@ TEST(MainRoad, PreviewReplaceWithBackupsAndUndoInThePaneLeaveEveryFileAsItWas) {
   EXPECT_TRUE(Places(*again) == places);
   again->ActionViewUndo->trigger();
   TFrameUndo& undoAgain = *again->FrameUndo;
-  ASSERT_TRUE(WaitUntil([&] { return undoAgain.List()->topLevelItemCount() == 1; }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return undoAgain.List()->topLevelItemCount() == before + 1; }, 20000));
   EXPECT_EQ(undoAgain.List()->topLevelItem(0)->text(1), "already undone");
   EXPECT_NE(undoAgain.List()->topLevelItem(0)->text(2).toStdString().find("needle"),
             std::string::npos);
