@@ -683,7 +683,10 @@ void TFrameLibrary::LoadSettings(const TCustomIniFile& store) {
     }
     ComboLibrarySearch->setEditText({});
   }
-  const std::string file = store.ReadString("Library", "LibraryFile", "");
+  // The first start shows the standard library.
+  const std::string file = store.ValueExists("Library", "LibraryFile")
+                               ? store.ReadString("Library", "LibraryFile", "")
+                               : StandardLibraryFile(ProgramFolder());
   if (!file.empty() && FileExists(file)) LoadLibraryFile(file, true);
 }
 

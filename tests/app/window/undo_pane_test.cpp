@@ -181,5 +181,40 @@ TEST_F(UndoPaneTest, ARecordNeverTakenIsSavedToAChosenFileNeverTheHistoryInUse) 
   EXPECT_EQ(saved->Actions(0).FileCount(), 1);
 }
 
+// A history that does not load: another file chosen is used; a choice
+// refused asks no more (the broken file is not asked for again and again).
+TEST_F(UndoPaneTest, AHistoryThatDoesNotLoadIsReplacedByAChosenFileOrLeftAlone) {
+  struct Case {
+    const char* Name;
+    bool Choose;
+  };
+  for (const Case c : {Case{"another file chosen", true}, Case{"nothing chosen", false}}) {
+    SCOPED_TRACE(c.Name);
+    const std::string broken = FDir.Write(std::string("broken-") + (c.Choose ? "1" : "0") + ".mxu",
+                                          "this is no history\n");
+    const std::string chosen = FDir / (std::string("chosen-") + (c.Choose ? "1" : "0") + ".mxu");
+    TScriptedChooser chooser;
+    if (c.Choose) chooser.OpenAnswers = {chosen};
+    SetFileChooser(&chooser);
+    FPresenter.Shown.clear();
+    FPresenter.Answers = {mrOk};  // Select File...
+    auto form = OpenWindow({broken});
+    ASSERT_TRUE(WaitIdle(*form));
+    TFrameUndo& pane = *form->FrameUndo;
+    if (c.Choose) {
+      ASSERT_TRUE(WaitUntil([&] { return pane.HistoryFileName() == chosen; }, 20000))
+          << pane.HistoryFileName();
+    }
+    // Nothing more is asked while the window idles.
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(FPresenter.Shown.size(), 1u);
+    EXPECT_TRUE(FPresenter.Saw("An undo history file is required"));
+    EXPECT_EQ(ReadFile(broken), "this is no history\n");
+    EXPECT_TRUE(pane.Client()->IsReady() || !c.Choose);
+    form.reset();
+    SetFileChooser(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace scandroft::test
