@@ -64,6 +64,8 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
       }
     };
   FrameFileSelector->SetExternalEditorsMenu(PopupExternalEditorsFileSelector);
+  FrameResults->SetExternalEditorsMenu(PopupExternalEditorsResults);
+  FrameEditor->SetExternalEditorsMenu(PopupExternalEditorsResults);
   PanelFileSelector = AddPanel("PanelFileSelector", "File Selector", FrameFileSelector);
   PanelAction = AddPanel("PanelAction", "Action", FrameAction);
   PanelLibrary = AddPanel("PanelLibrary", "Library", FrameLibrary);
