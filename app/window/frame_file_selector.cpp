@@ -383,7 +383,7 @@ void TFrameFileSelector::FolderChanged(TFSFolder& folder) {
 
 void TFrameFileSelector::ScanProgress(const std::string& path, bool& abort) {
   if (!FListing) {
-    FListing = std::make_unique<TListingGuard>();
+    FListing = std::make_unique<TListingGuard>(window());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FLabelGlob->show();
   }

@@ -46,7 +46,8 @@ bool IsInput(QEvent::Type type) {
 
 }  // namespace
 
-TListingGuard::TListingGuard() : FHold(std::make_unique<TDispatcherPumpHold>()) {
+TListingGuard::TListingGuard(QWidget* window)
+    : FHold(std::make_unique<TDispatcherPumpHold>()), FWindow(window) {
   qApp->installEventFilter(this);
 }
 
@@ -55,8 +56,12 @@ TListingGuard::~TListingGuard() {
   // The calls that waited run from the loop, after the listing's caller
   // is done with the tree.
   FHold.reset();
-  for (const QPointer<QWidget>& window : FClosed)
-    if (window) QTimer::singleShot(0, window, [window] { window->close(); });
+  if (FCloseWaits && FWindow) {
+    QPointer<QWidget> window = FWindow;
+    QTimer::singleShot(0, window, [window] {
+      if (window) window->close();
+    });
+  }
 }
 
 bool TListingGuard::Poll() {
@@ -77,13 +82,10 @@ bool TListingGuard::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape))
     FStopped = true;
   if (IsInput(event->type())) return true;
-  if (event->type() == QEvent::Close) {
-    auto* window = qobject_cast<QWidget*>(watched);
-    if (window && window->isWindow()) {
-      FClosed.emplace_back(window);
-      event->ignore();
-      return true;
-    }
+  if (type == QEvent::Close && FWindow && watched == FWindow) {
+    FCloseWaits = true;
+    event->ignore();
+    return true;
   }
   return false;
 }

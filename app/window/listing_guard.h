@@ -1,12 +1,11 @@
 // While the file selector lists a big folder the event loop keeps running,
 // so the tree paints and Esc can stop the listing. Nothing else may change
 // the tree meanwhile: a TListingGuard drops the other input, holds the
-// workers' calls to the GUI thread until it ends, and puts off a window's
-// close till then.
+// workers' calls to the GUI thread until it ends, and puts off the close
+// of the window that shows the tree till then.
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -19,7 +18,7 @@ class TDispatcherPumpHold;
 
 class TListingGuard : public QObject {
  public:
-  TListingGuard();
+  explicit TListingGuard(QWidget* window);
   ~TListingGuard() override;
 
   // Runs the event loop's pending work, at most every few hundredths of a
@@ -32,7 +31,8 @@ class TListingGuard : public QObject {
 
  private:
   std::unique_ptr<TDispatcherPumpHold> FHold;
-  std::vector<QPointer<QWidget>> FClosed;
+  QPointer<QWidget> FWindow;
+  bool FCloseWaits = false;
   QElapsedTimer FLastPoll;
   bool FStopped = false;
 };
