@@ -6,9 +6,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "platform/exceptions.h"
 #include "platform/streams.h"
@@ -203,14 +206,106 @@ void TDirectoryReader::Close() {
   FDir = nullptr;
 }
 
+namespace {
+
+// Entries examined between two calls of keepGoing, and handed to a thread
+// at a time.
+constexpr std::size_t kExamineChunk = 1024;
+// Below this many entries a folder is examined on the calling thread only.
+constexpr std::size_t kParallelEntries = 4 * kExamineChunk;
+
+// Examines every entry (dropping those gone since they were listed); false
+// when keepGoing stopped it.
+bool ExamineAll(int dirFd, std::vector<TFileInfo>& entries, bool checkReadable,
+                const std::function<bool()>& keepGoing) {
+  const std::size_t count = entries.size();
+  std::vector<unsigned char> found(count, 0);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto examineChunk = [&]() {
+    const std::size_t begin = next.fetch_add(kExamineChunk);
+    if (begin >= count || stop.load()) return false;
+    const std::size_t end = std::min(count, begin + kExamineChunk);
+    for (std::size_t i = begin; i < end; ++i) {
+      // Examine starts from a clean record but keeps the name.
+      std::string name = std::move(entries[i].Name);
+      entries[i] = TFileInfo();
+      entries[i].Name = std::move(name);
+      found[i] = Examine(dirFd, entries[i].Name.c_str(), entries[i], checkReadable);
+    }
+    return true;
+  };
+  std::vector<std::thread> helpers;
+  if (count >= kParallelEntries) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::min<std::size_t>({3, cores - 1, count / kExamineChunk - 1});
+    for (std::size_t i = 0; i < wanted; ++i)
+      helpers.emplace_back([&] { while (examineChunk()) {} });
+  }
+  bool cancelled = false;
+  for (bool more = true; more;) {
+    more = examineChunk();
+    if (keepGoing && !keepGoing()) {
+      cancelled = true;
+      stop.store(true);
+      break;
+    }
+  }
+  for (std::thread& helper : helpers) helper.join();
+  if (cancelled) return false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (found[i]) {
+      if (kept != i) entries[kept] = std::move(entries[i]);
+      ++kept;
+    }
+  entries.resize(kept);
+  return true;
+}
+
+}  // namespace
+
+TDirectoryListing ReadDirectory(const std::string& folder, bool checkReadable,
+                                const std::function<bool()>& keepGoing) {
+  TDirectoryListing listing;
+  DIR* dir = opendir(KernelPath(folder).c_str());
+  if (!dir) {
+    listing.Error = errno;
+    return listing;
+  }
+  listing.Opened = true;
+  std::vector<TFileInfo>& entries = listing.Entries;
+  // A folder's size grows with its entries (some tens of bytes each on
+  // most file systems): room reserved, and never touched, costs nothing,
+  // while growing a big listing step by step copies it again and again.
+  struct stat st;
+  if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0)
+    entries.reserve(static_cast<std::size_t>(std::min<off_t>(st.st_size / 16, 1 << 18)));
+  for (;;) {
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (!e) {
+      listing.Error = errno;
+      break;
+    }
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    entries.emplace_back().Name = e->d_name;
+    if (keepGoing && entries.size() % (4 * kExamineChunk) == 0 && !keepGoing()) {
+      listing.Cancelled = true;
+      break;
+    }
+  }
+  if (!listing.Cancelled && !ExamineAll(dirfd(dir), entries, checkReadable, keepGoing))
+    listing.Cancelled = true;
+  closedir(dir);
+  if (listing.Cancelled) entries.clear();
+  return listing;
+}
+
 std::vector<TFileInfo> ListDirectory(const std::string& folder) {
-  TDirectoryReader reader;
-  if (!reader.Open(folder)) RaiseLastOSError(reader.Error(), "Cannot read folder \"" + folder + "\"");
-  std::vector<TFileInfo> out;
-  TFileInfo info;
-  while (reader.Next(info)) out.push_back(std::move(info));
-  if (reader.Error()) RaiseLastOSError(reader.Error(), "Cannot read folder \"" + folder + "\"");
-  return out;
+  TDirectoryListing listing = ReadDirectory(folder);
+  if (listing.Error) RaiseLastOSError(listing.Error, "Cannot read folder \"" + folder + "\"");
+  return std::move(listing.Entries);
 }
 
 // ---- dates ----------------------------------------------------------------

@@ -106,6 +106,22 @@ class TDirectoryReader {
   bool FCheckReadable = true;
 };
 
+// What ReadDirectory found: the entries it could examine ("." and ".."
+// left out, no order) and why it stopped early, if it did.
+struct TDirectoryListing {
+  std::vector<TFileInfo> Entries;
+  bool Opened = false;     // false: the folder could not be read at all
+  bool Cancelled = false;  // keepGoing said stop: Entries is empty
+  int Error = 0;           // errno of a failed open or read
+};
+
+// Reads a folder whole. Examining an entry costs a system call, so a big
+// folder's entries are examined on a few threads at once. keepGoing, when
+// given, is called on the calling thread every few thousand entries; false
+// stops the listing (Cancelled, nothing returned).
+TDirectoryListing ReadDirectory(const std::string& folder, bool checkReadable = true,
+                                const std::function<bool()>& keepGoing = {});
+
 // All entries of a folder; raises EOSError naming it when it cannot be read.
 std::vector<TFileInfo> ListDirectory(const std::string& folder);
 

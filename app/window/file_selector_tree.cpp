@@ -21,6 +21,7 @@ struct TFileSelectorModel::TNode {
   TNode* Parent = nullptr;
   int Row = 0;
   bool Populated = false;
+  bool FetchQueued = false;
   std::vector<std::unique_ptr<TNode>> Children;
 };
 
@@ -86,7 +87,41 @@ bool TFileSelectorModel::canFetchMore(const QModelIndex& parent) const {
   return !node->Populated && MayHaveChildren(node->Item);
 }
 
-void TFileSelectorModel::fetchMore(const QModelIndex& parent) { Populate(NodeOf(parent)); }
+// A view asks from the middle of its own layout; a listing spins the event
+// loop (Esc may stop it), so it runs from the loop instead.
+void TFileSelectorModel::fetchMore(const QModelIndex& parent) {
+  TNode* node = NodeOf(parent);
+  if (node->Populated || node->FetchQueued || !parent.isValid()) return;
+  node->FetchQueued = true;
+  QMetaObject::invokeMethod(
+      this, [this, index = QPersistentModelIndex(parent)] { FetchQueued(index); }, Qt::QueuedConnection);
+}
+
+void TFileSelectorModel::FetchQueued(const QPersistentModelIndex& index) {
+  // Gone with a rebuild or a removal: nothing to list.
+  if (!index.isValid()) return;
+  TNode* node = NodeOf(index);
+  node->FetchQueued = false;
+  if (FListing > 0)
+    FDeferredFetches.push_back(index);
+  else
+    Populate(node);
+}
+
+void TFileSelectorModel::AfterListing() {
+  if (FListing > 0) return;
+  if (OnScanEnd) OnScanEnd();
+  // The caller may still hold nodes: a rebuild asked for meanwhile waits
+  // for the loop.
+  if (FRebuildPending) {
+    FRebuildPending = false;
+    QMetaObject::invokeMethod(this, [this] { Rebuild(); }, Qt::QueuedConnection);
+  }
+  std::vector<QPersistentModelIndex> fetches;
+  fetches.swap(FDeferredFetches);
+  for (const QPersistentModelIndex& index : fetches)
+    if (index.isValid()) fetchMore(index);
+}
 
 std::vector<TFSItem*> TFileSelectorModel::VisibleChildren(TFSFolder& folder) const {
   std::vector<TFSItem*> items;
@@ -111,26 +146,39 @@ bool TFileSelectorModel::ListFolder(TFSFolder& folder) {
     if (OnScanProgress) OnScanProgress(path, abort);
     aborted |= abort;
   };
+  events.Poll = [&] {
+    if (OnScanPoll && !OnScanPoll()) aborted = true;
+    return !aborted;
+  };
+  ++FListing;
   try {
     folder.Scan(smDisplay, events);
   } catch (...) {
     // What could not be read shows as it is; the run reports it.
   }
+  --FListing;
   if (aborted) return false;
   return network ? network->FolderCount() > 0 : true;
 }
 
 bool TFileSelectorModel::Populate(TNode* node) {
   if (node->Populated || !node->Item) return true;
+  // One listing at a time: the event loop runs while one goes on.
+  if (FListing > 0) return false;
   auto& folder = static_cast<TFSFolder&>(*node->Item);
-  // An aborted listing leaves the folder unlisted and the node closed.
-  if (!ListFolder(folder)) return false;
+  // A stopped listing leaves the folder unlisted and the node closed.
+  if (!ListFolder(folder)) {
+    if (OnListingStopped) OnListingStopped(IndexOf(node));
+    AfterListing();
+    return false;
+  }
   const std::vector<TFSItem*> items = VisibleChildren(folder);
   node->Populated = true;
   if (items.empty()) {
     // The expand mark goes.
     const QModelIndex index = IndexOf(node);
     Q_EMIT dataChanged(index, index);
+    AfterListing();
     return true;
   }
   beginInsertRows(IndexOf(node), 0, static_cast<int>(items.size()) - 1);
@@ -143,6 +191,7 @@ bool TFileSelectorModel::Populate(TNode* node) {
     node->Children.push_back(std::move(child));
   }
   endInsertRows();
+  AfterListing();
   return true;
 }
 
@@ -150,7 +199,8 @@ bool TFileSelectorModel::Populate(TNode* node) {
 // that went are removed, new items inserted at their places, the rest (and
 // what is open below them) kept.
 void TFileSelectorModel::SyncChildren(TNode* node) {
-  if (!node->Populated) return;
+  // Rows go and come only between listings.
+  if (!node->Populated || FListing > 0) return;
   std::vector<TFSItem*> items;
   if (node == FRoot.get()) {
     for (int i = 0; i < FSelection.DriveCount(); ++i)
@@ -162,6 +212,7 @@ void TFileSelectorModel::SyncChildren(TNode* node) {
     auto& folder = static_cast<TFSFolder&>(*node->Item);
     ListFolder(folder);
     items = VisibleChildren(folder);
+    AfterListing();
   }
   const QModelIndex parentIndex = IndexOf(node);
   auto& children = node->Children;
@@ -228,6 +279,10 @@ void TFileSelectorModel::SyncChildren(TNode* node) {
 }
 
 void TFileSelectorModel::Rebuild() {
+  if (FListing > 0) {
+    FRebuildPending = true;
+    return;
+  }
   beginResetModel();
   FRoot->Children.clear();
   for (int i = 0; i < FSelection.DriveCount(); ++i)

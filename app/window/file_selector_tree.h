@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 namespace scandroft {
@@ -44,6 +45,9 @@ class TFileSelectorModel : public QAbstractItemModel {
   // not expanded in a view); invalid when a filter hides it or an
   // ancestor is missing.
   QModelIndex FindOrAddNode(TFSItem* item);
+  // Lists the node's folder now (opening it in a view lists it from the
+  // event loop); false when the listing was stopped.
+  bool ListNow(const QModelIndex& index) { return Populate(NodeOf(index)); }
   // Every node again from the selection's drives and network root.
   void Rebuild();
   // The state images (and captions) of every listed node changed.
@@ -62,6 +66,14 @@ class TFileSelectorModel : public QAbstractItemModel {
   // Called with each folder's path while one is listed; setting abort
   // stops the listing (the folder stays unlisted).
   std::function<void(const std::string& path, bool& abort)> OnScanProgress;
+  // Called now and then while a big folder is read (the caller may spin
+  // the event loop: meanwhile no other folder is listed and no row goes);
+  // false stops the listing as OnScanProgress's abort does.
+  std::function<bool()> OnScanPoll;
+  // A listing that OnScanProgress announced is over.
+  std::function<void()> OnScanEnd;
+  // A listing was stopped: the node stays unlisted (a view should close it).
+  std::function<void(const QModelIndex& index)> OnListingStopped;
   // Asked before the network is first listed; false refuses.
   std::function<bool()> OnNetworkQuestion;
 
@@ -73,6 +85,9 @@ class TFileSelectorModel : public QAbstractItemModel {
   std::vector<TFSItem*> VisibleChildren(TFSFolder& folder) const;
   bool MayHaveChildren(const TFSItem* item) const;
   bool Populate(TNode* node);
+  void FetchQueued(const QPersistentModelIndex& index);
+  // What waited for the listing that just ended.
+  void AfterListing();
   void SyncChildren(TNode* node);
   void EmitChanged(TNode* node, bool recurse);
   bool ListFolder(TFSFolder& folder);
@@ -83,6 +98,9 @@ class TFileSelectorModel : public QAbstractItemModel {
   bool FShowIncluded = false;
   bool FShowMatched = false;
   mutable QHash<QString, QIcon> FIconCache;
+  int FListing = 0;
+  bool FRebuildPending = false;
+  std::vector<QPersistentModelIndex> FDeferredFetches;
 };
 
 // Draws a node's state image in front of its icon.

@@ -25,6 +25,8 @@
 #include "app/window/file_selector_tree.h"
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_assistant.h"
+#include "app/window/listing_guard.h"
+#include "app/window/pane_favorites.h"
 #include "app/window/popup_external_editors.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
@@ -42,9 +44,11 @@
 #include "platform/format.h"
 #include "platform/settings.h"
 #include "platform/streams.h"
+#include "ui/history/history_menu.h"
 #include "ui/messenger/file_chooser.h"
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/prefs.h"
+#include "ui/qt/history_qt.h"
 
 namespace scandroft {
 
@@ -100,6 +104,9 @@ TFrameFileSelector::TFrameFileSelector(TFormScandroft& form)
   FLabelTree->setBuddy(FTree);
   FModel = new TFileSelectorModel(*FSelection, this);
   FModel->OnScanProgress = [this](const std::string& path, bool& abort) { ScanProgress(path, abort); };
+  FModel->OnScanPoll = [this] { return !FListing || FListing->Poll(); };
+  FModel->OnScanEnd = [this] { ScanEnd(); };
+  FModel->OnListingStopped = [this](const QModelIndex& index) { FTree->collapse(index); };
   FModel->OnNetworkQuestion = [this] { return NetworkQuestion(); };
   FTree->setModel(FModel);
   FTree->installEventFilter(this);
@@ -107,6 +114,7 @@ TFrameFileSelector::TFrameFileSelector(TFormScandroft& form)
           [this] { RunGuarded([this] { ShowSelectedItem(); }); });
 
   BuildDetails();
+  BuildHistories();
   BuildCommands();
   connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex index = FTree->indexAt(at);
@@ -279,7 +287,11 @@ void TFrameFileSelector::BuildCommands() {
   FPopup->addSeparator();
   FPopup->addActions({ActionSearchArchives, ActionSearchBinary, ActionSearchResults});
   FPopup->addSeparator();
-  FPopup->addActions({ActionClear, ActionOpen, ActionSave});
+  FPopup->addActions({ActionClear, ActionOpen});
+  FPopup->addMenu(PopupFileSelectorHistory);
+  FPopup->addAction(ActionSave);
+  FPopup->addMenu(FFavorites->Menu());
+  FPopup->addAction(ActionFavorites);
 }
 
 void TFrameFileSelector::SetExternalEditorsMenu(TPopupExternalEditors* menu) {
@@ -370,19 +382,21 @@ void TFrameFileSelector::FolderChanged(TFSFolder& folder) {
 }
 
 void TFrameFileSelector::ScanProgress(const std::string& path, bool& abort) {
-  if (!FLabelGlob->isVisible()) {
-    FScanAborted = false;
+  if (!FListing) {
+    FListing = std::make_unique<TListingGuard>(window());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FLabelGlob->show();
-    // The cursor comes back once the listing is over.
-    QTimer::singleShot(0, this, [this] {
-      FLabelGlob->hide();
-      QApplication::restoreOverrideCursor();
-    });
   }
   FLabelGlob->setText(Text(path));
   FLabelGlob->repaint();
-  abort = FScanAborted;
+  abort = FListing->Stopped();
+}
+
+void TFrameFileSelector::ScanEnd() {
+  if (!FListing) return;
+  FLabelGlob->hide();
+  QApplication::restoreOverrideCursor();
+  FListing.reset();
 }
 
 bool TFrameFileSelector::NetworkQuestion() {
@@ -404,7 +418,6 @@ bool TFrameFileSelector::NetworkQuestion() {
 bool TFrameFileSelector::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == FTree && key->key() == Qt::Key_Escape) FScanAborted = true;
     if (watched == FEditPath && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
         FTree->currentIndex().isValid()) {
       const QModelIndex next = key->key() == Qt::Key_Up ? FTree->indexAbove(FTree->currentIndex())
@@ -474,6 +487,7 @@ void TFrameFileSelector::MarkSelected(bool marked, bool excluded, bool recurse) 
         folder->SetMasks(EditMasksInclude->Control().Text(), EditMasksExclude->Control().Text(),
                          CheckMasksRegex->isChecked());
     }
+    if (marked || excluded) AddPathToHistory(*folder);
   }
   AfterMarking(item);
 }
@@ -482,7 +496,10 @@ void TFrameFileSelector::ClearSelected(bool recurse) {
   TFSItem* item = SelectedItem();
   if (!item) return;
   if (recurse) {
-    if (TFSFolder* folder = AsFolder(item)) folder->ClearMarks();
+    if (TFSFolder* folder = AsFolder(item)) {
+      folder->ClearMarks();
+      AddPathToHistory(*folder);
+    }
   } else {
     if (IsNetworkOrServer(item)) return;
     item->SetMarks(false, false);
@@ -517,7 +534,7 @@ void TFrameFileSelector::EditPathChange() {
   FUpdating = true;
   const bool selected = SelectItem(item);
   FUpdating = false;
-  if (selected && trimmed) FTree->expand(FTree->currentIndex());
+  if (selected && trimmed && FModel->ListNow(FTree->currentIndex())) FTree->expand(FTree->currentIndex());
   UpdateCommands();
 }
 
@@ -624,6 +641,7 @@ bool TFrameFileSelector::ValidateSelection(TScandroftCore& core) {
   }
   core.SetFileSelection(*FSelection);
   FSelection->ClearResults();
+  AddMasksToHistory();
   FModel->RefreshAll();
   return true;
 }
@@ -692,12 +710,14 @@ bool TFrameFileSelector::LoadFileSelectionFile(const std::string& fileName) {
   SetSelection(*selection, true);
   if (Form().ActionViewFileSelector) Form().ActionViewFileSelector->trigger();
   FFileSelectionFileName = fileName;
+  FFileHistory->Add(fileName);
   return true;
 }
 
 void TFrameFileSelector::SaveFileSelectionFile(const std::string& fileName) {
   scandroft::SaveFileSelectionFile(fileName, *FSelection);
   FFileSelectionFileName = fileName;
+  FFileHistory->Add(fileName);
 }
 
 void TFrameFileSelector::WriteFileSelection(TVXXMLWriter& writer) const { FSelection->SaveToXML(writer, 0); }
@@ -733,6 +753,7 @@ void TFrameFileSelector::ActionSaveExecute() {
 // ---- settings -----------------------------------------------------------------
 
 void TFrameFileSelector::LoadSettings(const TCustomIniFile& store) {
+  LoadHistories(store);
   FMinimizeDetails = store.ReadBool("FileSelector", "MinimizeDetails", false);
   BtnMinimizeDetails->setArrowType(FMinimizeDetails ? Qt::UpArrow : Qt::DownArrow);
   const TScandroftPrefs* prefs = Prefs();
@@ -772,6 +793,7 @@ void TFrameFileSelector::LoadSettings(const TCustomIniFile& store) {
 }
 
 void TFrameFileSelector::SaveSettings(TCustomIniFile& store) const {
+  SaveHistories(store);
   store.WriteBool("FileSelector", "MinimizeDetails", FMinimizeDetails);
   const TScandroftPrefs* prefs = Prefs();
   const int remember = prefs ? prefs->RememberSearchTerms : 0;

@@ -28,9 +28,14 @@ class QTreeView;
 namespace scandroft {
 
 class StringEditorWidget;
+class TFileHistoryMenu;
+class TFormHistoryMenu;
+class THistoryMenu;
+class TPaneFavorites;
 class TFileSelectorModel;
 class TFSFolder;
 class TFSItem;
+class TListingGuard;
 class TPopupExternalEditors;
 class TScandroftCore;
 class TScandroftFileSelection;
@@ -88,6 +93,20 @@ class TFrameFileSelector : public TFrame {
   QLineEdit* EditPath() const { return FEditPath; }
   QMenu* PopupFileSelector() const { return FPopup; }
 
+  // ---- histories and favourites (kept in the settings) ----
+  // Selection files opened or saved lately.
+  TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
+  // Folders marked, excluded or cleared, with their trailing "/".
+  THistoryMenu& HistoryPath() const { return *FHistoryPath; }
+  // The global masks of the runs, as UTF-8.
+  THistoryMenu& HistoryMasksInclude() const { return *FHistoryMasksInclude; }
+  THistoryMenu& HistoryMasksExclude() const { return *FHistoryMasksExclude; }
+  TPaneFavorites& Favorites() const { return *FFavorites; }
+  QMenu* PopupFileSelectorHistory = nullptr;
+  QMenu* PopupFileSelectorPath = nullptr;
+  QMenu* PopupFileSelectorMasksInclude = nullptr;
+  QMenu* PopupFileSelectorMasksExclude = nullptr;
+
   // ---- commands ----
   QAction* ActionClear = nullptr;
   QAction* ActionOpen = nullptr;
@@ -106,6 +125,7 @@ class TFrameFileSelector : public TFrame {
   QAction* ActionShowMatched = nullptr;
   QAction* ActionEditor = nullptr;
   QAction* ActionQuillon = nullptr;
+  QAction* ActionFavorites = nullptr;
 
   // ---- the details ----
   QCheckBox* CheckMasksGlobal = nullptr;
@@ -130,6 +150,11 @@ class TFrameFileSelector : public TFrame {
  private:
   void BuildDetails();
   void BuildCommands();
+  void BuildHistories();
+  void AddPathToHistory(const TFSItem& item);
+  void AddMasksToHistory();
+  void LoadHistories(const TCustomIniFile& store);
+  void SaveHistories(TCustomIniFile& store) const;
   void ShowSelectedItem();
   void ShowMasksAndSpan();
   void MarkSelected(bool marked, bool excluded, bool recurse);
@@ -147,6 +172,7 @@ class TFrameFileSelector : public TFrame {
   void ActionQuillonExecute();
   void PrepareExternalEditors();
   void ScanProgress(const std::string& path, bool& abort);
+  void ScanEnd();
   bool NetworkQuestion();
   void FolderChanged(TFSFolder& folder);
   bool MaskTextsChanged();
@@ -160,9 +186,10 @@ class TFrameFileSelector : public TFrame {
   bool FNetworkAsked = false;
   bool FPrefsApplied = false;
   bool FLastHiddenFiles = false;
-  bool FScanAborted = false;
   WideString FShownInclude, FShownExclude;
   TPopupExternalEditors* FExternalEditors = nullptr;
+  // Set while a listing shows its progress.
+  std::unique_ptr<TListingGuard> FListing;
 
   QScrollArea* FScroll = nullptr;
   QWidget* FContent = nullptr;
@@ -179,6 +206,10 @@ class TFrameFileSelector : public TFrame {
   QToolButton* FBtnHistoryMasksExclude = nullptr;
   QGroupBox* FGroupTimeSpan = nullptr;
   QMenu* FPopup = nullptr;
+  std::unique_ptr<TFileHistoryMenu> FFileHistory;
+  std::unique_ptr<THistoryMenu> FHistoryPath, FHistoryMasksInclude, FHistoryMasksExclude;
+  std::unique_ptr<TPaneFavorites> FFavorites;
+  TFormHistoryMenu* FFileHistoryDialog = nullptr;
 };
 
 }  // namespace scandroft

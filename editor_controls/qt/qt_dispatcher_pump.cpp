@@ -18,12 +18,21 @@ TQueueDispatcher& Resolve(TQueueDispatcher* dispatcher) {
   return *queue;
 }
 
+// Holds alive, and the dispatcher whose pump came while one was (GUI
+// thread only).
+int gHolds = 0;
+TQueueDispatcher* gOwedPump = nullptr;
+
 void SchedulePump(TQueueDispatcher* dispatcher) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   QMetaObject::invokeMethod(
       app,
       [dispatcher] {
+        if (gHolds > 0) {
+          gOwedPump = dispatcher;
+          return;
+        }
         // A failing call leaves the calls after it pending: they get a pump
         // of their own.
         if (!GuardQtEvent([dispatcher] { dispatcher->CheckSynchronize(0); }))
@@ -41,5 +50,14 @@ void PumpDispatcherFromQt(TQueueDispatcher* dispatcher) {
 }
 
 void StopPumpingDispatcher(TQueueDispatcher* dispatcher) { Resolve(dispatcher).SetOnWake({}); }
+
+TDispatcherPumpHold::TDispatcherPumpHold() { ++gHolds; }
+
+TDispatcherPumpHold::~TDispatcherPumpHold() {
+  if (--gHolds == 0 && gOwedPump) {
+    SchedulePump(gOwedPump);
+    gOwedPump = nullptr;
+  }
+}
 
 }  // namespace scandroft

@@ -79,7 +79,7 @@ void TFSFolder::Scan(TScanMode mode, const TScanEvents& events) {
       events.Progress(GetPath(false), abort);
       if (abort) return;
     }
-    ListFolder(mode, own, sub, events);
+    if (!ListFolder(mode, own, sub, events)) return;
   }
   RemoveMissing();
   for (int i = FolderCount() - 1; i >= 0; --i) {
@@ -106,11 +106,7 @@ bool TFSFolder::ShouldDescend(const TFSFolder& child, TScanMode mode, bool sub) 
   return child.FHasMarks || (sub && !child.FIsLink);
 }
 
-void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents& events) {
-  for (auto& folder : FFolders) folder->FExists = false;
-  for (auto& archive : FArchives) archive->FExists = false;
-  for (auto& file : FFiles) file->SetExists(false);
-
+bool TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents& events) {
   auto report = [&](int error) {
     if (events.Error) events.Error(GetPath(false), SysErrorMessage(error));
   };
@@ -121,19 +117,24 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
   std::string here;
   if (!TryToOsPath(GetPath(true), here)) {
     if (events.Error) events.Error(GetPath(false), NotMountedMessage(GetPath(false)));
-    return;
+    MarkChildrenMissing();
+    return true;
   }
-  TDirectoryReader reader;
-  // The tree keeps no such flag: opening the file tells.
-  reader.SetCheckReadable(false);
-  if (!FExists || !reader.Open(here)) {
-    report(FExists ? errno : ENOENT);
-    return;
+  if (!FExists) {
+    MarkChildrenMissing();
+    report(ENOENT);
+    return true;
   }
-  std::vector<TFileInfo> entries;
-  TFileInfo info;
-  while (reader.Next(info)) entries.push_back(info);
-  const int readError = reader.Error();
+  // The tree keeps no readable flag: opening the file tells.
+  TDirectoryListing listing = ReadDirectory(here, false, events.Poll);
+  if (listing.Cancelled) return false;
+  MarkChildrenMissing();
+  if (!listing.Opened) {
+    report(listing.Error);
+    return true;
+  }
+  const std::vector<TFileInfo>& entries = listing.Entries;
+  const int readError = listing.Error;
   if (readError) report(readError);
 
   TScandroftBasePrefs* prefs = BasePrefs();
@@ -178,7 +179,7 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
         file.SetExists(true);
         file.SetFileDate(e.ModTime);
         file.SetFileSize(e.Size);
-        if (mode == smDisplay) file.UpdateIncluded(false);
+        // Scan decides the files' inclusion once the folder is listed.
       });
   const bool createFolders = mode != smRun || sub || FOwner->KeepScans();
   MergeListing(
@@ -191,6 +192,13 @@ void TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
       });
   // A listing that no watch keeps current is made again next time.
   FScanned = keep && !readError;
+  return true;
+}
+
+void TFSFolder::MarkChildrenMissing() {
+  for (auto& folder : FFolders) folder->FExists = false;
+  for (auto& archive : FArchives) archive->FExists = false;
+  for (auto& file : FFiles) file->SetExists(false);
 }
 
 // ---- lookup by path ----------------------------------------------------------

@@ -51,6 +51,9 @@ struct TScanEvents {
   // An archive member left out of the tree because its name could lead
   // outside its folder ("../x", "/x"): its path after "::" and why.
   std::function<void(const std::string& path, const std::string& message)> Refused;
+  // Called now and then while a big folder is read; false stops the scan
+  // there, leaving that folder as it was (unlisted, if it was).
+  std::function<bool()> Poll;
 };
 
 class TFSItem {
@@ -294,7 +297,9 @@ class TFSFolder : public TFSItem {
   virtual bool IsDriveRoot() const { return false; }
   // Copies what Clone copies of a folder onto copy.
   void CopyFolderState(TFSFolder& copy) const;
-  void ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents& events);
+  // False when events.Poll stopped it: nothing was changed.
+  bool ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents& events);
+  void MarkChildrenMissing();
   // Removes children that vanished without marks (last to first).
   void RemoveMissing();
   // Scans a child folder or archive during a run when the rules say so.

@@ -119,6 +119,64 @@ TEST(Files, EnumerationFlagsEveryKind) {
   EXPECT_THROW(ListDirectory(dir / "file.txt"), EOSError);
 }
 
+// A folder big enough to be examined on several threads gives what the
+// entry-by-entry reader gives, for every kind of entry and both readable
+// settings.
+TEST(Files, ReadingABigFolderAtOnceAgreesWithTheEntryByEntryReader) {
+  test::TTempDir dir;
+  for (int i = 0; i < 9000; ++i) WriteFile(dir / ("f" + std::to_string(i) + ".txt"), std::string(i % 7, 'x'));
+  ASSERT_TRUE(CreateDir(dir / "sub"));
+  ASSERT_EQ(symlink("f3.txt", (dir / "link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir / "broken").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(chmod((dir / "f5.txt").c_str(), 0), 0);
+  for (const bool checkReadable : {true, false}) {
+    std::map<std::string, TFileInfo> expected;
+    TDirectoryReader reader;
+    reader.SetCheckReadable(checkReadable);
+    ASSERT_TRUE(reader.Open(dir.Path()));
+    TFileInfo info;
+    while (reader.Next(info)) expected[info.Name] = info;
+    int polls = 0;
+    const TDirectoryListing listing = ReadDirectory(dir.Path(), checkReadable, [&] { return ++polls > 0; });
+    EXPECT_TRUE(listing.Opened);
+    EXPECT_FALSE(listing.Cancelled);
+    EXPECT_EQ(listing.Error, 0);
+    EXPECT_GT(polls, 0);
+    ASSERT_EQ(listing.Entries.size(), expected.size());
+    for (const TFileInfo& got : listing.Entries) {
+      ASSERT_EQ(expected.count(got.Name), 1u) << got.Name;
+      const TFileInfo& e = expected[got.Name];
+      EXPECT_EQ(std::tie(got.Size, got.ModTime, got.Mode, got.IsDirectory, got.IsSymlink, got.IsBrokenLink,
+                         got.IsSpecial, got.Readable),
+                std::tie(e.Size, e.ModTime, e.Mode, e.IsDirectory, e.IsSymlink, e.IsBrokenLink, e.IsSpecial,
+                         e.Readable))
+          << got.Name;
+    }
+  }
+}
+
+TEST(Files, ReadingAFolderStopsWhenToldAndReportsWhatCannotBeRead) {
+  test::TTempDir dir;
+  for (int i = 0; i < 9000; ++i) WriteFile(dir / ("f" + std::to_string(i)), "");
+  // Stopped while names are read (asked at 4096 and 8192), and while they
+  // are examined.
+  for (const int stopAt : {1, 2, 3}) {
+    int polls = 0;
+    const TDirectoryListing listing = ReadDirectory(dir.Path(), false, [&] { return ++polls < stopAt; });
+    EXPECT_TRUE(listing.Cancelled) << stopAt;
+    EXPECT_TRUE(listing.Entries.empty()) << stopAt;
+    EXPECT_EQ(polls, stopAt);
+  }
+  WriteFile(dir / "file.txt", "");
+  for (const std::string& path : {dir / "none", dir / "file.txt"}) {
+    const TDirectoryListing listing = ReadDirectory(path);
+    EXPECT_FALSE(listing.Opened) << path;
+    EXPECT_NE(listing.Error, 0) << path;
+    EXPECT_TRUE(listing.Entries.empty());
+  }
+}
+
 TEST(Files, AReaderToldNotToCheckReadingGivesTheRestUnchanged) {
   test::TTempDir dir;
   WriteFile(dir / "file.txt", "12345");

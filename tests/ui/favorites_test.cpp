@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/settings.h"
@@ -120,6 +122,55 @@ TEST(FavoritesTest, ThreeLevelsRoundTripThroughTheStore) {
   EXPECT_EQ(loaded.Root().Folders(1).Folders(0).Items(0).GetImageIndex(), 1);
   std::unique_ptr<TFavoritesFolder> copy = loaded.CloneRoot();
   EXPECT_EQ(Shape(*copy), Shape(root));
+}
+
+// Damaged counts in the store: every favourite that is there is kept, a
+// missing one leaves no blank entry, and a huge count costs no time.
+TEST(FavoritesTest, AStoreWithDamagedCountsKeepsEveryFavourite) {
+  TFavorites favorites;
+  TFavoritesFolder* one = AddFolder(favorites.Root(), "one");
+  one->AddItem(File("/one/a"));
+  favorites.Root().AddItem(File("/top/a"));
+  favorites.Root().AddItem(File("/top/b"));
+  favorites.Root().AddItem(File("/top/c"));
+  TMemIniFile saved("");
+  favorites.SaveToIni(saved, "Fav");
+  struct TCase {
+    const char* Name;
+    std::function<void(TMemIniFile&)> Damage;
+    const char* Shape;
+  } cases[] = {
+      {"as saved", [](TMemIniFile&) {}, "[one[|/one/a]|/top/a /top/b /top/c]"},
+      {"counts not numbers",
+       [](TMemIniFile& ini) {
+         ini.WriteString("Fav", "FolderCount", "?");
+         ini.WriteString("Fav", "ItemCount", "three");
+       },
+       "[one[|/one/a]|/top/a /top/b /top/c]"},
+      {"counts missing",
+       [](TMemIniFile& ini) {
+         ini.DeleteKey("Fav", "FolderCount");
+         ini.DeleteKey("FavF0", "ItemCount");
+       },
+       "[one[|/one/a]|/top/a /top/b /top/c]"},
+      {"huge counts",
+       [](TMemIniFile& ini) {
+         ini.WriteInteger("Fav", "FolderCount", 2000000000);
+         ini.WriteInteger("Fav", "ItemCount", 2000000000);
+       },
+       "[one[|/one/a]|/top/a /top/b /top/c]"},
+      {"an item's section gone", [](TMemIniFile& ini) { ini.EraseSection("FavI1"); },
+       "[one[|/one/a]|/top/a /top/c]"},
+  };
+  for (const TCase& c : cases) {
+    TMemIniFile ini("");
+    for (const std::string& section : saved.ReadSections())
+      for (const auto& [key, value] : saved.ReadSectionValues(section)) ini.WriteString(section, key, value);
+    c.Damage(ini);
+    TFavorites loaded;
+    loaded.LoadFromIni(ini, "Fav");
+    EXPECT_EQ(Shape(loaded.Root()), c.Shape) << c.Name;
+  }
 }
 
 TEST(FavoritesTest, MenuOfTheRootAndOfAFolder) {

@@ -149,6 +149,31 @@ TEST(HistoryTest, StoreLayoutAndLoadingLimits) {
   EXPECT_EQ(list.Strings, (std::vector<std::string>{"t0", "t1", "t3", "t4"}));
 }
 
+// A damaged "Count" loses no item and costs no time.
+TEST(HistoryTest, AStoreWithADamagedCountKeepsEveryItem) {
+  struct TCase {
+    const char* Count;  // nullptr: no such key
+    int Expected;
+  } cases[] = {
+      {"x", 3}, {nullptr, 3}, {"-1", 3}, {"", 3}, {"2000000000", 3}, {"2", 2}, {"0", 0},
+  };
+  for (const TCase& c : cases) {
+    TMemIniFile ini("");
+    if (c.Count) ini.WriteString("H", "Count", c.Count);
+    for (int i = 0; i < 3; ++i) ini.WriteString("H", "Item" + std::to_string(i), "t" + std::to_string(i));
+    const std::string label = c.Count ? c.Count : "(none)";
+    THistoryMenu menu;
+    menu.LoadFromIni(ini, "H");
+    ASSERT_EQ(menu.Count(), c.Expected) << label;
+    if (c.Expected > 0) {
+      EXPECT_EQ(menu.Items(c.Expected - 1), "t" + std::to_string(c.Expected - 1)) << label;
+    }
+    THistoryList list;
+    list.LoadFromIni(ini, "H", true);
+    EXPECT_EQ(static_cast<int>(list.Strings.size()), c.Expected) << label;
+  }
+}
+
 TEST(HistoryTest, ComboKeepsItsLengthAndMovesACaseVariantUp) {
   THistoryComboItems combo;
   combo.DropDownCount = 3;

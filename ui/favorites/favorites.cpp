@@ -148,19 +148,40 @@ TFavoritesFolder* TFavoritesFolder::FindFolder(const std::string& caption) const
   return nullptr;
 }
 
+namespace {
+
+// How many subsections of one kind ("F" folders, "I" items) to look at. A
+// count that is missing or not a number (a store damaged or edited by
+// hand) reads the subsections as far as they go, so no favourite is lost;
+// one beyond the store's sections would only spin over missing ones.
+int StoredEntryCount(const TCustomIniFile& ini, const std::string& section, const char* key,
+                     const char* kind) {
+  int count = ini.ReadInteger(section, key, -1);
+  if (count < 0) {
+    count = 0;
+    while (ini.SectionExists(section + kind + std::to_string(count))) ++count;
+    return count;
+  }
+  return static_cast<int>(std::min<std::size_t>(count, ini.ReadSections().size()));
+}
+
+}  // namespace
+
 void TFavoritesFolder::LoadFromIni(const TCustomIniFile& ini, const std::string& section,
                                    const TFavoritesEntryFactory& itemClass) {
   ClearFolder();
   Caption = ini.ReadString(section, "Caption", "");
-  const int folders = ini.ReadInteger(section, "FolderCount", 0);
+  const int folders = StoredEntryCount(ini, section, "FolderCount", "F");
   for (int i = 0; i < folders; ++i) {
+    if (!ini.SectionExists(section + "F" + std::to_string(i))) continue;
     auto folder = std::make_unique<TFavoritesFolder>();
     folder->OnGetImageIndex = OnGetImageIndex;
     folder->LoadFromIni(ini, section + "F" + std::to_string(i), itemClass);
     FFolders.push_back(std::move(folder));
   }
-  const int items = ini.ReadInteger(section, "ItemCount", 0);
+  const int items = StoredEntryCount(ini, section, "ItemCount", "I");
   for (int j = 0; j < items; ++j) {
+    if (!ini.SectionExists(section + "I" + std::to_string(j))) continue;
     std::unique_ptr<TFavoritesEntry> entry =
         itemClass ? itemClass() : std::make_unique<TFavoritesFile>();
     entry->OnGetImageIndex = OnGetImageIndex;

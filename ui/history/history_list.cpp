@@ -34,10 +34,24 @@ void Load(std::vector<std::string>& items, const TCustomIniFile& ini, const std:
 
 }  // namespace
 
+int StoredHistoryCount(const TCustomIniFile& ini, const std::string& section, int limit) {
+  int count = ini.ReadInteger(section, "Count", -1);
+  if (count < 0) {
+    // No readable count (a store damaged or edited by hand): the items
+    // are read as far as they go, so none of them is lost.
+    count = 0;
+    while ((limit <= 0 || count < limit) && ini.ValueExists(section, "Item" + std::to_string(count)))
+      ++count;
+    return count;
+  }
+  // A count beyond the keys the section has would only read blanks.
+  count = static_cast<int>(std::min<std::size_t>(count, ini.ReadSection(section).size()));
+  return limit > 0 ? std::min(count, limit) : count;
+}
+
 std::vector<std::string> ReadHistorySection(const TCustomIniFile& ini, const std::string& section,
                                             int limit) {
-  int count = std::max(0, ini.ReadInteger(section, "Count", 0));
-  if (limit > 0) count = std::min(count, limit);
+  const int count = StoredHistoryCount(ini, section, limit);
   std::vector<std::string> items;
   for (int i = 0; i < count; ++i) {
     std::string text = ini.ReadString(section, "Item" + std::to_string(i), "");

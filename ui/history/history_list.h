@@ -10,6 +10,10 @@ namespace scandroft {
 
 class TCustomIniFile;
 
+// How many "ItemN" keys of a history section to read (at most limit when
+// it is positive): its "Count", or, when that is missing or not a number,
+// the items present from "Item0" on.
+int StoredHistoryCount(const TCustomIniFile& ini, const std::string& section, int limit = 0);
 // Reads a history section: at most `limit` item keys when limit > 0 (the
 // rest of "Count" is not read); empty values are skipped.
 std::vector<std::string> ReadHistorySection(const TCustomIniFile& ini, const std::string& section,

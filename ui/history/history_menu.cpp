@@ -104,7 +104,7 @@ void TCustomHistoryMenu::Freshen() {
 
 void TCustomHistoryMenu::LoadFromIni(const TCustomIniFile& ini, const std::string& section) {
   Clear();
-  const int count = std::min(std::max(0, ini.ReadInteger(section, "Count", 0)), MaxSavedCount);
+  const int count = StoredHistoryCount(ini, section, MaxSavedCount);
   for (int i = 0; i < count; ++i) {
     std::string text = ini.ReadString(section, "Item" + std::to_string(i), "");
     if (text.empty()) continue;

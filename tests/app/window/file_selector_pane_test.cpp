@@ -7,6 +7,9 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -18,17 +21,23 @@
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_file_selector.h"
 #include "app/window/frame_results.h"
+#include "app/window/pane_favorites.h"
 #include "app/window/popup_external_editors.h"
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_item.h"
+#include "platform/dispatcher.h"
 #include "platform/exceptions.h"
+#include "platform/settings.h"
 #include "platform/streams.h"
 #include "tests/app/window/window_rig.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
+#include "ui/favorites/favorites.h"
+#include "ui/history/history_menu.h"
+#include "ui/messenger/messenger.h"
 
 namespace scandroft::test {
 namespace {
@@ -146,8 +155,8 @@ TEST_F(FileSelectorPaneTest, ANewFileShowsAtOnceOrAfterTheRunThatLockedTheSelect
   ASSERT_TRUE(FPane->SelectItem(other));
   FPane->Tree()->expand(IndexOf(other));
   TFileSelectorModel& model = *FPane->Model();
-  const QModelIndex folder = IndexOf(other);
-  ASSERT_EQ(model.rowCount(folder), 1);
+  // An opened folder is listed from the event loop.
+  ASSERT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(other)) == 1; }, 5000));
   FDir.Write("tree/other/new.txt", "x");
   EXPECT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(other)) == 2; }, 5000));
   FPane->LockSelection();
@@ -192,7 +201,6 @@ TEST_F(FileSelectorPaneTest, ASelectionFileRoundTripsAndAFailedSaveChangesNothin
 TEST_F(FileSelectorPaneTest, FoldersIncludedWithTheMouseAreSearchedAndShowTheirCounts) {
   Open({"-search", "-literal", "-searchtext", "needle"});
   QTreeView* tree = FPane->Tree();
-  tree->show();
   for (const char* folder : {"/top", "/other"}) {
     const QModelIndex index = IndexOf(Item(folder));
     ASSERT_TRUE(index.isValid());
@@ -239,6 +247,136 @@ TEST_F(FileSelectorPaneTest, AnArchiveMemberOpensUnderItsNameInAPrivateFolder) {
   ASSERT_FALSE(menu.Items().empty());
   EXPECT_EQ(menu.Items().back().Caption, "Edit name.txt in Scandroft");
   EXPECT_EQ(menu.Folder(), FDir.Path() + "/");
+}
+
+// Runs an action once when the watched widget is shown.
+class TOnShow : public QObject {
+ public:
+  std::function<void()> Action;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show && Action) {
+      const std::function<void()> action = std::move(Action);
+      Action = nullptr;
+      action();
+    }
+    return false;
+  }
+};
+
+// Opening a folder big enough that its listing looks for Esc while it
+// reads: Esc stops it, the folder stays unlisted and closed, the progress
+// goes; meanwhile a worker's call to the window waits for the listing's
+// end. Then the folder opens whole.
+TEST_F(FileSelectorPaneTest, EscStopsABigListingAndWorkersWaitForItsEnd) {
+  constexpr int kCount = 10000;
+  fs::create_directories(FDir / "tree/big");
+  for (int i = 0; i < kCount; ++i) FDir.Write("tree/big/f" + std::to_string(i) + ".txt", "");
+  Open();
+  auto* big = dynamic_cast<TFSFolder*>(Item("/big"));
+  ASSERT_NE(big, nullptr);
+  QTreeView* tree = FPane->Tree();
+  tree->show();
+  TFileSelectorModel& model = *FPane->Model();
+  // The folders above it are listed (they are small: nothing looks for Esc).
+  ASSERT_TRUE(IndexOf(big).isValid());
+  bool ran = false, ranAfterListing = false;
+  // Both reach the window once the listing shows its progress: the
+  // worker's call comes first.
+  TOnShow onShow;
+  FPane->findChild<QLabel*>("LabelGlob")->installEventFilter(&onShow);
+  auto callAndPressEsc = [&] {
+    MainThreadDispatcher().ForceQueue([&] {
+      ran = true;
+      ranAfterListing = !FPane->findChild<QLabel*>("LabelGlob")->isVisible();
+    });
+    QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  };
+  struct TWay {
+    const char* Name;
+    std::function<void()> Open;
+  };
+  const TWay ways[] = {
+      // What a view does when the folder opens.
+      {"opened in the tree", [&] {
+         model.fetchMore(IndexOf(big));
+         EXPECT_TRUE(WaitUntil([&] { return ran; }, 30000));
+       }},
+      {"a file in it selected", [&] { EXPECT_FALSE(FPane->SelectItem(Item("/big/f7.txt"))); }},
+  };
+  for (const TWay& way : ways) {
+    ran = ranAfterListing = false;
+    onShow.Action = callAndPressEsc;
+    way.Open();
+    EXPECT_FALSE(big->Scanned()) << way.Name;
+    EXPECT_EQ(model.rowCount(IndexOf(big)), 0) << way.Name;
+    EXPECT_FALSE(tree->isExpanded(IndexOf(big))) << way.Name;
+    EXPECT_FALSE(FPane->findChild<QLabel*>("LabelGlob")->isVisible()) << way.Name;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << way.Name;
+    EXPECT_TRUE(WaitUntil([&] { return ran; }, 5000)) << way.Name;
+    EXPECT_TRUE(ranAfterListing) << way.Name;
+  }
+  model.fetchMore(IndexOf(big));
+  EXPECT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(big)) == kCount; }, 30000));
+  EXPECT_TRUE(big->Scanned());
+}
+
+// Marking, running and the selection files fill the histories; their
+// entries do what the Part's handlers do; the settings keep them and the
+// favourites, and a gone selection file leaves its history.
+TEST_F(FileSelectorPaneTest, HistoriesAndFavouritesFillUpActAndComeBackFromTheSettings) {
+  Open({"-search", "-literal", "-searchtext", "needle"});
+  ASSERT_TRUE(FPane->SelectItem(Item("/top")));
+  FPane->ActionMarkRecurse->trigger();
+  ASSERT_TRUE(FPane->SelectItem(Item("/other")));
+  FPane->ActionUnmark->trigger();
+  ASSERT_TRUE(FPane->SelectItem(Item("/top/c.txt")));
+  FPane->ActionUnmark->trigger();  // a file: no path
+  EXPECT_EQ(FPane->HistoryPath().Count(), 2);
+  EXPECT_EQ(FPane->HistoryPath().Items(0), Tree() + "/other/");
+  EXPECT_EQ(FPane->HistoryPath().Items(1), Tree() + "/top/");
+  FPane->FileSelection().SetGlobalMasks({u"*.txt;ä*", u"b*", false, true});
+  FForm->FrameAction->ActionPreview->trigger();
+  ASSERT_TRUE(WaitIdle(*FForm));
+  ASSERT_EQ(FPane->HistoryMasksInclude().Count(), 1);
+  EXPECT_EQ(FPane->HistoryMasksInclude().Items(0), "*.txt;\xC3\xA4*");
+  EXPECT_EQ(FPane->HistoryMasksExclude().Items(0), "b*");
+  const std::string file = FDir / "sel.mxf";
+  FPane->SaveFileSelectionFile(file);
+  EXPECT_EQ(FPane->FileHistory().Items(0), file);
+
+  // A path entry goes to the box and selects its folder; a mask entry
+  // becomes the global masks.
+  FPane->HistoryPath().OnHistory(1);
+  EXPECT_EQ(FPane->SelectedItem(), Item("/top"));
+  EXPECT_EQ(FPane->EditPath()->text().toStdString(), Tree() + "/top");
+  FPane->FileSelection().SetGlobalMasks({u"", u"", false, true});
+  FPane->RebuildTree(false);
+  FPane->HistoryMasksInclude().OnHistory(0);
+  EXPECT_EQ(FPane->FileSelection().IncludeMasks(), u"*.txt;ä*");
+
+  FPane->Favorites().Favorites().Root().AddItem(std::make_unique<TFavoritesFile>(file));
+  TMemIniFile store("");
+  FPane->SaveSettings(store);
+  auto second = OpenWindow({});
+  ASSERT_TRUE(WaitIdle(*second));
+  TFrameFileSelector& pane = *second->FrameFileSelector;
+  pane.LoadSettings(store);
+  EXPECT_EQ(pane.HistoryPath().Count(), 2);
+  EXPECT_EQ(pane.HistoryPath().Items(0), Tree() + "/other/");
+  EXPECT_EQ(pane.HistoryMasksInclude().Items(0), "*.txt;\xC3\xA4*");
+  EXPECT_EQ(pane.HistoryMasksExclude().Items(0), "b*");
+  EXPECT_EQ(pane.FileHistory().Items(0), file);
+  ASSERT_EQ(pane.Favorites().Favorites().Root().ItemCount(), 1);
+  EXPECT_EQ(pane.Favorites().Favorites().Root().Items(0).GetCaption(), file);
+
+  // A selection file that is gone: the question is answered Cancel.
+  fs::remove(file);
+  FPresenter.Answers = {mrCancel};
+  pane.FileHistory().OnHistory(0);
+  EXPECT_TRUE(FPresenter.Saw("does not seem to exist any longer"));
+  EXPECT_EQ(pane.FileHistory().Count(), 0);
 }
 
 }  // namespace
