@@ -23,6 +23,7 @@ bool Choose(TFileChoice& choice, QFileDialog::AcceptMode mode) {
   }
   if (!choice.DefaultExtension.empty())
     dialog.setDefaultSuffix(QString::fromStdString(choice.DefaultExtension));
+  if (!choice.ConfirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!choice.Folder.empty()) dialog.setDirectory(QString::fromStdString(choice.Folder));
   if (!choice.FileName.empty()) dialog.selectFile(QString::fromStdString(choice.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

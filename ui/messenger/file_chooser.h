@@ -24,6 +24,9 @@ struct TFileChoice {
   int FilterIndex = 0;
   // Added to a saved name that has none ("mxa").
   std::string DefaultExtension;
+  // Whether the save dialog asks before an existing file is chosen; off
+  // where the caller asks itself.
+  bool ConfirmOverwrite = true;
 };
 
 class IFileChooser {

@@ -1,0 +1,162 @@
+// The undo pane in the window, offscreen: an executed replace listed and
+// undone through the built manager, the commands each state allows, and a
+// record the manager never takes saved to a file the user chooses.
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include <QAction>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "app/window/frame_assistant.h"
+#include "app/window/frame_undo.h"
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_history.h"
+#include "platform/streams.h"
+#include "tests/app/window/scripted_chooser.h"
+#include "tests/app/window/window_rig.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
+
+namespace scandroft::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::string Row(QTreeWidget* list, int row) {
+  QTreeWidgetItem* item = list->topLevelItem(row);
+  if (!item) return "(none)";
+  return item->text(1).toStdString() + " | " + item->text(2).toStdString();
+}
+
+struct TEnabled {
+  bool Undo, Use, Select, Clean, Delete, Wipe;
+};
+
+TEnabled Enabled(const TFrameUndo& pane) {
+  return {pane.ActionUndo->isEnabled(),  pane.ActionUse->isEnabled(),
+          pane.ActionSelect->isEnabled(), pane.ActionClean->isEnabled(),
+          pane.ActionDelete->isEnabled(), pane.ActionWipe->isEnabled()};
+}
+
+void ExpectEnabled(const TFrameUndo& pane, TEnabled want) {
+  const TEnabled got = Enabled(pane);
+  EXPECT_EQ(got.Undo, want.Undo);
+  EXPECT_EQ(got.Use, want.Use);
+  EXPECT_EQ(got.Select, want.Select);
+  EXPECT_EQ(got.Clean, want.Clean);
+  EXPECT_EQ(got.Delete, want.Delete);
+  EXPECT_EQ(got.Wipe, want.Wipe);
+}
+
+std::unique_ptr<TScandroftUndo> ReadHistory(const std::string& fileName) {
+  TFileStream stream(fileName, fmOpenRead);
+  return TScandroftUndo::CreateFromStream(fileName, stream);
+}
+
+class UndoPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitWindowTests();
+    fs::create_directories(FDir / "tree");
+  }
+  void TearDown() override { SetFileChooser(nullptr); }
+
+  TTempDir FDir;
+  TScriptedPresenter FPresenter;
+};
+
+TEST_F(UndoPaneTest, AnExecutedReplaceIsListedAndUndoneFromThePaneByteForByte) {
+  const std::string tree = FDir / "tree";
+  FDir.Write("tree/a.txt", "a needle\n");
+  FDir.Write("tree/b.txt", "needle\r\nneedle\xff\n");
+  auto form = OpenWindow({"-folder", tree, "-replace", "-literal", "-searchtext", "needle",
+                          "-replacetext", "pin", "-backup", "3", "0", "-execute"});
+  ASSERT_TRUE(WaitIdle(*form));
+  TFrameUndo& pane = *form->FrameUndo;
+  ASSERT_TRUE(WaitUntil([&] { return pane.List()->topLevelItemCount() == 1; }, 20000));
+  EXPECT_EQ(ReadFile(tree + "/a.txt"), "a pin\n");
+  EXPECT_EQ(Row(pane.List(), 0).rfind("fully | ", 0), 0u) << Row(pane.List(), 0);
+  EXPECT_NE(Row(pane.List(), 0).find("needle"), std::string::npos) << Row(pane.List(), 0);
+  ASSERT_NE(pane.SelectedAction(), nullptr);
+  form->UpdateCommands();
+  ExpectEnabled(pane, {true, true, true, true, true, true});
+
+  pane.ActionUndo->trigger();
+  ASSERT_TRUE(WaitUntil([&] {
+    return pane.List()->topLevelItemCount() == 1 &&
+           pane.List()->topLevelItem(0)->text(1) == "already undone";
+  }, 20000)) << Row(pane.List(), 0);
+  EXPECT_EQ(ReadFile(tree + "/a.txt"), "a needle\n");
+  EXPECT_EQ(ReadFile(tree + "/b.txt"), "needle\r\nneedle\xff\n");
+  EXPECT_TRUE(FPresenter.Shown.empty()) << FPresenter.Shown.front();
+  // An undone action can be used or deleted, no longer undone.
+  form->UpdateCommands();
+  ExpectEnabled(pane, {false, true, true, true, true, false});
+
+  pane.ActionDelete->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return pane.List()->topLevelItemCount() == 0; }, 20000));
+  form->UpdateCommands();
+  ExpectEnabled(pane, {false, false, true, false, false, false});
+}
+
+// The manager never becomes ready (a program that only sleeps): the editor
+// save is told as not undoable, and the action's record goes to a file the
+// user chooses, never the history in use; the waits cost no CPU.
+TEST_F(UndoPaneTest, ARecordNeverTakenIsSavedToAChosenFileNeverTheHistoryInUse) {
+  const std::string stub = FDir.Write("stub-manager", "#!/bin/sh\nexec sleep 40\n");
+  fs::permissions(stub, fs::perms::owner_all);
+  auto form = OpenWindow({}, stub);
+  ASSERT_TRUE(WaitIdle(*form));
+  TFrameUndo& pane = *form->FrameUndo;
+  const std::string inUse = pane.HistoryFileName();
+  fs::create_directories(fs::path(inUse).parent_path());
+  WriteFile(inUse, "the history in use\n");
+
+  const double cpu = CpuSeconds();
+  TUndoFileRecord file;
+  file.TargetFile = FDir / "tree/edited.txt";
+  pane.AddEditorSave(TUndoAction::CreateSingleFile(file));
+  EXPECT_LT(CpuSeconds() - cpu, 1.0);
+  EXPECT_TRUE(form->FrameAssistant->ShowingError());
+  EXPECT_TRUE(form->FrameAssistant->Text().contains("cannot be undone"))
+      << form->FrameAssistant->Text().toStdString();
+
+  const std::string other = FDir.Write("other.mxu", "someone else's file\n");
+  const std::string chosen = FDir / "record.mxu";
+  TScriptedChooser chooser;
+  // Cancelled, the history in use, another file declined, then accepted.
+  chooser.SaveAnswers = {"", inUse, other, chosen};
+  SetFileChooser(&chooser);
+  WriteFile(chosen, "old\n");
+  // Save; choose again; told about the history in use; keep the other
+  // file; replace the chosen one.
+  FPresenter.Answers = {mrOk, mrRetry, mrOk, mrNo, mrYes};
+  const double waitCpu = CpuSeconds();
+  pane.AddActionToHistory(TUndoAction::CreateSingleFile(file));
+  EXPECT_LT(CpuSeconds() - waitCpu, 1.0);
+  EXPECT_TRUE(FPresenter.Saw("taking a long time"));
+  EXPECT_TRUE(FPresenter.Saw("is not saved yet"));
+  std::string shown;
+  for (const std::string& text : FPresenter.Shown) shown += text + "\n----\n";
+  EXPECT_TRUE(FPresenter.Saw("is the undo history in use")) << shown;
+  EXPECT_TRUE(FPresenter.Saw("already exists"));
+  EXPECT_TRUE(chooser.SaveAnswers.empty());
+  EXPECT_EQ(ReadFile(inUse), "the history in use\n");
+  EXPECT_EQ(ReadFile(other), "someone else's file\n");
+  const std::unique_ptr<TScandroftUndo> saved = ReadHistory(chosen);
+  ASSERT_EQ(saved->Count(), 1);
+  EXPECT_EQ(saved->Actions(0).Id, 1);
+  EXPECT_EQ(saved->Actions(0).FileCount(), 1);
+}
+
+}  // namespace
+}  // namespace scandroft::test
