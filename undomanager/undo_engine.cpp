@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "model/types/enums.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_control.h"
 #include "model/undo/undo_history.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "undomanager/file_access.h"
 #include "undomanager/undo_drives.h"
@@ -165,6 +168,20 @@ void RestoreMove(TUndoFile& file, std::vector<std::string>* notes) {
   file.Status = usfUndone;
 }
 
+// A run killed between naming a new content and putting it in place leaves
+// a hidden temp beside the target; its maker is gone, so the undo of that
+// run clears it, once per folder.
+void SweepStaleTemps(TUndoAction& action) {
+  std::set<std::string> folders;
+  for (int i = 0; i < action.FileCount(); ++i) {
+    const TUndoFile& file = action.Files(i);
+    if (file.Status != usfUndone) continue;
+    for (const std::string* path : {&file.TargetFile, &file.SourceFile})
+      if (!path->empty() && SplitArchivePath(*path) == 0) folders.insert(ExtractFilePath(*path));
+  }
+  for (const std::string& folder : folders) RemoveStaleTemps(folder);
+}
+
 }  // namespace
 
 bool IsFinalFileStatus(int status) {
@@ -318,6 +335,7 @@ std::vector<std::string> Undo(TUndoAction& action) {
   std::vector<std::string> notes;
   std::vector<std::string> failures =
       ForEachFile(action, [&](TUndoFile& file) { Restore(file, &notes); });
+  SweepStaleTemps(action);
   if (!failures.empty()) {
     action.StatusValid = false;
     failures.insert(failures.end(), notes.begin(), notes.end());

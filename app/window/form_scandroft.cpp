@@ -61,6 +61,8 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
       OpenFileInEditor(fileName);
     };
   FrameFileSelector->SetExternalEditorsMenu(PopupExternalEditorsFileSelector);
+  FrameResults->SetExternalEditorsMenu(PopupExternalEditorsResults);
+  FrameEditor->SetExternalEditorsMenu(PopupExternalEditorsResults);
   PanelFileSelector = AddPanel("PanelFileSelector", "File Selector", FrameFileSelector);
   PanelAction = AddPanel("PanelAction", "Action", FrameAction);
   PanelLibrary = AddPanel("PanelLibrary", "Library", FrameLibrary);

@@ -11,6 +11,7 @@
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/pane_favorites.h"
+#include "app/window/popup_external_editors.h"
 #include "app/window/theme_icon.h"
 #include "editor_model/text/editor_text.h"
 #include "editor_model/viewable_editor.h"
@@ -262,6 +263,18 @@ void TFrameEditor::SetWordWrap(bool on) {
 void TFrameEditor::WireCoreEvents(TScandroftCore& core) {
   core.OnConfirmActionWrite = [this](const std::string& fileName) { ConfirmActionWrite(fileName); };
   ClearMatches();
+}
+
+void TFrameEditor::SetExternalEditorsMenu(TPopupExternalEditors* menu) {
+  if (!menu) {
+    OpenWithDefaultEditor = nullptr;
+    return;
+  }
+  OpenWithDefaultEditor = [menu](const std::string& path, TFSFile* node, std::int64_t start,
+                                 std::int64_t stop, std::int32_t line, std::int32_t column,
+                                 TScandroftResults* results) {
+    return menu->OpenWithDefaultEditor(path, node, start, stop, line, column, results);
+  };
 }
 
 void TFrameEditor::ClearMatches() {

@@ -22,6 +22,7 @@ class MatchesEditorWidget;
 class TFSFile;
 class TFileHistoryMenu;
 class TPaneFavorites;
+class TPopupExternalEditors;
 class TResultsFile;
 class TResultsMatch;
 class TResultsSection;
@@ -46,6 +47,9 @@ class TFrameEditor : public TFrame {
 
   // The core's question before it writes a file; the matches go.
   void WireCoreEvents(TScandroftCore& core);
+  // The results pane's external-editors menu, which runs the default
+  // editors of files opened from the results (not owned).
+  void SetExternalEditorsMenu(TPopupExternalEditors* menu);
   // Forgets the results (before they die).
   void ClearMatches();
   // The results pane's objects, for the matches of the open file; the pane
@@ -87,7 +91,7 @@ class TFrameEditor : public TFrame {
   // Each save of the editor, as an undo record for the undo pane.
   std::function<void(std::unique_ptr<TUndoAction> record)> OnSaveUndo;
   // The default external editor for a file, when one is configured: true
-  // when it ran (the external editors' menu sets it).
+  // when it ran (SetExternalEditorsMenu sets it).
   std::function<bool(const std::string& path, TFSFile* node, std::int64_t start,
                      std::int64_t stop, std::int32_t line, std::int32_t column,
                      TScandroftResults* results)>

@@ -16,12 +16,14 @@
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_editor.h"
 #include "app/window/pane_favorites.h"
+#include "app/window/popup_external_editors.h"
 #include "app/window/theme_icon.h"
 #include "editor_controls/ide/editor_ide.h"
 #include "engine/run/scandroft_core.h"
 #include "model/action/action.h"
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
+#include "model/selection/fs_item.h"
 #include "platform/datetime.h"
 #include "platform/settings.h"
 #include "ui/colors/results_colors.h"
@@ -86,13 +88,21 @@ TFrameResults::TFrameResults(TFormScandroft& form)
   bar->addWidget(MakeUndoListButton(ActionFavorites, FFavorites->Menu(), bar));
   for (QAction* a : {ActionSave, ActionExport, ActionPrint, ActionClear}) bar->addAction(a);
   bar->addSeparator();
-  for (QAction* a : {ActionUpdate, ActionAutoUpdate, ActionWordWrap, ActionEditor}) bar->addAction(a);
+  for (QAction* a : {ActionUpdate, ActionAutoUpdate, ActionWordWrap}) bar->addAction(a);
+  // The external-editors menu drops down beside it once the window hands
+  // it over.
+  FEditorButton = MakeUndoListButton(ActionEditor, nullptr, bar);
+  FEditorButton->setPopupMode(QToolButton::DelayedPopup);
+  FEditorButton->setObjectName("ButtonEditor");
+  bar->addWidget(FEditorButton);
+  bar->addAction(ActionQuillon);
   layout->addWidget(bar);
   layout->addWidget(BuildOptions());
   layout->addWidget(BuildProgress());
   layout->addWidget(FSplitter, 1);
   OptionsToControls();
   HookParser();
+  BuildPopups();
 
   FProgressTimer = new QTimer(this);
   FProgressTimer->setInterval(100);
@@ -161,6 +171,11 @@ void TFrameResults::BuildCommands() {
       "Edit in Scandroft|Open the file or match at the caret in the editor pane.",
       [this] { EditAtCaret(); });
   ActionEditor->setIcon(ThemeIcon("accessories-text-editor", QStyle::SP_FileIcon));
+  ActionQuillon = AddCommand(
+      "ActionQuillon", "Edit with &Quillon Pro",
+      "Quillon Pro|Open the file or match at the caret in Quillon Pro.",
+      [this] { QuillonAtCaret(); });
+  ActionQuillon->setIcon(ThemeIcon("document-edit", QStyle::SP_FileIcon));
   const auto copy = [](ResultsEditorWidget* view, bool append) {
     view->Control().IDE().CopyToClipboard(append);
   };
@@ -323,7 +338,9 @@ void TFrameResults::UpdateCommands() {
   ActionSave->setEnabled(FResults && !running);
   ActionExport->setEnabled(hasText && !running);
   ActionPrint->setEnabled(hasText && !running);
-  ActionEditor->setEnabled(hasText && CaretTarget().File != nullptr);
+  const bool atFile = hasText && CaretTarget().File != nullptr;
+  ActionEditor->setEnabled(atFile);
+  ActionQuillon->setEnabled(atFile);
 }
 
 TResultsFacts TFrameResults::Facts() const { return TResultsFacts::Of(*FAction, FResults); }
@@ -565,6 +582,47 @@ void TFrameResults::WordWrap(bool on) {
     control.SetScrollBars(on ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
   }
   ActionWordWrap->setChecked(on);
+}
+
+void TFrameResults::BuildPopups() {
+  PopupResults = new QMenu(this);
+  PopupResults->setObjectName("PopupResults");
+  PopupResults->addActions({ActionCopy, ActionCopyAppend, ActionSelectAll});
+  PopupResults->addSeparator();
+  PopupResults->addActions({ActionEditor, ActionQuillon});
+  // Before it pops up the commands follow the caret, which a right click
+  // has just moved.
+  connect(PopupResults, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+  FResultsView->SetPopupMenu(PopupResults);
+  PopupResultsDetails = new QMenu(this);
+  PopupResultsDetails->setObjectName("PopupResultsDetails");
+  PopupResultsDetails->addActions({ActionErrorCopy, ActionErrorCopyAppend, ActionErrorSelectAll});
+  FDetailsView->SetPopupMenu(PopupResultsDetails);
+}
+
+void TFrameResults::SetExternalEditorsMenu(TPopupExternalEditors* menu) {
+  FExternalEditors = menu;
+  FEditorButton->setMenu(menu);
+  FEditorButton->setPopupMode(menu ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+  if (FOpenWith) {
+    PopupResults->removeAction(FOpenWith);
+    FOpenWith = nullptr;
+  }
+  if (!menu) return;
+  menu->OnPopup = [this] { PrepareExternalEditors(); };
+  // Into the editor pane with the file's results record, so its matches
+  // show.
+  menu->OnEditInScandroft = [this](const std::string& fileName, TFSItem* item) {
+    auto* node = dynamic_cast<TFSFile*>(item);
+    TFrameEditor& editor = *Form().FrameEditor;
+    if (!editor.OpenFile(fileName, node ? node->ResultsFile() : nullptr,
+                         node ? node->SyntaxRole() : smrNone))
+      return;
+    if (Form().ActionViewEditor) Form().ActionViewEditor->trigger();
+    editor.setFocus();
+  };
+  FOpenWith = PopupResults->insertMenu(ActionQuillon, menu);
+  FOpenWith->setText("Open &With");
 }
 
 void TFrameResults::FocusResults() {

@@ -29,8 +29,10 @@ namespace scandroft {
 
 class ResultsEditorWidget;
 class TDravikProgress;
+class TFSFile;
 class TFileHistoryMenu;
 class TPaneFavorites;
+class TPopupExternalEditors;
 class TResultsFile;
 class TResultsMatch;
 class TScandroftAction;
@@ -70,6 +72,9 @@ class TFrameResults : public TFrame {
   void SetResultsOptions(TScandroftCommandLine& line);
   void SetDisplayOptions(const TResultsOptions& options);
   void FocusResults();
+  // The window's external-editors menu for the results (not owned): built
+  // for what the caret is on each time it pops up.
+  void SetExternalEditorsMenu(TPopupExternalEditors* menu);
   // Drops the shown results (the commands' Clear).
   void ClearResults();
   // One option box changed to item value, as if the user chose it.
@@ -83,11 +88,14 @@ class TFrameResults : public TFrame {
   struct TCaretTarget {
     TResultsFile* File = nullptr;
     TResultsMatch* Match = nullptr;
+    TFSFile* Node = nullptr;  // the target when the file has one, else the source
     std::string Path;
     std::int64_t Start = 0, Stop = 0;
     std::int32_t Line = 0, Column = 0;
   };
   TCaretTarget CaretTarget() const;
+  // Fills the external-editors menu for the caret's file.
+  void PrepareExternalEditors();
 
   TScandroftResults* Results() const { return FResults; }
   TScandroftFileSelection* FileSelection() const { return FSelection; }
@@ -107,6 +115,7 @@ class TFrameResults : public TFrame {
   QAction* ActionAutoUpdate = nullptr;
   QAction* ActionClear = nullptr;
   QAction* ActionEditor = nullptr;
+  QAction* ActionQuillon = nullptr;
   QAction* ActionExport = nullptr;
   QAction* ActionOpen = nullptr;
   QAction* ActionPrint = nullptr;
@@ -122,6 +131,9 @@ class TFrameResults : public TFrame {
   // Results files opened lately (section "ResultsHistory").
   TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
   QMenu* PopupHistory = nullptr;
+  // The context menus of the results view and of the details view.
+  QMenu* PopupResults = nullptr;
+  QMenu* PopupResultsDetails = nullptr;
   // Favourite results files (section "ResultsFavorites").
   TPaneFavorites& Favorites() const { return *FFavorites; }
   QAction* ActionFavorites = nullptr;
@@ -137,6 +149,8 @@ class TFrameResults : public TFrame {
  private:
   void BuildCommands();
   void BuildHistory();
+  void BuildPopups();
+  void QuillonAtCaret();
   QWidget* BuildOptions();
   QWidget* BuildProgress();
   void ShowProgress();
@@ -192,6 +206,9 @@ class TFrameResults : public TFrame {
   QSplitter* FSplitter = nullptr;
   ResultsEditorWidget* FResultsView = nullptr;
   ResultsEditorWidget* FDetailsView = nullptr;
+  QToolButton* FEditorButton = nullptr;
+  QAction* FOpenWith = nullptr;
+  TPopupExternalEditors* FExternalEditors = nullptr;
 };
 
 }  // namespace scandroft

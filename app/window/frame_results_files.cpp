@@ -13,6 +13,7 @@
 #include "app/window/frame_file_selector.h"
 #include "app/window/frame_results.h"
 #include "app/window/pane_favorites.h"
+#include "app/window/popup_external_editors.h"
 #include "editor_controls/ide/editor_ide.h"
 #include "engine/run/scandroft_core.h"
 #include "model/action/action.h"
@@ -211,6 +212,7 @@ TFrameResults::TCaretTarget TFrameResults::CaretTarget() const {
   if (!node) return target;
   const bool inTarget = file->TargetNode() != nullptr;
   target.File = file;
+  target.Node = node;
   target.Path = node->GetPath(false);
   TResultsMatch* match = data.GetMatchAtLine(run);
   if (!match || match->Section()->File() != file) return target;
@@ -235,6 +237,22 @@ void TFrameResults::EditAtCaret() {
     Form().FrameEditor->EditResultsMatch(target.Match, inTarget);
   else
     Form().FrameEditor->EditResultsFile(target.File, inTarget ? frTarget : frSource);
+}
+
+void TFrameResults::QuillonAtCaret() {
+  const TCaretTarget target = CaretTarget();
+  if (!target.File || !FExternalEditors) return;
+  FExternalEditors->FindQuillon(target.Path, false, target.Start, target.Stop);
+}
+
+void TFrameResults::PrepareExternalEditors() {
+  if (!FExternalEditors) return;
+  const TCaretTarget target = CaretTarget();
+  if (target.File)
+    FExternalEditors->BuildForFile(target.Path, target.Node, target.Start, target.Stop,
+                                   target.Line, target.Column, FResults);
+  else
+    FExternalEditors->BuildEmpty();
 }
 
 // ---- settings ----------------------------------------------------------------

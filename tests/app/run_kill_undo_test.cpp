@@ -1,5 +1,6 @@
 // A replace over many files killed outright (SIGKILL) at many moments:
-// afterwards no temporary output is visible, every file is its old self or
+// afterwards no temporary output is visible (a hidden one of the dead run
+// may stay until the undo sweeps it), every file is its old self or
 // its new self with its backup, and the record the run wrote as it went is
 // taken into the history by the built undo manager, whose undo gives back
 // every original byte for byte.
@@ -11,12 +12,14 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/run/scandroft_core.h"
 #include "model/undo/undo_run_record.h"
+#include "platform/unnamed_temp.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
@@ -60,6 +63,7 @@ class KilledRunUndo : public TRunTest {
   // or is killed after delay; neither: it runs to its end. Its status.
   int RunKilled(int killAt, std::chrono::microseconds delay = {}) {
     const pid_t child = fork();
+    LastRun = child;
     if (child == 0) {
       Core.UndoHistoryFile = History();
       int started = 0;
@@ -114,6 +118,7 @@ class KilledRunUndo : public TRunTest {
       if (entry.is_directory()) continue;
       std::string path = entry.path().string();
       if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bak") == 0) path.resize(path.size() - 4);
+      if (IsHiddenTempName(entry.path().filename().string())) continue;
       if (!expected.count(path)) faults += "stray " + entry.path().string() + "\n";
     }
     for (int i = 0; i < kFiles; ++i) {
@@ -144,6 +149,15 @@ class KilledRunUndo : public TRunTest {
     return faults;
   }
 
+  // Temporary outputs left in sight; hidden ones wait for the undo's sweep.
+  std::string VisibleLeftovers() const {
+    std::string visible;
+    std::istringstream lines(Leftovers());
+    for (std::string line; std::getline(lines, line);)
+      if (!IsHiddenTempName(fs::path(line).filename().string())) visible += line + "\n";
+    return visible;
+  }
+
   std::string RunRecords() const {
     std::string names;
     for (const auto& entry : fs::directory_iterator(Home / "history")) {
@@ -154,6 +168,7 @@ class KilledRunUndo : public TRunTest {
   }
 
   TTempDir Home;
+  pid_t LastRun = 0;
 };
 
 TEST_F(KilledRunUndo, KilledAtEachMomentTheRecordWrittenSoFarUndoesEveryChange) {
@@ -188,7 +203,7 @@ TEST_F(KilledRunUndo, KilledAtEachMomentTheRecordWrittenSoFarUndoesEveryChange) 
     }
     int changed = 0;
     EXPECT_EQ(Faults(changed), "");
-    EXPECT_EQ(Leftovers(), "");
+    EXPECT_EQ(VisibleLeftovers(), "");
     if (moment.KillAt == 2) {
       EXPECT_EQ(changed, 0);
     } else if (moment.KillAt == 0 && moment.Fraction == 0) {
@@ -196,6 +211,15 @@ TEST_F(KilledRunUndo, KilledAtEachMomentTheRecordWrittenSoFarUndoesEveryChange) 
     }
     if (changed == 0 && RunRecords().empty()) continue;
     EXPECT_NE(RunRecords(), "");
+    // A kill between naming a new content and its rename leaves it hidden
+    // beside its target; one is planted so that every undo shows the sweep.
+    for (int i = 0; i < kFiles; ++i)
+      if (ReadFile(Dir / Name(i)) == New(i)) {
+        Put("d" + std::to_string(i % 4) + "/.f" + std::to_string(i) + ".txt.Scandroft~Temp~" +
+                std::to_string(LastRun) + "~planted",
+            "new content");
+        break;
+      }
     // The manager takes the record in as it opens the history.
     const TClientRun query = UndoClient({"query"});
     ASSERT_EQ(query.Status, 0) << query.Out;

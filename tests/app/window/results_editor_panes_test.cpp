@@ -3,10 +3,15 @@
 // and printing into PDF files.
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <filesystem>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -15,18 +20,24 @@
 #include "app/window/frame_editor.h"
 #include "app/window/frame_print.h"
 #include "app/window/frame_results.h"
+#include "app/window/popup_external_editors.h"
+#include "editor_controls/ide/editor_ide.h"
 #include "editor_controls/print/qt/print_preview.h"
 #include "editor_controls/print/qt/qt_print_device.h"
 #include "editor_model/text/editor_text.h"
 #include "engine/run/scandroft_core.h"
 #include "foundations/editdata/editor_file.h"
+#include "model/action/action.h"
 #include "model/results/results.h"
 #include "model/selection/fs_item.h"
 #include "tests/app/window/window_rig.h"
 #include "tests/editor_controls/print/qt/print_qt_pdf.h"
 #include "tests/support/file_io.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "ui/favorites/favorites.h"
+#include "ui/prefs/editor_prefs.h"
+#include "ui/prefs/prefs.h"
 #include "ui/history/history_menu.h"
 #include "app/window/pane_favorites.h"
 #include "ui/editor/matches_editor.h"
@@ -390,6 +401,127 @@ TEST_F(PanesTest, PrintingWithoutAPrinterWritesPdfsOfTheResultsAndTheEditor) {
   const TSyntaxColor after = editor.MatchesParser().GetSyntaxColors(1);
   EXPECT_EQ(after.FGColor, before.FGColor);
   EXPECT_EQ(after.BGColor, before.BGColor);
+}
+
+// The recording editor writes its file only once it has everything.
+std::string WaitForRecord(const std::string& path) {
+  WaitUntil([&] { return access(path.c_str(), F_OK) == 0; }, 10000);
+  return access(path.c_str(), F_OK) == 0 ? ReadFile(path) : "(no record)";
+}
+
+// The default external editor gets a file from the results: from the
+// editor pane's ways in and from the results view's menu at the caret,
+// with the match's line and column when sections are lines. The name
+// with blanks, quotes and a command substitution stays one argument and
+// reaches no shell.
+TEST_F(PanesTest, TheResultsOpenTheirFilesInTheDefaultExternalEditor) {
+  const std::string name = "My \"odd\" 'notes' $(touch pwned).txt";
+  const std::string path = FDir.Write("tree/" + name, "first line\nsecond has needle here\n");
+  auto form = ReplaceWindow();
+  TScandroftAction action;
+  action.Assign(form->FrameAction->Action());
+  action.SectionType = scLine;
+  form->FrameAction->SetAction(action);
+  Run(*form, form->FrameAction->ActionPreview);
+  TResultsFile* file = ResultsFileOf(*form, path);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(form->FrameResults->Results()->LineSections());
+
+  // Configured after the window loaded its preferences; gone after the test.
+  auto recorder = std::make_unique<TScandroftEditorPrefs>();
+  recorder->Caption = "Recorder";
+  recorder->CommandLine =
+      std::string("\"") + RECORD_ARGS_PATH + "\" \"%FILE%\" -l%LINE% -c%COL% -r%START%-%STOP%";
+  recorder->Default = true;
+  Prefs()->Editors.push_back(std::move(recorder));
+  struct TForget {
+    ~TForget() { Prefs()->Editors.clear(); }
+  } forget;
+  const std::string expected =
+      "[" + path + "]\n[-l2]\n[-c12]\n[-r22-28]\nfd 0 1 2\ncwd " + fs::current_path().string() + "\n";
+
+  {
+    const std::string record = FDir / "out/record1";
+    TScopedEnv env("RECORD_ARGS_FILE", record);
+    TResultsMatch* match = nullptr;
+    for (int i = 0; i < file->SectionCount() && !match; ++i)
+      if (file->Sections(i)->MatchCount() > 0) match = file->Sections(i)->Matches(0);
+    ASSERT_NE(match, nullptr);
+    form->FrameEditor->EditResultsMatch(match, false);
+    EXPECT_EQ(WaitForRecord(record), expected);
+    EXPECT_EQ(form->FrameEditor->FileName(), "") << "the external editor took it";
+  }
+
+  // The menu built for the caret's match in the results view.
+  TFrameResults& pane = *form->FrameResults;
+  const std::u16string text = pane.ViewText();
+  const std::size_t at = text.find(u"needle");
+  ASSERT_NE(at, std::u16string::npos);
+  auto& view = dynamic_cast<TVXEditorText&>(pane.ResultsView()->Control().IDE());
+  // Offsets count bytes of the view's UTF-16 text.
+  view.SetCaret(*view.CaretPosFromOffset(static_cast<std::int64_t>(at * sizeof(char16_t))));
+  TPopupExternalEditors& menu = *form->PopupExternalEditorsResults;
+  menu.aboutToShow();  // as the menu pops up
+  EXPECT_EQ(menu.FileName(), path);
+  std::vector<int> tags;
+  for (const TExternalEditorItem& item : menu.Items()) tags.push_back(item.Tag);
+  EXPECT_EQ(tags.front(), 0) << "the recorder first";
+  EXPECT_NE(std::find(tags.begin(), tags.end(), eeQuillonAll), tags.end()) << "results given";
+  EXPECT_EQ(tags.back(), eeScandroft);
+  {
+    const std::string record = FDir / "out/record2";
+    TScopedEnv env("RECORD_ARGS_FILE", record);
+    menu.ItemClick(0);
+    EXPECT_EQ(WaitForRecord(record), expected);
+  }
+  EXPECT_FALSE(fs::exists(Tree() + "/pwned"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+  // Into the editor pane, with the matches of the results.
+  menu.ItemClick(eeScandroft);
+  EXPECT_EQ(form->FrameEditor->FileName(), path);
+  EXPECT_TRUE(Editor(*form).HasResults());
+
+  // No file at the caret: the single disabled item.
+  pane.ClearResults();
+  menu.aboutToShow();  // as the menu pops up
+  ASSERT_EQ(menu.Items().size(), 1u);
+  EXPECT_EQ(menu.Items()[0].Tag, eeNone);
+  EXPECT_FALSE(menu.Items()[0].Enabled);
+}
+
+// A right click in either view pops up its own menu: the results view's
+// with the ways to open the file at the caret, the details view's with
+// copying.
+TEST_F(PanesTest, EachViewPopsUpItsOwnMenu) {
+  FDir.Write("tree/a.txt", "one needle here\n");
+  auto form = ReplaceWindow();
+  Run(*form, form->FrameAction->ActionPreview);
+  TFrameResults& pane = *form->FrameResults;
+  const auto popup = [](QAbstractScrollArea* view) {
+    auto shown = std::make_shared<QStringList>();
+    QTimer::singleShot(0, [shown] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        shown->append(menu->objectName());
+        for (QAction* action : menu->actions())
+          if (!action->isSeparator()) shown->append(action->text());
+        menu->close();
+      }
+    });
+    QWidget* target = view->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+    return shown->join('|').toStdString();
+  };
+  EXPECT_EQ(popup(pane.ResultsView()),
+            "PopupResults|&Copy|Copy &Append|Select &All|&Edit in Scandroft|Open &With|"
+            "Edit with &Quillon Pro");
+  EXPECT_EQ(popup(pane.DetailsView()), "PopupResultsDetails|&Copy|Copy &Append|Select &All");
+  // The details' commands work on the details.
+  pane.DetailsView()->Control().ShowFileMessages(pane.Results(), pane.Options());
+  pane.ActionErrorSelectAll->trigger();
+  EXPECT_EQ(pane.DetailsView()->Control().IDE().HasSelection(),
+            pane.DetailsView()->Control().Data().Size > 0);
 }
 
 }  // namespace
