@@ -140,6 +140,7 @@ TFormTechSupport::TFormTechSupport(TScandroftLinks links, const TSystemVersion& 
   Memo = new QPlainTextEdit(this);
   Memo->setObjectName("Memo");
   Memo->setReadOnly(true);
+  Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   for (const std::string& line : SupportMemoLines(system)) Memo->appendPlainText(Q(line));
   Memo->setFixedHeight(Memo->fontMetrics().lineSpacing() * 4);
@@ -157,7 +158,7 @@ TFormTechSupport::TFormTechSupport(TScandroftLinks links, const TSystemVersion& 
   layout->addWidget(Label4);
   layout->addWidget(Memo);
   layout->addWidget(BtnOK, 0, Qt::AlignRight);
-  setMinimumWidth(460);
+  setMinimumWidth(540);
 }
 
 }  // namespace scandroft
