@@ -29,6 +29,7 @@
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/prefs.h"
 #include "ui/history/history_menu.h"
+#include "ui/qt/history_qt.h"
 #include "ui/qt/matches_editor_widget.h"
 #include "ui/qt/menus_qt.h"
 #include "ui/qt/undo_popups.h"
@@ -75,6 +76,12 @@ TFrameEditor::TFrameEditor(TFormScandroft& form)
   FFileHistory->SClear = "&Clear List";
   FFileHistory->SClearHint = "Clear List|Take every file off the list.";
   FFileHistory->SItemHint = "Open|Open this file in the editor.";
+  FFileHistory->SMaintain = "&Maintain List...";
+  FFileHistory->SMaintainHint = "Maintain List|Reorder the files of the list, open or remove them.";
+  FFileHistory->OnMaintain = [this] { RunGuarded([this] { MaintainHistory(); }); };
+  FFileHistory->OnMaintainOpen = [this](const std::vector<THistoryRow>& rows) {
+    if (!rows.empty()) RunGuarded([&] { OpenListed(rows[0].Text); });
+  };
   FFileHistory->OnHistory = [this](int index) {
     const std::string name = FFileHistory->Items(index);
     RunGuarded([&] {
@@ -456,6 +463,15 @@ bool TFrameEditor::OpenListed(const std::string& name) {
   if (Form().ActionViewEditor) Form().ActionViewEditor->trigger();
   FEditor->setFocus();
   return true;
+}
+
+void TFrameEditor::MaintainHistory() {
+  if (!FHistoryDialog) {
+    FHistoryDialog = new TFormHistoryMenu(this);
+    FHistoryDialog->setObjectName("FormEditorHistory");
+    FHistoryDialog->setWindowTitle("Edited Files");
+  }
+  FHistoryDialog->Maintain(*FFileHistory);
 }
 
 void TFrameEditor::NewCommand() {

@@ -21,6 +21,7 @@ namespace scandroft {
 class MatchesEditorWidget;
 class TFSFile;
 class TFileHistoryMenu;
+class TFormHistoryMenu;
 class TPaneFavorites;
 class TPopupExternalEditors;
 class TResultsFile;
@@ -100,6 +101,9 @@ class TFrameEditor : public TFrame {
   // Files opened lately (section "EditorHistory").
   TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
   QMenu* PopupHistory = nullptr;
+  // The history's maintain dialog, made on first use (null before).
+  TFormHistoryMenu* HistoryDialog() const { return FHistoryDialog; }
+  void MaintainHistory();
   // Favourite files (section "EditorFavorites").
   TPaneFavorites& Favorites() const { return *FFavorites; }
   QAction* ActionFavorites = nullptr;
@@ -145,6 +149,7 @@ class TFrameEditor : public TFrame {
   std::unique_ptr<TFileHistoryMenu> FFileHistory;
   std::unique_ptr<TPaneFavorites> FFavorites;
   std::string FFileName;
+  TFormHistoryMenu* FHistoryDialog = nullptr;
   TScandroftFileSelection* FSelection = nullptr;
   TScandroftResults* FResults = nullptr;
 };

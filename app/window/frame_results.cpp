@@ -25,10 +25,12 @@
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_item.h"
 #include "platform/datetime.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "ui/colors/results_colors.h"
 #include "ui/prefs/prefs.h"
 #include "ui/qt/dravik_progress_widget.h"
+#include "ui/qt/history_qt.h"
 #include "ui/qt/menus_qt.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/qt/undo_popups.h"
@@ -207,6 +209,14 @@ void TFrameResults::BuildHistory() {
   FFileHistory->SClear = "&Clear List";
   FFileHistory->SClearHint = "Clear List|Take every file off the list.";
   FFileHistory->SItemHint = "Open Results|Open this results file.";
+  FFileHistory->SMaintain = "&Maintain List...";
+  FFileHistory->SMaintainHint = "Maintain List|Reorder the results files of the list, open or remove them.";
+  FFileHistory->OnMaintain = [this] { RunGuarded([this] { MaintainHistory(); }); };
+  // A file gone since is passed over in silence; the dialog stays in front.
+  FFileHistory->OnMaintainOpen = [this](const std::vector<THistoryRow>& rows) {
+    if (rows.empty() || !FileExists(rows[0].Text)) return;
+    RunGuarded([&] { LoadResultsFile(rows[0].Text); });
+  };
   // A file that does not open any more leaves the list.
   FFileHistory->OnHistory = [this](int index) {
     const std::string name = FFileHistory->Items(index);
@@ -226,6 +236,15 @@ void TFrameResults::BuildHistory() {
                                "Favorites|Organize your favourite results files.",
                                [this] { FFavorites->Maintain(); });
   ActionFavorites->setIcon(ThemeIcon("bookmarks", QStyle::SP_DirIcon));
+}
+
+void TFrameResults::MaintainHistory() {
+  if (!FHistoryDialog) {
+    FHistoryDialog = new TFormHistoryMenu(this);
+    FHistoryDialog->setObjectName("FormResultsHistory");
+    FHistoryDialog->setWindowTitle("Results Files");
+  }
+  FHistoryDialog->Maintain(*FFileHistory);
 }
 
 QWidget* TFrameResults::BuildOptions() {

@@ -31,6 +31,7 @@ class ResultsEditorWidget;
 class TDravikProgress;
 class TFSFile;
 class TFileHistoryMenu;
+class TFormHistoryMenu;
 class TPaneFavorites;
 class TPopupExternalEditors;
 class TResultsFile;
@@ -131,6 +132,9 @@ class TFrameResults : public TFrame {
   // Results files opened lately (section "ResultsHistory").
   TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
   QMenu* PopupHistory = nullptr;
+  // The history's maintain dialog, made on first use (null before).
+  TFormHistoryMenu* HistoryDialog() const { return FHistoryDialog; }
+  void MaintainHistory();
   // The context menus of the results view and of the details view.
   QMenu* PopupResults = nullptr;
   QMenu* PopupResultsDetails = nullptr;
@@ -207,6 +211,7 @@ class TFrameResults : public TFrame {
   ResultsEditorWidget* FResultsView = nullptr;
   ResultsEditorWidget* FDetailsView = nullptr;
   QToolButton* FEditorButton = nullptr;
+  TFormHistoryMenu* FHistoryDialog = nullptr;
   QAction* FOpenWith = nullptr;
   TPopupExternalEditors* FExternalEditors = nullptr;
 };

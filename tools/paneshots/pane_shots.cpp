@@ -1,6 +1,7 @@
 // paneshots OUT_DIR GO_SRC UNDO_MANAGER: the main window replaces "Unwrap" by "Unpack"
 // in a preview over Go's errors package; the results pane, the pane while
-// a run asks, and the editor pane on a match are saved as PNG files.
+// a run asks, the editor pane on a match and the results history's
+// maintain dialog are saved as PNG files.
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_editor.h"
@@ -18,7 +20,9 @@
 #include "model/model.h"
 #include "model/results/results.h"
 #include "model/selection/fs_item.h"
+#include "ui/history/history_menu.h"
 #include "ui/prefs/prefs.h"
+#include "ui/qt/history_qt.h"
 #include "ui/ui.h"
 
 namespace {
@@ -96,6 +100,26 @@ int main(int argc, char** argv) {
       break;
     }
     ok = Shot(form.PanelEditor, out + "/editor-pane.png") && ok;
+
+    // The results pane's history maintain dialog, one entry chosen.
+    TFileHistoryMenu& history = form.FrameResults->FileHistory();
+    for (const char* name : {"/home/user/results/go-errors-wrap.mxr",
+                             "/home/user/results/unwrap-preview.mxr",
+                             "/home/user/results/todo-comments.mxr"})
+      history.Add(name);
+    QTimer::singleShot(300, [&] {
+      TFormHistoryMenu* dialog = form.FrameResults->HistoryDialog();
+      if (!dialog) return;
+      dialog->List()->item(1)->setSelected(true);
+      Settle();
+      const std::string file = out + "/results-history-maintain.png";
+      if (!dialog->grab().save(QString::fromStdString(file))) {
+        std::fprintf(stderr, "paneshots: cannot write %s\n", file.c_str());
+        ok = false;
+      }
+      dialog->reject();
+    });
+    history.OnMaintain();
   }
   StopPumpingDispatcher();
   return ok ? 0 : 1;

@@ -35,6 +35,30 @@ T* Named(T* widget, const char* name) {
   return widget;
 }
 
+// The element names of a definitions list and its four buttons.
+struct TListNames {
+  const char* List;
+  const char* New;
+  const char* Delete;
+  const char* MoveUp;
+  const char* MoveDown;
+};
+
+// A definitions list with New, Delete, Move up and Move down beside it.
+void MakeListWithButtons(QGroupBox* box, const TListNames& names, QListWidget*& list,
+                         QPushButton*& add, QPushButton*& del, QPushButton*& up,
+                         QPushButton*& down) {
+  auto* l = new QGridLayout(box);
+  list = Named(new QListWidget, names.List);
+  add = Named(new QPushButton("&New"), names.New);
+  del = Named(new QPushButton("&Delete"), names.Delete);
+  up = Named(new QPushButton("Move &up"), names.MoveUp);
+  down = Named(new QPushButton("Move do&wn"), names.MoveDown);
+  l->addWidget(list, 0, 0, 5, 1);
+  int row = 0;
+  for (QPushButton* button : {add, del, up, down}) l->addWidget(button, row++, 1);
+}
+
 QRadioButton* Radio(QButtonGroup* group, QLayout* layout, const char* name, const QString& text,
                     int id) {
   auto* radio = Named(new QRadioButton(text), name);
@@ -247,17 +271,11 @@ QWidget* TFormScandroftPrefs::MakeDataFormatPage() {
 
   QGroupBox* list = Group("GroupDataFormats", "Text encoding definitions (the first match decides)");
   {
-    auto* l = new QGridLayout(list);
-    ListDataFormats = Named(new QListWidget, "ListDataFormats");
-    BtnDataFormatNew = Named(new QPushButton("&New"), "BtnDataFormatNew");
-    BtnDataFormatDelete = Named(new QPushButton("&Delete"), "BtnDataFormatDelete");
-    BtnDataFormatMoveUp = Named(new QPushButton("Move &up"), "BtnDataFormatMoveUp");
-    BtnDataFormatMoveDown = Named(new QPushButton("Move do&wn"), "BtnDataFormatMoveDown");
-    l->addWidget(ListDataFormats, 0, 0, 5, 1);
-    l->addWidget(BtnDataFormatNew, 0, 1);
-    l->addWidget(BtnDataFormatDelete, 1, 1);
-    l->addWidget(BtnDataFormatMoveUp, 2, 1);
-    l->addWidget(BtnDataFormatMoveDown, 3, 1);
+    MakeListWithButtons(list,
+                        {"ListDataFormats", "BtnDataFormatNew", "BtnDataFormatDelete",
+                         "BtnDataFormatMoveUp", "BtnDataFormatMoveDown"},
+                        ListDataFormats, BtnDataFormatNew, BtnDataFormatDelete, BtnDataFormatMoveUp,
+                        BtnDataFormatMoveDown);
     Hint(ListDataFormats,
          "Definitions|Each definition says how the files its masks match are read and saved. "
          "The first definition that matches a file decides.");
@@ -457,17 +475,10 @@ QWidget* TFormScandroftPrefs::MakeEditorsPage() {
   auto* layout = new QVBoxLayout(page);
   QGroupBox* list = Group("GroupEditors", "External editors");
   {
-    auto* l = new QGridLayout(list);
-    ListEditors = Named(new QListWidget, "ListEditors");
-    BtnEditorNew = Named(new QPushButton("&New"), "BtnEditorNew");
-    BtnEditorDel = Named(new QPushButton("&Delete"), "BtnEditorDel");
-    BtnEditorMoveUp = Named(new QPushButton("Move &up"), "BtnEditorMoveUp");
-    BtnEditorMoveDown = Named(new QPushButton("Move do&wn"), "BtnEditorMoveDown");
-    l->addWidget(ListEditors, 0, 0, 5, 1);
-    l->addWidget(BtnEditorNew, 0, 1);
-    l->addWidget(BtnEditorDel, 1, 1);
-    l->addWidget(BtnEditorMoveUp, 2, 1);
-    l->addWidget(BtnEditorMoveDown, 3, 1);
+    MakeListWithButtons(list,
+                        {"ListEditors", "BtnEditorNew", "BtnEditorDel", "BtnEditorMoveUp",
+                         "BtnEditorMoveDown"},
+                        ListEditors, BtnEditorNew, BtnEditorDel, BtnEditorMoveUp, BtnEditorMoveDown);
     Hint(ListEditors,
          "External editors|Programs that the file selector and the results pane offer to open "
          "files with.");

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@
 #include "app/window/pane_favorites.h"
 #include "ui/editor/matches_editor.h"
 #include "ui/qt/dravik_progress_widget.h"
+#include "ui/qt/history_qt.h"
 #include "ui/qt/matches_editor_widget.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/results/results_views.h"
@@ -522,6 +524,67 @@ TEST_F(PanesTest, EachViewPopsUpItsOwnMenu) {
   pane.ActionErrorSelectAll->trigger();
   EXPECT_EQ(pane.DetailsView()->Control().IDE().HasSelection(),
             pane.DetailsView()->Control().Data().Size > 0);
+}
+
+// The history's maintain dialog: an entry opens while the dialog stays,
+// one whose file is gone is passed over without a word, and OK keeps the
+// rows as left.
+TEST_F(PanesTest, TheHistoriesMaintainDialogsOpenAndRemoveEntries) {
+  FDir.Write("tree/a.txt", "one needle here\n");
+  auto form = ReplaceWindow();
+  TFrameResults& pane = *form->FrameResults;
+  Run(*form, form->FrameAction->ActionPreview);
+  const std::string first = FDir / "out/first.mxr", second = FDir / "out/second.mxr";
+  const std::string gone = FDir / "out/gone.mxr";
+  pane.SaveResultsFile(gone);
+  pane.SaveResultsFile(first);
+  pane.SaveResultsFile(second);
+  fs::remove(gone);
+  ASSERT_EQ(pane.FileHistory().Count(), 3);
+  FPresenter.Shown.clear();
+  const auto choose = [](TFormHistoryMenu& dialog, const std::string& text) {
+    dialog.List()->clearSelection();
+    const std::vector<std::string> rows = dialog.RowTexts();
+    const auto at = std::find(rows.begin(), rows.end(), text);
+    ASSERT_NE(at, rows.end()) << text;
+    dialog.List()->item(static_cast<int>(at - rows.begin()))->setSelected(true);
+  };
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    TFormHistoryMenu& dialog = *pane.HistoryDialog();
+    choose(dialog, first);
+    dialog.BtnOpen()->click();
+    EXPECT_EQ(pane.ResultsFileName(), first);
+    EXPECT_TRUE(dialog.isVisible());
+    choose(dialog, gone);
+    dialog.BtnOpen()->click();
+    EXPECT_EQ(pane.ResultsFileName(), first);
+    EXPECT_TRUE(FPresenter.Shown.empty()) << "a missing file is passed over";
+    dialog.RemoveSelected();
+    checked = true;
+    dialog.accept();
+  });
+  pane.FileHistory().OnMaintain();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(pane.FileHistory().IndexOf(gone), -1);
+  EXPECT_EQ(pane.FileHistory().Count(), 2);
+
+  // The editor's: the chosen file opens in the editor.
+  const std::string a = Tree() + "/a.txt", b = FDir.Write("tree/b.txt", "bee\n");
+  ASSERT_TRUE(form->FrameEditor->OpenFile(a));
+  ASSERT_TRUE(form->FrameEditor->OpenFile(b));
+  checked = false;
+  QTimer::singleShot(0, [&] {
+    TFormHistoryMenu& dialog = *form->FrameEditor->HistoryDialog();
+    choose(dialog, a);
+    dialog.BtnOpen()->click();
+    EXPECT_EQ(form->FrameEditor->FileName(), a);
+    checked = true;
+    dialog.reject();
+  });
+  form->FrameEditor->FileHistory().OnMaintain();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(form->FrameEditor->FileHistory().Items(0), a);
 }
 
 }  // namespace
