@@ -193,6 +193,18 @@ void TFormScandroft::BuildMenus() {
   QMenu* action = menuBar()->addMenu("&Action");
   action->addActions({FrameAction->ActionPreview, FrameAction->ActionExecute,
                       FrameAction->ActionQuickExecute, FrameAction->ActionAbort});
+  action->addSeparator();
+  action->addActions({FrameAction->ActionOpen, FrameAction->ActionSave,
+                      FrameAction->ActionFavorites, FrameAction->ActionLibrary,
+                      FrameAction->ActionClear});
+  // The pane's editing commands act on its focused box; the boxes keep
+  // their own keys.
+  QMenu* edit = action->addMenu("&Edit");
+  edit->addActions({FrameAction->ActionUndo, FrameAction->ActionRedo, FrameAction->ActionCut,
+                    FrameAction->ActionCopy, FrameAction->ActionPaste,
+                    FrameAction->ActionSelectAll, FrameAction->ActionInsertFile,
+                    FrameAction->ActionPlaceholders, FrameAction->ActionZelmora});
+  connect(action, &QMenu::aboutToShow, FrameAction, [this] { FrameAction->UpdateEditCommands(); });
   BuildHelpMenu();
 }
 

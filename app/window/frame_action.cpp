@@ -28,7 +28,11 @@
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_search_list.h"
 #include "app/window/icons.h"
+#include "app/window/pane_favorites.h"
 #include "app/window/placeholder_forms.h"
+#include "ui/history/history_menu.h"
+#include "ui/qt/history_qt.h"
+#include "ui/regex_tool/regex_tool.h"
 #include "editor_controls/control/hex_editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "editor_controls/syntax/syntax_parser_url.h"
@@ -117,6 +121,8 @@ TFrameAction::TFrameAction(TFormScandroft& form)
 
   CreateParsers();
   CreateControls();
+  BuildSearchTextHistories();
+  BuildFileCommands();
   ConnectHandlers();
   FScroll->installEventFilter(new TResizeFilter(this, [this] { ArrangeControls(); }));
   FAction->Clear();
@@ -128,6 +134,7 @@ TFrameAction::TFrameAction(TFormScandroft& form)
 TFrameAction::~TFrameAction() {
   // The boxes drop the parsers and undo lists they borrow as these go; the
   // widgets go first so nothing repaints in between.
+  QObject::disconnect(FFocusHook);
   delete FScroll;
   FScroll = nullptr;
 }
@@ -354,25 +361,6 @@ void TFrameAction::SetAction(const TScandroftAction& action) {
   ActionToControls();
 }
 
-bool TFrameAction::CommitAction(TScandroftCore& core) {
-  core.SetAction(*FAction);
-  return true;
-}
-
-bool TFrameAction::OpenActionFile(const std::string& fileName) {
-  std::unique_ptr<TScandroftFileSelection> selection;
-  std::unique_ptr<TScandroftAction> action;
-  try {
-    LoadActionFile(fileName, selection, action);
-  } catch (const Exception& e) {
-    Form().FrameAssistant->ShowError("Unable to Open Scandroft Action",
-                                     StoredFileLoadError(e, fileName, leExplanationFirst));
-    return false;
-  }
-  SetAction(*action);
-  return true;
-}
-
 void TFrameAction::ShowFaultyText(int, const std::string& editBox, int startPos, int endPos) {
   auto it = FControls.find(editBox);
   auto* box = it == FControls.end() ? nullptr : dynamic_cast<EditorControlWidget*>(it->second);
@@ -394,6 +382,7 @@ void TFrameAction::UpdateCommands() {
   ActionExecute->setEnabled(idle);
   ActionQuickExecute->setEnabled(idle);
   ActionAbort->setEnabled(running);
+  UpdateEditCommands();
 }
 
 void TFrameAction::ApplyPreferences() {

@@ -27,6 +27,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -35,11 +36,21 @@ class QToolButton;
 
 namespace scandroft {
 
+class EditorControlWidget;
 class FileEditorWidget;
+class IRegexTool;
+class TCustomIniFile;
+class TFileHistoryMenu;
+class TFormHistoryMenu;
+class TFormPathPlaceholders;
+class TPaneFavorites;
+class TToolValue;
+class TVXViewableEditor;
 class StringEditorWidget;
 class TFormLocationPlaceholders;
 class TFrameSearchList;
 class THistoryComboBox;
+class THistoryMenu;
 class TPathExtracter;
 class TScandroftAction;
 class TScandroftCore;
@@ -65,12 +76,47 @@ class TFrameAction : public TFrame {
   // does not offer for the action's type is brought into its list (so a
   // replace made with target "none" modifies the originals).
   void SetAction(const TScandroftAction& action);
-  // Hands the action to the core for a run; false when the pane refuses it
-  // (it has told the user why).
+  // The action may run: else the assistant says why, with links to the
+  // controls, and a list item at fault is selected.
+  bool CheckAction();
+  // Checks the action and hands it to the core for a run, then keeps its
+  // search texts, delimiters and locations in their histories; false when
+  // the pane refuses it (it has told the user why).
   bool CommitAction(TScandroftCore& core);
-  // Loads an action file into the pane; false (told in the assistant) when
-  // it cannot be read.
+  // The search texts used in runs, per part (main, extra, sectioning); each
+  // entry carries the part's search definition.
+  THistoryMenu& SearchTextHistory(TPart part) const;
+  QMenu* SearchTextMenu(TPart part) const { return FSearchTextMenus[part]; }
+  // ---- Action files (frame_action_files.cpp) ----
+  // The file the action was last opened from or saved to; "" after Clear.
+  const std::string& ActionFileName() const { return FActionFileName; }
+  // Asks while the file is missing (Retry looks again), then loads it.
   bool OpenActionFile(const std::string& fileName);
+  // The action, and the file selection when the file holds one; false (told
+  // in the assistant) when it cannot be read, and nothing changed.
+  bool LoadActionFile(const std::string& fileName);
+  // The action with the file selector's selection. Written whole under a
+  // temporary name and then renamed: an error leaves the old file, the
+  // name and the history as they were, and reaches the caller.
+  void SaveActionFile(const std::string& fileName);
+  // Action files opened or saved lately (section "ActionHistory").
+  TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
+  TPaneFavorites& Favorites() const { return *FFavorites; }
+  QMenu* PopupHistory = nullptr;
+  // The window's caption shows the action file's name.
+  std::function<void()> OnActionFileNameChanged;
+  // Add to Library passed: the library takes a copy dated now.
+  std::function<void(const TScandroftAction& action)> OnAddToLibrary;
+  // Replaces the information dialog shown when the regex tool is absent.
+  std::function<void()> OnShowRegexToolInfo;
+  // The link to the regex-building tool (this system's, unless set).
+  void SetRegexTool(std::unique_ptr<IRegexTool> tool);
+  // The pane's edit box that has the focus; nullptr when none has.
+  EditorControlWidget* FocusedBox() const;
+  // Enabled states of the editing commands, which follow the focus.
+  void UpdateEditCommands();
+  void LoadSettings(const TCustomIniFile& store) override;
+  void SaveSettings(TCustomIniFile& store) const override;
   // Puts the user on the faulty text of a compile error: the box named
   // editBox shows endPos, the range is selected and the box focused.
   void ShowFaultyText(int editIndex, const std::string& editBox, int startPos, int endPos);
@@ -110,6 +156,11 @@ class TFrameAction : public TFrame {
   QAction* ActionExecute = nullptr;
   QAction* ActionQuickExecute = nullptr;
   QAction* ActionAbort = nullptr;
+  QAction *ActionClear = nullptr, *ActionUndo = nullptr, *ActionRedo = nullptr,
+          *ActionCut = nullptr, *ActionCopy = nullptr, *ActionPaste = nullptr,
+          *ActionSelectAll = nullptr, *ActionInsertFile = nullptr, *ActionPlaceholders = nullptr,
+          *ActionOpen = nullptr, *ActionSave = nullptr, *ActionLibrary = nullptr,
+          *ActionFavorites = nullptr, *ActionZelmora = nullptr;
 
   // ---- Controls, each under its component name ----
   QLabel *LabelActionType, *LabelSearchType, *LabelDimensions, *LabelCollectSort,
@@ -205,6 +256,22 @@ class TFrameAction : public TFrame {
   void ConnectHandlers();
   void ConnectListHandlers(TPart part);
   void ConnectBoxHandlers(TPart part);
+  // Search-text histories (frame_action_commit.cpp).
+  void BuildSearchTextHistories();
+  void AddSearchTextHistory(TPart part, bool withReplacement);
+  // Commands (frame_action_files.cpp).
+  void BuildFileCommands();
+  TVXViewableEditor& FocusedModel() const;
+  void ClearCommand();
+  void InsertFileCommand();
+  void PlaceholdersCommand();
+  void OpenCommand();
+  void SaveCommand();
+  void LibraryCommand();
+  void SetActionFileName(const std::string& fileName);
+  bool ZelmoraApplies() const;
+  void ZelmoraCommand();
+  void ZelmoraFinish(TToolValue& answer);
   // Registers a control under its component name with its hint.
   template <class T>
   T* Named(T* control, const char* name);
@@ -246,6 +313,21 @@ class TFrameAction : public TFrame {
   QWidget* FPanel = nullptr;
   std::map<std::string, QWidget*> FControls;
   TActionLayout FLayout;
+  std::array<std::unique_ptr<THistoryMenu>, 3> FSearchTextHistories;
+  std::array<QMenu*, 3> FSearchTextMenus{};
+  QMetaObject::Connection FFocusHook;
+  std::string FActionFileName;
+  std::unique_ptr<TFileHistoryMenu> FFileHistory;
+  std::unique_ptr<TPaneFavorites> FFavorites;
+  TFormHistoryMenu* FHistoryDialog = nullptr;
+  std::unique_ptr<TFormPathPlaceholders> FPathPlaceholders;
+  std::unique_ptr<IRegexTool> FRegexTool;
+  // The one pending request to the regex tool: its boxes and ranges.
+  struct TZelmoraRequest {
+    FileEditorWidget* Search = nullptr;
+    FileEditorWidget* Replace = nullptr;
+    std::int64_t SearchStart = 0, SearchEnd = 0, ReplaceStart = 0, ReplaceEnd = 0;
+  } FZelmora;
 };
 
 }  // namespace scandroft
