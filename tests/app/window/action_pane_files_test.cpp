@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,7 +15,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/panes/action_placeholders.h"
 #include "app/window/frame_action.h"
+#include "app/window/placeholder_forms.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_results.h"
 #include "app/window/frame_search_list.h"
@@ -103,6 +108,16 @@ TEST_F(ActionPaneFilesTest, ARefusedActionIsExplainedItsEmptyItemSelectedAndNoth
   EXPECT_EQ(Pane().ListSearch->EditCaption->text(), "Dates") << Pane().Action().TextLabels.size() << "/" << Pane().ListSearch->ItemIndex;
   EXPECT_EQ(FForm->FrameResults->Results(), nullptr);
   EXPECT_EQ(Pane().SearchTextHistory(TFrameAction::ptMain).Count(), 0);
+}
+
+// Every control the check's links name is one of the pane's.
+TEST_F(ActionPaneFilesTest, EveryLinkOfTheCheckNamesAControlOfThePane) {
+  for (const char* name :
+       {"EditSearchText", "ComboActionType", "ListSearch", "ComboSearchType", "EditExtraText",
+        "ListExtra", "CheckExtraProcessing", "EditSectionText", "ListSection", "ComboSectionType",
+        "ComboTargetLocation", "ComboTargetType", "ComboBackupLocation", "ComboBackupDest",
+        "ComboExtraSearchType", "ComboSectionSearchType", "EditComments"})
+    EXPECT_NE(Pane().findChild<QWidget*>(name), nullptr) << name;
 }
 
 // An action typed into the pane over a folder named on the command line:
@@ -348,7 +363,19 @@ TEST_F(ActionPaneFilesTest, EditingCommandsActOnTheFocusedBox) {
   EXPECT_EQ(BoxText(f.EditReplaceText), u"caf\u00E9 \u20AC");
   EXPECT_EQ(f.Action().Replacement, u"caf\u00E9 \u20AC");
 
+  // A placeholder chosen in the dialog goes in at the caret.
+  QTimer::singleShot(0, [] {
+    auto* dialog = dynamic_cast<TFormPathPlaceholders*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->ListPlaceholders->setCurrentItem(dialog->ListPlaceholders->topLevelItem(0));
+    dialog->accept();
+  });
+  f.ActionPlaceholders->trigger();
+  EXPECT_EQ(BoxText(f.EditReplaceText),
+            u"caf\u00E9 \u20AC" + Utf8ToWide(PathPlaceholderList()[0].Placeholder));
+
   // Outside the pane's boxes every editing command is off.
+  FForm->activateWindow();
   f.ComboActionType->setFocus();
   ASSERT_TRUE(WaitUntil([&] { return f.ComboActionType->hasFocus(); }, 2000));
   f.UpdateEditCommands();
