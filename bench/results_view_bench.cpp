@@ -30,7 +30,12 @@ using namespace scandroft;
 
 namespace {
 
-double HeapBytes() { return static_cast<double>(mallinfo2().uordblks); }
+// Large blocks (the run table, the text's pieces) are mapped apart from the
+// heap's arena: both count.
+double HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
 
 QApplication& App() {
   static QApplication* app = [] {
@@ -86,6 +91,7 @@ void BM_ResultsFill(benchmark::State& state) {
                                       static_cast<int>(state.range(1)));
   double perLine = 0;
   std::int64_t lines = 0;
+  int runs = 0;
   for (auto _ : state) {
     const double before = HeapBytes();
     auto data = std::make_unique<TScandroftData>();
@@ -98,6 +104,7 @@ void BM_ResultsFill(benchmark::State& state) {
     data->GetAllText(text);
     lines = 0;
     for (WideChar c : text) lines += c == u'\n';
+    runs = data->RunCount();
     perLine = (HeapBytes() - before - static_cast<double>(text.capacity() * 2)) /
               static_cast<double>(lines);
     data.reset();
@@ -105,6 +112,7 @@ void BM_ResultsFill(benchmark::State& state) {
   }
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["bytes_per_line"] = perLine;
+  state.counters["runs_per_line"] = static_cast<double>(runs) / static_cast<double>(lines);
 }
 BENCHMARK(BM_ResultsFill)->Args({1000000, 1})->Args({10000, 100})->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -27,14 +27,21 @@ export LC_ALL=C.UTF-8
 
 # name, program options, rg options (rg sees every file, as the program does)
 searches=(
-  'exported|-regex -searchtext \w+Exported|\w+Exported'
+  'exported|-regex -optcase 1 -searchtext \w+Exported|\w+Exported'
   'phi|-literal -optcase 1 -searchtext Φ|-F Φ'
   'func|-regex -optcase 1 -searchtext ^func\s|^func\s'
 )
 rg_common=(-j1 --no-ignore --hidden --no-messages)
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-timed() { /usr/bin/time -f %e -o "$work/time" "$@"; tail -n 1 "$work/time"; }
+# timed OUT ERR COMMAND...: the command's output goes to its files, the
+# seconds to standard output.
+timed() {
+  local out=$1 err=$2
+  shift 2
+  /usr/bin/time -f %e -o "$work/time" "$@" > "$out" 2> "$err" || true
+  tail -n 1 "$work/time"
+}
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg); $(find "$go" -type f | wc -l) files in $go"
 declare -A times
@@ -43,15 +50,14 @@ for entry in "${searches[@]}"; do
   read -r -a ours_args <<< "$ours"
   read -r -a theirs_args <<< "$theirs"
   for round in $(seq "$rounds"); do
-    t=$(timed "$program" -search "${ours_args[@]}" -folderrecurse "$go" -preview -save "$work/list.txt" utf8 \
-      > "$work/ours.out" 2> "$work/ours.err") || true
+    t=$(timed "$work/ours.out" "$work/ours.err" \
+      "$program" -search "${ours_args[@]}" -folderrecurse "$go" -preview -save "$work/list.txt" utf8)
     times[$name-listing]+="$t "
-    t=$(timed rg "${rg_common[@]}" -n "${theirs_args[@]}" "$go" > "$work/rg.txt") || true
+    t=$(timed "$work/rg.txt" "$work/rg.err" rg "${rg_common[@]}" -n "${theirs_args[@]}" "$go")
     times[$name-rg-n]+="$t "
-    t=$(timed "$program" -search "${ours_args[@]}" -folderrecurse "$go" -quick \
-      > "$work/quick.out" 2> "$work/quick.err") || true
+    t=$(timed "$work/quick.out" "$work/quick.err" "$program" -search "${ours_args[@]}" -folderrecurse "$go" -quick)
     times[$name-quick]+="$t "
-    t=$(timed rg "${rg_common[@]}" --count-matches "${theirs_args[@]}" "$go" > "$work/rg-count.txt") || true
+    t=$(timed "$work/rg-count.txt" "$work/rg-count.err" rg "${rg_common[@]}" --count-matches "${theirs_args[@]}" "$go")
     times[$name-rg-count]+="$t "
   done
   rg_matches=$(awk -F: '{s += $NF} END {print s + 0}' "$work/rg-count.txt")

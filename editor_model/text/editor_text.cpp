@@ -72,6 +72,7 @@ void TVXEditorText::SetNumberLines(TNumberLines value) {
 void TVXEditorText::SetTabSize(std::int32_t value) {
   if (value <= 0 || value == FTabSize) return;
   FTabSize = value;
+  ForgetColumnMarks();
   if (Data() && Data()->Size > 0 && ViewHasWindow()) {
     RecalcCaretColumns();
     SelectionChanged();
@@ -79,6 +80,7 @@ void TVXEditorText::SetTabSize(std::int32_t value) {
 }
 
 void TVXEditorText::SetColumnLeaders(std::vector<std::int32_t> value) {
+  ForgetColumnMarks();
   FColumnLeaders = std::move(value);
   if (Data() && Data()->Size > 0 && ViewHasWindow()) {
     RecalcCaretColumns();
@@ -236,6 +238,7 @@ void TVXEditorText::NextSpellCheckWord(std::int64_t& pos, std::int64_t& wordEnd,
 // ---- New data ----
 
 void TVXEditorText::DataReset() {
+  ForgetColumnMarks();
   ClearEditPositions();
   BuildParagraphTable(ScanInBackground());
   if (CanAddUndo()) Undo->Clear();

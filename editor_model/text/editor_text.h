@@ -648,10 +648,37 @@ class TVXEditorText : public TVXLinearEditor {
   void SkipRestOfLine(std::int64_t pos, std::int64_t textEnd, std::int32_t column,
                       std::int64_t& x);
 
+  // Points passed by column walks from one start (a line's), every
+  // kColumnMarkStep bytes, so a later walk from that start goes on from the
+  // nearest one: at the end of a 10 MB line each caret step would otherwise
+  // read the whole line again, twice. Forgotten on every change of the data
+  // or the tab stops.
+  struct TColumnMark {
+    std::int64_t Offset = 0;
+    std::int32_t Column = 0;
+    WideChar Previous = 0;  // the unit before Offset (a surrogate pair's half)
+  };
+  struct TColumnMarks {
+    const TVXEditorData* Data = nullptr;
+    std::int64_t Size = -1;  // the data's size when they were taken
+    std::int64_t From = 0;
+    std::int32_t StartColumn = 0;
+    std::vector<TColumnMark> Marks;  // by offset and by column, both rising
+  };
+  static constexpr std::int64_t kColumnMarkStep = 4096;
+  // The marks of walks from `from` at startCol, or null.
+  const std::vector<TColumnMark>* ColumnMarksFor(std::int64_t from, std::int32_t startCol) const;
+  // Notes where a walk from `from` at startCol is, when past the last mark
+  // by a step.
+  void PassColumnMark(std::int64_t from, std::int32_t startCol, std::int64_t offset,
+                      std::int32_t column, WideChar previous);
+  void ForgetColumnMarks() { FColumnMarks.Data = nullptr; FColumnMarks.Marks.clear(); }
+
   // Settings.
   TNumberLines FNumberLines = numNone;
   std::int32_t FTabSize = 8;
   std::vector<std::int32_t> FColumnLeaders;
+  TColumnMarks FColumnMarks;
   bool FShowSpaces = false;
   std::int32_t FWordWrap = 0;
   std::int32_t FWordWrapIndent = 0;

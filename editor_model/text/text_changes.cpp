@@ -74,6 +74,7 @@ const TTextSelectionRange* TVXEditorText::RangeOf(const TTextCaretPos& pos) cons
 // ---- The listener ----
 
 void TVXEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t offset) {
+  ForgetColumnMarks();
   std::shared_ptr<TVXEditorData> data = std::move(inserted);
   const std::int64_t size = data->Size;
   RecordChange(data, offset, true);
@@ -87,6 +88,7 @@ void TVXEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::i
 }
 
 void TVXEditorText::DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t offset) {
+  ForgetColumnMarks();
   std::shared_ptr<TVXEditorData> data = std::move(removed);
   const std::int64_t size = data->Size;
   RecordChange(data, offset, false);
@@ -104,6 +106,7 @@ void TVXEditorText::DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int
 }
 
 void TVXEditorText::DataAppended(std::unique_ptr<TVXEditorData> inserted) {
+  ForgetColumnMarks();
   TVXEditorData& data = *Data();
   if (data.Size == inserted->Size) {
     BuildParagraphTable(false);

@@ -57,12 +57,46 @@ void TVXEditorText::UpdateMetrics() {
 
 // ---- Columns ----
 
+const std::vector<TVXEditorText::TColumnMark>* TVXEditorText::ColumnMarksFor(
+    std::int64_t from, std::int32_t startCol) const {
+  const TColumnMarks& marks = FColumnMarks;
+  if (!marks.Data || marks.Data != Data() || marks.Size != Data()->Size || marks.From != from ||
+      marks.StartColumn != startCol)
+    return nullptr;
+  return &marks.Marks;
+}
+
+void TVXEditorText::PassColumnMark(std::int64_t from, std::int32_t startCol, std::int64_t offset,
+                                   std::int32_t column, WideChar previous) {
+  if (!ColumnMarksFor(from, startCol)) {
+    // A short walk from elsewhere leaves the marks of a long line alone.
+    if (offset - from < kColumnMarkStep) return;
+    ForgetColumnMarks();
+    FColumnMarks.Data = Data();
+    FColumnMarks.Size = Data()->Size;
+    FColumnMarks.From = from;
+    FColumnMarks.StartColumn = startCol;
+  }
+  std::vector<TColumnMark>& marks = FColumnMarks.Marks;
+  const std::int64_t last = marks.empty() ? from : marks.back().Offset;
+  if (offset - last >= kColumnMarkStep) marks.push_back({offset, column, previous});
+}
+
 std::int32_t TVXEditorText::ColumnAt(std::int32_t startCol, std::int64_t from,
                                      std::int64_t target) {
-  TTextWalker walker(*Data(), *this, from, Data()->Size, startCol);
+  TColumnMark start{from, startCol, 0};
+  if (const auto* marks = ColumnMarksFor(from, startCol)) {
+    auto after = std::upper_bound(marks->begin(), marks->end(), target,
+                                  [](std::int64_t t, const TColumnMark& m) { return t < m.Offset; });
+    if (after != marks->begin()) start = *std::prev(after);
+    if (start.Offset == target) return start.Column;
+  }
+  TTextWalker walker(*Data(), *this, start.Offset, Data()->Size, start.Column);
+  walker.Char = start.Previous;
   do {
     if (!walker.More()) break;
     walker.Read();
+    PassColumnMark(from, startCol, walker.End, walker.Column, walker.Char);
   } while (walker.End < target);
   return walker.Column;
 }
@@ -83,9 +117,26 @@ std::int64_t TVXEditorText::OffsetFromColumn(std::int32_t startCol, std::int32_t
                                              std::int32_t& col, bool nearest) {
   col = startCol;
   std::int64_t result = from;
-  TTextWalker walker(*Data(), *this, from, to, startCol);
+  WideChar previous = 0;
+  // A walk from the start passes a mark whose column is below the target
+  // (every column before it is too), so it may go on from there.
+  if (const auto* marks = ColumnMarksFor(from, startCol)) {
+    auto after = std::lower_bound(
+        marks->begin(), marks->end(), targetCol,
+        [](const TColumnMark& m, std::int32_t t) { return m.Column < t; });
+    while (after != marks->begin() && std::prev(after)->Offset > to) --after;
+    if (after != marks->begin()) {
+      const TColumnMark& mark = *std::prev(after);
+      col = mark.Column;
+      result = mark.Offset;
+      previous = mark.Previous;
+    }
+  }
+  TTextWalker walker(*Data(), *this, result, to, col);
+  walker.Char = previous;
   while (col < targetCol && walker.More()) {
     walker.Read();
+    PassColumnMark(from, startCol, walker.End, walker.Column, walker.Char);
     if (nearest && walker.Char == u'\t') {
       std::int32_t before = walker.ColumnBefore;
       // Within the first half of the tab's span: before the tab.

@@ -5,6 +5,8 @@
 // made before the new content is renamed over the target, and a failure
 // after it removes that backup and leaves the target as it was.
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
@@ -207,10 +209,27 @@ void TScandroftThread::PlaceArchiveMembers() {
         ReadBackMember(file.BackupFile, file.BackupSize, file.BackupAge);
     }
   }
+  // Each archive is listed once: a lookup of a member through the tree
+  // lists its archive again, and a run's hundreds of backups in one
+  // archive would each read the archive's whole directory.
+  std::map<std::string, TFSArchive*, std::less<>> archives;
+  auto find = [&](const std::string& path) -> TFSItem* {
+    const std::size_t separator = path.find("::");
+    if (separator == std::string::npos) return Core.FileSelection->FindItem(path, false, true, false);
+    const std::string_view archivePath = std::string_view(path).substr(0, separator);
+    auto known = archives.find(archivePath);
+    if (known == archives.end()) {
+      auto* archive = dynamic_cast<TFSArchive*>(Core.FileSelection->FindItem(archivePath, false, true, false));
+      if (archive && archive->Exists()) archive->Scan(smDisplay);
+      known = archives.emplace(std::string(archivePath), archive).first;
+    }
+    if (!known->second) return nullptr;
+    return known->second->FindOrCreateChild(std::string_view(path).substr(separator + 2), false, true, false);
+  };
   for (const TPendingMember& member : FPendingMembers) {
     TFSFile* node = nullptr;
     try {
-      node = dynamic_cast<TFSFile*>(Core.FileSelection->FindItem(member.Path, false, true, false));
+      node = dynamic_cast<TFSFile*>(find(member.Path));
     } catch (const Exception&) {
       node = nullptr;
     }

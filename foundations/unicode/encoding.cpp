@@ -1,5 +1,7 @@
 #include "foundations/unicode/encoding.h"
 
+#include <bit>
+
 #include "foundations/unicode/conversion_flag.h"
 #include "platform/exceptions.h"
 
@@ -99,6 +101,12 @@ int TVXCharEncoder::Encode(char16_t c, std::uint8_t* out) const {
 
 AnsiString EncodeText(WideStringView text, TVXDataFormat format) {
   if (text.empty()) return {};
+  if constexpr (std::endian::native == std::endian::little) {
+    // UTF-16 LE is the string's own layout: a copy, not a walk per unit
+    // (generated million-line texts are written this way).
+    if (format == dfUTF16LE || format == dfBytes)
+      return AnsiString(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  }
   const TVXCharEncoder encoder(format == dfBytes ? dfUTF16LE : format);
   AnsiString bytes;
   bytes.reserve(text.size());

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "foundations/unicode/unicode_astral.h"
 #include "foundations/unicode/unicode_tables.h"
@@ -136,7 +138,50 @@ constexpr TAstralRun kAstralRuns[] = {
     {0x100000, 0x10FFFD, 28},
 };
 
+struct TAstralCaseRun {
+  char32_t First;
+  char32_t Last;
+  std::int32_t Delta;
+};
+
+constexpr TAstralCaseRun kAstralLower[] = {
+    {0x10400, 0x10427, 40},
+};
+
+constexpr TAstralCaseRun kAstralUpper[] = {
+    {0x10428, 0x1044F, -40},
+};
+
+template <std::size_t N>
+char32_t MapCase(const TAstralCaseRun (&runs)[N], char32_t c) {
+  const auto* run = std::upper_bound(std::begin(runs), std::end(runs), c,
+                                     [](char32_t x, const TAstralCaseRun& r) { return x < r.First; });
+  if (run == std::begin(runs)) return c;
+  --run;
+  return c <= run->Last ? char32_t(std::int32_t(c) + run->Delta) : c;
+}
+
 }  // namespace
+
+std::vector<std::pair<char32_t, char32_t>> AstralRangesOf(std::uint32_t categories) {
+  std::vector<std::pair<char32_t, char32_t>> out;
+  auto add = [&out](char32_t a, char32_t b) {
+    if (!out.empty() && out.back().second + 1 == a) out.back().second = b;
+    else out.emplace_back(a, b);
+  };
+  const bool unassigned = ((categories >> ucCn) & 1u) != 0;
+  char32_t next = 0x10000;
+  for (const TAstralRun& r : kAstralRuns) {
+    if (unassigned && next < r.First) add(next, r.First - 1);
+    if ((categories >> r.Category) & 1u) add(r.First, r.Last);
+    next = r.Last + 1;
+  }
+  if (unassigned && next <= 0x10FFFF) add(next, 0x10FFFF);
+  return out;
+}
+
+char32_t AstralLowerOf(char32_t c) { return c < 0x10000 ? c : MapCase(kAstralLower, c); }
+char32_t AstralUpperOf(char32_t c) { return c < 0x10000 ? c : MapCase(kAstralUpper, c); }
 
 std::uint8_t UnicodeCategoryOf(char32_t codePoint) {
   if (codePoint < 0x10000) return UnicodeCategories[codePoint];
@@ -145,7 +190,7 @@ std::uint8_t UnicodeCategoryOf(char32_t codePoint) {
       [](char32_t c, const TAstralRun& r) { return c < r.First; });
   if (run == std::begin(kAstralRuns)) return ucCn;
   --run;
-  return codePoint <= run->Last ? run->Category : ucCn;
+  return codePoint <= run->Last ? run->Category : std::uint8_t(ucCn);
 }
 
 }  // namespace scandroft

@@ -8,8 +8,9 @@
 namespace scandroft {
 
 using pattern_detail::CategoryOf;
-using pattern_detail::IsCombiningMark;
+using pattern_detail::IsCombiningMarkCodePoint;
 using pattern_detail::IsWordChar;
+using pattern_detail::IsWordCodePoint;
 using pattern_detail::LowerOf;
 
 namespace {
@@ -139,13 +140,14 @@ bool TPatternMatcher::IsWordBoundary(const TVXDataCursor& p) {
       return before != after;
     }
   }
+  // Whole characters: a letter above U+FFFF is a word character.
   TVXDataCursor q = p;
-  WideChar c;
-  const bool hasBefore = ReadBack(q, c);
-  const bool before = hasBefore && IsWordChar(c);
+  char32_t c;
+  const bool hasBefore = ReadCharBack(q, c);
+  const bool before = hasBefore && IsWordCodePoint(c);
   q = p;
-  const bool hasAfter = ReadFwd(q, c);
-  const bool after = hasAfter && IsWordChar(c);
+  const bool hasAfter = ReadCharFwd(q, c);
+  const bool after = hasAfter && IsWordCodePoint(c);
   if (!hasBefore && !hasAfter) return true;  // an empty text is a boundary
   return before != after;
 }
@@ -170,10 +172,29 @@ bool TPatternMatcher::TokenValue(const TPatternToken* t, WideString& value) {
   } else {
     value.clear();
   }
-  if (t->FCaseInsensitive)
-    for (auto& c : value) c = LowerOf(c);
+  if (t->FCaseInsensitive) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i + 1 < value.size() && IsHigh(value[i]) && IsLow(value[i + 1])) {
+        const char32_t l = AstralLowerOf(Combine(value[i], value[i + 1]));
+        value[i] = static_cast<WideChar>(0xD800 + ((l - 0x10000) >> 10));
+        value[++i] = static_cast<WideChar>(0xDC00 + ((l - 0x10000) & 0x3FF));
+      } else {
+        value[i] = LowerOf(value[i]);
+      }
+    }
+  }
   return true;
 }
+
+namespace {
+
+// Whether text holds a surrogate pair at i (as lowered text does for a
+// character above U+FFFF).
+bool PairAt(const WideString& text, std::size_t i) {
+  return i + 1 < text.size() && IsHigh(text[i]) && IsLow(text[i + 1]);
+}
+
+}  // namespace
 
 bool TPatternMatcher::MatchTextAt(const WideString& text, bool ignoreCase, bool backward, TVXDataCursor& p) {
   WideChar c;
@@ -193,14 +214,27 @@ bool TPatternMatcher::MatchTextAt(const WideString& text, bool ignoreCase, bool 
       FData->ResyncCursor(p);
       return true;
     }
-    for (WideChar w : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (ignoreCase && PairAt(text, i)) {
+        // A whole character above U+FFFF, folded as one.
+        char32_t whole;
+        if (!ReadCharFwd(p, whole) || AstralLowerOf(whole) != Combine(text[i], text[i + 1])) return false;
+        ++i;
+        continue;
+      }
       if (!ReadFwd(p, c)) return false;
-      if ((ignoreCase ? LowerOf(c) : c) != w) return false;
+      if ((ignoreCase ? LowerOf(c) : c) != text[i]) return false;
     }
   } else {
-    for (auto it = text.rbegin(); it != text.rend(); ++it) {
+    for (std::size_t i = text.size(); i-- > 0;) {
+      if (ignoreCase && i > 0 && PairAt(text, i - 1)) {
+        char32_t whole;
+        if (!ReadCharBack(p, whole) || AstralLowerOf(whole) != Combine(text[i - 1], text[i])) return false;
+        --i;
+        continue;
+      }
       if (!ReadBack(p, c)) return false;
-      if ((ignoreCase ? LowerOf(c) : c) != *it) return false;
+      if ((ignoreCase ? LowerOf(c) : c) != text[i]) return false;
     }
   }
   return true;
@@ -212,8 +246,7 @@ bool TPatternMatcher::MatchOne(const TPatternToken* t, TVXDataCursor& p, const W
   if (!t->FText.empty()) return MatchTextAt(t->FText, t->FCaseInsensitive, back, p);
   char32_t c;
   if (t->FCombiningSequence) {
-    // Characters above U+FFFF have no marks in the tables: never marks.
-    auto mark = [](char32_t x) { return x <= 0xFFFF && IsCombiningMark(static_cast<WideChar>(x)); };
+    auto mark = [](char32_t x) { return IsCombiningMarkCodePoint(x); };
     if (!back) {
       if (!ReadCharFwd(p, c) || mark(c)) return false;
       TVXDataCursor q = p;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "foundations/unicode/unicode_astral.h"
 #include "pattern/engine/unicode_access.h"
 
 namespace scandroft {
@@ -140,6 +141,7 @@ TPatternChar* TPatternChar::CreateRange(WideChar a, WideChar b) {
 
 TPatternChar* TPatternChar::CreateCategories(std::uint32_t categories) {
   auto* r = new TPatternChar;
+  r->Astral = AstralRangesOf(categories);
   auto in = [categories](unsigned c) { return ((categories >> CategoryOf(static_cast<WideChar>(c))) & 1u) != 0; };
   unsigned first = 0;
   while (first <= 0xFFFF && !in(first)) ++first;
@@ -238,7 +240,17 @@ TPatternChar* TPatternChar::Invert(const TPatternChar& a) {
 
 TPatternChar* TPatternChar::CaseFold(const TPatternChar& a) {
   auto* r = new TPatternChar;
-  r->Astral = a.Astral;  // the case tables end at U+FFFF
+  // Cased code points above U+FFFF are few (those of Lu, Ll and Lt), so each
+  // member among them brings its other cases one by one.
+  static const TAstral kCased = AstralRangesOf((1u << ucLu) | (1u << ucLl) | (1u << ucLt));
+  TAstral astral = a.Astral;
+  for (const auto& [first, last] : Intersection(a.Astral, kCased)) {
+    for (char32_t c = first; c <= last; ++c) {
+      const char32_t l = AstralLowerOf(c), u = AstralUpperOf(c), lu = AstralUpperOf(l);
+      for (char32_t d : {l, u, lu}) astral.emplace_back(d, d);
+    }
+  }
+  r->Astral = Normalised(std::move(astral));
   if (a.Lo > a.Hi) return r;
   // A case-insensitive literal c matches every d with lower(d) = lower(c),
   // so the class holds every code unit whose lower case is that of a member

@@ -33,8 +33,8 @@ class TPatternChar {
   static TPatternChar* CreateRange(WideChar a, WideChar b);
   // Code points a..b in either order, above U+FFFF too.
   static TPatternChar* CreateCodePointRange(char32_t a, char32_t b);
-  // Bit n of categories = general category n of the Unicode tables.  A set
-  // that no code unit has gives an empty class.
+  // Bit n of categories = general category n of the Unicode tables, in every
+  // plane.  A set that no code point has gives an empty class.
   static TPatternChar* CreateCategories(std::uint32_t categories);
   static TPatternChar* Clone(const TPatternChar& source);
 

@@ -15,6 +15,7 @@
 
 #include "foundations/editdata/find_text_paths.h"
 #include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/unicode_astral.h"
 #include "foundations/unicode/unicode_tables.h"
 #include "pattern/engine/pattern_char.h"
 #include "pattern/engine/pattern_graph.h"
@@ -44,6 +45,7 @@ bool SingleCharAccepts(const TPatternToken& t, WideChar c) {
 bool CodePointAccepts(const TPatternToken& t, char32_t c) {
   if (c <= 0xFFFF) return SingleCharAccepts(t, static_cast<WideChar>(c));
   if (t.FCharClass) return t.FCharClass->ContainsCodePoint(c) != t.FNegated;
+  if (t.FCategories) return (((t.FCategories >> UnicodeCategoryOf(c)) & 1u) != 0) != t.FNegated;
   if (t.FChar) return t.FNegated;
   return SingleCharAccepts(t, static_cast<WideChar>(0xD800 + ((c - 0x10000) >> 10)));
 }

@@ -20,6 +20,7 @@ namespace scandroft {
 
 namespace {
 
+using pattern_detail::CategoriesReachAstral;
 using pattern_detail::LowerCasedTo;
 using TCharSet = pattern_detail::TUnitSet;
 
@@ -50,7 +51,9 @@ bool CharMatches(const TPatternToken* t, WideChar d) {
   if (t->FCharClass)
     return (t->FCharClass->Contains(d) != t->FNegated) ||
            (d >= 0xD800 && d <= 0xDBFF && (t->FNegated || t->FCharClass->MayHoldPairOf(d)));
-  if (t->FCategories) return (((t->FCategories >> UnicodeCategories[d]) & 1u) != 0) != t->FNegated;
+  if (t->FCategories)
+    return ((((t->FCategories >> UnicodeCategories[d]) & 1u) != 0) != t->FNegated) ||
+           (d >= 0xD800 && d <= 0xDBFF && CategoriesReachAstral(t->FNegated ? ~t->FCategories : t->FCategories));
   if (t->FChar) return ((t->FCaseInsensitive ? UnicodeLowerTable[d] : d) == t->FChar) != t->FNegated;
   return true;
 }

@@ -63,7 +63,15 @@ bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 TPatternToken* CharToken(char32_t c, bool caseInsensitive) {
   // A character above U+FFFF is one class token, so that a repeat or a
   // group end never splits its surrogate pair.
-  if (c > 0xFFFF) return TPatternToken::CreateCharClass(TPatternChar::CreateCodePointRange(c, c), false);
+  if (c > 0xFFFF) {
+    TPatternChar* set = TPatternChar::CreateCodePointRange(c, c);
+    if (caseInsensitive) {
+      TPatternChar* folded = TPatternChar::CaseFold(*set);
+      delete set;
+      set = folded;
+    }
+    return TPatternToken::CreateCharClass(set, false);
+  }
   if (c == 0) return TPatternToken::CreateCharClass(TPatternChar::CreateChar(0), false);
   // A lone surrogate is a class too: it matches a lone unit of malformed
   // data, never half of a pair, and joins no literal text.

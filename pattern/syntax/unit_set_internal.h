@@ -44,8 +44,11 @@ struct TUnitSet {
     }
     while (!Bits[Hi]) --Hi;
   }
-  // The units of the categories whose bits are set (clear with negated).
+  // The units of the categories whose bits are set (clear with negated),
+  // and every high surrogate where a pair may have one of them.
   void AddCategories(std::uint32_t categories, bool negated) {
+    if (CategoriesReachAstral(negated ? ~categories : categories))
+      for (unsigned d = 0xD800; d <= 0xDBFF; ++d) Set(d);
     for (unsigned cat = 0; cat < 32; ++cat) {
       if ((((categories >> cat) & 1u) != 0) == negated) continue;
       const std::span<const WideChar> units = UnitsOfCategory(std::uint8_t(cat));

@@ -26,6 +26,7 @@
 #include "model/selection/fs_item.h"
 #include "model/undo/undo_action.h"
 #include "ui/prefs/prefs.h"
+#include "ui/qt/matches_editor_widget.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/results/results_parsers.h"
 #include "ui/results/results_views.h"
@@ -166,6 +167,22 @@ int ResultsViewShots(const std::string& out, const std::string& go) {
     view->Control().ShowAction(undo, false, false);
     ok = Save(*window, out + "/undo-view.png") && ok;
     view->Control().SetParser(nullptr);
+  }
+  {
+    // The editor pane over one file of the run: matches highlighted in
+    // place, the second one already replaced in the source.
+    QWidget* slot = nullptr;
+    auto* editor = new MatchesEditorWidget();
+    slot = editor;
+    auto window = Window("Match editor", slot);
+    prefs.ApplyToEditor(editor->Editor());
+    TResultsFile* wrap = results.Files(1);
+    if (wrap->SectionCount() > 1 && wrap->Sections(1)->MatchCount() > 0)
+      wrap->Sections(1)->Matches(0)->SetSourceReplaced(true);
+    editor->Editor().OpenFile(go + "/errors/wrap.go", &results, wrap, smrMatch);
+    editor->Editor().ApplyScreenColors();
+    ok = Save(*window, out + "/match-editor.png") && ok;
+    editor->Editor().ClearResults();
   }
   return ok ? 0 : 1;
 }

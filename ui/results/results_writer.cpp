@@ -148,6 +148,8 @@ void TScandroftData::WriteResults(const TScandroftAction* action) {
     AppendLineBreak();
   }
   if (FResults) {
+    // A file takes about three pieces and a match line five.
+    ReservePieces(std::size_t(FResults->FileCount()) * 4 + std::size_t(FResults->MatchCount()) * 6);
     WriteBody();
     FFilesWritten = FResults->FileCount();
   }

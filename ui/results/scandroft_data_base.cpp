@@ -2,12 +2,30 @@
 // steps: a rebuild of a million lines is then a few hundred insertions.
 #include "ui/results/scandroft_data_base.h"
 
+#include <bit>
+#include <cstring>
+
 #include "editor_controls/syntax/syntax_data.h"
 
 namespace scandroft {
 
+static_assert(std::endian::native == std::endian::little,
+              "pending text is kept as UTF-16 LE bytes in the string's own layout");
+
 namespace {
-constexpr std::size_t kFlushUnits = 1 << 19;
+constexpr std::size_t kFlushBytes = 1 << 20;
+}
+
+void TScandroftDataBase::TObjectTable::PushBack(TRunObject object) {
+  if (FCount == Capacity()) FBlocks.push_back(std::make_unique<TRunObject[]>(kObjectBlock));
+  FBlocks[FCount / kObjectBlock][FCount % kObjectBlock] = object;
+  ++FCount;
+}
+
+void TScandroftDataBase::TObjectTable::Release() {
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FCount = 0;
 }
 
 TScandroftDataBase::TScandroftDataBase()
@@ -22,7 +40,7 @@ void TScandroftDataBase::Clear() {
   TVXEditorDataBuffered::Clear();
   FPending.clear();
   FPending.shrink_to_fit();
-  std::vector<TRunObject>().swap(FObjects);
+  FObjects.Release();
   if (FRuns) FRuns->Runs.clear();
   SetColorRuns(nullptr);
 }
@@ -46,7 +64,7 @@ std::int32_t TScandroftDataBase::RunStyle(int index) const {
 }
 
 TRunObject TScandroftDataBase::RunObject(int index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= FObjects.size()) return {};
+  if (index < 0 || static_cast<std::size_t>(index) >= FObjects.Size()) return {};
   return FObjects[static_cast<std::size_t>(index)];
 }
 
@@ -64,17 +82,19 @@ void TScandroftDataBase::SetPlainText(WideStringView text) {
 void TScandroftDataBase::AppendPiece(WideStringView text, std::int32_t style, TRunObject object) {
   if (text.empty()) return;
   // A view that painted empty text left its one plain run behind.
-  if (FRuns->Runs.size() > FObjects.size()) FRuns->Runs.resize(FObjects.size());
-  if (FObjects.size() == FObjects.capacity())
-    FObjects.reserve(FObjects.capacity() + kObjectBlock);
+  if (FRuns->Runs.size() > FObjects.Size()) FRuns->Runs.resize(FObjects.Size());
   FRuns->Runs.push_back(TSyntaxRun{TextEnd(), style});
-  FObjects.push_back(object);
-  FPending.append(text);
-  if (FPending.size() >= kFlushUnits) FlushPending();
+  FObjects.PushBack(object);
+  FPending.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(WideChar));
+  if (FPending.size() >= kFlushBytes) FlushPending();
 }
 
 WideChar TScandroftDataBase::LastChar() {
-  if (!FPending.empty()) return FPending.back();
+  if (FPending.size() >= 2) {
+    WideChar last;
+    std::memcpy(&last, FPending.data() + FPending.size() - 2, sizeof last);
+    return last;
+  }
   if (Size == 0) return 0;
   TVXDataCursor cursor(Size);
   LocateCursor(cursor);
@@ -94,7 +114,13 @@ void TScandroftDataBase::FlushPending() {
   if (FPending.empty()) return;
   TVXDataCursor cursor(Size);
   LocateCursor(cursor);
-  InsertText(cursor, FPending);
+  if (Format == dfUTF16LE) {
+    InsertBytesAs(cursor, FPending, dfUTF16LE);
+  } else {
+    WideString text(FPending.size() / 2, u'\0');
+    std::memcpy(text.data(), FPending.data(), text.size() * sizeof(WideChar));
+    InsertText(cursor, text);
+  }
   FPending.clear();
   Modified = false;
 }
@@ -102,7 +128,7 @@ void TScandroftDataBase::FlushPending() {
 void TScandroftDataBase::EmptyAll() {
   TVXEditorDataBuffered::Clear();
   FPending.clear();
-  FObjects.clear();
+  FObjects.Truncate(0);
   FRuns->Runs.clear();
   FRuns->ParsedFrom = -1;
   FRuns->ParsedTo = 0;
@@ -132,6 +158,10 @@ void TScandroftDataBase::EndRebuild() {
   if (Listener) Listener->DataReset();
 }
 
+void TScandroftDataBase::ReservePieces(std::size_t count) {
+  FRuns->Runs.reserve(FRuns->Runs.size() + count);
+}
+
 void TScandroftDataBase::BeginAppend() {
   FlushPending();
   FDetached = Listener;
@@ -157,7 +187,7 @@ void TScandroftDataBase::TruncateAtRun(int index) {
   if (index < 0 || index >= RunCount()) return;
   const std::int64_t start = RunStart(index);
   FRuns->SetCount(index);
-  FObjects.resize(static_cast<std::size_t>(index));
+  FObjects.Truncate(static_cast<std::size_t>(index));
   DeleteRange(start, Size);
   Modified = false;
   MarkRunsValid();

@@ -48,7 +48,7 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
   TRunObject RunObject(int index) const;
   // The run holding byte offset position (-1 without runs).
   int RunAt(std::int64_t position) const;
-  std::size_t ObjectCapacity() const { return FObjects.capacity(); }
+  std::size_t ObjectCapacity() const { return FObjects.Capacity(); }
 
   // Rebuilds the text as one plain piece without an object.
   void SetPlainText(WideStringView text);
@@ -58,7 +58,7 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
   void EnsureLineBreak();
   void AppendLineBreak() { AppendPiece(u"\r\n", 0); }
   // Where the next piece starts.
-  std::int64_t TextEnd() const { return Size + TextBytes(FPending.size()); }
+  std::int64_t TextEnd() const { return Size + static_cast<std::int64_t>(FPending.size()); }
   bool TextEmpty() const { return TextEnd() == 0; }
 
  protected:
@@ -67,6 +67,10 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
   // Writes what is pending, re-attaches the listener and tells it the whole
   // text was reset.
   void EndRebuild();
+  // Room for count more runs. Pages of room never written cost no memory,
+  // while growing a table of millions of runs step by step copies it over
+  // and over.
+  void ReservePieces(std::size_t count);
   // An append: detaches the listener and remembers the end.
   void BeginAppend();
   // Writes what is pending, re-attaches the listener and tells it about
@@ -79,17 +83,36 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
   // Replaces the text of run index (which must not be the last) with text,
   // moving every later run; the listener is told, as an edit.
   void ReplaceRunText(int index, WideStringView text);
-  std::vector<TRunObject>& Objects() { return FObjects; }
 
  private:
   void EmptyAll();
   void MarkRunsValid();
   WideChar LastChar();
 
+  // Fixed blocks rather than one vector grown by a block: growing a vector
+  // by a constant copies the whole table each time, quadratic over a
+  // million-line text.
+  class TObjectTable {
+   public:
+    std::size_t Size() const { return FCount; }
+    std::size_t Capacity() const { return FBlocks.size() * kObjectBlock; }
+    TRunObject operator[](std::size_t i) const { return FBlocks[i / kObjectBlock][i % kObjectBlock]; }
+    void PushBack(TRunObject object);
+    // Keeps the blocks for the next fill.
+    void Truncate(std::size_t count) { if (count < FCount) FCount = count; }
+    void Release();
+
+   private:
+    std::vector<std::unique_ptr<TRunObject[]>> FBlocks;
+    std::size_t FCount = 0;
+  };
+
   TSyntaxDataStatic* FRuns = nullptr;
   std::unique_ptr<TSyntaxDataStatic> FOwnRuns;
-  std::vector<TRunObject> FObjects;
-  WideString FPending;
+  TObjectTable FObjects;
+  // Pending text as the data's own UTF-16 LE bytes, so a flush hands them
+  // over without another pass.
+  AnsiString FPending;
   IVXLinearEditor* FDetached = nullptr;
   std::int64_t FAppendFrom = 0;
 };

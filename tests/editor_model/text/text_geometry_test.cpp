@@ -103,6 +103,65 @@ TEST(TextGeometryTest, ASurrogatePairIsOneColumn) {
   }
 }
 
+// Columns on a long line, asked in any order and after edits, agree with a
+// model that walks the line from its start for each question alone.
+TEST(TextGeometryTest, ColumnsOfALongLineAgreeWithAFreshWalkInAnyOrderAndAfterEdits) {
+  WideString line;
+  for (int i = 0; line.size() < 40000; ++i)
+    line += i % 5 == 0 ? u"ab\t" : i % 5 == 1 ? u"e\u0301" : i % 5 == 2 ? u"\U0001F600" : u"xyz";
+  for (TVXDataFormat format : {dfUTF8, dfUTF16LE}) {
+    SCOPED_TRACE(DataFormatNames[format]);
+    TTextRig rig;
+    rig.Load(line, format);
+    std::mt19937 random(7);
+    const std::int64_t unit = format == dfUTF8 ? 1 : 2;
+    std::int32_t tabSize = 8;
+    std::vector<std::int32_t> leaders;
+    // After each edit the same text goes into a fresh model as well.
+    auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      WideString now;
+      rig.Data->GetRangeText(now, 0, rig.Data->Size);
+      const std::int64_t end = rig.Model->LineTextEnd(0);
+      std::vector<std::int64_t> offsets;
+      for (std::int64_t at = rig.Data->Size; at > 0; at -= rig.Data->Size / 7) offsets.push_back(at);
+      std::uniform_int_distribution<std::int64_t> anywhere(0, end);
+      for (int i = 0; i < 12; ++i) offsets.push_back(anywhere(random) / unit * unit);
+      for (std::int64_t offset : offsets) {
+        TTextRig fresh;
+        fresh.Model->SetTabSize(tabSize);
+        fresh.Model->SetColumnLeaders(leaders);
+        fresh.Load(now, format);
+        const TTextCaretPos expected = fresh.At(offset);
+        const TTextCaretPos got = rig.At(offset);
+        ASSERT_EQ(got.Offset, expected.Offset) << offset;
+        EXPECT_EQ(got.Column, expected.Column) << offset;
+        for (std::int32_t column : {expected.Column - 1, expected.Column, expected.Column + 1}) {
+          std::int32_t reached = 0, freshReached = 0;
+          EXPECT_EQ(rig.Model->OffsetFromColumn(0, column, 0, end, reached, true),
+                    fresh.Model->OffsetFromColumn(0, column, 0, end, freshReached, true))
+              << column;
+          EXPECT_EQ(reached, freshReached) << column;
+        }
+      }
+    };
+    check("as loaded");
+    // A tab before everything moves each column by a different amount.
+    rig.Data->InsertTextAt(0, u"\t");
+    check("a tab inserted");
+    // The same size as before, other columns: only the change tells.
+    rig.Data->DeleteRange(unit, 2 * unit);
+    rig.Data->InsertTextAt(unit, u"\t");
+    check("a letter replaced by a tab");
+    tabSize = 3;
+    rig.Model->SetTabSize(tabSize);
+    check("tab size 3");
+    leaders = {5, 11};
+    rig.Model->SetColumnLeaders(leaders);
+    check("column leaders");
+  }
+}
+
 TEST(TextGeometryTest, NearestColumnInsideATab) {
   TTextRig rig;
   rig.Load(u"\tx", dfWin1252);

@@ -2,6 +2,7 @@
 // handled as one file when their members are not searched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "model/archive/archive_list.h"
@@ -9,6 +10,7 @@
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
+#include "model/selection/fs_archive.h"
 #include "model/selection/fs_item.h"
 #include "model/undo/undo_action.h"
 #include "platform/datetime.h"
@@ -150,6 +152,48 @@ TEST_F(ArchiveRun, TargetsAndBackupsInAnArchiveAreReadBackAfterItIsWritten) {
     ASSERT_TRUE(record->BackupNode());
     EXPECT_EQ(record->BackupNode()->GetPath(false), file.BackupFile);
   }
+}
+
+// A run's backups of files from several folders go into one archive that
+// already holds a member: each record's backup node is its own member,
+// found after the archive is written, and holds the file as it was.
+TEST_F(ArchiveRun, EveryBackupInOneArchiveGetsItsMemberNode) {
+  TTempDir out;
+  const std::string zip = MakeZip("kept.zip", {{"old.txt", "old"}});
+  std::filesystem::rename(zip, out / "backups.zip");
+  const std::string where = out / "backups.zip";
+  const std::vector<std::string> files = {Put("a.txt", "cat 1"), Put("sub/b.txt", "cat 2"),
+                                          Put("sub/deeper/c.txt", "cat 3"), Put("sub/d.txt", "cat 4")};
+  SetLiteral(Action, atReplace, "cat", "dog");
+  Action.TargetType = ttSame;
+  Action.BackupType = btSingleBak;
+  Action.BackupDest = bdArchive;
+  Action.BackupLocation = where;
+  TRunOutcome run = RunArchives(emExecute, false);
+  ASSERT_EQ(run.Results->ErrorType(), etNone) << run.Results->ErrorMessage();
+  ASSERT_TRUE(run.UndoRecord);
+  ASSERT_EQ(run.UndoRecord->FileCount(), int(files.size()));
+  const TFSItem* archiveNode = nullptr;
+  for (int i = 0; i < run.UndoRecord->FileCount(); ++i) {
+    const TUndoFile& file = run.UndoRecord->Files(i);
+    SCOPED_TRACE(file.TargetFile);
+    ASSERT_EQ(file.BackupFile.rfind(where + "::", 0), 0u) << file.BackupFile;
+    const std::size_t k = std::size_t(std::find(files.begin(), files.end(), file.TargetFile) - files.begin());
+    ASSERT_LT(k, files.size());
+    EXPECT_EQ(Member(where, file.BackupFile.substr(where.size() + 2)), "cat " + std::to_string(k + 1));
+    TResultsFile* record = Record(run, file.TargetFile);
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(record->BackupNode());
+    EXPECT_EQ(record->BackupNode()->GetPath(false), file.BackupFile);
+    const TFSItem* node = record->BackupNode();
+    while (node && !dynamic_cast<const TFSArchive*>(node)) node = node->Parent();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->GetPath(false), where);
+    if (!archiveNode) archiveNode = node;
+    EXPECT_EQ(node, archiveNode);
+  }
+  EXPECT_EQ(Member(where, "old.txt"), "old");
+  EXPECT_EQ(Leftovers(), "");
 }
 
 // The save after the backup fails (its temporary output vanished while

@@ -65,6 +65,37 @@ TEST(UnicodeTables, CategoryOfWholeCodePoints) {
     EXPECT_EQ(UnicodeCategoryOf(k.C), k.Category) << "U+" << std::hex << int(k.C);
 }
 
+// The ranges of a set of categories above U+FFFF hold exactly the code
+// points whose category is in the set (Cn, the gaps, included).
+TEST(UnicodeTables, AstralRangesHoldTheirCategories) {
+  for (std::uint32_t set : {1u << ucLu, (1u << ucLl) | (1u << ucNd), 1u << ucCn, (1u << ucCo) | (1u << ucMn)}) {
+    const auto ranges = AstralRangesOf(set);
+    std::size_t i = 0;
+    for (char32_t c = 0x10000; c <= 0x10FFFF; ++c) {
+      while (i < ranges.size() && ranges[i].second < c) ++i;
+      const bool inRanges = i < ranges.size() && ranges[i].first <= c;
+      ASSERT_EQ(inRanges, ((set >> UnicodeCategoryOf(c)) & 1u) != 0) << "U+" << std::hex << int(c);
+    }
+  }
+}
+
+// Simple case mappings above U+FFFF: Deseret moves by 40 both ways; other
+// letters (mathematical ones included) and code points below map to
+// themselves.
+TEST(UnicodeTables, CaseMappingsAboveFFFF) {
+  const struct {
+    char32_t C, Lower, Upper;
+  } cases[] = {
+      {0x10400, 0x10428, 0x10400}, {0x10427, 0x1044F, 0x10427}, {0x10428, 0x10428, 0x10400},
+      {0x1044F, 0x1044F, 0x10427}, {0x10450, 0x10450, 0x10450}, {0x1D400, 0x1D400, 0x1D400},
+      {0x20000, 0x20000, 0x20000}, {U'A', U'A', U'A'},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(AstralLowerOf(k.C), k.Lower) << "U+" << std::hex << int(k.C);
+    EXPECT_EQ(AstralUpperOf(k.C), k.Upper) << "U+" << std::hex << int(k.C);
+  }
+}
+
 struct CaseMapping {
   char16_t C;
   char16_t Upper;

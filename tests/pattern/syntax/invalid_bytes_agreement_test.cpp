@@ -120,13 +120,20 @@ TEST(InvalidBytesAgreement, RandomBytesAgreeOnEveryPath) {
                                     0xF0, 0xF4, 0xF5, 0xFF};
   const char* forward[] = {
       "A", "(A)", "A+", "x.y", "/", "[^a-z\\n]", "\\w+", ".", "..", "[\\x80-\\xFF]+", "(?i)a", "\\W",
-      "x[^y]*y", "$", "^.", "\\xC3", "\\xC0\\xAF",
+      "x[^y]*y", "$", "^.", "\\xC3", "\\xC0\\xAF", "[\\w\\W]", "[\\W]+", "\\pL+", "[^\\d]",
   };
   const char* backward[] = {"(?<=A).", "(?<=\\xC0).", "\\bA", "(?<!/)y", "y\\b"};
   std::mt19937 rng(70);
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
-    for (int i = 1 + rng() % 24; i > 0; --i) bytes += char(alphabet[rng() % std::size(alphabet)]);
+    // Now and then a whole character above U+FFFF: a Deseret letter, an
+    // unassigned one, a CJK ideograph.
+    const char* whole[] = {"\xF0\x90\x90\x80", "\xF0\x9F\x98\x80", "\xF0\xA0\x80\x80"};
+    for (int i = 1 + rng() % 24; i > 0; --i) {
+      const std::size_t k = rng() % (std::size(alphabet) + std::size(whole));
+      if (k < std::size(alphabet)) bytes += char(alphabet[k]);
+      else bytes += whole[k - std::size(alphabet)];
+    }
     auto compare = [&](const char* regex, std::size_t first) {
       const auto paths = AllPaths(regex, bytes);
       for (std::size_t i = first + 1; i < paths.size(); ++i)

@@ -77,12 +77,13 @@ std::string PcreRegex(std::string regex) {
   return regex;
 }
 
-std::string PcreMatches(const std::string& regex, const WideString& text) {
+// With ucp, \\w, \\d and \\b read Unicode properties as this engine does.
+std::string PcreMatches(const std::string& regex, const WideString& text, bool ucp = false) {
   const std::u16string pattern = Widen(PcreRegex(regex));
   int error = 0;
   PCRE2_SIZE offset = 0;
   std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF, &error, &offset,
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | (ucp ? PCRE2_UCP : 0u), &error, &offset,
                     nullptr),
       &pcre2_code_free);
   if (!code) return "error";
@@ -121,23 +122,29 @@ std::string PcreMatches(const std::string& regex, const WideString& text) {
 // Regexes over the letters a, b, c, a space and U+1F600.
 // Extended: also escaped surrogate pairs, and backreferences to groups still
 // open (inside their own group).
+// Astral: classes of escapes and properties, and case-insensitive regexes,
+// over texts with Deseret letters, a CJK ideograph and a mathematical digit.
 class TRegexGenerator {
  public:
-  explicit TRegexGenerator(unsigned seed, bool extended = false) : FRandom(seed), FExtended(extended) {}
+  explicit TRegexGenerator(unsigned seed, bool extended = false, bool astral = false)
+      : FRandom(seed), FExtended(extended), FAstral(astral) {}
 
   std::string Regex() {
     FGroups = 0;
     FClosed = 0;
     FHasWordBoundary = false;
     bool empty = false;
-    return Alternation(0, empty);
+    const std::string r = Alternation(0, empty);
+    return FAstral && Pick(3) == 0 ? "(?i)" + r : r;
   }
   bool HasWordBoundary() const { return FHasWordBoundary; }
 
   WideString Text() {
     static const char16_t* const kPieces[] = {u"a", u"b", u"c", u" ", u"\U0001F600"};
+    static const char16_t* const kAstralPieces[] = {u"a", u"B", u" ", u"1", u"\U0001F600",
+                                                    u"\U00010400", u"\U00010428", u"\U00020000", u"\U0001D7CE"};
     WideString t;
-    for (int n = Pick(9); n > 0; --n) t += kPieces[Pick(5)];
+    for (int n = Pick(9); n > 0; --n) t += FAstral ? kAstralPieces[Pick(9)] : kPieces[Pick(5)];
     return t;
   }
 
@@ -191,6 +198,11 @@ class TRegexGenerator {
       if (capture && number == FClosed + 1) FClosed = number;
       return Quantified(open + body + ')', bodyEmpty, empty);
     }
+    static const char* const kAstralAtoms[] = {
+        "\\w", "\\W", "[\\w\\W]", "[\\W]", "[^\\w]", "[\\D]", "\\d", "[^\\d ]", "\\pL", "[\\P{L}]",
+        "\\p{Lu}", "[\\p{Nd}b]", "\xF0\x90\x90\x80", "[\xF0\x90\x90\xA8" "b]", "[^\xF0\x90\x90\x80]",
+        "[\xF0\x90\x90\x80-\xF0\x90\x90\x81]", "\\S"};
+    if (FAstral && Pick(2) == 0) return Quantified(kAstralAtoms[Pick(17)], false, empty);
     static const char* const kMoreAtoms[] = {"\\uD83D\\uDE00", "[\\uD83D\\uDE00b]", "[^\\uD83D\\uDE00]"};
     if (FExtended && Pick(3) == 0) return Quantified(kMoreAtoms[Pick(3)], false, empty);
     return Quantified(kAtoms[Pick(11)], false, empty);
@@ -214,6 +226,7 @@ class TRegexGenerator {
 
   std::mt19937 FRandom;
   bool FExtended;
+  bool FAstral;
   int FGroups = 0;
   int FClosed = 0;  // groups 1..FClosed are closed
   bool FHasWordBoundary = false;
@@ -254,6 +267,33 @@ TEST(Pcre2Compare, ExtendedRegexesAgreeInBothFormats) {
       const WideString text = gen.Text();
       if (text.empty() && gen.HasWordBoundary()) continue;
       const std::string expected = PcreMatches(regex, text);
+      if (expected == "error") break;
+      for (bool utf8 : {false, true}) {
+        const std::string actual = EngineMatches(regex, text, utf8);
+        if (expected == "!" || actual == "!") continue;
+        ++compared;
+        if (actual != expected) {
+          ++failures;
+          ADD_FAILURE() << regex << " over \"" << RegexUtf8(text) << "\"" << (utf8 ? " (UTF-8)" : "")
+                        << "\n  PCRE2:  " << expected << "\n  engine: " << actual;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 15000);
+}
+
+// Classes, properties, word boundaries and case folding over characters
+// above U+FFFF, in both formats, against PCRE2 reading Unicode properties.
+TEST(Pcre2Compare, AstralClassesAgreeInBothFormats) {
+  TRegexGenerator gen(20261217, false, true);
+  int compared = 0, failures = 0;
+  for (int r = 0; r < 2000 && failures < 10; ++r) {
+    const std::string regex = gen.Regex();
+    for (int t = 0; t < 6; ++t) {
+      const WideString text = gen.Text();
+      if (text.empty() && gen.HasWordBoundary()) continue;
+      const std::string expected = PcreMatches(regex, text, true);
       if (expected == "error") break;
       for (bool utf8 : {false, true}) {
         const std::string actual = EngineMatches(regex, text, utf8);

@@ -1,13 +1,16 @@
 // Regexes whose result must not depend on how the data is held or read:
-// every kind of data (ISO-8859-1 and UTF-32 too), with the byte scans on and
-// off, gives the same spans. Expected results agree with PCRE2 and Perl;
+// every kind of data (ISO-8859-1 and UTF-32 too, and UTF-8 read through a
+// file's window), with the byte scans on and off, gives the same spans. Expected results agree with PCRE2 and Perl;
 // spans are in UTF-16 code units.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/stream_reader_data.h"
 #include "pattern/syntax/regex_parser.h"
+#include "platform/streams.h"
 #include "tests/pattern/engine/engine_test_support.h"
 #include "tests/pattern/syntax/match_helpers.h"
 
@@ -15,7 +18,7 @@ namespace scandroft::test {
 namespace {
 
 struct TAgreeCase {
-  const char* Regex;
+  std::string Regex;
   std::string Text;      // UTF-8
   const char* Expected;  // "s-e[g1|g2..]" per match, comma-separated
 };
@@ -53,8 +56,69 @@ void RunEverywhere(const TAgreeCase& c) {
   if (auto latin1 = Latin1Data(text)) datas.emplace_back("ISO-8859-1", std::move(latin1));
   for (auto& [name, data] : datas)
     for (bool byteScan : {true, false})
-      EXPECT_EQ(Matches(c.Regex, *data, byteScan), c.Expected)
+      EXPECT_EQ(Matches(c.Regex.c_str(), *data, byteScan), c.Expected)
           << c.Regex << " over \"" << c.Text << "\" in " << name << (byteScan ? "" : " without byte scans");
+  TMemoryStream stream;
+  stream.WriteBuffer(c.Text.data(), c.Text.size());
+  TVXEditorDataStreamReader window(stream, 0, std::int64_t(c.Text.size()), dfUTF8, false);
+  for (bool byteScan : {true, false})
+    EXPECT_EQ(Matches(c.Regex.c_str(), window, byteScan), c.Expected)
+        << c.Regex << " over \"" << c.Text << "\" through a window" << (byteScan ? "" : " without byte scans");
+}
+
+// Characters above U+FFFF: classes built of escapes (\W, \D, \P{..}) hold
+// them as \S does, properties and word characters read their categories,
+// case folding maps them, and \b and \X see whole characters. (U+1F600 is
+// unassigned in the engine's Unicode version: not a word character.)
+TEST(RegexAgreement, CharactersAboveFFFF) {
+  const std::string smile = "\xF0\x9F\x98\x80", deseretA = "\xF0\x90\x90\x80", deseretB = "\xF0\x90\x90\x81",
+                    deseretLowA = "\xF0\x90\x90\xA8", deseretLowB = "\xF0\x90\x90\xA9",
+                    cjkB = "\xF0\xA0\x80\x80", mathZero = "\xF0\x9D\x9F\x8E", mathOne = "\xF0\x9D\x9F\x8F",
+                    mark = "\xF0\x9D\x85\xA7";
+  const TAgreeCase cases[] = {
+      {"[\\w\\W]+", "a" + smile + "b", "0-4"},
+      {"[^\\w\\W]", "a" + smile + "b", ""},
+      {"<[\\w\\W]*>", "tag <" + smile + "> end", "4-8"},
+      {"[\\W]+", "a" + smile + "b", "1-3"},
+      {"[\\D]+", "1" + smile + "2", "1-3"},
+      {"[\\P{L}]+", "a" + smile + cjkB + "b", "1-3"},
+      {"[\\S\\W]+", "a" + smile + "b", "0-4"},
+      {"\\w+", "a" + deseretA + "b", "0-4"},
+      {"[\\w]+", "a" + deseretA + "b", "0-4"},
+      {"\\W", "a" + deseretA + cjkB + "b", ""},
+      {"[^\\w]", "a" + deseretA + smile, "3-5"},
+      {"\\pL+", "x" + cjkB + "y", "0-4"},
+      {"[\\pL]", cjkB, "0-2"},
+      {"\\PL", "x" + cjkB + smile, "3-5"},
+      {"\\p{Lu}", deseretLowA + deseretA, "2-4"},
+      {"[\\p{Ll}]", deseretLowA + deseretA, "0-2"},
+      {"\\d+", mathZero + mathOne + "2", "0-5"},
+      {"[^\\d]", mathZero + "x", "2-3"},
+      {"\\b", deseretA, "0-0,2-2"},
+      {"a\\b", "a" + deseretA + " a" + smile, "4-5"},
+      {deseretA + "\\B", deseretA + "a", "0-2"},
+      {"\\X", "a" + mark + "b", "0-3,3-4"},
+  };
+  for (const TAgreeCase& c : cases) RunEverywhere(c);
+  // Case-insensitive: Deseret capitals and small letters fold both ways,
+  // in literals, classes, ranges, negated classes and backreferences.
+  const TAgreeCase folded[] = {
+      {"DA", deseretLowA + deseretA, "0-2,2-4"},
+      {"[DA]+", deseretLowA + deseretA, "0-4"},
+      {"[dA]+", deseretLowA + deseretA, "0-4"},
+      {"[DA-DB]", deseretLowB, "0-2"},
+      {"[^DA]", deseretLowA + "x", "2-3"},
+      {"DAx", deseretLowA + "X", "0-3"},
+      {"(DA)\\1", deseretA + deseretLowA, "0-4[0-2]"},
+      {"(dA)\\1", deseretA + deseretLowA, "0-4[0-2]"},
+      {"(DA)dA(?<=\\1)", deseretA + deseretLowA, "0-4[0-2]"},
+  };
+  for (TAgreeCase c : folded) {
+    c.Regex = "(?i)" + c.Regex;
+    for (const auto& [name, bytes] : {std::pair{"DA", deseretA}, {"DB", deseretB}, {"dA", deseretLowA}})
+      for (std::size_t at; (at = c.Regex.find(name)) != std::string::npos;) c.Regex.replace(at, 2, bytes);
+    RunEverywhere(c);
+  }
 }
 
 // A lookbehind tested right at the end of the data sees the characters
@@ -141,7 +205,8 @@ TEST(RegexAgreement, LoopsThatKeepTheirPasses) {
   for (const TAgreeCase& c : cases) {
     RunEverywhere(c);
     for (TDataKind kind : AllDataKinds())
-      EXPECT_EQ(Compiled(c.Regex, c.Text, kind, false), c.Expected) << c.Regex << " unoptimised in " << KindName(kind);
+      EXPECT_EQ(Compiled(c.Regex.c_str(), c.Text, kind, false), c.Expected)
+          << c.Regex << " unoptimised in " << KindName(kind);
   }
   std::string json = "\"";
   for (int i = 0; i < 50000; ++i) json += "ab\\\"cd";
