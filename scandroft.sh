@@ -19,7 +19,7 @@ cd "$(dirname "$0")"
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev
   libcurl4-openssl-dev libssl-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
-  qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils xvfb xauth xdotool
+  qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils xvfb xauth xdotool imagemagick
   desktop-file-utils xdg-utils shared-mime-info locales)
 # The editor demo driven on a virtual display.
 ACCEPT_PACKAGES=(xvfb xauth xclip xdotool imagemagick)

@@ -13,6 +13,7 @@ install(CODE "
   endforeach()")
 file(GLOB scandroft_shipped_schemes ${PROJECT_SOURCE_DIR}/editor_controls/schemes/files/*.vxcscs)
 install(FILES ${scandroft_shipped_schemes} DESTINATION share/scandroft/schemes)
+install(FILES packaging/Scandroft.mxl DESTINATION share/scandroft)
 install(FILES packaging/scandroft.desktop DESTINATION share/applications)
 install(FILES packaging/scandroft-mime.xml DESTINATION share/mime/packages RENAME scandroft.xml)
 install(FILES packaging/scandroft.svg DESTINATION share/icons/hicolor/scalable/apps)

@@ -78,6 +78,7 @@ app/window:             app/panes app/desktop *
 app:                    app/window *
 tools:                  *
 tools/paneshots:        app/window *
+tools/gallery:          app/window *
 bench:                  app/window *
 fuzz:                   *
 tests/support:          foundations

@@ -4,12 +4,19 @@
 # 1. build/bin/Scandroft without arguments maps a window named "Scandroft"
 #    of at least 800x600 within 10 s; Ctrl+Q ends it with status 0 and
 #    leaves its settings file.
-# 2. The README's batch runs with -quit: status 0, their summary, and no
+# 2. The main road (the window test MainRoad.*) on that display.
+# 3. tools/gallery's mainshots drives the window over the road's fixture
+#    files and writes main-search.png, main-replace.png and main-error.png
+#    (with the library and undo panes) into OUT_DIR (default
+#    BUILD_DIR/acceptance): the three main shots have the window's size and
+#    more than 50 colours.
+# 4. The README's batch runs with -quit: status 0, their summary, and no
 #    window mapped.
 # Home, settings and the message folder are temporary. Needs xvfb, xauth,
-# xdotool and golang-1.19-src.
+# xdotool, imagemagick and golang-1.19-src.
 set -euo pipefail
 build=${1:-build}
+shots=${2:-$build/acceptance}
 program=$build/bin/Scandroft
 go=/usr/share/go-1.19/src
 . "$(dirname "$0")/xvfb_display.sh"
@@ -40,7 +47,26 @@ wait "$pid" || status=$?
 [ -f "$XDG_CONFIG_HOME/Scandroft/Scandroft3.ini" ] || fail "no Scandroft3.ini after closing"
 echo "window: mapped ${WIDTH}x$HEIGHT, closed by Ctrl+Q with status 0"
 
-# 2. Batch runs with -quit map no window.
+# 2. The main road, driven by QTest on this display.
+QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" --gtest_filter='MainRoad.*' \
+  >"$work/road.log" 2>&1 || { cat "$work/road.log" >&2; fail "the main road failed on the display"; }
+grep -q '\[  PASSED  \] 1 test' "$work/road.log" || { cat "$work/road.log" >&2; fail "the main road did not run"; }
+echo "main road: passed on the display"
+
+# 3. The main window's screenshots over the road's fixture files.
+mkdir -p "$shots"
+QT_QPA_PLATFORM=xcb "$build/tools/gallery/mainshots" "$shots" \
+  "$(cd "$(dirname "$0")/.." && pwd)/tests/app/fixtures/main_road" \
+  "$(realpath "$build/bin/ScandroftUndoManager")" >"$work/shots.log" 2>&1 ||
+  { cat "$work/shots.log" >&2; fail "mainshots failed"; }
+for shot in main-search main-replace main-error; do
+  read -r size colours < <(identify -format '%wx%h %k\n' "$shots/$shot.png")
+  [ "$size" = 1180x760 ] || fail "$shot.png is $size, not the window's 1180x760"
+  [ "$colours" -gt 50 ] || fail "$shot.png has only $colours colours"
+  echo "$shot.png: $size, $colours colours"
+done
+
+# 4. Batch runs with -quit map no window.
 batch() {
   local out=$work/batch.out
   "$program" "$@" >"$out" 2>&1 &

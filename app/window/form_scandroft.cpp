@@ -260,6 +260,14 @@ void TFormScandroft::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Library edits are asked about; a stop signal saves them where they
+  // have a file of their own.
+  bool libraryClosed = true;
+  RunGuarded([&] { libraryClosed = FrameLibrary->CanClose(!FStopRequested); });
+  if (!libraryClosed && !FStopRequested) {
+    event->ignore();
+    return;
+  }
   RunGuarded([this] { SaveSettings(); });
   event->accept();
 }

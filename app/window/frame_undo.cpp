@@ -148,6 +148,14 @@ TFrameUndo::TFrameUndo(TFormScandroft& form, TUndoClientOptions options)
   layout->addWidget(bar);
   layout->addWidget(FSplitter, 1);
   FillList();
+  // The client turns ready again without telling (a refresh answered with
+  // no change), so the commands follow it as an idle update would.
+  auto* update = new QTimer(this);
+  update->setInterval(250);
+  connect(update, &QTimer::timeout, this, [this] {
+    if (isVisible()) UpdateCommands();
+  });
+  update->start();
 }
 
 TFrameUndo::~TFrameUndo() {
@@ -330,15 +338,21 @@ void TFrameUndo::NoUndoFile(const std::string& text, std::string& pendingFileNam
       "history to.\r\n\r\n" + text;
   // Whatever is answered, a wait for this request ends now.
   if (FWake) FWake();
+  const std::string failed = pendingFileName;
+  int answer;
   if (modifying) {
-    if (AskUndoFail(message, true) == mrOk) ChooseUndoFile(pendingFileName);
+    answer = AskUndoFail(message, true);
+    if (answer == mrOk) ChooseUndoFile(pendingFileName);
   } else {
-    const int answer = AskUndoError(message);
+    answer = AskUndoError(message);
     if (answer == mrOk)
       ChooseUndoFile(pendingFileName);
     else if (answer == mrCancel && FClient)
       pendingFileName = FClient->HistoryFileName();
   }
+  // The same file again only on Retry: otherwise a file nobody replaced
+  // would be asked for, and fail, for ever.
+  if (answer != mrRetry && pendingFileName == failed) pendingFileName.clear();
 }
 
 bool TFrameUndo::ChooseUndoFile(std::string& fileName) {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/library/library.h"
+#include "model/stored/stored_files.h"
+#include "platform/strings.h"
 #include "tests/support/temp_dir.h"
 
 namespace scandroft {
@@ -144,6 +147,19 @@ TEST(LibraryRules, TheStandardLibraryIsKnownByItsCanonicalPathExactly) {
   fs::create_directories(dir / "share/scandroft");
   const std::string shared = dir.Write("share/scandroft/Scandroft.mxl", "x");
   EXPECT_TRUE(IsStandardLibrary(shared, dir / "lib/scandroft"));
+}
+
+// The standard library we ship loads, each action with a description.
+TEST(LibraryRules, TheShippedStandardLibraryLoads) {
+  std::unique_ptr<TScandroftLibrary> library;
+  LoadLibraryFile(STANDARD_LIBRARY_FILE, library);
+  ASSERT_NE(library, nullptr);
+  EXPECT_GE(library->Count(), 5);
+  for (int i = 0; i < library->Count(); ++i) {
+    EXPECT_NE(LibraryDescription(WideToUtf8(library->Items(i).Comments)), "") << i;
+    EXPECT_FALSE(library->Items(i).SearchText.empty()) << i;
+  }
+  EXPECT_EQ(LibraryDescription(WideToUtf8(library->Items(0).Comments)), "Web addresses");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "app/window/frame_action.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_undo.h"
 #include "model/undo/undo_action.h"
@@ -79,33 +80,43 @@ TEST_F(UndoPaneTest, AnExecutedReplaceIsListedAndUndoneFromThePaneByteForByte) {
   FDir.Write("tree/a.txt", "a needle\n");
   FDir.Write("tree/b.txt", "needle\r\nneedle\xff\n");
   auto form = OpenWindow({"-folder", tree, "-replace", "-literal", "-searchtext", "needle",
-                          "-replacetext", "pin", "-backup", "3", "0", "-execute"});
+                          "-replacetext", "pin", "-backup", "3", "0"});
   ASSERT_TRUE(WaitIdle(*form));
   TFrameUndo& pane = *form->FrameUndo;
-  ASSERT_TRUE(WaitUntil([&] { return pane.List()->topLevelItemCount() == 1; }, 20000));
+  // The home is shared by the process's tests: the history may hold
+  // actions of others; ours comes first, as the newest.
+  form->ActionViewUndo->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return pane.HistoryReceived(); }, 20000));
+  const int before = pane.List()->topLevelItemCount();
+  form->FrameAction->ActionExecute->trigger();
+  ASSERT_TRUE(WaitIdle(*form));
+  ASSERT_TRUE(WaitUntil([&] { return pane.List()->topLevelItemCount() == before + 1; }, 20000));
   EXPECT_EQ(ReadFile(tree + "/a.txt"), "a pin\n");
   EXPECT_EQ(Row(pane.List(), 0).rfind("fully | ", 0), 0u) << Row(pane.List(), 0);
   EXPECT_NE(Row(pane.List(), 0).find("needle"), std::string::npos) << Row(pane.List(), 0);
   ASSERT_NE(pane.SelectedAction(), nullptr);
-  form->UpdateCommands();
+  const std::int32_t id = pane.SelectedAction()->Id;
+  ASSERT_TRUE(WaitUntil([&] { return pane.ActionUndo->isEnabled(); }, 20000));
   ExpectEnabled(pane, {true, true, true, true, true, true});
 
   pane.ActionUndo->trigger();
   ASSERT_TRUE(WaitUntil([&] {
-    return pane.List()->topLevelItemCount() == 1 &&
+    return pane.List()->topLevelItemCount() == before + 1 &&
            pane.List()->topLevelItem(0)->text(1) == "already undone";
   }, 20000)) << Row(pane.List(), 0);
   EXPECT_EQ(ReadFile(tree + "/a.txt"), "a needle\n");
   EXPECT_EQ(ReadFile(tree + "/b.txt"), "needle\r\nneedle\xff\n");
   EXPECT_TRUE(FPresenter.Shown.empty()) << FPresenter.Shown.front();
   // An undone action can be used or deleted, no longer undone.
-  form->UpdateCommands();
+  ASSERT_TRUE(WaitUntil([&] { return pane.ActionDelete->isEnabled(); }, 20000));
   ExpectEnabled(pane, {false, true, true, true, true, false});
 
   pane.ActionDelete->trigger();
-  ASSERT_TRUE(WaitUntil([&] { return pane.List()->topLevelItemCount() == 0; }, 20000));
-  form->UpdateCommands();
-  ExpectEnabled(pane, {false, false, true, false, false, false});
+  ASSERT_TRUE(WaitUntil([&] { return pane.List()->topLevelItemCount() == before; }, 20000));
+  for (int i = 0; i < before; ++i)
+    EXPECT_NE(pane.List()->topLevelItem(i)->data(0, Qt::UserRole).toInt(), id);
+  ASSERT_TRUE(WaitUntil([&] { return pane.ActionSelect->isEnabled(); }, 20000));
+  EXPECT_EQ(pane.ActionClean->isEnabled(), before > 0);
 }
 
 // The manager never becomes ready (a program that only sleeps): the editor
@@ -119,6 +130,18 @@ TEST_F(UndoPaneTest, ARecordNeverTakenIsSavedToAChosenFileNeverTheHistoryInUse) 
   TFrameUndo& pane = *form->FrameUndo;
   const std::string inUse = pane.HistoryFileName();
   fs::create_directories(fs::path(inUse).parent_path());
+  // The home is the process's: later windows find the history as it was.
+  struct TRestore {
+    std::string Name;
+    bool Existed;
+    std::string Bytes;
+    ~TRestore() {
+      if (Existed)
+        WriteFile(Name, Bytes);
+      else
+        fs::remove(Name);
+    }
+  } restore{inUse, fs::exists(inUse), fs::exists(inUse) ? ReadFile(inUse) : ""};
   WriteFile(inUse, "the history in use\n");
 
   const double cpu = CpuSeconds();
@@ -156,6 +179,41 @@ TEST_F(UndoPaneTest, ARecordNeverTakenIsSavedToAChosenFileNeverTheHistoryInUse) 
   ASSERT_EQ(saved->Count(), 1);
   EXPECT_EQ(saved->Actions(0).Id, 1);
   EXPECT_EQ(saved->Actions(0).FileCount(), 1);
+}
+
+// A history that does not load: another file chosen is used; a choice
+// refused asks no more (the broken file is not asked for again and again).
+TEST_F(UndoPaneTest, AHistoryThatDoesNotLoadIsReplacedByAChosenFileOrLeftAlone) {
+  struct Case {
+    const char* Name;
+    bool Choose;
+  };
+  for (const Case c : {Case{"another file chosen", true}, Case{"nothing chosen", false}}) {
+    SCOPED_TRACE(c.Name);
+    const std::string broken = FDir.Write(std::string("broken-") + (c.Choose ? "1" : "0") + ".mxu",
+                                          "this is no history\n");
+    const std::string chosen = FDir / (std::string("chosen-") + (c.Choose ? "1" : "0") + ".mxu");
+    TScriptedChooser chooser;
+    if (c.Choose) chooser.OpenAnswers = {chosen};
+    SetFileChooser(&chooser);
+    FPresenter.Shown.clear();
+    FPresenter.Answers = {mrOk};  // Select File...
+    auto form = OpenWindow({broken});
+    ASSERT_TRUE(WaitIdle(*form));
+    TFrameUndo& pane = *form->FrameUndo;
+    if (c.Choose) {
+      ASSERT_TRUE(WaitUntil([&] { return pane.HistoryFileName() == chosen; }, 20000))
+          << pane.HistoryFileName();
+    }
+    // Nothing more is asked while the window idles.
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(FPresenter.Shown.size(), 1u);
+    EXPECT_TRUE(FPresenter.Saw("An undo history file is required"));
+    EXPECT_EQ(ReadFile(broken), "this is no history\n");
+    EXPECT_TRUE(pane.Client()->IsReady() || !c.Choose);
+    form.reset();
+    SetFileChooser(nullptr);
+  }
 }
 
 }  // namespace
