@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace scandroft {
+#include "ui/controls/about_info.h"
 
-inline constexpr char kProductVersion[] = "3.3.1";
-inline constexpr char kProductReleaseDate[] = "9 September 2006";
+namespace scandroft {
 
 // The anchor of the "Dismiss" link.
 inline constexpr char kClearErrorLink[] = "ClearError";

@@ -15,6 +15,7 @@
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_action.h"
 #include "app/window/frame_assistant.h"
+#include "app/window/frame_search_list.h"
 #include "editor_controls/qt/qt_errors.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
@@ -113,6 +114,38 @@ void TFormScandroft::BuildLayoutCommands(QMenu* view) {
   connect(qApp, &QGuiApplication::screenRemoved, this, [this] { UpdateDualMonitorCommands(); });
 }
 
+// The toolbars inside the panes (a search list's own bar is part of its
+// list, not of the pane), each with the pane's title.
+QList<QToolBar*> TFormScandroft::PaneToolBars() const {
+  QList<QToolBar*> bars;
+  for (TFrame* frame : Frames())
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+      bool inList = false;
+      for (QObject* o = bar->parent(); o && o != frame; o = o->parent())
+        if (dynamic_cast<TFrameSearchList*>(o)) inList = true;
+      if (!inList && !bar->objectName().isEmpty()) bars << bar;
+    }
+  return bars;
+}
+
+void TFormScandroft::BuildToolbarsMenu(QMenu* view) {
+  QMenu* menu = view->addMenu("&Toolbars");
+  menu->setObjectName("MenuToolbars");
+  for (QToolBar* bar : PaneToolBars()) {
+    QAction* toggle = bar->toggleViewAction();
+    const auto* panel = qobject_cast<const QDockWidget*>(bar->parentWidget());
+    for (QWidget* w = bar->parentWidget(); w && !panel; w = w->parentWidget())
+      panel = qobject_cast<const QDockWidget*>(w);
+    toggle->setText(panel ? panel->windowTitle() : bar->objectName());
+    toggle->setObjectName("Show" + bar->objectName());
+    menu->addAction(toggle);
+  }
+}
+
+void TFormScandroft::ShowPaneToolBars() {
+  for (QToolBar* bar : PaneToolBars()) bar->show();
+}
+
 void TFormScandroft::UpdateDualMonitorCommands() {
   const bool dual = QGuiApplication::screens().size() >= 2;
   ActionViewDualMonitorTabbed->setEnabled(dual);
@@ -169,11 +202,13 @@ void TFormScandroft::ApplyDockLayout(int layout) {
   resizeGroups(arrangement.Widths, Qt::Horizontal);
   resizeGroups(arrangement.Heights, Qt::Vertical);
   for (TDockPanel panel : arrangement.Raised) panels[panel]->raise();
+  ShowPaneToolBars();
   FrameAssistant->ShowWelcome();
 }
 
 void TFormScandroft::RestoreDesignedLayout() {
   if (!FDesignedLayout.isNull()) restoreState(FDesignedLayout);
+  ShowPaneToolBars();
   FrameAssistant->ShowWelcome();
 }
 
@@ -212,7 +247,11 @@ void TFormScandroft::LoadWindowState() {
   }
   FToolbarStore = OpenStoreOnce(kToolbarsFile);
   FDockingStore = OpenStoreOnce(kDockingFile);
-  if (toolbarsCurrent && FToolbarStore) SetLargeIcons(FToolbarStore->ReadBool("Toolbars", "LargeIcons", false));
+  if (toolbarsCurrent && FToolbarStore) {
+    SetLargeIcons(FToolbarStore->ReadBool("Toolbars", "LargeIcons", false));
+    for (QToolBar* bar : PaneToolBars())
+      bar->setVisible(FToolbarStore->ReadBool("PaneToolbars", bar->objectName().toStdString(), true));
+  }
   if (toolbarsCurrent && dockingCurrent && FDockingStore) {
     const std::string state = FDockingStore->ReadBinary("Docking", "State");
     if (!state.empty() && restoreState(QByteArray::fromStdString(state), kDockingVersion)) {
@@ -232,6 +271,10 @@ void TFormScandroft::SaveWindowState() {
   if (FToolbarStore) {
     FToolbarStore->EraseSection("Toolbars");
     FToolbarStore->WriteBool("Toolbars", "LargeIcons", FLargeIcons);
+    FToolbarStore->EraseSection("PaneToolbars");
+    // Hidden by the user, not by a hidden panel.
+    for (QToolBar* bar : PaneToolBars())
+      FToolbarStore->WriteBool("PaneToolbars", bar->objectName().toStdString(), !bar->isHidden());
     FToolbarStore->UpdateFile();
   }
   if (FDockingStore) {

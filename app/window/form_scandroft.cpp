@@ -58,10 +58,7 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   PopupExternalEditorsResults = new TPopupExternalEditors(this, "PopupExternalEditorsResults");
   for (TPopupExternalEditors* menu : {PopupExternalEditorsFileSelector, PopupExternalEditorsResults})
     menu->OnEditInScandroft = [this](const std::string& fileName, TFSItem*) {
-      if (FrameEditor->OpenFile(fileName)) {
-        ActionViewEditor->trigger();
-        FrameEditor->setFocus();
-      }
+      OpenFileInEditor(fileName);
     };
   FrameFileSelector->SetExternalEditorsMenu(PopupExternalEditorsFileSelector);
   FrameResults->SetExternalEditorsMenu(PopupExternalEditorsResults);
@@ -98,6 +95,7 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
       PanelAssistant);
   BuildDesignedLayout();
   BuildMenus();
+  InstallShortCutRouter();
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) RunGuarded([this] { ApplicationActivate(); });
@@ -178,9 +176,9 @@ void TFormScandroft::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
   ActionNewInstance = file->addAction("&New Instance");
   ActionNewInstance->setObjectName("ActionNewInstance");
-  ActionNewInstance->setShortcut(QKeySequence("Ctrl+Shift+N"));
   SetDesignHint(ActionNewInstance, "New Instance|Starts another Scandroft window, with the settings of this one.");
   connect(ActionNewInstance, &QAction::triggered, this, [this] { RunGuarded([this] { NewInstance(); }); });
+  BuildPrefsCommand(file);
   file->addSeparator();
   ActionExit = file->addAction("E&xit");
   ActionExit->setObjectName("ActionExit");
@@ -191,6 +189,7 @@ void TFormScandroft::BuildMenus() {
   view->addActions({ActionViewFileSelector, ActionViewAction, ActionViewLibrary, ActionViewResults,
                     ActionViewEditor, ActionViewUndo, ActionViewAssistant});
   BuildLayoutCommands(view);
+  BuildToolbarsMenu(view);
   QMenu* action = menuBar()->addMenu("&Action");
   action->addActions({FrameAction->ActionPreview, FrameAction->ActionExecute,
                       FrameAction->ActionQuickExecute, FrameAction->ActionAbort});
@@ -206,6 +205,7 @@ void TFormScandroft::BuildMenus() {
                     FrameAction->ActionSelectAll, FrameAction->ActionInsertFile,
                     FrameAction->ActionPlaceholders, FrameAction->ActionZelmora});
   connect(action, &QMenu::aboutToShow, FrameAction, [this] { FrameAction->UpdateEditCommands(); });
+  BuildHelpMenu();
 }
 
 QList<TFrame*> TFormScandroft::Frames() const {
@@ -295,11 +295,13 @@ void TFormScandroft::LoadSettings() {
   }
   if (FStore) {
     Prefs()->LoadPrefs(*FStore);
+    FLinks.Load(*FStore);
     TPopupExternalEditors::SetQuillonProgram(FStore->ReadString("ExternalEditors", "QuillonProgram", ""));
     for (TFrame* frame : Frames()) frame->LoadSettings(*FStore);
   }
-  for (TFrame* frame : Frames()) frame->ApplyPreferences();
+  ApplyPreferences();
   LoadWindowState();
+  UpdateCaption();
 }
 
 // A store that could not be read is never written: it would replace

@@ -20,15 +20,19 @@
 #include "model/types/enums.h"
 #include "model/undo/undo_client.h"
 #include "platform/messages/message_window.h"
+#include "ui/controls/about_info.h"
 
 class QDockWidget;
+class QKeyEvent;
 class QMenu;
+class QToolBar;
 
 namespace scandroft {
 
 // The class name by which other copies find a live main window.
 inline constexpr char kMainWindowClass[] = "TFormScandroft";
 
+class TFormScandroftPrefs;
 class TFrame;
 class TFrameAction;
 class TFrameAssistant;
@@ -97,6 +101,29 @@ class TFormScandroft : public QMainWindow {
   // A link of the assistant: "pane.Control" shows the pane and focuses the
   // control; "help.topic" shows help.
   void ShowTopic(const std::string& link);
+  // The control named name (any case) below parent, each parent's children
+  // searched from the last to the first; null when there is none.
+  static QWidget* FindControlByName(const QString& name, QWidget* parent);
+  // The editor pane opens fileName (after asking to save its own), then
+  // shows itself with the focus; false when the file did not open.
+  bool OpenFileInEditor(const std::string& fileName);
+  // The caption and the taskbar title from the files the panes have open;
+  // the panes call it whenever they open, save or clear a file.
+  void UpdateCaption();
+  // The preferences reach every pane: fonts, colours, carets.
+  void ApplyPreferences();
+  // The preferences dialog (made on first use): on OK applied and saved.
+  void PrefsCommand();
+  TFormScandroftPrefs* PrefsDialog() const { return FPrefsDialog; }
+  // The keys the window routes itself, asked for each key that reaches
+  // focus (a control of this window): first as a shortcut override
+  // (execute false), then as the key press (execute true). True when the
+  // window took the key.
+  bool BarManagerShortCut(QKeyEvent& event, QWidget* focus, bool execute);
+  // widget lies in this window or one of its floating panels.
+  bool OwnsWidget(const QWidget* widget) const;
+  // The web and mail addresses of the Help menu (section "Links").
+  const TScandroftLinks& Links() const { return FLinks; }
 
   // ---- the panes and their dock panels ----
   TFrameFileSelector* FrameFileSelector = nullptr;
@@ -127,6 +154,20 @@ class TFormScandroft : public QMainWindow {
   QAction* ActionViewAssistant = nullptr;
   QAction* ActionExit = nullptr;
   QAction* ActionNewInstance = nullptr;
+  QAction* ActionPrefs = nullptr;
+  // Help: the topics say that help is not available; web pages, support
+  // and about.
+  QAction* ActionHelpContents = nullptr;
+  QAction* ActionHelpStart = nullptr;
+  QAction* ActionHelpExamples = nullptr;
+  QAction* ActionHelpKeyboard = nullptr;
+  QAction* ActionHelpCommandLine = nullptr;
+  QAction* ActionHelpRegexQuick = nullptr;
+  QAction* ActionHelpRegex = nullptr;
+  QAction* ActionHelpWeb = nullptr;
+  QAction* ActionHelpVersion = nullptr;
+  QAction* ActionHelpSupport = nullptr;
+  QAction* ActionHelpAbout = nullptr;
   // Layouts and looks.
   QAction* ActionViewRestore = nullptr;
   QAction* ActionViewSideBySide = nullptr;
@@ -156,6 +197,10 @@ class TFormScandroft : public QMainWindow {
                           QDockWidget* panel, std::function<void()> before = {});
   void BuildDesignedLayout();
   void BuildMenus();
+  void BuildPrefsCommand(QMenu* file);
+  void BuildHelpMenu();
+  void InstallShortCutRouter();
+  QDockWidget* PanelOf(const QWidget* widget) const;
   QList<TFrame*> Frames() const;
   void FormShow();
   bool ApplyCommandLine(TScandroftCommandLine& line);
@@ -163,6 +208,9 @@ class TFormScandroft : public QMainWindow {
   void LoadSettings();
   void SaveSettings();
   void BuildLayoutCommands(QMenu* view);
+  QList<QToolBar*> PaneToolBars() const;
+  void BuildToolbarsMenu(QMenu* view);
+  void ShowPaneToolBars();
   void UpdateDualMonitorCommands();
   void LoadWindowState();
   void SaveWindowState();
@@ -183,6 +231,8 @@ class TFormScandroft : public QMainWindow {
   // closing never replaces them.
   std::unique_ptr<TMemIniFile> FToolbarStore;
   std::unique_ptr<TMemIniFile> FDockingStore;
+  TFormScandroftPrefs* FPrefsDialog = nullptr;
+  TScandroftLinks FLinks;
   bool FOfficeLook = false;
   bool FLargeIcons = false;
   QByteArray FDesignedLayout;

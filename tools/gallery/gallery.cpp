@@ -18,6 +18,7 @@
 #include <string>
 
 #include "foundations/foundations.h"
+#include "ui/qt/about_forms.h"
 #include "ui/qt/dravik_progress_widget.h"
 #include "ui/qt/favorites_qt.h"
 #include "ui/qt/history_qt.h"
@@ -165,6 +166,15 @@ void InfoDialogs() {
   Save(textEditor, "text-editor-information");
 }
 
+// The Help menu's about box and support dialog; the support dialog with a
+// fixed system, so the picture does not depend on the machine.
+void HelpDialogs() {
+  TAboutBox about;
+  Save(about, "about-box");
+  TFormTechSupport support({}, {"Debian GNU/Linux 12 (bookworm)", "6.1.0-13-amd64"});
+  Save(support, "tech-support");
+}
+
 // The progress window of plain-text printing, shot on the second page of a
 // long print into a PDF, then cancelled.
 void TextPrintProgress() {
@@ -206,6 +216,7 @@ int main(int argc, char** argv) {
   HistoryMaintain();
   FavoritesMaintain();
   InfoDialogs();
+  HelpDialogs();
   TextPrintProgress();
   Failures += ResultsViewShots(OutDir);
   Failures += PrefsShots(OutDir);

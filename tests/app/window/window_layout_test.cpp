@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "app/panes/dock_layouts.h"
+#include "app/window/frame_editor.h"
+#include "app/window/frame_results.h"
 #include "platform/settings.h"
 #include "tests/app/window/window_rig.h"
 
@@ -117,6 +119,38 @@ TEST_F(WindowLayoutTest, LayoutCommandsPlaceEveryPanelAndRestoreGoesBack) {
   form = Open();
   EXPECT_TRUE(form->OfficeLook());
   form->SetOfficeLook(false);
+  Close(form);
+}
+
+// Each pane's toolbar: hidden from View > Toolbars, hidden again at the
+// next start, 24 px with large icons, shown again by a layout command.
+TEST_F(WindowLayoutTest, PaneToolbarsKeepTheirVisibilityInTheToolbarsStore) {
+  auto form = Open();
+  auto* results = form->FrameResults->findChild<QToolBar*>("BarResults");
+  auto* editor = form->FrameEditor->findChild<QToolBar*>("BarEditor");
+  ASSERT_TRUE(results && editor);
+  QAction* toggle = form->findChild<QAction*>("ShowBarResults");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->text().toStdString(), "Results");
+  toggle->trigger();
+  EXPECT_TRUE(results->isHidden());
+  form->SetLargeIcons(true);
+  Close(form);
+  {
+    TMemIniFile store(Folder() + "/Scandroft3-Toolbars.ini");
+    EXPECT_FALSE(store.ReadBool("PaneToolbars", "BarResults", true));
+    EXPECT_TRUE(store.ReadBool("PaneToolbars", "BarEditor", false));
+  }
+  form = Open();
+  results = form->FrameResults->findChild<QToolBar*>("BarResults");
+  editor = form->FrameEditor->findChild<QToolBar*>("BarEditor");
+  EXPECT_TRUE(results->isHidden());
+  EXPECT_FALSE(editor->isHidden());
+  EXPECT_EQ(editor->iconSize(), QSize(24, 24));
+  EXPECT_EQ(results->iconSize(), QSize(24, 24));
+  form->ApplyDockLayout(static_cast<int>(TDockLayout::Widescreen));
+  EXPECT_FALSE(results->isHidden());
+  form->SetLargeIcons(false);
   Close(form);
 }
 
