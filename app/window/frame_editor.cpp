@@ -320,7 +320,13 @@ void TFrameEditor::NewEmptyFile() {
   editor.FileData().NewFile(Prefs()->GetDefaultDataFormat());
   FUndo->Clear();
   FUndo->SetSavePoint();
-  FFileName.clear();
+  SetFileName(std::string());
+}
+
+// Not while the window is still being made.
+void TFrameEditor::SetFileName(const std::string& fileName) {
+  FFileName = fileName;
+  if (Form().FrameEditor == this) Form().UpdateCaption();
 }
 
 void TFrameEditor::QuerySave() {
@@ -410,7 +416,7 @@ bool TFrameEditor::LoadFile(const std::string& fileName, TResultsFile* resultsFi
   }
   FUndo->Clear();
   FUndo->SetSavePoint();
-  FFileName = fileName;
+  SetFileName(fileName);
   FFileHistory->Add(fileName);
   UpdateCommands();
   return true;
@@ -442,7 +448,7 @@ bool TFrameEditor::SaveAsCommand() {
   data.SaveAs(choice.FileName, std::string(), bom);
   data.ReadOnly = false;
   FUndo->SetSavePoint();
-  FFileName = choice.FileName;
+  SetFileName(choice.FileName);
   FFileHistory->Add(FFileName);
   UpdateCommands();
   return true;

@@ -133,6 +133,8 @@ class TFrameEditor : public TFrame {
   // The same file on disk (device and inode; members by name).
   bool IsOpenFile(const std::string& fileName) const;
   void NewEmptyFile();
+  // Names the open file ("" for an untitled text) in the window's caption.
+  void SetFileName(const std::string& fileName);
   bool LoadFile(const std::string& fileName, TResultsFile* resultsFile,
                 TSyntaxMatchRole syntaxRole);
   // Offers node's file to the default external editor, else opens it here

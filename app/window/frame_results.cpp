@@ -470,7 +470,7 @@ void TFrameResults::RefreshResults(std::unique_ptr<TScandroftFileSelection> sele
     ReplaceSelection(selection.get(), std::move(selection));
   else if (selection)
     FOwnedSelection = std::move(selection);
-  FResultsFileName.clear();
+  SetResultsFileName(std::string());
   if (!FResults) return;
   if (!FAutoUpdate || FStale || !CanAppendResults(FOptions))
     Rebuild();
@@ -642,6 +642,11 @@ void TFrameResults::SetExternalEditorsMenu(TPopupExternalEditors* menu) {
   };
   FOpenWith = PopupResults->insertMenu(ActionQuillon, menu);
   FOpenWith->setText("Open &With");
+}
+
+void TFrameResults::SetResultsFileName(const std::string& fileName) {
+  FResultsFileName = fileName;
+  if (Form().FrameResults == this) Form().UpdateCaption();
 }
 
 void TFrameResults::FocusResults() {

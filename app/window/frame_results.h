@@ -169,6 +169,8 @@ class TFrameResults : public TFrame {
   void AppendResults();
   void AdjustOptions();
   void OptionsToControls();
+  // Names the shown results' file ("" for none) in the window's caption.
+  void SetResultsFileName(const std::string& fileName);
   void ShowDetails();
   void HookParser();
   void WordWrap(bool on);

@@ -98,7 +98,7 @@ bool TFrameResults::LoadResultsFile(const std::string& fileName) {
   Rebuild();
   Form().FrameEditor->SetResults(FSelection, FResults);
   if (Form().ActionViewResults) Form().ActionViewResults->trigger();
-  FResultsFileName = fileName;
+  SetResultsFileName(fileName);
   FFileHistory->Add(fileName);
   Form().FrameAssistant->ResetHint();
   UpdateCommands();
@@ -108,7 +108,7 @@ bool TFrameResults::LoadResultsFile(const std::string& fileName) {
 void TFrameResults::SaveResultsFile(const std::string& fileName) {
   if (!FResults || !FSelection) return;
   scandroft::SaveResultsFile(fileName, *FSelection, *FAction, *FResults, FOptions);
-  FResultsFileName = fileName;
+  SetResultsFileName(fileName);
   FFileHistory->Add(fileName);
 }
 
@@ -174,7 +174,7 @@ void TFrameResults::SetResultsOptions(TScandroftCommandLine& line) {
   ReplaceResults(line.Results.get(), std::move(line.Results));
   if (line.Action) FAction->Assign(*line.Action);
   FOptions = line.DisplayOptions;
-  FResultsFileName.clear();
+  SetResultsFileName(std::string());
   AdjustOptions();
   Rebuild();
   Form().FrameEditor->SetResults(FSelection, FResults);
@@ -192,7 +192,7 @@ void TFrameResults::ClearResults() {
   ReplaceResults(nullptr, nullptr);
   ReplaceSelection(IsCoreSelection(FSelection) ? FSelection : nullptr, nullptr);
   FSelection = nullptr;
-  FResultsFileName.clear();
+  SetResultsFileName(std::string());
   FStale = false;
   UpdateCommands();
 }

@@ -178,6 +178,7 @@ TEST_F(PanesTest, ARunWritingTheOpenFileAsksFirst) {
     } else {
       EXPECT_EQ(form->FrameEditor->FileName(), "");
       EXPECT_EQ(Editor(*form).FileData().Size, 0);
+      EXPECT_FALSE(form->windowTitle().contains(".txt]")) << form->windowTitle().toStdString();
     }
     TResultsFile* file = ResultsFileOf(*form, a);
     ASSERT_NE(file, nullptr);
@@ -290,6 +291,7 @@ TEST_F(PanesTest, AResultsFileWithAnXmlErrorChangesNothing) {
   ASSERT_TRUE(pane.LoadResultsFile(saved));
   EXPECT_EQ(pane.ViewText(), text);
   EXPECT_EQ(pane.ResultsFileName(), saved);
+  EXPECT_TRUE(form->windowTitle().contains("[run.mxr]")) << form->windowTitle().toStdString();
   EXPECT_EQ(Editor(*form).Results(), nullptr) << "no file of the results is open";
 
   pane.OptionChanged(robTotals, rtoBefore);
@@ -321,6 +323,7 @@ TEST_F(PanesTest, AResultsFileWithAnXmlErrorChangesNothing) {
   const auto& favorite = dynamic_cast<const TFavoritesFile&>(favorites.Root().Items(0));
   EXPECT_EQ(favorite.FileName, saved);
   pane.ClearResults();
+  EXPECT_FALSE(form->windowTitle().contains("[run.mxr]")) << "cleared";
   favorites.OnSelectItem(favorite);
   EXPECT_NE(pane.Results(), nullptr);
   EXPECT_EQ(pane.ResultsFileName(), saved);
@@ -356,6 +359,8 @@ TEST_F(PanesTest, ABinaryFileThenATextFileInOneEditor) {
   EXPECT_EQ(Editor(*form).FileData().Size, 5);
   ASSERT_TRUE(form->FrameEditor->OpenFile(textFile));
   EXPECT_FALSE(Editor(*form).HexEditor());
+  EXPECT_TRUE(form->windowTitle().contains("[t.txt]")) << form->windowTitle().toStdString();
+  EXPECT_FALSE(form->windowTitle().contains("[b.bin]"));
   ASSERT_EQ(form->FrameEditor->FileHistory().Count(), 2);
   EXPECT_EQ(form->FrameEditor->FileHistory().Items(0), textFile);
   EXPECT_EQ(EditorBytes(*form), "plain text\n");
