@@ -9,9 +9,11 @@
 
 #include "app/panes/window_caption.h"
 #include "app/window/form_scandroft.h"
+#include "app/window/frame_action.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_editor.h"
 #include "app/window/frame_file_selector.h"
+#include "app/window/frame_library.h"
 #include "app/window/frame_results.h"
 #include "app/window/frame_search_list.h"
 #include "platform/settings.h"
@@ -112,8 +114,9 @@ bool TFormScandroft::OpenFileInEditor(const std::string& fileName) {
 
 void TFormScandroft::UpdateCaption() {
   TOpenFileNames files;
-  // The action and library panes join as they name their files.
   if (FrameFileSelector) files.FileSelection = FrameFileSelector->FileSelectionFileName();
+  if (FrameAction) files.Action = FrameAction->ActionFileName();
+  if (FrameLibrary && !FrameLibrary->StandardLibrary()) files.Library = FrameLibrary->LibraryFileName();
   if (FrameResults) files.Results = FrameResults->ResultsFileName();
   if (FrameEditor) files.Editor = FrameEditor->FileName();
   const TWindowCaption caption = MakeWindowCaption(files);

@@ -21,6 +21,7 @@
 #include "conversion/converter.h"
 #include "editor_model/view/editor_shortcuts.h"
 #include "engine/run/scandroft_core.h"
+#include "model/library/library.h"
 #include "model/undo/undo_action.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"
@@ -60,6 +61,13 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
     menu->OnEditInScandroft = [this](const std::string& fileName, TFSItem*) {
       OpenFileInEditor(fileName);
     };
+  FrameAction->OnActionFileNameChanged = [this] { UpdateCaption(); };
+  // An action checked by the action pane goes to the library shown.
+  FrameAction->OnAddToLibrary = [this](const TScandroftAction& action) {
+    PanelLibrary->show();
+    PanelLibrary->raise();
+    FrameLibrary->AddAction(TScandroftLibraryAction::Clone(action));
+  };
   FrameFileSelector->SetExternalEditorsMenu(PopupExternalEditorsFileSelector);
   FrameResults->SetExternalEditorsMenu(PopupExternalEditorsResults);
   FrameEditor->SetExternalEditorsMenu(PopupExternalEditorsResults);

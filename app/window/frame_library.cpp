@@ -545,6 +545,7 @@ void TFrameLibrary::SetFileName(const std::string& fileName) {
   FLibraryFileName = fileName;
   FStandardLibrary = IsStandardLibrary(fileName, ProgramFolder());
   FFileHistory->Add(fileName);
+  if (Form().FrameLibrary == this) Form().UpdateCaption();
 }
 
 bool TFrameLibrary::OpenLibraryFile(const std::string& fileName) {

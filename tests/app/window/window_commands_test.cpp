@@ -18,9 +18,11 @@
 
 #include "app/window/frame_action.h"
 #include "app/window/frame_editor.h"
+#include "app/window/frame_library.h"
 #include "app/window/frame_results.h"
 #include "app/window/frame_undo.h"
 #include "editor_controls/control/hex_editor_control.h"
+#include "model/library/library.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "tests/app/window/window_rig.h"
 #include "tests/support/file_io.h"
@@ -128,6 +130,21 @@ TEST_F(WindowCommandsTest, TheCaptionNamesTheEditorsFileAndOpeningShowsTheEditor
   FPresenter.Answers = {mrCancel};
   EXPECT_FALSE(FForm->OpenFileInEditor(dir / "missing.txt"));
   EXPECT_TRUE(FPresenter.Saw("missing.txt"));
+}
+
+TEST_F(WindowCommandsTest, TheActionPanesFileNamesTheCaptionAndItsAddGoesToTheLibrary) {
+  TTempDir dir;
+  const std::string file = dir / "swap words.mxs";
+  FForm->FrameAction->SaveActionFile(file);
+  EXPECT_EQ(FForm->windowTitle().toStdString(), "Scandroft - [swap words.mxs] ");
+
+  const int before = FForm->FrameLibrary->Library().Count();
+  TScandroftAction action;
+  action.Comments = u"Swaps two words";
+  ASSERT_TRUE(FForm->FrameAction->OnAddToLibrary);
+  FForm->FrameAction->OnAddToLibrary(action);
+  EXPECT_EQ(FForm->FrameLibrary->Library().Count(), before + 1);
+  EXPECT_TRUE(FForm->PanelLibrary->isVisible());
 }
 
 // Every "Pane.Control" link written in the sources reaches a visible
