@@ -6,6 +6,8 @@
 
 #include "app/panes/html_text.h"
 #include "editor_controls/qt/qt_errors.h"
+#include "platform/files.h"
+#include "ui/messenger/messenger.h"
 
 namespace scandroft {
 
@@ -65,6 +67,19 @@ void SetControlHint(QWidget* control, const std::string& hint) {
   const THtmlHint html = MakeHtmlHint(hint);
   control->setToolTip(QString::fromStdString(html.ToolTip));
   control->setStatusTip(QString::fromStdString(html.StatusTip));
+}
+
+bool AskWhileMissing(const std::string& fileName, int bitmapType, const char* cancelCaption) {
+  while (!FileExists(fileName)) {
+    TMessenger question;
+    question.Caption = "Scandroft";
+    question.BitmapType = bitmapType;
+    question.Buttons[0] = {"&Retry", mrRetry, true, false, true, true};
+    question.Buttons[1] = {cancelCaption, mrCancel, false, true, true, true};
+    if (question.ExecuteText(fileName + " does not seem to exist any longer") != mrRetry)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace scandroft

@@ -50,6 +50,11 @@ class TFrame : public QWidget {
 // A pane's read-only text view without wrapping: its name and hint.
 QPlainTextEdit* NewTextView(const char* name, const std::string& hint);
 
+// Asks "Retry"/Cancel while fileName does not exist; false when the user
+// gives up. bitmapType and cancelCaption are the pane's own.
+bool AskWhileMissing(const std::string& fileName, int bitmapType,
+                     const char* cancelCaption = "Cancel");
+
 // Runs a command's work: an EAbort ends it quietly, any other error goes
 // to the messenger. Returns whether the work ended normally.
 bool RunGuarded(const std::function<void()>& work);

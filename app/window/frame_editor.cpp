@@ -383,15 +383,7 @@ bool TFrameEditor::OpenFile(const std::string& fileName, TResultsFile* resultsFi
   }
   const std::size_t split = fileName.find("::");
   const std::string outer = fileName.substr(0, split);
-  while (!FileExists(outer)) {
-    TMessenger question;
-    question.Caption = "Scandroft";
-    question.BitmapType = 5;
-    question.Buttons[0] = {"&Retry", mrRetry, true, false, true, true};
-    question.Buttons[1] = {"Cancel", mrCancel, false, true, true, true};
-    if (question.ExecuteText(outer + " does not seem to exist any longer") != mrRetry)
-      return false;
-  }
+  if (!AskWhileMissing(outer, 5)) return false;
   QuerySave();
   return LoadFile(fileName, resultsFile, syntaxRole);
 }

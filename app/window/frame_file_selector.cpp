@@ -686,15 +686,7 @@ void TFrameFileSelector::ActionClearExecute() {
 // ---- selection files ---------------------------------------------------------
 
 bool TFrameFileSelector::OpenFileSelectionFile(const std::string& fileName) {
-  while (!FileExists(fileName)) {
-    TMessenger question;
-    question.Caption = "Scandroft";
-    question.BitmapType = 2;
-    question.Buttons[0] = {"&Retry", mrRetry, true, false, true, true};
-    question.Buttons[1] = {"Cancel", mrCancel, false, true, true, true};
-    if (question.ExecuteText(Format("%s does not seem to exist any longer", fileName)) != mrRetry)
-      return false;
-  }
+  if (!AskWhileMissing(fileName, 2)) return false;
   return LoadFileSelectionFile(fileName);
 }
 

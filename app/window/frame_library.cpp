@@ -549,15 +549,7 @@ void TFrameLibrary::SetFileName(const std::string& fileName) {
 }
 
 bool TFrameLibrary::OpenLibraryFile(const std::string& fileName) {
-  while (!FileExists(fileName)) {
-    TMessenger reopen;
-    reopen.Caption = "Scandroft";
-    reopen.BitmapType = 3;
-    reopen.Buttons[0] = {"&Retry", mrRetry, true, false, true, true};
-    reopen.Buttons[1] = {"&Cancel", mrCancel, false, true, true, true};
-    if (reopen.ExecuteText(fileName + " does not seem to exist any longer") != mrRetry)
-      return false;
-  }
+  if (!AskWhileMissing(fileName, 3, "&Cancel")) return false;
   if (!CanClose()) return false;
   return LoadLibraryFile(fileName, false);
 }

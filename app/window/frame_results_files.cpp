@@ -54,15 +54,7 @@ void StartIn(TFileChoice& choice, const std::string& last) {
 // ---- results files ----------------------------------------------------------
 
 bool TFrameResults::OpenResultsFile(const std::string& fileName) {
-  while (!FileExists(fileName)) {
-    TMessenger question;
-    question.Caption = "Scandroft";
-    question.BitmapType = 5;
-    question.Buttons[0] = {"&Retry", mrRetry, true, false, true, true};
-    question.Buttons[1] = {"Cancel", mrCancel, false, true, true, true};
-    if (question.ExecuteText(fileName + " does not seem to exist any longer") != mrRetry)
-      return false;
-  }
+  if (!AskWhileMissing(fileName, 5)) return false;
   return LoadResultsFile(fileName);
 }
 
