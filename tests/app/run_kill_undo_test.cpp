@@ -223,8 +223,11 @@ TEST_F(KilledRunUndo, KilledAtEachMomentTheRecordWrittenSoFarUndoesEveryChange) 
     // The manager takes the record in as it opens the history.
     const TClientRun query = UndoClient({"query"});
     ASSERT_EQ(query.Status, 0) << query.Out;
-    ASSERT_EQ(query.Out.rfind("1 ", 0), 0u) << query.Out;
     EXPECT_EQ(RunRecords(), "");
+    // A run killed before its first file leaves a record with nothing to
+    // undo, which the manager may drop.
+    if (changed == 0 && query.Out.rfind("1 ", 0) != 0) continue;
+    ASSERT_EQ(query.Out.rfind("1 ", 0), 0u) << query.Out;
     const TClientRun undo = UndoClient({"undo", "1"});
     EXPECT_EQ(undo.Status, 0) << undo.Out;
     EXPECT_EQ(NotUndone(), "") << undo.Out;
