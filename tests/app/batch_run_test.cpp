@@ -326,8 +326,11 @@ TEST_F(BatchRunTest, AListingOfAHugeLineIsWrittenAsItComes) {
   const std::string start = FDir / "huge/b.txt:1:";
   EXPECT_EQ(listing.size(), start.size() + size + 1) << listing.substr(listing.size() - 200);
   EXPECT_EQ(listing.compare(0, start.size(), start), 0) << listing.substr(0, 200);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A sanitizer's quarantine keeps freed blocks: peaks say nothing there.
   EXPECT_LT(saved.PeakKilobytes - plain.PeakKilobytes, static_cast<long>(size / 1024 / 2))
       << plain.PeakKilobytes << " kB without the listing, " << saved.PeakKilobytes << " kB with";
+#endif
 }
 
 // Placeholder backups take their path from the location whatever the
