@@ -373,8 +373,8 @@ void MoveFileReplacing(const std::string& replacement, const std::string& target
   DiscardTemp(replacement);
 }
 
-bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
-  TFileStream in(source, fmOpenRead);
+// A copy's write options: source's mode bits and dates.
+static WriteOptions CopyOptions(TFileStream& in, const std::string& source) {
   struct stat st;
   if (fstat(in.Handle(), &st) != 0) RaiseLastOSError(errno, "Cannot read \"" + source + "\"");
   WriteOptions options;
@@ -383,6 +383,12 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
   options.setTimes = true;
   options.times[0] = st.st_atim;
   options.times[1] = st.st_mtim;
+  return options;
+}
+
+bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+  TFileStream in(source, fmOpenRead);
+  WriteOptions options = CopyOptions(in, source);
   options.noReplace = failIfExists;
   return WriteReplacing(target, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
 }
@@ -413,14 +419,7 @@ void KeepFileAs(const std::string& source, const std::string& dest) {
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {dest, SysErrorMessage(err)}));
   // No hard links here (another file system, or none at all): a copy.
   TFileStream in(source, fmOpenRead);
-  struct stat st;
-  if (fstat(in.Handle(), &st) != 0) RaiseLastOSError(errno, "Cannot read \"" + source + "\"");
-  WriteOptions options;
-  options.keepMode = false;
-  options.mode = st.st_mode & 0777;
-  options.setTimes = true;
-  options.times[0] = st.st_atim;
-  options.times[1] = st.st_mtim;
+  WriteOptions options = CopyOptions(in, source);
   options.followLinks = false;
   WriteReplacing(dest, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
 }
