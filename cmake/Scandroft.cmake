@@ -20,6 +20,11 @@ elseif(SCANDROFT_SANITIZE STREQUAL "thread")
 elseif(SCANDROFT_SANITIZE)
   message(FATAL_ERROR "SCANDROFT_SANITIZE must be address or thread")
 endif()
+# Line tables are all a sanitizer's or fuzzer's report needs; full debug
+# information made those trees several times larger than the normal one.
+if(SCANDROFT_SANITIZE OR SCANDROFT_FUZZ)
+  add_compile_options(-g1)
+endif()
 
 find_package(Threads REQUIRED)
 
@@ -48,6 +53,12 @@ function(scandroft_test NAME)
   endif()
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock)
+  # Sanitizer runs leave the widget tests out, so their trees need not build
+  # them (the target stays for the settings its folder adds to it).
+  if(T_GUI AND SCANDROFT_SANITIZE)
+    set_target_properties(${NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   gtest_discover_tests(${NAME} PROPERTIES ${properties} DISCOVERY_TIMEOUT 120)
 endfunction()
 
