@@ -1,20 +1,28 @@
 // The undo pane in the window, offscreen: an executed replace listed and
-// undone through the built manager, the commands each state allows, and a
-// record the manager never takes saved to a file the user chooses.
+// undone through the built manager, the commands each state allows, the
+// undo view opening at its top, and a record the manager never takes, or
+// refuses, saved to a file the user chooses.
 #include <sys/resource.h>
 
 #include <filesystem>
 
 #include <QAction>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "app/window/frame_action.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_undo.h"
+#include "editor_model/text/editor_text.h"
 #include "model/undo/undo_action.h"
+#include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_protocol.h"
+#include "platform/messages/message_window.h"
 #include "platform/streams.h"
+#include "ui/qt/results_widgets.h"
+#include "ui/results/results_views.h"
 #include "tests/app/window/scripted_chooser.h"
 #include "tests/app/window/window_rig.h"
 #include "tests/support/file_io.h"
@@ -214,6 +222,164 @@ TEST_F(UndoPaneTest, AHistoryThatDoesNotLoadIsReplacedByAChosenFileOrLeftAlone) 
     form.reset();
     SetFileChooser(nullptr);
   }
+}
+
+// Where the undo view stands: its top display line, the caret's line and
+// the scroll bar.
+struct TViewPlace {
+  std::int32_t TopLine, CaretLine;
+  int Bar;
+};
+
+TViewPlace PlaceOf(const TFrameUndo& pane) {
+  auto* text = dynamic_cast<TVXEditorText*>(pane.View()->Control().Model());
+  if (!text) return {-1, -1, -1};
+  return {text->TopLine(), text->Caret().Line, pane.View()->verticalScrollBar()->value()};
+}
+
+// The caret in the middle of the text and the view scrolled to it, as a
+// user reading the files further down leaves it.
+void ReadFurtherDown(TFrameUndo& pane) {
+  TScandroftUndoEditor& view = pane.View()->Control();
+  view.SetCaretOffset(view.GetData()->Size / 2);
+  view.Model()->ScrollToCaret();
+}
+
+// Every way the view comes to show an action starts at its top, the caret
+// at the start, whatever the user did with the last one: the pane opened,
+// a new run listed, another row chosen. Only the same action shown again
+// unchanged (the pane hidden behind the editor while a file opened from it
+// is read, then shown again) keeps the user's place.
+TEST_F(UndoPaneTest, TheUndoViewShowsAnActionFromItsTop) {
+  const std::string tree = FDir / "tree";
+  // More files than the view has lines: there is somewhere to scroll to.
+  const auto writeAll = [&](const char* word) {
+    for (int i = 0; i < 40; ++i) FDir.Write("tree/f" + std::to_string(i) + ".txt", std::string("a ") + word + "\n");
+  };
+  writeAll("needle");
+  auto form = OpenWindow({"-folder", tree, "-replace", "-literal", "-searchtext", "needle",
+                          "-replacetext", "pin", "-backup", "3", "0"});
+  ASSERT_TRUE(WaitIdle(*form));
+  TFrameUndo& pane = *form->FrameUndo;
+  form->ActionViewUndo->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return pane.HistoryReceived(); }, 20000));
+  const int before = pane.List()->topLevelItemCount();
+  const auto runAgain = [&] {
+    const int count = pane.List()->topLevelItemCount();
+    writeAll("needle");
+    form->FrameAction->ActionExecute->trigger();
+    ASSERT_TRUE(WaitIdle(*form));
+    ASSERT_TRUE(WaitUntil([&] { return pane.List()->topLevelItemCount() == count + 1; }, 20000));
+  };
+  const auto expectTop = [&](const char* when) {
+    SCOPED_TRACE(when);
+    // Anything the window still had queued has run.
+    WaitUntil([] { return false; }, 300);
+    const TViewPlace place = PlaceOf(pane);
+    EXPECT_EQ(place.TopLine, 0);
+    EXPECT_EQ(place.CaretLine, 0);
+    EXPECT_EQ(place.Bar, 0);
+    EXPECT_GT(pane.View()->Control().GetData()->Size, 0);
+  };
+  runAgain();
+  expectTop("the first run listed");
+
+  struct Case {
+    const char* Name;
+    std::function<void()> Then;
+    bool Top;
+  };
+  const Case cases[] = {
+      {"a new run listed", runAgain, true},
+      {"another row chosen",
+       [&] { pane.List()->setCurrentItem(pane.List()->topLevelItem(1)); }, true},
+      {"the same action shown again",
+       [&] {
+         form->ActionViewEditor->trigger();
+         WaitUntil([] { return false; }, 200);
+         form->ActionViewUndo->trigger();
+       },
+       false},
+  };
+  runAgain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    pane.List()->setCurrentItem(pane.List()->topLevelItem(0));
+    WaitUntil([] { return false; }, 200);
+    ReadFurtherDown(pane);
+    const TViewPlace read = PlaceOf(pane);
+    ASSERT_GT(read.TopLine, 0) << "the fixture is too short to scroll";
+    c.Then();
+    if (c.Top) {
+      expectTop(c.Name);
+    } else {
+      WaitUntil([] { return false; }, 300);
+      const TViewPlace kept = PlaceOf(pane);
+      EXPECT_EQ(kept.TopLine, read.TopLine);
+      EXPECT_EQ(kept.CaretLine, read.CaretLine);
+    }
+  }
+  EXPECT_EQ(pane.List()->topLevelItemCount(), before + 3);
+}
+
+// A manager window played by the test: it serves the pane's client an
+// empty history and refuses the record of a run, as a manager of another
+// version would. The pane says so and saves the record to the file the
+// user chooses: a whole history of that one action, id 1.
+TEST_F(UndoPaneTest, ARecordTheManagerRefusesIsSavedToAChosenFile) {
+  std::vector<std::uint32_t> codes;
+  std::intptr_t answer = 1;
+  TMessageWindow manager([&](TMessage& m) {
+    if (m.Msg == WM_COPYDATA) codes.push_back(CopyDataOf(m).DwData);
+    m.Result = answer;
+  });
+  // No manager starts: the one above says it is ready.
+  auto form = OpenWindow({}, "/bin/true");
+  ASSERT_TRUE(WaitIdle(*form));
+  TFrameUndo& pane = *form->FrameUndo;
+  pane.ConnectUndoManager(false);
+  ASSERT_NE(pane.Client(), nullptr);
+  ASSERT_TRUE(PostMessage(pane.Client()->Handle(), WM_UNDOMANAGER_READY, 0, manager.Handle()));
+  ASSERT_TRUE(WaitUntil([&] { return !codes.empty(); }, 20000));
+  EXPECT_EQ(codes[0], std::uint32_t(cdOpenHistory));
+  TMemoryStream empty;
+  TScandroftUndo().SaveToStream(empty);
+  const std::string history = empty.ToString();
+  SendCopyData(manager.Handle(), pane.Client()->Handle(), cdHistory, history.data(), history.size());
+  ASSERT_TRUE(WaitUntil([&] { return pane.HistoryReceived() && pane.Client()->IsReady(); }, 20000));
+  const std::string inUse = pane.HistoryFileName();
+
+  answer = 0;
+  const std::string chosen = FDir / "refused.mxu";
+  TScriptedChooser chooser;
+  chooser.SaveAnswers = {chosen};
+  SetFileChooser(&chooser);
+  FPresenter.Shown.clear();
+  FPresenter.Answers = {mrOk};  // Save...
+  TUndoFileRecord file;
+  file.TargetFile = FDir / "tree/changed.txt";
+  file.BackupFile = FDir / "tree/changed.txt.bak";
+  file.BackupNeeded = true;
+  pane.AddActionToHistory(TUndoAction::CreateSingleFile(file));
+
+  EXPECT_EQ(codes.back(), std::uint32_t(cdAddAction));
+  ASSERT_EQ(FPresenter.Shown.size(), 1u);
+  EXPECT_TRUE(FPresenter.Saw("The undo manager could not add the action to the undo history.  "
+                             "Possibly an older version of the undo manager is active."))
+      << FPresenter.Shown[0];
+  EXPECT_TRUE(FPresenter.Saw("Please select a new undo history file that Scandroft can save "
+                             "this action to directly."));
+  EXPECT_TRUE(chooser.SaveAnswers.empty());
+  const std::unique_ptr<TScandroftUndo> saved = ReadHistory(chosen);
+  ASSERT_EQ(saved->Count(), 1);
+  EXPECT_EQ(saved->Actions(0).Id, 1);
+  ASSERT_EQ(saved->Actions(0).FileCount(), 1);
+  EXPECT_EQ(saved->Actions(0).Files(0).TargetFile, file.TargetFile);
+  EXPECT_EQ(saved->Actions(0).Files(0).BackupFile, file.BackupFile);
+  // The pane's own history is left as it was: the chosen file is not used.
+  EXPECT_EQ(pane.HistoryFileName(), inUse);
+  EXPECT_EQ(pane.Client()->History()->Count(), 0);
+  form.reset();
 }
 
 }  // namespace
