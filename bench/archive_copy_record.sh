@@ -4,8 +4,8 @@
 # handed to the undo manager, against the same find copying into a folder,
 # and `zip -q -r` over the same files, in the same rounds. Each round starts
 # without the archive and the folder. Checks that the archive passes
-# unzip -t and holds one member per file, and that the history's newest
-# action lists every member with its size.
+# unzip -t and holds one member per file, and that the history (with its
+# journal) records every member with its size.
 #
 #   bench/archive_copy_record.sh [BUILD_DIR]
 #
@@ -17,7 +17,7 @@
 #     archive 39.4 s, folder 20.0 s, zip -q -r 1.95 s
 #   after (each archive opened and indexed once per run):
 #     archive  3.6 s, folder 24.0 s, zip -q -r 1.52 s
-# The same binary without other load: archive 24.5 s before, 2.2 s after.
+# Single runs the same hour: archive 24.5 s before, 2.2 s after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
