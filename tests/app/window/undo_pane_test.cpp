@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -246,10 +247,9 @@ void ReadFurtherDown(TFrameUndo& pane) {
 }
 
 // Every way the view comes to show an action starts at its top, the caret
-// at the start, whatever the user did with the last one: the pane opened,
-// a new run listed, another row chosen. Only the same action shown again
-// unchanged (the pane hidden behind the editor while a file opened from it
-// is read, then shown again) keeps the user's place.
+// at the start, whatever the user did with the last one: a new run listed,
+// another row chosen, the pane opened again over the same action (whether
+// or not a history arrived meanwhile).
 TEST_F(UndoPaneTest, TheUndoViewShowsAnActionFromItsTop) {
   const std::string tree = FDir / "tree";
   // More files than the view has lines: there is somewhere to scroll to.
@@ -287,19 +287,16 @@ TEST_F(UndoPaneTest, TheUndoViewShowsAnActionFromItsTop) {
   struct Case {
     const char* Name;
     std::function<void()> Then;
-    bool Top;
   };
   const Case cases[] = {
-      {"a new run listed", runAgain, true},
-      {"another row chosen",
-       [&] { pane.List()->setCurrentItem(pane.List()->topLevelItem(1)); }, true},
-      {"the same action shown again",
+      {"a new run listed", runAgain},
+      {"another row chosen", [&] { pane.List()->setCurrentItem(pane.List()->topLevelItem(1)); }},
+      {"the pane opened again",
        [&] {
-         form->ActionViewEditor->trigger();
+         form->PanelUndo->hide();
          WaitUntil([] { return false; }, 200);
          form->ActionViewUndo->trigger();
-       },
-       false},
+       }},
   };
   runAgain();
   for (const Case& c : cases) {
@@ -307,19 +304,62 @@ TEST_F(UndoPaneTest, TheUndoViewShowsAnActionFromItsTop) {
     pane.List()->setCurrentItem(pane.List()->topLevelItem(0));
     WaitUntil([] { return false; }, 200);
     ReadFurtherDown(pane);
-    const TViewPlace read = PlaceOf(pane);
-    ASSERT_GT(read.TopLine, 0) << "the fixture is too short to scroll";
+    ASSERT_GT(PlaceOf(pane).TopLine, 0) << "the fixture is too short to scroll";
     c.Then();
-    if (c.Top) {
-      expectTop(c.Name);
-    } else {
-      WaitUntil([] { return false; }, 300);
-      const TViewPlace kept = PlaceOf(pane);
-      EXPECT_EQ(kept.TopLine, read.TopLine);
-      EXPECT_EQ(kept.CaretLine, read.CaretLine);
-    }
+    expectTop(c.Name);
   }
   EXPECT_EQ(pane.List()->topLevelItemCount(), before + 3);
+}
+
+// A window whose layout shows the history pane lists the history as it
+// starts, without a command; one whose layout closed the pane starts no
+// manager until asked.
+TEST_F(UndoPaneTest, APaneTheLayoutShowsListsTheHistoryFromTheStart) {
+  const std::string tree = FDir / "tree";
+  FDir.Write("tree/a.txt", "a needle\n");
+  int listed = 0;
+  {
+    auto form = OpenWindow({"-folder", tree, "-replace", "-literal", "-searchtext", "needle",
+                            "-replacetext", "pin", "-backup", "3", "0"});
+    ASSERT_TRUE(WaitIdle(*form));
+    ASSERT_TRUE(WaitUntil([&] { return form->FrameUndo->HistoryReceived(); }, 20000));
+    const int before = form->FrameUndo->List()->topLevelItemCount();
+    form->FrameAction->ActionExecute->trigger();
+    ASSERT_TRUE(WaitIdle(*form));
+    ASSERT_TRUE(WaitUntil([&] { return form->FrameUndo->List()->topLevelItemCount() == before + 1; }, 20000));
+    listed = before + 1;
+    form->close();
+  }
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "pane shown" : "pane closed");
+    {
+      // The layout the next start reads.
+      auto form = OpenWindow({});
+      ASSERT_TRUE(WaitIdle(*form));
+      form->PanelUndo->toggleViewAction()->setChecked(shown);
+      form->PanelUndo->setVisible(shown);
+      form->close();
+    }
+    auto form = OpenWindow({});
+    ASSERT_TRUE(WaitIdle(*form));
+    TFrameUndo& pane = *form->FrameUndo;
+    EXPECT_EQ(form->PanelUndo->toggleViewAction()->isChecked(), shown);
+    if (shown) {
+      ASSERT_TRUE(WaitUntil([&] { return pane.HistoryReceived(); }, 20000));
+      EXPECT_EQ(pane.List()->topLevelItemCount(), listed);
+      EXPECT_NE(pane.SelectedAction(), nullptr);
+    } else {
+      WaitUntil([] { return false; }, 500);
+      EXPECT_EQ(pane.Client(), nullptr);
+      EXPECT_FALSE(pane.HistoryReceived());
+      // Shown by its command, it connects.
+      form->ActionViewUndo->trigger();
+      ASSERT_TRUE(WaitUntil([&] { return pane.HistoryReceived(); }, 20000));
+      EXPECT_EQ(pane.List()->topLevelItemCount(), listed);
+    }
+    form->close();
+  }
+  EXPECT_TRUE(FPresenter.Shown.empty()) << FPresenter.Shown.front();
 }
 
 // A manager window played by the test: it serves the pane's client an
