@@ -164,8 +164,11 @@ int main(int argc, char** argv) {
     SaveLibraryFile(libraryFile, library);
     form.FrameLibrary->LoadLibraryFile(libraryFile, false);
     form.FrameLibrary->SelectIndex(0);
-    form.FrameLibrary->ComboLibrarySearch->setEditText("links");
+    form.ComboLibrarySearch->setEditText("links");
     ok = PanelShot(form.PanelLibrary, out + "/library-pane.png") && ok;
+    // The search box in the window's toolbar, its text marked in the pane.
+    form.ActionViewLibrary->trigger();
+    ok = Save(form, out + "/main-library-search.png") && ok;
 
     // A regex that does not compile: the assistant says why.
     form.ActionViewAction->trigger();
