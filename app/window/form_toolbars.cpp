@@ -68,6 +68,9 @@ void TFormScandroft::BuildMainToolbar() {
   ComboLibrarySearch->setEditable(true);
   ComboLibrarySearch->setInsertPolicy(QComboBox::NoInsert);
   ComboLibrarySearch->setMinimumContentsLength(16);
+  // Like every toolbar control, no stop of the Tab order: the focus leaving
+  // a pane never lands here unasked.
+  ComboLibrarySearch->setFocusPolicy(Qt::ClickFocus);
   ComboLibrarySearch->lineEdit()->setPlaceholderText("Search the library");
   SetControlHint(ComboLibrarySearch, "Search library|Type a text to find the stored actions "
                                      "whose comments or description hold it; Enter finds the "
