@@ -101,8 +101,11 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   ActionViewAssistant = AddViewCommand("ActionViewAssistant", "A&ssistant",
       "Assistant|Shows the assistant, which explains what is under the mouse or has the focus.",
       PanelAssistant);
+  BuildMainToolbar();
   BuildDesignedLayout();
   BuildMenus();
+  // The pane named its run buttons before the window could find them.
+  FrameAction->UpdateActionTypeCaptions();
   InstallShortCutRouter();
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -304,11 +307,21 @@ void TFormScandroft::LoadSettings() {
   if (FStore) {
     Prefs()->LoadPrefs(*FStore);
     FLinks.Load(*FStore);
+    LoadLibrarySearchHistory();
     TPopupExternalEditors::SetQuillonProgram(FStore->ReadString("ExternalEditors", "QuillonProgram", ""));
     for (TFrame* frame : Frames()) frame->LoadSettings(*FStore);
   }
   ApplyPreferences();
   LoadWindowState();
+  // A history pane the layout shows lists its history from the start. A
+  // connection that cannot be made now is tried again, and told, by the
+  // pane's command and before a run.
+  if (PanelUndo->toggleViewAction()->isChecked()) {
+    try {
+      FrameUndo->ConnectUndoManager(false);
+    } catch (const Exception&) {
+    }
+  }
   UpdateCaption();
 }
 
@@ -316,6 +329,7 @@ void TFormScandroft::LoadSettings() {
 // settings nobody saw.
 void TFormScandroft::SaveSettings() {
   if (FStore) {
+    SaveLibrarySearchHistory();
     for (TFrame* frame : Frames()) frame->SaveSettings(*FStore);
     Prefs()->SavePrefs(*FStore);
   }

@@ -8,7 +8,6 @@
 // command line or a shot that cannot be saved.
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTreeWidget>
@@ -25,6 +24,7 @@
 #include "ui/prefs/proxy_settings.h"
 #include "ui/qt/proxy_settings_form.h"
 #include "ui/qt/scheme_download_form.h"
+#include "tools/shots/shots.h"
 #include "ui/ui.h"
 
 using namespace scandroft;
@@ -60,19 +60,7 @@ class TSampleClient : public IHttpClient {
 };
 
 bool Save(QWidget& widget, const std::string& folder, const char* name) {
-  const std::string path = folder + "/" + name;
-  if (!widget.grab().save(QString::fromStdString(path))) {
-    std::fprintf(stderr, "dialogshots: cannot save %s\n", path.c_str());
-    return false;
-  }
-  std::printf("%s\n", path.c_str());
-  return true;
-}
-
-void Settle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return SaveShot(widget, folder + "/" + name);
 }
 
 }  // namespace
@@ -99,7 +87,6 @@ int main(int argc, char** argv) {
   TFormProxySettings proxyForm;
   proxyForm.Settings = &proxy;
   proxyForm.show();
-  Settle(300);
   bool ok = Save(proxyForm, out, "proxy-settings.png");
   proxyForm.hide();
 
@@ -108,10 +95,9 @@ int main(int argc, char** argv) {
   download.Download().ServerURL = "http://schemes.example.org/cgi-bin/cscsget3";
   download.MakeClient = [] { return std::make_unique<TSampleClient>(); };
   download.show();
-  for (int i = 0; i < 200 && download.Busy(); ++i) Settle(10);
-  Settle(200);
+  WaitUntil([&] { return !download.Busy(); });
+  Settle();
   download.ListView->setCurrentItem(download.ListView->topLevelItem(1));
-  Settle(300);
   ok = Save(download, out, "scheme-download.png") && ok;
   download.hide();
   StopPumpingDispatcher();
