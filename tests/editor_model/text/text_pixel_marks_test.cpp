@@ -32,17 +32,18 @@ void BaseMetrics(TFixedMetrics& metrics) {
   metrics.SetCharWidth(u'W', 13).SetCharWidth(u'i', 3).SetCharWidth(0x00B7, 5);
 }
 
+void UseOtherFont(TTextRig& rig) {
+  rig.Host.Metrics.SetCharWidth(u'x', 11);
+  TFontSpec font = rig.View->Font();
+  font.Size = 12;
+  rig.View->SetFont(font);
+}
+
 void Apply(TTextRig& rig, const TSettings& settings) {
   rig.Model->SetTabSize(settings.TabSize);
   rig.Model->SetColumnLeaders(settings.Leaders);
   rig.Model->SetShowSpaces(settings.ShowSpaces);
-  TFontSpec font = rig.View->Font();
-  const int size = settings.OtherFont ? 12 : 10;
-  if (font.Size != size) {
-    if (settings.OtherFont) rig.Host.Metrics.SetCharWidth(u'x', 11);
-    font.Size = size;
-    rig.View->SetFont(font);
-  }
+  if (settings.OtherFont) UseOtherFont(rig);
   rig.Model->SetWordWrap(settings.Wrap, settings.WrapIndent);
 }
 
@@ -150,7 +151,7 @@ TEST(TextPixelMarksTest, CellsClicksAndPaintingAgreeWithAFreshWalkAfterEachChang
         {"another font",
          [&] {
            settings.OtherFont = true;
-           Apply(rig, settings);
+           UseOtherFont(rig);
          }},
         {"wrapped at 5,000 columns, indented",
          [&] {
