@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor_controls/syntax/syntax_data.h"
+#include "platform/batch_memory.h"
 
 namespace scandroft {
 
@@ -85,7 +86,8 @@ void TScandroftDataBase::AppendPiece(WideStringView text, std::int32_t style, TR
   if (FRuns->Runs.size() > FObjects.Size()) FRuns->Runs.resize(FObjects.Size());
   FRuns->Runs.push_back(TSyntaxRun{TextEnd(), style});
   FObjects.PushBack(object);
-  FPending.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(WideChar));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  FPending.insert(FPending.end(), bytes, bytes + text.size() * sizeof(WideChar));
   if (FPending.size() >= kFlushBytes) FlushPending();
 }
 
@@ -115,7 +117,9 @@ void TScandroftDataBase::FlushPending() {
   TVXDataCursor cursor(Size);
   LocateCursor(cursor);
   if (Format == dfUTF16LE) {
-    InsertBytesAs(cursor, FPending, dfUTF16LE);
+    // Without a listener the bytes go into the last block and new ones; a
+    // piece built first would be copied twice more.
+    InsertBytes(cursor, FPending);
   } else {
     WideString text(FPending.size() / 2, u'\0');
     std::memcpy(text.data(), FPending.data(), text.size() * sizeof(WideChar));
@@ -159,7 +163,10 @@ void TScandroftDataBase::EndRebuild() {
 }
 
 void TScandroftDataBase::ReservePieces(std::size_t count) {
-  FRuns->Runs.reserve(FRuns->Runs.size() + count);
+  std::vector<TSyntaxRun>& runs = FRuns->Runs;
+  if (runs.capacity() >= runs.size() + count) return;
+  runs.reserve(runs.size() + count);
+  AdviseHugePages(runs.data() + runs.size(), (runs.capacity() - runs.size()) * sizeof(TSyntaxRun));
 }
 
 void TScandroftDataBase::BeginAppend() {

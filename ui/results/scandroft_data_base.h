@@ -110,9 +110,9 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
   TSyntaxDataStatic* FRuns = nullptr;
   std::unique_ptr<TSyntaxDataStatic> FOwnRuns;
   TObjectTable FObjects;
-  // Pending text as the data's own UTF-16 LE bytes, so a flush hands them
-  // over without another pass.
-  AnsiString FPending;
+  // Pending text as the data's own UTF-16 LE bytes: a flush copies them
+  // straight into the block chain.
+  TBytes FPending;
   IVXLinearEditor* FDetached = nullptr;
   std::int64_t FAppendFrom = 0;
 };
