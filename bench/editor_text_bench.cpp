@@ -1,7 +1,8 @@
 // The text model's costs on large texts: building the paragraph table
 // (the byte-level search against reading every character), finding a line
-// by offset, wrapping 10 MB at the view's width, and one caret step at the
-// end of a 10 MB line (placing the caret and its cell both walk the line).
+// by offset, wrapping 10 MB at the view's width, and at the end of a 10 MB
+// line: one caret step (placing the caret and its cell), the caret commands
+// with the repaint of the page scrolled there, and clicks there.
 // SCANDROFT_BENCH_TEXT names a file of real text for BM_ScanFile
 // (bench/editor_text_bench.sh makes one from /usr/include).
 #include <benchmark/benchmark.h>
@@ -134,6 +135,50 @@ void BM_CaretRightAtTheEndOfALongLine(benchmark::State& state) {
   state.counters["column"] = rig.Model->Caret().Column;
 }
 BENCHMARK(BM_CaretRightAtTheEndOfALongLine)->Unit(benchmark::kMillisecond);
+
+// A caret command at the end of a 10 MB line as a person gives it: the
+// command (position, cell, scrolling to it) and the repaint of the page
+// scrolled far right. End runs after a step left, so it moves each time.
+void BM_CaretCommandOnALongLine(benchmark::State& state) {
+  static const char* const kCommands[][2] = {
+      {"CaretRight", "CaretLeft"}, {"CaretLeft", "CaretRight"}, {"CaretLeft", "CaretEnd"}};
+  const auto& commands = kCommands[state.range(0)];
+  test::TTextRig rig;
+  rig.Load(Prose(kTenMegabytes, 0), dfUTF8);
+  rig.Model->ClampOffset(rig.Data->Size - 1);
+  rig.Run("CaretEnd");
+  rig.Run("CaretLeft");
+  rig.Model->PaintLine(0, 0);
+  for (auto _ : state) {
+    for (const char* command : commands) {
+      rig.Run(command);
+      rig.Model->PaintLine(0, 0);
+    }
+    rig.Canvas.Clear();
+  }
+  state.SetLabel(std::string(commands[0]) + "+" + commands[1]);
+  state.counters["scroll"] = rig.Model->HorzScroll();
+}
+BENCHMARK(BM_CaretCommandOnALongLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A click on the page scrolled to the end of a 10 MB line, at a different x
+// each time, and the repaint.
+void BM_ClickOnALongLine(benchmark::State& state) {
+  test::TTextRig rig;
+  rig.Load(Prose(kTenMegabytes, 0), dfUTF8);
+  rig.Run("CaretEnd");
+  rig.Model->PaintLine(0, 0);
+  int x = 0;
+  for (auto _ : state) {
+    x = (x + 37) % 400;
+    auto pos = rig.Model->PointToCaretPos(x, 4, false, false);
+    rig.Model->SetCaret(static_cast<const TTextCaretPos&>(*pos));
+    rig.Model->PaintLine(0, 0);
+    rig.Canvas.Clear();
+  }
+  state.counters["scroll"] = rig.Model->HorzScroll();
+}
+BENCHMARK(BM_ClickOnALongLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace scandroft

@@ -23,11 +23,8 @@
 #include "app/window/frame_action.h"
 #include "app/window/frame_results.h"
 #include "bench/window_bench_support.h"
-#include "editor_controls/qt/qt_dispatcher_pump.h"
-#include "model/model.h"
 #include "model/results/results.h"
 #include "ui/qt/results_widgets.h"
-#include "ui/ui.h"
 
 namespace scandroft {
 namespace {
@@ -40,28 +37,7 @@ constexpr int kLinesPerFile = 100;
 std::string Home() { return (fs::temp_directory_path() / "scandroft-pane-bench").string(); }
 std::string Tree() { return Home() + "/tree"; }
 
-QApplication& App() {
-  static QApplication* app = [] {
-    const std::string home = Home();
-    fs::create_directories(home + "/run");
-    fs::permissions(home + "/run", fs::perms::owner_all);
-    fs::remove_all(home + "/.config");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    InitModel();
-    InitUi();
-    static int argc = 1;
-    static char name[] = "results_pane_bench";
-    static char* argv[] = {name, nullptr};
-    auto* made = new QApplication(argc, argv);
-    PumpDispatcherFromQt();
-    return made;
-  }();
-  return *app;
-}
+QApplication& App() { return bench::WindowApp("results_pane_bench", "scandroft-pane-bench"); }
 
 // 10,000 files in 100 folders, each line with one "needle".
 void WriteTree() {

@@ -22,10 +22,7 @@
 #include "app/window/frame_action.h"
 #include "app/window/frame_results.h"
 #include "bench/window_bench_support.h"
-#include "editor_controls/qt/qt_dispatcher_pump.h"
-#include "model/model.h"
 #include "model/results/results.h"
-#include "ui/ui.h"
 
 namespace scandroft {
 namespace {
@@ -47,29 +44,7 @@ std::vector<std::string> Arguments(int search) {
   return arguments;
 }
 
-// Once: a private home and the Qt application.
-QApplication& App() {
-  static QApplication* app = [] {
-    const std::string home = (fs::temp_directory_path() / "scandroft-window-bench").string();
-    fs::remove_all(home);
-    fs::create_directories(home + "/run");
-    fs::permissions(home + "/run", fs::perms::owner_all);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    InitModel();
-    InitUi();
-    static int argc = 1;
-    static char name[] = "window_run_bench";
-    static char* argv[] = {name, nullptr};
-    auto* made = new QApplication(argc, argv);
-    PumpDispatcherFromQt();
-    return made;
-  }();
-  return *app;
-}
+QApplication& App() { return bench::WindowApp("window_run_bench", "scandroft-window-bench"); }
 
 using bench::TStallMeter;
 using bench::Wait;

@@ -77,8 +77,10 @@ app/desktop:            platform
 app/window:             app/panes app/desktop *
 app:                    app/window *
 tools:                  *
-tools/paneshots:        app/window *
-tools/gallery:          app/window *
+tools/shots:            app/window *
+tools/dialogshots:      tools/shots *
+tools/paneshots:        tools/shots app/window *
+tools/gallery:          tools/shots app/window *
 bench:                  app/window *
 fuzz:                   *
 tests/support:          foundations
@@ -182,7 +184,7 @@ def folder_of(path):
     return test_owner(path) if path.startswith("tests/") else owner(path)
 
 
-QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots", "paneshots"}
+QT_TOOLS = {"editdemo", "printtool", "gallery", "dialogshots", "paneshots", "shots"}
 # Benchmarks that drive the window.
 QT_BENCHES = {"window_run_bench.cpp", "results_view_bench.cpp", "file_selector_bench.cpp",
               "results_pane_bench.cpp", "window_bench_support.h"}

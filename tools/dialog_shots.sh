@@ -10,7 +10,6 @@ build=${1:-build}
 out=${2:-docs/screenshots}
 mkdir -p "$out"
 . "$(dirname "$0")/xvfb_display.sh"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-mkdir -p "$HOME"
+private_home
 xvfb_start 1280x800x24
 "$build/tools/dialogshots/dialogshots" "$out"

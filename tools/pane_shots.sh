@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Saves the screenshots of the results and editor panes under Xvfb:
-#   tools/pane_shots.sh [BUILD_DIR] [OUT_DIR]   (default docs/screenshots)
-# Needs xvfb, xauth and golang-1.19-src (./scandroft.sh accept installs them).
+# Saves the screenshots of the main window's panes under Xvfb:
+#   tools/pane_shots.sh [BUILD_DIR] [OUT_DIR] [panes|action]...
+# OUT_DIR (default docs/screenshots) gets, for "panes", results-pane.png,
+# editor-pane.png and results-history-maintain.png; for "action",
+# action-pane-check.png (the action pane refusing a preview). Both without
+# a choice. Needs xvfb, xauth and golang-1.19-src (./scandroft.sh accept
+# installs them).
 set -euo pipefail
 build=${1:-build}
 out=${2:-docs/screenshots}
+shift $(($# < 2 ? $# : 2))
+shots=("$@")
+[ ${#shots[@]} -gt 0 ] || shots=(panes action)
 . "$(dirname "$0")/xvfb_display.sh"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-  XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$out"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_home
+mkdir -p "$out"
 xvfb_start 1280x800x24
-"$build/tools/paneshots/paneshots" "$out" /usr/share/go-1.19/src "$(realpath "$build/bin/ScandroftUndoManager")"
+manager=$(realpath "$build/bin/ScandroftUndoManager")
+for shot in "${shots[@]}"; do
+  case $shot in
+    panes) "$build/tools/paneshots/paneshots" "$out" /usr/share/go-1.19/src "$manager" ;;
+    action) "$build/tools/paneshots/actionshots" "$out" /usr/share/go-1.19/src "$manager" ;;
+    *) echo "pane_shots.sh: no shots named $shot (panes, action)" >&2; exit 2 ;;
+  esac
+done

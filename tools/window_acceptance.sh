@@ -21,10 +21,7 @@ program=$build/bin/Scandroft
 go=/usr/share/go-1.19/src
 . "$(dirname "$0")/xvfb_display.sh"
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-  XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_home
 fail() { echo "window acceptance: $*" >&2; [ -f "$work/window.log" ] && cat "$work/window.log" >&2; exit 1; }
 
 xvfb_start 1280x800x24

@@ -17,10 +17,7 @@ go=/usr/share/go-1.19/src
 mkdir -p "$out"
 . "$(dirname "$0")/xvfb_display.sh"
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-  XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_home
 
 xvfb_start 1280x800x24
 

@@ -3,6 +3,9 @@
 # at exit the processes end, newest first, and work is removed.
 #   xvfb_start WxHxD   starts Xvfb with that screen and exports DISPLAY and
 #                      QT_QPA_PLATFORM=xcb
+#   private_home       points HOME, the XDG folders and XDG_RUNTIME_DIR into
+#                      work, so settings, histories and the undo manager's
+#                      socket stay out of the user's own
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -19,4 +22,11 @@ xvfb_start() {
   pids+=($!)
   read -r -t 10 number <&"$fd" || { echo "Xvfb did not start" >&2; exit 1; }
   export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+}
+
+private_home() {
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+    XDG_RUNTIME_DIR=$work/run
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
 }

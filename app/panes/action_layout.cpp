@@ -9,6 +9,29 @@ namespace scandroft {
 
 namespace {
 
+// The controls of the extra processing search or the sectioning search, by
+// name; CaseAdaptive is null where the part has none.
+struct TSearchPart {
+  const char *TypeLabel, *TypeCombo, *Concurrent, *DotAll, *WholeWords, *CaseSensitive,
+      *CaseAdaptive;
+  const char *PrefixLabel, *PrefixCombo, *ItemLabel, *ItemCombo, *ThirdLabel, *ThirdCombo;
+  const char *TextLabel, *HistoryButton, *TextBox;
+};
+
+const TSearchPart kExtraPart = {
+    "LabelExtraSearchType", "ComboExtraSearchType", "CheckExtraConcurrent", "CheckExtraDotAll",
+    "CheckExtraWholeWords", "CheckExtraCaseSensitive", "CheckExtraCaseAdaptive",
+    "LabelExtraPrefixDelimiter", "ComboExtraPrefixDelimiter", "LabelExtraSearchDelimiter",
+    "ComboExtraSearchDelimiter", "LabelExtraReplaceDelimiter", "ComboExtraReplaceDelimiter",
+    "LabelExtraText", "BtnHistoryExtraText", "EditExtraText"};
+
+const TSearchPart kSectionPart = {
+    "LabelSectionSearchType", "ComboSectionSearchType", "CheckSectionConcurrent",
+    "CheckSectionDotAll", "CheckSectionWholeWords", "CheckSectionCaseSensitive", nullptr,
+    "LabelSectionPrefixDelimiter", "ComboSectionPrefixDelimiter", "LabelSectionDelimiter",
+    "ComboSectionDelimiter", "LabelSectionCollectDelimiter", "ComboSectionCollectDelimiter",
+    "LabelSectionText", "BtnHistorySectionText", "EditSectionText"};
+
 class TLayoutBuilder {
  public:
   TLayoutBuilder(const TScandroftAction& action, const TActionMeasures& m, int paneWidth,
@@ -34,6 +57,23 @@ class TLayoutBuilder {
   void Label(const std::string& name, int col, int top) { Put(name, M.Column(col), top, M.W, M.L); }
   void Combo(const std::string& name, int col, int top) { Put(name, M.Column(col), top, M.W, M.C); }
   void Check(const std::string& name, int col, int top) { Put(name, M.Column(col), top, M.W, M.K); }
+  // A combo box under its label at column col of the row at top.
+  void Labelled(const char* label, const char* combo, int col, int top) {
+    Label(label, col, top);
+    Combo(combo, col, top + M.L);
+  }
+  // A text box H high under its label, across the pane (its width comes
+  // with PlaceHorizontally); returns the box's bottom.
+  int TextBox(const char* label, const char* box, int top) {
+    Label(label, 0, top);
+    Put(box, 0, top + M.L, 0, H);
+    return top + M.L + H;
+  }
+  struct TPartRows {
+    int ListTop;     // the top of the part's list, beside its delimiters and boxes
+    int TextBottom;  // the bottom of its search box
+  };
+  TPartRows PlaceSearchPart(const TSearchPart& part, TSearchType type, int y, bool third);
 
   void ComputeFixedHeight();
   void PlaceTop();
@@ -127,10 +167,8 @@ void TLayoutBuilder::ComputeFixedHeight() {
 // The rows above the option rows keep their designed places.
 void TLayoutBuilder::PlaceTop() {
   const int y0 = M.G, y1 = M.G + M.L, y2 = M.G + M.L + M.C + M.G;
-  Label("LabelActionType", 0, y0);
-  Combo("ComboActionType", 0, y1);
-  Label("LabelSearchType", 1, y0);
-  Combo("ComboSearchType", 1, y1);
+  Labelled("LabelActionType", "ComboActionType", 0, y0);
+  Labelled("LabelSearchType", "ComboSearchType", 1, y0);
   Check("CheckConcurrent", 2, y1 + (M.C - M.K) / 2);
   Check("CheckDotAll", 0, y2);
   Check("CheckWholeWords", 0, y2);
@@ -186,25 +224,19 @@ int TLayoutBuilder::PlaceMain(int y) {
   const bool delimited = IsDelimitedSearchType(A.SearchType);
   const bool single = A.SingleReplacementApplies();
   if (A.ActionType == atCollect && A.GroupMatches) {
-    Label("LabelCollectSort", 0, y);
-    Label("LabelCollectMinimum", 1, y);
-    Combo("ComboCollectSort", 0, y + L);
-    Combo("SpinCollectMinimum", 1, y + L);
+    Labelled("LabelCollectSort", "ComboCollectSort", 0, y);
+    Labelled("LabelCollectMinimum", "SpinCollectMinimum", 1, y);
     y += L + C + G;
   } else {
     Hide({"LabelCollectSort", "LabelCollectMinimum", "ComboCollectSort", "SpinCollectMinimum"});
   }
   if (delimited) {
-    Label("LabelPrefixDelimiter", 0, y);
-    Label("LabelSearchDelimiter", 1, y);
-    Combo("ComboPrefixDelimiter", 0, y + L);
-    Combo("ComboSearchDelimiter", 1, y + L);
-    if (A.HasReplacePart() >= 1 && !single) {
-      Label("LabelReplaceDelimiter", 2, y);
-      Combo("ComboReplaceDelimiter", 2, y + L);
-    } else {
+    Labelled("LabelPrefixDelimiter", "ComboPrefixDelimiter", 0, y);
+    Labelled("LabelSearchDelimiter", "ComboSearchDelimiter", 1, y);
+    if (A.HasReplacePart() >= 1 && !single)
+      Labelled("LabelReplaceDelimiter", "ComboReplaceDelimiter", 2, y);
+    else
       Hide({"LabelReplaceDelimiter", "ComboReplaceDelimiter"});
-    }
     y += L + C + G;
   } else {
     Hide({"LabelPrefixDelimiter", "ComboPrefixDelimiter", "LabelSearchDelimiter",
@@ -226,15 +258,13 @@ int TLayoutBuilder::PlaceMain(int y) {
       if (k == 1) Hide({"LabelCollectText"});
       continue;
     }
+    const char* label = kLabels[k - 1];
     if (k == 1) {
       const bool replace = A.ActionType == atReplace;
-      Label(replace ? "LabelReplaceText" : "LabelCollectText", 0, y);
+      label = replace ? "LabelReplaceText" : "LabelCollectText";
       Hide({replace ? "LabelCollectText" : "LabelReplaceText"});
-    } else {
-      Label(kLabels[k - 1], 0, y);
     }
-    Put(kBoxes[k - 1], 0, y + L, 0, H);
-    y += L + H + G;
+    y = TextBox(label, kBoxes[k - 1], y) + G;
   }
   if (IsListSearchType(A.SearchType)) {
     const int bottom = single ? searchBottom : y - G;
@@ -246,8 +276,40 @@ int TLayoutBuilder::PlaceMain(int y) {
   return y + G;
 }
 
-int TLayoutBuilder::PlaceExtra(int y) {
+// The part's search type at column 1 of the row at y with its concurrent
+// check beside it, its options in the row below, its delimiters (the third
+// one when third) in a row of their own for a delimited type, then its
+// search box.
+TLayoutBuilder::TPartRows TLayoutBuilder::PlaceSearchPart(const TSearchPart& part,
+                                                         TSearchType type, int y, bool third) {
   const int L = M.L, C = M.C, K = M.K, G = M.G;
+  Labelled(part.TypeLabel, part.TypeCombo, 1, y);
+  Check(part.Concurrent, 2, y + L + (C - K) / 2);
+  Enable(part.Concurrent, IsMultiItemSearchType(type));
+  const int y2 = y + L + C + G;
+  Check(part.DotAll, 0, y2);
+  Check(part.WholeWords, 0, y2);
+  if (!IsRegexSearchType(type)) Hide({part.DotAll});
+  if (!IsLiteralSearchType(type)) Hide({part.WholeWords});
+  Check(part.CaseSensitive, 1, y2);
+  if (part.CaseAdaptive) Check(part.CaseAdaptive, 2, y2);
+  int y3 = y2 + K + G;
+  if (IsDelimitedSearchType(type)) {
+    Labelled(part.PrefixLabel, part.PrefixCombo, 0, y3);
+    Labelled(part.ItemLabel, part.ItemCombo, 1, y3);
+    if (third) Labelled(part.ThirdLabel, part.ThirdCombo, 2, y3);
+    else Hide({part.ThirdLabel, part.ThirdCombo});
+    y3 += L + C + G;
+  } else {
+    Hide({part.PrefixLabel, part.PrefixCombo, part.ItemLabel, part.ItemCombo, part.ThirdLabel,
+          part.ThirdCombo});
+  }
+  Put(part.HistoryButton, 0, y3, M.HistoryButton, L);
+  return {y3, TextBox(part.TextLabel, part.TextBox, y3)};
+}
+
+int TLayoutBuilder::PlaceExtra(int y) {
+  const int L = M.L, C = M.C, G = M.G;
   static const std::initializer_list<const char*> kExtra = {
       "LabelExtraSearchType", "ComboExtraSearchType", "CheckExtraConcurrent", "CheckExtraDotAll",
       "CheckExtraWholeWords", "CheckExtraCaseSensitive", "CheckExtraCaseAdaptive",
@@ -264,46 +326,19 @@ int TLayoutBuilder::PlaceExtra(int y) {
   int top;
   if (A.ExtraEnabled) {
     const TSearchType type = A.ExtraSearchType;
-    Label("LabelExtraSearchType", 1, y);
-    Combo("ComboExtraSearchType", 1, y + L);
-    Check("CheckExtraConcurrent", 2, y + L + (C - K) / 2);
-    Enable("CheckExtraConcurrent", IsMultiItemSearchType(type));
-    const int y2 = y + L + C + G;
-    Check("CheckExtraDotAll", 0, y2);
-    Check("CheckExtraWholeWords", 0, y2);
-    if (!IsRegexSearchType(type)) Hide({"CheckExtraDotAll"});
-    if (!IsLiteralSearchType(type)) Hide({"CheckExtraWholeWords"});
-    Check("CheckExtraCaseSensitive", 1, y2);
-    Check("CheckExtraCaseAdaptive", 2, y2);
-    int y3 = y2 + K + G;
-    if (IsDelimitedSearchType(type)) {
-      Label("LabelExtraPrefixDelimiter", 0, y3);
-      Label("LabelExtraSearchDelimiter", 1, y3);
-      Label("LabelExtraReplaceDelimiter", 2, y3);
-      Combo("ComboExtraPrefixDelimiter", 0, y3 + L);
-      Combo("ComboExtraSearchDelimiter", 1, y3 + L);
-      Combo("ComboExtraReplaceDelimiter", 2, y3 + L);
-      y3 += L + C + G;
-    } else {
-      Hide({"LabelExtraPrefixDelimiter", "ComboExtraPrefixDelimiter", "LabelExtraSearchDelimiter",
-            "ComboExtraSearchDelimiter", "LabelExtraReplaceDelimiter", "ComboExtraReplaceDelimiter"});
-    }
-    const int listTop = y3;
-    Label("LabelExtraText", 0, y3);
-    Put("BtnHistoryExtraText", 0, y3, M.HistoryButton, L);
-    Put("EditExtraText", 0, y3 + L, 0, H);
-    top = y3 + L + H + G;
-    int bottom = y3 + L + H;
+    const TPartRows rows = PlaceSearchPart(kExtraPart, type, y, true);
+    int bottom = rows.TextBottom;
+    top = bottom + G;
     if (!IsDelimitedSearchType(type)) {
-      Label("LabelExtraReplace", 0, top);
-      Put("EditExtraReplace", 0, top + L, 0, H);
-      bottom = top + L + H;
-      top += L + H + G;
+      bottom = TextBox("LabelExtraReplace", "EditExtraReplace", top);
+      top = bottom + G;
     } else {
       Hide({"LabelExtraReplace", "EditExtraReplace"});
     }
-    if (IsListSearchType(type)) Put("ListExtra", M.Column(0), listTop, M.W, bottom - listTop);
-    else Hide({"ListExtra"});
+    if (IsListSearchType(type))
+      Put("ListExtra", M.Column(0), rows.ListTop, M.W, bottom - rows.ListTop);
+    else
+      Hide({"ListExtra"});
   } else {
     top = y + L + C + G;
     Hide(kExtra);
@@ -313,9 +348,8 @@ int TLayoutBuilder::PlaceExtra(int y) {
 }
 
 int TLayoutBuilder::PlaceSections(int y) {
-  const int L = M.L, C = M.C, K = M.K, G = M.G;
-  Label("LabelSectionType", 0, y);
-  Combo("ComboSectionType", 0, y + L);
+  const int L = M.L, C = M.C, G = M.G;
+  Labelled("LabelSectionType", "ComboSectionType", 0, y);
   static const std::initializer_list<const char*> kSearch = {
       "LabelSectionSearchType", "ComboSectionSearchType", "CheckSectionConcurrent",
       "CheckSectionDotAll", "CheckSectionWholeWords", "CheckSectionCaseSensitive",
@@ -330,47 +364,16 @@ int TLayoutBuilder::PlaceSections(int y) {
   }
   const TSearchType type = A.SectionSearchType;
   const bool collect = section == scSectionCollect;
-  Label("LabelSectionSearchType", 1, y);
-  Combo("ComboSectionSearchType", 1, y + L);
-  Check("CheckSectionConcurrent", 2, y + L + (C - K) / 2);
-  Enable("CheckSectionConcurrent", IsMultiItemSearchType(type));
-  const int y2 = y + L + C + G;
-  Check("CheckSectionDotAll", 0, y2);
-  Check("CheckSectionWholeWords", 0, y2);
-  if (!IsRegexSearchType(type)) Hide({"CheckSectionDotAll"});
-  if (!IsLiteralSearchType(type)) Hide({"CheckSectionWholeWords"});
-  Check("CheckSectionCaseSensitive", 1, y2);
-  int y3 = y2 + K + G;
-  if (IsDelimitedSearchType(type)) {
-    Label("LabelSectionPrefixDelimiter", 0, y3);
-    Label("LabelSectionDelimiter", 1, y3);
-    Combo("ComboSectionPrefixDelimiter", 0, y3 + L);
-    Combo("ComboSectionDelimiter", 1, y3 + L);
-    if (collect) {
-      Label("LabelSectionCollectDelimiter", 2, y3);
-      Combo("ComboSectionCollectDelimiter", 2, y3 + L);
-    } else {
-      Hide({"LabelSectionCollectDelimiter", "ComboSectionCollectDelimiter"});
-    }
-    y3 += L + C + G;
-  } else {
-    Hide({"LabelSectionPrefixDelimiter", "ComboSectionPrefixDelimiter", "LabelSectionDelimiter",
-          "ComboSectionDelimiter", "LabelSectionCollectDelimiter", "ComboSectionCollectDelimiter"});
-  }
-  const int listTop = y3;
-  Label("LabelSectionText", 0, y3);
-  Put("BtnHistorySectionText", 0, y3, M.HistoryButton, L);
-  Put("EditSectionText", 0, y3 + L, 0, H);
-  y = y3 + L + H + G;
-  if (collect && !IsDelimitedSearchType(type)) {
-    Label("LabelSectionCollect", 0, y);
-    Put("EditSectionCollect", 0, y + L, 0, H);
-    y += L + H + G;
-  } else {
+  const TPartRows rows = PlaceSearchPart(kSectionPart, type, y, collect);
+  y = rows.TextBottom + G;
+  if (collect && !IsDelimitedSearchType(type))
+    y = TextBox("LabelSectionCollect", "EditSectionCollect", y) + G;
+  else
     Hide({"LabelSectionCollect", "EditSectionCollect"});
-  }
-  if (IsListSearchType(type)) Put("ListSection", M.Column(0), listTop, M.W, y - G - listTop);
-  else Hide({"ListSection"});
+  if (IsListSearchType(type))
+    Put("ListSection", M.Column(0), rows.ListTop, M.W, y - G - rows.ListTop);
+  else
+    Hide({"ListSection"});
   return y;
 }
 
@@ -420,32 +423,23 @@ int TLayoutBuilder::PlaceTarget(int y) {
     Hide(kBackup);
     return y;
   }
-  Label("LabelTargetType", 0, y);
-  Label("LabelTargetDest", 1, y);
-  Label("LabelTargetLocation", 2, y);
-  Combo("ComboTargetType", 0, y + L);
-  Combo("ComboTargetDest", 1, y + L);
-  Combo("ComboTargetLocation", 2, y + L);
+  Labelled("LabelTargetType", "ComboTargetType", 0, y);
+  Labelled("LabelTargetDest", "ComboTargetDest", 1, y);
+  Labelled("LabelTargetLocation", "ComboTargetLocation", 2, y);
   Put("BtnTargetLocation", 0, y + L, M.B, C);
   y += L + C + G;
   if (A.HasOutputFile()) {
-    Label("LabelTargetFormat", 0, y);
-    Label("LabelTargetLineBreakStyle", 1, y);
-    Label("LabelTargetDelimiter", 2, y);
-    Combo("ComboTargetFormat", 0, y + L);
-    Combo("ComboTargetLineBreakStyle", 1, y + L);
-    Combo("ComboTargetDelimiter", 2, y + L);
+    Labelled("LabelTargetFormat", "ComboTargetFormat", 0, y);
+    Labelled("LabelTargetLineBreakStyle", "ComboTargetLineBreakStyle", 1, y);
+    Labelled("LabelTargetDelimiter", "ComboTargetDelimiter", 2, y);
     y += L + C + G;
   } else {
     Hide(kOutput);
   }
   if (A.HasTargetFiles()) {
-    Label("LabelBackupType", 0, y);
-    Label("LabelBackupDest", 1, y);
-    Label("LabelBackupLocation", 2, y);
-    Combo("ComboBackupType", 0, y + L);
-    Combo("ComboBackupDest", 1, y + L);
-    Combo("ComboBackupLocation", 2, y + L);
+    Labelled("LabelBackupType", "ComboBackupType", 0, y);
+    Labelled("LabelBackupDest", "ComboBackupDest", 1, y);
+    Labelled("LabelBackupLocation", "ComboBackupLocation", 2, y);
     Put("BtnBackupLocation", 0, y + L, M.B, C);
     y += L + C + G;
   } else {

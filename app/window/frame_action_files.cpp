@@ -128,23 +128,10 @@ void TFrameAction::BuildFileCommands() {
   ActionClear->setIcon(ThemeIcon("edit-clear", QStyle::SP_DialogResetButton));
   ActionLibrary->setIcon(ThemeIcon("bookmark-new", QStyle::SP_FileDialogNewFolder));
 
-  FFileHistory = std::make_unique<TFileHistoryMenu>();
-  FFileHistory->SEmpty = "(no action files opened)";
+  FFileHistory = NewFileHistory("(no action files opened)", "Open Action|Open this action file.",
+                                [this](const std::string& name) { return OpenActionFile(name); });
   FFileHistory->SMaintain = "&Organize List...";
   FFileHistory->SMaintainHint = "Organize List|Sort and remove the files of the list.";
-  FFileHistory->SFreshen = "&Remove Missing Files";
-  FFileHistory->SFreshenHint = "Remove Missing Files|Take the files that no longer exist off the list.";
-  FFileHistory->SClear = "&Clear List";
-  FFileHistory->SClearHint = "Clear List|Take every file off the list.";
-  FFileHistory->SItemHint = "Open Action|Open this action file.";
-  // A file that does not open any more leaves the list.
-  FFileHistory->OnHistory = [this](int index) {
-    const std::string name = FFileHistory->Items(index);
-    RunGuarded([&] {
-      if (OpenActionFile(name)) return;
-      if (const int at = FFileHistory->IndexOf(name); at >= 0) FFileHistory->Delete(at);
-    });
-  };
   FFileHistory->OnMaintain = [this] {
     if (!FHistoryDialog) {
       FHistoryDialog = new TFormHistoryMenu(this);

@@ -69,26 +69,13 @@ TFrameEditor::TFrameEditor(TFormScandroft& form)
                  "Editor|The built-in text and hexadecimal editor.  Matches of the results are "
                  "highlighted in the file.");
   BuildCommands();
-  FFileHistory = std::make_unique<TFileHistoryMenu>();
-  FFileHistory->SEmpty = "(no files opened)";
-  FFileHistory->SFreshen = "&Remove Missing Files";
-  FFileHistory->SFreshenHint = "Remove Missing Files|Take the files that no longer exist off the list.";
-  FFileHistory->SClear = "&Clear List";
-  FFileHistory->SClearHint = "Clear List|Take every file off the list.";
-  FFileHistory->SItemHint = "Open|Open this file in the editor.";
+  FFileHistory = NewFileHistory("(no files opened)", "Open|Open this file in the editor.",
+                                [this](const std::string& name) { return OpenListed(name); });
   FFileHistory->SMaintain = "&Maintain List...";
   FFileHistory->SMaintainHint = "Maintain List|Reorder the files of the list, open or remove them.";
   FFileHistory->OnMaintain = [this] { RunGuarded([this] { MaintainHistory(); }); };
   FFileHistory->OnMaintainOpen = [this](const std::vector<THistoryRow>& rows) {
     if (!rows.empty()) RunGuarded([&] { OpenListed(rows[0].Text); });
-  };
-  FFileHistory->OnHistory = [this](int index) {
-    const std::string name = FFileHistory->Items(index);
-    RunGuarded([&] {
-      if (OpenListed(name)) return;
-      const int at = FFileHistory->IndexOf(name);
-      if (at >= 0) FFileHistory->Delete(at);
-    });
   };
   PopupHistory = new QMenu(this);
   PopupHistory->setObjectName("PopupEditorHistory");

@@ -34,25 +34,12 @@ void DropDownBelow(QToolButton* button, QMenu* menu) {
 }  // namespace
 
 void TFrameFileSelector::BuildHistories() {
-  FFileHistory = std::make_unique<TFileHistoryMenu>();
+  FFileHistory = NewFileHistory(
+      "(no file selections opened)", "Open File Selection|Open this file selection.",
+      [this](const std::string& name) { return OpenFileSelectionFile(name); });
   TFileHistoryMenu& files = *FFileHistory;
-  files.SEmpty = "(no file selections opened)";
-  files.SItemHint = "Open File Selection|Open this file selection.";
   files.SMaintain = "&Organize List...";
   files.SMaintainHint = "Organize List|Sort and remove the file selections of this list.";
-  files.SFreshen = "&Remove Missing Files";
-  files.SFreshenHint = "Remove Missing Files|Take the files that no longer exist off the list.";
-  files.SClear = "&Clear List";
-  files.SClearHint = "Clear List|Take every file off the list.";
-  // A file that does not open any more leaves the list.
-  files.OnHistory = [this](int index) {
-    const std::string name = FFileHistory->Items(index);
-    RunGuarded([&] {
-      if (OpenFileSelectionFile(name)) return;
-      const int at = FFileHistory->IndexOf(name);
-      if (at >= 0) FFileHistory->Delete(at);
-    });
-  };
   files.OnMaintain = [this] {
     if (!FFileHistoryDialog) {
       FFileHistoryDialog = new TFormHistoryMenu(this);

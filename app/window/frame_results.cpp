@@ -202,13 +202,8 @@ void TFrameResults::BuildCommands() {
 }
 
 void TFrameResults::BuildHistory() {
-  FFileHistory = std::make_unique<TFileHistoryMenu>();
-  FFileHistory->SEmpty = "(no results files opened)";
-  FFileHistory->SFreshen = "&Remove Missing Files";
-  FFileHistory->SFreshenHint = "Remove Missing Files|Take the files that no longer exist off the list.";
-  FFileHistory->SClear = "&Clear List";
-  FFileHistory->SClearHint = "Clear List|Take every file off the list.";
-  FFileHistory->SItemHint = "Open Results|Open this results file.";
+  FFileHistory = NewFileHistory("(no results files opened)", "Open Results|Open this results file.",
+                                [this](const std::string& name) { return OpenResultsFile(name); });
   FFileHistory->SMaintain = "&Maintain List...";
   FFileHistory->SMaintainHint = "Maintain List|Reorder the results files of the list, open or remove them.";
   FFileHistory->OnMaintain = [this] { RunGuarded([this] { MaintainHistory(); }); };
@@ -216,15 +211,6 @@ void TFrameResults::BuildHistory() {
   FFileHistory->OnMaintainOpen = [this](const std::vector<THistoryRow>& rows) {
     if (rows.empty() || !FileExists(rows[0].Text)) return;
     RunGuarded([&] { LoadResultsFile(rows[0].Text); });
-  };
-  // A file that does not open any more leaves the list.
-  FFileHistory->OnHistory = [this](int index) {
-    const std::string name = FFileHistory->Items(index);
-    RunGuarded([&] {
-      if (OpenResultsFile(name)) return;
-      const int at = FFileHistory->IndexOf(name);
-      if (at >= 0) FFileHistory->Delete(at);
-    });
   };
   PopupHistory = new QMenu(this);
   PopupHistory->setObjectName("PopupResultsHistory");

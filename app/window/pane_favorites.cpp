@@ -5,10 +5,31 @@
 #include "app/window/frame.h"
 #include "platform/files.h"
 #include "ui/favorites/favorites.h"
+#include "ui/history/history_menu.h"
 #include "ui/qt/favorites_qt.h"
 #include "ui/qt/menus_qt.h"
 
 namespace scandroft {
+
+std::unique_ptr<TFileHistoryMenu> NewFileHistory(const char* empty, const char* itemHint,
+                                                 std::function<bool(const std::string&)> open) {
+  auto history = std::make_unique<TFileHistoryMenu>();
+  history->SEmpty = empty;
+  history->SItemHint = itemHint;
+  history->SFreshen = "&Remove Missing Files";
+  history->SFreshenHint = "Remove Missing Files|Take the files that no longer exist off the list.";
+  history->SClear = "&Clear List";
+  history->SClearHint = "Clear List|Take every file off the list.";
+  TFileHistoryMenu* list = history.get();
+  history->OnHistory = [list, open = std::move(open)](int index) {
+    const std::string name = list->Items(index);
+    RunGuarded([&] {
+      if (open(name)) return;
+      if (const int at = list->IndexOf(name); at >= 0) list->Delete(at);
+    });
+  };
+  return history;
+}
 
 TPaneFavorites::TPaneFavorites(QWidget* owner, const char* menuName,
                                std::function<std::string()> current,

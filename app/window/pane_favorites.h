@@ -1,5 +1,6 @@
-// The favourite files of a pane (results files, editor files): the tree,
-// its pop-up menu and its maintain dialog, made on first use.
+// A pane's own files (results files, editor files, ...): its list of
+// recent ones, and its favourites: the tree, its pop-up menu and its
+// maintain dialog, made on first use.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,15 @@ namespace scandroft {
 
 class TCustomIniFile;
 class TFavorites;
+class TFileHistoryMenu;
 class TFormFavoriteFiles;
+
+// A pane's list of recent files with the words every pane's list shares:
+// empty stands in the menu while the list is empty, itemHint is each
+// entry's hint. Choosing an entry opens it; one that does not open any
+// more leaves the list.
+std::unique_ptr<TFileHistoryMenu> NewFileHistory(const char* empty, const char* itemHint,
+                                                 std::function<bool(const std::string&)> open);
 
 class TPaneFavorites {
  public:

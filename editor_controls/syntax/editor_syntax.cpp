@@ -35,6 +35,7 @@ TVXEditorSyntax::~TVXEditorSyntax() {
 void TVXEditorSyntax::SetSyntaxParser(TSyntaxParser* parser) {
   TSyntaxParser* old = FParser.Get();
   if (parser == old) return;
+  ++FColouringChanges;
   if (TSyntaxParserThreaded* threaded = ThreadedParser(old);
       threaded && (ViewShowsThis() || (FSyntaxData && threaded->SyntaxData == FSyntaxData.get())))
     threaded->StopThread();
@@ -62,6 +63,7 @@ void TVXEditorSyntax::SetSyntaxParser(TSyntaxParser* parser) {
 
 void TVXEditorSyntax::SetSyntaxData(std::unique_ptr<TSyntaxData> data) {
   StopOwnThread();
+  ++FColouringChanges;
   FSyntaxData = std::move(data);
   SelectionChanged();
 }
@@ -79,6 +81,7 @@ void TVXEditorSyntax::StopOwnThread() const {
 
 void TVXEditorSyntax::ParserDestroyed() {
   // A threaded parser stopped its thread before it went.
+  ++FColouringChanges;
   FSyntaxData.reset();
   FEdit.Clear();
   FBracket.Drop();
@@ -88,6 +91,7 @@ void TVXEditorSyntax::ParserDestroyed() {
 }
 
 void TVXEditorSyntax::GiveUpColouring() {
+  ++FColouringChanges;
   TSyntaxParser* parser = FParser.Get();
   if (TSyntaxParserThreaded* threaded = ThreadedParser(parser)) threaded->StopThread();
   // The parser must not keep pointing at the state freed here.
@@ -100,6 +104,7 @@ void TVXEditorSyntax::GiveUpColouring() {
 }
 
 void TVXEditorSyntax::ResetColouring() {
+  ++FColouringChanges;
   if (FParser) {
     if (FSyntaxData) {
       StopOwnThread();
@@ -206,6 +211,7 @@ void TVXEditorSyntax::ParseInBackground(bool wait, std::int64_t start, std::int6
   state.BeginParse(size, FEdit.EditPos, FEdit.EditEnd, FEdit.EditDelta);
   parser.Attach(&state, Data());
   SetThreadWaiting(true);
+  ++FColouringChanges;
   std::shared_ptr<TThreadReport> report = FReport;
   parser.StartThread(start, stop, 0, size, [report](std::int64_t from, std::int64_t to) {
     SyntaxParsed(report, from, to);
@@ -238,6 +244,7 @@ void TVXEditorSyntax::ParseInForeground(std::int64_t start, std::int64_t stop) {
     start = 0;
     stop = size;
   }
+  ++FColouringChanges;
   AddPendingRange(start, stop);
   FEdit.Clear();
 }

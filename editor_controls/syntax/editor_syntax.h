@@ -114,6 +114,7 @@ class TVXEditorSyntax : public TVXEditorText {
   explicit TVXEditorSyntax(TVXEditorBaseView* view);
 
   TFontStyles MeasureStyleAt(std::int64_t offset, std::int64_t& styleEnd) override;
+  std::uint64_t MeasureStamp() const override;
   // Marks the page for repainting from any thread: a worker's request is
   // posted to the main thread (and dropped when the model is gone by then).
   void InvalidatePageFromAnyThread();
@@ -177,6 +178,8 @@ class TVXEditorSyntax : public TVXEditorText {
   TColor FLineText = clDefault;
   TColor FLineBack = clDefault;
   std::shared_ptr<TThreadReport> FReport;
+  // Counts changes of parser, state or colouring (MeasureStamp).
+  std::uint64_t FColouringChanges = 0;
 };
 
 }  // namespace scandroft

@@ -112,6 +112,7 @@ void TVXEditorSyntax::PaintText(std::int32_t line, std::int32_t y, std::int64_t&
   const std::int64_t textEnd = LineTextEnd(line);
   std::int64_t pos = LineStart(line);
   std::int32_t column = LineIndent(line);
+  SkipHiddenStart(line, pos, column, x);
   std::int64_t runStart = 0;
   std::int32_t style = state ? state->GetRunAt(runStart, pos) : 0;
   std::int32_t nextStyle = 0;
@@ -279,6 +280,39 @@ TFontStyles TVXEditorSyntax::MeasureStyleAt(std::int64_t offset, std::int64_t& s
   styleEnd = next > offset ? next : INT64_MAX;
   if (style < 0 || style >= parser.GetSyntaxColorCount()) style = 0;
   return View()->Font().Style | parser.GetSyntaxColors(style).Style;
+}
+
+std::uint64_t TVXEditorSyntax::MeasureStamp() const {
+  // Every input of MeasureStyleAt: whether runs are used, which state and
+  // parser, how far the state is coloured (a thread merging its passes moves
+  // it) and the font styles of the colours; the count of colouring changes
+  // covers a state or parser taken again at a freed one's address.
+  std::uint64_t stamp = 1469598103934665603ull;
+  auto mix = [&stamp](std::uint64_t value) { stamp = (stamp ^ value) * 1099511628211ull; };
+  mix(FColouringChanges);
+  const bool runs = CanUseRuns() && !FEdit.Pending();
+  mix(runs);
+  if (!runs) return stamp;
+  TSyntaxParser& parser = *FParser.Get();
+  mix(reinterpret_cast<std::uintptr_t>(&parser));
+  mix(reinterpret_cast<std::uintptr_t>(FSyntaxData.get()));
+  {
+    const TSyntaxData& state = *FSyntaxData;
+    TSyntaxDataLock lock(state);
+    mix(state.Runs.size());
+    mix(static_cast<std::uint64_t>(state.ParsedFrom));
+    mix(static_cast<std::uint64_t>(state.ParsedTo));
+    mix(static_cast<std::uint64_t>(state.DataSize));
+    mix(static_cast<std::uint64_t>(state.EditPos));
+    mix(static_cast<std::uint64_t>(state.EditDelta));
+    if (!state.Runs.empty()) {
+      mix(static_cast<std::uint64_t>(state.Runs.back().Position));
+      mix(static_cast<std::uint32_t>(state.Runs.back().Style));
+    }
+  }
+  const int count = parser.GetSyntaxColorCount();
+  for (int i = 0; i < count; ++i) mix(parser.GetSyntaxColors(i).Style);
+  return stamp;
 }
 
 // ---- Words for a spelling checker ----

@@ -91,6 +91,7 @@ void TVXEditorText::SetColumnLeaders(std::vector<std::int32_t> value) {
 void TVXEditorText::SetShowSpaces(bool value) {
   if (value == FShowSpaces) return;
   FShowSpaces = value;
+  ForgetPixelMarks();
   FShownSpaceWidth = value ? FDotWidth : FSpaceWidth;
   FShownSpaceOverhang = value ? FDotOverhang : FSpaceOverhang;
   if (Data() && Data()->Size > 0 && ViewHasWindow()) SelectionChanged();

@@ -38,6 +38,7 @@ namespace scandroft {
 
 class TClip;
 class TThreadVXEditorText;
+class TTextWalker;
 class TThreadVXEditorTextParagraphs;
 struct TVXScanTarget;
 struct TVXTextScanState;
@@ -672,13 +673,72 @@ class TVXEditorText : public TVXLinearEditor {
   // by a step.
   void PassColumnMark(std::int64_t from, std::int32_t startCol, std::int64_t offset,
                       std::int32_t column, WideChar previous);
-  void ForgetColumnMarks() { FColumnMarks.Data = nullptr; FColumnMarks.Marks.clear(); }
+  void ForgetColumnMarks() {
+    FColumnMarks.Data = nullptr;
+    FColumnMarks.Marks.clear();
+    ForgetPixelMarks();
+  }
+
+  // The same for pixels: where measuring walks along a display line stood,
+  // every kColumnMarkStep bytes, with the x painting gives that point (from
+  // the line's text start) and what the walk carries on with. Taken only
+  // where a character starts that is no mark, so the caret's cell, a click
+  // and painting may each go on from any of them. Kept for a few lines at
+  // once (painting passes every visible one); also forgotten when the font,
+  // shown spaces or the measuring styles change.
+  struct TPixelMark {
+    std::int64_t Offset = 0;
+    std::int32_t Column = 0;
+    WideChar Previous = 0;  // the unit before Offset
+    std::int64_t X = 0;
+    WideChar Last = 0;      // the last character before it that takes a column
+    TFontStyles LastStyle = 0;
+  };
+  struct TPixelMarks {
+    const TVXEditorData* Data = nullptr;
+    std::int64_t Size = -1;
+    std::int64_t From = 0;
+    std::int64_t To = 0;  // the line's text end
+    std::int32_t StartColumn = 0;
+    std::uint64_t Stamp = 0;
+    std::vector<TPixelMark> Marks;  // by offset and by x, both rising
+  };
+  static constexpr std::size_t kPixelMarkLines = 64;
+  // What measuring depends on beyond the data, tabs and font: a model that
+  // measures in the styles of coloured runs changes it with them.
+  virtual std::uint64_t MeasureStamp() const { return 0; }
+  // The pixel marks of the display line, or null.
+  const TPixelMarks* PixelMarksFor(std::int32_t line) const;
+  // Notes a measuring walk's state on the line when it is a step past the
+  // line's last mark; returns the offset from which the next call may note
+  // one.
+  std::int64_t PassPixelMark(std::int32_t line, const TPixelMark& at);
+  // The nearest mark of the line at or before both offset and x, else the
+  // line's text start.
+  TPixelMark PixelStart(std::int32_t line, std::int64_t offset, std::int64_t x) const;
+  // The last point of the line, where a character that is no mark starts,
+  // whose x is at most x (the line's text start when none); the walk there
+  // leaves marks.
+  TPixelMark PixelPointBefore(std::int32_t line, std::int64_t x);
+  // One step of a measuring walk: the width of the character just read,
+  // then the state behind it (with the overhang where a style run ends
+  // before more text).
+  int MeasuredWidth(const TTextWalker& walker, TFontStyles& style, std::int64_t& styleEnd);
+  void MeasuredAdd(const TTextWalker& walker, TPixelMark& state, int width, TFontStyles style,
+                   std::int64_t styleEnd);
+  void ForgetPixelMarks() { FPixelMarks.clear(); }
+  // Painting of a line starts at the last pixel point well left of the
+  // view's left edge (x is the text start's); pos, column and x move there.
+  void SkipHiddenStart(std::int32_t line, std::int64_t& pos, std::int32_t& column,
+                       std::int64_t& x);
 
   // Settings.
   TNumberLines FNumberLines = numNone;
   std::int32_t FTabSize = 8;
   std::vector<std::int32_t> FColumnLeaders;
   TColumnMarks FColumnMarks;
+  std::vector<TPixelMarks> FPixelMarks;
+  std::size_t FPixelMarksNext = 0;  // the entry a new line takes when all are used
   bool FShowSpaces = false;
   std::int32_t FWordWrap = 0;
   std::int32_t FWordWrapIndent = 0;

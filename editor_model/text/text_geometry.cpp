@@ -13,6 +13,7 @@ namespace scandroft {
 // ---- Font ----
 
 void TVXEditorText::MeasureFont() {
+  ForgetPixelMarks();
   TVXEditorBaseView* view = View();
   TFontMetricsOverhangArray& overhangs = OverhangTable();
   auto overhang = [&](WideChar ch) {

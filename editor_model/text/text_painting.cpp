@@ -202,6 +202,7 @@ void TVXEditorText::PaintText(std::int32_t line, std::int32_t y, std::int64_t& x
   std::int64_t pos = LineStart(line);
   const std::int64_t textEnd = LineTextEnd(line);
   std::int32_t column = LineIndent(line);
+  SkipHiddenStart(line, pos, column, x);
   WideString text;
   while (pos < textEnd) {
     std::int64_t end = RunEnd(pos, textEnd, selection, range);

@@ -81,34 +81,38 @@ void TVXEditorText::PlaceOnLine(TTextCaretPos& pos, std::int32_t line, std::int3
                                 bool exactOnly, bool allowVirtual, bool& outside) {
   bool square = View()->CaretShape() == kSquareCaret;
   std::int32_t unit = std::max(FShownSpaceWidth, 1);
-  TTextWalker walker(*Data(), *this, LineStart(line), LineTextEnd(line), LineIndent(line));
+  // Every character before a point at most localX ends left of it.
+  TPixelMark state = PixelPointBefore(line, localX);
+  TTextWalker walker(*Data(), *this, state.Offset, LineTextEnd(line), state.Column);
+  walker.Char = state.Previous;
   TFontStyles style = 0;
   std::int64_t styleEnd = -1;
-  std::int32_t x = 0;
+  std::int64_t x = state.X;
   while (walker.More()) {
     walker.Read();
     std::int64_t start = walker.Start;
     std::int32_t columnBefore = walker.ColumnBefore;
-    WideChar ch = walker.Char;
-    TFontMetricsArray& widths = StyleWidthsAt(start, style, styleEnd);
-    std::int32_t width =
-        CharPixelWidth(widths, style, ch, walker.ColumnBefore, walker.Column, walker.Mark);
-    while (walker.MarkFollows()) walker.Read();
-    if (!walker.More() || walker.End >= styleEnd) width += CharPixelOverhang(ch, style);
-    if (x + width > localX) {
-      bool behind = !square && localX - x >= x + width - localX;
+    MeasuredAdd(walker, state, MeasuredWidth(walker, style, styleEnd), style, styleEnd);
+    while (walker.MarkFollows()) {
+      walker.Read();
+      MeasuredAdd(walker, state, MeasuredWidth(walker, style, styleEnd), style, styleEnd);
+    }
+    std::int64_t after = state.X;
+    if (!walker.More() && state.Last) after += CharPixelOverhang(state.Last, state.LastStyle);
+    if (after > localX) {
+      bool behind = !square && localX - x >= after - localX;
       pos.Offset = behind ? walker.End : start;
       pos.Column = behind ? walker.Column : columnBefore;
       pos.PreferredColumn = pos.Column;
       pos.VirtualColumns = 0;
       return;
     }
-    x += width;
+    x = after;
   }
   // Right of the line's text.
   pos.Offset = walker.End;
   pos.Column = walker.Column;
-  std::int32_t beyond = localX - x;
+  std::int32_t beyond = static_cast<std::int32_t>(localX - x);
   if (exactOnly && !allowVirtual && beyond >= FAvgCharWidth) {
     outside = true;
     return;
@@ -144,18 +148,16 @@ TRect TVXEditorText::CaretPosToPoint(const TCaretPos& basePos) {
     line = std::min(LineFromOffset(pos.Offset), LastLine());
   std::int64_t textEnd = LineTextEnd(line);
   std::int64_t target = std::min(pos.Offset, textEnd);
-  TTextWalker walker(*Data(), *this, LineStart(line), textEnd, LineIndent(line));
+  TPixelMark state = PixelStart(line, target, INT64_MAX);
+  TTextWalker walker(*Data(), *this, state.Offset, textEnd, state.Column);
+  walker.Char = state.Previous;
   TFontStyles style = 0;
-  TFontStyles lastStyle = 0;
   std::int64_t styleEnd = -1;
-  std::int64_t x = 0;
   std::int32_t cell = 0;
-  WideChar last = 0;
+  std::int64_t nextMark = 0;
   while (walker.More()) {
     walker.Read();
-    TFontMetricsArray& widths = StyleWidthsAt(walker.Start, style, styleEnd);
-    std::int32_t width = CharPixelWidth(widths, style, walker.Char, walker.ColumnBefore,
-                                        walker.Column, walker.Mark);
+    std::int32_t width = MeasuredWidth(walker, style, styleEnd);
     if (walker.Start >= target) {  // the character at the position
       WideChar ch = walker.Char;
       while (walker.MarkFollows()) walker.Read();
@@ -163,15 +165,13 @@ TRect TVXEditorText::CaretPosToPoint(const TCaretPos& basePos) {
       cell = width + (runEnds ? CharPixelOverhang(ch, style) : 0);
       break;
     }
-    x += width;
-    if (!walker.Mark) {
-      last = walker.Char;
-      lastStyle = style;
-    }
-    // Text after a style's end starts behind the overhang.
-    if (last && walker.More() && !walker.MarkFollows() && walker.End >= styleEnd)
-      x += CharPixelOverhang(last, lastStyle);
+    MeasuredAdd(walker, state, width, style, styleEnd);
+    if (walker.End >= nextMark && walker.More() && !walker.MarkFollows())
+      nextMark = PassPixelMark(line, state);
   }
+  std::int64_t x = state.X;
+  const WideChar last = state.Last;
+  const TFontStyles lastStyle = state.LastStyle;
   if (pos.Offset >= textEnd && last) x += CharPixelOverhang(last, lastStyle);
   std::int64_t left = x0 - FHorzScroll + x + std::int64_t(LineIndent(line)) * unit;
   r.Left = static_cast<int>(std::clamp<std::int64_t>(left, INT32_MIN / 2, INT32_MAX / 2));
@@ -183,6 +183,117 @@ TRect TVXEditorText::CaretPosToPoint(const TCaretPos& basePos) {
     r.Right += pos.VirtualColumns * unit;
   }
   return r;
+}
+
+// ---- Measuring walks and their marks ----
+
+int TVXEditorText::MeasuredWidth(const TTextWalker& walker, TFontStyles& style,
+                                 std::int64_t& styleEnd) {
+  TFontMetricsArray& widths = StyleWidthsAt(walker.Start, style, styleEnd);
+  return CharPixelWidth(widths, style, walker.Char, walker.ColumnBefore, walker.Column,
+                        walker.Mark);
+}
+
+void TVXEditorText::MeasuredAdd(const TTextWalker& walker, TPixelMark& state, int width,
+                                TFontStyles style, std::int64_t styleEnd) {
+  state.X += width;
+  if (!walker.Mark) {
+    state.Last = walker.Char;
+    state.LastStyle = style;
+  }
+  // Text after a style's end starts behind the overhang.
+  if (state.Last && walker.More() && !walker.MarkFollows() && walker.End >= styleEnd)
+    state.X += CharPixelOverhang(state.Last, state.LastStyle);
+  state.Offset = walker.End;
+  state.Column = walker.Column;
+  state.Previous = walker.Char;
+}
+
+const TVXEditorText::TPixelMarks* TVXEditorText::PixelMarksFor(std::int32_t line) const {
+  const std::int64_t from = LineStart(line);
+  for (const TPixelMarks& marks : FPixelMarks)
+    if (marks.From == from) {
+      if (marks.Data != Data() || marks.Size != Data()->Size || marks.To != LineTextEnd(line) ||
+          marks.StartColumn != LineIndent(line) || marks.Stamp != MeasureStamp())
+        return nullptr;
+      return &marks;
+    }
+  return nullptr;
+}
+
+std::int64_t TVXEditorText::PassPixelMark(std::int32_t line, const TPixelMark& at) {
+  const std::int64_t from = LineStart(line);
+  TPixelMarks* marks = const_cast<TPixelMarks*>(PixelMarksFor(line));
+  if (!marks) {
+    if (at.Offset - from < kColumnMarkStep) return from + kColumnMarkStep;
+    // The line's stale entry, else a free one, else the oldest.
+    auto entry = std::find_if(FPixelMarks.begin(), FPixelMarks.end(),
+                              [from](const TPixelMarks& m) { return m.From == from; });
+    if (entry == FPixelMarks.end()) {
+      if (FPixelMarks.size() < kPixelMarkLines) {
+        entry = FPixelMarks.emplace(FPixelMarks.end());
+      } else {
+        entry = FPixelMarks.begin() + static_cast<std::ptrdiff_t>(FPixelMarksNext);
+        FPixelMarksNext = (FPixelMarksNext + 1) % kPixelMarkLines;
+      }
+    }
+    *entry = TPixelMarks{Data(), Data()->Size, from, LineTextEnd(line), LineIndent(line),
+                         MeasureStamp(), {}};
+    marks = &*entry;
+  }
+  std::vector<TPixelMark>& list = marks->Marks;
+  const std::int64_t last = list.empty() ? from : list.back().Offset;
+  if (at.Offset - last < kColumnMarkStep) return last + kColumnMarkStep;
+  list.push_back(at);
+  return at.Offset + kColumnMarkStep;
+}
+
+TVXEditorText::TPixelMark TVXEditorText::PixelStart(std::int32_t line, std::int64_t offset,
+                                                    std::int64_t x) const {
+  TPixelMark start;
+  start.Offset = LineStart(line);
+  start.Column = LineIndent(line);
+  const TPixelMarks* marks = PixelMarksFor(line);
+  if (!marks) return start;
+  const auto& list = marks->Marks;
+  auto byOffset = std::upper_bound(list.begin(), list.end(), offset,
+                                   [](std::int64_t o, const TPixelMark& m) { return o < m.Offset; });
+  auto byX = std::upper_bound(list.begin(), list.end(), x,
+                              [](std::int64_t v, const TPixelMark& m) { return v < m.X; });
+  auto after = std::min(byOffset, byX);
+  return after == list.begin() ? start : *std::prev(after);
+}
+
+TVXEditorText::TPixelMark TVXEditorText::PixelPointBefore(std::int32_t line, std::int64_t x) {
+  TPixelMark best = PixelStart(line, INT64_MAX, x);
+  TPixelMark state = best;
+  TTextWalker walker(*Data(), *this, state.Offset, LineTextEnd(line), state.Column);
+  walker.Char = state.Previous;
+  TFontStyles style = 0;
+  std::int64_t styleEnd = -1;
+  std::int64_t nextMark = 0;
+  while (walker.More()) {
+    walker.Read();
+    MeasuredAdd(walker, state, MeasuredWidth(walker, style, styleEnd), style, styleEnd);
+    if (!walker.More() || walker.MarkFollows()) continue;
+    if (walker.End >= nextMark) nextMark = PassPixelMark(line, state);
+    if (state.X > x) break;
+    best = state;
+  }
+  return best;
+}
+
+void TVXEditorText::SkipHiddenStart(std::int32_t line, std::int64_t& pos, std::int32_t& column,
+                                    std::int64_t& x) {
+  // What lies this far left of the view cannot reach into it, overhangs
+  // included.
+  const std::int64_t slack = 4 * std::max<std::int64_t>({FLineHeight, FAvgCharWidth, 1});
+  const std::int64_t hidden = View()->PageRect.Left + FMarginWidth - slack - x;
+  if (hidden <= 0 || pos != LineStart(line)) return;
+  const TPixelMark point = PixelPointBefore(line, hidden);
+  pos = point.Offset;
+  column = point.Column;
+  x += point.X;
 }
 
 TFontMetricsArray& TVXEditorText::StyleWidthsAt(std::int64_t offset, TFontStyles& style,

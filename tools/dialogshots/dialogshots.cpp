@@ -25,6 +25,7 @@
 #include "ui/prefs/proxy_settings.h"
 #include "ui/qt/proxy_settings_form.h"
 #include "ui/qt/scheme_download_form.h"
+#include "tools/shots/shots.h"
 #include "ui/ui.h"
 
 using namespace scandroft;
@@ -60,13 +61,7 @@ class TSampleClient : public IHttpClient {
 };
 
 bool Save(QWidget& widget, const std::string& folder, const char* name) {
-  const std::string path = folder + "/" + name;
-  if (!widget.grab().save(QString::fromStdString(path))) {
-    std::fprintf(stderr, "dialogshots: cannot save %s\n", path.c_str());
-    return false;
-  }
-  std::printf("%s\n", path.c_str());
-  return true;
+  return SaveShot(widget, folder + "/" + name);
 }
 
 void Settle(int ms) {

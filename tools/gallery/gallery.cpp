@@ -32,6 +32,7 @@
 #include <QProgressDialog>
 #include "tools/gallery/prefs_shots.h"
 #include "tools/gallery/results_shots.h"
+#include "tools/shots/shots.h"
 
 namespace scandroft {
 namespace {
@@ -39,22 +40,11 @@ namespace {
 std::string OutDir;
 int Failures = 0;
 
-void Settle(QWidget& w) {
+void Save(QWidget& w, const std::string& name) {
   w.show();
   w.raise();
   w.activateWindow();
-  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void Save(QWidget& w, const std::string& name) {
-  Settle(w);
-  const std::string path = OutDir + "/" + name + ".png";
-  if (!w.grab().save(QString::fromStdString(path))) {
-    std::fprintf(stderr, "gallery: could not save %s\n", path.c_str());
-    ++Failures;
-    return;
-  }
-  std::printf("%s\n", path.c_str());
+  if (!SaveShot(w, OutDir + "/" + name + ".png")) ++Failures;
 }
 
 void MessageDialogs() {

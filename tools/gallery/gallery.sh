@@ -6,8 +6,7 @@ set -euo pipefail
 build=${1:-build}
 out=${2:-docs/screenshots}
 . "$(dirname "$0")/../xvfb_display.sh"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$out"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_home
+mkdir -p "$out"
 xvfb_start 1280x800x24
 "$build/tools/gallery/gallery" "$out"

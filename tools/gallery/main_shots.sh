@@ -9,10 +9,8 @@ build=${1:-build}
 out=${2:-docs/screenshots}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 . "$(dirname "$0")/../xvfb_display.sh"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
-  XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$out"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_home
+mkdir -p "$out"
 xvfb_start 1280x800x24
 QT_QPA_PLATFORM=xcb "$build/tools/gallery/mainshots" "$out" "$source_dir/tests/app/fixtures/main_road" \
   "$(realpath "$build/bin/ScandroftUndoManager")"

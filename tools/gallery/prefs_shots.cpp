@@ -17,26 +17,9 @@
 #include "ui/prefs/prefs.h"
 #include "ui/qt/color_button.h"
 #include "ui/qt/prefs_form.h"
+#include "tools/shots/shots.h"
 
 namespace scandroft {
-
-namespace {
-
-void Settle() {
-  for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-int SaveShot(QWidget& widget, const std::string& path) {
-  Settle();
-  if (!widget.grab().save(QString::fromStdString(path))) {
-    std::fprintf(stderr, "gallery: could not save %s\n", path.c_str());
-    return 1;
-  }
-  std::printf("%s\n", path.c_str());
-  return 0;
-}
-
-}  // namespace
 
 int PrefsShots(const std::string& out) {
   ListInstalledSchemes(SCANDROFT_SCHEME_DIR);
@@ -66,7 +49,7 @@ int PrefsShots(const std::string& out) {
     if (page == form.SheetOperation) form.RadioRememberNone->setFocus();
     if (page == form.SheetFileSel) form.CheckHiddenFiles->setFocus();
     if (page == form.SheetAppearance) form.SpinTabSize->setFocus();
-    failures += SaveShot(form, out + "/prefs-" + names[i] + ".png");
+    failures += !SaveShot(form, out + "/prefs-" + names[i] + ".png");
   }
 
   // The palette of the caret colour, dropped down.
@@ -75,7 +58,7 @@ int PrefsShots(const std::string& out) {
   QTest::mouseClick(form.BtnColorCaretGhost, Qt::LeftButton);
   Settle();
   if (TColorButtonForm* palette = form.BtnColorCaretGhost->Palette())
-    failures += SaveShot(*palette, out + "/color-palette.png");
+    failures += !SaveShot(*palette, out + "/color-palette.png");
   else
     ++failures;
   form.reject();

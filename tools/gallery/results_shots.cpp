@@ -29,6 +29,7 @@
 #include "ui/qt/matches_editor_widget.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/results/results_parsers.h"
+#include "tools/shots/shots.h"
 #include "ui/results/results_views.h"
 #include "ui/ui.h"
 
@@ -90,12 +91,7 @@ std::unique_ptr<QWidget> Window(const char* title, QWidget*& slot) {
 
 bool Save(QWidget& window, const std::string& path) {
   window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return false;
-  QApplication::processEvents();
-  QTest::qWait(200);
-  const bool ok = window.grab().save(QString::fromStdString(path));
-  std::printf("%s %s\n", ok ? "wrote" : "could not write", path.c_str());
-  return ok;
+  return QTest::qWaitForWindowExposed(&window) && SaveShot(window, path);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// What every screenshot tool does with Qt: wait for a state, let the paints
+// land, save a widget's picture.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace scandroft {
+
+// Serves Qt's events until done() holds, for 30 s at the most; returns
+// done().
+bool WaitUntil(const std::function<bool()>& done);
+
+// Serves Qt's events for half a second, so that queued layouts, paints and
+// a worker's posts have landed before a grab.
+void Settle();
+
+// Settles, then saves widget's picture as path (a PNG by its ending); names
+// the file on standard output, or says on standard error that it could not.
+bool SaveShot(QWidget& widget, const std::string& path);
+
+}  // namespace scandroft
