@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "editor_controls/syntax/syntax_data.h"
 #include "platform/batch_memory.h"
@@ -17,15 +19,35 @@ namespace {
 constexpr std::size_t kFlushBytes = 1 << 20;
 }
 
+static_assert(std::is_trivially_destructible_v<TRunObject> &&
+              std::is_trivially_copyable_v<TRunObject>);
+
+void TScandroftDataBase::TObjectTable::AddBlocks(std::size_t count) {
+  const std::size_t bytes = count * kObjectBlock * sizeof(TRunObject);
+  // Entries are constructed as they are written: untouched room costs no
+  // memory.
+  FSlabs.emplace_back(static_cast<TRunObject*>(::operator new(bytes)));
+  TRunObject* slab = FSlabs.back().get();
+  AdviseHugePages(slab, bytes);
+  for (std::size_t i = 0; i < count; ++i) FBlocks.push_back(slab + i * kObjectBlock);
+}
+
 void TScandroftDataBase::TObjectTable::PushBack(TRunObject object) {
-  if (FCount == Capacity()) FBlocks.push_back(std::make_unique<TRunObject[]>(kObjectBlock));
-  FBlocks[FCount / kObjectBlock][FCount % kObjectBlock] = object;
+  if (FCount == Capacity()) AddBlocks(1);
+  new (&FBlocks[FCount / kObjectBlock][FCount % kObjectBlock]) TRunObject(object);
   ++FCount;
+}
+
+void TScandroftDataBase::TObjectTable::Reserve(std::size_t count) {
+  if (FCount + count <= Capacity()) return;
+  AddBlocks((FCount + count - Capacity() + kObjectBlock - 1) / kObjectBlock);
 }
 
 void TScandroftDataBase::TObjectTable::Release() {
   FBlocks.clear();
   FBlocks.shrink_to_fit();
+  FSlabs.clear();
+  FSlabs.shrink_to_fit();
   FCount = 0;
 }
 
@@ -163,6 +185,7 @@ void TScandroftDataBase::EndRebuild() {
 }
 
 void TScandroftDataBase::ReservePieces(std::size_t count) {
+  FObjects.Reserve(count);
   std::vector<TSyntaxRun>& runs = FRuns->Runs;
   if (runs.capacity() >= runs.size() + count) return;
   runs.reserve(runs.size() + count);
