@@ -17,12 +17,12 @@
 #include <QApplication>
 #include <QTreeView>
 
+#include "app/panes/remembered_xml.h"
 #include "app/window/file_selector_tree.h"
 #include "foundations/xml_writer/xml_writer.h"
 #include "model/model.h"
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_item.h"
-#include "platform/streams.h"
 
 namespace scandroft {
 namespace {
@@ -148,17 +148,9 @@ void BM_RememberSelectionAtClose(benchmark::State& state) {
   tree.Selection.UpdateIncluded();
   std::int64_t size = 0;
   for (auto _ : state) {
-    TMemoryStream stream;
-    TVXXMLWriter writer(stream, false);
-    writer.WriteHeader(false);
-    writer.OpenElement("scandroft");
-    writer.WriteAttribute("version", u"3.3");
-    writer.OpenElement("fileselection");
-    tree.Selection.SaveToXML(writer, 0);
-    writer.CloseElement("fileselection");
-    writer.CloseElement("scandroft");
-    writer.Flush();
-    size = stream.Size();
+    const std::string xml = RememberedXml(
+        "fileselection", [&](TVXXMLWriter& writer) { tree.Selection.SaveToXML(writer, 0); });
+    size = static_cast<std::int64_t>(xml.size());
   }
   state.counters["bytes"] = static_cast<double>(size);
 }

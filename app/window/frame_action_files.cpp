@@ -12,6 +12,7 @@
 #include "app/panes/action_check.h"
 #include "app/panes/html_text.h"
 #include "app/panes/load_errors.h"
+#include "app/panes/remembered_xml.h"
 #include "app/panes/regex_tool_request.h"
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_action.h"
@@ -350,26 +351,12 @@ void TFrameAction::LoadSettings(const TCustomIniFile& store) {
 
   const int remember = Prefs() ? Prefs()->RememberSearchTerms : 0;
   if (remember == 1) {
-    const std::string xml = store.ReadBinary("Action", "Action");
-    if (xml.empty()) return;
     try {
-      TMemoryStream stream;
-      stream.WriteBuffer(xml.data(), xml.size());
-      stream.SetPosition(0);
-      TVXXMLReader reader(stream);
-      reader.TryReadHeader();
-      bool ok = reader.NextElement() && reader.Name == "scandroft";
-      bool versioned = false;
-      while (ok && reader.NextAttribute())
-        if (reader.Name == "version") {
-          versioned = true;
-          ok = reader.Value == u"3.0" || reader.Value == u"3.1" || reader.Value == u"3.3";
-        }
-      ok = ok && versioned && reader.HasContent && reader.NextElement() && reader.Name == "action";
-      if (!ok) return;
-      std::unique_ptr<TScandroftAction> action = TScandroftAction::CreateFromXML(reader);
-      FAction->Assign(*action);
-      ActionToControls();
+      const std::string xml = store.ReadBinary("Action", "Action");
+      ReadRememberedXml(xml, "action", [this](TVXXMLReader& reader) {
+        FAction->Assign(*TScandroftAction::CreateFromXML(reader));
+        ActionToControls();
+      });
     } catch (...) {
       // A remembered action that does not read is forgotten quietly.
     }
@@ -412,19 +399,9 @@ void TFrameAction::SaveSettings(TCustomIniFile& store) const {
 
   const int remember = Prefs() ? Prefs()->RememberSearchTerms : 0;
   if (remember == 1) {
-    TMemoryStream stream;
-    {
-      TVXXMLWriter writer(stream, false);
-      writer.WriteHeader(false);
-      writer.OpenElement("scandroft");
-      writer.WriteAttribute("version", u"3.3");
-      writer.OpenElement("action");
-      FAction->SaveToXML(writer);
-      writer.CloseElement("action");
-      writer.CloseElement("scandroft");
-      writer.Flush();
-    }
-    store.WriteBinary("Action", "Action", stream.ToString());
+    const std::string xml =
+        RememberedXml("action", [this](TVXXMLWriter& writer) { FAction->SaveToXML(writer); });
+    store.WriteBinary("Action", "Action", xml);
     store.DeleteKey("Action", "ActionFile");
   } else {
     store.DeleteKey("Action", "Action");

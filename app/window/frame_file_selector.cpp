@@ -22,6 +22,7 @@
 #include "app/cmdline/command_line.h"
 #include "app/panes/html_text.h"
 #include "app/panes/load_errors.h"
+#include "app/panes/remembered_xml.h"
 #include "app/window/file_selector_tree.h"
 #include "app/window/form_scandroft.h"
 #include "app/window/frame_assistant.h"
@@ -751,26 +752,13 @@ void TFrameFileSelector::LoadSettings(const TCustomIniFile& store) {
   const TScandroftPrefs* prefs = Prefs();
   const int remember = prefs ? prefs->RememberSearchTerms : 0;
   if (remember == 1) {
-    const std::string xml = store.ReadBinary("FileSelector", "FileSelection");
-    if (!xml.empty()) {
-      try {
-        TMemoryStream stream;
-        stream.WriteBuffer(xml.data(), xml.size());
-        stream.SetPosition(0);
-        TVXXMLReader reader(stream);
-        reader.TryReadHeader();
-        bool ok = reader.NextElement() && reader.Name == "scandroft";
-        while (ok && reader.NextAttribute())
-          if (reader.Name == "version")
-            ok = reader.Value == u"3.0" || reader.Value == u"3.1" || reader.Value == u"3.3";
-        ok = ok && reader.HasContent && reader.NextElement() && reader.Name == "fileselection";
-        if (ok) {
-          std::unique_ptr<TScandroftFileSelection> selection = TScandroftFileSelection::CreateFromXML(reader);
-          SetSelection(*selection, true);
-        }
-      } catch (...) {
-        // A stored selection that does not read is forgotten quietly.
-      }
+    try {
+      const std::string xml = store.ReadBinary("FileSelector", "FileSelection");
+      ReadRememberedXml(xml, "fileselection", [this](TVXXMLReader& reader) {
+        SetSelection(*TScandroftFileSelection::CreateFromXML(reader), true);
+      });
+    } catch (...) {
+      // A stored selection that does not read is forgotten quietly.
     }
   } else if (remember == 2) {
     const std::string file = store.ReadString("FileSelector", "FileSelectionFile", "");
@@ -790,19 +778,9 @@ void TFrameFileSelector::SaveSettings(TCustomIniFile& store) const {
   const TScandroftPrefs* prefs = Prefs();
   const int remember = prefs ? prefs->RememberSearchTerms : 0;
   if (remember == 1) {
-    TMemoryStream stream;
-    {
-      TVXXMLWriter writer(stream, false);
-      writer.WriteHeader(false);
-      writer.OpenElement("scandroft");
-      writer.WriteAttribute("version", u"3.3");
-      writer.OpenElement("fileselection");
-      FSelection->SaveToXML(writer, 0);
-      writer.CloseElement("fileselection");
-      writer.CloseElement("scandroft");
-      writer.Flush();
-    }
-    store.WriteBinary("FileSelector", "FileSelection", stream.ToString());
+    const std::string xml = RememberedXml(
+        "fileselection", [this](TVXXMLWriter& writer) { FSelection->SaveToXML(writer, 0); });
+    store.WriteBinary("FileSelector", "FileSelection", xml);
     store.DeleteKey("FileSelector", "FileSelectionFile");
   } else if (remember == 2) {
     store.WriteString("FileSelector", "FileSelectionFile", FFileSelectionFileName);

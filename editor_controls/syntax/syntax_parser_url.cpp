@@ -55,21 +55,57 @@ void TSyntaxParserURL::AssignColors(const TSyntaxColors& colors) {
   ColorMail.AssignColors(colors.GetColors(2));
 }
 
+namespace {
+
+// What an address may hold before its first "://" or "@": letters, digits,
+// . _ % - : and quotes; and every character beyond ASCII, which the
+// case-blind letter class may take.
+bool MayLead(WideChar c) {
+  return c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+         (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'%' || c == u'-' ||
+         c == u':' || c == u'"' || c == u'\'';
+}
+
+}  // namespace
+
 void TSyntaxParserURL::Parse(std::int64_t& start, std::int64_t& stop, std::int64_t,
                              std::int64_t) {
   TSyntaxData& data = *SyntaxData;
   data.GetParseRange(start, stop);
   if (stop <= start) return;
-  TVXDataCursor from(start), to(stop);
-  EditorData->LocateCursor(from);
-  EditorData->LocateCursor(to);
-  std::int64_t pos = start;
-  for (bool found = FMatcher->FindInRange(from, to, start, stop, EditorData, false); found;
-       found = FMatcher->FindNext()) {
-    const std::int64_t matchStart = FMatcher->MatchStart();
-    if (pos < matchStart) data.AddRun(kPlain, pos);
-    data.AddRun(FMailGroup->GetLastLength() > 0 ? kMail : kURL, matchStart);
-    pos = FMatcher->MatchEnd();
+  TVXEditorData& text = *EditorData;
+  // Every address holds "://" or "@", and only characters that MayLead
+  // (never a "/" or "@") lie between its start and the first of them. So
+  // the text is read once for those keys, and the matcher tries only the
+  // starts in the run of such characters before each: trying every start
+  // costs most on text without addresses. Each run holds one key at most.
+  std::int64_t pos = start;       // where the next address may start
+  std::int64_t runStart = start;  // of the characters that MayLead before the reader
+  TVXDataCursor reader(start);
+  text.LocateCursor(reader);
+  while (reader.Position < stop) {
+    const std::int64_t at = reader.Position;
+    const WideChar c = text.ReadNext(reader);
+    bool key = c == u'@';
+    if (c == u':' && reader.Position < stop) {
+      TVXDataCursor ahead = reader;
+      key = text.ReadNext(ahead) == u'/' && ahead.Position < stop && text.ReadNext(ahead) == u'/';
+    }
+    if (key) {
+      TVXDataCursor from(std::max(runStart, pos)), to(at);
+      text.LocateCursor(from);
+      text.LocateCursor(to);
+      if (FMatcher->FindInRange(from, to, start, stop, &text, false)) {
+        const std::int64_t matchStart = FMatcher->MatchStart();
+        if (pos < matchStart) data.AddRun(kPlain, pos);
+        data.AddRun(FMailGroup->GetLastLength() > 0 ? kMail : kURL, matchStart);
+        pos = runStart = FMatcher->MatchEnd();
+        reader = TVXDataCursor(pos);
+        text.LocateCursor(reader);
+        continue;
+      }
+    }
+    if (!MayLead(c)) runStart = reader.Position;
   }
   FMatcher->DetachData();
   if (pos < stop) data.AddRun(kPlain, pos);

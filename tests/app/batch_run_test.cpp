@@ -25,6 +25,7 @@
 #include "model/undo/undo_history.h"
 #include "platform/streams.h"
 #include "platform/strings.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,26 +64,15 @@ class BatchRunTest : public ::testing::Test {
   pid_t Start(const std::vector<std::string>& arguments, std::string program = {}) {
     if (program.empty()) program = FDir / "bin/Scandroft";
     const std::string home = Home();
-    const std::string out = FDir / "out.log", err = FDir / "err.log";
-    pid_t child = fork();
-    if (child == 0) {
-      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
-        unsetenv(name);
-      for (const auto& [name, value] : FEnvironment) setenv(name.c_str(), value.c_str(), 1);
-      setenv("HOME", home.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-      int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(outFd, 1);
-      dup2(errFd, 2);
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    return child;
+    std::vector<std::pair<std::string, std::string>> environment;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME"})
+      environment.emplace_back(name, "");
+    environment.insert(environment.end(), FEnvironment.begin(), FEnvironment.end());
+    environment.insert(environment.end(), {{"HOME", home},
+                                           {"XDG_CONFIG_HOME", home + "/.config"},
+                                           {"XDG_RUNTIME_DIR", home}});
+    return test::StartProgram(program, arguments, environment, FDir / "out.log",
+                              FDir / "err.log");
   }
 
   TBatch Finish(pid_t child) {

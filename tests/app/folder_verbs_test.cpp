@@ -14,6 +14,7 @@
 #include "platform/desktop_apps.h"
 #include "platform/desktop_entry.h"
 #include "platform/messages/message_window.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_io.h"
 #include "tests/support/message_folder.h"
 #include "tests/support/run_program.h"
@@ -148,20 +149,11 @@ class UninstallTest : public FolderVerbsOnDisk {
     const std::string home = FDir / "home";
     fs::create_directories(home);
     const std::string errFile = FDir / "err.log";
-    pid_t child = fork();
-    if (child == 0) {
-      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
-      setenv("HOME", home.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-      setenv("XDG_DATA_HOME", Data().c_str(), 1);
-      int errFd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(errFd, 2);
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
+    const pid_t child = test::StartProgram(
+        program, arguments,
+        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}, {"HOME", home},
+         {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", Data()}},
+        "", errFile);
     int status = 0;
     waitpid(child, &status, 0);
     if (err) *err = test::ReadFile(errFile);

@@ -21,6 +21,7 @@
 #include "model/undo/undo_run_record.h"
 #include "platform/unnamed_temp.h"
 #include "tests/engine/run/run_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -84,24 +85,14 @@ class KilledRunUndo : public TRunTest {
   }
 
   TClientRun UndoClient(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all{UNDOCLIENT_PATH, "--manager", MANAGER_PATH, "--history", History()};
+    std::vector<std::string> all{"--manager", MANAGER_PATH, "--history", History()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     const std::string out = Home / "client.log";
     const std::string home = Home.Path();
-    const pid_t child = fork();
-    if (child == 0) {
-      setenv("HOME", home.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 1);
-      dup2(fd, 2);
-      std::vector<char*> argv;
-      for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    const pid_t child = test::StartProgram(
+        UNDOCLIENT_PATH, all,
+        {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_RUNTIME_DIR", home}}, out,
+        out);
     int status = 0;
     waitpid(child, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};

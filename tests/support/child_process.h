@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace scandroft::test {
 
@@ -23,5 +25,14 @@ pid_t StartChild(const std::function<void()>& body);
 
 // Waits for a child; its exit status, or -signal when a signal ended it.
 int WaitChild(pid_t child);
+
+// Starts program with arguments in a child whose environment takes the
+// changes in order (name, value; an empty value unsets the name), its
+// standard output and error written into the files out and err (emptied
+// first; one name for both shares the file; an empty name leaves the
+// stream as it is). The child's process id.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::pair<std::string, std::string>>& environment,
+                   const std::string& out, const std::string& err);
 
 }  // namespace scandroft::test

@@ -108,30 +108,6 @@ bool WaitIdle(TFormScandroft& form, int milliseconds) {
   return WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy(); }, milliseconds);
 }
 
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::vector<std::pair<std::string, std::string>>& environment,
-                   const std::string& out, const std::string& err) {
-  pid_t child = fork();
-  if (child == 0) {
-    for (const auto& [name, value] : environment) {
-      if (value.empty())
-        unsetenv(name.c_str());
-      else
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(outFd, 1);
-    dup2(errFd, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  return child;
-}
-
 std::string CheckOriginalOrReplaced(const std::string& folder, const std::string& original,
                                     const std::string& replaced, int& replacedCount) {
   std::string faults;

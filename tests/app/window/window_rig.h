@@ -50,12 +50,6 @@ std::unique_ptr<TFormScandroft> OpenWindow(const std::vector<std::string>& argum
 // FormShow done, and nothing runs or waits.
 bool WaitIdle(TFormScandroft& form, int milliseconds = 60000);
 
-// Starts a program with extra environment (name=value; an empty value
-// unsets), its output into files beside out and err.
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::vector<std::pair<std::string, std::string>>& environment,
-                   const std::string& out, const std::string& err);
-
 // A replace left each file either as it was (a backup, when there is one,
 // holds the same bytes) or replaced with its backup holding the old bytes;
 // no temporary file anywhere below folder. Returns what is wrong, one line

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 #include "editor_controls/syntax/syntax_colors.h"
 #include "editor_controls/syntax/syntax_data.h"
 #include "editor_controls/syntax/syntax_parser_url.h"
+#include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/wide_string_data.h"
+#include "pattern/engine/matcher.h"
+#include "pattern/engine/pattern_graph.h"
+#include "pattern/syntax/regex_parser.h"
+#include "pattern/syntax/regex_text.h"
 #include "tests/editor_model/support/stub_editor.h"
 #include "tests/editor_model/support/test_view_host.h"
 
@@ -59,6 +65,94 @@ TEST(SyntaxParserURLTest, ColoursAddressesAsTheExpressionSays) {
     std::string perChar;
     for (std::size_t i = 0; i < styles.size(); i += 2) perChar += styles[i];
     EXPECT_EQ(perChar, c.styles);
+  }
+}
+
+// Colouring [start, stop) the plain way: the whole expression searched from
+// each address's end on. Same letters as Colour, '-' outside the range.
+std::string ColourByWholeSearch(TVXEditorData& text, std::int64_t start, std::int64_t stop) {
+  TRegexParser compiler(false, false);
+  TPatternMatcher matcher(compiler.Parse(
+      false, true, false, TRegexText(WideStringView(TSyntaxParserURL::LinkExpression))));
+  TPatternGroup* mail = matcher.FPattern->FGroups->FNext;
+  std::string styles(static_cast<std::size_t>(text.Size), '-');
+  std::fill(styles.begin() + start, styles.begin() + stop, '.');
+  TVXDataCursor from(start), to(stop);
+  text.LocateCursor(from);
+  text.LocateCursor(to);
+  for (bool found = matcher.FindInRange(from, to, start, stop, &text, false); found;
+       found = matcher.FindNext())
+    std::fill(styles.begin() + matcher.MatchStart(), styles.begin() + matcher.MatchEnd(),
+              mail->GetLastLength() > 0 ? 'm' : 'u');
+  return styles;
+}
+
+std::string ColourRange(TSyntaxParserURL& parser, TVXEditorData& text, std::int64_t start,
+                        std::int64_t stop) {
+  std::unique_ptr<TSyntaxData> data = parser.CreateSyntaxData();
+  data->BeginParse(text.Size, -1, -1, 0);
+  parser.Attach(data.get(), &text);
+  std::int64_t from = start, to = stop;
+  parser.Parse(from, to, 0, text.Size);
+  data->EndParse(from, to);
+  EXPECT_EQ(from, start);
+  EXPECT_EQ(to, stop);
+  std::string styles(static_cast<std::size_t>(text.Size), '-');
+  for (std::int64_t p = start; p < stop; ++p) {
+    std::int64_t runStart;
+    styles[static_cast<std::size_t>(p)] = ".um"[data->GetRunAt(runStart, p)];
+  }
+  return styles;
+}
+
+// The parser reads the text for "://" and "@" and searches only before
+// them; its colours must be those of the whole search: near misses, keys
+// without an address, long runs before a key, addresses back to back, text
+// beyond ASCII around them, an "@" that is the second byte of a Shift-JIS
+// character, and ranges that start inside a word.
+TEST(SyntaxParserURLTest, SearchingBeforeTheKeysColoursAsTheWholeSearch) {
+  const std::u16string fixed[] = {
+      u"see http://a.org/x. and me@ex.com, mailto:you@x.org",
+      u"a@b@c.de @@ x@ @y.zz :// ://x ftp:/x http:x ftp:// ftp://",
+      u"http://a@b.com me@http://x.y \"http://q r\"'ftp://s' \"file://\"",
+      u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx@yyyy.com",
+      u"mailto:mailto:a@b.cc mailto::a@b.cc ma.il-t_o%x@y.zz",
+      u"\u00e9t\u00e9@caf\u00e9.fr \u0131@x.com K\u212a@kelvin.org \u017fs@x.de",
+      u"https://a.b/\u00e9?q=\U0001F600 (http://x.y/z) <a@b.cd>",
+      u"\u3000@x.com \u30a2://y \u8868@\u8868.jp",
+      u"line one http://a.b\nhttp://c.d\r\nme@x.yy\nhttp://e.f/\n",
+  };
+  // Random mixtures of the pieces addresses are made of.
+  const char16_t* const pieces[] = {u"http", u"s", u"ftp", u"file", u"://", u":", u"/", u"@",
+                                    u"mailto:", u"a", u"Z9", u".", u"com", u"org", u"-", u"_",
+                                    u"%", u"\"", u"'", u" ", u"\n", u"\u00e9", u",", u"?=&"};
+  std::vector<std::u16string> texts(std::begin(fixed), std::end(fixed));
+  std::mt19937 random(17);
+  for (int i = 0; i < 200; ++i) {
+    std::u16string text;
+    const int count = 1 + static_cast<int>(random() % 40);
+    for (int j = 0; j < count; ++j) text += pieces[random() % std::size(pieces)];
+    texts.push_back(text);
+  }
+  TSyntaxParserURL parser;
+  for (TVXDataFormat format : {dfUTF8, dfUTF16LE, dfWin932}) {
+    SCOPED_TRACE(DataFormatNames[format]);
+    for (const std::u16string& source : texts) {
+      std::unique_ptr<TVXEditorData> text = TVXEditorDataBuffered::CreateFromText(source, format);
+      SCOPED_TRACE(std::string(source.begin(), source.end()));
+      EXPECT_EQ(ColourRange(parser, *text, 0, text->Size),
+                ColourByWholeSearch(*text, 0, text->Size));
+      // A range from the third character to the second last.
+      TVXDataCursor cursor(0);
+      text->LocateCursor(cursor);
+      for (int k = 0; k < 2 && cursor.Position < text->Size; ++k) text->ReadNext(cursor);
+      TVXDataCursor end(text->Size);
+      text->LocateCursor(end);
+      if (end.Position > 0) text->ReadPrevious(end);
+      if (cursor.Position < end.Position)
+        EXPECT_EQ(ColourRange(parser, *text, cursor.Position, end.Position),
+                  ColourByWholeSearch(*text, cursor.Position, end.Position));
+    }
   }
 }
 

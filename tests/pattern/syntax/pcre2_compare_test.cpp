@@ -232,27 +232,38 @@ class TRegexGenerator {
   bool FHasWordBoundary = false;
 };
 
-TEST(Pcre2Compare, RandomRegexesAgree) {
-  TRegexGenerator gen(20261214);
+// The engine against PCRE2 over gen's regexes, six texts each, the texts
+// held as UTF-16 and, with both formats, as UTF-8 too (ucp: PCRE2 reads
+// Unicode properties); stops after ten disagreements. The number of
+// comparisons made.
+int CompareWithPcre(TRegexGenerator& gen, bool ucp, bool bothFormats) {
   int compared = 0, failures = 0;
   for (int r = 0; r < 2000 && failures < 10; ++r) {
     const std::string regex = gen.Regex();
     for (int t = 0; t < 6; ++t) {
       const WideString text = gen.Text();
       if (text.empty() && gen.HasWordBoundary()) continue;
-      const std::string expected = PcreMatches(regex, text);
+      const std::string expected = PcreMatches(regex, text, ucp);
       if (expected == "error") break;  // outside the shared subset
-      const std::string actual = EngineMatches(regex, text);
-      if (expected == "!" || actual == "!") continue;
-      ++compared;
-      if (actual != expected) {
-        ++failures;
-        ADD_FAILURE() << regex << " over \"" << RegexUtf8(text) << "\"\n  PCRE2:  " << expected
-                      << "\n  engine: " << actual;
+      for (bool utf8 : {false, true}) {
+        if (utf8 && !bothFormats) break;
+        const std::string actual = EngineMatches(regex, text, utf8);
+        if (expected == "!" || actual == "!") continue;
+        ++compared;
+        if (actual != expected) {
+          ++failures;
+          ADD_FAILURE() << regex << " over \"" << RegexUtf8(text) << "\"" << (utf8 ? " (UTF-8)" : "")
+                        << "\n  PCRE2:  " << expected << "\n  engine: " << actual;
+        }
       }
     }
   }
-  EXPECT_GT(compared, 10000);
+  return compared;
+}
+
+TEST(Pcre2Compare, RandomRegexesAgree) {
+  TRegexGenerator gen(20261214);
+  EXPECT_GT(CompareWithPcre(gen, false, false), 10000);
 }
 
 // The extended regexes over the same texts, held as UTF-16 and as UTF-8
@@ -260,54 +271,14 @@ TEST(Pcre2Compare, RandomRegexesAgree) {
 // their own group, escaped surrogate pairs.
 TEST(Pcre2Compare, ExtendedRegexesAgreeInBothFormats) {
   TRegexGenerator gen(20261216, true);
-  int compared = 0, failures = 0;
-  for (int r = 0; r < 2000 && failures < 10; ++r) {
-    const std::string regex = gen.Regex();
-    for (int t = 0; t < 6; ++t) {
-      const WideString text = gen.Text();
-      if (text.empty() && gen.HasWordBoundary()) continue;
-      const std::string expected = PcreMatches(regex, text);
-      if (expected == "error") break;
-      for (bool utf8 : {false, true}) {
-        const std::string actual = EngineMatches(regex, text, utf8);
-        if (expected == "!" || actual == "!") continue;
-        ++compared;
-        if (actual != expected) {
-          ++failures;
-          ADD_FAILURE() << regex << " over \"" << RegexUtf8(text) << "\"" << (utf8 ? " (UTF-8)" : "")
-                        << "\n  PCRE2:  " << expected << "\n  engine: " << actual;
-        }
-      }
-    }
-  }
-  EXPECT_GT(compared, 15000);
+  EXPECT_GT(CompareWithPcre(gen, false, true), 15000);
 }
 
 // Classes, properties, word boundaries and case folding over characters
 // above U+FFFF, in both formats, against PCRE2 reading Unicode properties.
 TEST(Pcre2Compare, AstralClassesAgreeInBothFormats) {
   TRegexGenerator gen(20261217, false, true);
-  int compared = 0, failures = 0;
-  for (int r = 0; r < 2000 && failures < 10; ++r) {
-    const std::string regex = gen.Regex();
-    for (int t = 0; t < 6; ++t) {
-      const WideString text = gen.Text();
-      if (text.empty() && gen.HasWordBoundary()) continue;
-      const std::string expected = PcreMatches(regex, text, true);
-      if (expected == "error") break;
-      for (bool utf8 : {false, true}) {
-        const std::string actual = EngineMatches(regex, text, utf8);
-        if (expected == "!" || actual == "!") continue;
-        ++compared;
-        if (actual != expected) {
-          ++failures;
-          ADD_FAILURE() << regex << " over \"" << RegexUtf8(text) << "\"" << (utf8 ? " (UTF-8)" : "")
-                        << "\n  PCRE2:  " << expected << "\n  engine: " << actual;
-        }
-      }
-    }
-  }
-  EXPECT_GT(compared, 15000);
+  EXPECT_GT(CompareWithPcre(gen, true, true), 15000);
 }
 
 // Where this flavour differs on purpose, both sides as they stand.
