@@ -8,7 +8,6 @@
 // command line or a shot that cannot be saved.
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTreeWidget>
@@ -64,12 +63,6 @@ bool Save(QWidget& widget, const std::string& folder, const char* name) {
   return SaveShot(widget, folder + "/" + name);
 }
 
-void Settle(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +87,6 @@ int main(int argc, char** argv) {
   TFormProxySettings proxyForm;
   proxyForm.Settings = &proxy;
   proxyForm.show();
-  Settle(300);
   bool ok = Save(proxyForm, out, "proxy-settings.png");
   proxyForm.hide();
 
@@ -103,10 +95,9 @@ int main(int argc, char** argv) {
   download.Download().ServerURL = "http://schemes.example.org/cgi-bin/cscsget3";
   download.MakeClient = [] { return std::make_unique<TSampleClient>(); };
   download.show();
-  for (int i = 0; i < 200 && download.Busy(); ++i) Settle(10);
-  Settle(200);
+  WaitUntil([&] { return !download.Busy(); });
+  Settle();
   download.ListView->setCurrentItem(download.ListView->topLevelItem(1));
-  Settle(300);
   ok = Save(download, out, "scheme-download.png") && ok;
   download.hide();
   StopPumpingDispatcher();
