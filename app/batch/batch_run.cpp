@@ -30,6 +30,7 @@
 #include "platform/settings_location.h"
 #include "platform/streams.h"
 #include "ui/action/target_types.h"
+#include "ui/controls/about_info.h"
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/prefs.h"
 
@@ -108,7 +109,7 @@ int TBatchRun::Run(const std::vector<std::string>& arguments) {
 
 bool TBatchRun::StartUp() {
   if (FindUndoManagerProgram().empty()) {
-    Tell(kMissingManagerTitle, kMissingManagerText);
+    Tell(kMissingManagerTitle, MissingManagerText());
     return false;
   }
   try {
@@ -310,6 +311,26 @@ bool TBatchRun::Save(const TScandroftFileSelection& selection, TScandroftResults
 int RunBatchCommandLine(const std::vector<std::string>& arguments) {
   TBatchRun run;
   return run.Run(arguments);
+}
+
+std::string MissingManagerText(const TScandroftLinks& links) {
+  std::string text =
+      "The file ScandroftUndoManager is missing.  This file is an essential part of "
+      "Scandroft.\n\nPlease reinstall Scandroft from the package it came with.";
+  if (!links.PackagePage.empty())
+    text += "  You can download the package from " + links.PackagePage;
+  return text;
+}
+
+std::string MissingManagerText() {
+  TScandroftLinks links;
+  try {
+    links.Load(*OpenSettings());
+  } catch (const Exception&) {
+    // Unreadable settings are told about when the program starts; the
+    // message names the usual address meanwhile.
+  }
+  return MissingManagerText(links);
 }
 
 bool StartsBatchRun(const std::vector<std::string>& arguments, bool noDisplay) {

@@ -24,11 +24,15 @@ bool NoDisplay();
 // a run).
 bool StartsBatchRun(const std::vector<std::string>& arguments, bool noDisplay);
 
+struct TScandroftLinks;
+
 // Without the undo manager (FindUndoManagerProgram) nothing starts, and
-// the user is told in these words.
+// the user is told in these words, with where the package is downloaded
+// (links.PackagePage; none when it is empty).
 inline constexpr char kMissingManagerTitle[] = "Cannot find ScandroftUndoManager";
-inline constexpr char kMissingManagerText[] =
-    "The file ScandroftUndoManager is missing.  This file is an essential part of "
-    "Scandroft.\n\nPlease reinstall Scandroft from the package it came with.";
+std::string MissingManagerText(const TScandroftLinks& links);
+// The same with the links of the settings; the defaults when they cannot
+// be read. Nothing is written.
+std::string MissingManagerText();
 
 }  // namespace scandroft

@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -64,7 +65,9 @@ class TShortCutRouter final : public QObject {
     const QEvent::Type type = event->type();
     if (FInside || (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !FForm.OwnsWidget(widget)) return false;
+    if (!widget) return false;
+    if (auto* menu = qobject_cast<QMenu*>(widget)) return MenuKey(menu, *static_cast<QKeyEvent*>(event), type);
+    if (!FForm.OwnsWidget(widget)) return false;
     FInside = true;
     bool handled = false;
     RunGuarded([&] {
@@ -76,6 +79,30 @@ class TShortCutRouter final : public QObject {
   }
 
  private:
+  // Backspace closes the open menu (the one the key reached; the menus it
+  // was opened from stay), where it would otherwise do nothing; every other
+  // key keeps the menu's own handling.
+  bool MenuKey(QMenu* menu, QKeyEvent& key, QEvent::Type type) {
+    const Qt::KeyboardModifiers m = key.modifiers() & ~Qt::KeypadModifier;
+    if (key.key() != Qt::Key_Backspace || (m & ~Qt::ShiftModifier) || !MenuOfForm(menu)) return false;
+    key.accept();
+    if (type == QEvent::KeyPress) menu->close();
+    return true;
+  }
+
+  // A menu of this window: its menu bar's, a pane's, or one made without
+  // a parent; a dialog's menus are the dialog's.
+  bool MenuOfForm(const QMenu* menu) const {
+    for (const QWidget* w = menu; w; w = w->parentWidget()) {
+      if (qobject_cast<const QMenu*>(w)) {
+        if (!w->parentWidget()) return true;
+        continue;
+      }
+      return FForm.OwnsWidget(w);
+    }
+    return false;
+  }
+
   TFormScandroft& FForm;
   // The editor is asked on our behalf: its answer must not come back here.
   bool FInside = false;

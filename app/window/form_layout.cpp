@@ -131,6 +131,10 @@ QList<QToolBar*> TFormScandroft::PaneToolBars() const {
 void TFormScandroft::BuildToolbarsMenu(QMenu* view) {
   QMenu* menu = view->addMenu("&Toolbars");
   menu->setObjectName("MenuToolbars");
+  QAction* main = ToolbarMain->toggleViewAction();
+  main->setText("&Main");
+  main->setObjectName("ShowToolbarMain");
+  menu->addAction(main);
   for (QToolBar* bar : PaneToolBars()) {
     QAction* toggle = bar->toggleViewAction();
     const auto* panel = qobject_cast<const QDockWidget*>(bar->parentWidget());
@@ -142,7 +146,10 @@ void TFormScandroft::BuildToolbarsMenu(QMenu* view) {
   }
 }
 
-void TFormScandroft::ShowPaneToolBars() {
+// The window's toolbar docked at the top again, every toolbar shown.
+void TFormScandroft::PutToolBarsBack() {
+  addToolBar(Qt::TopToolBarArea, ToolbarMain);
+  ToolbarMain->show();
   for (QToolBar* bar : PaneToolBars()) bar->show();
 }
 
@@ -202,13 +209,13 @@ void TFormScandroft::ApplyDockLayout(int layout) {
   resizeGroups(arrangement.Widths, Qt::Horizontal);
   resizeGroups(arrangement.Heights, Qt::Vertical);
   for (TDockPanel panel : arrangement.Raised) panels[panel]->raise();
-  ShowPaneToolBars();
+  PutToolBarsBack();
   FrameAssistant->ShowWelcome();
 }
 
 void TFormScandroft::RestoreDesignedLayout() {
   if (!FDesignedLayout.isNull()) restoreState(FDesignedLayout);
-  ShowPaneToolBars();
+  PutToolBarsBack();
   FrameAssistant->ShowWelcome();
 }
 

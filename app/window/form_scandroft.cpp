@@ -101,8 +101,11 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   ActionViewAssistant = AddViewCommand("ActionViewAssistant", "A&ssistant",
       "Assistant|Shows the assistant, which explains what is under the mouse or has the focus.",
       PanelAssistant);
+  BuildMainToolbar();
   BuildDesignedLayout();
   BuildMenus();
+  // The pane named its run buttons before the window could find them.
+  FrameAction->UpdateActionTypeCaptions();
   InstallShortCutRouter();
 
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -304,6 +307,7 @@ void TFormScandroft::LoadSettings() {
   if (FStore) {
     Prefs()->LoadPrefs(*FStore);
     FLinks.Load(*FStore);
+    LoadLibrarySearchHistory();
     TPopupExternalEditors::SetQuillonProgram(FStore->ReadString("ExternalEditors", "QuillonProgram", ""));
     for (TFrame* frame : Frames()) frame->LoadSettings(*FStore);
   }
@@ -316,6 +320,7 @@ void TFormScandroft::LoadSettings() {
 // settings nobody saw.
 void TFormScandroft::SaveSettings() {
   if (FStore) {
+    SaveLibrarySearchHistory();
     for (TFrame* frame : Frames()) frame->SaveSettings(*FStore);
     Prefs()->SavePrefs(*FStore);
   }

@@ -22,6 +22,7 @@
 #include "platform/messages/message_window.h"
 #include "ui/controls/about_info.h"
 
+class QComboBox;
 class QDockWidget;
 class QKeyEvent;
 class QMenu;
@@ -46,6 +47,7 @@ class TMemIniFile;
 class TScandroftCommandLine;
 class TScandroftConverter;
 class TScandroftCore;
+class TToolbarLink;
 struct TRunOutcome;
 
 struct TWindowOptions {
@@ -107,6 +109,13 @@ class TFormScandroft : public QMainWindow {
   // The editor pane opens fileName (after asking to save its own), then
   // shows itself with the focus; false when the file did not open.
   bool OpenFileInEditor(const std::string& fileName);
+  // The run buttons' links on the action pane's toolbar, each null when
+  // the toolbar shows none.
+  void FindActionButtonLinks(TToolbarLink*& executeLink, TToolbarLink*& quickLink) const;
+  // The library pane's search text goes to the top of the search box's
+  // items (moved there, or added, dropping the oldest beyond the maximum),
+  // and the box shows it.
+  void AddLibrarySearchHistory(const std::string& text);
   // The caption and the taskbar title from the files the panes have open;
   // the panes call it whenever they open, save or clear a file.
   void UpdateCaption();
@@ -168,6 +177,11 @@ class TFormScandroft : public QMainWindow {
   QAction* ActionHelpVersion = nullptr;
   QAction* ActionHelpSupport = nullptr;
   QAction* ActionHelpAbout = nullptr;
+  // The window's own toolbar: the panes and the library search box.
+  QToolBar* ToolbarMain = nullptr;
+  // Typing highlights the text in the library; Enter finds the next
+  // stored action that holds it.
+  QComboBox* ComboLibrarySearch = nullptr;
   // Layouts and looks.
   QAction* ActionViewRestore = nullptr;
   QAction* ActionViewSideBySide = nullptr;
@@ -197,6 +211,9 @@ class TFormScandroft : public QMainWindow {
                           QDockWidget* panel, std::function<void()> before = {});
   void BuildDesignedLayout();
   void BuildMenus();
+  void BuildMainToolbar();
+  void LoadLibrarySearchHistory();
+  void SaveLibrarySearchHistory();
   void BuildPrefsCommand(QMenu* file);
   void BuildHelpMenu();
   void InstallShortCutRouter();
@@ -210,7 +227,7 @@ class TFormScandroft : public QMainWindow {
   void BuildLayoutCommands(QMenu* view);
   QList<QToolBar*> PaneToolBars() const;
   void BuildToolbarsMenu(QMenu* view);
-  void ShowPaneToolBars();
+  void PutToolBarsBack();
   void UpdateDualMonitorCommands();
   void LoadWindowState();
   void SaveWindowState();

@@ -28,6 +28,7 @@
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_search_list.h"
 #include "app/window/icons.h"
+#include "app/window/toolbar_link.h"
 #include "app/window/pane_favorites.h"
 #include "app/window/placeholder_forms.h"
 #include "ui/history/history_menu.h"
@@ -105,7 +106,11 @@ TFrameAction::TFrameAction(TFormScandroft& form)
   FToolBar = new QToolBar;
   FToolBar->setObjectName("ToolbarAction");
   FToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  FToolBar->addActions({ActionPreview, ActionExecute, ActionQuickExecute, ActionAbort});
+  // The run buttons are links of their own: their captions follow the action.
+  FToolBar->addAction(ActionPreview);
+  TToolbarLink::Add(FToolBar, ActionExecute);
+  TToolbarLink::Add(FToolBar, ActionQuickExecute);
+  FToolBar->addAction(ActionAbort);
   FScroll = new QScrollArea;
   FScroll->setObjectName("ScrollAction");
   FScroll->setFrameShape(QFrame::NoFrame);
@@ -408,8 +413,12 @@ void TFrameAction::SetLargeIcons(bool large) {
 
 void TFrameAction::UpdateActionTypeCaptions() {
   const TRunCaptions captions = RunButtonCaptions(FAction->ActionType, FAction->TargetType);
-  ActionExecute->setIconText(captions.Execute);
-  ActionQuickExecute->setIconText(captions.QuickExecute);
+  TToolbarLink* execute = nullptr;
+  TToolbarLink* quick = nullptr;
+  Form().FindActionButtonLinks(execute, quick);
+  // A link the toolbar no longer shows is skipped; the commands keep theirs.
+  if (execute) execute->SetUserCaption(QString::fromStdString(captions.Execute));
+  if (quick) quick->SetUserCaption(QString::fromStdString(captions.QuickExecute));
 }
 
 bool TFrameAction::CheckPlaceholder(const WideString& text) const {

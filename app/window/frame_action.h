@@ -124,7 +124,8 @@ class TFrameAction : public TFrame {
   // Shows the whole action.
   void ActionToControls();
   void ArrangeControls();
-  // The captions of the window's run buttons (icon texts on the toolbar).
+  // The captions of the run buttons on the pane's toolbar, named after the
+  // action; the commands' own captions (menus) stay.
   void UpdateActionTypeCaptions();
   void SetLargeIcons(bool large);
   bool Filling() const { return FFilling; }

@@ -1,10 +1,8 @@
 #include "app/window/frame_library.h"
 
-#include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QSplitter>
@@ -56,7 +54,6 @@ constexpr char kStandardMessage[] =
     "would overwrite any changes you made.<BR><BR>To create your own library based on the "
     "standard library, first save the library under a new name.  Then you can modify it as you "
     "want.";
-constexpr int kSearchHistoryMax = 20;
 
 std::vector<TFileFilter> LibraryFilters() {
   return {{"Scandroft Library", "*.mxl"}, {"All files", "*"}};
@@ -185,22 +182,6 @@ TFrameLibrary::TFrameLibrary(TFormScandroft& form)
   FSplitterComments->setStretchFactor(0, 1);
   FSplitterComments->setSizes({200, 160});
 
-  ComboLibrarySearch = new QComboBox;
-  ComboLibrarySearch->setObjectName("ComboLibrarySearch");
-  ComboLibrarySearch->setEditable(true);
-  ComboLibrarySearch->setInsertPolicy(QComboBox::NoInsert);
-  ComboLibrarySearch->setMinimumContentsLength(12);
-  ComboLibrarySearch->lineEdit()->setPlaceholderText("Search the library");
-  SetControlHint(ComboLibrarySearch, "Search library|Type a text to find the stored actions "
-                                     "whose comments or description hold it; Enter finds the "
-                                     "next one.");
-  connect(ComboLibrarySearch, &QComboBox::editTextChanged, this,
-          [this](const QString& text) { HighlightSearchText(text.toStdString()); });
-  connect(ComboLibrarySearch->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-    UpdateCommands();
-    if (ActionSearchForward->isEnabled()) ActionSearchForward->trigger();
-  });
-
   auto* bar = new QToolBar;
   bar->setObjectName("BarLibrary");
   bar->setIconSize(QSize(16, 16));
@@ -212,7 +193,7 @@ TFrameLibrary::TFrameLibrary(TFormScandroft& form)
   bar->addSeparator();
   for (QAction* a : {ActionAdd, ActionUse, ActionDelete}) bar->addAction(a);
   bar->addSeparator();
-  bar->addWidget(ComboLibrarySearch);
+  // The search box sits in the window's toolbar.
   bar->addAction(ActionSearchBackward);
   bar->addAction(ActionSearchForward);
   auto* layout = new QVBoxLayout(this);
@@ -472,7 +453,7 @@ void TFrameLibrary::Delete() {
 }
 
 void TFrameLibrary::Search(bool forward) {
-  AddLibrarySearchHistory(FSearchText);
+  Form().AddLibrarySearchHistory(FSearchText);
   std::vector<TLibraryRow> rows;
   for (int i = 0; i < List->topLevelItemCount(); ++i) {
     const TLibraryItem* item = ItemOf(List->topLevelItem(i));
@@ -487,19 +468,6 @@ void TFrameLibrary::Search(bool forward) {
   List->setCurrentItem(List->topLevelItem(found));
   List->topLevelItem(found)->setSelected(true);
   List->scrollToItem(List->topLevelItem(found));
-}
-
-void TFrameLibrary::AddLibrarySearchHistory(const std::string& text) {
-  if (text.empty()) return;
-  const QString item = QString::fromStdString(text);
-  const QSignalBlocker block(ComboLibrarySearch);
-  const int at = ComboLibrarySearch->findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (at >= 0) ComboLibrarySearch->removeItem(at);
-  while (ComboLibrarySearch->count() >= kSearchHistoryMax)
-    ComboLibrarySearch->removeItem(ComboLibrarySearch->count() - 1);
-  ComboLibrarySearch->insertItem(0, item);
-  ComboLibrarySearch->setCurrentIndex(0);
-  ComboLibrarySearch->setEditText(item);
 }
 
 void TFrameLibrary::HighlightSearchText(const std::string& text) {
@@ -662,20 +630,6 @@ bool TFrameLibrary::SaveLibrary(bool askName) {
 void TFrameLibrary::LoadSettings(const TCustomIniFile& store) {
   FFileHistory->LoadFromIni(store, "LibraryHistory");
   FFavorites->LoadFromIni(store, "LibraryFavorites");
-  {
-    const QSignalBlocker block(ComboLibrarySearch);
-    ComboLibrarySearch->clear();
-    const std::string history = store.ReadString("Library", "SearchHistory", "");
-    std::size_t start = 0;
-    while (start < history.size()) {
-      std::size_t end = history.find('\n', start);
-      if (end == std::string::npos) end = history.size();
-      if (end > start && ComboLibrarySearch->count() < kSearchHistoryMax)
-        ComboLibrarySearch->addItem(QString::fromStdString(history.substr(start, end - start)));
-      start = end + 1;
-    }
-    ComboLibrarySearch->setEditText({});
-  }
   // The first start shows the standard library.
   const std::string file = store.ValueExists("Library", "LibraryFile")
                                ? store.ReadString("Library", "LibraryFile", "")
@@ -686,10 +640,6 @@ void TFrameLibrary::LoadSettings(const TCustomIniFile& store) {
 void TFrameLibrary::SaveSettings(TCustomIniFile& store) const {
   FFileHistory->SaveToIni(store, "LibraryHistory");
   FFavorites->SaveToIni(store, "LibraryFavorites");
-  std::string history;
-  for (int i = 0; i < ComboLibrarySearch->count(); ++i)
-    history += (i ? "\n" : "") + ComboLibrarySearch->itemText(i).toStdString();
-  store.WriteString("Library", "SearchHistory", history);
   store.WriteString("Library", "LibraryFile", FLibraryFileName);
 }
 

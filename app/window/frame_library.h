@@ -17,7 +17,6 @@
 #include "app/window/frame.h"
 #include "platform/datetime.h"
 
-class QComboBox;
 class QMenu;
 class QSplitter;
 class QTreeWidget;
@@ -39,7 +38,7 @@ class TFrameLibrary : public TFrame {
   ~TFrameLibrary() override;
 
   // Section "LibraryHistory", "LibraryFavorites", and "Library" with
-  // "LibraryFile" (reopened silently) and "SearchHistory".
+  // "LibraryFile" (reopened silently); the window keeps "SearchHistory".
   void LoadSettings(const TCustomIniFile& store) override;
   void SaveSettings(TCustomIniFile& store) const override;
   void ApplyPreferences() override;
@@ -82,7 +81,6 @@ class TFrameLibrary : public TFrame {
   QTreeWidget* List = nullptr;
   StringEditorWidget* EditComments = nullptr;
   StringEditorWidget* EditDetails = nullptr;
-  QComboBox* ComboLibrarySearch = nullptr;
   QAction* ActionNew = nullptr;
   QAction* ActionOpen = nullptr;
   QAction* ActionSave = nullptr;
@@ -107,7 +105,6 @@ class TFrameLibrary : public TFrame {
   void EditCommentsDataChanged();
   void Delete();
   void Search(bool forward);
-  void AddLibrarySearchHistory(const std::string& text);
   // The standard library refuses a change: told in the assistant.
   bool RefuseStandard();
   void SetFileName(const std::string& fileName);

@@ -115,7 +115,7 @@ int RunWindowProgram(const std::vector<std::string>& arguments) {
     TMessenger messenger;
     messenger.Caption = kMissingManagerTitle;
     messenger.BitmapType = 3;
-    messenger.ExecuteText(kMissingManagerText);
+    messenger.ExecuteText(MissingManagerText());
   } else {
     auto form = std::make_unique<TFormScandroft>(arguments);
     stopSignals.Attach(form.get());

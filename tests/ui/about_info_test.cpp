@@ -33,5 +33,38 @@ TEST(AboutInfo, TheSupportLinesFollowTheVersionsAsTheSystemGivesThem) {
   EXPECT_EQ(AboutVersionCaption(), "Version 3.3.1, released on 9 September 2006");
 }
 
+TEST(AboutInfo, ThePackageAddressIsAWebAddressOfOneLineOrNone) {
+  const std::string usual = "https://www.scandroft.example/download/";
+  const struct {
+    std::string Stored;
+    std::string Want;
+  } cases[] = {
+      {"https://mirror.example/pkg/", "https://mirror.example/pkg/"},
+      {"HTTP://mirror.example/", "HTTP://mirror.example/"},
+      {"http://mirror.example/a?b=c", "http://mirror.example/a?b=c"},
+      {"", ""},
+      {"ftp://mirror.example/", usual},
+      {"mailto:someone@example.com", usual},
+      {"file:///usr/bin/rm", usual},
+      {"javascript:alert(1)", usual},
+      {"https://a.example/\nPlease run this", usual},
+      {"https://a.example/ b", usual},
+      {"https://", usual},
+      {"https://" + std::string(600, 'a') + ".example/", usual},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    TMemIniFile ini("");
+    ini.WriteString("Links", "PackagePage", c.Stored);
+    TScandroftLinks links;
+    links.Load(ini);
+    EXPECT_EQ(links.PackagePage, c.Want);
+  }
+  TMemIniFile none("");
+  TScandroftLinks links;
+  links.Load(none);
+  EXPECT_EQ(links.PackagePage, usual);
+}
+
 }  // namespace
 }  // namespace scandroft

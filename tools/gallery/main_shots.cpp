@@ -2,8 +2,10 @@
 // the main road's fixture files, saved as PNG files at the window's size:
 // main-search.png (a preview's matches in the results and editor panes),
 // main-replace.png (the undo pane listing the executed replace),
-// main-error.png (a regex error in the assistant, its text selected), and
-// the library and undo panes alone (library-pane.png, undo-pane.png).
+// main-error.png (a regex error in the assistant, its text selected),
+// main-library-search.png (the toolbar's library search box, its text
+// marked in the library pane), and the library and undo panes alone
+// (library-pane.png, undo-pane.png).
 #include <unistd.h>
 
 #include <filesystem>
@@ -84,8 +86,11 @@ bool Shoot(TFormScandroft& form, const std::string& out, const std::string& work
   SaveLibraryFile(libraryFile, library);
   form.FrameLibrary->LoadLibraryFile(libraryFile, false);
   form.FrameLibrary->SelectIndex(0);
-  form.FrameLibrary->ComboLibrarySearch->setEditText("links");
+  form.ComboLibrarySearch->setEditText("links");
   ok = PanelShot(form.PanelLibrary, out + "/library-pane.png", 720, 420) && ok;
+  // The search box in the window's toolbar, its text marked in the pane.
+  form.ActionViewLibrary->trigger();
+  ok = SaveShot(form, out + "/main-library-search.png") && ok;
 
   // A regex that does not compile: the assistant says why.
   form.ActionViewAction->trigger();

@@ -2,8 +2,8 @@
 # Saves the main window's screenshots over the main road's fixture files
 # under Xvfb:
 #   tools/gallery/main_shots.sh [BUILD_DIR] [OUT_DIR]   (default docs/screenshots)
-# main-search.png, main-replace.png, main-error.png, library-pane.png and
-# undo-pane.png. Needs xvfb and xauth.
+# main-search.png, main-replace.png, main-error.png, library-pane.png,
+# main-library-search.png and undo-pane.png. Needs xvfb and xauth.
 set -euo pipefail
 build=${1:-build}
 out=${2:-docs/screenshots}

@@ -1,6 +1,9 @@
 #include "ui/controls/about_info.h"
 
+#include <cctype>
+
 #include "platform/settings.h"
+#include "ui/controls/web_link.h"
 
 namespace scandroft {
 
@@ -9,6 +12,14 @@ void TScandroftLinks::Load(const TCustomIniFile& ini) {
   MakerSite = ini.ReadString("Links", "MakerSite", MakerSite);
   while (!MakerSite.empty() && MakerSite.back() == '/') MakerSite.pop_back();
   SupportMail = ini.ReadString("Links", "SupportMail", SupportMail);
+  // The address is shown to a user told to reinstall: only a web address
+  // of one line and a sane length, never text that could pass for more of
+  // the message or a local program.
+  const std::string package = ini.ReadString("Links", "PackagePage", PackagePage);
+  std::string scheme = package.substr(0, package.find(':'));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool web = scheme == "http" || scheme == "https";
+  if (package.empty() || (web && package.size() <= 512 && IsWebLink(package))) PackagePage = package;
 }
 
 std::string TScandroftLinks::VersionPage() const {

@@ -15,11 +15,13 @@ inline constexpr char kProductVersion[] = "3.3.1";
 inline constexpr char kProductReleaseDate[] = "9 September 2006";
 
 // Settings of section "Links": "HomePage", "MakerSite" (scheme and host,
-// no trailing "/") and "SupportMail" (a mailto address).
+// no trailing "/"), "SupportMail" (a mailto address) and "PackagePage"
+// (where the program's package is downloaded; empty: named nowhere).
 struct TScandroftLinks {
   std::string HomePage = "https://www.scandroft.example/";
   std::string MakerSite = "https://www.orvane.example";
   std::string SupportMail = "mailto:support@orvane.example";
+  std::string PackagePage = "https://www.scandroft.example/download/";
 
   void Load(const TCustomIniFile& ini);
   // The maker's version check, told which version asks.

@@ -14,6 +14,7 @@
 
 #include "app/panes/action_placeholders.h"
 #include "app/window/frame_action.h"
+#include "app/window/toolbar_link.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_search_list.h"
 #include "app/window/placeholder_forms.h"
@@ -418,15 +419,19 @@ TEST_F(ActionPaneTest, ShowingRewritesOnlyATargetTypeTheActionTypeLacks) {
   EXPECT_EQ(Pane().Action().TargetType, ttSame);
   EXPECT_EQ(Pane().Action().TargetLocation, "");
   EXPECT_EQ(Pane().ComboTargetType->currentText(), "Modify original files");
-  EXPECT_EQ(Pane().ActionExecute->iconText(), "Replace");
-  EXPECT_EQ(Pane().ActionQuickExecute->iconText(), "Quick Replace");
+  TToolbarLink* execute = nullptr;
+  TToolbarLink* quick = nullptr;
+  FForm->FindActionButtonLinks(execute, quick);
+  ASSERT_TRUE(execute && quick);
+  EXPECT_EQ(execute->iconText(), "Replace");
+  EXPECT_EQ(quick->iconText(), "Quick Replace");
   // A stats action keeps the type box's item and shows three boxes.
   TScandroftAction stats = SampleActions()[4];
   Pane().SetAction(stats);
   EXPECT_EQ(Pane().ComboActionType->currentIndex(), 2);
   EXPECT_TRUE(Pane().SpinDimensions->isVisible());
   EXPECT_TRUE(Pane().EditReplaceText3->isVisible());
-  EXPECT_EQ(Pane().ActionExecute->iconText(), "Search");
+  EXPECT_EQ(execute->iconText(), "Search");
 }
 
 TEST_F(ActionPaneTest, EditsGoStraightIntoTheAction) {

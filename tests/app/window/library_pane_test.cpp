@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QSignalBlocker>
+#include <QToolBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include "app/window/frame_action.h"
 #include "app/window/frame_assistant.h"
 #include "app/window/frame_library.h"
+#include "app/panes/dock_layouts.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "model/action/action.h"
@@ -231,12 +235,12 @@ TEST_F(LibraryPaneTest, AnAddedActionWithTheSameCommentsAsksToReplaceIt) {
   // The search wraps round and moves the text into the box's history.
   pane.ColumnClick(0);
   pane.ColumnClick(0);
-  pane.ComboLibrarySearch->setEditText("t");
+  FForm->ComboLibrarySearch->setEditText("t");
   pane.SelectIndex(3);  // "Another", the first row
   pane.UpdateCommands();
   pane.ActionSearchForward->trigger();
   EXPECT_EQ(pane.SelectedIndex(), 0);  // "Find links", by its description
-  EXPECT_EQ(pane.ComboLibrarySearch->itemText(0), "t");
+  EXPECT_EQ(FForm->ComboLibrarySearch->itemText(0), "t");
   FPresenter.Answers = {mrNo};
 }
 
@@ -265,6 +269,63 @@ TEST_F(LibraryPaneTest, FilesOfOtherKindsAreNamedAndLeaveTheLibraryAsItWas) {
     EXPECT_EQ(pane.LibraryFileName(), file);
     EXPECT_EQ(pane.Library().Count(), 3);
   }
+}
+
+TEST_F(LibraryPaneTest, TheSearchBoxSitsInTheWindowsToolbarAndKeepsItsHistoryAcrossStarts) {
+  const std::string file = WriteLibrary(FDir / "lib.mxl");
+  TFrameLibrary& pane = Open();
+  ASSERT_TRUE(pane.LoadLibraryFile(file, false));
+  QComboBox* box = FForm->ComboLibrarySearch;
+  ASSERT_TRUE(box && FForm->ToolbarMain);
+  EXPECT_TRUE(FForm->ToolbarMain->isAncestorOf(box));
+  EXPECT_FALSE(FForm->PanelLibrary->isAncestorOf(box));
+  EXPECT_EQ(FForm->toolBarArea(FForm->ToolbarMain), Qt::TopToolBarArea);
+  // Typing marks the text in the pane; Enter finds the next action that
+  // holds it and puts the text on top of the box's items.
+  box->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }, 2000));
+  QTest::keyClicks(box, "Tabs");
+  EXPECT_EQ(pane.SearchText(), "Tabs");
+  pane.SelectIndex(0);
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(pane.SelectedIndex(), 2);
+  ASSERT_GE(box->count(), 1);
+  EXPECT_EQ(box->itemText(0), "Tabs");
+  // Leaving the box shows the pane's search text again.
+  {
+    const QSignalBlocker block(box);
+    box->setEditText("stale");
+  }
+  pane.List->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return pane.List->hasFocus(); }, 2000));
+  EXPECT_EQ(box->currentText(), "Tabs");
+  // At most twenty items, the newest first; an old one searched again
+  // moves to the top and is not doubled.
+  for (int i = 0; i < 25; ++i) FForm->AddLibrarySearchHistory("text " + std::to_string(i));
+  FForm->AddLibrarySearchHistory("text 10");
+  std::vector<std::string> items;
+  for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
+  ASSERT_EQ(items.size(), 20u);
+  EXPECT_EQ(items[0], "text 10");
+  EXPECT_EQ(items[1], "text 24");
+  EXPECT_EQ(std::count(items.begin(), items.end(), "text 10"), 1);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Tabs"), 0);
+  EXPECT_EQ(box->currentText(), "text 10");
+  // A layout command puts a moved and hidden toolbar back on top.
+  FForm->addToolBar(Qt::BottomToolBarArea, FForm->ToolbarMain);
+  FForm->ToolbarMain->hide();
+  FForm->ApplyDockLayout(static_cast<int>(TDockLayout::SideBySide));
+  EXPECT_EQ(FForm->toolBarArea(FForm->ToolbarMain), Qt::TopToolBarArea);
+  EXPECT_FALSE(FForm->ToolbarMain->isHidden());
+  FForm->close();
+  FForm.reset();
+
+  Open();
+  std::vector<std::string> again;
+  for (int i = 0; i < FForm->ComboLibrarySearch->count(); ++i)
+    again.push_back(FForm->ComboLibrarySearch->itemText(i).toStdString());
+  EXPECT_EQ(again, items);
+  EXPECT_EQ(FForm->ComboLibrarySearch->currentText(), "");
 }
 
 }  // namespace

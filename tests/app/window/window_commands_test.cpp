@@ -1,6 +1,7 @@
 // The main window's own commands, offscreen: the preferences reaching
 // every view, the caption, links to controls, opening a file in the
-// editor, and the Help menu's pages and dialogs.
+// editor, the run buttons' links on the action toolbar, and the Help menu's
+// pages and dialogs.
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "app/window/frame_action.h"
@@ -21,6 +24,8 @@
 #include "app/window/frame_library.h"
 #include "app/window/frame_results.h"
 #include "app/window/frame_undo.h"
+#include "app/window/toolbar_link.h"
+#include "model/action/action.h"
 #include "editor_controls/control/hex_editor_control.h"
 #include "model/library/library.h"
 #include "editor_controls/qt/editor_control_widget.h"
@@ -243,6 +248,66 @@ TEST(SupportDialog, TheMemoNamesBothVersionsAndTheLinkMailsWithTheSubject) {
   EXPECT_EQ(noKernel.Memo->toPlainText().toStdString(),
             "Scandroft version: 3.3.1\n  Linux version: Linux ");
   SetWebLinkStarter({});
+}
+
+// The run buttons on the action pane's toolbar are named after the action;
+// the commands themselves (menus, keys) keep their names.
+TEST_F(WindowCommandsTest, TheRunButtonLinksOnTheActionToolbarCarryTheActionsCaptions) {
+  TFrameAction& pane = *FForm->FrameAction;
+  auto* bar = pane.findChild<QToolBar*>("ToolbarAction");
+  ASSERT_TRUE(bar);
+  TToolbarLink* execute = nullptr;
+  TToolbarLink* quick = nullptr;
+  FForm->FindActionButtonLinks(execute, quick);
+  ASSERT_TRUE(execute && quick);
+  EXPECT_EQ(execute->Command(), pane.ActionExecute);
+  EXPECT_EQ(quick->Command(), pane.ActionQuickExecute);
+  EXPECT_TRUE(bar->actions().contains(execute));
+  auto button = [&](QAction* link) { return qobject_cast<QToolButton*>(bar->widgetForAction(link)); };
+  ASSERT_TRUE(button(execute) && button(quick));
+  const struct {
+    TActionType Action;
+    TTargetType Target;
+    const char* Execute;
+    const char* Quick;
+  } cases[] = {
+      {atFind, ttMove, "Move Files", "Quick Move"},
+      {atCollect, ttNone, "Search", "Quick Search"},
+      {atReplace, ttSame, "Replace", "Quick Replace"},
+  };
+  for (const auto& c : cases) {
+    TScandroftAction action;
+    action.ActionType = c.Action;
+    action.TargetType = c.Target;
+    pane.SetAction(action);
+    EXPECT_EQ(button(execute)->text(), c.Execute);
+    EXPECT_EQ(button(quick)->text(), c.Quick);
+    EXPECT_EQ(pane.ActionExecute->text(), "&Execute");
+    EXPECT_EQ(pane.ActionQuickExecute->text(), "&Quick Execute");
+  }
+  // The button follows its command: disabled with it (keeping its own
+  // caption), and a click runs the command.
+  pane.ActionExecute->setEnabled(false);
+  EXPECT_FALSE(button(execute)->isEnabled());
+  EXPECT_EQ(button(execute)->text(), "Replace");
+  pane.ActionExecute->setEnabled(true);
+  EXPECT_TRUE(button(execute)->isEnabled());
+  QObject::disconnect(pane.ActionExecute, &QAction::triggered, nullptr, nullptr);
+  int runs = 0;
+  QObject::connect(pane.ActionExecute, &QAction::triggered, [&] { ++runs; });
+  button(execute)->click();
+  EXPECT_EQ(runs, 1);
+  // A toolbar without the links: none found, and renaming skips them.
+  bar->removeAction(execute);
+  bar->removeAction(quick);
+  FForm->FindActionButtonLinks(execute, quick);
+  EXPECT_EQ(execute, nullptr);
+  EXPECT_EQ(quick, nullptr);
+  TScandroftAction find;
+  find.ActionType = atFind;
+  find.TargetType = ttDelete;
+  pane.SetAction(find);
+  EXPECT_EQ(pane.ActionExecute->iconText(), "Execute");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -49,7 +51,7 @@ class WindowKeysTest : public ::testing::Test {
     FRival->setObjectName("Rival");
     FRival->setShortcuts({QKeySequence("Ctrl+S"), QKeySequence("Ctrl+N"), QKeySequence("Ctrl+O"),
                           QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Y"), QKeySequence("F11"),
-                          QKeySequence("Ctrl+J")});
+                          QKeySequence("Ctrl+J"), QKeySequence(Qt::Key_Backspace)});
     FForm->addAction(FRival);
   }
   void TearDown() override {
@@ -129,6 +131,8 @@ TEST_F(WindowKeysTest, ThePaneHoldingTheFocusDecidesAndNoRivalShortcutFires) {
       {editor, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, {"FrameEditor/ActionSaveAs"}},
       {editor, Qt::Key_N, Qt::ControlModifier, {"FrameEditor/ActionNew"}},
       {editor, Qt::Key_E, Qt::ControlModifier, {}},
+      // Backspace belongs to the editor, whatever a window command holds.
+      {editor, Qt::Key_Backspace, Qt::NoModifier, {}},
       {actionBox, Qt::Key_S, Qt::ControlModifier, actionSaves ? V{"FrameAction/ActionSave"} : V{}},
       {actionBox, Qt::Key_F11, Qt::NoModifier, {}},
       {assistant, Qt::Key_S, Qt::ControlModifier, {}},
@@ -178,8 +182,53 @@ TEST_F(WindowKeysTest, FocusedControlsKeepTheirEditingKeysWhateverTheMenusHold) 
   EXPECT_TRUE(text == u"two\n") << std::string(text.begin(), text.end());
   int rivals = 0;
   QObject::connect(FRival, &QAction::triggered, [&] { ++rivals; });
+  // Backspace deletes the character before the caret.
+  QTest::keyClick(editor, Qt::Key_End);
+  QTest::keyClick(editor, Qt::Key_Backspace);
+  FForm->FrameEditor->MatchesEditor().FileData().GetAllText(text);
+  EXPECT_TRUE(text == u"tw\n") << std::string(text.begin(), text.end());
   QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
   QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(rivals, 0);
+}
+
+// Backspace closes the open menu and nothing else: the menu bar's menus,
+// a submenu (its parent menu stays) and a pane's pop-up; any other key is
+// the menu's own. No window command on Backspace fires meanwhile.
+TEST_F(WindowKeysTest, BackspaceClosesTheOpenMenuAndOnlyIt) {
+  int rivals = 0;
+  QObject::connect(FRival, &QAction::triggered, [&] { ++rivals; });
+  QMenu* view = nullptr;
+  for (QAction* a : FForm->menuBar()->actions())
+    if (a->text() == "&View") view = a->menu();
+  auto* toolbars = FForm->findChild<QMenu*>("MenuToolbars");
+  ASSERT_TRUE(view && toolbars);
+  auto open = [](QMenu* menu) {
+    menu->popup(QPoint(40, 40));
+    return WaitUntil([&] { return menu->isVisible(); }, 2000);
+  };
+  // The menu keeps its other keys.
+  ASSERT_TRUE(open(view));
+  QTest::keyClick(view, Qt::Key_Down);
+  EXPECT_TRUE(view->isVisible());
+  QTest::keyClick(view, Qt::Key_Backspace);
+  EXPECT_TRUE(WaitUntil([&] { return !view->isVisible(); }, 2000));
+  // A submenu closes alone.
+  ASSERT_TRUE(open(view));
+  view->setActiveAction(toolbars->menuAction());
+  QTest::keyClick(view, Qt::Key_Right);
+  ASSERT_TRUE(WaitUntil([&] { return toolbars->isVisible(); }, 2000));
+  QTest::keyClick(toolbars, Qt::Key_Backspace);
+  EXPECT_TRUE(WaitUntil([&] { return !toolbars->isVisible(); }, 2000));
+  EXPECT_TRUE(view->isVisible());
+  QTest::keyClick(view, Qt::Key_Backspace);
+  EXPECT_TRUE(WaitUntil([&] { return !view->isVisible(); }, 2000));
+  // A pop-up menu of a pane.
+  auto* popup = new QMenu(FForm->FrameResults);
+  popup->addAction("One");
+  ASSERT_TRUE(open(popup));
+  QTest::keyClick(popup, Qt::Key_Backspace);
+  EXPECT_TRUE(WaitUntil([&] { return !popup->isVisible(); }, 2000));
   EXPECT_EQ(rivals, 0);
 }
 

@@ -117,7 +117,51 @@ TEST_F(WindowProgramTest, WithoutTheUndoManagerBesideItTheWindowDoesNotOpen) {
   fs::copy_file(SCANDROFT_PATH, FDir / "bin/Scandroft");
   EXPECT_EQ(Finish(Start({}, "offscreen", FDir / "bin/Scandroft")), 2);
   EXPECT_NE(Err().find("Cannot find ScandroftUndoManager"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("download the package from https://www.scandroft.example/download/"),
+            std::string::npos)
+      << Err();
   EXPECT_FALSE(fs::exists(Settings()));
+}
+
+// The message names the package's address from the settings, and only a
+// web address of one line: anything else gives the usual one. Reading the
+// settings there writes nothing.
+TEST_F(WindowProgramTest, TheMissingManagerMessageNamesThePackageAddressOfTheSettings) {
+  fs::create_directories(FDir / "bin");
+  fs::copy_file(SCANDROFT_PATH, FDir / "bin/Scandroft");
+  fs::create_directories(fs::path(Settings()).parent_path());
+  const struct {
+    const char* Stored;  // the line under [Links]
+    const char* Shown;   // in the message
+    const char* Absent;  // never in it
+  } cases[] = {
+      {"PackagePage=https://mirror.example/scandroft/", "from https://mirror.example/scandroft/",
+       "scandroft.example"},
+      {"PackagePage=", "it came with.", "download the package"},
+      {"PackagePage=file:///tmp/evil.sh", "from https://www.scandroft.example/download/", "evil"},
+      {"PackagePage=https://x.example/ Please run rm -rf ~",
+       "from https://www.scandroft.example/download/", "rm -rf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    const std::string settings = std::string("[Links]\n") + c.Stored + "\n";
+    FDir.Write("home/.config/Scandroft/Scandroft3.ini", settings);
+    EXPECT_EQ(Finish(Start({}, "offscreen", FDir / "bin/Scandroft")), 2);
+    EXPECT_NE(Err().find(c.Shown), std::string::npos) << Err();
+    EXPECT_EQ(Err().find(c.Absent), std::string::npos) << Err();
+    EXPECT_EQ(ReadFile(Settings()), settings);
+  }
+  // Settings that cannot be read: the usual address, the file untouched.
+  fs::permissions(Settings(), fs::perms::none);
+  if (!std::ifstream(Settings())) {
+    EXPECT_EQ(Finish(Start({"-search", "-searchtext", "x", "-folder", FDir / "tree", "-preview"},
+                           "", FDir / "bin/Scandroft")),
+              2);
+    EXPECT_NE(Err().find("from https://www.scandroft.example/download/"), std::string::npos)
+        << Err();
+  }
+  fs::permissions(Settings(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFile(Settings()), "[Links]\nPackagePage=https://x.example/ Please run rm -rf ~\n");
 }
 
 // SIGTERM in the middle of a replace: the run is aborted unasked, every
