@@ -313,6 +313,15 @@ void TFormScandroft::LoadSettings() {
   }
   ApplyPreferences();
   LoadWindowState();
+  // A history pane the layout shows lists its history from the start. A
+  // connection that cannot be made now is tried again, and told, by the
+  // pane's command and before a run.
+  if (PanelUndo->toggleViewAction()->isChecked()) {
+    try {
+      FrameUndo->ConnectUndoManager(false);
+    } catch (const Exception&) {
+    }
+  }
   UpdateCaption();
 }
 

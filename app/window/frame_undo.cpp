@@ -18,6 +18,7 @@
 #include "app/window/frame_editor.h"
 #include "app/window/frame_file_selector.h"
 #include "app/window/icons.h"
+#include "editor_model/viewable_editor.h"
 #include "model/action/action.h"
 #include "model/selection/file_selection.h"
 #include "model/stored/stored_files.h"
@@ -524,7 +525,22 @@ void TFrameUndo::ShowSelected() {
     FView->Control().ShowAction(*action, action->Id == FWipingId, action->Id == FUndoingId);
   else
     FView->Control().Clear();
+  ViewToTop();
   FView->update();
+}
+
+void TFrameUndo::ViewToTop() {
+  TScandroftUndoEditor& view = FView->Control();
+  view.SetCaretOffset(0);
+  if (TVXViewableEditor* model = view.Model()) {
+    model->SetVertScrollPos(0);
+    model->SetHorzScrollPos(0);
+  }
+}
+
+void TFrameUndo::showEvent(QShowEvent* event) {
+  TFrame::showEvent(event);
+  ViewToTop();
 }
 
 void TFrameUndo::ListSelectItem(QTreeWidgetItem* current) {

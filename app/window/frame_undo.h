@@ -78,7 +78,13 @@ class TFrameUndo : public TFrame {
   QAction* ActionDelete = nullptr;
   QAction* ActionWipe = nullptr;
 
+ protected:
+  // The pane opens with the view at the top of its action.
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // The caret at the start of the view's text, the text at the view's top.
+  void ViewToTop();
   void BuildCommands();
   // Runs the window's events until done() or the time is up; true when
   // done() became true.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
@@ -174,25 +175,78 @@ void TScandroftThread::RecordTargetUndo(const std::string& sourceFile) {
 
 namespace {
 
-// Size and date of an archive member as its archive holds it; false when
-// it cannot be read.
-bool ReadBackMember(const std::string& path, std::int64_t& size, TDateTime& date) {
-  const std::size_t split = path.rfind("::");
-  if (split == std::string::npos) return false;
-  try {
-    TListedVCLZip* zip = ArchiveList().OpenArchive(path.substr(0, split), false);
-    if (!zip) return false;
-    const int index = zip->FindEntry(path.substr(split + 2));
-    if (index >= 0) {
-      size = static_cast<std::int64_t>(zip->UncompressedSize(index));
-      date = zip->DateTime(index);
+// Sizes and dates of archive members as their archives hold them. Each
+// archive is opened and indexed once: opening it per member read its whole
+// directory again for every member, which made a run's record of thousands
+// of members in one archive take seconds per thousand.
+class TMemberReader {
+ public:
+  TMemberReader() = default;
+  TMemberReader(const TMemberReader&) = delete;
+  TMemberReader& operator=(const TMemberReader&) = delete;
+  ~TMemberReader() {
+    for (auto& [path, archive] : FArchives) {
+      if (!archive.Zip) continue;
+      try {
+        ArchiveList().ReleaseArchive(archive.Zip, false);
+      } catch (const Exception&) {
+        // Nothing was written into it here: whatever fails is someone else's.
+      }
     }
-    ArchiveList().ReleaseArchive(zip, false);
-    return index >= 0;
-  } catch (const Exception&) {
-    return false;
   }
-}
+
+  // false when the archive or the member cannot be read.
+  bool Read(const std::string& path, std::int64_t& size, TDateTime& date) {
+    const std::size_t split = path.rfind("::");
+    if (split == std::string::npos) return false;
+    TArchive& archive = Open(path.substr(0, split));
+    if (!archive.Zip) return false;
+    try {
+      const std::string_view name = std::string_view(path).substr(split + 2);
+      // The exact name, the last of equals as the archive's own lookup
+      // finds; its lookup again for a name that differs only in case.
+      const auto exact = archive.Index.find(name);
+      const int index = exact != archive.Index.end() ? exact->second : archive.Zip->FindEntry(name);
+      if (index < 0) return false;
+      size = static_cast<std::int64_t>(archive.Zip->UncompressedSize(index));
+      date = archive.Zip->DateTime(index);
+      return true;
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+
+ private:
+  struct TArchive {
+    TListedVCLZip* Zip = nullptr;
+    std::map<std::string, int, std::less<>> Index;
+  };
+
+  TArchive& Open(const std::string& archivePath) {
+    auto known = FArchives.find(archivePath);
+    if (known != FArchives.end()) return known->second;
+    TArchive& archive = FArchives[archivePath];
+    try {
+      archive.Zip = ArchiveList().OpenArchive(archivePath, false);
+      if (archive.Zip) {
+        const int count = archive.Zip->Count();
+        for (int i = 0; i < count; ++i) archive.Index[archive.Zip->FullName(i)] = i;
+      }
+    } catch (const Exception&) {
+      // A damaged archive is read no more; its members keep what they had.
+      archive.Index.clear();
+      TListedVCLZip* zip = std::exchange(archive.Zip, nullptr);
+      try {
+        if (zip) ArchiveList().ReleaseArchive(zip, false);
+      } catch (const Exception&) {
+        // Nothing was written into it here.
+      }
+    }
+    return archive;
+  }
+
+  std::map<std::string, TArchive, std::less<>> FArchives;
+};
 
 }  // namespace
 
@@ -201,12 +255,13 @@ bool ReadBackMember(const std::string& path, std::int64_t& size, TDateTime& date
 // nodes. Before that, listing an archive still being written is unsafe.
 void TScandroftThread::PlaceArchiveMembers() {
   if (Core.UndoRecord) {
+    TMemberReader members;
     for (int i = 0; i < Core.UndoRecord->FileCount(); ++i) {
       TUndoFile& file = Core.UndoRecord->Files(i);
       if (file.TargetFile.find("::") != std::string::npos)
-        ReadBackMember(file.TargetFile, file.TargetSize, file.TargetAge);
+        members.Read(file.TargetFile, file.TargetSize, file.TargetAge);
       if (file.BackupFile.find("::") != std::string::npos && file.BackupAge == 0)
-        ReadBackMember(file.BackupFile, file.BackupSize, file.BackupAge);
+        members.Read(file.BackupFile, file.BackupSize, file.BackupAge);
     }
   }
   // Each archive is listed once: a lookup of a member through the tree

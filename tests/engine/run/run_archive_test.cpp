@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
+#include "foundations/xml_writer/xml_writer.h"
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
 #include "model/results/results.h"
@@ -22,6 +24,17 @@
 
 namespace scandroft::test {
 namespace {
+
+// The record as a history stores it.
+std::string Written(const TUndoAction& record) {
+  TMemoryStream stream;
+  TVXXMLWriter writer(stream, true);
+  writer.OpenElement("action");
+  record.WriteXML(writer);
+  writer.CloseElement("action");
+  writer.Flush();
+  return stream.ToString();
+}
 
 class ArchiveRun : public TRunTest {
  protected:
@@ -194,6 +207,73 @@ TEST_F(ArchiveRun, EveryBackupInOneArchiveGetsItsMemberNode) {
   }
   EXPECT_EQ(Member(where, "old.txt"), "old");
   EXPECT_EQ(Leftovers(), "");
+}
+
+// What the record of a run that copied into an archive says of its members,
+// read here the plain way: the archive opened and searched once per member.
+std::string RecordReadMemberByMember(TUndoAction& record) {
+  const auto read = [](const std::string& path, std::int64_t& size, TDateTime& date) {
+    const std::size_t split = path.rfind("::");
+    if (split == std::string::npos) return;
+    TListedVCLZip* zip = ArchiveList().OpenArchive(path.substr(0, split), false);
+    ASSERT_TRUE(zip) << path;
+    const int index = zip->FindEntry(path.substr(split + 2));
+    EXPECT_GE(index, 0) << path;
+    if (index >= 0) {
+      size = static_cast<std::int64_t>(zip->UncompressedSize(index));
+      date = zip->DateTime(index);
+    }
+    ArchiveList().ReleaseArchive(zip, false);
+  };
+  for (int i = 0; i < record.FileCount(); ++i) {
+    TUndoFile& file = record.Files(i);
+    read(file.TargetFile, file.TargetSize, file.TargetAge);
+    read(file.BackupFile, file.BackupSize, file.BackupAge);
+  }
+  return Written(record);
+}
+
+// A find copies five files into an archive that already holds two members,
+// one of them a copy's name in other case (which the archive keeps): the
+// record written at the end of the run is byte for byte what reading each
+// member on its own gives, and its sizes are the copies'.
+TEST_F(ArchiveRun, TheRecordOfCopiesIntoAnArchiveReadsEachMemberAsItsArchiveHoldsIt) {
+  TTempDir out;
+  const std::string zip = out / "copies.zip";
+  {
+    TListedVCLZip* made = ArchiveList().OpenArchive(zip, true);
+    for (const auto& [member, content] : {std::pair{"old.txt", "kept"}, std::pair{"SUB/B.TXT", "to be replaced"}}) {
+      TMemoryStream in;
+      in.Write(content, std::strlen(content));
+      made->ZipFromStream(in, member);
+    }
+    ArchiveList().ReleaseArchive(made, true);
+  }
+  const std::map<std::string, std::string> files = {
+      {"a.txt", "cat"}, {"sub/b.txt", "a cat here"}, {"sub/deeper/c.txt", "cat cat cat"},
+      {"d.txt", std::string(70000, 'c') + "cat"}, {"e.txt", ""}};
+  for (const auto& [name, content] : files) Put(name, content);
+  SetLiteral(Action, atFind, "");
+  Action.TargetType = ttCopyAll;
+  Action.TargetDest = tdArchive;
+  Action.TargetLocation = zip;
+  TRunOutcome run = RunArchives(emExecute, false);
+  ASSERT_EQ(run.Results->ErrorType(), etNone) << run.Results->ErrorMessage();
+  ASSERT_TRUE(run.UndoRecord);
+  ASSERT_EQ(run.UndoRecord->FileCount(), int(files.size()));
+  const std::string written = Written(*run.UndoRecord);
+  for (int i = 0; i < run.UndoRecord->FileCount(); ++i) {
+    const TUndoFile& file = run.UndoRecord->Files(i);
+    SCOPED_TRACE(file.TargetFile);
+    ASSERT_EQ(file.TargetFile.rfind(zip + "::", 0), 0u);
+    const auto source = files.find(file.TargetFile.substr(zip.size() + 2));
+    ASSERT_NE(source, files.end());
+    EXPECT_EQ(file.TargetSize, std::int64_t(source->second.size()));
+    EXPECT_GT(file.TargetAge, 0);
+  }
+  EXPECT_EQ(RecordReadMemberByMember(*run.UndoRecord), written);
+  EXPECT_EQ(Member(zip, "old.txt"), "kept");
+  EXPECT_EQ(Member(zip, "sub/b.txt"), "a cat here");
 }
 
 // The save after the backup fails (its temporary output vanished while
