@@ -4,10 +4,12 @@
 // file); "bytes_per_line" the heap the text, its runs and objects hold per
 // line. End shown: the results view (offscreen) after ShowResults, until
 // Ctrl+End has painted the last line. Append: 1,000 more files after
-// 10,000 shown, as a running action appends them.
+// 10,000 shown, as a running action appends them; and steps of 100 files
+// while a million are shown.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "foundations/editdata/big_buffer.h"
 #include "model/model.h"
 #include "model/results/results.h"
+#include "platform/piece_pool.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/results/results_parsers.h"
 #include "ui/results/results_views.h"
@@ -30,11 +33,11 @@ using namespace scandroft;
 
 namespace {
 
-// Large blocks (the run table, the text's pieces) are mapped apart from the
-// heap's arena: both count.
+// Large blocks (the run table) are mapped apart from the heap's arena and
+// the text's blocks come from the piece pool: all count.
 double HeapBytes() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
+  return static_cast<double>(info.uordblks + info.hblkhd + PoolMappedBytes());
 }
 
 QApplication& App() {
@@ -128,7 +131,7 @@ void BM_ResultsViewEndShown(benchmark::State& state) {
   view.Control().SetParser(&parser);
   view.show();
   QApplication::processEvents();
-  double showMs = 0;
+  double showMs = 0, endMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     view.Control().Clear();
@@ -136,12 +139,17 @@ void BM_ResultsViewEndShown(benchmark::State& state) {
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     view.Control().ShowResults(&results, Options());
-    showMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                 .count();
+    const auto shown = std::chrono::steady_clock::now();
     QTest::keyClick(view.viewport(), Qt::Key_End, Qt::ControlModifier);
     view.viewport()->repaint();
+    showMs = std::chrono::duration<double, std::milli>(shown - start).count();
+    endMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown)
+                .count();
   }
+  // show_ms: the text written and its folds set; end_ms: Ctrl+End pressed
+  // right after, until the last line is painted.
   state.counters["show_ms"] = showMs;
+  state.counters["end_ms"] = endMs;
   state.counters["lines"] = view.Control().IDE().LineRecCount();
   view.Control().SetSyntaxParser(nullptr);
 }
@@ -204,5 +212,47 @@ void BM_ResultsAppend(benchmark::State& state) {
   view.Control().SetSyntaxParser(nullptr);
 }
 BENCHMARK(BM_ResultsAppend)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A run going on while a million files are shown: ten steps of 100 more
+// files each, every step appended and painted at the end of the text as
+// the view follows the run. Adds to the shared results, so it comes last.
+void BM_ResultsAppendToMillion(benchmark::State& state) {
+  App();
+  TScandroftResults& results = Shared(1000000, 1);
+  TSyntaxParserScandroft parser;
+  ResultsEditorWidget view;
+  view.resize(900, 700);
+  view.Control().SetFont(TFontSpec{"DejaVu Sans Mono", 10, 0, clWindowText});
+  view.Control().SetParser(&parser);
+  view.show();
+  view.Control().ShowResults(&results, Options());
+  QTest::keyClick(view.viewport(), Qt::Key_End, Qt::ControlModifier);
+  QApplication::processEvents();
+  int added = 0;
+  double worstMs = 0;
+  const std::string line = "the word found here\r\n";
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 100; ++i, ++added) {
+      TResultsFile* file = results.AddFile(nullptr);
+      file->SetFileName("/data/late/file" + std::to_string(added) + ".txt");
+      file->AddSection(TVXEditorDataBigBuffer::CreateFromString(line, dfUTF8), 1, 0, 21, -1, u"")
+          ->AddMatch(-1, u"", 4, 8, 4, 8);
+      results.CountFile(file);
+    }
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    view.Control().RefreshResults();
+    QTest::keyClick(view.viewport(), Qt::Key_End, Qt::ControlModifier);
+    view.viewport()->repaint();
+    worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
+  }
+  state.counters["worst_step_ms"] = worstMs;
+  state.counters["lines"] = view.Control().IDE().LineRecCount();
+  view.Control().SetSyntaxParser(nullptr);
+}
+BENCHMARK(BM_ResultsAppendToMillion)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -56,4 +56,12 @@ bool UseBatchAllocation(std::size_t heapReserve) {
   return ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
 }
 
+bool AdviseHugePages(const void* start, std::size_t bytes) {
+  const auto from = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t first = (from + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (from + bytes) & ~(kHugePage - 1);
+  if (end <= first) return false;
+  return ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+}
+
 }  // namespace scandroft

@@ -17,4 +17,10 @@ namespace scandroft {
 // the reserve could not be marked for huge pages.
 bool UseBatchAllocation(std::size_t heapReserve = std::size_t(256) << 20);
 
+// Advises the whole 2 MiB pages inside a large block about to be filled
+// (a table of millions of entries) to be backed by huge pages, so that
+// filling it takes a fault per 2 MiB rather than per 4 KiB. Only a hint:
+// returns false when nothing was advised.
+bool AdviseHugePages(const void* start, std::size_t bytes);
+
 }  // namespace scandroft

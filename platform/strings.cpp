@@ -80,6 +80,16 @@ WideString Utf8ToWide(AnsiStringView s, Utf8Surrogates surrogates) {
   out.reserve(s.size());
   const bool pairs = surrogates == Utf8Surrogates::AcceptPairs;
   for (std::size_t i = 0; i < s.size();) {
+    // Paths and messages are mostly ASCII: a run of it is copied at once.
+    std::size_t ascii = i;
+    while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      const std::size_t at = out.size();
+      out.resize(at + (ascii - i));
+      for (std::size_t k = i; k < ascii; ++k) out[at + (k - i)] = static_cast<unsigned char>(s[k]);
+      i = ascii;
+      continue;
+    }
     std::size_t len = SequenceAt(s, i, pairs);
     if (len == 3 && static_cast<unsigned char>(s[i]) == 0xED &&
         static_cast<unsigned char>(s[i + 1]) >= 0xA0) {

@@ -150,16 +150,44 @@ void TVXEditorIDE::TrimFoldsEndingOn(std::int32_t header) {
     if (fold->FirstParagraph < header) --fold->LastParagraph;
 }
 
+namespace {
+
+// As TVXLineTable::Find, walking on from the record found before: ranges
+// come in text order, so a million of them cost one pass over the table
+// rather than two searches each.
+std::int32_t FindFrom(const TVXLineTable& table, std::int64_t offset, std::int32_t from) {
+  const std::int32_t last = table.Count() - 2;
+  if (last < 1) return 0;
+  if (from < 0 || from > last || table[from].Start > offset) return table.Find(offset);
+  for (int steps = 0; from < last && table[from + 1].Start <= offset; ++from)
+    if (++steps > 64) return table.Find(offset);
+  return from;
+}
+
+}  // namespace
+
 void TVXEditorIDE::SetFoldRanges(const std::vector<std::int64_t>& starts,
                                  const std::vector<std::int64_t>& ends, bool collapsed) {
   std::vector<std::int64_t> firsts, lasts;
   const std::size_t count = std::min(starts.size(), ends.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    if (starts[i] >= ends[i]) continue;
+  std::int64_t furthest = -1;
+  for (std::size_t i = 0; i < count; ++i)
+    if (starts[i] < ends[i]) furthest = std::max(furthest, ends[i]);
+  if (furthest >= 0) {
+    firsts.reserve(count);
+    lasts.reserve(count);
+    // One wait for the furthest end rather than one per lookup.
     TScanWait wait(*this);
-    wait.ForOffset(ends[i]);
-    firsts.push_back(ParagraphFromOffset(starts[i]));
-    lasts.push_back(ParagraphFromOffset(ends[i] - 1));
+    wait.ForOffset(furthest);
+    const TVXLineTable& paragraphs = Paragraphs();
+    std::int32_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (starts[i] >= ends[i]) continue;
+      at = FindFrom(paragraphs, starts[i], at);
+      firsts.push_back(at);
+      at = FindFrom(paragraphs, ends[i] - 1, at);
+      lasts.push_back(at);
+    }
   }
   ApplyFoldRanges(firsts, lasts, collapsed);
 }

@@ -6,9 +6,44 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/piece_pool.h"
+
 namespace scandroft {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SCANDROFT_PLAIN_BLOCK_BYTES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SCANDROFT_PLAIN_BLOCK_BYTES 1
+#endif
+#endif
+
+// Full blocks come from the piece pool (huge pages: a text of hundreds of
+// megabytes fills without a fault per page); a sanitizer build keeps plain
+// allocations so that it watches every block's bounds.
+static_assert(kPoolPieceSize == kBlockSize);
+
+std::uint8_t* NewBlockBytes(std::int32_t capacity) {
+#ifndef SCANDROFT_PLAIN_BLOCK_BYTES
+  if (capacity == kBlockSize) return AllocatePoolPiece();
+#endif
+  return new std::uint8_t[capacity]();
+}
+
+void FreeBlockBytes(std::uint8_t* bytes) {
+  if (!bytes) return;
+#ifndef SCANDROFT_PLAIN_BLOCK_BYTES
+  if (FreePoolPiece(bytes)) return;
+#endif
+  delete[] bytes;
+}
+
+struct BlockBytesDeleter {
+  void operator()(std::uint8_t* bytes) const { FreeBlockBytes(bytes); }
+};
+using TBlockBytes = std::unique_ptr<std::uint8_t[], BlockBytesDeleter>;
 
 struct Cache {
   std::mutex Lock;
@@ -60,7 +95,7 @@ struct BlockCacheAccess {
       return false;
     }
     b->FCapacity.store(0, std::memory_order_relaxed);
-    delete[] bytes;
+    FreeBlockBytes(bytes);
     UnlinkFromList(c, b);
     return true;
   }
@@ -87,7 +122,7 @@ struct BlockCacheAccess {
 TVXDataBuffer::TVXDataBuffer(TVXDataBuffer* prev, std::int64_t sourceOffset,
                              std::int32_t capacity)
     : SourceOffset(sourceOffset) {
-  if (capacity > 0) SetBytes(new std::uint8_t[capacity](), capacity);
+  if (capacity > 0) SetBytes(NewBlockBytes(capacity), capacity);
   if (prev) {
     Position = prev->Position + prev->Count;
     Prev = prev;
@@ -115,7 +150,7 @@ void TVXDataBuffer::SetBytes(std::uint8_t* bytes, std::int32_t capacity) {
 void TVXDataBuffer::FreeBytes() {
   std::uint8_t* bytes = FBytes.exchange(nullptr);
   FCapacity.store(0, std::memory_order_relaxed);
-  delete[] bytes;
+  FreeBlockBytes(bytes);
 }
 
 void TVXDataBuffer::Unlink() {
@@ -219,14 +254,14 @@ void TVXDataBuffer::SetCapacity(std::int32_t newCapacity) {
   if (newCapacity == Capacity()) return;
   if (newCapacity <= 0 || Count == 0) {
     FreeBytes();
-    if (newCapacity > 0) SetBytes(new std::uint8_t[newCapacity](), newCapacity);
+    if (newCapacity > 0) SetBytes(NewBlockBytes(newCapacity), newCapacity);
     return;
   }
-  auto* bytes = new std::uint8_t[newCapacity]();
+  auto* bytes = NewBlockBytes(newCapacity);
   std::memcpy(bytes, Bytes(), Count < newCapacity ? Count : newCapacity);
   std::uint8_t* old = FBytes.exchange(bytes);
   FCapacity.store(newCapacity, std::memory_order_relaxed);
-  delete[] old;
+  FreeBlockBytes(old);
 }
 
 void TVXDataBuffer::ShiftPositions(std::int64_t delta) {
@@ -252,10 +287,9 @@ void TVXDataBuffer::ReadInto(TVXBlockSource& source, std::uint8_t* buffer) {
 namespace {
 
 // Reads the block's bytes into a fresh array; on failure nothing changes.
-std::unique_ptr<std::uint8_t[]> ReadFresh(TVXDataBuffer* b, TVXBlockSource& s,
-                                          void (*read)(TVXDataBuffer*, TVXBlockSource&,
-                                                       std::uint8_t*)) {
-  std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[b->Count > 0 ? b->Count : 1]());
+TBlockBytes ReadFresh(TVXDataBuffer* b, TVXBlockSource& s,
+                      void (*read)(TVXDataBuffer*, TVXBlockSource&, std::uint8_t*)) {
+  TBlockBytes bytes(NewBlockBytes(b->Count > 0 ? b->Count : 1));
   read(b, s, bytes.get());
   return bytes;
 }
@@ -350,7 +384,7 @@ void TVXDataBuffer::Unbind() {
   if (!Bytes() && Count > 0)
     throw std::logic_error("TVXDataBuffer.Unbind: block not loaded");
   if (FInCache) BlockCacheAccess::UnlinkFromList(c, this);
-  if (!Bytes()) SetBytes(new std::uint8_t[1](), 1);
+  if (!Bytes()) SetBytes(NewBlockBytes(1), 1);
   SourceOffset = -1;
 }
 

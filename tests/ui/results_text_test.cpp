@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor_controls/syntax/syntax_data.h"
+#include "foundations/editdata/big_buffer.h"
 #include "model/results/results.h"
 #include "model/stored/stored_files.h"
 #include "tests/support/run_program.h"
@@ -324,6 +325,51 @@ TEST(ResultsText, RelativePathsFollowTheSearchedFolder) {
             "\xC2\xAB" "5:notes.txt\xC2\xBB\nBACKUP:   \xC2\xAB" "7:notes.~txt\xC2\xBB\n"
             "TARGET:   \xC2\xAB" "6:notes.txt\xC2\xBB\n"
             "\xC2\xAB" "5:steps.txt\xC2\xBB\n");
+}
+
+// A rebuild reserves its object table as one slab of blocks: every run
+// across the block boundaries still leads to its own file or section, and
+// the next rebuild keeps the blocks.
+TEST(ResultsText, ManyFilesKeepTheirObjectsAcrossTableBlocks) {
+  TScandroftResults results;
+  const std::string line = "the word found here\r\n";
+  for (int f = 0; f < 3000; ++f) {
+    TResultsFile* file = results.AddFile(nullptr);
+    file->SetFileName("/data/file" + std::to_string(f) + ".txt");
+    for (int m = 0; m < 2; ++m)
+      file->AddSection(TVXEditorDataBigBuffer::CreateFromString(line, dfUTF8), m + 1, m * 21,
+                       m * 21 + 21, -1, u"")
+          ->AddMatch(-1, u"", m * 21 + 4, m * 21 + 8, 4, 8);
+    results.CountFile(file);
+  }
+  TScandroftData data;
+  data.SetResults(&results);
+  data.SetOptions(Opt(3, 1, 2, 0));
+  data.WriteResults(nullptr);
+  ASSERT_GT(data.RunCount(), int(2 * TScandroftDataBase::kObjectBlock));
+  EXPECT_EQ(data.ObjectCapacity() % TScandroftDataBase::kObjectBlock, 0u);
+  int files = 0, sections = 0;
+  TResultsFile* current = nullptr;
+  for (int i = 0; i < data.RunCount(); ++i) {
+    const TRunObject object = data.RunObject(i);
+    if (data.RunStyle(i) == rtsFileName) {
+      ASSERT_EQ(object.File(), results.Files(files)) << i;
+      current = object.File();
+      ++files;
+    } else if (data.RunStyle(i) == rtsSection) {
+      ASSERT_NE(object.Section(), nullptr) << i;
+      EXPECT_EQ(object.Section()->File(), current) << i;
+      ++sections;
+    }
+  }
+  EXPECT_EQ(files, 3000);
+  EXPECT_EQ(sections, 6000);
+  WideString text;
+  data.GetAllText(text);
+  EXPECT_NE(text.find(u"2 matches in /data/file2999.txt\r\n"), WideString::npos);
+  const std::size_t capacity = data.ObjectCapacity();
+  data.WriteResults(nullptr);
+  EXPECT_EQ(data.ObjectCapacity(), capacity);
 }
 
 TEST(ResultsText, TheObjectTableGrowsInBlocks) {

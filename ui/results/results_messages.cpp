@@ -75,8 +75,8 @@ void TScandroftData::WriteRunMessage() {
 }
 
 void TScandroftData::WriteFileError(TResultsFile* file) {
-  WriteFileHeader(file, true);
   const WideString path = FilePath(file);
+  WriteFileHeader(file, path, true);
   const WideString skipped = u"\r\nThis file will be skipped";
   const WideString notSaved =
       FResults->ActionType() == atReplace

@@ -31,6 +31,20 @@ inline bool CountColumn(TResultsTotalsOption totals) { return totals >= rtoGroup
 
 inline WideString Blanks(std::size_t count) { return WideString(count, u' '); }
 
+// The decimal digits of number, written into the end of buffer.
+inline WideStringView Digits(std::int32_t number, WideChar (&buffer)[12]) {
+  std::int64_t rest = number;
+  const bool negative = rest < 0;
+  if (negative) rest = -rest;
+  std::size_t at = 12;
+  do {
+    buffer[--at] = static_cast<WideChar>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
+  if (negative) buffer[--at] = u'-';
+  return WideStringView(buffer + at, 12 - at);
+}
+
 // The stored bytes of data's range, or the low byte of each character of
 // text when there is no data.
 AnsiString RangeBytes(TVXEditorData* data, std::int64_t start, std::int64_t stop,

@@ -150,6 +150,8 @@ void TScandroftData::WriteResults(const TScandroftAction* action) {
   if (FResults) {
     // A file takes about three pieces and a match line five.
     ReservePieces(std::size_t(FResults->FileCount()) * 4 + std::size_t(FResults->MatchCount()) * 6);
+    FFoldStarts.reserve(std::size_t(FResults->FileCount()));
+    FFoldStops.reserve(std::size_t(FResults->FileCount()));
     WriteBody();
     FFilesWritten = FResults->FileCount();
   }
@@ -224,13 +226,15 @@ void TScandroftData::WriteFiles(bool fileList) {
 
 void TScandroftData::WriteFileListEntry(TResultsFile* file) {
   if (!FIncludeEmpty && !file->Matched()) return;
-  WriteFileHeader(file, true);
+  const WideString path = FilePath(file);
+  WriteFileHeader(file, path, true);
   if (FResults->ActionType() != atFind && FOptions.Totals != rtoNone)
-    WriteFileCountLine(file, false);
+    WriteFileCountLine(file, path, false);
 }
 
-void TScandroftData::WriteFileHeader(TResultsFile* file, bool showTargets) {
-  AppendPiece(FilePath(file), rtsFileName, file);
+void TScandroftData::WriteFileHeader(TResultsFile* file, const WideString& path,
+                                     bool showTargets) {
+  AppendPiece(path, rtsFileName, file);
   AppendLineBreak();
   if (!showTargets) return;
   if (ShowBackupFiles && !file->BackupFileName().empty()) {
@@ -261,32 +265,39 @@ void TScandroftData::WriteDropped(std::int32_t matches, std::int32_t groups,
                 matches, groups, minimum);
 }
 
-void TScandroftData::WriteFileCountLine(TResultsFile* file, bool grouped) {
-  const WideString path = FilePath(file);
+void TScandroftData::WriteFileCountLine(TResultsFile* file, const WideString& path,
+                                        bool grouped) {
+  // One such line per file: put together in UTF-16 directly rather than
+  // formatted, which would take the path through UTF-8 and back.
   const std::int32_t matches = file->MatchCount();
+  WideChar buffer[12];
   WideString text;
-  if (!grouped) {
-    text = matches == 1 ? Msg("1 match in %s", path) : Msg("%0:d matches in %1:s", matches, path);
-  } else {
+  text.reserve(40 + path.size());
+  text += Digits(matches, buffer);
+  text += matches == 1 ? u" match in " : u" matches in ";
+  if (grouped) {
     file->GroupUniqueMatches(FResults->CaseSensitive(), CollectAction());
     const int groups = file->UniqueMatchCount();
-    if (matches == 1)
-      text = Msg("1 match in 1 group in %s", path);
-    else if (groups == 1)
-      text = Msg("%0:d matches in 1 group in %1:s", matches, path);
-    else
-      text = Msg("%0:d matches in %1:d groups in %2:s", matches, groups, path);
-    WriteDropped(file->DeletedMatchCount(), file->DeletedUniqueMatchCount(), text);
+    if (matches == 1 || groups == 1) {
+      text += u"1 group in ";
+    } else {
+      text += Digits(groups, buffer);
+      text += u" groups in ";
+    }
   }
-  AppendPiece(text + u"\r\n", rtsCount);
+  text += path;
+  if (grouped) WriteDropped(file->DeletedMatchCount(), file->DeletedUniqueMatchCount(), text);
+  text += u"\r\n";
+  AppendPiece(text, rtsCount);
 }
 
 void TScandroftData::WriteFileBlock(TResultsFile* file, bool withHeader, bool grouped) {
   if (!FIncludeEmpty && file->MatchCount() == 0 && !file->Matched()) return;
   const bool fileOperation = FResults->ActionType() == atFind;
+  const WideString path = withHeader ? FilePath(file) : WideString();
   if (withHeader) {
-    WriteFileHeader(file, true);
-    if (Before(FOptions.Totals) && !fileOperation) WriteFileCountLine(file, grouped);
+    WriteFileHeader(file, path, true);
+    if (Before(FOptions.Totals) && !fileOperation) WriteFileCountLine(file, path, grouped);
   }
   if (FOptions.SortMatches == rsmNone) {
     for (int i = 0; i < file->SectionCount(); ++i)
@@ -305,13 +316,14 @@ void TScandroftData::WriteFileBlock(TResultsFile* file, bool withHeader, bool gr
       WriteFileUnique(unique, false, grouped);
     }
   }
-  if (withHeader && After(FOptions.Totals) && !fileOperation) WriteFileCountLine(file, grouped);
+  if (withHeader && After(FOptions.Totals) && !fileOperation)
+    WriteFileCountLine(file, path, grouped);
 }
 
 void TScandroftData::WriteFileUnique(TResultsUniqueFileMatch* unique, bool withHeader,
                                      bool grouped) {
   if (unique->Count() < FResults->CollectMinimum()) return;
-  if (withHeader) WriteFileHeader(unique->File(), true);
+  if (withHeader) WriteFileHeader(unique->File(), FilePath(unique->File()), true);
   if (!grouped && unique->HasMatches() && unique->MatchCount() > 0) {
     const bool binary = unique->File() && unique->File()->Binary();
     for (int i = 0; i < unique->MatchCount(); ++i) {
@@ -354,8 +366,10 @@ void TScandroftData::WriteGlobalUniques() {
 }
 
 void TScandroftData::WriteNumber(std::int32_t number, std::int32_t style, TRunObject object) {
-  const WideString digits = Utf8ToWide(std::to_string(number));
-  if (digits.size() < 8) AppendPiece(Blanks(8 - digits.size()), rtsPlain);
+  static constexpr WideChar kBlanks[] = u"        ";
+  WideChar buffer[12];
+  const WideStringView digits = Digits(number, buffer);
+  if (digits.size() < 8) AppendPiece(WideStringView(kBlanks, 8 - digits.size()), rtsPlain);
   AppendPiece(digits, style, object);
   AppendPiece(u"  ", rtsPlain);
 }

@@ -89,8 +89,8 @@ class TScandroftData : public TScandroftDataBase {
   void WriteFiles(bool fileList);
   void WriteFileListEntry(TResultsFile* file);
   void WriteFileBlock(TResultsFile* file, bool withHeader, bool grouped);
-  void WriteFileHeader(TResultsFile* file, bool showTargets);
-  void WriteFileCountLine(TResultsFile* file, bool grouped);
+  void WriteFileHeader(TResultsFile* file, const WideString& path, bool showTargets);
+  void WriteFileCountLine(TResultsFile* file, const WideString& path, bool grouped);
   void WriteDropped(std::int32_t matches, std::int32_t groups, WideString& text) const;
   void WriteFileUnique(TResultsUniqueFileMatch* unique, bool withHeader, bool grouped);
   void WriteUniqueLine(const WideString& text, std::int32_t count, TRunObject object);

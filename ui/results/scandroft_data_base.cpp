@@ -4,8 +4,11 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "editor_controls/syntax/syntax_data.h"
+#include "platform/batch_memory.h"
 
 namespace scandroft {
 
@@ -16,15 +19,35 @@ namespace {
 constexpr std::size_t kFlushBytes = 1 << 20;
 }
 
+static_assert(std::is_trivially_destructible_v<TRunObject> &&
+              std::is_trivially_copyable_v<TRunObject>);
+
+void TScandroftDataBase::TObjectTable::AddBlocks(std::size_t count) {
+  const std::size_t bytes = count * kObjectBlock * sizeof(TRunObject);
+  // Entries are constructed as they are written: untouched room costs no
+  // memory.
+  FSlabs.emplace_back(static_cast<TRunObject*>(::operator new(bytes)));
+  TRunObject* slab = FSlabs.back().get();
+  AdviseHugePages(slab, bytes);
+  for (std::size_t i = 0; i < count; ++i) FBlocks.push_back(slab + i * kObjectBlock);
+}
+
 void TScandroftDataBase::TObjectTable::PushBack(TRunObject object) {
-  if (FCount == Capacity()) FBlocks.push_back(std::make_unique<TRunObject[]>(kObjectBlock));
-  FBlocks[FCount / kObjectBlock][FCount % kObjectBlock] = object;
+  if (FCount == Capacity()) AddBlocks(1);
+  new (&FBlocks[FCount / kObjectBlock][FCount % kObjectBlock]) TRunObject(object);
   ++FCount;
+}
+
+void TScandroftDataBase::TObjectTable::Reserve(std::size_t count) {
+  if (FCount + count <= Capacity()) return;
+  AddBlocks((FCount + count - Capacity() + kObjectBlock - 1) / kObjectBlock);
 }
 
 void TScandroftDataBase::TObjectTable::Release() {
   FBlocks.clear();
   FBlocks.shrink_to_fit();
+  FSlabs.clear();
+  FSlabs.shrink_to_fit();
   FCount = 0;
 }
 
@@ -85,7 +108,8 @@ void TScandroftDataBase::AppendPiece(WideStringView text, std::int32_t style, TR
   if (FRuns->Runs.size() > FObjects.Size()) FRuns->Runs.resize(FObjects.Size());
   FRuns->Runs.push_back(TSyntaxRun{TextEnd(), style});
   FObjects.PushBack(object);
-  FPending.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(WideChar));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  FPending.insert(FPending.end(), bytes, bytes + text.size() * sizeof(WideChar));
   if (FPending.size() >= kFlushBytes) FlushPending();
 }
 
@@ -115,7 +139,9 @@ void TScandroftDataBase::FlushPending() {
   TVXDataCursor cursor(Size);
   LocateCursor(cursor);
   if (Format == dfUTF16LE) {
-    InsertBytesAs(cursor, FPending, dfUTF16LE);
+    // Without a listener the bytes go into the last block and new ones; a
+    // piece built first would be copied twice more.
+    InsertBytes(cursor, FPending);
   } else {
     WideString text(FPending.size() / 2, u'\0');
     std::memcpy(text.data(), FPending.data(), text.size() * sizeof(WideChar));
@@ -159,7 +185,11 @@ void TScandroftDataBase::EndRebuild() {
 }
 
 void TScandroftDataBase::ReservePieces(std::size_t count) {
-  FRuns->Runs.reserve(FRuns->Runs.size() + count);
+  FObjects.Reserve(count);
+  std::vector<TSyntaxRun>& runs = FRuns->Runs;
+  if (runs.capacity() >= runs.size() + count) return;
+  runs.reserve(runs.size() + count);
+  AdviseHugePages(runs.data() + runs.size(), (runs.capacity() - runs.size()) * sizeof(TSyntaxRun));
 }
 
 void TScandroftDataBase::BeginAppend() {

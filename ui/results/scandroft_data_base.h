@@ -67,9 +67,9 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
   // Writes what is pending, re-attaches the listener and tells it the whole
   // text was reset.
   void EndRebuild();
-  // Room for count more runs. Pages of room never written cost no memory,
-  // while growing a table of millions of runs step by step copies it over
-  // and over.
+  // Room for count more runs and objects. Pages of room never written
+  // cost no memory, while growing a table of millions of runs step by step
+  // copies it over and over.
   void ReservePieces(std::size_t count);
   // An append: detaches the listener and remembers the end.
   void BeginAppend();
@@ -91,28 +91,37 @@ class TScandroftDataBase : public TVXEditorDataBuffered {
 
   // Fixed blocks rather than one vector grown by a block: growing a vector
   // by a constant copies the whole table each time, quadratic over a
-  // million-line text.
+  // million-line text. A rebuild reserves its blocks as one slab (whole
+  // blocks, huge pages), written entry by entry as pieces come.
   class TObjectTable {
    public:
     std::size_t Size() const { return FCount; }
     std::size_t Capacity() const { return FBlocks.size() * kObjectBlock; }
     TRunObject operator[](std::size_t i) const { return FBlocks[i / kObjectBlock][i % kObjectBlock]; }
     void PushBack(TRunObject object);
+    // Room for count more entries.
+    void Reserve(std::size_t count);
     // Keeps the blocks for the next fill.
     void Truncate(std::size_t count) { if (count < FCount) FCount = count; }
     void Release();
 
    private:
-    std::vector<std::unique_ptr<TRunObject[]>> FBlocks;
+    struct TSlabDeleter {
+      void operator()(TRunObject* slab) const { ::operator delete(slab); }
+    };
+    void AddBlocks(std::size_t count);
+
+    std::vector<TRunObject*> FBlocks;
+    std::vector<std::unique_ptr<TRunObject[], TSlabDeleter>> FSlabs;
     std::size_t FCount = 0;
   };
 
   TSyntaxDataStatic* FRuns = nullptr;
   std::unique_ptr<TSyntaxDataStatic> FOwnRuns;
   TObjectTable FObjects;
-  // Pending text as the data's own UTF-16 LE bytes, so a flush hands them
-  // over without another pass.
-  AnsiString FPending;
+  // Pending text as the data's own UTF-16 LE bytes: a flush copies them
+  // straight into the block chain.
+  TBytes FPending;
   IVXLinearEditor* FDetached = nullptr;
   std::int64_t FAppendFrom = 0;
 };

@@ -278,6 +278,32 @@ TEST(FoldingTest, ByteRangesBecomeParagraphs) {
   EXPECT_EQ(Text(Folds(rig.Model)), "(1,2+ L0)");
 }
 
+// Ranges in text order are looked up walking on, others by a search: both
+// give what a lookup per offset gives, including ranges far apart, out of
+// order, at the very start and at the end.
+TEST(FoldingTest, ByteRangesInAnyOrderBecomeTheParagraphsOfTheirOffsets) {
+  TFoldRig rig;
+  rig.LoadLines(400);
+  const std::int64_t size = rig.Model.Paragraphs()[rig.Model.ParagraphRecCount() - 1].Start;
+  auto start = [&](int paragraph) { return rig.Model.Paragraphs()[paragraph].Start; };
+  const std::vector<std::int64_t> starts = {0, start(3), start(3) + 1, start(10), start(300),
+                                            start(5), start(350) + 1, start(390), start(398)};
+  const std::vector<std::int64_t> stops = {start(2), start(6), start(8) + 1, start(290),
+                                           start(302), start(9), start(360), start(392), size};
+  rig.Model.SetFoldRanges(starts, stops, false);
+  TFoldRig expected;
+  expected.LoadLines(400);
+  std::vector<std::int64_t> firsts, lasts;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    firsts.push_back(expected.Model.ParagraphFromOffset(starts[i]));
+    lasts.push_back(expected.Model.ParagraphFromOffset(stops[i] - 1));
+  }
+  expected.Apply(firsts, lasts, false);
+  EXPECT_EQ(Text(Folds(rig.Model)), Text(Folds(expected.Model)));
+  EXPECT_EQ(Folds(rig.Model).size(), 8u);  // the two starting in paragraph 3 make one
+  EXPECT_EQ(CheckEndOrder(rig.Model), "");
+}
+
 // The rows painted: "y:text" for each line drawn.
 std::string Rows(const std::string& log) {
   std::string rows;
