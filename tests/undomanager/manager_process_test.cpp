@@ -610,7 +610,9 @@ TEST_F(UndoManagerProcess, AKilledUndoLeavesEachFileRestoredOrWithItsBackup) {
   ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
   // The manager of that run ends with its last client; the undo must not
   // find it still on its way out.
-  if (const pid_t last = ManagerPid()) ASSERT_TRUE(Gone(last));
+  if (const pid_t last = ManagerPid()) {
+    ASSERT_TRUE(Gone(last));
+  }
   const pid_t client = StartProcess({kUndoClient, "--manager", kManager, "--history", history,
                                      "undo", "1"});
   pid_t manager = 0;

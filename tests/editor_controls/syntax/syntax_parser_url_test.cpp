@@ -149,9 +149,10 @@ TEST(SyntaxParserURLTest, SearchingBeforeTheKeysColoursAsTheWholeSearch) {
       TVXDataCursor end(text->Size);
       text->LocateCursor(end);
       if (end.Position > 0) text->ReadPrevious(end);
-      if (cursor.Position < end.Position)
+      if (cursor.Position < end.Position) {
         EXPECT_EQ(ColourRange(parser, *text, cursor.Position, end.Position),
                   ColourByWholeSearch(*text, cursor.Position, end.Position));
+      }
     }
   }
 }
