@@ -20,30 +20,9 @@
 # Single runs the same hour: archive 24.5 s before, 2.2 s after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-program=$(realpath "$build")/bin/Scandroft
-[ -x "$program" ] && [ -x "$build/bin/ScandroftUndoManager" ] ||
-  cmake --build "$build" -j4 --target Scandroft ScandroftUndoManager
-files=${FILES:-2000}
-rounds=${ROUNDS:-3}
-go=${GO:-/usr/share/go-1.19/src}
+. bench/cli_bench_prelude.sh
+cli_bench_start archive-copy 2000 "${1:-build}"
 
-work=$(mktemp -d /tmp/scandroft-archive-copy.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-# A private home: settings, the undo history and the manager's socket.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/home
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -m 700 -p "$HOME"
-
-# Files of the Go tree that hold "func", renamed flat so every run copies the same.
-mkdir -p "$work/src"
-i=0
-while IFS= read -r file; do
-  cp "$file" "$work/src/f$i.go"
-  i=$((i + 1))
-done < <(grep -rl --include='*.go' 'func' "$go" | sort | head -n "$files")
-
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 timed() {  # KIND COMMAND...: appends the wall time to times[KIND]
   local kind=$1
   shift
