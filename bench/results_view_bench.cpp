@@ -22,7 +22,7 @@
 #include "foundations/editdata/big_buffer.h"
 #include "model/model.h"
 #include "model/results/results.h"
-#include "platform/piece_pool.h"
+#include "platform/block_pool.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/results/results_parsers.h"
 #include "ui/results/results_views.h"
@@ -34,7 +34,7 @@ using namespace scandroft;
 namespace {
 
 // Large blocks (the run table) are mapped apart from the heap's arena and
-// the text's blocks come from the piece pool: all count.
+// the text's blocks come from the block pool: all count.
 double HeapBytes() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<double>(info.uordblks + info.hblkhd + PoolMappedBytes());

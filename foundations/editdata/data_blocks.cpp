@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/piece_pool.h"
+#include "platform/block_pool.h"
 
 namespace scandroft {
 
@@ -20,14 +20,14 @@ namespace {
 #endif
 #endif
 
-// Full blocks come from the piece pool (huge pages: a text of hundreds of
+// Full blocks come from the block pool (huge pages: a text of hundreds of
 // megabytes fills without a fault per page); a sanitizer build keeps plain
 // allocations so that it watches every block's bounds.
-static_assert(kPoolPieceSize == kBlockSize);
+static_assert(kPoolBlockSize == kBlockSize);
 
 std::uint8_t* NewBlockBytes(std::int32_t capacity) {
 #ifndef SCANDROFT_PLAIN_BLOCK_BYTES
-  if (capacity == kBlockSize) return AllocatePoolPiece();
+  if (capacity == kBlockSize) return AllocatePoolBlock();
 #endif
   return new std::uint8_t[capacity]();
 }
@@ -35,7 +35,7 @@ std::uint8_t* NewBlockBytes(std::int32_t capacity) {
 void FreeBlockBytes(std::uint8_t* bytes) {
   if (!bytes) return;
 #ifndef SCANDROFT_PLAIN_BLOCK_BYTES
-  if (FreePoolPiece(bytes)) return;
+  if (FreePoolBlock(bytes)) return;
 #endif
   delete[] bytes;
 }

@@ -1,4 +1,4 @@
-#include "platform/piece_pool.h"
+#include "platform/block_pool.h"
 
 #include <sys/mman.h>
 
@@ -14,20 +14,20 @@ namespace scandroft {
 namespace {
 
 constexpr std::uintptr_t kChunkSize = std::uintptr_t(2) << 20;
-constexpr int kPiecesPerChunk = int(kChunkSize / kPoolPieceSize);
-static_assert(kPiecesPerChunk == 32, "one bit per piece in a 32-bit mask");
+constexpr int kBlocksPerChunk = int(kChunkSize / kPoolBlockSize);
+static_assert(kBlocksPerChunk == 32, "one bit per block in a 32-bit mask");
 
 struct Pool {
   std::mutex Lock;
-  // Chunk start -> mask of pieces in use.
+  // Chunk start -> mask of blocks in use.
   std::unordered_map<std::uintptr_t, std::uint32_t> Chunks;
-  // Chunks with a free piece, lowest first, so that pieces gather in few
+  // Chunks with a free block, lowest first, so that blocks gather in few
   // chunks and the others can empty out.
   std::set<std::uintptr_t> WithRoom;
   std::uintptr_t Spare = 0;  // an empty chunk kept mapped
 };
 
-// Created once and never freed: pieces may be freed during static
+// Created once and never freed: blocks may be freed during static
 // destruction.
 Pool& ThePool() {
   static Pool* pool = new Pool;
@@ -52,7 +52,7 @@ std::uintptr_t MapChunk() {
 
 }  // namespace
 
-std::uint8_t* AllocatePoolPiece() {
+std::uint8_t* AllocatePoolBlock() {
   Pool& pool = ThePool();
   std::uintptr_t chunk = 0;
   int index = 0;
@@ -77,14 +77,14 @@ std::uint8_t* AllocatePoolPiece() {
     used |= std::uint32_t(1) << index;
     if (used == ~std::uint32_t(0)) pool.WithRoom.erase(chunk);
   }
-  auto* piece = reinterpret_cast<std::uint8_t*>(chunk + std::uintptr_t(index) * kPoolPieceSize);
+  auto* block = reinterpret_cast<std::uint8_t*>(chunk + std::uintptr_t(index) * kPoolBlockSize);
   // A fresh mapping reads as zeros already.
-  if (!fresh) std::memset(piece, 0, kPoolPieceSize);
-  return piece;
+  if (!fresh) std::memset(block, 0, kPoolBlockSize);
+  return block;
 }
 
-bool FreePoolPiece(std::uint8_t* piece) {
-  const auto address = reinterpret_cast<std::uintptr_t>(piece);
+bool FreePoolBlock(std::uint8_t* block) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t chunk = address & ~(kChunkSize - 1);
   Pool& pool = ThePool();
   std::uintptr_t unmap = 0;
@@ -92,7 +92,7 @@ bool FreePoolPiece(std::uint8_t* piece) {
     std::lock_guard<std::mutex> lock(pool.Lock);
     const auto it = pool.Chunks.find(chunk);
     if (it == pool.Chunks.end()) return false;
-    const int index = int((address - chunk) / kPoolPieceSize);
+    const int index = int((address - chunk) / kPoolBlockSize);
     it->second &= ~(std::uint32_t(1) << index);
     if (it->second != 0) {
       pool.WithRoom.insert(chunk);
