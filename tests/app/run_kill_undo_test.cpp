@@ -6,6 +6,7 @@
 // every original byte for byte.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +53,26 @@ class KilledRunUndo : public TRunTest {
 
   std::string History() const { return Home / "history/undo.mxu"; }
 
+  // The manager a client started outlives it for a moment and may still
+  // save the history; a reset under it would see the old history come back.
+  void WaitForManagerEnd() const {
+    const fs::path folder = Home / "scandroft";
+    if (!fs::exists(folder)) return;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() != ".lock") continue;
+      const int handle = open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+      if (handle < 0) continue;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      bool free = false;
+      while (!(free = flock(handle, LOCK_EX | LOCK_NB) == 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      close(handle);
+      ASSERT_TRUE(free) << entry.path() << " is still held";
+    }
+  }
+
   void Reset() {
+    WaitForManagerEnd();
     for (int i = 0; i < kFiles; ++i) {
       Put(Name(i), Old(i));
       fs::remove(Dir / Name(i) + ".bak");
