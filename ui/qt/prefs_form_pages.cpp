@@ -88,6 +88,8 @@ StringEditorWidget* SampleEditor(const char* name, bool oneLine) {
   editor->Control().WantTabs = false;
   editor->Control().WantReturns = !oneLine;
   editor->setMinimumHeight(oneLine ? 28 : 110);
+  // A list without line breaks wraps onto a few lines at most.
+  if (oneLine) editor->setMaximumHeight(64);
   return editor;
 }
 
@@ -115,8 +117,15 @@ void TFormScandroftPrefs::Hint(QWidget* widget, const char* hint) {
 }
 
 QWidget* TFormScandroftPrefs::MakeOperationPage() {
+  // Two columns, so that every group shows without scrolling.
   auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
+  auto* outer = new QVBoxLayout(page);
+  auto* columns = new QHBoxLayout;
+  auto* layout = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  columns->addLayout(layout, 1);
+  columns->addLayout(right, 1);
+  outer->addLayout(columns);
   QGroupBox* remember = Group("GroupRemember", "Remember between sessions");
   {
     auto* l = new QVBoxLayout(remember);
@@ -166,6 +175,7 @@ QWidget* TFormScandroftPrefs::MakeOperationPage() {
     connect(BtnMyDocs, &QPushButton::clicked, this, [this] { BtnMyDocsClick(); });
   }
   layout->addWidget(myDocs);
+  layout->addStretch();
 
   QGroupBox* operation = Group("GroupOperation", "Running actions");
   {
@@ -187,13 +197,13 @@ QWidget* TFormScandroftPrefs::MakeOperationPage() {
          "Keep dates|A file that an action changes keeps its modification date.");
     Hint(CheckUseRecycleBin, "Trash|Files that an action deletes go to the trash.");
   }
-  layout->addWidget(operation);
+  right->addWidget(operation);
 
   QGroupBox* backup = RadioGroup(RadioBackup, this, "RadioBackup", "Default backup for new actions",
                                  {"Single .bak file", "Single ~ file", "Numbered .bak files",
                                   "Numbered names", "Undo history"});
   Hint(backup, "Backups|The backup type a new action starts with.");
-  layout->addWidget(backup);
+  right->addWidget(backup);
 
   QGroupBox* results = Group("GroupResults", "Results");
   {
@@ -214,10 +224,11 @@ QWidget* TFormScandroftPrefs::MakeOperationPage() {
          "Relative paths|The results show paths relative to the searched folder.");
     Hint(CheckResultsFold, "Folding|The results of each file can be folded away.");
   }
-  layout->addWidget(results);
-  layout->addStretch();
+  right->addWidget(results);
+  right->addStretch();
+  outer->addStretch();
   AssistantOperation = MakeAssistant();
-  layout->addWidget(AssistantOperation);
+  outer->addWidget(AssistantOperation);
   return page;
 }
 
