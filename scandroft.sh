@@ -8,6 +8,9 @@
 #                                   behaviour) or thread (the thread tests)
 #   ./scandroft.sh fuzz [SECONDS]   builds the libFuzzer targets with clang and
 #                                   runs each over its seed corpus (default 30 s)
+#   ./scandroft.sh deb [test]       builds a Debian package (packaging/deb.sh);
+#                                   with test, installs it, uses it and
+#                                   removes it again (needs root or sudo)
 #   ./scandroft.sh accept           runs the editor demo, the main window and the
 #                                   dialogs gallery under
 #                                   Xvfb: screenshots and the clipboard's types in
@@ -21,6 +24,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzi
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
   qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils xvfb xauth xdotool imagemagick
   desktop-file-utils xdg-utils shared-mime-info locales)
+# Packaging.
+DEB_PACKAGES=(dpkg-dev file)
 # The editor demo driven on a virtual display.
 ACCEPT_PACKAGES=(xvfb xauth xclip xdotool imagemagick)
 
@@ -115,6 +120,15 @@ case "${1:-}" in
     tools/dialog_shots.sh build build/acceptance
     tools/gallery/gallery.sh build build/acceptance
     ;;
+  deb)
+    install_missing "${BUILD_PACKAGES[@]}" "${DEB_PACKAGES[@]}"
+    if [ "${2:-}" = test ]; then
+      build build
+      packaging/deb_test.sh "$(packaging/deb.sh build | tail -n 1)"
+    else
+      packaging/deb.sh
+    fi
+    ;;
   fuzz)
     seconds=${2:-30}
     install_missing "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
@@ -133,7 +147,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
