@@ -134,7 +134,7 @@ TEST(NetworkNodes, AnUnmappedPathNeverReachesTheLocalFolderOfThatName) {
   std::vector<std::string> errors;
   share->Scan(smDisplay, {nullptr, [&](const std::string& path, const std::string& message) {
                             errors.push_back(path + ": " + message);
-                          }, nullptr});
+                          }, nullptr, nullptr});
   EXPECT_EQ(share->FileCount() + share->FolderCount(), 0);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("is not on a mounted network share"), std::string::npos) << errors[0];
@@ -227,7 +227,7 @@ TEST(NetworkLogin, ARefusingServerAsksOnceAndConnectingIsNotSupported) {
                             ++errors;
                             EXPECT_EQ(path, "//files");
                             EXPECT_NE(message.find("not supported"), std::string::npos);
-                          }, nullptr});
+                          }, nullptr, nullptr});
     EXPECT_EQ(login.Asked, c.Asked);
     EXPECT_EQ(login.LastUser, "");
     EXPECT_EQ(login.LastPassword, "");

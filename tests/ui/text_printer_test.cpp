@@ -98,8 +98,9 @@ TEST(TextPrinter, WrapsAtBlanksAndHyphens) {
   for (const Case& c : cases) {
     EXPECT_EQ(Wrap(c.line, c.width), c.printed) << c.line << " at " << c.width;
     for (const std::string& piece : Wrap(c.line, c.width))
-      if (piece.find_first_of(" -") != std::string::npos)
+      if (piece.find_first_of(" -") != std::string::npos) {
         EXPECT_LE(Width10(Utf8ToWide(piece)), c.width) << "a breakable line wider than the page: " << piece;
+      }
   }
 }
 

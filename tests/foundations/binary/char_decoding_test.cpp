@@ -330,8 +330,12 @@ TEST(CharDecoding, InvalidUtf8ReadsAlikeBothWays) {
         EXPECT_EQ(d[at], fw[i]);
         EXPECT_EQ(f[i], at + 1);
       }
-      if (fw[i] >= 0xD800 && fw[i] <= 0xDBFF) EXPECT_TRUE(i + 1 < fw.size() && fw[i + 1] >= 0xDC00 && fw[i + 1] <= 0xDFFF);
-      if (fw[i] >= 0xDC00 && fw[i] <= 0xDFFF) EXPECT_TRUE(i > 0 && fw[i - 1] >= 0xD800 && fw[i - 1] <= 0xDBFF);
+      if (fw[i] >= 0xD800 && fw[i] <= 0xDBFF) {
+        EXPECT_TRUE(i + 1 < fw.size() && fw[i + 1] >= 0xDC00 && fw[i + 1] <= 0xDFFF);
+      }
+      if (fw[i] >= 0xDC00 && fw[i] <= 0xDFFF) {
+        EXPECT_TRUE(i > 0 && fw[i - 1] >= 0xD800 && fw[i - 1] <= 0xDBFF);
+      }
       at = f[i];
     }
     if (!f.empty()) {

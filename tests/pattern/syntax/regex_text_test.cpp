@@ -48,7 +48,9 @@ TEST(RegexText, AsciiPositionsAgreeWithTheDecodersTable) {
   ASSERT_EQ(mixed.Length(), plain.Length() + 1);
   for (std::size_t i = 0; i <= plain.Length(); ++i) {
     EXPECT_EQ(plain.Pos(i), mixed.Pos(i)) << i;
-    if (i < plain.Length()) EXPECT_EQ(plain.At(i), mixed.At(i)) << i;
+    if (i < plain.Length()) {
+      EXPECT_EQ(plain.At(i), mixed.At(i)) << i;
+    }
   }
   EXPECT_EQ(mixed.Pos(mixed.Length()), 7 + std::int64_t(ascii.size()) + 2);
 }
