@@ -88,6 +88,14 @@ TScandroftResults& Shared(int files, int matchesPerFile) {
   return *slot;
 }
 
+// The view as every benchmark shows it: one size, one font.
+void Show(ResultsEditorWidget& view, TSyntaxParserScandroft& parser) {
+  view.resize(900, 700);
+  view.Control().SetFont(TFontSpec{"DejaVu Sans Mono", 10, 0, clWindowText});
+  view.Control().SetParser(&parser);
+  view.show();
+}
+
 void BM_ResultsFill(benchmark::State& state) {
   InitModel();
   TScandroftResults& results = Shared(static_cast<int>(state.range(0)),
@@ -126,10 +134,7 @@ void BM_ResultsViewEndShown(benchmark::State& state) {
                                       static_cast<int>(state.range(1)));
   TSyntaxParserScandroft parser;
   ResultsEditorWidget view;
-  view.resize(900, 700);
-  view.Control().SetFont(TFontSpec{"DejaVu Sans Mono", 10, 0, clWindowText});
-  view.Control().SetParser(&parser);
-  view.show();
+  Show(view, parser);
   QApplication::processEvents();
   double showMs = 0, endMs = 0;
   for (auto _ : state) {
@@ -163,10 +168,7 @@ void BM_ResultsViewCtrlEnd(benchmark::State& state) {
                                       static_cast<int>(state.range(1)));
   TSyntaxParserScandroft parser;
   ResultsEditorWidget view;
-  view.resize(900, 700);
-  view.Control().SetFont(TFontSpec{"DejaVu Sans Mono", 10, 0, clWindowText});
-  view.Control().SetParser(&parser);
-  view.show();
+  Show(view, parser);
   for (auto _ : state) {
     state.PauseTiming();
     view.Control().ShowResults(&results, Options());
@@ -185,9 +187,7 @@ void BM_ResultsAppend(benchmark::State& state) {
   App();
   TSyntaxParserScandroft parser;
   ResultsEditorWidget view;
-  view.resize(900, 700);
-  view.Control().SetParser(&parser);
-  view.show();
+  Show(view, parser);
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<TScandroftResults> results = MakeResults(10000, 10);
@@ -221,10 +221,7 @@ void BM_ResultsAppendToMillion(benchmark::State& state) {
   TScandroftResults& results = Shared(1000000, 1);
   TSyntaxParserScandroft parser;
   ResultsEditorWidget view;
-  view.resize(900, 700);
-  view.Control().SetFont(TFontSpec{"DejaVu Sans Mono", 10, 0, clWindowText});
-  view.Control().SetParser(&parser);
-  view.show();
+  Show(view, parser);
   view.Control().ShowResults(&results, Options());
   QTest::keyClick(view.viewport(), Qt::Key_End, Qt::ControlModifier);
   QApplication::processEvents();

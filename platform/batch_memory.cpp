@@ -50,10 +50,7 @@ bool UseBatchAllocation(std::size_t heapReserve) {
   const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   std::free(probe);
   if (before == std::uintptr_t(-1) || after <= before) return false;
-  const std::uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = after & ~(kHugePage - 1);
-  if (end <= start) return false;
-  return ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
+  return AdviseHugePages(reinterpret_cast<const void*>(before), after - before);
 }
 
 bool AdviseHugePages(const void* start, std::size_t bytes) {

@@ -1,7 +1,5 @@
 #include "ui/controls/about_info.h"
 
-#include <cctype>
-
 #include "platform/settings.h"
 #include "ui/controls/web_link.h"
 
@@ -16,10 +14,7 @@ void TScandroftLinks::Load(const TCustomIniFile& ini) {
   // of one line and a sane length, never text that could pass for more of
   // the message or a local program.
   const std::string package = ini.ReadString("Links", "PackagePage", PackagePage);
-  std::string scheme = package.substr(0, package.find(':'));
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool web = scheme == "http" || scheme == "https";
-  if (package.empty() || (web && package.size() <= 512 && IsWebLink(package))) PackagePage = package;
+  if (package.empty() || (package.size() <= 512 && IsWebPageLink(package))) PackagePage = package;
 }
 
 std::string TScandroftLinks::VersionPage() const {

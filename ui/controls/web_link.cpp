@@ -34,6 +34,10 @@ bool IsWebLink(const std::string& url) {
   return StartsWithIgnoringCase(url, "mailto:") && url.size() > 7;
 }
 
+bool IsWebPageLink(const std::string& url) {
+  return IsWebLink(url) && (StartsWithIgnoringCase(url, "http://") || StartsWithIgnoringCase(url, "https://"));
+}
+
 bool OpenWebLink(const std::string& url) {
   if (!IsWebLink(url)) return false;
   const std::vector<std::string> argv = {"xdg-open", url};

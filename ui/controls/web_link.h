@@ -13,6 +13,8 @@ namespace scandroft {
 
 // Whether url is an address OpenWebLink opens.
 bool IsWebLink(const std::string& url);
+// Whether url is such an address of a web page (http or https).
+bool IsWebPageLink(const std::string& url);
 
 // Opens url; false when it is refused or the handler cannot be started.
 bool OpenWebLink(const std::string& url);
