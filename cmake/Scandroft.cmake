@@ -53,6 +53,9 @@ function(scandroft_test NAME)
   endif()
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock)
+  # Case tables name only the fields a case needs (designated initializers),
+  # which GCC 12 reports as missing initializers.
+  target_compile_options(${NAME} PRIVATE -Wno-missing-field-initializers)
   # Sanitizer runs leave the widget tests out, so their trees need not build
   # them (the target stays for the settings its folder adds to it).
   if(T_GUI AND SCANDROFT_SANITIZE)

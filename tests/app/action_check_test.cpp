@@ -172,7 +172,9 @@ TEST(CheckAction, FirstFaultInOrderWithItsTitleLinksAndItem) {
     }
     ASSERT_TRUE(fault);
     EXPECT_EQ(fault->Title, c.Title);
-    if (!c.Links.empty()) EXPECT_EQ(Links(fault->Message), c.Links) << fault->Message;
+    if (!c.Links.empty()) {
+      EXPECT_EQ(Links(fault->Message), c.Links) << fault->Message;
+    }
     EXPECT_NE(fault->Message.find(c.Part), std::string::npos) << fault->Message;
     EXPECT_EQ(fault->SelectPart, c.SelectPart);
     EXPECT_EQ(fault->SelectItem, c.SelectItem);

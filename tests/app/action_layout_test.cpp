@@ -94,7 +94,9 @@ TEST(ActionLayout, RowsAndBoxesFillThePaneForEveryShape) {
             ASSERT_EQ(layout.ContentHeight, 3000);
             // No shown control reaches below the comments box.
             for (const auto& [name, place] : layout.Places)
-              if (place.Visible) EXPECT_LE(place.Top + place.Height, 3000 - m.G) << name;
+              if (place.Visible) {
+                EXPECT_LE(place.Top + place.Height, 3000 - m.G) << name;
+              }
             ++shapes;
           }
   EXPECT_GT(shapes, 0);

@@ -22,8 +22,9 @@ TEST(DockLayouts, EveryLayoutPlacesEachPanelOnceAfterItsRelative) {
     for (const TDockStep& step : a.Steps) {
       EXPECT_TRUE(placed.insert(step.Panel).second) << "panel " << step.Panel << " twice";
       if (step.Kind == TDockStep::Below || step.Kind == TDockStep::RightOf ||
-          step.Kind == TDockStep::TabBeside)
+          step.Kind == TDockStep::TabBeside) {
         EXPECT_TRUE(placed.count(step.Relative)) << "panel " << step.Panel << " before its relative";
+      }
     }
     EXPECT_EQ(placed.size(), static_cast<std::size_t>(kDockPanelCount));
   }

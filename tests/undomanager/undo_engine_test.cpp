@@ -193,7 +193,9 @@ TEST_F(UndoEngine, UndoBetweenDiskAndArchivesInEveryDirection) {
       EXPECT_EQ("old colour", get(target).value_or("<missing>"));
       EXPECT_NEAR(0, (age(target) - oldAge) * 86400, 2.0);  // zip dates count in 2 s
       EXPECT_FALSE(get(backup).has_value());
-      if (backupInArchive) EXPECT_EQ("stays", get(temp / "b.zip::other.txt").value_or(""));
+      if (backupInArchive) {
+        EXPECT_EQ("stays", get(temp / "b.zip::other.txt").value_or(""));
+      }
     }
 }
 
@@ -212,7 +214,9 @@ TEST_F(UndoEngine, UndoOfAMoveMovesTheFileBack) {
     EXPECT_EQ(usaAllUndone, action->Status);
     EXPECT_EQ("moved bytes", ReadFile(temp / "a.txt"));
     EXPECT_EQ(targetExisted, test::PathExists(temp / "to/a.txt"));
-    if (targetExisted) EXPECT_EQ("old target", ReadFile(temp / "to/a.txt"));
+    if (targetExisted) {
+      EXPECT_EQ("old target", ReadFile(temp / "to/a.txt"));
+    }
     EXPECT_FALSE(test::PathExists(temp / "to/a.txt.bak"));
   }
 }

@@ -353,7 +353,9 @@ TEST_F(ReplaceRun, ManyFilesAreReplacedInBatches) {
       const bool matched = i % 5 != 0;
       EXPECT_EQ(ReadFile(paths[i]), matched ? (c.Concurrent ? "bc " : "cc ") + n : "none " + n);
       EXPECT_EQ(PathExists(paths[i] + ".bak"), matched && c.Backup != btNone);
-      if (matched && c.Backup != btNone) EXPECT_EQ(ReadFile(paths[i] + ".bak"), "ab " + n);
+      if (matched && c.Backup != btNone) {
+        EXPECT_EQ(ReadFile(paths[i] + ".bak"), "ab " + n);
+      }
       if (matched) expected.push_back(paths[i]);
     }
     std::sort(expected.begin(), expected.end());

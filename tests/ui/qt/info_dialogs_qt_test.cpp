@@ -49,7 +49,9 @@ TEST(InfoDialogs, TheCloseSquareAloneCloses) {
     QTest::mouseClick(form.ImageHeader, Qt::LeftButton, {}, QPoint(width - c.fromRight, c.y));
     QApplication::processEvents();
     EXPECT_EQ(!form.isVisible(), c.closes) << c.fromRight << "," << c.y;
-    if (c.closes) EXPECT_EQ(form.result(), QDialog::Rejected);
+    if (c.closes) {
+      EXPECT_EQ(form.result(), QDialog::Rejected);
+    }
   }
 }
 
