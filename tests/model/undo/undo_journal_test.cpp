@@ -5,6 +5,7 @@
 
 #include "model/model.h"
 #include "model/undo/undo_journal.h"
+#include "model/undo/undo_status.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 #include "tests/model/undo/undo_test_support.h"
@@ -100,6 +101,55 @@ TEST_F(UndoJournal, AJournalOfAnOlderFileIsIgnored) {
   EXPECT_EQ("1 max 1", Ids(*LoadUndoHistoryFile(FFile)));
   Append(2);
   EXPECT_EQ("2 1 max 2", Ids(*LoadUndoHistoryFile(FFile)));
+}
+
+// An undo notes in the journal which files it put back: the history read
+// after a kill says so, whether the action was saved whole or journaled
+// itself; notes that are damaged, cut short or for unknown actions and files
+// change nothing, and a whole save folds them in.
+TEST_F(UndoJournal, FilesAnUndoPutBackAreReadAsUndone) {
+  auto state = [&] {
+    std::unique_ptr<TScandroftUndo> read = LoadUndoHistoryFile(FFile);
+    std::string text;
+    for (int a = 0; a < read->Count(); ++a) {
+      const TUndoAction& action = read->Actions(a);
+      text += (text.empty() ? "" : "; ") + std::to_string(action.Id) + " " +
+              std::string(StoredName(action.Status)) + ":";
+      for (int f = 0; f < action.FileCount(); ++f)
+        text += " " + std::string(StoredName(action.Files(f).Status));
+    }
+    return text;
+  };
+  SaveWhole(1);
+  Append(2);
+  EXPECT_EQ(state(), "2 fully: ok ok; 1 fully: ok ok");
+  AppendUndoneFiles(FFile, 1, {1});
+  EXPECT_EQ(state(), "2 fully: ok ok; 1 partially: ok undone");
+  AppendUndoneFiles(FFile, 2, {0, 1});
+  AppendUndoneFiles(FFile, 1, {0});
+  EXPECT_EQ(state(), "2 allundone: undone undone; 1 allundone: undone undone");
+  // The journal's records are still whole actions to a reader that knows
+  // nothing of the notes: it reads the action of id 2 as before.
+  EXPECT_EQ(2, ReadUndoHistoryMaxId(FFile));
+
+  SaveWhole(1);
+  const std::string journal = UndoJournalName(FFile);
+  AppendUndoneFiles(FFile, 7, {0});    // no such action
+  AppendUndoneFiles(FFile, 1, {5});    // no such file
+  AppendUndoneFiles(FFile, 1, {});     // nothing at all
+  AppendUndoneFiles(FFile, 1, {-1});
+  EXPECT_EQ(state(), "1 fully: ok ok");
+  const std::string before = test::ReadFile(journal);
+  test::WriteFile(journal, before + "10\nundone 1 x\n");
+  EXPECT_EQ(state(), "1 fully: ok ok");
+  // Cut short by a kill: ignored, and the next note reads again.
+  test::WriteFile(journal, before + "10\nundone 1 ");
+  EXPECT_EQ(state(), "1 fully: ok ok");
+  AppendUndoneFiles(FFile, 1, {0});
+  EXPECT_EQ(state(), "1 partially: undone ok");
+  // No history file: nothing is noted.
+  AppendUndoneFiles(FTemp / "none.mxu", 1, {0});
+  EXPECT_FALSE(test::PathExists(UndoJournalName(FTemp / "none.mxu")));
 }
 
 }  // namespace
