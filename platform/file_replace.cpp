@@ -317,6 +317,12 @@ void AtomicWriteFile(const std::string& target, const std::string& content) {
   AtomicWriteFile(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
 }
 
+void AtomicWriteFileNoFollow(const std::string& target, const std::string& content) {
+  WriteOptions options;
+  options.followLinks = false;
+  WriteReplacing(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); }, options);
+}
+
 std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, const std::string& target) {
   std::string real = ResolveWriteTarget(target);
   struct stat src, old;
