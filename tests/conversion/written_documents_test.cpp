@@ -118,9 +118,10 @@ std::vector<std::vector<std::string>> SheetRows(const std::string& text) {
   return rows;
 }
 
-// Numbers compare by value ("1,234.50" and "1234.5" are one number);
-// anything else by its text.
-bool SameCell(const std::string& ours, const std::string& theirs) {
+// Numbers compare by value ("1,234.50" and "1234.5" are one number), and
+// Gnumeric's dates ("2024/03/01") in our form; anything else by its text.
+bool SameCell(const std::string& ours, std::string theirs) {
+  if (theirs.size() >= 10 && theirs[4] == '/' && theirs[7] == '/') theirs[4] = theirs[7] = '-';
   if (ours == theirs) return true;
   std::string digits;
   for (char c : ours)
@@ -166,7 +167,8 @@ TEST_F(WrittenDocuments, WordsOfTheWritersOwnExport) {
 }
 
 TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
-  for (const char* name : {"date1904.xls", "rich8.xls", "rich7.xls"}) {
+  for (const char* name :
+       {"date1904.xls", "rich8.xls", "rich7.xls", "times.xls", "times_gnumeric.xls"}) {
     TConvertNotices notices;
     const auto ours = SheetRows(Text(name, &notices));
     const auto theirs = CsvRows(ReadFile(Written(std::string(name) + ".csv")));
@@ -178,6 +180,26 @@ TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
         EXPECT_TRUE(SameCell(ours[r][c], theirs[r][c]))
             << name << " row " << r << ": " << ours[r][c] << " / " << theirs[r][c];
     }
+  }
+}
+
+// Times of day and durations read as times, not as days of 1899; the
+// first dates of 1900 fall on their own day; a number too long for plain
+// digits reads in exponent form. Each workbook as xlwt wrote it and as
+// Gnumeric wrote it again.
+TEST_F(WrittenDocuments, TimesEarlyDatesAndHugeNumbers) {
+  for (const char* name : {"times.xls", "times_gnumeric.xls"}) {
+    const std::string text = Text(name);
+    for (const char* cell : {"Elapsed\t37:15:00\r\n", "Short\t0:45:00\r\n",
+                             "Long\t1000:30:00\r\n", "Clock\t00:45:00\r\n",
+                             "Seconds\t13:30:07\r\n", "Minutes\t00:01:30\r\n",
+                             "Firstday\t1900-01-01\r\n", "January\t1900-01-31\r\n",
+                             "Lastfeb\t1900-02-28\r\n", "March\t1900-03-01\r\n",
+                             "Noon\t1900-02-01 12:00:00\r\n", "Huge\t1E+300\r\n",
+                             "Large\t1.5E+20\r\n", "Negative\t-2.5E+19\r\n",
+                             "T47\t15:50:00"})
+      EXPECT_NE(text.find(cell), std::string::npos) << name << ": " << cell;
+    EXPECT_EQ(text.find("1899-"), std::string::npos) << name;
   }
 }
 
