@@ -158,6 +158,7 @@ TEST_F(WrittenDocuments, WordsOfTheWritersOwnExport) {
       {"sections.doc", "sections.doc.txt", "Secondsection"},
       {"rtl.pdf", "rtl.pdf.txt", "\u05E9\u05DC\u05D5\u05DD"},
       {"plain.wri", "plain.wri.txt", "A"},
+      {"missingkid.pdf", "missingkid.pdf.txt", "Firstword"},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> ours = Words(Text(c.Document));
@@ -201,6 +202,29 @@ TEST_F(WrittenDocuments, TimesEarlyDatesAndHugeNumbers) {
       EXPECT_NE(text.find(cell), std::string::npos) << name << ": " << cell;
     EXPECT_EQ(text.find("1899-"), std::string::npos) << name;
   }
+}
+
+// A page-tree entry that names a missing object costs that page, not the
+// document: poppler moves the later pages up, as pdftotext shows, and the
+// last page it counts cannot be read. A PDF fails only when no page can be
+// read, with the first complaint of the step that failed, not poppler's
+// last word on something it read before.
+TEST_F(WrittenDocuments, DamagedPdfPagesAreSkipped) {
+  TConvertNotices notices;
+  const std::string text = Text("missingkid.pdf", &notices);
+  EXPECT_EQ(notices, TConvertNotices{"Page 12 of the PDF document cannot be read and was skipped."});
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 11);
+  EXPECT_NE(text.find("Page 4 opens"), std::string::npos);
+  EXPECT_EQ(text.find("Page 5 opens"), std::string::npos);
+  EXPECT_NE(text.find("Page 12 opens"), std::string::npos);
+  // The notices come with the text from the cache too.
+  notices.clear();
+  EXPECT_EQ(Text("missingkid.pdf", &notices), text);
+  EXPECT_EQ(notices.size(), 1u);
+
+  const std::string error = ConversionError([&] { Text("nopagetree.pdf"); });
+  EXPECT_EQ(error.rfind("The PDF document is damaged and cannot be read (xref num ", 0), 0u) << error;
+  EXPECT_EQ(MxrFiles(FTemp.Path()).size(), 1u);  // missingkid.pdf's text only
 }
 
 // The row "R2C1 | | R2C3" stays one line, its empty cell a tab; breaks of
