@@ -481,7 +481,7 @@ void TUndoManager::ExportHistory(TInstance& instance, const std::string& fileNam
     LoadWhole(instance);
     stream = HistoryToStream(history);
   }
-  AtomicWriteFile(fileName, [&](TStream& out) { stream->SaveToStream(out); });
+  AtomicWritePrivateFile(fileName, [&](TStream& out) { stream->SaveToStream(out); });
 }
 
 void TUndoManager::QueueHistory(TInstance& instance) {

@@ -307,7 +307,7 @@ std::string SaveRecordBeside(const std::string& historyFile, std::unique_ptr<TUn
   for (int n = 1; n < 10000; ++n) {
     const std::string name = stem + "-" + std::to_string(n) + extension;
     // Claims the name first, so a file that appeared meanwhile is never overwritten.
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       throw Exception("Cannot create " + name);

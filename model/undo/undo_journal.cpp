@@ -232,7 +232,7 @@ std::int32_t ReadUndoHistoryMaxId(const std::string& fileName) {
 }
 
 void WriteUndoHistoryFile(const std::string& fileName, const TMemoryStream& bytes) {
-  AtomicWriteFile(fileName, [&](TStream& out) { bytes.SaveToStream(out); });
+  AtomicWritePrivateFile(fileName, [&](TStream& out) { bytes.SaveToStream(out); });
   // Folded in now; a journal left by a kill here continues the old file.
   DeleteFile(UndoJournalName(fileName));
 }

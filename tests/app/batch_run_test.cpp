@@ -515,6 +515,7 @@ TEST_F(BatchRunTest, ARecordTheManagerCannotTakeGoesBesideTheHistory) {
   EXPECT_EQ(run.Status, 1) << run.Err;
   const std::string beside = Home() + "/Scandroft 3 Undo History-1.mxu";
   ASSERT_TRUE(fs::exists(beside)) << run.Err;
+  EXPECT_EQ(fs::status(beside).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_NE(run.Err.find(beside), std::string::npos) << run.Err;
   TFileStream stream(beside, fmOpenRead);
   EXPECT_EQ(TScandroftUndo::CreateFromStream(beside, stream)->Count(), 1);

@@ -2,8 +2,13 @@
 // save: read back as one history, safe against appends cut short and
 // against journals of an older file, folded in by a whole save.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "model/model.h"
+#include "model/stored/stored_files.h"
 #include "model/undo/undo_journal.h"
 #include "model/undo/undo_status.h"
 #include "platform/files.h"
@@ -101,6 +106,45 @@ TEST_F(UndoJournal, AJournalOfAnOlderFileIsIgnored) {
   EXPECT_EQ("1 max 1", Ids(*LoadUndoHistoryFile(FFile)));
   Append(2);
   EXPECT_EQ("2 1 max 2", Ids(*LoadUndoHistoryFile(FFile)));
+}
+
+// A history holds paths and search and replace texts: every way it is
+// written leaves it to its owner alone, a new file and one that was open to
+// others alike, as its journal is.
+TEST_F(UndoJournal, HistoriesAreWrittenForTheirOwnerAlone) {
+  const mode_t umask = ::umask(022);
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  TScandroftUndo history;
+  history.AddAction(RunAction(FTemp.Path(), 1));
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> writers = {
+      {"appended to a new history", [&](const std::string& f) { AppendUndoAction(f, history.Actions(0)); }},
+      {"saved whole",
+       [&](const std::string& f) {
+         TMemoryStream bytes;
+         history.SaveToStream(bytes);
+         WriteUndoHistoryFile(f, bytes);
+       }},
+      {"saved as an undo file", [&](const std::string& f) { SaveUndoFile(f, history); }},
+  };
+  for (const auto& [name, write] : writers) {
+    SCOPED_TRACE(name);
+    const std::string file = FTemp / "private.mxu";
+    std::filesystem::remove(file);
+    write(file);
+    EXPECT_EQ(mode(file), 0600u);
+    ::chmod(file.c_str(), 0644);
+    write(file);
+    EXPECT_EQ(mode(file), 0600u);
+  }
+  std::unique_ptr<TUndoAction> next = RunAction(FTemp.Path(), 2);
+  next->Id = 2;
+  AppendUndoAction(FTemp / "private.mxu", *next);
+  EXPECT_EQ(mode(UndoJournalName(FTemp / "private.mxu")), 0600u);
+  ::umask(umask);
 }
 
 // An undo notes in the journal which files it put back: the history read
