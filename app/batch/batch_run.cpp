@@ -121,6 +121,9 @@ bool TBatchRun::StartUp() {
     Tell("Cannot load the settings", e.Message());
     return false;
   }
+  // The run goes on with what could be read; the user hears why the other
+  // settings are the defaults.
+  if (!FStore->LoadError().empty()) Tell("Damaged settings", FStore->LoadError() + ".", 4);
   FHistoryFile = FLine.UndoHistoryFile;
   if (FHistoryFile.empty()) {
     FHistoryFile = FStore->ReadString("Undo", "UndoFile", DefaultUndoHistoryFile());
