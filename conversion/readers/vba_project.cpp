@@ -118,7 +118,9 @@ std::vector<TVBAModule> ReadVBAModules(const TCompoundFile& file, WideStringView
   std::vector<TModule> modules;
   TModule current;
   bool inModule = false;
-  for (const TDirRecord& record : DirRecords(DecompressVBA(dir))) {
+  // The records point into the decompressed directory, which must outlive them.
+  const std::string records = DecompressVBA(dir);
+  for (const TDirRecord& record : DirRecords(records)) {
     const std::string_view data = record.Data;
     switch (record.Id) {
       case 0x0003:  // the project's code page
