@@ -38,10 +38,12 @@ class TMSWBaseDocument {
   static constexpr std::uint64_t kMaxDocumentSize = std::uint64_t{1} << 30;
 
   // The kind of text the lines hold: plain text (what the converter
-  // searches), RTF or HTML, each with its header and footer line.
+  // searches), RTF or HTML, each with its header and footer line. The
+  // Word reader makes all three; WordPerfect and Write make plain text.
   TTextFormating TextFormating = tfText;
-  // Raised when a load begins (after the document was cleared) and when it
-  // has read the whole document; not after a load that failed.
+  // Raised by the Word reader when a load begins (after the document was
+  // cleared) and when it has read the whole document; not after a load
+  // that failed.
   std::function<void(TMSWBaseDocument&)> OnBeforeExecute, OnAfterExecute;
   // Raised for the header, the footer, the macro listing and each field's
   // result, in the output's kind, before it is written (the handler may

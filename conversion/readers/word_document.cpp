@@ -55,29 +55,57 @@ int OperandSize(std::uint16_t sprm) {
   }
 }
 
-// Whether a paragraph's property modifiers mark it as a row's end.
-bool HasRowEnd(std::string_view grpprl) {
+// Calls visit(sprm, operand) for each property modifier of a list, until
+// one does not fit.
+template <typename TVisit>
+void ForEachSprm(std::string_view grpprl, TVisit visit) {
   std::size_t pos = 0;
   while (grpprl.size() - pos >= 2) {
     const std::uint16_t sprm = U16(grpprl, pos);
     pos += 2;
     int size = OperandSize(sprm);
     if (size < 0) {
-      if (pos >= grpprl.size()) return false;
+      if (pos >= grpprl.size()) return;
       // A table definition counts its size in 16 bits; the rest in a byte.
       if (sprm == 0xD608 || sprm == 0xD606) {
-        if (grpprl.size() - pos < 2) return false;
+        if (grpprl.size() - pos < 2) return;
         size = U16(grpprl, pos) + 1;
       } else {
         size = static_cast<std::uint8_t>(grpprl[pos]) + 1;
       }
     }
-    if ((sprm == kSprmPFTtp || sprm == kSprmPFInnerTtp) && pos < grpprl.size() && grpprl[pos] != 0)
-      return true;
-    if (static_cast<std::size_t>(size) > grpprl.size() - pos) return false;
+    if (static_cast<std::size_t>(size) > grpprl.size() - pos) return;
+    visit(sprm, grpprl.substr(pos, static_cast<std::size_t>(size)));
     pos += static_cast<std::size_t>(size);
   }
-  return false;
+}
+
+// Whether a paragraph's property modifiers mark it as a row's end.
+bool HasRowEnd(std::string_view grpprl) {
+  bool rowEnd = false;
+  ForEachSprm(grpprl, [&](std::uint16_t sprm, std::string_view operand) {
+    if ((sprm == kSprmPFTtp || sprm == kSprmPFInnerTtp) && operand[0] != 0) rowEnd = true;
+  });
+  return rowEnd;
+}
+
+// Calls visit(fkp) for each formatted-disk page that the bin table named
+// by the header fields at atField and sizeField lists; false when the
+// table or a page lies outside its stream.
+template <typename TVisit>
+bool ForEachFkp(std::string_view main, std::string_view table, std::size_t atField,
+                std::size_t sizeField, TVisit visit) {
+  if (main.size() < sizeField + 4) return false;
+  const std::uint32_t at = U32(main, atField), size = U32(main, sizeField);
+  if (size < 4 || at > table.size() || size > table.size() - at || (size - 4) % 8 != 0) return false;
+  const std::string_view bins = table.substr(at, size);
+  const std::size_t count = (size - 4) / 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t page = (U32(bins, 4 * (count + 1) + 4 * i) & 0x3FFFFF) * kFkpSize;
+    if (page > main.size() || main.size() - page < kFkpSize) return false;
+    if (!visit(main.substr(static_cast<std::size_t>(page), kFkpSize))) return false;
+  }
+  return true;
 }
 
 // The character properties a run's modifiers set directly. Toggles hold 0
@@ -85,17 +113,8 @@ bool HasRowEnd(std::string_view grpprl) {
 // opposite: taken as on).
 TCharFormat CharFormat(std::string_view grpprl) {
   TCharFormat format;
-  std::size_t pos = 0;
-  while (grpprl.size() - pos >= 2) {
-    const std::uint16_t sprm = U16(grpprl, pos);
-    pos += 2;
-    int size = OperandSize(sprm);
-    if (size < 0) {
-      if (pos >= grpprl.size()) break;
-      size = static_cast<std::uint8_t>(grpprl[pos]) + 1;
-    }
-    if (static_cast<std::size_t>(size) > grpprl.size() - pos) break;
-    const auto byte = static_cast<std::uint8_t>(grpprl[pos]);
+  ForEachSprm(grpprl, [&](std::uint16_t sprm, std::string_view operand) {
+    const auto byte = static_cast<std::uint8_t>(operand[0]);
     const bool on = byte == 1 || byte == 0x81;
     switch (sprm) {
       case 0x0835: format.Bold = on; break;
@@ -103,11 +122,10 @@ TCharFormat CharFormat(std::string_view grpprl) {
       case 0x0837: format.Strike = on; break;
       case 0x2A3E: format.Underline = byte != 0; break;
       case 0x2A48: format.Position = byte <= 2 ? byte : 0; break;
-      case 0x4A43: format.HalfPoints = U16(grpprl, pos); break;
+      case 0x4A43: format.HalfPoints = U16(operand, 0); break;
       default: break;
     }
-    pos += static_cast<std::size_t>(size);
-  }
+  });
   return format;
 }
 
@@ -262,18 +280,10 @@ WideString TMSWordDocument::MacroListing(const TCompoundFile& file) {
 void TMSWordDocument::ReadRowEnds(std::string_view main, std::string_view table) {
   // Tables are optional to a reader of text: anything unreadable here
   // leaves the rows to the older rule (two cell marks end a row).
-  if (main.size() < kFib97PapxBinsSize + 4) return;
-  const std::uint32_t at = U32(main, kFib97PapxBins), size = U32(main, kFib97PapxBinsSize);
-  if (size < 4 || at > table.size() || size > table.size() - at || (size - 4) % 8 != 0) return;
-  const std::string_view bins = table.substr(at, size);
-  const std::size_t count = (size - 4) / 8;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t page = (U32(bins, 4 * (count + 1) + 4 * i) & 0x3FFFFF) * kFkpSize;
-    if (page > main.size() || main.size() - page < kFkpSize) return;
-    const std::string_view fkp = main.substr(static_cast<std::size_t>(page), kFkpSize);
+  const bool read = ForEachFkp(main, table, kFib97PapxBins, kFib97PapxBinsSize, [&](std::string_view fkp) {
     const std::size_t runs = static_cast<std::uint8_t>(fkp[kFkpSize - 1]);
-    if (4 * (runs + 1) + 13 * runs > kFkpSize - 1) return;
+    if (4 * (runs + 1) + 13 * runs > kFkpSize - 1) return false;
     for (std::size_t r = 0; r < runs; ++r) {
       const std::size_t papx = 2 * std::size_t{static_cast<std::uint8_t>(fkp[4 * (runs + 1) + 13 * r])};
       if (papx == 0 || papx >= kFkpSize - 1) continue;  // default properties
@@ -289,7 +299,9 @@ void TMSWordDocument::ReadRowEnds(std::string_view main, std::string_view table)
       if (HasRowEnd(fkp.substr(from + 2, length - 2)))  // after the style number
         ends.emplace_back(U32(fkp, 4 * r), U32(fkp, 4 * r + 4));
     }
-  }
+    return true;
+  });
+  if (!read) return;
   std::sort(ends.begin(), ends.end());
   FRowEnds = std::move(ends);
   FRowEndsKnown = true;
@@ -297,18 +309,10 @@ void TMSWordDocument::ReadRowEnds(std::string_view main, std::string_view table)
 
 void TMSWordDocument::ReadCharRuns(std::string_view main, std::string_view table) {
   // Formatting is optional to the text: anything unreadable leaves it out.
-  if (main.size() < kFib97ChpxBinsSize + 4) return;
-  const std::uint32_t at = U32(main, kFib97ChpxBins), size = U32(main, kFib97ChpxBinsSize);
-  if (size < 4 || at > table.size() || size > table.size() - at || (size - 4) % 8 != 0) return;
-  const std::string_view bins = table.substr(at, size);
-  const std::size_t count = (size - 4) / 8;
   std::vector<TCharRun> runs;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t page = (U32(bins, 4 * (count + 1) + 4 * i) & 0x3FFFFF) * kFkpSize;
-    if (page > main.size() || main.size() - page < kFkpSize) return;
-    const std::string_view fkp = main.substr(static_cast<std::size_t>(page), kFkpSize);
+  const bool read = ForEachFkp(main, table, kFib97ChpxBins, kFib97ChpxBinsSize, [&](std::string_view fkp) {
     const std::size_t crun = static_cast<std::uint8_t>(fkp[kFkpSize - 1]);
-    if (4 * (crun + 1) + crun > kFkpSize - 1) return;
+    if (4 * (crun + 1) + crun > kFkpSize - 1) return false;
     for (std::size_t r = 0; r < crun; ++r) {
       const std::size_t chpx = 2 * std::size_t{static_cast<std::uint8_t>(fkp[4 * (crun + 1) + r])};
       if (chpx == 0 || chpx >= kFkpSize - 1) continue;  // no direct formatting
@@ -317,7 +321,9 @@ void TMSWordDocument::ReadCharRuns(std::string_view main, std::string_view table
       const TCharFormat format = CharFormat(fkp.substr(chpx + 1, length));
       if (format != TCharFormat{}) runs.push_back({U32(fkp, 4 * r), U32(fkp, 4 * r + 4), format});
     }
-  }
+    return true;
+  });
+  if (!read) return;
   std::sort(runs.begin(), runs.end(),
             [](const TCharRun& a, const TCharRun& b) { return a.From < b.From; });
   FCharRuns = std::move(runs);

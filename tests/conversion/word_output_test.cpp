@@ -13,11 +13,7 @@
 namespace scandroft::test {
 namespace {
 
-std::string Lines(const TMSWordDocument& doc) {
-  WideString text;
-  for (int i = 0; i < doc.Lines().Count(); ++i) text += doc.Lines().Get(i);
-  return WideToUtf8(text);
-}
+std::string Lines(const TMSWordDocument& doc) { return LinesText(doc); }
 
 std::string Out(TTextFormating kind, const std::function<void(TDocumentOutput&, WideString&)>& write) {
   TDocumentOutput output(kind);
