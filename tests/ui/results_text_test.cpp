@@ -334,7 +334,7 @@ TEST(ResultsText, MessagesViewNoticesOfSearchedDocuments) {
   const std::string text = MarkedText(data);
   EXPECT_EQ(text.find("\xC2\xAB" "5:/m/a.pdf\xC2\xBB\n\xC2\xAB" "12:Page 3 of the PDF document "
                       "cannot be read and was skipped.\nPage 9 of the PDF document cannot be read "
-                      "and was skipped.\n\xC2\xBB"),
+                      "and was skipped.\xC2\xBB\n"),
             0u)
       << text;
   EXPECT_NE(text.find("5:/m/b.pdf"), std::string::npos) << text;
