@@ -1,4 +1,4 @@
-#include "app/window/frame_action.h"
+#include "app/window/action/frame_action.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,13 +24,13 @@
 
 #include "app/panes/action_hints.h"
 #include "app/panes/load_errors.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_search_list.h"
-#include "app/window/icons.h"
-#include "app/window/toolbar_link.h"
-#include "app/window/pane_favorites.h"
-#include "app/window/placeholder_forms.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/action/frame_search_list.h"
+#include "app/window/common/icons.h"
+#include "app/window/common/toolbar_link.h"
+#include "app/window/common/pane_favorites.h"
+#include "app/window/action/placeholder_forms.h"
 #include "ui/history/history_menu.h"
 #include "ui/qt/history_qt.h"
 #include "ui/regex_tool/regex_tool.h"

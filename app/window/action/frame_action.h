@@ -19,7 +19,7 @@
 
 #include "app/panes/action_layout.h"
 #include "app/panes/action_rules.h"
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 #include "model/types/enums.h"
 #include "platform/strings.h"
 

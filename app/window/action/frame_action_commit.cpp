@@ -6,10 +6,10 @@
 #include <QToolButton>
 
 #include "app/panes/action_check.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_search_list.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/action/frame_search_list.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/form/form_scandroft.h"
 #include "engine/run/scandroft_core.h"
 #include "model/action/action.h"
 #include "model/history/history_items.h"

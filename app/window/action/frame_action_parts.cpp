@@ -10,8 +10,8 @@
 #include <QSpinBox>
 
 #include "app/panes/action_lists.h"
-#include "app/window/frame_action.h"
-#include "app/window/frame_search_list.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/action/frame_search_list.h"
 #include "editor_controls/control/hex_editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "foundations/editdata/editor_file.h"

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/window/frame_action.h"
-#include "app/window/placeholder_forms.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/action/placeholder_forms.h"
 #include "model/action/action.h"
 #include "platform/files.h"
 #include "ui/action/target_types.h"

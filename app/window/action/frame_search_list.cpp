@@ -1,4 +1,4 @@
-#include "app/window/frame_search_list.h"
+#include "app/window/action/frame_search_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +9,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 
 namespace scandroft {
 

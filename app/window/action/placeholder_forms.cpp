@@ -1,4 +1,4 @@
-#include "app/window/placeholder_forms.h"
+#include "app/window/action/placeholder_forms.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/panes/action_placeholders.h"
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 #include "platform/files.h"
 #include "pattern/syntax/path_extracter.h"
 #include "ui/messenger/file_chooser.h"

@@ -1,4 +1,4 @@
-#include "app/window/frame_assistant.h"
+#include "app/window/assistant/frame_assistant.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/window/form_scandroft.h"
+#include "app/window/form/form_scandroft.h"
 
 namespace scandroft {
 

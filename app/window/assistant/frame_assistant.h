@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/panes/assistant_state.h"
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 
 class QLabel;
 class QScrollArea;

@@ -1,4 +1,4 @@
-#include "app/window/file_chooser_dialog.h"
+#include "app/window/common/file_chooser_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

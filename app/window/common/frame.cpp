@@ -1,4 +1,4 @@
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

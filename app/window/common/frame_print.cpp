@@ -3,10 +3,10 @@
 // so printing never stops for want of a printer.
 #include <QDir>
 
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_editor.h"
-#include "app/window/frame_print.h"
-#include "app/window/frame_results.h"
+#include "app/window/common/frame_print.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/results/frame_results.h"
 #include "editor_controls/print/editor_printer.h"
 #include "editor_controls/print/qt/print_preview.h"
 #include "editor_controls/print/qt/qt_print_device.h"

@@ -1,4 +1,4 @@
-#include "app/window/icons.h"
+#include "app/window/common/icons.h"
 
 #include <QApplication>
 #include <QStyle>

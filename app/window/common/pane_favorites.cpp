@@ -1,8 +1,8 @@
-#include "app/window/pane_favorites.h"
+#include "app/window/common/pane_favorites.h"
 
 #include <QMenu>
 
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 #include "platform/files.h"
 #include "ui/favorites/favorites.h"
 #include "ui/history/history_menu.h"

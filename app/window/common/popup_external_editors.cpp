@@ -1,4 +1,4 @@
-#include "app/window/popup_external_editors.h"
+#include "app/window/common/popup_external_editors.h"
 
 #include <memory>
 
@@ -7,10 +7,10 @@
 
 #include "app/panes/archived_copies.h"
 #include "app/panes/html_text.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/icons.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/common/frame.h"
+#include "app/window/common/icons.h"
+#include "app/window/form/form_scandroft.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/results/results_items.h"

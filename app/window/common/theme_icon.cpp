@@ -1,4 +1,4 @@
-#include "app/window/theme_icon.h"
+#include "app/window/common/theme_icon.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "app/window/toolbar_link.h"
+#include "app/window/common/toolbar_link.h"
 
 #include <QToolBar>
 

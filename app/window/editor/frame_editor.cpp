@@ -1,4 +1,4 @@
-#include "app/window/frame_editor.h"
+#include "app/window/editor/frame_editor.h"
 
 #include <QAction>
 #include <QMenu>
@@ -8,11 +8,11 @@
 
 #include "app/panes/html_text.h"
 #include "app/panes/results_progress.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/pane_favorites.h"
-#include "app/window/popup_external_editors.h"
-#include "app/window/theme_icon.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/common/pane_favorites.h"
+#include "app/window/common/popup_external_editors.h"
+#include "app/window/common/theme_icon.h"
 #include "editor_model/text/editor_text.h"
 #include "editor_model/viewable_editor.h"
 #include "engine/run/scandroft_core.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 #include "model/types/enums.h"
 
 class QMenu;

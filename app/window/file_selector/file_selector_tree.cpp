@@ -1,4 +1,4 @@
-#include "app/window/file_selector_tree.h"
+#include "app/window/file_selector/file_selector_tree.h"
 
 #include <QApplication>
 #include <QMimeDatabase>

@@ -1,4 +1,4 @@
-#include "app/window/frame_file_selector.h"
+#include "app/window/file_selector/frame_file_selector.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,12 +23,12 @@
 #include "app/panes/html_text.h"
 #include "app/panes/load_errors.h"
 #include "app/panes/remembered_xml.h"
-#include "app/window/file_selector_tree.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/listing_guard.h"
-#include "app/window/pane_favorites.h"
-#include "app/window/popup_external_editors.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/common/pane_favorites.h"
+#include "app/window/common/popup_external_editors.h"
+#include "app/window/file_selector/file_selector_tree.h"
+#include "app/window/file_selector/listing_guard.h"
+#include "app/window/form/form_scandroft.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "engine/run/scandroft_core.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/panes/file_selector_rules.h"
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 #include "platform/strings.h"
 
 class QCheckBox;

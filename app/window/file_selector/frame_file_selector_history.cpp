@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/window/frame_file_selector.h"
-#include "app/window/pane_favorites.h"
-#include "app/window/theme_icon.h"
+#include "app/window/common/pane_favorites.h"
+#include "app/window/common/theme_icon.h"
+#include "app/window/file_selector/frame_file_selector.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "model/selection/file_selection.h"

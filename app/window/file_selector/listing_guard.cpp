@@ -1,4 +1,4 @@
-#include "app/window/listing_guard.h"
+#include "app/window/file_selector/listing_guard.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -15,8 +15,8 @@
 #include <QTextEdit>
 
 #include "app/panes/shortcut_routes.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_action.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/form/form_scandroft.h"
 #include "editor_controls/qt/editor_widget.h"
 
 namespace scandroft {

@@ -12,10 +12,10 @@
 #include <QToolBar>
 
 #include "app/panes/dock_layouts.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_search_list.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/action/frame_search_list.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/form/form_scandroft.h"
 #include "editor_controls/qt/qt_errors.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"

@@ -1,4 +1,4 @@
-#include "app/window/form_scandroft.h"
+#include "app/window/form/form_scandroft.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -9,15 +9,15 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_editor.h"
-#include "app/window/frame_file_selector.h"
-#include "app/window/frame_library.h"
-#include "app/window/frame_results.h"
-#include "app/window/frame_undo.h"
-#include "app/window/icons.h"
-#include "app/window/popup_external_editors.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/common/icons.h"
+#include "app/window/common/popup_external_editors.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/file_selector/frame_file_selector.h"
+#include "app/window/library/frame_library.h"
+#include "app/window/results/frame_results.h"
+#include "app/window/undo/frame_undo.h"
 #include "conversion/converter.h"
 #include "editor_model/view/editor_shortcuts.h"
 #include "engine/run/scandroft_core.h"

@@ -6,11 +6,11 @@
 #include <QSignalBlocker>
 #include <QToolBar>
 
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_action.h"
-#include "app/window/frame_library.h"
-#include "app/window/icons.h"
-#include "app/window/toolbar_link.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/common/icons.h"
+#include "app/window/common/toolbar_link.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/library/frame_library.h"
 #include "platform/settings.h"
 
 namespace scandroft {

@@ -1,4 +1,4 @@
-#include "app/window/window_program.h"
+#include "app/window/form/window_program.h"
 
 #include <csignal>
 #include <memory>
@@ -8,8 +8,8 @@
 
 #include "app/batch/batch_run.h"
 #include "app/desktop/folder_verbs.h"
-#include "app/window/file_chooser_dialog.h"
-#include "app/window/form_scandroft.h"
+#include "app/window/common/file_chooser_dialog.h"
+#include "app/window/form/form_scandroft.h"
 #include "editor_controls/qt/qt_clipboard.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "editor_controls/qt/qt_errors.h"

@@ -1,4 +1,4 @@
-#include "app/window/frame_library.h"
+#include "app/window/library/frame_library.h"
 
 #include <QDate>
 #include <QHeaderView>
@@ -17,11 +17,11 @@
 #include "app/panes/html_text.h"
 #include "app/panes/library_rules.h"
 #include "app/panes/load_errors.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/pane_favorites.h"
-#include "app/window/theme_icon.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/common/pane_favorites.h"
+#include "app/window/common/theme_icon.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "editor_controls/syntax/syntax_parser_url.h"

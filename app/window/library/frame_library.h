@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 #include "platform/datetime.h"
 
 class QMenu;

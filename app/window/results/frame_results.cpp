@@ -1,4 +1,4 @@
-#include "app/window/frame_results.h"
+#include "app/window/results/frame_results.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,12 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_editor.h"
-#include "app/window/pane_favorites.h"
-#include "app/window/popup_external_editors.h"
-#include "app/window/theme_icon.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/common/pane_favorites.h"
+#include "app/window/common/popup_external_editors.h"
+#include "app/window/common/theme_icon.h"
 #include "editor_controls/ide/editor_ide.h"
 #include "engine/run/scandroft_core.h"
 #include "model/action/action.h"

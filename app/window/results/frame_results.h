@@ -14,7 +14,7 @@
 
 #include "app/panes/results_options.h"
 #include "app/panes/results_progress.h"
-#include "app/window/frame.h"
+#include "app/window/common/frame.h"
 #include "model/types/results_options.h"
 
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "app/window/frame_undo.h"
+#include "app/window/undo/frame_undo.h"
 
 #include <QEventLoop>
 #include <QHeaderView>
@@ -12,12 +12,12 @@
 #include "app/batch/batch_output.h"
 #include "app/panes/html_text.h"
 #include "app/panes/undo_rules.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_editor.h"
-#include "app/window/frame_file_selector.h"
-#include "app/window/icons.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/file_selector/frame_file_selector.h"
+#include "app/window/common/icons.h"
 #include "editor_model/viewable_editor.h"
 #include "model/action/action.h"
 #include "model/selection/file_selection.h"

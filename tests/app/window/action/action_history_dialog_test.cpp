@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
 #include "model/action/action.h"
-#include "tests/app/window/scripted_chooser.h"
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/scripted_chooser.h"
+#include "tests/app/window/common/window_rig.h"
 #include "tests/support/temp_dir.h"
 #include "ui/history/history_menu.h"
 #include "ui/qt/history_qt.h"

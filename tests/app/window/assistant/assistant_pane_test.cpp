@@ -10,10 +10,10 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
 #include "editor_model/view/editor_shortcuts.h"
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/window_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace scandroft::test {

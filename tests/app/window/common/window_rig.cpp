@@ -1,4 +1,4 @@
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/window_rig.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/window/window_program.h"
+#include "app/window/form/window_program.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "editor_controls/qt/qt_errors.h"
 #include "model/model.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window/form_scandroft.h"
+#include "app/window/form/form_scandroft.h"
 #include "ui/messenger/messenger.h"
 
 namespace scandroft::test {

@@ -14,15 +14,15 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_editor.h"
-#include "app/window/frame_file_selector.h"
-#include "app/window/frame_results.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/file_selector/frame_file_selector.h"
+#include "app/window/results/frame_results.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "foundations/editdata/editor_file.h"
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/window_rig.h"
 #include "tests/editor_controls/qt/qt_test_app.h"
 #include "tests/support/temp_dir.h"
 #include "ui/editor/matches_editor.h"

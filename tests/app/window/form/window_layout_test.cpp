@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "app/panes/dock_layouts.h"
-#include "app/window/frame_editor.h"
-#include "app/window/frame_results.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/results/frame_results.h"
 #include "platform/settings.h"
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/window_rig.h"
 
 namespace scandroft::test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/window_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"

@@ -9,14 +9,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_results.h"
-#include "app/window/frame_undo.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/results/frame_results.h"
+#include "app/window/undo/frame_undo.h"
 #include "engine/run/scandroft_core.h"
 #include "model/results/results.h"
 #include "model/undo/undo_history.h"
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/window_rig.h"
 #include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"

@@ -18,9 +18,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_library.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/library/frame_library.h"
 #include "app/panes/dock_layouts.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
@@ -29,8 +29,8 @@
 #include "model/stored/stored_files.h"
 #include "platform/environment.h"
 #include "platform/strings.h"
-#include "tests/app/window/scripted_chooser.h"
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/scripted_chooser.h"
+#include "tests/app/window/common/window_rig.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 

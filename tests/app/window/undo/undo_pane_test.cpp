@@ -12,9 +12,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "app/window/frame_action.h"
-#include "app/window/frame_assistant.h"
-#include "app/window/frame_undo.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/undo/frame_undo.h"
 #include "editor_model/text/editor_text.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
@@ -24,8 +24,8 @@
 #include "platform/streams.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/results/results_views.h"
-#include "tests/app/window/scripted_chooser.h"
-#include "tests/app/window/window_rig.h"
+#include "tests/app/window/common/scripted_chooser.h"
+#include "tests/app/window/common/window_rig.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
