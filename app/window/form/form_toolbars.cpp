@@ -86,6 +86,7 @@ void TFormScandroft::BuildMainToolbar() {
     });
   });
   ComboLibrarySearch->installEventFilter(new TSearchBoxFocus(ComboLibrarySearch, FrameLibrary));
+  FrameLibrary->OnSearch = [this](const std::string& text) { AddLibrarySearchHistory(text); };
   ToolbarMain->addWidget(ComboLibrarySearch);
   ToolbarMain->addAction(FrameLibrary->ActionSearchBackward);
   ToolbarMain->addAction(FrameLibrary->ActionSearchForward);

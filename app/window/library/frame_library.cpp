@@ -17,11 +17,11 @@
 #include "app/panes/html_text.h"
 #include "app/panes/library_rules.h"
 #include "app/panes/load_errors.h"
-#include "app/window/form/form_scandroft.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/pane_favorites.h"
 #include "app/window/common/theme_icon.h"
+#include "app/window/form/form_scandroft.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "editor_controls/syntax/syntax_parser_url.h"
@@ -453,7 +453,7 @@ void TFrameLibrary::Delete() {
 }
 
 void TFrameLibrary::Search(bool forward) {
-  Form().AddLibrarySearchHistory(FSearchText);
+  if (OnSearch) OnSearch(FSearchText);
   std::vector<TLibraryRow> rows;
   for (int i = 0; i < List->topLevelItemCount(); ++i) {
     const TLibraryItem* item = ItemOf(List->topLevelItem(i));

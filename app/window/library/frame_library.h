@@ -11,6 +11,7 @@
 // and closing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,8 @@ class TFrameLibrary : public TFrame {
   void AddAction(std::unique_ptr<TScandroftLibraryAction> action);
   // The library search text changed: highlighted in the comments.
   void HighlightSearchText(const std::string& text);
+  // A search ran for text: the window keeps it in its search box's list.
+  std::function<void(const std::string& text)> OnSearch;
   // Asks while the file is missing, asks about pending changes, loads.
   bool OpenLibraryFile(const std::string& fileName);
   // Silent: no message at all (start-up, reloads).
