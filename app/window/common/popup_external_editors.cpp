@@ -3,14 +3,11 @@
 #include <memory>
 
 #include <QAction>
-#include <QApplication>
 
 #include "app/panes/archived_copies.h"
 #include "app/panes/html_text.h"
-#include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/frame.h"
 #include "app/window/common/icons.h"
-#include "app/window/form/form_scandroft.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/results/results_items.h"
@@ -70,17 +67,6 @@ QIcon ItemIcon(const TExternalEditorItem& item) {
     case eeExplore: return QIcon::fromTheme("system-file-manager", QIcon::fromTheme("folder"));
     default: return QIcon::fromTheme("document-edit");
   }
-}
-
-void ShowRunError(const std::string& caption, const std::string& command, const std::string& message) {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* form = dynamic_cast<TFormScandroft*>(widget)) {
-      form->FrameAssistant->ShowError(
-          Format("Unable to Run %s", caption),
-          Format("An error occurred while trying to execute %0:s<BR><BR>%1:s",
-                 EscapeHtml(command), EscapeHtml(message)));
-      return;
-    }
 }
 
 }  // namespace
@@ -181,6 +167,14 @@ void TPopupExternalEditors::ItemClick(int tag) {
     case eeQuillonFolder: FindQuillon(FFolder, true, 0, 0); break;
     default: break;
   }
+}
+
+void TPopupExternalEditors::ShowRunError(const std::string& caption, const std::string& command,
+                                         const std::string& message) {
+  if (!OnRunError) return;
+  OnRunError(Format("Unable to Run %s", caption),
+             Format("An error occurred while trying to execute %0:s<BR><BR>%1:s",
+                    EscapeHtml(command), EscapeHtml(message)));
 }
 
 void TPopupExternalEditors::RunEditor(int index) {

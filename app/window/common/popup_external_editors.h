@@ -57,6 +57,8 @@ class TPopupExternalEditors : public QMenu {
   std::function<void(const std::string& fileName, TFSItem* node)> OnEditInScandroft;
   // Runs before the menu pops up: the owning pane builds it.
   std::function<void()> OnPopup;
+  // An editor would not start: the main window tells why (title, HTML).
+  std::function<void(const std::string& title, const std::string& message)> OnRunError;
 
   // The program of the maker's editor when it is not on PATH (a setting).
   static void SetQuillonProgram(const std::string& path);
@@ -68,6 +70,8 @@ class TPopupExternalEditors : public QMenu {
                   std::int64_t stop, int line, int column, const TScandroftResults* results);
   void ShowItems();
   void RunEditor(int index);
+  void ShowRunError(const std::string& caption, const std::string& command,
+                    const std::string& message);
   void RunShellOpen();
   void EditAllFiles();
 

@@ -8,11 +8,14 @@
 
 #include "app/panes/html_text.h"
 #include "app/panes/results_progress.h"
-#include "app/window/form/form_scandroft.h"
 #include "app/window/assistant/frame_assistant.h"
+#include "app/window/common/frame_print.h"
 #include "app/window/common/pane_favorites.h"
 #include "app/window/common/popup_external_editors.h"
 #include "app/window/common/theme_icon.h"
+#include "app/window/form/form_scandroft.h"
+#include "editor_controls/print/editor_printer.h"
+#include "editor_controls/print/qt/print_preview.h"
 #include "editor_model/text/editor_text.h"
 #include "editor_model/viewable_editor.h"
 #include "engine/run/scandroft_core.h"
@@ -25,10 +28,10 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "ui/editor/matches_editor.h"
+#include "ui/history/history_menu.h"
 #include "ui/messenger/file_chooser.h"
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/prefs.h"
-#include "ui/history/history_menu.h"
 #include "ui/qt/history_qt.h"
 #include "ui/qt/matches_editor_widget.h"
 #include "ui/qt/menus_qt.h"
@@ -587,6 +590,35 @@ void TFrameEditor::SaveSettings(TCustomIniFile& store) const {
   store.WriteBool("Editor", "WordWrap", editor.WordWrap() != 0);
   FFileHistory->SaveToIni(store, "EditorHistory");
   FFavorites->SaveToIni(store, "EditorFavorites");
+}
+
+void TFrameEditor::PrintEditor() {
+  TScandroftMatchesEditor& editor = MatchesEditor();
+  TVXViewableEditor* model = editor.Model();
+  if (!model || editor.FileData().Size == 0) return;
+  TVXEditorPrintPreview& preview = SharedPrintPreview(Form());
+  TVXEditorPrinter& printer = preview.Printer();
+  // The clone paints with the editor's colours: print ones meanwhile.
+  editor.ApplyPrintColors();
+  struct TRestore {
+    TScandroftMatchesEditor& Editor;
+    TVXEditorPrinter& Printer;
+    std::unique_ptr<TVXViewableEditor> Clone;
+    ~TRestore() {
+      Printer.SetEditor(nullptr);
+      Printer.SetSelection(nullptr);
+      Clone.reset();
+      Editor.ApplyScreenColors();
+    }
+  } restore{editor, printer, nullptr};
+  Prefs()->ApplyPrinterFont(printer);
+  restore.Clone = model->Clone(&printer);
+  printer.SetSelection(model->HasSelection() ? &model->GetSelection() : nullptr);
+  if (auto* text = dynamic_cast<TVXEditorText*>(restore.Clone.get())) text->SetWordWrap(-1, 0);
+  const std::string name = FileName().empty() ? std::string("Untitled") : FileName();
+  printer.Title = u"Scandroft - " + Utf8ToWide(name);
+  printer.SetEditor(restore.Clone.get());
+  preview.exec();
 }
 
 }  // namespace scandroft

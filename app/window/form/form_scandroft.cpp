@@ -57,10 +57,14 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   FrameAssistant = new TFrameAssistant(*this);
   PopupExternalEditorsFileSelector = new TPopupExternalEditors(this, "PopupExternalEditorsFileSelector");
   PopupExternalEditorsResults = new TPopupExternalEditors(this, "PopupExternalEditorsResults");
-  for (TPopupExternalEditors* menu : {PopupExternalEditorsFileSelector, PopupExternalEditorsResults})
+  for (TPopupExternalEditors* menu : {PopupExternalEditorsFileSelector, PopupExternalEditorsResults}) {
     menu->OnEditInScandroft = [this](const std::string& fileName, TFSItem*) {
       OpenFileInEditor(fileName);
     };
+    menu->OnRunError = [this](const std::string& title, const std::string& message) {
+      FrameAssistant->ShowError(title, message);
+    };
+  }
   FrameAction->OnActionFileNameChanged = [this] { UpdateCaption(); };
   // An action checked by the action pane goes to the library shown.
   FrameAction->OnAddToLibrary = [this](const TScandroftAction& action) {

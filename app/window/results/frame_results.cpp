@@ -12,13 +12,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/window/form/form_scandroft.h"
 #include "app/window/assistant/frame_assistant.h"
-#include "app/window/editor/frame_editor.h"
+#include "app/window/common/frame_print.h"
 #include "app/window/common/pane_favorites.h"
 #include "app/window/common/popup_external_editors.h"
 #include "app/window/common/theme_icon.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/form/form_scandroft.h"
 #include "editor_controls/ide/editor_ide.h"
+#include "editor_controls/print/editor_printer.h"
+#include "editor_controls/print/qt/print_preview.h"
 #include "engine/run/scandroft_core.h"
 #include "model/action/action.h"
 #include "model/results/results.h"
@@ -28,14 +31,15 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "ui/colors/results_colors.h"
+#include "ui/history/history_menu.h"
 #include "ui/prefs/prefs.h"
 #include "ui/qt/dravik_progress_widget.h"
 #include "ui/qt/history_qt.h"
 #include "ui/qt/menus_qt.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/qt/undo_popups.h"
-#include "ui/history/history_menu.h"
 #include "ui/results/results_parsers.h"
+#include "ui/results/results_printer.h"
 #include "ui/results/results_views.h"
 #include "ui/results/scandroft_data.h"
 
@@ -643,6 +647,23 @@ std::u16string TFrameResults::ViewText() const {
   WideString text;
   FResultsView->Control().Data().GetAllText(text);
   return text;
+}
+
+void TFrameResults::PrintResults() {
+  if (!FResults) return;
+  TVXEditorPrintPreview& preview = SharedPrintPreview(Form());
+  TVXEditorPrinter& printer = preview.Printer();
+  auto model = std::make_unique<TScandroftResultsPrinter>(printer);
+  Prefs()->PreparePrintResults(*model);
+  model->PrintResults(FAction.get(), FResults, FOptions);
+  printer.Title = u"Scandroft Results";
+  printer.SetSelection(nullptr);
+  printer.SetEditor(model.get());
+  struct TDetach {
+    TVXEditorPrinter& Printer;
+    ~TDetach() { Printer.SetEditor(nullptr); }
+  } detach{printer};
+  preview.exec();
 }
 
 }  // namespace scandroft

@@ -18,10 +18,10 @@
 
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
-#include "app/window/editor/frame_editor.h"
 #include "app/window/common/frame_print.h"
-#include "app/window/results/frame_results.h"
 #include "app/window/common/popup_external_editors.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/results/frame_results.h"
 #include "editor_controls/ide/editor_ide.h"
 #include "editor_controls/print/qt/print_preview.h"
 #include "editor_controls/print/qt/qt_print_device.h"
@@ -494,6 +494,30 @@ TEST_F(PanesTest, TheResultsOpenTheirFilesInTheDefaultExternalEditor) {
   ASSERT_EQ(menu.Items().size(), 1u);
   EXPECT_EQ(menu.Items()[0].Tag, eeNone);
   EXPECT_FALSE(menu.Items()[0].Enabled);
+}
+
+// An editor that does not start is told in the assistant of the window
+// whose menu ran it, from either of its two menus.
+TEST_F(PanesTest, AnEditorThatDoesNotStartIsToldInTheAssistant) {
+  const std::string path = FDir.Write("tree/notes.txt", "needle\n");
+  auto form = ReplaceWindow();
+  auto missing = std::make_unique<TScandroftEditorPrefs>();
+  missing->Caption = "Gone";
+  missing->CommandLine = "\"" + (FDir / "no-such-editor") + "\" \"%FILE%\"";
+  Prefs()->Editors.push_back(std::move(missing));
+  struct TForget {
+    ~TForget() { Prefs()->Editors.clear(); }
+  } forget;
+  for (TPopupExternalEditors* menu :
+       {form->PopupExternalEditorsFileSelector, form->PopupExternalEditorsResults}) {
+    form->FrameAssistant->ResetHint();
+    menu->BuildForFile(path, nullptr, 0, 0, 1, 1, nullptr);
+    menu->ItemClick(0);
+    ASSERT_TRUE(form->FrameAssistant->ShowingError()) << menu->objectName().toStdString();
+    const QString text = form->FrameAssistant->Text();
+    EXPECT_TRUE(text.contains("Unable to Run Gone")) << text.toStdString();
+    EXPECT_TRUE(text.contains("no-such-editor")) << text.toStdString();
+  }
 }
 
 // A right click in either view pops up its own menu: the results view's
