@@ -14,10 +14,10 @@
 
 #include "app/panes/action_placeholders.h"
 #include "app/window/action/frame_action.h"
-#include "app/window/common/toolbar_link.h"
-#include "app/window/assistant/frame_assistant.h"
 #include "app/window/action/frame_search_list.h"
 #include "app/window/action/placeholder_forms.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/common/toolbar_link.h"
 #include "editor_controls/control/hex_editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "editor_controls/syntax/syntax_parser_url.h"

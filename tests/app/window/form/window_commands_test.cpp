@@ -20,11 +20,11 @@
 #include <gtest/gtest.h>
 
 #include "app/window/action/frame_action.h"
+#include "app/window/common/toolbar_link.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/library/frame_library.h"
 #include "app/window/results/frame_results.h"
 #include "app/window/undo/frame_undo.h"
-#include "app/window/common/toolbar_link.h"
 #include "model/action/action.h"
 #include "editor_controls/control/hex_editor_control.h"
 #include "model/library/library.h"
