@@ -82,7 +82,6 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   data->LocateCursor(FRangeEnd);
   FMatchStart = FRangeStart;
   FContinue = false;
-  FStartSkip.Reset();  // the pattern or the data may have changed
   KeepOrForget();
   return Search();
 }
@@ -99,7 +98,6 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FEndLimit = endLimit;
   FMatchStart = FRangeStart;
   FContinue = continueSearch;
-  FStartSkip.Reset();
   KeepOrForget();
   return Search();
 }
@@ -115,6 +113,12 @@ void TPatternMatcher::KeepOrForget() {
     FRequired.Forget();
     FStartTexts.Forget();
     FDfa.Forget();
+    // The skip tables are keyed on a token of the pattern, which a new
+    // pattern may place at the same address; the format is in the key. Kept
+    // otherwise: a caller that searches on from every match, as the engine
+    // does, would rebuild them per match.
+    FStartSkip.Reset();
+    FRunSkip.Reset();
     FRunTextsKnown = false;
   }
   if (FData != FKept.Data || FData->EditCount() != FKept.Edits || FData->Size != FKept.Size ||
