@@ -264,6 +264,7 @@ void TScandroftThread::LineAround(std::int64_t start, std::int64_t stop, std::in
   TVXDataCursor c(start);
   data.LocateCursor(c);
   while (c.Position > 0) {
+    if (FLineSkip.Backward(data, c, 0)) continue;
     TVXDataCursor before = c;
     if (IsLineBreakChar(data.ReadPrevious(before))) break;
     c = before;
@@ -273,6 +274,7 @@ void TScandroftThread::LineAround(std::int64_t start, std::int64_t stop, std::in
   data.LocateCursor(c);
   // A match that ends with a line break keeps that line.
   while (c.Position < data.Size) {
+    if (FLineSkip.Forward(data, c, data.Size)) continue;
     TVXDataCursor after = c;
     if (IsLineBreakChar(data.ReadNext(after))) break;
     c = after;
@@ -312,6 +314,7 @@ TResultsSection* TScandroftThread::LineSectionFor(std::int64_t start, std::int64
     TVXDataCursor c(FLineCountedTo);
     FInput->LocateCursor(c);
     while (c.Position < lineStart) {
+      if (FLineSkip.Forward(*FInput, c, lineStart)) continue;
       const WideChar ch = FInput->ReadNext(c);
       if (ch == u'\r' && c.Position < lineStart) {
         TVXDataCursor next = c;
