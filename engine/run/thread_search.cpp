@@ -65,6 +65,7 @@ void TScandroftThread::SearchPass(std::int32_t pass, std::int32_t passCount) {
   data.LocateCursor(pos);
   data.LocateCursor(limit);
   FLineSection = nullptr;
+  const TScandroftMatcher::TSearching searching(m, data);
   while (!Aborting()) {
     if (!ps.MatchCounters.empty()) SetCounterPlaceholders();
     if (!m.FindMatch(*FInput, limit, pass, pos, 0)) break;
