@@ -1,6 +1,7 @@
 #include "foundations/editdata/line_text_skip.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/string_tools.h"
@@ -11,6 +12,24 @@ namespace {
 
 // Between two calls the caller reads a character, and may poll for an abort.
 constexpr std::int64_t kChunk = 1 << 20;
+
+// Bytes from b on that are all ASCII and no line break (0x0A to 0x0D),
+// eight at a time; it stops before a group that may hold another byte.
+std::int64_t PlainAsciiRun(const std::uint8_t* b, std::int64_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, b + i, 8);
+    // Per byte, with the high bit set so that no subtraction borrows from
+    // the next: the high bit stays where the low seven bits are at least
+    // 0x0A, and where they are at least 0x0E.
+    const std::uint64_t low = (x & ~kHigh) | kHigh;
+    const std::uint64_t inBreaks = (low - 0x0A * kOnes) & ~(low - 0x0E * kOnes) & kHigh;
+    if ((x & kHigh) | inBreaks) break;
+  }
+  return i;
+}
 
 }  // namespace
 
@@ -31,6 +50,10 @@ bool TLineTextSkip::Prepare(TVXDataFormat format) {
       default: FUsable = false; break;
     }
   }
+  // The ASCII bytes read as themselves: eight may be judged at once.
+  FAsciiPlain = FUsable;
+  for (int b = 0; b < 0x80 && FAsciiPlain; ++b)
+    FAsciiPlain = FPlain[b] == !IsLineBreakChar(WideChar(b));
   return FUsable;
 }
 
@@ -43,7 +66,7 @@ bool TLineTextSkip::Forward(TVXEditorData& data, TVXDataCursor& pos, std::int64_
     if (s.Size <= 0 || !s.Data || s.Position != p) break;
     const std::uint8_t* b = s.Data;
     const std::int64_t n = std::min(s.Size, stop - p);
-    std::int64_t i = 0;
+    std::int64_t i = FAsciiPlain ? PlainAsciiRun(b, n) : 0;
     while (i + 4 <= n && FPlain[b[i]] && FPlain[b[i + 1]] && FPlain[b[i + 2]] && FPlain[b[i + 3]]) i += 4;
     while (i < n && FPlain[b[i]]) ++i;
     p += i;

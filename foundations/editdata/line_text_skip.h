@@ -29,6 +29,7 @@ class TLineTextSkip {
   bool FUsable = false;
   TVXDataFormat FFormat = dfBytes;
   std::array<bool, 256> FPlain{};
+  bool FAsciiPlain = false;  // bytes below 0x80 are plain unless 0x0A to 0x0D
 };
 
 }  // namespace scandroft

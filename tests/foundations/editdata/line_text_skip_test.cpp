@@ -72,8 +72,9 @@ TEST(LineTextSkip, FindsWhatTheCharacterLoopFinds) {
       AnsiString bytes;
       const int length = 1 + int(random() % 200);
       for (int i = 0; i < length; ++i) {
-        // Mostly plain text, so that runs long enough to skip occur.
-        bytes += random() % 3 ? 'x' : char(kAlphabet[random() % sizeof kAlphabet]);
+        // Mostly plain text, so that runs long enough to skip occur (runs of
+        // eight and more in every other round).
+        bytes += random() % (round % 2 ? 3 : 25) ? 'x' : char(kAlphabet[random() % sizeof kAlphabet]);
       }
       for (const SpanMode mode : {SpanMode::Chopped, SpanMode::None}) {
         SpanWrapper data(TVXEditorDataBigBuffer::CreateFromString(bytes, format), mode, round + 1);
