@@ -15,6 +15,7 @@
 #include "editor_model/view/editor_shortcuts.h"
 #include "tests/app/window/window_rig.h"
 #include "tests/support/temp_dir.h"
+#include "ui/controls/product_version.h"
 
 namespace scandroft::test {
 namespace {
@@ -43,7 +44,8 @@ TEST_F(AssistantPaneTest, WelcomesThenFollowsFocusAndTheMouse) {
   TFrameAssistant& assistant = *FForm->FrameAssistant;
   assistant.ShowWelcome();
   EXPECT_NE(Rendered(assistant).find("Welcome to Scandroft"), std::string::npos);
-  EXPECT_NE(Rendered(assistant).find("Scandroft version 3.3.1, released on 9 September 2006"),
+  EXPECT_NE(Rendered(assistant).find("Scandroft version " + std::string(ProductVersion()) +
+                                     ", released on " + ProductReleaseDate()),
             std::string::npos);
 
   // Commands: the short hint as tool tip, the long one under a bold header

@@ -32,6 +32,7 @@
 #include "tests/app/window/window_rig.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
+#include "ui/controls/product_version.h"
 #include "ui/controls/web_link.h"
 #include "ui/qt/about_forms.h"
 #include "ui/qt/prefs_form.h"
@@ -223,7 +224,8 @@ TEST(AboutBox, APressOpensTheHomePageFromTheCornerAndClosesElsewhere) {
     EXPECT_EQ(box.isVisible(), c.Opens) << c.X << "," << c.Y;
   }
   TAboutBox box(links);
-  EXPECT_EQ(box.LabelVersion->text().toStdString(), "Version 3.3.1, released on 9 September 2006");
+  EXPECT_EQ(box.LabelVersion->text().toStdString(), "Version " + std::string(ProductVersion()) +
+                                                     ", released on " + ProductReleaseDate());
   box.show();
   QTest::keyClick(&box, Qt::Key_Escape);
   EXPECT_FALSE(box.isVisible());
@@ -239,14 +241,16 @@ TEST(SupportDialog, TheMemoNamesBothVersionsAndTheLinkMailsWithTheSubject) {
   SetWebLinkStarter([&](const std::vector<std::string>& argv) { opened.push_back(argv.at(1)); });
   TFormTechSupport dialog({}, {"Debian GNU/Linux 12 (bookworm)", "6.1.0-13-amd64"});
   EXPECT_EQ(dialog.Memo->toPlainText().toStdString(),
-            "Scandroft version: 3.3.1\n  Linux version: Debian GNU/Linux 12 (bookworm) 6.1.0-13-amd64");
+            "Scandroft version: " + std::string(ProductVersion()) +
+                "\n  Linux version: Debian GNU/Linux 12 (bookworm) 6.1.0-13-amd64");
   EXPECT_EQ(dialog.URLLabel->text().toStdString(), "support@orvane.example");
   dialog.show();
   QTest::mouseClick(dialog.URLLabel, Qt::LeftButton, {}, QPoint(2, 2));
-  EXPECT_EQ(opened, std::vector<std::string>{"mailto:support@orvane.example?Subject=Scandroft%203.3.1"});
+  EXPECT_EQ(opened, std::vector<std::string>{"mailto:support@orvane.example?Subject=Scandroft%20" +
+                                             std::string(ProductVersion())});
   TFormTechSupport noKernel({}, {"Linux", ""});
   EXPECT_EQ(noKernel.Memo->toPlainText().toStdString(),
-            "Scandroft version: 3.3.1\n  Linux version: Linux ");
+            "Scandroft version: " + std::string(ProductVersion()) + "\n  Linux version: Linux ");
   SetWebLinkStarter({});
 }
 
