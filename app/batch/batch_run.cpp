@@ -244,6 +244,10 @@ int TBatchRun::RunAction(TExecutionMode mode) {
     if (file.ErrorType() != etNone)
       std::fprintf(stderr, "%s: %s\n", ListingName(file.FileName()).c_str(),
                    ListingMessage(file.ErrorMessage()).c_str());
+    // What a document's reading passed over: said, but no error.
+    for (const AnsiString& notice : file.Notices())
+      std::fprintf(stderr, "%s: %s\n", ListingName(file.FileName()).c_str(),
+                   ListingMessage(notice).c_str());
   }
   const TResultsSummary summary = SummarizeResults(results);
   if (summary.Errors > 0) status = 1;
