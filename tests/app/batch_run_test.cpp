@@ -521,6 +521,23 @@ TEST_F(BatchRunTest, DocumentsOtherProgramsWroteAreSearchedThroughTheirText) {
   }
 }
 
+// A PDF with a page that cannot be read is searched through the others;
+// the page is named on standard error, and it is no error of the run.
+TEST_F(BatchRunTest, APdfPageThatCannotBeReadIsNamedAndTheRestSearched) {
+  fs::create_directories(FDir / "docs");
+  fs::copy_file(WRITTEN_FIXTURES "/missingkid.pdf", FDir / "docs/missingkid.pdf");
+  const std::string docs = FDir / "docs";
+  TBatch run = Run({"-search", "-searchtext", "Page 12 opens", "-literal", "-folderrecurse", docs,
+                    "-preview", "-save", FDir / "list.txt"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(test::ReadFile(FDir / "list.txt").find(docs + "/missingkid.pdf:"), std::string::npos)
+      << test::ReadFile(FDir / "list.txt");
+  EXPECT_NE(run.Err.find(docs + "/missingkid.pdf: Page 12 of the PDF document cannot be read and "
+                                "was skipped.\n"),
+            std::string::npos)
+      << run.Err;
+}
+
 // A replace passes over documents, saying why.
 TEST_F(BatchRunTest, AReplaceSaysWhyItPassesOverADocument) {
   fs::copy_file(WRITTEN_FIXTURES "/sections.doc", Tree() + "/sections.doc");
