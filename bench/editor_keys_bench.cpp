@@ -133,8 +133,10 @@ class TOpenEditor {
       Model = dynamic_cast<TVXEditorText*>(control->Model());
       View = std::move(control);
     }
-    for (int i = 0; i < 3000 && !Model->TablesComplete(); ++i) MainThreadDispatcher().CheckSynchronize(1);
-    std::fprintf(stderr, "complete %d pending %d thread %p lines %d restarts %d\n", Model->TablesComplete(), Model->ScanPending(), (void*)Model->ScanThread(), Model->LineRecCount(), Model->ScanWrapRestarts());
+    // The scan ends within minutes even for 1 GB; the bound only keeps a
+    // broken scan from hanging the run.
+    for (int i = 0; i < 600000 && !Model->TablesComplete(); ++i)
+      MainThreadDispatcher().CheckSynchronize(1);
     while (MainThreadDispatcher().CheckSynchronize(0)) {
     }
     Undo.SetSavePoint();
