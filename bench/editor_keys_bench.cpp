@@ -44,6 +44,7 @@
 #include "tests/editor_model/support/test_view_host.h"
 #include "ui/editor/matches_editor.h"
 #include "ui/ui.h"
+#include "bench/spaced_matches.h"
 
 namespace scandroft {
 namespace {
@@ -89,17 +90,6 @@ struct TTextFile {
   std::string Path;
 };
 
-// A match of four bytes every 100 KB of one section over the file.
-std::unique_ptr<TScandroftResults> Results(std::int64_t size, TResultsFile*& file) {
-  auto results = std::make_unique<TScandroftResults>();
-  TScandroftAction action;
-  action.ActionType = atReplace;
-  results->SetAction(action);
-  file = results->AddFile(nullptr);
-  TResultsSection* s = file->AddSection(nullptr, 1, 0, size, -1, u"");
-  for (std::int64_t at = 50000; at + 4 <= size; at += 100000) s->AddMatch(-1, u"", at, at + 4, at, at + 4);
-  return results;
-}
 
 // One editor over the file, its tables complete.
 class TOpenEditor {
@@ -125,7 +115,7 @@ class TOpenEditor {
       Model->SetData(FData.get());
     } else {
       TResultsFile* record = nullptr;
-      FResults = Results(file.Megabytes * kMegabyte, record);
+      FResults = SpacedMatches(file.Megabytes * kMegabyte, 100000, record);
       auto control = TVXCustomEditorControl::New<TScandroftMatchesEditor>(Host);
       control->Resized(900, 600);
       control->SetUndo(&Undo);
