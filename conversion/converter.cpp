@@ -109,7 +109,7 @@ std::unique_ptr<TVXEditorData> TScandroftConverter::Run(const std::string& fileN
   TConvertNotices notices;
   std::unique_ptr<TVXEditorData> data;
   if (kind == ckPdf) {
-    data = ConvertPdfFile(fileName, keep, target);
+    data = ConvertPdfFile(fileName, keep, target, notices);
     converted = true;
   } else {
     data = ConvertDocument(fileName, kind, keep, target, headers, notices, converted);
@@ -154,17 +154,19 @@ void TScandroftConverter::StoreConversion(const std::string& fileName, const TSo
 
 std::unique_ptr<TVXEditorData> TScandroftConverter::ConvertPdfFile(const std::string& fileName,
                                                                    const TSourceStamp* stamp,
-                                                                   TVXEditorFile* target) {
+                                                                   TVXEditorFile* target,
+                                                                   TConvertNotices& notices) {
   FreeTempSpace(kSpareTempSpace);
   const std::string temp = GetTempFileName();
   try {
     std::string detail;
-    TPdfResult result = convertPDF(fileName, temp, &detail);
+    TPdfResult result = convertPDF(fileName, temp, &detail, &notices);
     if (result != prConverted) RaisePdfError(result, detail);
     auto item = std::make_unique<TConvertHistoryItem>();
     item->SourceName = fileName;
     item->TempFileName = temp;
     item->Format = dfUTF8;
+    item->Notices = notices;
     std::unique_ptr<TVXEditorData> data = OpenCached(*item, target);
     if (stamp) {
       item->Stamp = *stamp;

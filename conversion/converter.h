@@ -130,8 +130,10 @@ class TScandroftConverter {
   void StoreConversion(const std::string& fileName, const TSourceStamp& stamp,
                        TVXEditorDataBinary& data, const TConvertColumnHeaders& columnHeaders,
                        const TConvertNotices& notices);
+  // The pages that cannot be read go to notices.
   std::unique_ptr<TVXEditorData> ConvertPdfFile(const std::string& fileName,
-                                                const TSourceStamp* stamp, TVXEditorFile* target);
+                                                const TSourceStamp* stamp, TVXEditorFile* target,
+                                                TConvertNotices& notices);
   std::unique_ptr<TVXEditorData> ConvertDocument(const std::string& fileName, TConverterKind kind,
                                                  const TSourceStamp* stamp, TVXEditorFile* target,
                                                  TConvertColumnHeaders& columnHeaders,

@@ -184,10 +184,6 @@ void DiscardTemp(const std::string& path);
 // ready for rename(2) over it; a named temp is returned as it is. The
 // unnamed one stays held: DiscardTemp it once placed. Raises EOSError.
 std::string LinkTempHidden(const std::string& temp, const std::string& target);
-// Keeps the new content of a temp that could not be put in place under a
-// visible "<target>.Scandroft~Temp~n" and returns that name (a named temp:
-// its own name). Empty when it could not be kept. The temp is let go.
-std::string KeepTemp(const std::string& temp, const std::string& target);
 // Removes the hidden temporary files in folder whose maker has ended; how
 // many.
 int RemoveStaleTemps(const std::string& folder);

@@ -5,10 +5,12 @@
 // one's output.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -51,11 +53,16 @@ std::string RandomTag() {
   return s;
 }
 
-// ".<name>.Scandroft~Temp~<pid>~<random>": hidden, and marked with its
-// maker so that a sweep leaves a live run's files alone.
-std::string HiddenName(std::string name) {
-  if (name.size() > 200) name.resize(200);  // the name must fit NAME_MAX
-  return "." + name + kHiddenMark + std::to_string(getpid()) + "~" + RandomTag();
+// ".<name>.Scandroft~Temp~<pid>~<random>" in dir: hidden, and marked with
+// its maker so that a sweep leaves a live run's files alone. The name is
+// cut to what fits NAME_MAX and, below a deep folder, PATH_MAX: a file
+// whose own path fits is never refused for its temporary name.
+std::string HiddenPath(const std::string& dir, std::string name) {
+  const std::string mark = kHiddenMark + std::to_string(getpid()) + "~" + RandomTag();
+  const std::size_t fixed = dir.size() + 1 + mark.size();
+  const std::size_t room = fixed < PATH_MAX - 1 ? PATH_MAX - 1 - fixed : 0;
+  name.resize(std::min({name.size(), std::size_t{200}, room}));
+  return dir + "." + name + mark;
 }
 
 // The maker's process id of a hidden temporary name, or 0.
@@ -98,7 +105,7 @@ std::string CreateUnnamedTemp(const std::string& folder, const std::string& name
   if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
     throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s", {dir, SysErrorMessage(err)}));
   for (int attempt = 0;; ++attempt) {
-    const std::string path = dir + HiddenName(name);
+    const std::string path = HiddenPath(dir, name);
     const int named = open(KernelPath(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (named >= 0) {
       close(named);
@@ -116,7 +123,7 @@ bool IsHiddenTempName(const std::string& name) { return HiddenMaker(name) != 0; 
 bool IsUnnamedTemp(const std::string& path) { return UnnamedFd(path) >= 0; }
 
 std::string HiddenTempPath(const std::string& target) {
-  return ExtractFilePath(target) + HiddenName(ExtractFileName(target));
+  return HiddenPath(ExtractFilePath(target), ExtractFileName(target));
 }
 
 int LinkTempAs(const std::string& temp, const std::string& path) {
@@ -143,49 +150,12 @@ std::string LinkTempHidden(const std::string& temp, const std::string& target) {
   if (fd < 0) return temp;
   const std::string dir = ExtractFilePath(target);
   for (int attempt = 0;; ++attempt) {
-    const std::string path = dir + HiddenName(ExtractFileName(target));
+    const std::string path = HiddenPath(dir, ExtractFileName(target));
     const int err = LinkUnnamed(fd, path);
     if (err == 0) return path;
     if (err != EEXIST || attempt == 100)
       RaiseLastOSError(err, "Cannot name the new content in \"" + dir + "\"");
   }
-}
-
-std::string KeepTemp(const std::string& temp, const std::string& target) {
-  const int fd = UnnamedFd(temp);
-  if (fd < 0 && temp.rfind(kFdPrefix, 0) == 0) return std::string();
-  std::string name = ExtractFileName(target);
-  if (name.size() > 200) name.resize(200);
-  const std::string base = ExtractFilePath(target) + name + ".Scandroft~Temp~";
-  for (int n = 1; n < 1000; ++n) {
-    const std::string path = base + std::to_string(n);
-    const int err = fd >= 0 ? LinkUnnamed(fd, path)
-                            : link(KernelPath(temp).c_str(), KernelPath(path).c_str()) == 0 ? 0 : errno;
-    if (err == 0) {
-      DiscardTemp(temp);
-      return path;
-    }
-    if (err != EEXIST) break;
-  }
-  // A hidden temp that cannot take a visible name stays as it is.
-  if (fd < 0) return temp;
-  // A folder that takes no name (made read-only meanwhile): a copy in the
-  // temporary folder keeps the content.
-  std::string copy;
-  int out = -1;
-  bool copied = false;
-  try {
-    out = CreateExclusiveFile(GetTempPath(), name + ".Scandroft~Temp~", "", copy);
-    TFileStream in(temp, fmOpenRead);
-    THandleStream stream(out);
-    stream.CopyFrom(in, 0);
-    copied = fsync(out) == 0;
-  } catch (const Exception&) {
-  }
-  if (out >= 0) close(out);
-  if (!copied && !copy.empty()) unlink(KernelPath(copy).c_str());
-  DiscardTemp(temp);
-  return copied ? copy : std::string();
 }
 
 int RemoveStaleTemps(const std::string& folder) {

@@ -237,6 +237,9 @@ int TBatchRun::RunAction(TExecutionMode mode) {
     const TResultsFile& file = *results.Files(i);
     if (file.ErrorType() != etNone)
       std::fprintf(stderr, "%s: %s\n", file.FileName().c_str(), file.ErrorMessage().c_str());
+    // What a document's reading passed over: said, but no error.
+    for (const AnsiString& notice : file.Notices())
+      std::fprintf(stderr, "%s: %s\n", file.FileName().c_str(), notice.c_str());
   }
   const TResultsSummary summary = SummarizeResults(results);
   if (summary.Errors > 0) status = 1;

@@ -13,7 +13,7 @@ std::string TAssistantState::WelcomeText() {
 }
 
 std::string TAssistantState::VersionLine() {
-  return Format("Scandroft version %0:s, released on %1:s", {kProductVersion, kProductReleaseDate});
+  return Format("Scandroft version %0:s, released on %1:s", {ProductVersion(), ProductReleaseDate()});
 }
 
 void TAssistantState::ShowText(const std::string& text) {

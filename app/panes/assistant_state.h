@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/controls/about_info.h"
+#include "ui/controls/product_version.h"
 
 namespace scandroft {
 

@@ -19,15 +19,27 @@
 namespace scandroft {
 namespace {
 
-// poppler reports through one process-wide function; the call in progress
-// on this thread collects the last message there.
-thread_local std::string* tMessages = nullptr;
+// poppler reports through one process-wide function. A conversion runs in
+// steps (loading, counting the pages, each page); the first message of the
+// step under way is kept, since a later one is often only a consequence,
+// or a complaint about something else that was read on.
+thread_local std::string* tFirstMessage = nullptr;
 
 void CollectMessage(const std::string& message, void*) {
-  if (!tMessages) return;
+  if (!tFirstMessage || !tFirstMessage->empty()) return;
   // "error (123): text" or "error: text": keep the text.
   std::size_t colon = message.find(": ");
-  *tMessages = colon == std::string::npos ? message : message.substr(colon + 2);
+  std::string text = colon == std::string::npos ? message : message.substr(colon + 2);
+  // Some messages end in a line break that poppler writes as "<0a>".
+  while (text.size() >= 4 && text.compare(text.size() - 4, 4, "<0a>") == 0) text.resize(text.size() - 4);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  *tFirstMessage = text;
+}
+
+// Collects the first message from here to the next step.
+void StartStep(std::string& message) {
+  message.clear();
+  tFirstMessage = &message;
 }
 
 void SilencePoppler() {
@@ -64,14 +76,36 @@ class TTarget {
   int FHandle;
 };
 
-int Convert(const char* source, const char* target, std::string& messages, int& error) {
+struct TSkipReport {
+  TPdfSkippedPage Report;
+  void* Context;
+};
+
+// The text of one page, or false when poppler cannot read the page.
+bool PageText(const poppler::document& document, int index, poppler::byte_array& text) {
+  try {
+    std::unique_ptr<poppler::page> page(document.create_page(index));
+    if (!page) return false;
+    // Reading order, as pdftotext gives it: right-to-left lines come out
+    // in the order they are read, not in the order they were drawn.
+    text = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int Convert(const char* source, const char* target, std::string& message, int& error,
+            const TSkipReport& skip) {
+  StartStep(message);
   std::unique_ptr<poppler::document> document(poppler::document::load_from_file(source));
   if (!document) return prDamaged;
   // A locked document answers nothing else (pages() would crash).
   if (document->is_locked()) return prLocked;
+  StartStep(message);
   const int pages = document->pages();
   if (pages <= 0) {
-    if (messages.empty()) messages = "The document has no pages.";
+    if (message.empty()) message = "The document has no pages.";
     return prDamaged;
   }
   TTarget out(target);
@@ -79,14 +113,21 @@ int Convert(const char* source, const char* target, std::string& messages, int& 
     error = errno;
     return prCannotWrite;
   }
-  bool anyText = false;
+  bool anyText = false, anyPage = false;
+  std::string firstFailure;
   for (int i = 0; i < pages; ++i) {
-    std::unique_ptr<poppler::page> page(document->create_page(i));
-    if (!page) return prDamaged;
-    // Reading order, as pdftotext gives it: right-to-left lines come out
-    // in the order they are read, not in the order they were drawn.
-    poppler::byte_array text =
-        page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
+    StartStep(message);
+    poppler::byte_array text;
+    // A page that cannot be read is left empty and the rest is read on:
+    // one broken page object must not hide every other page. The form
+    // feeds stay, so later pages keep their numbers.
+    if (!PageText(*document, i, text)) {
+      if (!anyPage && firstFailure.empty()) firstFailure = message.empty() ? " " : message;
+      if (skip.Report) skip.Report(skip.Context, i + 1, message.c_str());
+      text.clear();
+    } else {
+      anyPage = true;
+    }
     // poppler ends each page with a form feed of its own; the pages are
     // joined with exactly one.
     std::size_t size = text.size();
@@ -97,6 +138,12 @@ int Convert(const char* source, const char* target, std::string& messages, int& 
       error = errno;
       return prCannotWrite;
     }
+  }
+  if (!anyPage) {
+    // The reason is the first page's: the others most likely share it.
+    message = firstFailure == " " ? std::string() : firstFailure;
+    if (message.empty()) message = "No page can be read.";
+    return prDamaged;
   }
   if (!out.Close()) {
     error = errno;
@@ -110,22 +157,24 @@ int Convert(const char* source, const char* target, std::string& messages, int& 
 
 extern "C" __attribute__((visibility("default"))) int ScandroftPdfToText(const char* source, const char* target,
                                                                          char* detail, std::size_t detailSize,
-                                                                         int* error) {
+                                                                         int* error,
+                                                                         scandroft::TPdfSkippedPage skipped,
+                                                                         void* context) {
   using namespace scandroft;
   SilencePoppler();
   std::string messages;
   struct TCollect {
-    explicit TCollect(std::string* to) { tMessages = to; }
-    ~TCollect() { tMessages = nullptr; }
-  } collect(&messages);
+    ~TCollect() { tFirstMessage = nullptr; }
+  } collect;
   int result = prFailed;
   int code = 0;
   try {
-    result = Convert(source, target, messages, code);
+    result = Convert(source, target, messages, code, TSkipReport{skipped, context});
   } catch (const std::exception& e) {
     result = prFailed;
     messages = e.what();
   }
+  tFirstMessage = nullptr;
   if (error) *error = code;
   if (detail && detailSize > 0) {
     const std::size_t n = std::min(messages.size(), detailSize - 1);

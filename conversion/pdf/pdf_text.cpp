@@ -53,9 +53,16 @@ TPdfToText PdfModule(std::string& why) {
   return entry;
 }
 
+void SkippedPage(void* context, int page, const char* reason) {
+  std::string notice = "Page " + std::to_string(page) + " of the PDF document cannot be read and was skipped";
+  notice += *reason ? std::string(" (") + reason + ")." : std::string(".");
+  static_cast<std::vector<std::string>*>(context)->push_back(std::move(notice));
+}
+
 }  // namespace
 
-TPdfResult convertPDF(const std::string& source, const std::string& target, std::string* detail) {
+TPdfResult convertPDF(const std::string& source, const std::string& target, std::string* detail,
+                      std::vector<std::string>* skipped) {
   auto fail = [&](TPdfResult result, const std::string& why) {
     if (detail) *detail = why;
     return result;
@@ -67,8 +74,10 @@ TPdfResult convertPDF(const std::string& source, const std::string& target, std:
 
   char message[1024] = {};
   int error = 0;
-  const auto result = static_cast<TPdfResult>(
-      toText(KernelPath(source).c_str(), KernelPath(target).c_str(), message, sizeof message, &error));
+  std::vector<std::string> pages;
+  const auto result = static_cast<TPdfResult>(toText(KernelPath(source).c_str(), KernelPath(target).c_str(),
+                                                     message, sizeof message, &error, SkippedPage, &pages));
+  if (skipped && result == prConverted) *skipped = std::move(pages);
   if (result == prCannotWrite) return fail(result, SysErrorMessage(error));
   if (result != prConverted) return fail(result, message);
   return result;

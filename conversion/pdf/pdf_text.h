@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace scandroft {
 
@@ -19,11 +20,13 @@ enum TPdfResult {
 
 // Writes the text of the PDF file source into the existing file target
 // (emptied first, never created, so its owner and mode stay): every page
-// in order, UTF-8, LF line ends, one form feed between two pages. poppler's
-// messages never reach the terminal; the last one, or the system's message
-// for a file that cannot be opened or written, goes to *detail.
-// Not thread-safe: callers serialise their calls.
+// in order, UTF-8, LF line ends, one form feed between two pages. A page
+// that cannot be read stays empty and gets a sentence in *skipped; the
+// document is prDamaged only when no page can be read. poppler's messages
+// never reach the terminal; the first one of the step that failed, or the
+// system's message for a file that cannot be opened or written, goes to
+// *detail. Not thread-safe: callers serialise their calls.
 TPdfResult convertPDF(const std::string& source, const std::string& target,
-                      std::string* detail = nullptr);
+                      std::string* detail = nullptr, std::vector<std::string>* skipped = nullptr);
 
 }  // namespace scandroft

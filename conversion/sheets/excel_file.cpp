@@ -129,48 +129,6 @@ double DecodeRK(std::uint32_t rk) {
   return (rk & 1) ? value / 100 : value;
 }
 
-bool IsDateFormatText(WideStringView format) {
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    const char16_t c = format[i];
-    switch (c) {
-      case u'"': {  // a literal text
-        const std::size_t close = format.find(u'"', i + 1);
-        if (close == WideStringView::npos) return false;
-        i = close;
-        break;
-      }
-      case u'\\':  // an escaped character
-      case u'_':   // the width of the next character
-      case u'*':   // a fill character
-        ++i;
-        break;
-      case u'[': {
-        // Colours, conditions and locales are passed over; [h], [mm] and
-        // [ss] are elapsed times.
-        const std::size_t close = format.find(u']', i + 1);
-        if (close == WideStringView::npos) return false;
-        const WideStringView inner = format.substr(i + 1, close - i - 1);
-        const char16_t first = inner.empty() ? 0 : static_cast<char16_t>(inner[0] | 0x20);
-        if ((first == u'h' || first == u'm' || first == u's') &&
-            inner.find_first_not_of(inner[0]) == WideStringView::npos)
-          return true;
-        i = close;
-        break;
-      }
-      default:
-        switch (c | 0x20) {
-          case u'd':
-          case u'm':
-          case u'y':
-          case u'h':
-          case u's': return c < 0x80;
-          default: break;
-        }
-    }
-  }
-  return false;
-}
-
 WideString ExcelErrorText(std::uint8_t code) {
   switch (code) {
     case 0: return u"#NULL!";
@@ -200,7 +158,7 @@ void TMSExcel::Clear() {
   FBoundSheets.clear();
   FSharedStrings.clear();
   FFormats.assign(50, WideString());
-  FFormatIsDate.assign(50, false);
+  FFormatShows.assign(50, kNoDate);
   for (const auto& [number, format] : kBuiltInFormats) SetFormat(number, format);
 }
 
@@ -325,21 +283,23 @@ WideString TMSExcel::ReadString(const TSheetRecord& record, std::size_t at, std:
 void TMSExcel::SetFormat(std::size_t number, WideString text) {
   if (FFormats.size() <= number) {
     FFormats.resize(number + 1);
-    FFormatIsDate.resize(number + 1, false);
+    FFormatShows.resize(number + 1, kNoDate);
   }
-  FFormatIsDate[number] = IsDateFormatText(text);
+  TDateShown shown;
+  FFormatShows[number] = DateFormatShows(text, shown) ? shown : kNoDate;
   FFormats[number] = std::move(text);
 }
 
-bool TMSExcel::IsDateFormat(int xf) const {
-  if (xf < 0) return false;
+int TMSExcel::DateShownBy(int xf) const {
+  if (xf < 0) return kNoDate;
   int format = xf;
   if (static_cast<std::size_t>(xf) < FXFFormats.size()) {
     format = FXFFormats[static_cast<std::size_t>(xf)];
-    if (format < 1) return false;
+    if (format < 1) return kNoDate;
   }
-  return static_cast<std::size_t>(format) < FFormatIsDate.size() &&
-         FFormatIsDate[static_cast<std::size_t>(format)];
+  return static_cast<std::size_t>(format) < FFormatShows.size()
+             ? FFormatShows[static_cast<std::size_t>(format)]
+             : kNoDate;
 }
 
 void TMSExcel::Cell(int row, int column, TCellValue value, int xf) {
@@ -349,8 +309,11 @@ void TMSExcel::Cell(int row, int column, TCellValue value, int xf) {
 }
 
 void TMSExcel::NumberCell(int row, int column, int xf, double value) {
-  if (IsDateFormat(xf)) {
-    Cell(row, column, TCellDate{FDate1904 ? value + kDate1904Offset : value}, xf);
+  if (const int shown = DateShownBy(xf); shown != kNoDate) {
+    TCellDate date{value, static_cast<TDateShown>(shown), !FDate1904};
+    // A duration counts from zero in either date system.
+    if (FDate1904 && date.Shown == dsDate) date.Days += kDate1904Offset;
+    Cell(row, column, date, xf);
   } else {
     Cell(row, column, value, xf);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/cfb/summary_information.h"
+#include "conversion/sheets/number_format.h"
 #include "conversion/sheets/spreadsheet.h"
 #include "foundations/unicode/data_format.h"
 
@@ -31,10 +32,6 @@ enum TExcelVersion : std::uint8_t {
 double DecodeRK(std::uint32_t rk);
 // The text of an error value ("#DIV/0!", "Unknown error code 99").
 WideString ExcelErrorText(std::uint8_t code);
-// Whether a number format shows a date or a time: it holds d, m, y, h or
-// s (or an elapsed-time form such as [h]) outside quoted text, escaped
-// characters and other bracketed parts.
-bool IsDateFormatText(WideStringView format);
 // Days between the 1900 and the 1904 date systems.
 inline constexpr double kDate1904Offset = 1462;
 
@@ -72,7 +69,8 @@ class TMSExcel : public TSpreadSheetFile {
                         bool wideCountOption) const;
   WideString Decode8Bit(std::string_view bytes) const;
   void NumberCell(int row, int column, int xf, double value);
-  bool IsDateFormat(int xf) const;
+  // What the XF's format shows of a number (a TDateShown), or kNoDate.
+  int DateShownBy(int xf) const;
   // Registers a format string and whether it shows a date.
   void SetFormat(std::size_t number, WideString text);
   void Cell(int row, int column, TCellValue value, int xf = -1);
@@ -90,7 +88,8 @@ class TMSExcel : public TSpreadSheetFile {
   bool FSkipping = false;
   std::vector<int> FXFFormats;       // format number of each XF record
   std::vector<WideString> FFormats;  // format strings by number, lower-cased
-  std::vector<bool> FFormatIsDate;   // by format number
+  static constexpr int kNoDate = -1;
+  std::vector<int> FFormatShows;     // by format number: a TDateShown or kNoDate
   std::vector<std::pair<WideString, std::uint32_t>> FBoundSheets;  // name, BOF offset
   std::vector<WideString> FSharedStrings;
 };

@@ -1,6 +1,7 @@
 #include "conversion/sheets/sheet_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -12,8 +13,14 @@ namespace {
 
 WideString Ascii(const std::string& s) { return WideString(s.begin(), s.end()); }
 
+// Digits before the point that a number shows before it takes the
+// exponent form.
+constexpr std::size_t kNumberPrecision = 18;
+
 // Fixed separators, whatever the locale: the text's offsets must not
-// change when a document is converted again.
+// change when a document is converted again. Up to 18 digits before the
+// point; beyond that the exponent form ("1E+300"), which the number's own
+// writer shows too, rather than hundreds of digits.
 WideString NumberText(double value) {
   if (std::isnan(value)) return u"NaN";
   if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
@@ -21,6 +28,15 @@ WideString NumberText(double value) {
   std::snprintf(buffer, sizeof buffer, "%.2f", std::fabs(value));
   std::string digits(buffer);
   const std::size_t point = digits.find('.');
+  if (point > kNumberPrecision) {
+    // The shortest digits that read back as the same number.
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::scientific);
+    std::string text(buffer, end);
+    const std::size_t e = text.find('e');
+    text[e] = 'E';
+    return Ascii(text);
+  }
   std::string grouped;
   for (std::size_t i = 0; i < point; ++i) {
     if (i > 0 && (point - i) % 3 == 0) grouped += ',';
@@ -30,29 +46,63 @@ WideString NumberText(double value) {
   return Ascii((negative ? "-" : "") + grouped + digits.substr(point));
 }
 
-WideString DateText(double days) {
-  if (!std::isfinite(days) || std::fabs(days) > 3e6) return NumberText(days);
-  // Civil date from a day count (days from 1970-01-01 by Hinnant's method).
-  const double whole = std::floor(days);
-  long long z = static_cast<long long>(whole) - 25569 + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long y = yoe + era * 400;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long d = doy - (153 * mp + 2) / 5 + 1;
-  const long long m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
+std::string ClockText(long long hours, long long seconds) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld", y, m, d);
-  std::string text = buffer;
-  const long long seconds = std::llround((days - whole) * 86400);
-  if (seconds > 0 && seconds < 86400) {
-    std::snprintf(buffer, sizeof buffer, " %02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-    text += buffer;
+  std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", hours, seconds / 60 % 60,
+                seconds % 60);
+  return buffer;
+}
+
+// A duration as its format shows it: whole hours, minutes or seconds
+// first ("37:15:00" for [h]:mm), the rest as a clock.
+WideString DurationText(double days, TDateShown shown) {
+  const long long seconds = std::llround(std::fabs(days) * 86400);
+  char buffer[64];
+  switch (shown) {
+    case dsElapsedHours:
+      std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                    seconds % 60);
+      break;
+    case dsElapsedMinutes:
+      std::snprintf(buffer, sizeof buffer, "%lld:%02lld", seconds / 60, seconds % 60);
+      break;
+    default: std::snprintf(buffer, sizeof buffer, "%lld", seconds); break;
   }
+  return Ascii((days < 0 && seconds > 0 ? "-" : "") + std::string(buffer));
+}
+
+WideString DateText(const TCellDate& date) {
+  double days = date.Days;
+  if (!std::isfinite(days) || std::fabs(days) > 3e6) return NumberText(days);
+  if (date.Shown != dsDate && date.Shown != dsTime) return DurationText(days, date.Shown);
+  const double whole = std::floor(days);
+  long long seconds = std::llround((days - whole) * 86400);
+  if (seconds == 86400) seconds = 0;
+  if (date.Shown == dsTime) return Ascii(ClockText(seconds / 3600, seconds));
+  std::string text;
+  if (date.Serial1900 && whole == 60) {
+    // The day the 1900 date system counts and the calendar does not.
+    text = "1900-02-29";
+  } else {
+    // Civil date from a day count (days from 1970-01-01 by Hinnant's
+    // method); the 1900 serial numbers before March 1900 are one day
+    // ahead of the count.
+    long long z = static_cast<long long>(whole) - 25569 + 719468;
+    if (date.Serial1900 && whole >= 0 && whole < 60) ++z;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long y = yoe + era * 400;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long d = doy - (153 * mp + 2) / 5 + 1;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) ++y;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld", y, m, d);
+    text = buffer;
+  }
+  if (seconds > 0) text += " " + ClockText(seconds / 3600, seconds);
   return Ascii(text);
 }
 
@@ -71,7 +121,7 @@ WideString CellText(const TCellValue& value) {
     WideString operator()(std::int32_t v) const { return Ascii(std::to_string(v)); }
     WideString operator()(std::uint32_t v) const { return Ascii(std::to_string(v)); }
     WideString operator()(double v) const { return NumberText(v); }
-    WideString operator()(TCellDate v) const { return DateText(v.Days); }
+    WideString operator()(const TCellDate& v) const { return DateText(v); }
     WideString operator()(bool v) const { return v ? u"True" : u"False"; }
     WideString operator()(const WideString& v) const {
       // A tab or line break inside a cell would break the layout.

@@ -21,9 +21,19 @@ namespace scandroft {
 
 class TStream;
 
+// What a date or time format shows of its number: the date (with the
+// time of day when there is one), the time of day alone, or a duration in
+// whole hours, minutes or seconds ([h]:mm, [mm]:ss, [ss]).
+enum TDateShown : std::uint8_t { dsDate, dsTime, dsElapsedHours, dsElapsedMinutes, dsElapsedSeconds };
+
 // A day count from 30 December 1899; the fraction is the time of day.
 struct TCellDate {
   double Days = 0;
+  TDateShown Shown = dsDate;
+  // Days is a serial number of the 1900 date system, which counts a 29
+  // February 1900 that never was: its days before 1 March 1900 lie one
+  // day later than the count says.
+  bool Serial1900 = false;
   bool operator==(const TCellDate&) const = default;
 };
 

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/run/placed_targets.h"
 #include "foundations/editdata/editor_data.h"
+#include "foundations/editdata/line_text_skip.h"
 #include "model/types/enums.h"
 #include "model/undo/undo_action.h"
 #include "platform/datetime.h"
@@ -143,6 +145,9 @@ class TScandroftThread : public TThread {
   void DeleteTempFiles();
   void WriteFileTarget();
   void FindFileOperation(TFSFile* file, TFSArchive* archive, const std::string& path);
+  // False, with the file's error, when this run already put another
+  // file in the current target's place.
+  bool TargetFree();
   bool MakeBackup();
   void DropBackupMadeNow();
   TFSFile* NodeFor(const std::string& path);
@@ -220,6 +225,7 @@ class TScandroftThread : public TThread {
   std::unique_ptr<TOffsetCorrector> FCorrector;
   TResultsSection* FLineSection = nullptr;
   std::int64_t FLineNumber = 0, FLineCountedTo = 0;
+  TLineTextSkip FLineSkip;  // line bounds and numbers over bytes
   std::int64_t FSectionNumber = 0;
   std::int64_t FSectionMatchNumber = 0;
   // What the source was when read: size, modification time, inode.
@@ -247,6 +253,8 @@ class TScandroftThread : public TThread {
   bool FOutputAborted = false;
   // Backups made in this run: a second one to the same path is refused.
   std::set<std::string> FBackupsMade;
+  // Targets put in place in this run: none is replaced by another file.
+  TPlacedTargets FPlaced;
   // Archive members written in the run, placed once their archives commit.
   struct TPendingMember {
     TResultsFile* Record;  // nullptr: the run's single target

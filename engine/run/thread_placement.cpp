@@ -130,7 +130,7 @@ void TScandroftThread::PlacePending() {
       FResultsFile->ResetTargets();
       DropBackupMadeNow();
     }
-    // Put in place, or kept as the message says.
+    // Put in place, or deleted with the failure.
     p.Temp.clear();
   }
   for (const std::string& folder : targetFolders) SyncFolder(folder);

@@ -83,6 +83,16 @@ void TScandroftThread::RecordBackupsAhead() {
   WriteRunRecord(files, true, true);
 }
 
+bool TScandroftThread::TargetFree() {
+  const std::string* source = FPlaced.SourceOf(FTargetName);
+  if (!source) return true;
+  FResultsFile->SetError(etTargetFail,
+                         JoinMessage(Format("Unable to create target file \"%s\"", {FTargetName}),
+                                     Format("This run already put \"%s\" there", {*source})));
+  if (A.ActionType == atReplace) FResultsFile->ResetTargets();
+  return false;
+}
+
 bool TScandroftThread::MakeBackup() {
   TTargetControl& target = *Core.TargetControl;
   FBackupNeeded = target.FileExists();
@@ -163,6 +173,9 @@ void TScandroftThread::DropBackupMadeNow() {
 }
 
 void TScandroftThread::RecordTargetUndo(const std::string& sourceFile) {
+  // A file replaced in place is its own target: no other names it.
+  if (A.TargetType != ttSame && A.TargetType != ttSingle)
+    FPlaced.Add(FTargetName, FFileNode ? FFileNode->GetPath(false) : CurrentName);
   ReadBack(FTargetName, FTargetSize, FTargetDate);
   if (TFSFile* node = NodeFor(FTargetName)) {
     if (FResultsFile) FResultsFile->SetTargetFile(node);
@@ -341,7 +354,7 @@ void TScandroftThread::WriteFileTarget() {
     if (A.TargetType != ttCopyAll) return;
     // Copying a file onto itself would do nothing but its backup.
     if (SameFile(source, FTargetName)) return;
-    if (!MakeBackup()) return;
+    if (!TargetFree() || !MakeBackup()) return;
     if (target.CopyToTarget()) RecordTargetUndo("");
     else {
       FResultsFile->SetError(etTargetFail, target.ErrorMessage());
@@ -360,7 +373,7 @@ void TScandroftThread::WriteFileTarget() {
     if (A.ActionType == atReplace) FResultsFile->ResetTargets();
     return;
   }
-  if (!MakeBackup()) {
+  if ((A.TargetType != ttSame && !TargetFree()) || !MakeBackup()) {
     DeleteTempFiles();
     return;
   }
@@ -385,7 +398,7 @@ void TScandroftThread::FindFileOperation(TFSFile* file, TFSArchive* archive, con
       TTargetControl& target = *Core.TargetControl;
       target.PrepareTarget(path, FTargetName);
       if (SameFile(path, FTargetName)) return;
-      if (!MakeBackup()) return;
+      if (!TargetFree() || !MakeBackup()) return;
       const bool move = A.TargetType == ttMove;
       if (move ? target.MoveToTarget() : target.CopyToTarget()) {
         // A move is undone by moving the file back: its source is kept.

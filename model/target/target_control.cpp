@@ -23,7 +23,6 @@ constexpr const char* kCreateTargetFolder = "Unable to create target folder \"%s
 constexpr const char* kSaveTargetFile = "Unable to save target file \"%s\" in archive \"%s\"";
 constexpr const char* kExtractSourceFile = "Unable to extract source file \"%s\" from archive \"%s\"";
 constexpr const char* kDeleteSourceFile = "Unable to delete source file \"%s\"";
-constexpr const char* kNewContentKept = "The new content is kept in \"%s\"";
 
 TLocationKind LocationKind(TTargetDest dest) {
   switch (dest) {
@@ -335,7 +334,6 @@ bool TTargetControl::SaveTarget(int which, TDateTime fileDate) {
   try {
     MoveFileReplacing(temp, FFullPath);
   } catch (const Exception& error) {
-    // The old target stands; the new content stays where the message says.
     FlushedTargetFailed(temp, error.Message());
     temp.clear();
     DeleteTempFiles();
@@ -354,8 +352,9 @@ std::string TTargetControl::TakeTempName(int which) {
 
 bool TTargetControl::FlushedTargetFailed(const std::string& temp, const std::string& reason) {
   DiskFailure(reason);
-  const std::string kept = KeepTemp(temp, FFullPath);
-  if (!kept.empty()) FErrorMessage = JoinMessage(FErrorMessage, Format(kNewContentKept, {kept}));
+  // The target stands as it was and the run can be made again: a copy of
+  // the new content would only be left behind.
+  DiscardTemp(temp);
   return false;
 }
 

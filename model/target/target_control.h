@@ -11,9 +11,8 @@
 // link to the file it names, so a backup linked to the old file keeps the
 // old content and a failure leaves the old target as it was. Temporary
 // files beside a disk target have no name until they take its place
-// (CreateUnnamedTemp); one that cannot take it is kept as
-// "<name>.Scandroft~Temp~n". An archive target's lies in the temporary
-// folder.
+// (CreateUnnamedTemp); one that cannot take it is deleted. An archive
+// target's lies in the temporary folder.
 //
 // Member paths built from source paths take "::" as "/"; one that would
 // climb out of its folder ("..", absolute) is refused.
@@ -53,14 +52,14 @@ class TTargetControl : public TFileControl {
   bool MoveToTarget();
   // Puts temporary file 1 or 2 in the target's place, with fileDate when it
   // is above 0. When a disk target cannot be replaced it stays as it was
-  // and the message names the temporary file, which is kept.
+  // and the temporary file is deleted.
   bool SaveTarget(int which, TDateTime fileDate);
   // Hands temporary file 1 or 2 over to the caller, who deletes it or puts
   // it in place itself; the control forgets it.
   std::string TakeTempName(int which);
   // The failure of putting a flushed temporary file in place of the
   // current disk target (MoveFlushedFileReplacing raised reason): the
-  // message, naming the temporary file, which is kept; false.
+  // message, the temporary file deleted; false.
   bool FlushedTargetFailed(const std::string& temp, const std::string& reason);
   bool SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateTime fileDate);
   void DeleteTempFiles();

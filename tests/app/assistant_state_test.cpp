@@ -18,7 +18,8 @@ std::string ErrorText(const std::string& title, const std::string& message) {
 
 TEST(AssistantState, StartsWithTheWelcomeAndVersionLine) {
   P state;
-  EXPECT_EQ(P::VersionLine(), "Scandroft version 3.3.1, released on 9 September 2006");
+  EXPECT_EQ(P::VersionLine(), "Scandroft version " + std::string(ProductVersion()) + ", released on " +
+                                 ProductReleaseDate());
   EXPECT_NE(state.Text().find("<B>Welcome to Scandroft</B>"), std::string::npos);
   EXPECT_NE(state.Text().find("<A HREF=\"Help.Start\">Help, Getting Started</A>"),
             std::string::npos);

@@ -107,7 +107,7 @@ TEST(ExcelFile, Biff8WorkbookValues) {
   EXPECT_EQ(cells.GetCellValue(0, 1), TCellValue(WideString(u"\u0391\u03B8\u03AE\u03BD\u03B1")));
   EXPECT_EQ(cells.GetCellValue(1, 1), TCellValue(true));
   EXPECT_EQ(cells.GetCellValue(2, 1), TCellValue(WideString(u"result \u03A9")));
-  EXPECT_EQ(cells.GetCellValue(0, 2), TCellValue(TCellDate{45352.5}));
+  EXPECT_EQ(cells.GetCellValue(0, 2), TCellValue(TCellDate{45352.5, dsDate, true}));
   EXPECT_EQ(cells.GetCellValue(1, 2), TCellValue(WideString(u"#DIV/0!")));
   EXPECT_EQ(cells.GetCellValue(2, 2), TCellValue(WideString()));  // index past the table
   EXPECT_EQ(excel->Sheets().Items(2).Cells.GetCellValue(0, 0), TCellValue(3.0));
@@ -182,7 +182,7 @@ TEST(ExcelFile, PlainStreamsOfBiff2To4) {
     EXPECT_EQ(excel->Version(), version);
     // BIFF3 XF records carry no format: the cell is a number.
     const TCellValue expected =
-        version == evExcel4 ? TCellValue(TCellDate{45352}) : TCellValue(45352.0);
+        version == evExcel4 ? TCellValue(TCellDate{45352, dsDate, true}) : TCellValue(45352.0);
     EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0), expected) << version;
   }
 }
@@ -207,8 +207,8 @@ TEST(ExcelFile, FormatsTellDatesFromNumbers) {
   const auto excel = Load(Compound(BuildBiffWorkbook(
       globals, {{"F", Number(0, 0, 0, 1) + Number(0, 1, 1, 1) + Number(0, 2, 2, 1)}})));
   const TSpreadSheetCells& cells = excel->Sheets().Items(0).Cells;
-  EXPECT_EQ(cells.GetCellValue(0, 0), TCellValue(TCellDate{1}));  // its own "dd.MM.yyyy"
-  EXPECT_EQ(cells.GetCellValue(1, 0), TCellValue(TCellDate{1}));  // "h:mm AM/PM"
+  EXPECT_EQ(cells.GetCellValue(0, 0), TCellValue(TCellDate{1, dsDate, true}));  // its own "dd.MM.yyyy"
+  EXPECT_EQ(cells.GetCellValue(1, 0), TCellValue(TCellDate{1, dsTime, true}));  // "h:mm AM/PM"
   EXPECT_EQ(cells.GetCellValue(2, 0), TCellValue(1.0));           // "0%"
 }
 
@@ -231,6 +231,27 @@ TEST(ExcelFile, DateFormatsByTheirTokens) {
     EXPECT_EQ(IsDateFormatText(c.Format), c.Date) << WideToUtf8(c.Format);
 }
 
+// Time tokens without date tokens show a time of day, or a duration when
+// an elapsed form leads; an m is minutes beside hours or seconds.
+TEST(ExcelFile, WhatDateFormatsShow) {
+  const struct {
+    const char16_t* Format;
+    TDateShown Shown;
+  } cases[] = {
+      {u"[h]:mm", dsElapsedHours},   {u"[h]:mm:ss", dsElapsedHours}, {u"[mm]:ss", dsElapsedMinutes},
+      {u"[ss]", dsElapsedSeconds},   {u"h:mm", dsTime},              {u"hh:mm:ss", dsTime},
+      {u"h:mm AM/PM", dsTime},       {u"h:mm a/p", dsTime},          {u"mm:ss", dsTime},
+      {u"mm:ss.0", dsTime},          {u"[$-409]h:mm:ss", dsTime},    {u"m/d/yy", dsDate},
+      {u"m/d/yy h:mm", dsDate},      {u"mmm", dsDate},               {u"h mmm", dsDate},
+      {u"d-mmm-yy", dsDate},         {u"yyyy-mm-dd hh:mm", dsDate},  {u"mm", dsDate},
+  };
+  for (const auto& c : cases) {
+    TDateShown shown = dsDate;
+    ASSERT_TRUE(DateFormatShows(c.Format, shown)) << WideToUtf8(c.Format);
+    EXPECT_EQ(shown, c.Shown) << WideToUtf8(c.Format);
+  }
+}
+
 // DATEMODE 1: day counts start in 1904, 1462 days after the 1900 system.
 TEST(ExcelFile, Dates1904) {
   for (bool is1904 : {false, true}) {
@@ -240,7 +261,7 @@ TEST(ExcelFile, Dates1904) {
         Load(Compound(BuildBiffWorkbook(globals, {{"S", Number(0, 0, 1, 43889)}})));
     EXPECT_EQ(excel->Date1904(), is1904);
     EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0),
-              TCellValue(TCellDate{is1904 ? 45351.0 : 43889.0}));
+              TCellValue(TCellDate{is1904 ? 45351.0 : 43889.0, dsDate, !is1904}));
   }
 }
 

@@ -71,7 +71,12 @@ TEST(SheetText, CellTexts) {
       {-1234567.126, "-1,234,567.13"},
       {0.001, "0.00"},
       {-0.001, "0.00"},
-      {1e20, "100,000,000,000,000,000,000.00"},
+      {999999999999999872.0, "999,999,999,999,999,872.00"},
+      {1e18, "1E+18"},
+      {1e20, "1E+20"},
+      {-1.5e20, "-1.5E+20"},
+      {1e300, "1E+300"},
+      {123456789012345678901.0, "1.2345678901234568E+20"},
       {std::int32_t{-42}, "-42"},
       {std::uint32_t{65535}, "65535"},
       {true, "True"},
@@ -79,9 +84,41 @@ TEST(SheetText, CellTexts) {
       {TCellDate{45352}, "2024-03-01"},
       {TCellDate{45352.75}, "2024-03-01 18:00:00"},
       {TCellDate{1}, "1899-12-31"},
+      {TCellDate{-1.25}, "1899-12-28 18:00:00"},
       {WideString(u"a\tb\r\nc \u00E4"), "a b  c \u00E4"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(WideToUtf8(CellText(value)), text) << text;
+}
+
+// Serial numbers of the 1900 date system count a 29 February 1900: the
+// days before it lie one day later than a plain day count, the day itself
+// shows as the writing programs show it, and 1 March 1900 on is as ever.
+// Times of day and durations show no date.
+TEST(SheetText, DatesAndTimesAsTheirFormatsShowThem) {
+  const struct {
+    TCellDate Date;
+    const char* Text;
+  } cases[] = {
+      {{0, dsDate, true}, "1899-12-31"},
+      {{1, dsDate, true}, "1900-01-01"},
+      {{59, dsDate, true}, "1900-02-28"},
+      {{59.5, dsDate, true}, "1900-02-28 12:00:00"},
+      {{60, dsDate, true}, "1900-02-29"},
+      {{60.25, dsDate, true}, "1900-02-29 06:00:00"},
+      {{61, dsDate, true}, "1900-03-01"},
+      {{45352, dsDate, true}, "2024-03-01"},
+      {{-1, dsDate, true}, "1899-12-29"},
+      {{37.25 / 24, dsElapsedHours, true}, "37:15:00"},
+      {{0.75 / 24, dsElapsedHours, true}, "0:45:00"},
+      {{-0.75 / 24, dsElapsedHours, true}, "-0:45:00"},
+      {{37.25 / 24, dsElapsedMinutes, true}, "2235:00"},
+      {{0.01, dsElapsedSeconds, true}, "864"},
+      {{0.75 / 24, dsTime, true}, "00:45:00"},
+      {{1.5625, dsTime, true}, "13:30:00"},
+      {{0.9999999, dsTime, true}, "00:00:00"},
+      {{45352.5, dsTime, false}, "12:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WideToUtf8(CellText(c.Date)), c.Text) << c.Text;
 }
 
 // One cell far out must not make gigabytes of text: the sheet refuses the

@@ -13,6 +13,7 @@
 #include "conversion/cfb/compound_file.h"
 #include "conversion/convert_errors.h"
 #include "conversion/converter.h"
+#include "conversion/readers/document_output.h"
 #include "conversion/readers/word_document.h"
 #include "foundations/editdata/editor_data.h"
 #include "tests/conversion/conversion_test_support.h"
@@ -118,9 +119,10 @@ std::vector<std::vector<std::string>> SheetRows(const std::string& text) {
   return rows;
 }
 
-// Numbers compare by value ("1,234.50" and "1234.5" are one number);
-// anything else by its text.
-bool SameCell(const std::string& ours, const std::string& theirs) {
+// Numbers compare by value ("1,234.50" and "1234.5" are one number), and
+// Gnumeric's dates ("2024/03/01") in our form; anything else by its text.
+bool SameCell(const std::string& ours, std::string theirs) {
+  if (theirs.size() >= 10 && theirs[4] == '/' && theirs[7] == '/') theirs[4] = theirs[7] = '-';
   if (ours == theirs) return true;
   std::string digits;
   for (char c : ours)
@@ -157,6 +159,11 @@ TEST_F(WrittenDocuments, WordsOfTheWritersOwnExport) {
       {"sections.doc", "sections.doc.txt", "Secondsection"},
       {"rtl.pdf", "rtl.pdf.txt", "\u05E9\u05DC\u05D5\u05DD"},
       {"plain.wri", "plain.wri.txt", "A"},
+      {"missingkid.pdf", "missingkid.pdf.txt", "Firstword"},
+      {"formatted.doc", "formatted.doc.txt", "Boldword"},
+      // LibreOffice's reading of our RTF and HTML of it.
+      {"formatted.doc", "formatted.doc.rtf.txt", "\u03A9mega"},
+      {"formatted.doc", "formatted.doc.html.txt", "\u4E2D\u6587"},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> ours = Words(Text(c.Document));
@@ -166,7 +173,8 @@ TEST_F(WrittenDocuments, WordsOfTheWritersOwnExport) {
 }
 
 TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
-  for (const char* name : {"date1904.xls", "rich8.xls", "rich7.xls"}) {
+  for (const char* name :
+       {"date1904.xls", "rich8.xls", "rich7.xls", "times.xls", "times_gnumeric.xls"}) {
     TConvertNotices notices;
     const auto ours = SheetRows(Text(name, &notices));
     const auto theirs = CsvRows(ReadFile(Written(std::string(name) + ".csv")));
@@ -179,6 +187,69 @@ TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
             << name << " row " << r << ": " << ours[r][c] << " / " << theirs[r][c];
     }
   }
+}
+
+// Times of day and durations read as times, not as days of 1899; the
+// first dates of 1900 fall on their own day; a number too long for plain
+// digits reads in exponent form. Each workbook as xlwt wrote it and as
+// Gnumeric wrote it again.
+TEST_F(WrittenDocuments, TimesEarlyDatesAndHugeNumbers) {
+  for (const char* name : {"times.xls", "times_gnumeric.xls"}) {
+    const std::string text = Text(name);
+    for (const char* cell : {"Elapsed\t37:15:00\r\n", "Short\t0:45:00\r\n",
+                             "Long\t1000:30:00\r\n", "Clock\t00:45:00\r\n",
+                             "Seconds\t13:30:07\r\n", "Minutes\t00:01:30\r\n",
+                             "Firstday\t1900-01-01\r\n", "January\t1900-01-31\r\n",
+                             "Lastfeb\t1900-02-28\r\n", "March\t1900-03-01\r\n",
+                             "Noon\t1900-02-01 12:00:00\r\n", "Huge\t1E+300\r\n",
+                             "Large\t1.5E+20\r\n", "Negative\t-2.5E+19\r\n",
+                             "T47\t15:50:00"})
+      EXPECT_NE(text.find(cell), std::string::npos) << name << ": " << cell;
+    EXPECT_EQ(text.find("1899-"), std::string::npos) << name;
+  }
+}
+
+// The RTF and HTML of a Word file that LibreOffice wrote, as committed
+// (LibreOffice reads both back to its own text of the file, the test above
+// says); the code page they name is the system's.
+TEST_F(WrittenDocuments, RtfAndHtmlOfWord) {
+  const std::string codePage = std::to_string(OutputCodePage());
+  for (const char* kind : {"rtf", "html"}) {
+    std::string expected = ReadFile(Written(std::string("formatted.doc.") + kind));
+    for (const std::string from : {"ansicpg1252", "charset=windows-1252"}) {
+      const std::size_t at = expected.find(from);
+      if (at != std::string::npos) expected.replace(at + from.size() - 4, 4, codePage);
+    }
+    const TRun run = RunProgram(std::string(DOC2TEXT_PATH) + " --output " + kind + " '" +
+                                Written("formatted.doc") + "'");
+    EXPECT_EQ(run.Status, 0) << kind;
+    EXPECT_EQ(run.Out, expected) << kind;
+  }
+  const TRun text = RunProgram(DOC2TEXT_PATH " --output text '" + Written("formatted.doc") + "'");
+  EXPECT_EQ(Words(text.Out), Words(ReadFile(Written("formatted.doc.txt"))));
+}
+
+// A page-tree entry that names a missing object costs that page, not the
+// document: poppler moves the later pages up, as pdftotext shows, and the
+// last page it counts cannot be read. A PDF fails only when no page can be
+// read, with the first complaint of the step that failed, not poppler's
+// last word on something it read before.
+TEST_F(WrittenDocuments, DamagedPdfPagesAreSkipped) {
+  TConvertNotices notices;
+  const std::string text = Text("missingkid.pdf", &notices);
+  EXPECT_EQ(notices, TConvertNotices{"Page 12 of the PDF document cannot be read and was skipped."});
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 11);
+  EXPECT_NE(text.find("Page 4 opens"), std::string::npos);
+  EXPECT_EQ(text.find("Page 5 opens"), std::string::npos);
+  EXPECT_NE(text.find("Page 12 opens"), std::string::npos);
+  // The notices come with the text from the cache too.
+  notices.clear();
+  EXPECT_EQ(Text("missingkid.pdf", &notices), text);
+  EXPECT_EQ(notices.size(), 1u);
+
+  const std::string error = ConversionError([&] { Text("nopagetree.pdf"); });
+  EXPECT_EQ(error.rfind("The PDF document is damaged and cannot be read (xref num ", 0), 0u) << error;
+  EXPECT_EQ(MxrFiles(FTemp.Path()).size(), 1u);  // missingkid.pdf's text only
 }
 
 // The row "R2C1 | | R2C3" stays one line, its empty cell a tab; breaks of

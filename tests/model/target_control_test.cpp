@@ -234,7 +234,7 @@ TEST_F(TargetTest, SaveTargetWritesThroughASymbolicLinkAndLeavesItsDateAloneWith
   EXPECT_GT(FileAge(real), Date(2020, 1, 1));
 }
 
-TEST_F(TargetTest, SaveTargetIntoAReadOnlyFolderKeepsTheOldTargetAndTheNewContent) {
+TEST_F(TargetTest, SaveTargetIntoAReadOnlyFolderKeepsTheOldTargetAndLeavesNoTemporaryFile) {
   const std::string folder = At("@/ro");
   std::filesystem::create_directories(folder);
   chmod(FTemp.Path().c_str(), 0755);
@@ -251,19 +251,14 @@ TEST_F(TargetTest, SaveTargetIntoAReadOnlyFolderKeepsTheOldTargetAndTheNewConten
     chmod(folder.c_str(), 0555);
     const bool saved = control.SaveTarget(1, 0);
     chmod(folder.c_str(), 0755);
-    // The folder takes no name: the new content is kept in the temporary
-    // folder, and the message says where.
-    const std::string message = control.ErrorMessage();
-    const std::string lead = "The new content is kept in \"";
-    const std::size_t at = message.find(lead);
-    if (at == std::string::npos) return std::string(saved ? "saved" : "refused") + "|" + message;
-    const std::size_t from = at + lead.size();
-    const std::string kept = message.substr(from, message.find('"', from) - from);
-    const std::string content = ReadFile(kept);
-    std::remove(kept.c_str());
-    return std::string(saved ? "saved" : "refused") + "|" + ReadFile(target) + "|" + content + "|temp named";
+    std::string names;
+    for (const std::string& place : {folder, FTempFolder})
+      for (const auto& entry : std::filesystem::directory_iterator(place))
+        names += "|" + entry.path().filename().string();
+    return std::string(saved ? "saved" : "refused") + "|" + ReadFile(target) + names + "|" +
+           (IsUnnamedTemp(temp) ? "held" : "let go");
   });
-  EXPECT_EQ(report, "refused|old|new|temp named");
+  EXPECT_EQ(report, "refused|old|a.txt|let go");
 }
 
 TEST_F(TargetTest, ArchiveTargetsWithFoldersGetTheirTemporaryFileInTheTemporaryFolder) {

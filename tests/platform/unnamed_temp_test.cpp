@@ -85,19 +85,6 @@ TEST(UnnamedTemp, FlushedPlacementAndDiscard) {
   EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"b.txt"});
 }
 
-TEST(UnnamedTemp, KeptVisiblyWhenItCannotBePlaced) {
-  test::TTempDir dir;
-  WriteFile(dir / "c.txt", "old");
-  WriteFile(dir / "c.txt.Scandroft~Temp~1", "someone's");
-  const std::string temp = CreateUnnamedTemp(dir.Path(), "c.txt");
-  Fill(temp, "new");
-  const std::string kept = KeepTemp(temp, dir / "c.txt");
-  EXPECT_EQ(kept, dir / "c.txt.Scandroft~Temp~2");
-  EXPECT_EQ(ReadFile(kept), "new");
-  EXPECT_EQ(ReadFile(dir / "c.txt.Scandroft~Temp~1"), "someone's");
-  EXPECT_FALSE(IsUnnamedTemp(temp));
-}
-
 TEST(UnnamedTemp, SweepRemovesOnlyDeadMakersHiddenFiles) {
   test::TTempDir dir;
   const std::string dead = std::to_string(EndedPid());
@@ -142,11 +129,9 @@ TEST(UnnamedTemp, HiddenNameWhereUnnamedFilesAreRefused) {
   Fill(placed, "new");
   MoveFileReplacing(placed, dir / "d.txt");
   EXPECT_EQ(ReadFile(dir / "d.txt"), "new");
-  // One that cannot be placed is kept under a visible name.
-  Fill(failed, "kept");
-  EXPECT_EQ(KeepTemp(failed, dir / "d.txt"), dir / "d.txt.Scandroft~Temp~1");
-  EXPECT_EQ(ReadFile(dir / "d.txt.Scandroft~Temp~1"), "kept");
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"d.txt", "d.txt.Scandroft~Temp~1"}));
+  // One that is not placed goes.
+  DiscardTemp(failed);
+  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"d.txt"}));
 }
 
 namespace {

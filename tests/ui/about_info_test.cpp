@@ -12,25 +12,27 @@ TEST(AboutInfo, AddressesComeFromTheSettingsAndTheMailLinkCarriesTheSubject) {
   TScandroftLinks links;
   links.Load(ini);
   EXPECT_EQ(links.VersionPage(), "https://www.orvane.example/cgi-bin/version.pl?ver=110");
-  EXPECT_EQ(links.SupportMailLink(), "mailto:support@orvane.example?Subject=Scandroft%203.3.1");
+  EXPECT_EQ(links.SupportMailLink(), "mailto:support@orvane.example?Subject=Scandroft%20" + std::string(ProductVersion()));
   ini.WriteString("Links", "MakerSite", "https://maker.example//");
   ini.WriteString("Links", "SupportMail", "mailto:help@maker.example?cc=desk@maker.example");
   ini.WriteString("Links", "HomePage", "https://product.example/");
   links.Load(ini);
   EXPECT_EQ(links.VersionPage(), "https://maker.example/cgi-bin/version.pl?ver=110");
   EXPECT_EQ(links.SupportMailLink(),
-            "mailto:help@maker.example?cc=desk@maker.example&Subject=Scandroft%203.3.1");
+            "mailto:help@maker.example?cc=desk@maker.example&Subject=Scandroft%20" +
+                std::string(ProductVersion()));
   EXPECT_EQ(links.SupportMailAddress(), "help@maker.example");
   EXPECT_EQ(links.HomePage, "https://product.example/");
 }
 
 TEST(AboutInfo, TheSupportLinesFollowTheVersionsAsTheSystemGivesThem) {
   EXPECT_EQ(SupportMemoLines({"Ubuntu 22.04.3 LTS", "5.15.0-91-generic"}),
-            (std::vector<std::string>{"Scandroft version: 3.3.1",
+            (std::vector<std::string>{"Scandroft version: " + std::string(ProductVersion()),
                                       "  Linux version: Ubuntu 22.04.3 LTS 5.15.0-91-generic"}));
   // Without a kernel release the line ends in a blank, as the format says.
   EXPECT_EQ(SupportMemoLines({"Linux", ""})[1], "  Linux version: Linux ");
-  EXPECT_EQ(AboutVersionCaption(), "Version 3.3.1, released on 9 September 2006");
+  EXPECT_EQ(AboutVersionCaption(), "Version " + std::string(ProductVersion()) + ", released on " +
+                                       ProductReleaseDate());
 }
 
 TEST(AboutInfo, ThePackageAddressIsAWebAddressOfOneLineOrNone) {

@@ -179,7 +179,7 @@ class SchemeDownload : public testing::Test {
 TEST_F(SchemeDownload, ListsWithStatesAndButtons) {
   EXPECT_EQ(FDownload->Fetch(FClient), "");
   EXPECT_EQ(FClient.Requests, std::vector<std::string>{kListURL});
-  EXPECT_EQ(FClient.UserAgent, "Scandroft 3.3.1");
+  EXPECT_EQ(FClient.UserAgent, "Scandroft " + std::string(ProductVersion()));
   EXPECT_EQ(FClient.ProxyCalls, (std::vector<std::string>{"clear", "proxy.example:3128"}));
   ASSERT_EQ(FDownload->Count(), 3);
   EXPECT_EQ(FDownload->StatusText(0), "YES");
@@ -292,8 +292,9 @@ TEST_F(SchemeDownload, OverLoopbackDirectAndThroughAProxy) {
   EXPECT_EQ(FDownload->StatusText(1), "Updated");
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 5u);
-  EXPECT_EQ(requests[0], "direct /cgi-bin/cscsget3?1110+999+0+0 Scandroft 3.3.1");
-  EXPECT_EQ(requests[4], "proxy http://schemes.invalid/cgi-bin/cscsget3?1110+999+2+6 Scandroft 3.3.1");
+  const std::string agent = "Scandroft " + std::string(ProductVersion());
+  EXPECT_EQ(requests[0], "direct /cgi-bin/cscsget3?1110+999+0+0 " + agent);
+  EXPECT_EQ(requests[4], "proxy http://schemes.invalid/cgi-bin/cscsget3?1110+999+2+6 " + agent);
 }
 
 }  // namespace

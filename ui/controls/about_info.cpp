@@ -24,7 +24,7 @@ std::string TScandroftLinks::VersionPage() const {
 std::string TScandroftLinks::SupportMailLink() const {
   // An address that already carries fields gets the subject as one more.
   const char* joint = SupportMail.find('?') == std::string::npos ? "?" : "&";
-  return SupportMail + joint + "Subject=Scandroft%20" + kProductVersion;
+  return SupportMail + joint + "Subject=Scandroft%20" + ProductVersion();
 }
 
 std::string TScandroftLinks::SupportMailAddress() const {
@@ -34,11 +34,11 @@ std::string TScandroftLinks::SupportMailAddress() const {
 }
 
 std::string AboutVersionCaption() {
-  return std::string("Version ") + kProductVersion + ", released on " + kProductReleaseDate;
+  return std::string("Version ") + ProductVersion() + ", released on " + ProductReleaseDate();
 }
 
 std::vector<std::string> SupportMemoLines(const TSystemVersion& system) {
-  return {std::string("Scandroft version:") + " " + kProductVersion,
+  return {std::string("Scandroft version:") + " " + ProductVersion(),
           std::string("  Linux version:") + " " + system.Name + " " + system.KernelRelease};
 }
 

@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "platform/system_version.h"
+#include "ui/controls/product_version.h"
 
 namespace scandroft {
 
 class TCustomIniFile;
-
-inline constexpr char kProductVersion[] = "3.3.1";
-inline constexpr char kProductReleaseDate[] = "9 September 2006";
 
 // Settings of section "Links": "HomePage", "MakerSite" (scheme and host,
 // no trailing "/"), "SupportMail" (a mailto address) and "PackagePage"
@@ -26,14 +24,14 @@ struct TScandroftLinks {
   void Load(const TCustomIniFile& ini);
   // The maker's version check, told which version asks.
   std::string VersionPage() const;
-  // The support address with the subject "Scandroft 3.3.1" (the blank
-  // written %20: a link with a blank in it is not opened).
+  // The support address with the subject "Scandroft " and the version (the
+  // blank written %20: a link with a blank in it is not opened).
   std::string SupportMailLink() const;
   // The support address as a person reads it, without "mailto:".
   std::string SupportMailAddress() const;
 };
 
-// The about box's version line: "Version 3.3.1, released on ...".
+// The about box's version line: "Version 1.0.0, released on ...".
 std::string AboutVersionCaption();
 // A press on the about picture at (x, y), in picture pixels, opens the home
 // page in its lower right corner; anywhere else it closes the box.

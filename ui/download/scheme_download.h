@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/product_version.h"
+
 namespace scandroft {
 
 class IHttpClient;
@@ -81,7 +83,7 @@ class TSchemeDownload {
   std::string ServerURL;
   std::int32_t QueryCode1 = 1110;
   std::int32_t QueryCode2 = 999;
-  std::string UserAgent = "Scandroft 3.3.1";
+  std::string UserAgent = std::string("Scandroft ") + ProductVersion();
 
   bool SchemesInstalled = false, SchemesUpdated = false, SchemesDeleted = false;
   // Marked for uninstalling; deleted at Hide.

@@ -26,7 +26,11 @@ void TScandroftData::WriteFileMessages() {
     PrepareFileOrder();
     for (int i = 0; i < FResults->FileCount(); ++i) {
       TResultsFile* file = FileInOrder(i);
-      if (file->ErrorType() != etNone) WriteFileError(file);
+      if (file->ErrorType() != etNone) {
+        WriteFileError(file);
+      } else if (!file->Notices().empty()) {
+        WriteFileNotices(file);
+      }
     }
     if (ShowSkippedBinaryFiles) WriteSkippedBinary();
     FFilesWritten = FResults->FileCount();
@@ -139,6 +143,13 @@ void TScandroftData::WriteFileError(TResultsFile* file) {
     text += (text.empty() ? u"" : u"\r\n") + Utf8ToWide(file->ErrorMessage());
   if (text.empty()) return;
   AppendPiece(text + u"\r\n", rtsError);
+}
+
+void TScandroftData::WriteFileNotices(TResultsFile* file) {
+  WriteFileHeader(file, FilePath(file), false);
+  WideString text;
+  for (const AnsiString& notice : file->Notices()) text += Utf8ToWide(notice) + u"\r\n";
+  AppendPiece(text, rtsWarning);
 }
 
 void TScandroftData::WriteSkippedBinary() {

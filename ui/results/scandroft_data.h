@@ -51,7 +51,7 @@ class TScandroftData : public TScandroftDataBase {
   // Rebuilds the whole text; with an action, a heading comes first.
   void WriteResults(const TScandroftAction* action);
   // Rebuilds the text as the messages view: run-wide messages, each file's
-  // error, the files skipped as binary.
+  // error or what its reading passed over, the files skipped as binary.
   void WriteFileMessages();
   // Rebuilds the text as the listing of one collected text of one file,
   // or of one collected text over all files.
@@ -118,6 +118,8 @@ class TScandroftData : public TScandroftDataBase {
   // results_messages.cpp
   void WriteRunMessage();
   void WriteFileError(TResultsFile* file);
+  // What the reading of a searched document passed over.
+  void WriteFileNotices(TResultsFile* file);
   void WriteSkippedBinary();
 
   TScandroftResults* FResults = nullptr;

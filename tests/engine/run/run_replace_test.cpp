@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,10 @@
 #include "model/results/results_file.h"
 #include "model/undo/undo_action.h"
 #include "platform/files.h"
+#include "platform/unnamed_temp.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
+#include "tests/support/scoped_env.h"
 #include "ui/prefs/prefs.h"
 
 namespace scandroft::test {
@@ -393,6 +396,52 @@ TEST_F(ReplaceRun, RefusingTheWriteGivesTheFileUpAndLeavesNothing) {
   EXPECT_EQ(ReadFile(a), "cat");
   EXPECT_EQ(ReadFile(b), "cow");
   EXPECT_EQ(Leftovers(), "");
+}
+
+// A file deep enough that its temporary name, made from its own, would
+// pass the path limit; deeper still, none fits at all.
+TEST_F(ReplaceRun, ADeepFileIsReplacedOrLeftAsItWasWithoutATemporaryFile) {
+  const int pidDigits = static_cast<int>(std::to_string(getpid()).size());
+  struct TCase {
+    int FolderLength;
+    bool Unnamed;  // the file system takes unnamed temporary files
+    bool Replaced;
+  };
+  const TCase cases[] = {
+      {4066 - pidDigits, true, true},
+      {4066 - pidDigits, false, true},
+      {4080, true, false},
+      {4080, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.FolderLength) + (c.Unnamed ? " unnamed" : " hidden"));
+    TTempDir temps;
+    TScopedEnv tmpdir("TMPDIR", temps.Path());
+    std::string folder = Dir.Path();
+    while (static_cast<int>(folder.size()) < c.FolderLength) {
+      // Names of 200 characters; the step before the last leaves room for
+      // a "/" and one character.
+      const int room = c.FolderLength - static_cast<int>(folder.size()) - 1;
+      folder += "/" + std::string(room <= 200 ? room : room == 201 ? 150 : 200, 'd');
+      ASSERT_TRUE(ForceDirectories(folder));
+    }
+    ASSERT_EQ(static_cast<int>(folder.size()), c.FolderLength);
+    const std::string deep = folder + "/deep.txt";
+    WriteFile(deep, "cat here\n");
+    SetLiteral(Action, atReplace, "cat", "dog");
+    Action.TargetType = ttSame;
+    UseUnnamedTemps(c.Unnamed);
+    TRunOutcome out = Run(emExecute);
+    UseUnnamedTemps(true);
+    EXPECT_EQ(ReadFile(deep), c.Replaced ? "dog here\n" : "cat here\n");
+    TResultsFile* record = Record(out, deep);
+    ASSERT_TRUE(record);
+    // Where no temporary file can be made the file fails as it is read.
+    EXPECT_EQ(record->ErrorType() == etNone, c.Replaced) << record->ErrorMessage().substr(0, 300);
+    EXPECT_EQ(Leftovers(), "");
+    EXPECT_EQ(temps.Count(), 0);
+    std::filesystem::remove_all(Dir / std::string(200, 'd'));
+  }
 }
 
 TEST_F(ReplaceRun, PlaceholdersTakeTheFileAndTheMatchNumberOfTheRun) {
