@@ -470,6 +470,21 @@ TEST_F(BatchRunTest, ADamagedArchiveIsAnErrorAndTheRunGoesOn) {
   EXPECT_NE(run.Out.find("2 with matches"), std::string::npos) << run.Out;
 }
 
+// A regex that backtracks without end stops the run, which says what was
+// too complex where and points at the help, not just the file's name.
+TEST_F(BatchRunTest, ARegexTooComplexForAFileSaysSoAndPointsAtTheHelp) {
+  FDir.Write("tree/sub/long.txt", std::string(40, 'a') + "!\n");
+  TBatch run = Run({"-search", "-regex", "-searchtext", "(a+)+$", "-folderrecurse", Tree(),
+                    "-preview", "-quit"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_NE(run.Err.find("The regular expression you are searching with is too complex when "
+                         "applied to " + (FDir / "tree/sub/long.txt")),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("\"catastrophic backtracking\""), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find('\r'), std::string::npos);
+}
+
 // Documents that other programs wrote are searched through their text: a
 // word after a Word section break, a date of a workbook counting from
 // 1904, a rich-text cell Gnumeric wrote. A document that cannot be read is

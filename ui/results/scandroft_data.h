@@ -28,6 +28,11 @@ enum TResultsTextStyle : std::int32_t {
   rtsWarning = 12, rtsStepHeader = 13,
 };
 
+// The words of an error that ended a run (the first message of the
+// results), CR LF between its lines; empty for etNone and for the types the
+// results give no words of their own. A run without a window says the same.
+WideString RunErrorText(TErrorType type, const std::string& message);
+
 class TScandroftData : public TScandroftDataBase {
  public:
   TScandroftData();
