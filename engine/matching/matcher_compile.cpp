@@ -216,6 +216,7 @@ void TScandroftMatcher::TCompiler::CompileRegex(const TRegexText& source, std::i
     TPattern* pattern = Context.RegexParser(M.Kind).Parse(M.DotAll, !M.CaseSensitive, true, source);
     auto item = std::make_unique<TMXMRegex>();
     item->Matcher = std::make_unique<TPatternMatcher>(pattern);
+    item->Matcher->WatchStop(&M.FStopped);
     item->ItemIndex = std::int32_t(M.Items.size());
     if (M.WholeSections) pattern->AnchorAtEnd();
     M.CurrentItem = item.get();
@@ -316,6 +317,7 @@ void TScandroftMatcher::TCompiler::FinishRegexList(TSearchType literalType) {
     if (!pattern) return;
     auto item = std::make_unique<TMXMRegex>();
     item->Matcher = std::make_unique<TPatternMatcher>(pattern);
+    item->Matcher->WatchStop(&M.FStopped);
     if (M.WholeSections) pattern->AnchorAtEnd();
     M.CurrentItem = item.get();
     M.Items.push_back(std::move(item));

@@ -150,7 +150,7 @@ void TScandroftMatcher::ApplyExtraProcessing(TVXEditorData& data, std::int64_t f
       pos = MatchStart;
       data.LocateCursor(pos);
       if (empty) data.ReadNext(pos);
-      FContinueData = &data;
+      FContinueData = data.Identity();
       FContinueAt = empty ? -1 : pos.Position;
       limit = TVXDataCursor(data.Size);
       data.LocateCursor(limit);

@@ -183,7 +183,7 @@ class TScandroftMatcher {
   std::vector<TPlaceholderKinds> FSearchKinds, FReplacementKinds;
   // Where the last non-empty match of the data searched last ended: a
   // search that starts there finds no empty match at its start.
-  const TVXEditorData* FContinueData = nullptr;
+  std::uint64_t FContinueData = 0;  // its Identity
   std::int64_t FContinueAt = -1;
   std::atomic<bool> FStopped{false};
   // The data being searched, published for Abort under FSearchedLock, so

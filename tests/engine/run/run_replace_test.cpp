@@ -43,6 +43,21 @@ class ReplaceRun : public TRunTest {
   static void Age(const std::string& path) { FileSetDate(path, FileAge(path) - 1.0); }
 };
 
+// The second of two files of one size is replaced as if it were searched
+// alone (its match went missing, and the summary looked like success).
+TEST_F(ReplaceRun, FilesOfOneSizeInARowAreEachReplaced) {
+  const std::string a = Put("a.txt", "xyzabcdef");
+  const std::string b = Put("b.txt", "abcdefxyz");
+  SetRegex(Action, atReplace, "b.*", "B");
+  Action.CaseSensitive = true;
+  Action.TargetType = ttSame;
+  Action.BackupType = btNone;
+  TRunOutcome out = Run(emExecute);
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  EXPECT_EQ(ReadFile(a), "xyzaB");
+  EXPECT_EQ(ReadFile(b), "aB");
+}
+
 TEST_F(ReplaceRun, CaseAdaptiveReplaceWithNumberedBackupsAndUndoRecord) {
   const std::string a = Put("a.txt", "cat Cat CAT cAt");
   Age(a);
