@@ -164,13 +164,17 @@ TFormScandroftPrefs::TFormScandroftPrefs(QWidget* parent)
     if (GuardQtEvent([&] { BtnOKClick(); })) accept();
   });
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(BtnHelp, &QPushButton::clicked, this, [] {
-    GuardQtEvent([] {
+  connect(BtnHelp, &QPushButton::clicked, this, [this] {
+    GuardQtEvent([this] {
+      if (OnHelp) {
+        OnHelp();
+        return;
+      }
       TMessenger messenger;
       messenger.Caption = "Scandroft Help";
       messenger.BitmapType = 4;
-      messenger.ExecuteText("Help is not available in this version of Scandroft.  The hints in "
-                            "the assistant of each page explain its controls.");
+      messenger.ExecuteText("The help is not at hand here.  The hints in the assistant of each "
+                            "page explain its controls.");
     });
   });
   connect(Pages, &QTabWidget::currentChanged, this,

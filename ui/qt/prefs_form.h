@@ -55,6 +55,9 @@ class TFormScandroftPrefs : public QDialog {
 
   // The scheme server's address for the download dialog.
   std::string SchemeServerURL;
+  // Help opens the help's page on the preferences; without a handler it
+  // says the help is not at hand.
+  std::function<void()> OnHelp;
   // Asks for a font (fixedOnly: fixed-pitch fonts only); true when the
   // user confirmed. A QFontDialog unless set.
   std::function<bool(QFont& font, bool fixedOnly)> AskFont;

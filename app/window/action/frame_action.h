@@ -103,6 +103,10 @@ class TFrameAction : public TFrame {
   TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
   TPaneFavorites& Favorites() const { return *FFavorites; }
   QMenu* PopupHistory = nullptr;
+  // The pop-up menus of the eight search boxes and of the comments: the
+  // commands of Action > Edit, for the box the click focused.
+  QMenu* PopupSearchText = nullptr;
+  QMenu* PopupComments = nullptr;
   // The window's caption shows the action file's name.
   std::function<void()> OnActionFileNameChanged;
   // Add to Library passed: the library takes a copy dated now.
@@ -262,6 +266,7 @@ class TFrameAction : public TFrame {
   void AddSearchTextHistory(TPart part, bool withReplacement);
   // Commands (frame_action_files.cpp).
   void BuildFileCommands();
+  void BuildPopupMenus();
   TVXViewableEditor& FocusedModel() const;
   void ClearCommand();
   void InsertFileCommand();

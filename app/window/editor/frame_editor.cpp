@@ -94,6 +94,7 @@ TFrameEditor::TFrameEditor(TFormScandroft& form)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   BuildToolBar();
+  BuildPopupMenu();
   layout->addWidget(FEditor, 1);
   NewEmptyFile();
 }
@@ -212,6 +213,24 @@ void TFrameEditor::BuildToolBar() {
   bar->addSeparator();
   bar->addAction(ActionWordWrap);
   static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+}
+
+void TFrameEditor::BuildPopupMenu() {
+  PopupEditor = new QMenu(this);
+  PopupEditor->setObjectName("PopupEditor");
+  const QList<QList<QAction*>> groups = {
+      {ActionUndo, ActionRedo},
+      {ActionCut, ActionCopy, ActionPaste, ActionDelete, ActionSelectAll},
+      {ActionPrevMatch, ActionNextMatch, ActionReplace, ActionRevert},
+      {ActionSaveAs, ActionPrint},
+      {ActionWordWrap, ActionNumberLines, ActionAutoIndent},
+  };
+  for (const QList<QAction*>& group : groups) {
+    if (!PopupEditor->isEmpty()) PopupEditor->addSeparator();
+    PopupEditor->addActions(group);
+  }
+  connect(PopupEditor, &QMenu::aboutToShow, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
+  FEditor->SetPopupMenu(PopupEditor);
 }
 
 void TFrameEditor::UpdateCommands() {

@@ -109,6 +109,9 @@ TFrameFileSelector::TFrameFileSelector(TFormScandroft& form)
   FModel->OnScanEnd = [this] { ScanEnd(); };
   FModel->OnListingStopped = [this](const QModelIndex& index) { FTree->collapse(index); };
   FModel->OnNetworkQuestion = [this] { return NetworkQuestion(); };
+  FModel->OnScanError = [this](const std::string& path, const std::string& message) {
+    Form().FrameAssistant->ShowError("Unable to List " + EscapeHtml(path), EscapeHtml(message));
+  };
   FTree->setModel(FModel);
   FTree->installEventFilter(this);
   connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -9,6 +9,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include "app/panes/help_topics.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/icons.h"
@@ -22,7 +23,9 @@
 #include "editor_model/view/editor_shortcuts.h"
 #include "engine/run/scandroft_core.h"
 #include "model/library/library.h"
+#include "model/qt/network_login_form.h"
 #include "model/undo/undo_action.h"
+#include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"
 #include "platform/settings_location.h"
@@ -48,6 +51,10 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   setObjectName("FormScandroft");
   setWindowTitle("Scandroft");
   setWindowIcon(Icons().Icon(icResults));
+  HelpPagesFolder = HelpFolder(ProgramFolder());
+  // A network server that refuses the file selector asks through this
+  // window for a login (offscreen nobody is asked).
+  SetNetworkLogin(new TFormNetworkLogin(this));
   FrameFileSelector = new TFrameFileSelector(*this);
   FrameAction = new TFrameAction(*this);
   FrameLibrary = new TFrameLibrary(*this);
@@ -136,6 +143,7 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
 
 // FormDestroy.
 TFormScandroft::~TFormScandroft() {
+  SetNetworkLogin(nullptr);
   // The editor lets go of the results before they can go.
   FrameEditor->ClearMatches();
   if (FCore) {

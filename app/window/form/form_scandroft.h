@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "foundations/unicode/data_format.h"
 #include "model/types/enums.h"
@@ -33,6 +34,7 @@ namespace scandroft {
 // The class name by which other copies find a live main window.
 inline constexpr char kMainWindowClass[] = "TFormScandroft";
 
+class TFormHelp;
 class TFormScandroftPrefs;
 class TFrame;
 class TFrameAction;
@@ -103,6 +105,13 @@ class TFormScandroft : public QMainWindow {
   // A link of the assistant: "pane.Control" shows the pane and focuses the
   // control; "help.topic" shows help.
   void ShowTopic(const std::string& link);
+  // The help window (made on first use) shows page ("repeat.html#limit").
+  void ShowHelp(const std::string& page);
+  // Null until the help was first shown.
+  TFormHelp* HelpWindow() const;
+  // Where the help window reads its pages (beside the program, or the
+  // installed ones); a test may point it elsewhere before the first help.
+  std::string HelpPagesFolder;
   // The control named name (any case) below parent, each parent's children
   // searched from the last to the first; null when there is none.
   static QWidget* FindControlByName(const QString& name, QWidget* parent);
@@ -249,6 +258,8 @@ class TFormScandroft : public QMainWindow {
   std::unique_ptr<TMemIniFile> FToolbarStore;
   std::unique_ptr<TMemIniFile> FDockingStore;
   TFormScandroftPrefs* FPrefsDialog = nullptr;
+  // Over a modal dialog the help belongs to that dialog, which may free it.
+  QPointer<TFormHelp> FHelpWindow;
   TScandroftLinks FLinks;
   bool FOfficeLook = false;
   bool FLargeIcons = false;

@@ -100,6 +100,8 @@ std::unique_ptr<TFormScandroft> OpenWindow(const std::vector<std::string>& argum
   TWindowOptions options;
   options.Undo.ManagerProgram = managerProgram;
   auto form = std::make_unique<TFormScandroft>(arguments, options);
+  // The pages of the tree: the tests' binaries stand in no program folder.
+  form->HelpPagesFolder = std::string(SCANDROFT_SOURCE_DIR) + "/docs/help/";
   form->show();
   return form;
 }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "app/window/action/frame_action.h"
 #include "app/window/common/toolbar_link.h"
 #include "app/window/editor/frame_editor.h"
+#include "app/window/help/help_window.h"
 #include "app/window/library/frame_library.h"
 #include "app/window/results/frame_results.h"
 #include "app/window/undo/frame_undo.h"
@@ -178,28 +180,41 @@ TEST_F(WindowCommandsTest, EveryLinkInTheSourcesFocusesItsControl) {
       return focus && focus->objectName().toStdString() == name;
     }, 2000)) << link;
   }
-  // Other prefixes, and help topics other than two, do nothing.
+  // Other prefixes, and help words the help does not know, do nothing.
   for (const char* link : {"Nowhere.ComboSearchType", "help.contents", "ComboSearchType", ""})
     FForm->ShowTopic(link);
   EXPECT_TRUE(FPresenter.Shown.empty());
+  EXPECT_EQ(FForm->HelpWindow(), nullptr);
   FForm->ShowTopic("HELP.Regex");
-  EXPECT_TRUE(FPresenter.Saw("Help is not available"));
+  ASSERT_NE(FForm->HelpWindow(), nullptr);
+  EXPECT_EQ(FForm->HelpWindow()->CurrentPage(), "regex.html");
 }
 
-TEST_F(WindowCommandsTest, WebPagesOpenThroughTheLinkOpenerAndTopicsSayHelpIsMissing) {
+TEST_F(WindowCommandsTest, WebPagesOpenThroughTheLinkOpenerAndTopicsOpenTheirPages) {
   FForm->ActionHelpWeb->trigger();
   FForm->ActionHelpVersion->trigger();
   ASSERT_EQ(FStarted.size(), 2u);
   EXPECT_EQ(FStarted[0], (std::vector<std::string>{"xdg-open", "https://www.scandroft.example/"}));
   EXPECT_EQ(FStarted[1], (std::vector<std::string>{
                              "xdg-open", "https://www.orvane.example/cgi-bin/version.pl?ver=110"}));
-  for (QAction* topic : {FForm->ActionHelpContents, FForm->ActionHelpStart, FForm->ActionHelpExamples,
-                         FForm->ActionHelpKeyboard, FForm->ActionHelpCommandLine,
-                         FForm->ActionHelpRegexQuick, FForm->ActionHelpRegex})
-    topic->trigger();
-  EXPECT_EQ(FPresenter.Shown.size(), 7u);
-  for (const std::string& shown : FPresenter.Shown)
-    EXPECT_NE(shown.find("Help is not available"), std::string::npos);
+  const struct {
+    QAction* Command;
+    const char* Page;
+  } topics[] = {{FForm->ActionHelpContents, "index.html"},
+                {FForm->ActionHelpStart, "start.html"},
+                {FForm->ActionHelpExamples, "examples.html"},
+                {FForm->ActionHelpKeyboard, "keyboard.html"},
+                {FForm->ActionHelpCommandLine, "commandline.html"},
+                {FForm->ActionHelpRegexQuick, "regexquick.html"},
+                {FForm->ActionHelpRegex, "regex.html"}};
+  for (const auto& t : topics) {
+    t.Command->trigger();
+    ASSERT_NE(FForm->HelpWindow(), nullptr);
+    EXPECT_TRUE(FForm->HelpWindow()->isVisible());
+    EXPECT_EQ(FForm->HelpWindow()->CurrentPage(), t.Page) << t.Command->objectName().toStdString();
+    EXPECT_NE(FForm->HelpWindow()->Browser->toPlainText().toStdString(), "");
+  }
+  EXPECT_TRUE(FPresenter.Shown.empty());
 }
 
 TEST(AboutBox, APressOpensTheHomePageFromTheCornerAndClosesElsewhere) {
