@@ -7,6 +7,7 @@
 #include "app/desktop/folder_verbs.h"
 #include "app/window/window_program.h"
 #include "foundations/foundations.h"
+#include "model/archive/archive_list.h"
 #include "model/model.h"
 #include "platform/batch_memory.h"
 #include "platform/environment.h"
@@ -34,6 +35,17 @@ const char kUsage[] =
     "error or it was interrupted, 2 for a bad command line or input file.\n"
     "Scandroft /uninstall removes its folder verbs from the desktop's menus and exits with 1;\n"
     "while a Scandroft window is open it removes nothing and exits with 0.\n";
+
+// Archives still open are written while everything they need still
+// stands, not by the list's destructor after the libraries have ended;
+// what cannot be written is said and fails the exit status.
+int CloseArchives(int status) {
+  for (const std::string& error : scandroft::ArchiveList().ReleaseAll()) {
+    std::fprintf(stderr, "Scandroft: %s\n", error.c_str());
+    if (status == 0) status = 1;
+  }
+  return status;
+}
 
 bool IsUninstall(const std::string& argument) {
   std::string lower = argument;
@@ -64,7 +76,7 @@ int main(int argc, char** argv) {
     // A batch run walks many files and exits: it takes the batch heap. A
     // window's threads keep their own arenas.
     scandroft::UseBatchAllocation();
-    return scandroft::RunBatchCommandLine(arguments);
+    return CloseArchives(scandroft::RunBatchCommandLine(arguments));
   }
-  return scandroft::RunWindowProgram(arguments);
+  return CloseArchives(scandroft::RunWindowProgram(arguments));
 }

@@ -64,6 +64,9 @@ class TScandroftThread : public TThread {
   void HandleArchiveAsFile(TFSArchive& archive);
   void FinishRun();
   void ReleaseControls();
+  // The targets of the run in an archive that could not be written: errors
+  // of their files, out of the undo record, their changes dropped.
+  void UnmakeArchiveTargets(const std::string& archive, const std::string& message);
   bool Aborting() const;
   void ReportResults();
 

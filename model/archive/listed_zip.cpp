@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "model/archive/archive_file_internal.h"
 #include "model/archive/archive_names.h"
 #include "model/types/file_names.h"
 #include "platform/files.h"
@@ -69,9 +70,17 @@ TListedVCLZip::~TListedVCLZip() {
 
 void TListedVCLZip::Open() {
   int error = 0;
-  FZip = zip_open(FOpenName.c_str(), FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!FZip)
-    throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
+  zip_source_t* file = CreateArchiveFileSource(FOpenName, error);
+  if (!file) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
+  zip_error_t failure;
+  zip_error_init(&failure);
+  FZip = zip_open_from_source(file, FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &failure);
+  const std::string reason = FZip ? std::string() : zip_error_strerror(&failure);
+  zip_error_fini(&failure);
+  if (!FZip) {
+    zip_source_free(file);
+    throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, reason});
+  }
   const zip_int64_t count = zip_get_num_entries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
@@ -251,6 +260,14 @@ void TListedVCLZip::DropAllPending() {
     if (!pending.FileName.empty()) DeleteFile(pending.FileName);
   FPending.clear();
   FPendingBytes = 0;
+}
+
+std::vector<std::string> TListedVCLZip::UnwrittenNames() {
+  TCriticalSectionGuard guard(FLock);
+  std::vector<std::string> names;
+  for (const TEntry& entry : FEntries)
+    if (FPending.count(entry.Index)) names.push_back(entry.Name);
+  return names;
 }
 
 void TListedVCLZip::Select(int index, bool selected) {

@@ -141,6 +141,11 @@ TUndoFile& TUndoAction::AddFile(const TUndoFileRecord& record) {
   return *FFiles.back();
 }
 
+void TUndoAction::RemoveFile(int index) {
+  Files(index);  // raises for an index out of bounds
+  FFiles.erase(FFiles.begin() + index);
+}
+
 TUndoFile& TUndoAction::Files(int index) const {
   if (index < 0 || index >= FileCount()) throw EListError("List index out of bounds (%d)", {index});
   return *FFiles[static_cast<std::size_t>(index)];

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/streams.h"
+#include "platform/unnamed_temp.h"
 #include "tests/model/archive_fixture.h"
 #include "tests/support/file_io.h"
 
@@ -274,6 +278,36 @@ TEST_F(ListedZipTest, CommittingKeepsModeBitsAndWritesThroughALink) {
   EXPECT_EQ(zip.FindEntry("docs/a.txt"), -1);
   EXPECT_NEAR(zip.DateTime(zip.FindEntry("a.txt")), At(2001, 2, 3, 4, 5, 6), 0.5 / SecsPerDay);
   EXPECT_EQ(zip.Count(), 8);
+}
+
+// The archive is written beside itself under no name (or a hidden one that
+// names its maker); what a killed writer left there goes with the next
+// write into that folder.
+TEST_F(ListedZipTest, WritingLeavesNoTemporaryFileAndSweepsADeadWritersOne) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    const std::string folder = FTemp / (unnamed ? "u" : "h");
+    std::filesystem::create_directories(folder);
+    const std::string dead = ".out.zip.Scandroft~Temp~" + std::to_string(child) + "~abcdefgh";
+    WriteFile(folder + "/" + dead, "left by a killed run");
+    WriteFile(folder + "/out.zip.a1B2c3", "not ours: kept");
+    UseUnnamedTemps(unnamed);
+    {
+      TListedVCLZip zip(ArchiveList().Lock(), folder + "/out.zip", true);
+      EXPECT_EQ(Store(zip, "a.txt", "a"), 1);
+      zip.Commit();
+      EXPECT_EQ(Store(zip, "b.txt", "b"), 1);
+      zip.Close();
+    }
+    UseUnnamedTemps(true);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"out.zip", "out.zip.a1B2c3"}));
+    EXPECT_EQ(List(folder + "/out.zip").size(), 2u);
+  }
 }
 
 TEST_F(ListedZipTest, ANewArchiveWithoutEntriesIsNeverWritten) {
