@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <set>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,34 @@ TEST_F(ListedZipTest, StoredMembersReadBackByteExactWithZipfileAndUnzip) {
   for (const auto& [name, bytes] : members)
     expected += name + "\t" + std::to_string(bytes.size()) + "\t" + Hex(bytes) + "\n";
   EXPECT_EQ(ZipCheck(path), expected);
+}
+
+// A member's time is kept to the microsecond for us, to the second for
+// unzip; the DOS time alone would round it down to an even second.
+TEST_F(ListedZipTest, StoredTimesReadBackExactlyHereAndToTheSecondInUnzip) {
+  const std::string path = FTemp / "times.zip";
+  const TDateTime times[] = {EncodeDateTime(2021, 5, 6, 10, 20, 31, 123) + 456e-6 / SecsPerDay,
+                             EncodeDateTime(1999, 12, 31, 23, 59, 59, 999), At(2030, 1, 2, 3, 4, 6)};
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, true);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(Store(zip, "f" + std::to_string(i), "x"), 1);
+      ASSERT_TRUE(zip.SetDateTime(zip.FindEntry("f" + std::to_string(i)), times[i])) << zip.LastError();
+    }
+    zip.Close();
+  }
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, false);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(zip.DateTime(i), times[i], 2e-6 / SecsPerDay) << i;
+  }
+  const std::string out = FTemp / "out";
+  ASSERT_EQ(std::system(("unzip -q -o '" + path + "' -d '" + out + "'").c_str()), 0);
+  for (int i = 0; i < 3; ++i) {
+    struct stat st {};
+    ASSERT_EQ(stat((out + "/f" + std::to_string(i)).c_str(), &st), 0);
+    long nanoseconds = 0;
+    EXPECT_EQ(st.st_mtime, DateTimeToUnix(times[i], &nanoseconds)) << i;
+  }
 }
 
 TEST_F(ListedZipTest, UnsafeNamesAreNeverStored) {
