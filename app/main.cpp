@@ -5,7 +5,7 @@
 
 #include "app/batch/batch_run.h"
 #include "app/desktop/folder_verbs.h"
-#include "app/window/window_program.h"
+#include "app/window/form/window_program.h"
 #include "foundations/foundations.h"
 #include "model/archive/archive_list.h"
 #include "model/model.h"

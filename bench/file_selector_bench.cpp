@@ -18,7 +18,7 @@
 #include <QTreeView>
 
 #include "app/panes/remembered_xml.h"
-#include "app/window/file_selector_tree.h"
+#include "app/window/file_selector/file_selector_tree.h"
 #include "foundations/xml_writer/xml_writer.h"
 #include "model/model.h"
 #include "model/selection/file_selection.h"

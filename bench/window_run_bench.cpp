@@ -18,9 +18,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_action.h"
-#include "app/window/frame_results.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/results/frame_results.h"
 #include "bench/window_bench_support.h"
 #include "model/results/results.h"
 

@@ -13,7 +13,10 @@ there is any. Faults:
     (app/window/ and app/main.cpp), their tests, the Qt tools
     (tools/editdemo, tools/printtool) and the window's benchmark;
   - a quoted include that is not a path from the top of the tree;
-  - a source file in a folder that has no line in the table.
+  - a source file in a folder that has no line in the table;
+  - in the window's rooms (app/window/<room>/): a file outside the rooms,
+    an include that breaks the rooms' rule below, and a pane made outside
+    the main form's room.
 """
 
 import os
@@ -85,6 +88,42 @@ bench:                  app/window *
 fuzz:                   *
 tests/support:          foundations
 """
+
+# The window's rooms: the room, then the headers the other rooms may include
+# ("*": all of them). common/ holds what several panes share and includes
+# no other room. form/ is the main form: it makes the panes and knows them
+# all, so it may include every file of every room. Every other room is one
+# pane, TFrame<Room> ("file_selector" makes TFrameFileSelector); it may
+# include common/ and the public headers of form/ and of the other panes
+# (panes reach one another through the main form's published frames),
+# never their other files.
+WINDOW = "app/window"
+WINDOW_ROOMS = """
+common:         *
+form:           form_scandroft.h
+action:         frame_action.h
+assistant:      frame_assistant.h
+editor:         frame_editor.h
+file_selector:  frame_file_selector.h
+library:        frame_library.h
+results:        frame_results.h
+undo:           frame_undo.h
+"""
+
+
+def parse_rooms(text):
+    rooms = {}
+    for line in text.split("\n"):
+        room, _, public = line.partition(":")
+        if room.strip():
+            rooms[room.strip()] = public.split()
+    return rooms
+
+
+ROOMS = parse_rooms(WINDOW_ROOMS)
+PANES = [room for room in ROOMS if room not in ("common", "form")]
+PANE_CLASSES = ["TFrame" + "".join(w.capitalize() for w in room.split("_")) for room in PANES]
+MAKES_PANE = re.compile(r"\b(?:new\s+|make_unique\s*<\s*)(" + "|".join(PANE_CLASSES) + r")\b")
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 SKIPPED_DIRS = {".git", ".ci", "cmake", "corpus", "node_modules"}
@@ -199,16 +238,47 @@ def qt_allowed(path):
             or (parts[0] == "bench" and parts[-1] in QT_BENCHES))
 
 
+def window_room(path):
+    """The room of a file of app/window/ ("" for a file or folder that is
+    none), or None for a file elsewhere."""
+    if not path.startswith(WINDOW + "/"):
+        return None
+    parts = path[len(WINDOW) + 1:].split("/")
+    return parts[0] if len(parts) > 1 and parts[0] in ROOMS else ""
+
+
+def room_include_fault(room, target):
+    """Why a file of the window's room may not include target (None: it may)."""
+    used = window_room(target)
+    if used is None or used == room or room == "form":
+        return None
+    if used == "":
+        return f'"{target}" is in no room of {WINDOW}/'
+    if room == "common":
+        return f'{WINDOW}/common may not include "{target}": shared code includes no pane and not the main form'
+    public = ROOMS[used]
+    if "*" in public or os.path.basename(target) in public:
+        return None
+    return f'"{target}" is internal to {WINDOW}/{used}/ (other rooms include {", ".join(public)})'
+
+
 def check_file(root, path, tops, faults):
     source = folder_of(path)
     if source is None:
         faults.append(f"{path}:1: folder {os.path.dirname(path)}/ has no line in the table of tools/check_layers.py")
         return
     allowed = allowed_from(source, home_of(path, source))
+    room = window_room(path)
+    if room == "":
+        faults.append(f"{path}:1: {path} lies outside the rooms of {WINDOW}/ (see WINDOW_ROOMS)")
+        return
     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
         for number, text in enumerate(f, 1):
             m = INCLUDE.match(text)
             if not m:
+                made = MAKES_PANE.search(text) if room not in (None, "form") else None
+                if made:
+                    faults.append(f"{path}:{number}: only {WINDOW}/form makes the panes ({made.group(1)})")
                 continue
             bracket, target = m.groups()
             where = f"{path}:{number}"
@@ -221,6 +291,10 @@ def check_file(root, path, tops, faults):
                 continue
             if target.endswith("_internal.h") and os.path.dirname(target) != os.path.dirname(path):
                 faults.append(f'{where}: "{target}" is internal to {os.path.dirname(target)}/')
+                continue
+            why = room_include_fault(room, target) if room else None
+            if why:
+                faults.append(f"{where}: {why}")
                 continue
             used = folder_of(target)
             if target.startswith("tests/"):

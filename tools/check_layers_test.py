@@ -29,9 +29,28 @@ TREE = {
     "model/qt/view.cpp": ['"model/action/action.h"', "<QtWidgets/QWidget>"],
     "conversion/convert.cpp": ['"foundations/editdata/data.h"', '"pattern/engine/scan.h"'],
     "app/main.cpp": ['"model/qt/view.h"', '"conversion/convert.h"', "<QApplication>"],
-    "app/window/form.cpp": ['"app/panes/rules.h"', "<QMainWindow>"],
-    "app/panes/rules.cpp": ['"app/batch/run.h"', "<QString>", '"app/window/form.h"'],
-    "tests/app/window/form_test.cpp": ['"app/window/form.h"', "<QTest>"],
+    "app/window/form/form.cpp": ['"app/panes/rules.h"', "<QMainWindow>"],
+    "app/panes/rules.cpp": ['"app/batch/run.h"', "<QString>", '"app/window/form/form.h"'],
+    "tests/app/window/form/form_test.cpp": ['"app/window/form/form.h"', "<QTest>",
+                                            '"app/window/action/search_list.h"'],
+    # The window's rooms: the main form knows every file of every room;
+    # shared code no pane; a pane only the public headers of the others.
+    "app/window/form/form_scandroft.cpp": [
+        '"app/window/form/form_scandroft.h"', '"app/window/action/search_list.h"',
+        '"app/window/library/frame_library.h"', '"app/window/common/icons.h"'],
+    "app/window/form/form_scandroft.h": [],
+    "app/window/common/icons.h": [],
+    "app/window/common/menu.cpp": [
+        '"app/window/common/icons.h"', '"app/window/assistant/frame_assistant.h"',
+        '"app/window/form/form_scandroft.h"'],
+    "app/window/library/frame_library.cpp": [
+        '"app/window/library/frame_library.h"', '"app/window/action/frame_action.h"',
+        '"app/window/common/icons.h"', '"app/window/form/form_scandroft.h"',
+        '"app/window/action/search_list.h"', '"app/window/form/keys.h"',
+        '"app/window/frame_library.h"'],
+    "app/window/library/search_box.cpp": ['"app/window/library/frame_library.h"'],
+    "app/window/loose.cpp": [],
+    "app/window/stray/thing.cpp": [],
     "tools/rx/rx.cpp": ['"pattern/syntax/parser.h"', '"app/main.h"'],
     "tests/support/temp_dir.cpp": ['"platform/files.h"', '"tests/pattern/helper.h"'],
     "tests/pattern/engine/scan_test.cpp": [
@@ -51,11 +70,29 @@ TREE = {
     "tests/editor_controls/ide/fold_test.cpp": ['"editor_controls/ide/fold.h"', '"editor_controls/hex/hex.h"'],
 }
 
+# Lines of code after the includes.
+BODIES = {
+    "app/window/form/form_scandroft.cpp": "  FrameLibrary = new TFrameLibrary(*this);\n",
+    "app/window/library/search_box.cpp": "  auto pane = std::make_unique<TFrameLibrary>(form);\n"
+                                         "  auto list = std::make_unique<TFrameLibraryList>();\n",
+    "app/window/common/menu.cpp": "  new TFrameUndo(form);\n",
+}
+
 EXPECTED = """\
 app/main.cpp: clean
 app/panes/rules.cpp:2: Qt header <QString> outside the qt/ folders and app/window/
-app/panes/rules.cpp:3: app/panes may not include "app/window/form.h" (app/window)
-app/window/form.cpp: clean
+app/panes/rules.cpp:3: app/panes may not include "app/window/form/form.h" (app/window)
+app/window/loose.cpp:1: app/window/loose.cpp lies outside the rooms of app/window/ (see WINDOW_ROOMS)
+app/window/common/menu.cpp:2: app/window/common may not include "app/window/assistant/frame_assistant.h": shared code includes no pane and not the main form
+app/window/common/menu.cpp:3: app/window/common may not include "app/window/form/form_scandroft.h": shared code includes no pane and not the main form
+app/window/common/menu.cpp:4: only app/window/form makes the panes (TFrameUndo)
+app/window/form/form.cpp: clean
+app/window/form/form_scandroft.cpp: clean
+app/window/library/frame_library.cpp:5: "app/window/action/search_list.h" is internal to app/window/action/ (other rooms include frame_action.h)
+app/window/library/frame_library.cpp:6: "app/window/form/keys.h" is internal to app/window/form/ (other rooms include form_scandroft.h)
+app/window/library/frame_library.cpp:7: "app/window/frame_library.h" is in no room of app/window/
+app/window/library/search_box.cpp:2: only app/window/form makes the panes (TFrameLibrary)
+app/window/stray/thing.cpp:1: app/window/stray/thing.cpp lies outside the rooms of app/window/ (see WINDOW_ROOMS)
 conversion/convert.cpp:2: conversion may not include "pattern/engine/scan.h" (pattern/engine)
 editor_controls/syntax/colours.h:2: editor_controls/syntax may not include "editor_controls/ide/fold.h" (editor_controls/ide)
 editor_model/caret.h:1: editor_model may not include "editor_model/text/text.h" (editor_model/text)
@@ -83,6 +120,7 @@ class LayeringCheckTest(unittest.TestCase):
                     f.write("// fixture\n" if not includes else "")
                     for include in includes:
                         f.write(f"#include {include}\n")
+                    f.write(BODIES.get(path, ""))
             run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
             self.assertEqual(run.returncode, 1, run.stderr)
             expected = [line for line in EXPECTED.splitlines() if not line.endswith(": clean")]

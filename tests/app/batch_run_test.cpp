@@ -357,6 +357,20 @@ TEST_F(BatchRunTest, AListingIsWrittenInTheEncodingAsked) {
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"), Tree() + "/sub/b.txt:1:caf\xE9 hello\n");
 }
 
+// A listing line holds the line's own text, with a tab, characters of
+// every length and invalid bytes (as the characters they read as), and the
+// line breaks inside a match that spans lines as blanks.
+TEST_F(BatchRunTest, AListingLineHoldsTheLinesTextAndBlanksItsBreaks) {
+  FDir.Write("tree/a.txt", "one\ttwo\xC3\xA9\xFF \xF0\x9F\x98\x80 three\r\nw x\r\ny z\n");
+  FDir.Write("tree/sub/b.txt", std::string(70000, 'q') + " two\n");
+  TBatch run = Run({"-search", "-searchtext", "two|x\\r\\ny", "-regex", "-folderrecurse", Tree(),
+                    "-preview", "-save", FDir / "list.txt", "utf8"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(test::ReadFile(FDir / "list.txt"),
+            Tree() + "/a.txt:1:one\ttwo\xC3\xA9\xC3\xBF \xF0\x9F\x98\x80 three\n" + Tree() +
+                "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:" + std::string(70000, 'q') + " two\n");
+}
+
 // Only a run that changes a file needs the undo manager: a search, also a
 // quick one over a folder that is not there (refused), never starts one
 // (it would stay, serving nobody).

@@ -17,12 +17,12 @@
 #include <QTreeWidget>
 
 #include "app/panes/dock_layouts.h"
-#include "app/window/form_scandroft.h"
-#include "app/window/frame_action.h"
-#include "app/window/frame_editor.h"
-#include "app/window/frame_library.h"
-#include "app/window/frame_results.h"
-#include "app/window/frame_undo.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/library/frame_library.h"
+#include "app/window/results/frame_results.h"
+#include "app/window/undo/frame_undo.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "model/library/library.h"
 #include "model/results/results.h"

@@ -2,7 +2,7 @@
 // package refuses a regex list whose third item is empty; the window with
 // the action pane (the item selected) and the assistant's explanation is
 // saved as a PNG file.
-#include "app/window/frame_action.h"
+#include "app/window/action/frame_action.h"
 #include "model/action/action.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/window_shots.h"

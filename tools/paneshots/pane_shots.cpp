@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <QTimer>
 
-#include "app/window/frame_editor.h"
-#include "app/window/frame_results.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/results/frame_results.h"
 #include "model/results/results.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/window_shots.h"

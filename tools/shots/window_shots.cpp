@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QDockWidget>
 
-#include "app/window/frame_editor.h"
-#include "app/window/frame_results.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/results/frame_results.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "foundations/foundations.h"
 #include "model/model.h"

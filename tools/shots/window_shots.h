@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/window/form_scandroft.h"
+#include "app/window/form/form_scandroft.h"
 
 class QDockWidget;
 

@@ -1,0 +1,99 @@
+// FormShow: what happens once the window is first on screen: the designed
+// layout kept, the settings loaded, the welcome text, and what the command
+// line names opened in a fixed order, with at most one run started.
+#include <QAction>
+#include <QDockWidget>
+#include <QShowEvent>
+#include <QTimer>
+
+#include "app/cmdline/command_line.h"
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/file_selector/frame_file_selector.h"
+#include "app/window/form/form_scandroft.h"
+#include "app/window/library/frame_library.h"
+#include "app/window/results/frame_results.h"
+#include "app/window/undo/frame_undo.h"
+#include "model/action/action.h"
+#include "model/selection/file_selection.h"
+#include "ui/messenger/messenger.h"
+
+namespace scandroft {
+
+void TFormScandroft::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous() || !FDesignedLayout.isNull()) return;
+  // Sizes take only once the window is laid out.
+  resizeDocks({PanelFileSelector, PanelAction}, {width() * 3 / 10, width() * 7 / 10},
+              Qt::Horizontal);
+  resizeDocks({PanelFileSelector, PanelAssistant}, {height() * 6 / 10, height() * 4 / 10},
+              Qt::Vertical);
+  resizeDocks({PanelAction, PanelResults}, {height() * 4 / 10, height() * 6 / 10}, Qt::Vertical);
+  FDesignedLayout = saveState();
+  // After the first paint, so that a run started from the command line has
+  // a window to report in.
+  QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormShow(); }); });
+}
+
+void TFormScandroft::FormShow() {
+  // A close asked meanwhile (a signal) follows once FormShow is done.
+  struct TMarkShown {
+    TFormScandroft& Form;
+    ~TMarkShown() {
+      Form.FShown = true;
+      if (Form.FCloseWhenIdle) Form.CloseWhenIdle();
+    }
+  } markShown{*this};
+  LoadSettings();
+  FrameAssistant->ShowWelcome();
+  auto line = std::make_unique<TScandroftCommandLine>();
+  line->Parse(FCommandLine);
+  if (!line->ErrorMessage.empty()) {
+    TMessenger messenger;
+    messenger.Caption = kCommandLineErrorTitle;
+    messenger.BitmapType = 3;
+    messenger.ExecuteText(line->ErrorMessage);
+    return;
+  }
+  if (ApplyCommandLine(*line)) StartCommandLineRun(*line);
+}
+
+// Each pane reports its own failure; a failure of the results, action or
+// selection file stops what follows it and the run.
+bool TFormScandroft::ApplyCommandLine(TScandroftCommandLine& line) {
+  bool ok = true;
+  if (!line.UndoHistoryFile.empty())
+    RunGuarded([&] { FrameUndo->OpenUndoFile(line.UndoHistoryFile); });
+  if (!line.EditorFile.empty()) FrameEditor->OpenFile(line.EditorFile);
+  if (!line.LibraryFile.empty()) FrameLibrary->OpenLibraryFile(line.LibraryFile);
+  if (!line.ResultsOptionsGiven && !line.ResultsFile.empty())
+    ok = FrameResults->OpenResultsFile(line.ResultsFile);
+  if (line.Action)
+    FrameAction->SetAction(*line.Action);
+  else if (!line.ActionFile.empty() && ok)
+    ok = FrameAction->OpenActionFile(line.ActionFile);
+  if (line.FileSelection)
+    FrameFileSelector->SetSelection(*line.FileSelection, true);
+  else if (!line.FileSelectionFile.empty() && ok)
+    ok = FrameFileSelector->OpenFileSelectionFile(line.FileSelectionFile);
+  else if (!line.ContextFolder.empty())
+    FrameFileSelector->AddFolder(line.ContextFolder, line.ContextFolderRecurse);
+  if (line.ResultsOptionsGiven) FrameResults->SetResultsOptions(line);
+  return ok;
+}
+
+// Through the action pane's command, as if the user had started it. A
+// window never quits after a run: a start with "quit" is a batch run.
+void TFormScandroft::StartCommandLineRun(TScandroftCommandLine& line) {
+  QAction* command = line.Preview   ? FrameAction->ActionPreview
+                     : line.Execute ? FrameAction->ActionExecute
+                     : line.Quick   ? FrameAction->ActionQuickExecute
+                                    : nullptr;
+  if (!command) return;
+  FCommandSaveFile = line.SaveFile;
+  FCommandSaveFormat = line.SaveFormat;
+  command->trigger();
+}
+
+}  // namespace scandroft

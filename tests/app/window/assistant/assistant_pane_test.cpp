@@ -1,0 +1,120 @@
+// The assistant pane in the window: hints from focus and mouse, errors with
+// their Dismiss link, links to controls, outside text shown literally.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusTipEvent>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "editor_model/view/editor_shortcuts.h"
+#include "tests/app/window/common/window_rig.h"
+#include "tests/support/temp_dir.h"
+#include "ui/controls/product_version.h"
+
+namespace scandroft::test {
+namespace {
+
+// What the label shows, as a reader sees it.
+std::string Rendered(const TFrameAssistant& assistant) {
+  QTextDocument document;
+  document.setHtml(assistant.Text());
+  return document.toPlainText().toStdString();
+}
+
+class AssistantPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FForm = OpenWindow({});
+    ASSERT_TRUE(WaitIdle(*FForm));
+    FForm->activateWindow();
+    WaitUntil([&] { return QApplication::activeWindow() == FForm.get(); }, 2000);
+  }
+
+  TScriptedPresenter FPresenter;
+  std::unique_ptr<TFormScandroft> FForm;
+};
+
+TEST_F(AssistantPaneTest, WelcomesThenFollowsFocusAndTheMouse) {
+  TFrameAssistant& assistant = *FForm->FrameAssistant;
+  assistant.ShowWelcome();
+  EXPECT_NE(Rendered(assistant).find("Welcome to Scandroft"), std::string::npos);
+  EXPECT_NE(Rendered(assistant).find("Scandroft version " + std::string(ProductVersion()) +
+                                     ", released on " + ProductReleaseDate()),
+            std::string::npos);
+
+  // Commands: the short hint as tool tip, the long one under a bold header
+  // as status tip, which the assistant shows.
+  QAction& preview = *FForm->FrameAction->ActionPreview;
+  EXPECT_EQ(preview.toolTip(), "Preview");
+  EXPECT_TRUE(preview.statusTip().startsWith("<B>Preview</B><BR><BR>Runs the action"));
+
+  auto* description = FForm->FrameAction->findChild<QComboBox*>("ComboSearchType");
+  ASSERT_NE(description, nullptr);
+  description->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return assistant.Text() == description->statusTip(); }, 2000))
+      << assistant.Text().toStdString();
+
+  QStatusTipEvent hover(preview.statusTip());
+  QApplication::sendEvent(FForm.get(), &hover);
+  EXPECT_EQ(assistant.Text(), preview.statusTip());
+  // Leaving sends an empty tip: the text stays.
+  QStatusTipEvent leave(QString{});
+  QApplication::sendEvent(FForm.get(), &leave);
+  EXPECT_EQ(assistant.Text(), preview.statusTip());
+
+  // The built-in editor's keys as the window wants them.
+  EXPECT_EQ(EditorShortCuts().ShortCutOf(escGoToPrevEditPos), scCtrl | KeyOfLetter('G'));
+  EXPECT_EQ(EditorShortCuts().ShortCutOf(escBeginSelection), scNone);
+  EXPECT_EQ(EditorShortCuts().ShortCutOf(escEndSelection), scNone);
+}
+
+TEST_F(AssistantPaneTest, AnErrorShowsTheHiddenPanelAndDismissHidesItAgain) {
+  TFrameAssistant& assistant = *FForm->FrameAssistant;
+  FForm->PanelAssistant->hide();
+  assistant.ShowError("Title", "Message");
+  EXPECT_TRUE(FForm->PanelAssistant->toggleViewAction()->isChecked());
+  EXPECT_EQ(Rendered(assistant), "Title\n\nMessage\n\nDismiss");
+  // Hints wait while the error shows.
+  QStatusTipEvent hover(QString("a hint"));
+  QApplication::sendEvent(FForm.get(), &hover);
+  EXPECT_EQ(Rendered(assistant), "Title\n\nMessage\n\nDismiss");
+
+  Q_EMIT assistant.HTMLabel()->linkActivated("CLEARERROR");
+  EXPECT_FALSE(assistant.ShowingError());
+  EXPECT_FALSE(FForm->PanelAssistant->toggleViewAction()->isChecked());
+  EXPECT_EQ(assistant.Text(), "");
+}
+
+TEST_F(AssistantPaneTest, ALinkShowsItsPaneAndFocusesTheControl) {
+  FForm->PanelResults->raise();
+  Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("Action.combosearchtype");
+  auto* description = FForm->FrameAction->findChild<QComboBox*>("ComboSearchType");
+  ASSERT_TRUE(WaitUntil([&] { return description->hasFocus(); }, 2000));
+  // An unknown prefix does nothing; help says it is not there.
+  Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("Nowhere.ComboSearchType");
+  Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("HELP.Start");
+  EXPECT_TRUE(FPresenter.Saw("Help is not available"));
+  EXPECT_EQ(FPresenter.Shown.size(), 1u);
+}
+
+TEST(AssistantPaneFiles, AFileNameFromOutsideIsShownLiterally) {
+  TScriptedPresenter presenter;
+  TTempDir dir;
+  const std::string name = dir.Write("<a&b>.mxa", "<scandroft version=");
+  auto form = OpenWindow({name});
+  ASSERT_TRUE(WaitIdle(*form));
+  TFrameAssistant& assistant = *form->FrameAssistant;
+  EXPECT_TRUE(assistant.ShowingError());
+  const std::string shown = Rendered(assistant);
+  EXPECT_EQ(shown.rfind("Unable to Open Scandroft Action", 0), 0u) << shown;
+  EXPECT_NE(shown.find("<a&b>.mxa"), std::string::npos) << shown;
+}
+
+}  // namespace
+}  // namespace scandroft::test

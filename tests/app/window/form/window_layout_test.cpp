@@ -1,0 +1,158 @@
+// The window's shape between starts: fixed layouts, the dock blob kept in
+// its own store under matching versions, looks and icon sizes.
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QToolBar>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "app/panes/dock_layouts.h"
+#include "app/window/editor/frame_editor.h"
+#include "app/window/results/frame_results.h"
+#include "platform/settings.h"
+#include "tests/app/window/common/window_rig.h"
+
+namespace scandroft::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where each panel is: area, floating, shown, and the panels tabbed with
+// it. Sizes settle by a few pixels after a restore, so they are left out.
+std::string Shape(TFormScandroft& form) {
+  QStringList panels;
+  for (QDockWidget* panel : form.findChildren<QDockWidget*>()) {
+    QStringList tabs;
+    for (QDockWidget* tab : form.tabifiedDockWidgets(panel)) tabs << tab->objectName();
+    tabs.sort();
+    panels << panel->objectName() + ":" + QString::number(form.dockWidgetArea(panel)) +
+                  (panel->isFloating() ? "F" : "") + (panel->isHidden() ? "H" : "") + "[" +
+                  tabs.join(",") + "]";
+  }
+  panels.sort();
+  return panels.join(" ").toStdString();
+}
+
+class WindowLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitWindowTests();
+    fs::remove_all(Folder());
+  }
+  void TearDown() override { fs::remove_all(Folder()); }
+  static std::string Folder() { return TestHome() + "/.config/Scandroft"; }
+
+  std::unique_ptr<TFormScandroft> Open() {
+    auto form = OpenWindow({});
+    EXPECT_TRUE(WaitIdle(*form));
+    return form;
+  }
+  static void Close(std::unique_ptr<TFormScandroft>& form) {
+    form->close();
+    form.reset();
+  }
+  static std::string StoredDocks() {
+    TMemIniFile store(Folder() + "/Scandroft3-Docking.ini");
+    return store.ReadBinary("Docking", "State");
+  }
+
+  TScriptedPresenter FPresenter;
+};
+
+TEST_F(WindowLayoutTest, FirstStartShowsTheDesignedLayoutAndClosingKeepsTheThreeStores) {
+  auto form = Open();
+  const QByteArray designed = form->saveState(300);
+  EXPECT_FALSE(form->PanelResults->isFloating());
+  EXPECT_FALSE(form->OfficeLook());
+  Close(form);
+  for (const char* name : {"Scandroft3.ini", "Scandroft3-Toolbars.ini", "Scandroft3-Docking.ini"})
+    EXPECT_TRUE(fs::exists(Folder() + "/" + name)) << name;
+  EXPECT_EQ(StoredDocks(), designed.toStdString());
+}
+
+TEST_F(WindowLayoutTest, ALayoutComesBackAtTheNextStartOnlyUnderTheCurrentVersions) {
+  auto form = Open();
+  form->ApplyDockLayout(static_cast<int>(TDockLayout::Widescreen));
+  form->SetLargeIcons(true);
+  const QByteArray wide = form->saveState(300);
+  const std::string wideShape = Shape(*form);
+  EXPECT_EQ(form->dockWidgetArea(form->PanelFileSelector), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(form->tabifiedDockWidgets(form->PanelResults).size(), 2);
+  Close(form);
+  EXPECT_EQ(StoredDocks(), wide.toStdString());
+
+  form = Open();
+  EXPECT_EQ(Shape(*form), wideShape);
+  EXPECT_TRUE(form->LargeIcons());
+  for (QToolBar* bar : form->findChildren<QToolBar*>()) EXPECT_EQ(bar->iconSize().width(), 24);
+  Close(form);
+
+  // Another program version's arrangement is ignored, not converted.
+  {
+    TMemIniFile store(Folder() + "/Scandroft3.ini");
+    store.WriteInteger("State", "DockingVersion", 299);
+    store.UpdateFile();
+  }
+  form = Open();
+  EXPECT_NE(Shape(*form), wideShape);
+  EXPECT_EQ(form->tabifiedDockWidgets(form->PanelResults).size(), 3);  // as designed
+  Close(form);
+}
+
+TEST_F(WindowLayoutTest, LayoutCommandsPlaceEveryPanelAndRestoreGoesBack) {
+  auto form = Open();
+  const std::string designed = Shape(*form);
+  form->ApplyDockLayout(static_cast<int>(TDockLayout::SideBySide));
+  EXPECT_EQ(form->dockWidgetArea(form->PanelFileSelector), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(form->dockWidgetArea(form->PanelAssistant), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(form->dockWidgetArea(form->PanelEditor), Qt::RightDockWidgetArea);
+  EXPECT_EQ(form->tabifiedDockWidgets(form->PanelAction).size(), 2);
+  for (QDockWidget* panel : form->findChildren<QDockWidget*>()) EXPECT_TRUE(panel->isVisible());
+  // One screen offscreen: the dual layouts are off.
+  EXPECT_FALSE(form->ActionViewDualMonitorTabbed->isEnabled());
+  EXPECT_NE(Shape(*form), designed);
+  form->RestoreDesignedLayout();
+  EXPECT_EQ(Shape(*form), designed);
+  form->SetOfficeLook(true);
+  EXPECT_TRUE(form->ActionViewOffice->isChecked());
+  Close(form);
+  form = Open();
+  EXPECT_TRUE(form->OfficeLook());
+  form->SetOfficeLook(false);
+  Close(form);
+}
+
+// Each pane's toolbar: hidden from View > Toolbars, hidden again at the
+// next start, 24 px with large icons, shown again by a layout command.
+TEST_F(WindowLayoutTest, PaneToolbarsKeepTheirVisibilityInTheToolbarsStore) {
+  auto form = Open();
+  auto* results = form->FrameResults->findChild<QToolBar*>("BarResults");
+  auto* editor = form->FrameEditor->findChild<QToolBar*>("BarEditor");
+  ASSERT_TRUE(results && editor);
+  QAction* toggle = form->findChild<QAction*>("ShowBarResults");
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_EQ(toggle->text().toStdString(), "Results");
+  toggle->trigger();
+  EXPECT_TRUE(results->isHidden());
+  form->SetLargeIcons(true);
+  Close(form);
+  {
+    TMemIniFile store(Folder() + "/Scandroft3-Toolbars.ini");
+    EXPECT_FALSE(store.ReadBool("PaneToolbars", "BarResults", true));
+    EXPECT_TRUE(store.ReadBool("PaneToolbars", "BarEditor", false));
+  }
+  form = Open();
+  results = form->FrameResults->findChild<QToolBar*>("BarResults");
+  editor = form->FrameEditor->findChild<QToolBar*>("BarEditor");
+  EXPECT_TRUE(results->isHidden());
+  EXPECT_FALSE(editor->isHidden());
+  EXPECT_EQ(editor->iconSize(), QSize(24, 24));
+  EXPECT_EQ(results->iconSize(), QSize(24, 24));
+  form->ApplyDockLayout(static_cast<int>(TDockLayout::Widescreen));
+  EXPECT_FALSE(results->isHidden());
+  form->SetLargeIcons(false);
+  Close(form);
+}
+
+}  // namespace
+}  // namespace scandroft::test

@@ -1,0 +1,223 @@
+// Runs started in the window, from its command line and its commands.
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
+#include "app/window/results/frame_results.h"
+#include "app/window/undo/frame_undo.h"
+#include "engine/run/scandroft_core.h"
+#include "model/results/results.h"
+#include "model/undo/undo_history.h"
+#include "tests/app/window/common/window_rig.h"
+#include "tests/support/file_io.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace scandroft::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitWindowTests();
+    fs::create_directories(FDir / "tree");
+    fs::create_directories(FDir / "out");
+  }
+
+  std::string Tree() const { return FDir / "tree"; }
+
+  // Three small files with the word to replace.
+  void WriteThree() {
+    FDir.Write("tree/a.txt", "a needle\n");
+    FDir.Write("tree/b.txt", "needle, needle\nand hay\n");
+    FDir.Write("tree/c.sh", "#!/bin/sh\necho needle\n");
+  }
+
+  TTempDir FDir;
+  TScriptedPresenter FPresenter;
+};
+
+TEST_F(WindowRunTest, AnExecuteFromTheCommandLineReplacesKeepsBackupsAndRecordsTheUndo) {
+  WriteThree();
+  const std::string before[] = {ReadFile(Tree() + "/a.txt"), ReadFile(Tree() + "/b.txt"),
+                                ReadFile(Tree() + "/c.sh")};
+  auto form = OpenWindow({"-folder", Tree(), "-replace", "-literal", "-searchtext", "needle",
+                          "-replacetext", "pin", "-backup", "3", "0", "-execute"});
+  ASSERT_TRUE(WaitIdle(*form));
+  ASSERT_NE(form->FrameResults->Results(), nullptr);
+  EXPECT_EQ(ReadFile(Tree() + "/a.txt"), "a pin\n");
+  EXPECT_EQ(ReadFile(Tree() + "/b.txt"), "pin, pin\nand hay\n");
+  EXPECT_EQ(ReadFile(Tree() + "/c.sh"), "#!/bin/sh\necho pin\n");
+  EXPECT_EQ(ReadFile(Tree() + "/a.txt.bak"), before[0]);
+  EXPECT_EQ(ReadFile(Tree() + "/b.txt.bak"), before[1]);
+  EXPECT_EQ(ReadFile(Tree() + "/c.sh.bak"), before[2]);
+  // The panes own what the run left; the core keeps nothing.
+  ASSERT_NE(form->Core(), nullptr);
+  EXPECT_EQ(form->Core()->Results, nullptr);
+  EXPECT_EQ(form->Core()->FileSelection, nullptr);
+  EXPECT_EQ(form->Core()->UndoRecord, nullptr);
+  EXPECT_NE(form->FrameResults->FileSelection(), nullptr);
+  // The manager sends the history back with the record in it.
+  ASSERT_TRUE(WaitUntil([&] {
+    const TScandroftUndo* history = form->FrameUndo->Client()->History();
+    return history && history->Count() == 1;
+  }, 20000));
+  // A window never quits after a run.
+  WaitUntil([] { return false; }, 300);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(FPresenter.Shown.empty()) << FPresenter.Shown.front();
+
+  const std::string history = form->FrameUndo->HistoryFileName();
+  form.reset();
+  const TRun query = RunProgram(std::string("'") + UNDOCLIENT_PATH + "' --manager '" +
+                                MANAGER_PATH + "' --history '" + history + "' query 2>&1");
+  EXPECT_EQ(query.Status, 0) << query.Out;
+  EXPECT_EQ(query.Out.rfind("1 ", 0), 0u) << query.Out;
+  EXPECT_NE(query.Out.find("needle"), std::string::npos) << query.Out;
+}
+
+TEST_F(WindowRunTest, APreviewSavesWhatABatchRunSavesAndABadRegexStopsBeforeTheRun) {
+  WriteThree();
+  const std::string windowList = FDir / "out/window.txt", batchList = FDir / "out/batch.txt";
+  auto form = OpenWindow({"-folder", Tree(), "-search", "-literal", "-searchtext", "needle",
+                          "-preview", "-save", windowList});
+  ASSERT_TRUE(WaitIdle(*form));
+  form.reset();
+  const TRun batch = RunProgram(std::string("'") + SCANDROFT_PATH + "' -folder '" + Tree() +
+                                "' -search -literal -searchtext needle -preview -save '" +
+                                batchList + "' -quit 2>&1");
+  ASSERT_EQ(batch.Status, 0) << batch.Out;
+  EXPECT_NE(ReadFile(windowList).find("a.txt:1:a needle"), std::string::npos)
+      << ReadFile(windowList);
+  EXPECT_EQ(ReadFile(windowList), ReadFile(batchList));
+  EXPECT_EQ(ReadFile(Tree() + "/a.txt"), "a needle\n");
+
+  auto bad = OpenWindow({"-folder", Tree(), "-search", "-regex", "-searchtext", "a(b", "-preview"});
+  ASSERT_TRUE(WaitIdle(*bad));
+  ASSERT_NE(bad->Core(), nullptr);
+  EXPECT_FALSE(bad->Core()->Running);
+  EXPECT_EQ(bad->Core()->Results, nullptr);
+  EXPECT_EQ(bad->FrameResults->Results(), nullptr);
+  EXPECT_TRUE(bad->FrameAssistant->ShowingError());
+  EXPECT_TRUE(bad->FrameAssistant->Text().contains("Regular Expression Syntax Error"))
+      << bad->FrameAssistant->Text().toStdString();
+  EXPECT_TRUE(bad->PanelAssistant->toggleViewAction()->isChecked());
+  EXPECT_TRUE(bad->PanelAction->toggleViewAction()->isChecked());
+}
+
+// While a run goes on: closing asks (No lets it go on; Yes aborts and
+// closes after the end), Abort stops it. Every file stays whole.
+TEST_F(WindowRunTest, ClosingDuringARunAsksAndAbortLeavesEveryFileWhole) {
+  // A thousand lines with one match each: many files, each quick.
+  std::string original, replaced;
+  for (int i = 0; i < 1000; ++i) {
+    original += std::string(98, 'a') + "x\n";
+    replaced += std::string(98, 'a') + "yy\n";
+  }
+  struct Case {
+    const char* Name;
+    bool Close;
+    int Answer;
+    bool Completes;
+    bool StaysOpen;
+  };
+  const Case cases[] = {
+      {"close, No", true, mrNo, true, true},
+      {"close, Yes", true, mrYes, false, false},
+      {"Abort", false, mrNone, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    fs::create_directories(dir / "many");
+    for (int i = 0; i < 300; ++i) dir.Write("many/f" + std::to_string(i) + ".txt", original);
+    auto form = OpenWindow({"-folderrecurse", dir / "many", "-replace", "-literal", "-searchtext",
+                            "x", "-replacetext", "yy", "-backup", "1"});
+    ASSERT_TRUE(WaitIdle(*form));
+    FPresenter.Shown.clear();
+    FPresenter.Answers = {c.Answer};
+    form->FrameAction->ActionExecute->trigger();
+    ASSERT_TRUE(form->Running());
+    EXPECT_FALSE(form->FrameAction->ActionPreview->isEnabled());
+    EXPECT_TRUE(form->FrameAction->ActionAbort->isEnabled());
+    // Acts once the first file is replaced, so the run is well under way.
+    bool acted = false;
+    ASSERT_TRUE(WaitUntil([&] {
+      if (!acted && fs::exists(dir / "many/f0.txt.bak")) {
+        acted = true;
+        if (c.Close)
+          form->close();
+        else
+          form->FrameAction->ActionAbort->trigger();
+      }
+      return acted && !form->Running() && !form->Busy();
+    }));
+    EXPECT_EQ(FPresenter.Saw("Abort it and close Scandroft?"), c.Close);
+    int replacedCount = 0;
+    EXPECT_EQ(CheckOriginalOrReplaced(dir / "many", original, replaced, replacedCount), "");
+    if (c.Completes) {
+      EXPECT_EQ(replacedCount, 300);
+    }
+    WaitUntil([&] { return !form->isVisible(); }, c.StaysOpen ? 300 : 10000);
+    EXPECT_EQ(form->isVisible(), c.StaysOpen);
+    EXPECT_TRUE(form->FrameAction->ActionPreview->isEnabled() || !c.StaysOpen);
+  }
+}
+
+// The undo manager does not answer at first (stopped before it runs): the
+// window waits for it and keeps painting meanwhile.
+TEST_F(WindowRunTest, TheWaitForAStoppedUndoManagerKeepsTheWindowPainting) {
+  WriteThree();
+  const std::string pidFile = FDir / "manager.pid";
+  const std::string script = FDir.Write(
+      "stopped-manager", "#!/bin/sh\necho $$ > '" + pidFile + "'\nkill -STOP $$\nexec '" +
+                             std::string(MANAGER_PATH) + "' \"$@\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+
+  class TPaintCounter : public QWidget {
+   public:
+    int Paints = 0;
+
+   protected:
+    void paintEvent(QPaintEvent*) override { ++Paints; }
+  } counter;
+  counter.resize(50, 50);
+  counter.show();
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, &counter, [&] { counter.update(); });
+  repaint.start(10);
+
+  auto form = OpenWindow({"-folder", Tree(), "-search", "-literal", "-searchtext", "needle",
+                          "-preview"},
+                         script);
+  // Counts the paints while the window waits; then lets the manager go on.
+  int paintsWhileWaiting = 0, firstPaints = -1;
+  bool resumed = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!resumed && form->Busy() && ReadFile(pidFile).find('\n') != std::string::npos) {
+      if (firstPaints < 0) firstPaints = counter.Paints;
+      paintsWhileWaiting = counter.Paints - firstPaints;
+      if (paintsWhileWaiting >= 10) {
+        resumed = true;
+        kill(std::stoi(ReadFile(pidFile)), SIGCONT);
+      }
+    }
+    return resumed && form->Shown() && !form->Busy() && !form->Running();
+  }, 30000)) << "paints while waiting: " << paintsWhileWaiting;
+  EXPECT_GE(paintsWhileWaiting, 10);
+  ASSERT_NE(form->FrameResults->Results(), nullptr);
+  EXPECT_EQ(form->FrameResults->Results()->FileCount(), 3);
+}
+
+}  // namespace
+}  // namespace scandroft::test
