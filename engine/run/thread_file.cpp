@@ -83,6 +83,7 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
   FFileMatches = 0;
   FFileDecided = false;
   FSourceKnown = false;
+  FLostCharacters = false;
   FCurrentArchive = archive;
   FCurrentZip = zip;
   if (!FSingleTarget) {

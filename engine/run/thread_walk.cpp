@@ -1,6 +1,7 @@
 // The run as a whole: the count pass, the processing pass over folders and
 // archives, the run-wide finish, and the calls into the main thread.
 #include <exception>
+#include <set>
 
 #include "engine/matching/scandroft_matcher.h"
 #include "engine/run/data_format_cache.h"
@@ -248,6 +249,34 @@ void TScandroftThread::ReleaseControls() {
   };
   release(Core.BackupControl.get());
   release(Core.TargetControl.get());
+  // Copies whose archive could not be written were not made: their files
+  // say so and leave the record, and the changes are not written later.
+  // A backup archive's wait for another try: they hold the only old copies.
+  if (Core.TargetControl)
+    for (const auto& failed : Core.TargetControl->FailedArchives()) UnmakeArchiveTargets(failed.Path, failed.Message);
+}
+
+void TScandroftThread::UnmakeArchiveTargets(const std::string& archive, const std::string& message) {
+  std::set<std::string> unwritten;
+  try {
+    for (std::string& name : ArchiveList().DiscardChanges(archive)) unwritten.insert(archive + "::" + name);
+  } catch (const Exception&) {
+    // The parent of a nested archive keeps its own changes for later.
+  }
+  // Members written before (a move commits each) stay the run's.
+  std::erase_if(FPendingMembers, [&](const TPendingMember& member) {
+    if (member.Backup || !unwritten.count(member.Path)) return false;
+    if (member.Record) {
+      member.Record->SetError(etTargetFail, message);
+      member.Record->ResetTargets();
+    }
+    return true;
+  });
+  if (!Core.UndoRecord) return;
+  TUndoAction& record = *Core.UndoRecord;
+  for (int i = record.FileCount() - 1; i >= 0; --i)
+    if (unwritten.count(record.Files(i).TargetFile)) record.RemoveFile(i);
+  if (record.FileCount() == 0) Core.UndoRecord.reset();
 }
 
 void TScandroftThread::ReportResults() {

@@ -97,6 +97,8 @@ class TListedVCLZip {
   void Close();
 
   const std::string& LastError() const { return FLastError; }
+  // The members stored since the last commit, not yet written.
+  std::vector<std::string> UnwrittenNames();
 
   // Bytes of stored data held in memory before a commit happens by itself.
   static void SetPendingLimit(std::uint64_t bytes);

@@ -178,10 +178,12 @@ bool TFileControl::SwitchArchive(bool create) {
   TListedVCLZip* old = FArchive;
   FArchive = opened;
   if (old) {
+    const std::string path = old->Path();
     try {
       ArchiveList().ReleaseArchive(old, false);
     } catch (const Exception& error) {
       FArchiveErrors.push_back(error.Message());
+      FFailedArchives.push_back({path, error.Message()});
     }
   }
   return opened != nullptr;
@@ -190,7 +192,14 @@ bool TFileControl::SwitchArchive(bool create) {
 void TFileControl::ReleaseCurrentArchive() {
   TListedVCLZip* old = FArchive;
   FArchive = nullptr;
-  if (old) ArchiveList().ReleaseArchive(old, false);
+  if (!old) return;
+  const std::string path = old->Path();
+  try {
+    ArchiveList().ReleaseArchive(old, false);
+  } catch (const Exception& error) {
+    FFailedArchives.push_back({path, error.Message()});
+    throw;
+  }
 }
 
 bool TFileControl::CommitArchive(const std::string& prefix) {

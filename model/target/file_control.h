@@ -90,6 +90,13 @@ class TFileControl {
   const std::string& ErrorMessage() const { return FErrorMessage; }
   // Archives that could not be written when this control let go of them.
   const std::vector<std::string>& ArchiveErrors() const { return FArchiveErrors; }
+  // This control's own archives among them (a source archive a move took a
+  // member from is not one): their changes wait, unwritten, in the archive
+  // list.
+  struct TFailedArchive {
+    std::string Path, Message;
+  };
+  const std::vector<TFailedArchive>& FailedArchives() const { return FFailedArchives; }
 
  protected:
   // The archive path for a numbered archive location: "%N%" numbered on
@@ -144,6 +151,7 @@ class TFileControl {
   TListedVCLZip* FArchive = nullptr;
   std::string FErrorMessage;
   std::vector<std::string> FArchiveErrors;
+  std::vector<TFailedArchive> FFailedArchives;
 };
 
 // Messages put together as the controls report them: the text, CR LF, what

@@ -21,6 +21,7 @@
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
+#include "tests/support/small_disk.h"
 
 namespace scandroft::test {
 namespace {
@@ -325,6 +326,57 @@ TEST_F(ArchiveRun, ABackupIsRemovedWhenTheSaveAfterItFails) {
       EXPECT_FALSE(PathExists(where + "/a.txt.bak"));
     }
     EXPECT_EQ(Leftovers(), "");
+  }
+}
+
+// Random bytes: deflate cannot make them smaller than the disk.
+std::string Incompressible(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return bytes + "\nfind me\n";
+}
+
+// Each file fits the disk alone, two do not: a copy's archive is written
+// at the end of the run, a move's after each file.
+TEST_F(ArchiveRun, AnArchiveThatDoesNotFitTheDiskIsAnErrorOfTheFilesNotInIt) {
+  TSmallDisk disk(512);
+  if (!disk.Ok()) GTEST_SKIP() << disk.Reason();
+  struct TCase {
+    const char* Label;
+    TTargetType Type;
+    int Stored;  // files the archive holds afterwards
+  };
+  for (const TCase& c : {TCase{"copy", ttCopyModified, 0}, TCase{"move", ttMove, 1}}) {
+    SCOPED_TRACE(c.Label);
+    const std::string a = Put("a.txt", Incompressible(300000, 1));
+    const std::string b = Put("b.txt", Incompressible(300000, 2));
+    SetLiteral(Action, atFind, "find me");
+    Action.TargetType = c.Type;
+    Action.TargetDest = tdArchive;
+    Action.TargetLocation = disk / "out.zip";
+    TRunOutcome run = RunArchives(emExecute, false);
+    EXPECT_EQ(run.Results->ErrorType(), etTargetFail);
+    EXPECT_NE(run.Results->ErrorMessage().find("No space left"), std::string::npos) << run.Results->ErrorMessage();
+    // The first file of a move went in whole, and so it left.
+    EXPECT_EQ(Record(run, a)->ErrorType() == etNone, c.Stored == 1);
+    EXPECT_EQ(PathExists(a), c.Stored == 0);
+    EXPECT_EQ(Record(run, b)->ErrorType(), etTargetFail);
+    EXPECT_EQ(ReadFile(b), Incompressible(300000, 2));
+    EXPECT_EQ(run.UndoRecord ? run.UndoRecord->FileCount() : 0, c.Stored);
+    EXPECT_EQ(disk.Names(), c.Stored ? "out.zip" : "");
+    if (c.Stored) {
+      EXPECT_EQ(Member(disk / "out.zip", "a.txt"), Incompressible(300000, 1));
+      EXPECT_EQ(Member(disk / "out.zip", "b.txt"), "(no member)");
+    }
+    // Nothing waits to be written later.
+    EXPECT_EQ(ArchiveList().Count(), 0);
+    std::filesystem::remove(disk / "out.zip");
   }
 }
 
