@@ -60,6 +60,7 @@ void TFormScandroft::ExecuteAction(TExecutionMode mode) {
     FrameAssistant->ShowError(EscapeHtml(error->Title), EscapeHtml(error->Message));
     return;
   }
+  FrameAction->AddRunToHistories();
   FrameAssistant->ResetHint();
   FrameFileSelector->LockSelection();
   try {

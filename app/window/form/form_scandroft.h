@@ -9,12 +9,14 @@
 // the dispatcher, which the Qt event loop serves.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "foundations/unicode/data_format.h"
 #include "model/types/enums.h"
@@ -93,11 +95,19 @@ class TFormScandroft : public QMainWindow {
   // ---- start-up and shut-down ----
   // Whether FormShow has run.
   bool Shown() const { return FShown; }
+  // The saved dock arrangement waits for the window to reach the size it
+  // was saved at.
+  bool DocksPending() const { return !FPendingDocks.isEmpty(); }
   // SIGINT or SIGTERM: the run is aborted unasked, the window closes once
   // it ended, the settings are saved.
   void StopBySignal();
   // The enabled state of every pane's commands.
   void UpdateCommands();
+  // The letters the menu bar's Alt keys take (lower case): no pane uses them.
+  QString MenuBarMnemonics() const;
+  // Those and the letters the other panes show: Alt keys are the window's,
+  // so a pane takes none of them.
+  QString MnemonicsOutside(const QWidget* pane) const;
 
   // ---- commands ----
   // A link of the assistant: "pane.Control" shows the pane and focuses the
@@ -203,6 +213,7 @@ class TFormScandroft : public QMainWindow {
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -218,6 +229,10 @@ class TFormScandroft : public QMainWindow {
   void BuildHelpMenu();
   void InstallShortCutRouter();
   QDockWidget* PanelOf(const QWidget* widget) const;
+  // The control last focused in the panel, or else its first one in the
+  // tab order, takes the focus, so typing goes to the pane just shown.
+  void FocusPane(QDockWidget* panel);
+  void RememberFocus(QWidget* now);
   QList<TFrame*> Frames() const;
   void FormShow();
   bool ApplyCommandLine(TScandroftCommandLine& line);
@@ -231,6 +246,9 @@ class TFormScandroft : public QMainWindow {
   void UpdateDualMonitorCommands();
   void LoadWindowState();
   void SaveWindowState();
+  // Restores the pending arrangement once the window has its saved size,
+  // or at once with force (the window cannot have that size).
+  void RestorePendingDocks(bool force);
   void NewInstance();
   void ApplicationActivate();
   void ActionFinished(TRunOutcome outcome);
@@ -253,6 +271,9 @@ class TFormScandroft : public QMainWindow {
   bool FOfficeLook = false;
   bool FLargeIcons = false;
   QByteArray FDesignedLayout;
+  QByteArray FPendingDocks;
+  QSize FPendingDocksSize;
+  std::map<const QDockWidget*, QPointer<QWidget>> FLastFocus;
   bool FShown = false;
   int FBusy = 0;
   // Set by a stop signal or a close answered Yes during a run: the window
