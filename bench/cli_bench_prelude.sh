@@ -16,11 +16,7 @@ cli_bench_start() {
   rounds=${ROUNDS:-3}
   go=${GO:-/usr/share/go-1.19/src}
 
-  work=$(mktemp -d "/tmp/scandroft-$name.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
-  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/home
-  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
-  mkdir -m 700 -p "$HOME"
+  cli_bench_home "$name"
 
   mkdir -p "$work/src"
   local file
@@ -29,6 +25,16 @@ cli_bench_start() {
     cp "$file" "$work/src/f$i.go"
     i=$((i + 1))
   done < <(grep -rl --include='*.go' 'func' "$go" | sort | head -n "$files")
+}
+
+# cli_bench_home NAME: a work folder $work removed on exit, with a private
+# home (settings, undo history, the manager's socket) and no display.
+cli_bench_home() {
+  work=$(mktemp -d "/tmp/scandroft-$1.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/home
+  unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+  mkdir -m 700 -p "$HOME"
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }

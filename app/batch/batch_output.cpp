@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "foundations/editdata/editor_data.h"
+#include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/encoding.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
@@ -100,7 +101,10 @@ class TListingWriter {
     }
   }
   void Text(WideStringView text) { FBuffer += EncodeText(text, FFormat); }
-  void Ascii(std::string_view text) { Text(Utf8ToWide(text)); }
+  void Ascii(std::string_view text) {
+    if (FFormat == dfUTF8) FBuffer += text;
+    else Text(Utf8ToWide(text));
+  }
 
   // A section's text on one line: its line breaks become blanks, the last
   // ones go; read in pieces.
@@ -110,7 +114,9 @@ class TListingWriter {
     data.LocateCursor(cursor);
     WideString piece;
     std::size_t breaks = 0;
+    const bool bytes = FFormat == dfUTF8 && AsciiAsItself(data.Format);
     while (cursor.Position < data.Size) {
+      if (bytes && CopyAscii(data, cursor, piece, breaks)) continue;
       const char16_t c = data.ReadNext(cursor);
       if (c == u'\n' || c == u'\r') {
         ++breaks;
@@ -137,6 +143,48 @@ class TListingWriter {
 
  private:
   static constexpr std::size_t kPiece = 1 << 16;
+
+  // Whether every byte below 0x80 of the format reads as that ASCII
+  // character on its own.
+  static bool AsciiAsItself(TVXDataFormat format) {
+    const TVXCharDecoder& dec = CharDecoderOf(format);
+    if (dec.Kind == TVXDecodeKind::UTF8 || dec.Kind == TVXDecodeKind::Latin1) return true;
+    if (dec.Kind != TVXDecodeKind::Table8) return false;
+    for (int b = 0; b < 0x80; ++b)
+      if (dec.Table[b] != b) return false;
+    return true;
+  }
+  // Into a UTF-8 listing, ASCII bytes go as they are: what reading and
+  // encoding them one by one would write. Anything else is left to the
+  // characters. True when it moved the cursor.
+  bool CopyAscii(TVXEditorData& data, TVXDataCursor& cursor, WideString& piece, std::size_t& breaks) {
+    const TVXByteSpan s = data.GetByteSpan(cursor.Position, data.Size);
+    if (s.Size <= 0 || !s.Data || s.Position != cursor.Position || s.Data[0] >= 0x80) return false;
+    if (!piece.empty()) {
+      Text(piece);
+      piece.clear();
+    }
+    const std::uint8_t* b = s.Data;
+    // In pieces, so that a huge line never stands whole in the buffer.
+    const std::int64_t n = std::min<std::int64_t>(s.Size, kPiece);
+    std::int64_t i = 0;
+    while (i < n && b[i] < 0x80) {
+      if (b[i] == '\n' || b[i] == '\r') {
+        ++breaks;
+        ++i;
+        continue;
+      }
+      FBuffer.append(breaks, ' ');
+      breaks = 0;
+      const std::int64_t from = i;
+      while (i < n && b[i] < 0x80 && b[i] != '\n' && b[i] != '\r') ++i;
+      FBuffer.append(reinterpret_cast<const char*>(b + from), std::size_t(i - from));
+    }
+    cursor.Position += i;
+    data.ResyncCursor(cursor);
+    Spill();
+    return true;
+  }
 
   bool EightBit() const {
     return FFormat != dfUTF16LE && FFormat != dfUTF16BE && FFormat != dfUTF32LE && FFormat != dfUTF32BE;

@@ -24,25 +24,21 @@ WideChar PeekChar(TVXEditorData& data, const TVXDataCursor& at) {
 
 bool IsEightBitFormat(TVXDataFormat f) { return f == dfUTF8 || (f >= dfWin1250 && f <= dfKOI8U); }
 
-
-// Publishes the searched data for Abort while a search runs.
-class TSearchedScope {
- public:
-  TSearchedScope(std::mutex& lock, TVXEditorData*& slot, TVXEditorData* data) : FLock(lock), FSlot(slot) {
-    std::lock_guard<std::mutex> l(FLock);
-    FSlot = data;
-  }
-  ~TSearchedScope() {
-    std::lock_guard<std::mutex> l(FLock);
-    FSlot = nullptr;
-  }
-
- private:
-  std::mutex& FLock;
-  TVXEditorData*& FSlot;
-};
-
 }  // namespace
+
+TScandroftMatcher::TSearching::TSearching(TScandroftMatcher& matcher, TVXEditorData& data) : FMatcher(matcher) {
+  // Only this thread writes the slot, so reading it unlocked is safe.
+  if (FMatcher.FSearchedData == &data) return;
+  std::lock_guard<std::mutex> l(FMatcher.FSearchedLock);
+  FMatcher.FSearchedData = &data;
+  FPublished = true;
+}
+
+TScandroftMatcher::TSearching::~TSearching() {
+  if (!FPublished) return;
+  std::lock_guard<std::mutex> l(FMatcher.FSearchedLock);
+  FMatcher.FSearchedData = nullptr;
+}
 
 bool TScandroftMatcher::UsesBytes(const TVXEditorData& data) const {
   if (!dynamic_cast<const TVXEditorDataBinary*>(&data)) return false;
@@ -51,7 +47,7 @@ bool TScandroftMatcher::UsesBytes(const TVXEditorData& data) const {
 
 bool TScandroftMatcher::FindMatch(TVXEditorData& data, const TVXDataCursor& limit, std::int32_t itemIndex,
                                   const TVXDataCursor& start, std::int64_t lowerLimit) {
-  TSearchedScope scope(FSearchedLock, FSearchedData, &data);
+  TSearching searching(*this, data);
   // Abort sets the flag before it looks for the data: a stop that comes
   // before this point is seen here, a later one reaches the search.
   if (Stopped()) return false;

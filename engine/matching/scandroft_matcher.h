@@ -116,6 +116,21 @@ class TScandroftMatcher {
   void Abort();
   bool Stopped() const { return FStopped.load(std::memory_order_relaxed); }
 
+  // Publishes data for Abort while searches run over it (each search does
+  // so itself; a loop of many searches over one data object takes the lock
+  // once instead of twice per match). Nests; the data must outlive it.
+  class TSearching {
+   public:
+    TSearching(TScandroftMatcher& matcher, TVXEditorData& data);
+    ~TSearching();
+    TSearching(const TSearching&) = delete;
+    TSearching& operator=(const TSearching&) = delete;
+
+   private:
+    TScandroftMatcher& FMatcher;
+    bool FPublished = false;
+  };
+
   // Searches data from start up to limit for item itemIndex (every item
   // when concurrent); lowerLimit: how far back a regex may look.
   bool FindMatch(TVXEditorData& data, const TVXDataCursor& limit, std::int32_t itemIndex,

@@ -20,6 +20,7 @@
 
 #include "engine/run/placed_targets.h"
 #include "foundations/editdata/editor_data.h"
+#include "foundations/editdata/line_text_skip.h"
 #include "model/types/enums.h"
 #include "model/undo/undo_action.h"
 #include "platform/datetime.h"
@@ -226,6 +227,7 @@ class TScandroftThread : public TThread {
   std::unique_ptr<TOffsetCorrector> FCorrector;
   TResultsSection* FLineSection = nullptr;
   std::int64_t FLineNumber = 0, FLineCountedTo = 0;
+  TLineTextSkip FLineSkip;  // line bounds and numbers over bytes
   std::int64_t FSectionNumber = 0;
   std::int64_t FSectionMatchNumber = 0;
   // What the source was when read: size, modification time, inode.

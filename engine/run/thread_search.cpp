@@ -65,6 +65,7 @@ void TScandroftThread::SearchPass(std::int32_t pass, std::int32_t passCount) {
   data.LocateCursor(pos);
   data.LocateCursor(limit);
   FLineSection = nullptr;
+  const TScandroftMatcher::TSearching searching(m, data);
   while (!Aborting()) {
     if (!ps.MatchCounters.empty()) SetCounterPlaceholders();
     if (!m.FindMatch(*FInput, limit, pass, pos, 0)) break;
@@ -264,6 +265,7 @@ void TScandroftThread::LineAround(std::int64_t start, std::int64_t stop, std::in
   TVXDataCursor c(start);
   data.LocateCursor(c);
   while (c.Position > 0) {
+    if (FLineSkip.Backward(data, c, 0)) continue;
     TVXDataCursor before = c;
     if (IsLineBreakChar(data.ReadPrevious(before))) break;
     c = before;
@@ -273,6 +275,7 @@ void TScandroftThread::LineAround(std::int64_t start, std::int64_t stop, std::in
   data.LocateCursor(c);
   // A match that ends with a line break keeps that line.
   while (c.Position < data.Size) {
+    if (FLineSkip.Forward(data, c, data.Size)) continue;
     TVXDataCursor after = c;
     if (IsLineBreakChar(data.ReadNext(after))) break;
     c = after;
@@ -312,6 +315,7 @@ TResultsSection* TScandroftThread::LineSectionFor(std::int64_t start, std::int64
     TVXDataCursor c(FLineCountedTo);
     FInput->LocateCursor(c);
     while (c.Position < lineStart) {
+      if (FLineSkip.Forward(*FInput, c, lineStart)) continue;
       const WideChar ch = FInput->ReadNext(c);
       if (ch == u'\r' && c.Position < lineStart) {
         TVXDataCursor next = c;

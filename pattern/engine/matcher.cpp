@@ -82,7 +82,6 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
   data->LocateCursor(FRangeEnd);
   FMatchStart = FRangeStart;
   FContinue = false;
-  FStartSkip.Reset();  // the pattern or the data may have changed
   KeepOrForget();
   return Search();
 }
@@ -99,7 +98,6 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FEndLimit = endLimit;
   FMatchStart = FRangeStart;
   FContinue = continueSearch;
-  FStartSkip.Reset();
   KeepOrForget();
   return Search();
 }
@@ -115,6 +113,12 @@ void TPatternMatcher::KeepOrForget() {
     FRequired.Forget();
     FStartTexts.Forget();
     FDfa.Forget();
+    // The skip tables are keyed on a token of the pattern, which a new
+    // pattern may place at the same address; the format is in the key. Kept
+    // otherwise: a caller that searches on from every match, as the engine
+    // does, would rebuild them per match.
+    FStartSkip.Reset();
+    FRunSkip.Reset();
     FRunTextsKnown = false;
   }
   if (FData != FKept.Data || FData->EditCount() != FKept.Edits || FData->Size != FKept.Size ||
@@ -186,6 +190,10 @@ bool TPatternMatcher::Search() {
   FDfaOn = FStretchEnd != INT64_MAX && FDfa.Reset(FPattern, FData);
   FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
   FByteRuns.Reset(FPattern->FSerial, FData->Format);
+  if (FLoneTokenSerial != FPattern->FSerial) {
+    FLoneToken = LoneToken(*FPattern);
+    FLoneTokenSerial = FPattern->FSerial;
+  }
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     FFoundAt = -1;
@@ -227,6 +235,17 @@ bool TPatternMatcher::Search() {
 }
 
 // ------------------------------------------------------------ start scans
+
+const TPatternToken* TPatternMatcher::LoneToken(const TPattern& pattern) {
+  const TPatternToken* t = pattern.FMainChain;
+  if (!t || pattern.FLookbehindChain || t->FNext || t->FParent || t->FAlternative || t->FBranchChars ||
+      t->FIsCondition || !t->FSingleChar || !t->FText.empty() || t->FMin != 1 || t->FMax != 1 || t->FBackward ||
+      t->FCombiningSequence || t->FPlaceholder || t->FBackrefGroup || t->FSubPattern || t->FZeroWidth ||
+      t->FAnchor || t->FFail || t->FEmpty || t->FConditionGroup || t->FCaptureGroup || t->FOnMatch ||
+      t->FOnFail || t->FOnEnter)
+    return nullptr;
+  return t;
+}
 
 bool TPatternMatcher::ScanStart(TVXDataCursor& pos) {
   return FStretchEnd == INT64_MAX ? ScanLead(pos) : ScanRequired(pos);
@@ -542,7 +561,14 @@ bool TPatternMatcher::ScanToken(const TPatternToken* t, TVXDataCursor& pos) {
     if (Aborted()) return false;
     if (bytes && FStartSkip.Skip(*FData, pos, bound)) continue;
     TVXDataCursor q = pos;
-    if (MatchOne(t, q, nullptr)) return true;
+    if (MatchOne(t, q, nullptr)) {
+      // The whole match: no attempt needs to read it again.
+      if (t == FLoneToken) {
+        FFoundAt = pos.Position;
+        FFoundEnd = q.Position;
+      }
+      return true;
+    }
     pos = q;
   }
   return false;

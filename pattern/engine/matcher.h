@@ -101,6 +101,10 @@ class TPatternMatcher {
 
   bool Search();
   bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
+  // The pattern's one token when a match is that token taken once and
+  // nothing else (no capture, test or event): the start scan that finds it
+  // has read the whole match.
+  static const TPatternToken* LoneToken(const TPattern& pattern);
   bool ScanStart(TVXDataCursor& pos);
   bool ScanRequired(TVXDataCursor& pos);
   bool ScanLead(TVXDataCursor& pos);
@@ -190,6 +194,8 @@ class TPatternMatcher {
   bool FStartTextsOn = false;  // in this search
   // The match FStartTexts found whole at FFoundAt (-1: none).
   std::int64_t FFoundAt = -1, FFoundEnd = -1;
+  const TPatternToken* FLoneToken = nullptr;  // LoneToken of the pattern FLoneTokenSerial
+  std::uint64_t FLoneTokenSerial = 0;
   TLazyDfa FDfa;
   TByteRuns FByteRuns;
   bool FDfaOn = false;  // in this search, with the required texts

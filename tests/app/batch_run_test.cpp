@@ -357,6 +357,20 @@ TEST_F(BatchRunTest, AListingIsWrittenInTheEncodingAsked) {
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"), Tree() + "/sub/b.txt:1:caf\xE9 hello\n");
 }
 
+// A listing line holds the line's own text, with a tab, characters of
+// every length and invalid bytes (as the characters they read as), and the
+// line breaks inside a match that spans lines as blanks.
+TEST_F(BatchRunTest, AListingLineHoldsTheLinesTextAndBlanksItsBreaks) {
+  FDir.Write("tree/a.txt", "one\ttwo\xC3\xA9\xFF \xF0\x9F\x98\x80 three\r\nw x\r\ny z\n");
+  FDir.Write("tree/sub/b.txt", std::string(70000, 'q') + " two\n");
+  TBatch run = Run({"-search", "-searchtext", "two|x\\r\\ny", "-regex", "-folderrecurse", Tree(),
+                    "-preview", "-save", FDir / "list.txt", "utf8"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(test::ReadFile(FDir / "list.txt"),
+            Tree() + "/a.txt:1:one\ttwo\xC3\xA9\xC3\xBF \xF0\x9F\x98\x80 three\n" + Tree() +
+                "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:" + std::string(70000, 'q') + " two\n");
+}
+
 // Only a run that changes a file needs the undo manager: a search, also a
 // quick one over a folder that is not there (refused), never starts one
 // (it would stay, serving nobody).
@@ -455,6 +469,21 @@ TEST_F(BatchRunTest, ADamagedArchiveIsAnErrorAndTheRunGoesOn) {
   EXPECT_NE(run.Out.find("2 with matches"), std::string::npos) << run.Out;
 }
 
+// A regex that backtracks without end stops the run, which says what was
+// too complex where and points at the help, not just the file's name.
+TEST_F(BatchRunTest, ARegexTooComplexForAFileSaysSoAndPointsAtTheHelp) {
+  FDir.Write("tree/sub/long.txt", std::string(40, 'a') + "!\n");
+  TBatch run = Run({"-search", "-regex", "-searchtext", "(a+)+$", "-folderrecurse", Tree(),
+                    "-preview", "-quit"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_NE(run.Err.find("The regular expression you are searching with is too complex when "
+                         "applied to " + (FDir / "tree/sub/long.txt")),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("\"catastrophic backtracking\""), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find('\r'), std::string::npos);
+}
+
 // Documents that other programs wrote are searched through their text: a
 // word after a Word section break, a date of a workbook counting from
 // 1904, a rich-text cell Gnumeric wrote. A document that cannot be read is
@@ -490,6 +519,23 @@ TEST_F(BatchRunTest, DocumentsOtherProgramsWroteAreSearchedThroughTheirText) {
       EXPECT_NE(run.Err.find(docs + "/" + name + locked), std::string::npos) << run.Err;
     }
   }
+}
+
+// A PDF with a page that cannot be read is searched through the others;
+// the page is named on standard error, and it is no error of the run.
+TEST_F(BatchRunTest, APdfPageThatCannotBeReadIsNamedAndTheRestSearched) {
+  fs::create_directories(FDir / "docs");
+  fs::copy_file(WRITTEN_FIXTURES "/missingkid.pdf", FDir / "docs/missingkid.pdf");
+  const std::string docs = FDir / "docs";
+  TBatch run = Run({"-search", "-searchtext", "Page 12 opens", "-literal", "-folderrecurse", docs,
+                    "-preview", "-save", FDir / "list.txt"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(test::ReadFile(FDir / "list.txt").find(docs + "/missingkid.pdf:"), std::string::npos)
+      << test::ReadFile(FDir / "list.txt");
+  EXPECT_NE(run.Err.find(docs + "/missingkid.pdf: Page 12 of the PDF document cannot be read and "
+                                "was skipped.\n"),
+            std::string::npos)
+      << run.Err;
 }
 
 // A replace passes over documents, saying why.

@@ -1,0 +1,102 @@
+#include "foundations/editdata/line_text_skip.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/string_tools.h"
+
+namespace scandroft {
+
+namespace {
+
+// Between two calls the caller reads a character, and may poll for an abort.
+constexpr std::int64_t kChunk = 1 << 20;
+
+// Bytes from b on that are all ASCII and no line break (0x0A to 0x0D),
+// eight at a time; it stops before a group that may hold another byte.
+std::int64_t PlainAsciiRun(const std::uint8_t* b, std::int64_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, b + i, 8);
+    // Per byte, with the high bit set so that no subtraction borrows from
+    // the next: the high bit stays where the low seven bits are at least
+    // 0x0A, and where they are at least 0x0E.
+    const std::uint64_t low = (x & ~kHigh) | kHigh;
+    const std::uint64_t inBreaks = (low - 0x0A * kOnes) & ~(low - 0x0E * kOnes) & kHigh;
+    if ((x & kHigh) | inBreaks) break;
+  }
+  return i;
+}
+
+}  // namespace
+
+bool TLineTextSkip::Prepare(TVXDataFormat format) {
+  if (FKnown && format == FFormat) return FUsable;
+  FKnown = true;
+  FFormat = format;
+  const TVXCharDecoder& dec = CharDecoderOf(format);
+  FUsable = true;
+  for (int b = 0; b < 256; ++b) {
+    switch (dec.Kind) {
+      case TVXDecodeKind::Latin1: FPlain[b] = !IsLineBreakChar(WideChar(b)); break;
+      case TVXDecodeKind::Table8: FPlain[b] = !IsLineBreakChar(dec.Table[b]); break;
+      // A byte below 0x80 is a character on its own in either direction;
+      // the others may be part of a longer one, or a break (U+0085 as a
+      // lone byte, U+2028).
+      case TVXDecodeKind::UTF8: FPlain[b] = b < 0x80 && !IsLineBreakChar(WideChar(b)); break;
+      default: FUsable = false; break;
+    }
+  }
+  // The ASCII bytes read as themselves: eight may be judged at once.
+  FAsciiPlain = FUsable;
+  for (int b = 0; b < 0x80 && FAsciiPlain; ++b)
+    FAsciiPlain = FPlain[b] == !IsLineBreakChar(WideChar(b));
+  return FUsable;
+}
+
+bool TLineTextSkip::Forward(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound) {
+  if (!Prepare(data.Format)) return false;
+  std::int64_t p = pos.Position;
+  const std::int64_t stop = std::min({bound, data.Size, p + kChunk});
+  while (p < stop) {
+    const TVXByteSpan s = data.GetByteSpan(p, stop);
+    if (s.Size <= 0 || !s.Data || s.Position != p) break;
+    const std::uint8_t* b = s.Data;
+    const std::int64_t n = std::min(s.Size, stop - p);
+    std::int64_t i = FAsciiPlain ? PlainAsciiRun(b, n) : 0;
+    while (i + 4 <= n && FPlain[b[i]] && FPlain[b[i + 1]] && FPlain[b[i + 2]] && FPlain[b[i + 3]]) i += 4;
+    while (i < n && FPlain[b[i]]) ++i;
+    p += i;
+    if (i < n) break;
+  }
+  if (p == pos.Position) return false;
+  pos.Position = p;
+  data.ResyncCursor(pos);
+  return true;
+}
+
+bool TLineTextSkip::Backward(TVXEditorData& data, TVXDataCursor& pos, std::int64_t floor) {
+  if (!Prepare(data.Format)) return false;
+  std::int64_t p = std::min(pos.Position, data.Size);
+  const std::int64_t stop = std::max<std::int64_t>({floor, 0, p - kChunk});
+  while (p > stop) {
+    const TVXByteSpan s = data.GetByteSpan(p, stop);
+    if (s.Size <= 0 || !s.Data || s.Position + s.Size != p) break;
+    const std::uint8_t* b = s.Data;
+    std::int64_t i = s.Size;
+    const std::int64_t low = std::max<std::int64_t>(0, stop - s.Position);
+    while (i - 4 >= low && FPlain[b[i - 1]] && FPlain[b[i - 2]] && FPlain[b[i - 3]] && FPlain[b[i - 4]]) i -= 4;
+    while (i > low && FPlain[b[i - 1]]) --i;
+    p = s.Position + i;
+    if (i > low) break;
+  }
+  if (p == pos.Position) return false;
+  pos.Position = p;
+  data.ResyncCursor(pos);
+  return true;
+}
+
+}  // namespace scandroft
