@@ -511,7 +511,7 @@ void TFrameAction::ApplyLayout(const TActionLayout& layout) {
   CheckInvertResults->setStatusTip(kInvertHints[layout.InvertResultsHint]);
   FPanel->resize(layout.ContentWidth, layout.ContentHeight);
   // Each layout shows other boxes: their Alt keys follow.
-  AssignMnemonics(this, Form().MnemonicsOutside(this));
+  Form().AssignAllMnemonics();
 }
 
 }  // namespace scandroft

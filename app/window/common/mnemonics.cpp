@@ -91,7 +91,7 @@ QString MnemonicsShown(const QWidget* pane) {
   return letters;
 }
 
-void AssignMnemonics(QWidget* pane, const QString& taken) {
+void AssignMnemonics(QWidget* pane, const QString& taken, const QString& shunned) {
   std::vector<TOwner> owners;
   for (QWidget* w : pane->findChildren<QWidget*>()) {
     if (!Takes(w)) continue;
@@ -110,20 +110,24 @@ void AssignMnemonics(QWidget* pane, const QString& taken) {
   // Each owner's letters in the order it would like them: its own, the
   // first letters of its words, the others.
   const QString reserved = taken.toLower();
+  const QString avoided = shunned.toLower();
   std::vector<std::vector<qsizetype>> choices(owners.size());
   for (std::size_t k = 0; k < owners.size(); ++k) {
     const QString& base = owners[k].Base;
     QString seen;
-    auto offer = [&](qsizetype i) {
-      const QChar c = base[i].toLower();
-      if (!Usable(base[i]) || reserved.contains(c) || seen.contains(c)) return;
-      seen += c;
-      choices[k].push_back(i);
-    };
-    if (owners[k].WishAt >= 0 && owners[k].WishAt < base.size()) offer(owners[k].WishAt);
-    for (qsizetype i = 0; i < base.size(); ++i)
-      if (i == 0 || !base[i - 1].isLetterOrNumber()) offer(i);
-    for (qsizetype i = 0; i < base.size(); ++i) offer(i);
+    for (bool shared : {false, true}) {
+      auto offer = [&](qsizetype i) {
+        const QChar c = base[i].toLower();
+        if (!Usable(base[i]) || reserved.contains(c) || seen.contains(c)) return;
+        if (avoided.contains(c) != shared) return;
+        seen += c;
+        choices[k].push_back(i);
+      };
+      if (owners[k].WishAt >= 0 && owners[k].WishAt < base.size()) offer(owners[k].WishAt);
+      for (qsizetype i = 0; i < base.size(); ++i)
+        if (i == 0 || !base[i - 1].isLetterOrNumber()) offer(i);
+      for (qsizetype i = 0; i < base.size(); ++i) offer(i);
+    }
   }
   // The labels of boxes by a matching (a label may hand its letter on to
   // another when it has one more), so that every box is reached when the

@@ -13,8 +13,10 @@ class QWidget;
 namespace scandroft {
 
 // Assigns the letters among what pane shows now; run again when the pane
-// shows other controls. taken: letters (lower case) that others use.
-void AssignMnemonics(QWidget* pane, const QString& taken);
+// shows other controls. taken: letters (lower case) never used (the menu
+// bar's); shunned: letters other panes use, taken only when a box would
+// otherwise go without one (Qt then cycles between the two).
+void AssignMnemonics(QWidget* pane, const QString& taken, const QString& shunned = {});
 
 // The letters the captions pane shows now take (lower case).
 QString MnemonicsShown(const QWidget* pane);

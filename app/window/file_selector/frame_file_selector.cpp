@@ -601,7 +601,7 @@ void TFrameFileSelector::ArrangeDetails() {
   FContent->resize(std::max(area.width() - (l.VerticalScroll ? FMeasures.ScrollBarWidth : 0),
                             l.Tree.Width + 2 * FMeasures.SideMargin),
                    std::max(l.ContentHeight, l.VerticalScroll ? 0 : area.height()));
-  AssignMnemonics(this, Form().MnemonicsOutside(this));
+  AssignMnemonics(this, Form().MenuBarMnemonics(), Form().MnemonicsShunned(this));
 }
 
 // ---- the run ----------------------------------------------------------------

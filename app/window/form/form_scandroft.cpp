@@ -110,7 +110,7 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   BuildMainToolbar();
   BuildDesignedLayout();
   BuildMenus();
-  for (TFrame* frame : Frames()) AssignMnemonics(frame, MnemonicsOutside(frame));
+  AssignAllMnemonics();
   // The pane named its run buttons before the window could find them.
   FrameAction->UpdateActionTypeCaptions();
   InstallShortCutRouter();
@@ -240,10 +240,22 @@ QString TFormScandroft::MenuBarMnemonics() const {
   return letters;
 }
 
+QString TFormScandroft::MnemonicsShunned(const QWidget* pane) const {
+  return pane == FrameAction ? QString() : MnemonicsOutside(pane);
+}
+
+void TFormScandroft::AssignAllMnemonics() {
+  for (TFrame* frame : Frames())
+    if (!frame) return;
+  AssignMnemonics(FrameAction, MenuBarMnemonics());
+  for (TFrame* frame : Frames())
+    if (frame != FrameAction) AssignMnemonics(frame, MenuBarMnemonics(), MnemonicsShunned(frame));
+}
+
 QString TFormScandroft::MnemonicsOutside(const QWidget* pane) const {
   QString letters = MenuBarMnemonics();
   for (TFrame* frame : Frames())
-    if (frame && frame != pane && frame->isVisible()) letters += MnemonicsShown(frame);
+    if (frame && frame != pane) letters += MnemonicsShown(frame);
   return letters;
 }
 

@@ -106,8 +106,14 @@ class TFormScandroft : public QMainWindow {
   // The letters the menu bar's Alt keys take (lower case): no pane uses them.
   QString MenuBarMnemonics() const;
   // Those and the letters the other panes show: Alt keys are the window's,
-  // so a pane takes none of them.
+  // so a pane takes them only when it has no other.
   QString MnemonicsOutside(const QWidget* pane) const;
+  // The letters a pane takes only when it has no other: the action pane,
+  // where typing starts, chooses first and shuns none; the others shun
+  // what the rest of the window shows.
+  QString MnemonicsShunned(const QWidget* pane) const;
+  // Every pane's Alt keys again, the action pane's first.
+  void AssignAllMnemonics();
 
   // ---- commands ----
   // A link of the assistant: "pane.Control" shows the pane and focuses the

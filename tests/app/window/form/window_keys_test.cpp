@@ -305,9 +305,13 @@ TEST_F(WindowKeysTest, EveryLabelledBoxHasAnAltKeyOfItsOwnInItsPane) {
   ASSERT_FALSE(search.isNull());
   FForm->ActionViewFileSelector->trigger();
   ASSERT_TRUE(WaitUntil([&] { return FForm->FrameFileSelector->isAncestorOf(QApplication::focusWidget()); }, 2000));
-  // Through the window, as the display sends it.
-  QTest::keyClick(FForm->windowHandle(), Qt::Key(Qt::Key_A + (search.unicode() - 'a')), Qt::AltModifier);
-  EXPECT_TRUE(WaitUntil([&] { return action.EditSearchText->hasFocus(); }, 2000));
+  // Through the window, as the display sends it; a letter another pane
+  // shares too is reached at the second press, as Qt takes turns.
+  for (int press = 0; press < 2 && !action.EditSearchText->hasFocus(); ++press) {
+    QTest::keyClick(FForm->windowHandle(), Qt::Key(Qt::Key_A + (search.unicode() - 'a')), Qt::AltModifier);
+    WaitUntil([&] { return action.EditSearchText->hasFocus(); }, 1000);
+  }
+  EXPECT_TRUE(action.EditSearchText->hasFocus());
 }
 
 }  // namespace
