@@ -246,6 +246,8 @@ void LoadResultsFile(const AnsiString& fileName,
         readAction = ReadAction(r);
         ExpectNextChild(r, "results", "resultsfile");
         readResults = TScandroftResults::CreateFromXML(r, readOptions, *selection);
+        readResults->SetAction(*readAction);
+        readResults->SetSyntaxRoles();
       });
   fileSelection = std::move(selection);
   action = std::move(readAction);
@@ -297,7 +299,8 @@ void SaveLibraryFile(const AnsiString& fileName, const TScandroftLibrary& librar
 }
 
 void SaveUndoFile(const AnsiString& fileName, const TScandroftUndo& undo) {
-  AtomicWriteFile(fileName, [&](TStream& stream) { undo.SaveToStream(stream); });
+  // Paths and search texts of the user's work: the owner's alone, like the journal.
+  AtomicWritePrivateFile(fileName, [&](TStream& stream) { undo.SaveToStream(stream); });
 }
 
 }  // namespace scandroft
