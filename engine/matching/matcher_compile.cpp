@@ -50,6 +50,8 @@ void TScandroftMatcher::Reset() {
   FSearchKinds.clear();
   FReplacementKinds.clear();
   ItemCount = PatternCount = 0;
+  FTypedLineBreaks = false;
+  FLineBreak = 0;
   FContinueAt = -1;
   FRunState.reset();
 }
@@ -59,11 +61,16 @@ void TScandroftMatcher::Compile(TScandroftCompileContext& context) {
   FRunState = context.RunState();
   HasReplacement = TooComplex = Ascii8Bit = false;
   FStopped.store(false, std::memory_order_relaxed);
+  // A regex that turns out literal keeps its escapes: only what was typed
+  // as plain text has typed line breaks.
+  const bool plain = !IsRegexSearchType(SearchType) && !IsHexSearchType(SearchType);
   TCompiler(*this, context).Run();
   ItemCount = std::int32_t(Labels.size());
   PatternCount = Concurrent ? 1 : ItemCount;
   SyncByteArrays();
   IndexPieceKinds();
+  FTypedLineBreaks = plain && HoldsTypedLineBreak();
+  FLineBreak = 0;
 }
 
 void TScandroftMatcher::FinishCompile() {

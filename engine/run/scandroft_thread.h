@@ -93,6 +93,8 @@ class TScandroftThread : public TThread {
   bool SkippedByItsStart(const TDataFormatChoice& choice);
   void FreeInput();
   void RememberSourceState(int handle);
+  // Texts with typed line breaks take the line break of the file read.
+  void UseFileLineBreak();
   std::int64_t InMemoryLimit() const;
   // What is read whole: the in-memory limit, capped by the core's
   // WholeReadLimit.

@@ -70,6 +70,9 @@ void TScandroftThread::Execute() {
     } catch (...) {
       DropPending();
     }
+    // A folder left by an abort or an error never counted its results:
+    // the tree's counts follow what the results hold.
+    if (Core.FileSelection->HasResults()) Core.FileSelection->CountResults();
     // Nothing temporary outlives the run, whatever ended it.
     CloseOutput();
     DeleteTempFiles();
@@ -281,12 +284,14 @@ void TScandroftThread::UnmakeArchiveTargets(const std::string& archive, const st
 
 void TScandroftThread::ReportResults() {
   if (!Core.OnProgressResults) return;
-  if (Core.ForceResults.exchange(false)) {
-    SyncProgressResults();
-    return;
-  }
-  if (Core.AutoUpdate && std::chrono::steady_clock::now() - LastResultsTick > std::chrono::milliseconds(1000))
-    SyncProgressResults();
+  const bool due = Core.ForceResults.exchange(false) ||
+                   (Core.AutoUpdate &&
+                    std::chrono::steady_clock::now() - LastResultsTick > std::chrono::milliseconds(1000));
+  if (!due) return;
+  // The files waiting in a batch are put in place first: what the panes
+  // show of a file (its target, its backup) never changes after it.
+  if (!FPending.empty()) PlacePending();
+  SyncProgressResults();
 }
 
 // ---- calls into the main thread --------------------------------------------

@@ -384,6 +384,32 @@ TEST_F(ReplaceRun, ManyFilesAreReplacedInBatches) {
   }
 }
 
+// What a report shows of a file stays true: a file the panes see replaced
+// already names its target and backup, though it waited in a batch.
+TEST_F(ReplaceRun, EveryReportedReplacedFileNamesItsTargetAndBackup) {
+  for (int i = 0; i < 20; ++i) Put("f" + std::to_string(100 + i) + ".txt", "ab");
+  SetLiteral(Action, atReplace, "a", "b");
+  Action.TargetType = ttSame;
+  Action.BackupType = btSingleBak;
+  int reports = 0;
+  std::string unnamed;
+  Core.OnProgressResults = [&] {
+    ++reports;
+    for (int i = 0; i < Core.Results->FileCount(); ++i) {
+      const TResultsFile& f = *Core.Results->Files(i);
+      if (f.MatchCount() > 0 && (f.TargetFileName().empty() || f.BackupFileName().empty()))
+        unnamed += f.FileName() + "\n";
+    }
+  };
+  // Every file asks for a report, as the results pane does when it waits.
+  Core.AutoUpdate = true;
+  const TRunOutcome out = Run(emExecute);
+  Core.OnProgressResults = nullptr;
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  EXPECT_GE(reports, 1);
+  EXPECT_EQ(unnamed, "");
+}
+
 TEST_F(ReplaceRun, RefusingTheWriteGivesTheFileUpAndLeavesNothing) {
   const std::string a = Put("a.txt", "cat");
   const std::string b = Put("b.txt", "cat");

@@ -107,7 +107,8 @@ std::unique_ptr<TFormScandroft> OpenWindow(const std::vector<std::string>& argum
 }
 
 bool WaitIdle(TFormScandroft& form, int milliseconds) {
-  return WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy(); }, milliseconds);
+  return WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy() && !form.DocksPending(); },
+                   milliseconds);
 }
 
 std::string CheckOriginalOrReplaced(const std::string& folder, const std::string& original,
