@@ -12,27 +12,14 @@
 namespace scandroft {
 namespace {
 
-// Bytes deflate cannot shrink, with a line to find at the end.
-std::string Incompressible(std::size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (char& c : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return bytes + "\nfind me\n";
-}
-
 TEST(BatchArchive, ACopyIntoAnArchiveOnAFullDiskFailsWithItsErrorsCounted) {
   test::TSmallDisk disk(512);
   if (!disk.Ok()) GTEST_SKIP() << disk.Reason();
   test::TTempDir dir;
   std::filesystem::create_directories(dir / "home");
   std::filesystem::create_directories(dir / "tree");
-  const std::string a = dir.Write("tree/a.txt", Incompressible(300000, 1));
-  const std::string b = dir.Write("tree/b.txt", Incompressible(300000, 2));
+  const std::string a = dir.Write("tree/a.txt", test::Incompressible(300000, 1));
+  const std::string b = dir.Write("tree/b.txt", test::Incompressible(300000, 2));
   const std::string home = dir / "home";
   // Run a few times: the crash at exit came and went with the moment the
   // libraries ended.
@@ -53,7 +40,7 @@ TEST(BatchArchive, ACopyIntoAnArchiveOnAFullDiskFailsWithItsErrorsCounted) {
     // Both files, and the archive itself.
     EXPECT_EQ(test::ReadFile(dir / "out.log"), "2 files, 2 with matches, 0 matches, 3 errors\n");
     EXPECT_EQ(disk.Names(), "");
-    EXPECT_EQ(test::ReadFile(a), Incompressible(300000, 1));
+    EXPECT_EQ(test::ReadFile(a), test::Incompressible(300000, 1));
   }
 }
 

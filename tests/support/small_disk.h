@@ -32,4 +32,8 @@ class TSmallDisk {
   std::string FReason;
 };
 
+// Bytes deflate cannot shrink (so they fill a small disk as they are),
+// with a line to find at the end.
+std::string Incompressible(std::size_t size, unsigned seed);
+
 }  // namespace scandroft::test

@@ -14,19 +14,7 @@
 namespace scandroft::test {
 namespace {
 
-class ReplaceEncodingRun : public TRunTest {
- protected:
-  TRunOutcome RunOver(bool searchBinary) {
-    TScandroftFileSelection selection;
-    MarkFolderRecursive(selection, Dir.Path());
-    selection.SetSearchBinary(searchBinary);
-    selection.UpdateIncluded();
-    Core.SetFileSelection(selection);
-    Core.SetAction(Action);
-    Core.Prepare();
-    return RunBatch(Core, emExecute);
-  }
-};
+using ReplaceEncodingRun = TRunTest;
 
 // NULs at an even and an odd place: binary.
 const std::string kBinary("\0\0\x01\xff", 4);
@@ -57,7 +45,7 @@ TEST_F(ReplaceEncodingRun, TheReplacementTakesTheFormatTheFileWasReadIn) {
     else SetLiteral(Action, atReplace, c.Search, c.Replacement);
     Action.TargetType = ttSame;
     Action.BackupType = btNone;
-    const TRunOutcome out = RunOver(true);
+    const TRunOutcome out = RunSearchingBinary(emExecute, true);
     const TResultsFile* record = Record(out, path);
     ASSERT_NE(record, nullptr);
     if (c.After.empty()) {

@@ -335,14 +335,7 @@ TEST_F(SearchRun, LargerFilesAreJudgedByTheirStartReadWholeOrNot) {
     TRunOutcome whole, windowed;
     for (TRunOutcome* out : {&whole, &windowed}) {
       Core.InMemoryLimitOverride = out == &whole ? -1 : 1 << 16;
-      TScandroftFileSelection selection;
-      MarkFolderRecursive(selection, Dir.Path());
-      selection.SetSearchBinary(searchBinary);
-      selection.UpdateIncluded();
-      Core.SetFileSelection(selection);
-      Core.SetAction(Action);
-      Core.Prepare();
-      *out = RunBatch(Core, emPreview);
+      *out = RunSearchingBinary(emPreview, searchBinary);
     }
     for (const TFile& f : files) {
       SCOPED_TRACE(f.Name);
