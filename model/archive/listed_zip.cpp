@@ -353,6 +353,29 @@ bool TListedVCLZip::SetDateTime(int index, TDateTime value) {
   return true;
 }
 
+int TListedVCLZip::Mode(int index) {
+  TCriticalSectionGuard guard(FLock);
+  CheckIndex(index);
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(FZip, FEntries[index].Index, 0, &system, &attributes) != 0 ||
+      system != ZIP_OPSYS_UNIX || (attributes >> 16) == 0)
+    return -1;
+  return static_cast<int>((attributes >> 16) & 07777);
+}
+
+bool TListedVCLZip::SetMode(int index, int mode) {
+  TCriticalSectionGuard guard(FLock);
+  CheckIndex(index);
+  const zip_uint32_t attributes = static_cast<zip_uint32_t>(0100000 | (mode & 0777)) << 16;
+  if (zip_file_set_external_attributes(FZip, FEntries[index].Index, 0, ZIP_OPSYS_UNIX, attributes) != 0) {
+    FLastError = zip_strerror(FZip);
+    return false;
+  }
+  FDirty = FChanged = true;
+  return true;
+}
+
 void TListedVCLZip::Commit() {
   TCriticalSectionGuard guard(FLock);
   if (!FZip || !FDirty) return;

@@ -131,6 +131,9 @@ class TFileControl {
   // copy across file systems) beside the archive, which no later rename
   // of the file can touch, and which stays there if the write fails.
   TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& reason);
+  // Gives the current member of the held archive date (when above 0) and
+  // the permission bits mode (when not -1).
+  void Stamp(TDateTime date, int mode);
 
   std::set<std::string> FUsedArchiveNames;
   std::set<std::string> FUsedFolderNames;
