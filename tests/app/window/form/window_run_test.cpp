@@ -276,6 +276,8 @@ TEST_F(WindowRunTest, ARunThatCouldNotKeepItsUndoRecordAsksFirst) {
     auto form = OpenWindow(replace);
     ASSERT_TRUE(WaitIdle(*form));
     ASSERT_TRUE(fs::is_directory(folder));
+    // A manager started while the folder is spoiled would refuse it too.
+    form->FrameUndo->ConnectUndoManager(true);
 
     spoiler.Spoil();
     form->FrameAction->ActionExecute->trigger();
@@ -298,7 +300,6 @@ TEST_F(WindowRunTest, ARunThatCouldNotKeepItsUndoRecordAsksFirst) {
     ASSERT_NE(form->FrameResults->Results(), nullptr);
 
     // Yes: the run goes on (the folder mended meanwhile, the record is kept).
-    form->FrameUndo->ConnectUndoManager(true);
     const int recordsBefore = Records(*form);
     spoiler.Spoil();
     presenter.Before = spoiler.Mend;
