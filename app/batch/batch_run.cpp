@@ -296,6 +296,16 @@ bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record, bool& kept) {
     if (!FUndoClient) {
       TUndoClientOptions options;
       options.RecordsOnly = true;
+      // Said once: the record waits for a busy manager instead of going to a
+      // history of its own; the run record on disk keeps it if we are stopped.
+      options.OnBusy = [told = false](int done) mutable {
+        if (told) return;
+        told = true;
+        std::fprintf(stderr,
+                     "Scandroft: the undo manager is busy with another request (%d files done); "
+                     "the action's undo record waits for it.\n",
+                     done);
+      };
       FUndoClient = std::make_unique<TScandroftUndoClient>(
           FHistoryFile, TUndoNotifyEvent(),
           [](TScandroftUndoClient&, const std::string& text, std::string& pending, bool) {

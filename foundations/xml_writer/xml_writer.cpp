@@ -219,10 +219,11 @@ void TVXXMLWriter::AppendEscaped(WideStringView value) {
     char16_t c = value[i];
     Reserve(10);  // the longest piece here: "&#65535;" or three UTF-8 bytes
     std::uint8_t* out = FBuffer + FCount;
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      // Pairs, and lone surrogates as stand-ins, so the document stays
-      // well-formed and reads back the same.
-      const bool pair = c <= 0xDBFF && i + 1 < n && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF;
+    if ((c >= 0xD800 && c <= 0xDFFF) || IsNonXmlCodeUnit(c)) {
+      // Pairs, and lone surrogates and controls as stand-ins, so the
+      // document stays well-formed and reads back the same.
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < n && value[i + 1] >= 0xDC00 &&
+                        value[i + 1] <= 0xDFFF;
       for (char32_t cp : StandInCodePoints(value.substr(i, pair ? 2 : 1))) AppendCodePoint(cp);
       if (pair) ++i;
       continue;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -277,6 +278,39 @@ TEST_F(BatchRunTest, NamesThatAreNotUtf8KeepTheirBytes) {
   for (int i = 0; i < results->FileCount(); ++i) loaded.push_back(results->Files(i)->FileName());
   for (const std::string& name : names)
     EXPECT_NE(std::find(loaded.begin(), loaded.end(), Tree() + "/" + name), loaded.end()) << name;
+}
+
+// Results of a binary file hold its control characters; saved, they stay
+// well-formed XML (xmllint agrees where it is installed) and load back to
+// the same texts: the listing of the loaded file is the run's own.
+TEST_F(BatchRunTest, SavedResultsOfABinaryFileAreWellFormedAndLoadBack) {
+  fs::remove_all(Tree());
+  fs::create_directories(Tree());
+  FDir.Write("tree/blob.bin", std::string("\x7F" "ELF\x01\x02\x18<nil>\x1F\x0B\x0C\x00\x03 tail\n"
+                                          "\x01<nil>\xFE\xFF\n", 32));
+  TBatch run = Run({"-search", "-searchtext", "<nil>", "-optbinary", "1", "-folder", Tree(),
+                    "-preview", "-save", FDir / "r.mxr"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  run = Run({"-search", "-searchtext", "<nil>", "-optbinary", "1", "-folder", Tree(), "-preview",
+             "-save", FDir / "direct.txt"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string saved = test::ReadFile(FDir / "r.mxr");
+  for (char control : {'\x01', '\x18', '\x1F'})
+    EXPECT_EQ(saved.find(control), std::string::npos) << int(control);
+  if (fs::exists("/usr/bin/xmllint")) {
+    const std::string command = "/usr/bin/xmllint --noout '" + FDir / "r.mxr" + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << said;
+  }
+  TBatch convert = Run({FDir / "r.mxr", "-save", FDir / "loaded.txt"});
+  ASSERT_EQ(convert.Status, 0) << convert.Err;
+  const std::string direct = test::ReadFile(FDir / "direct.txt");
+  EXPECT_NE(direct.find('\x18'), std::string::npos) << direct;
+  EXPECT_EQ(test::ReadFile(FDir / "loaded.txt"), direct);
 }
 
 // Past 100,000 matches the files after keep only their counts: the run

@@ -691,6 +691,58 @@ TEST_F(UndoManagerProcess, AKilledUndoLeavesAHistoryThatSaysWhatWasUndone) {
     EXPECT_EQ("old " + std::to_string(i), ReadFile(FTemp / ("f" + std::to_string(i))));
 }
 
+// An undo that takes several times a client's wait: the manager says it is
+// alive while it works, so the client that asked for it waits for the
+// result, and a record added meanwhile waits for the manager and goes to
+// the same history instead of being refused.
+TEST_F(UndoManagerProcess, ALongUndoIsWaitedForAndARecordAddedMeanwhileJoinsTheHistory) {
+  const int files = 16;
+  const std::string wait = "2000";  // the undo below takes 16 x 300 ms
+  const std::string history = FTemp / "h.mxu";
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  for (int i = 0; i < files; ++i) {
+    const std::string path = FTemp / ("f" + std::to_string(i));
+    WriteFile(path, "old " + std::to_string(i));
+    record->AddFile(ReplaceByHand(path, "new " + std::to_string(i)));
+  }
+  SaveRecord(std::move(record), FTemp / "rec.mxu");
+  ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
+  if (const pid_t last = ManagerPid()) {
+    ASSERT_TRUE(Gone(last));
+  }
+  std::unique_ptr<TUndoAction> second = RunRecord();
+  WriteFile(FTemp / "g", "old g");
+  second->AddFile(ReplaceByHand(FTemp / "g", "new g"));
+  SaveRecord(std::move(second), FTemp / "rec2.mxu");
+
+  const std::string out = FTemp / "undo.out";
+  const pid_t undo = test::StartProgram(
+      kUndoClient, {"--manager", kManager, "--wait", wait, "--history", history, "undo", "1"},
+      {{"SCANDROFT_TEST_UNDO_FILE_DELAY_MS", "300"}}, out, out);
+  // The last file comes back first: from then on the manager is busy.
+  const std::string last = FTemp / ("f" + std::to_string(files - 1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ReadFile(last) != "old " + std::to_string(files - 1) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE("old 0", ReadFile(FTemp / "f0")) << "the undo ended before the record came";
+
+  const test::TRun added = test::RunProgram(kUndoClient + " --manager " + kManager + " --wait " +
+                                            wait + " --history " + history + " add " +
+                                            FTemp / "rec2.mxu 2>&1");
+  EXPECT_EQ(0, added.Status) << added.Out;
+  EXPECT_EQ(0u, added.Out.find("2 fully ")) << added.Out;
+
+  EXPECT_EQ(0, test::WaitChild(undo)) << ReadFile(out);
+  EXPECT_EQ(0u, ReadFile(out).find("1 allundone ")) << ReadFile(out);
+  for (int i = 0; i < files; ++i)
+    EXPECT_EQ("old " + std::to_string(i), ReadFile(FTemp / ("f" + std::to_string(i))));
+  std::unique_ptr<TScandroftUndo> saved = LoadHistory(history);
+  ASSERT_EQ(2, saved->Count());
+  for (const TFileInfo& entry : ListDirectory(FTemp.Path()))
+    EXPECT_EQ(std::string::npos, entry.Name.find("h-1")) << entry.Name;
+}
+
 // Polls the client until the history's first action satisfies done.
 bool Settles(TClient& client, const std::function<bool(const TUndoAction&)>& done) {
   return PumpUntil(

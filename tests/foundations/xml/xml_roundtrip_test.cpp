@@ -285,6 +285,7 @@ TEST(XmlRoundTrip, RandomDocumentsComeBackExactly) {
       Write(w, root);
       w.Flush();
     }
+    EXPECT_EQ(xmltest::FirstNonXmlChar(s.Bytes()), std::string::npos);
     s.SetPosition(0);
     TVXXMLReader r(s);
     r.ReadHeader();
