@@ -105,11 +105,12 @@ struct TByteCensus {
 bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
   auto* binary = dynamic_cast<TVXEditorDataBinary*>(this);
   // A format that came from a mark (or was chosen as Unicode) stays; the
-  // set is 1..7, as the mark table gives it. Unmarked UTF-8 under a UTF-8
-  // system is the plain 8-bit text of the system and is judged like it.
+  // set is 1..7, as the mark table gives it. Unmarked UTF-8 is plain 8-bit
+  // text and is judged like it, under every locale: a stored default of
+  // UTF-8 read under a legacy locale still finds unmarked UTF-16.
   if (!binary) return false;
-  const bool systemText = Format == dfUTF8 && SystemDataFormat == dfUTF8 && !binary->HasByteOrderMark;
-  if (Format >= 1 && Format <= 7 && !systemText) return false;
+  const bool plainText = Format == dfUTF8 && !binary->HasByteOrderMark;
+  if (Format >= 1 && Format <= 7 && !plainText) return false;
   const TVXDataFormat saved = Format;
   binary->SetDataFormat(dfBytes);
   const std::int64_t n = std::min<std::int64_t>(Size, 65536);

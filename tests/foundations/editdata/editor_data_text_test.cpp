@@ -118,8 +118,10 @@ TEST(DetectDataFormat, Table) {
       {"NUL without Unicode", AnsiString("a\0b", 3), dfWin1252, false, false, true, dfBytes},
       {"no NUL without Unicode", "abc", dfKOI8R, true, false, false, dfKOI8R},
       {"invalid UTF-8", "caf\xC3\xA9 \xE9t\xE9", dfWin1250, false, true, false, dfWin1250},
-      {"UTF-8 already", AnsiString("a\0\0b", 4), dfUTF8, true, true, false, dfUTF8},
-      // Unmarked UTF-8 is a UTF-8 system's plain text, judged like a code page.
+      // Unmarked UTF-8 is plain text, judged like a code page under every
+      // system.
+      {"UTF-8, binary", AnsiString("a\0\0b", 4), dfUTF8, true, true, true, dfBytes},
+      {"UTF-8, UTF-16", Utf16("some text", false), dfUTF8, false, true, false, dfUTF16LE},
       {"UTF-8 system, binary", AnsiString("a\0\0b", 4), dfUTF8, true, true, true, dfBytes, dfUTF8},
       {"UTF-8 system, UTF-16", Utf16("some text", false), dfUTF8, false, true, false, dfUTF16LE, dfUTF8},
       {"UTF-8 system, invalid", "caf\xE9", dfUTF8, false, true, false, dfUTF8, dfUTF8},
@@ -168,8 +170,8 @@ TEST(DetectDataFormat, ListenerSeesEverySwitch) {
   d->Listener = &l;
   d->DetectDataFormat(false, true);
   EXPECT_EQ(l.Summary(), "resetting reset resetting reset");
-  // Without a change of format there is no notification at all; UTF-8 of a
-  // UTF-8 system is judged like a code page.
+  // Unmarked UTF-8 is judged like a code page under every system: it is
+  // switched to bytes and back.
   for (const TVXDataFormat system : {dfWin1252, dfUTF8}) {
     const TVXDataFormat saved = SystemDataFormat;
     SystemDataFormat = system;
@@ -178,7 +180,7 @@ TEST(DetectDataFormat, ListenerSeesEverySwitch) {
     u->Listener = &quiet;
     u->DetectDataFormat(false, true);
     SystemDataFormat = saved;
-    EXPECT_EQ(quiet.Summary(), system == dfUTF8 ? "resetting reset resetting reset" : "");
+    EXPECT_EQ(quiet.Summary(), "resetting reset resetting reset");
     EXPECT_EQ(u->Format, dfUTF8);
   }
 }
@@ -187,7 +189,7 @@ TEST(DetectDataFormat, ListenerSeesEverySwitch) {
 // it on every input.
 std::pair<bool, TVXDataFormat> ReferenceDetect(const AnsiString& s, TVXDataFormat before, bool reportBinary,
                                                bool detectUnicode) {
-  if (before >= 1 && before <= 7 && !(before == dfUTF8 && SystemDataFormat == dfUTF8)) return {false, before};
+  if (before >= 1 && before <= 7 && before != dfUTF8) return {false, before};
   const std::size_t n = std::min<std::size_t>(s.size(), 65536);
   if (!detectUnicode) {
     const bool zero = s.substr(0, n).find('\0') != AnsiString::npos;
