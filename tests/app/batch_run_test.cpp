@@ -247,6 +247,8 @@ TEST_F(BatchRunTest, EightBitTextIsReadInTheLocalesCharacterSet) {
 // when the stored default encoding is UTF-8.
 TEST_F(BatchRunTest, TypedTextFollowsTheLocaleAndUnmarkedUtf16IsFoundUnderEach) {
   fs::remove_all(Tree());
+  fs::create_directories(Tree());
+  fs::create_directories(Home() + "/.config/Scandroft");
   const std::u16string text = u"Der K\u00fcbelwagen\n";
   std::string le, be;
   for (char16_t c : text) {

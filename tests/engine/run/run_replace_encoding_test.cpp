@@ -111,6 +111,28 @@ TEST_F(ReplaceEncodingRun, EightBitTextKeepsItsEncoding) {
   }
 }
 
+// Replaced line by line, 8-bit text keeps every byte it does not replace,
+// also high bytes that begin no whole UTF-8 character.
+TEST_F(ReplaceEncodingRun, EightBitTextReplacedInSectionsKeepsItsBytes) {
+  TScopedSystemFormat system(dfUTF8);
+  Preferences->DataFormats.clear();
+  Preferences->DefaultDataFormat = dfUTF8;
+  const std::string before = "caf\xe9 x\n\xc3 K\xfc" "bel \xe4\xb8" "a\n";
+  for (const TSectionType sections : {scWholeFile, scLine}) {
+    SCOPED_TRACE(sections == scWholeFile ? "whole file" : "lines");
+    const std::string path = Put("f.txt", before);
+    SetLiteral(Action, atReplace, "K\xc3\xbc" "bel", "K\xc3\x9c" "BEL");
+    Action.TargetType = ttSame;
+    Action.BackupType = btNone;
+    Action.SectionType = sections;
+    const TRunOutcome out = Run(emExecute);
+    const TResultsFile* record = Record(out, path);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->ErrorType(), etNone) << record->ErrorMessage();
+    EXPECT_EQ(ReadFile(path), "caf\xe9 x\n\xc3 K\xdc" "BEL \xe4\xb8" "a\n");
+  }
+}
+
 // Collected replacements in the source's own encoding take the same form.
 TEST_F(ReplaceEncodingRun, CollectedReplacementsOfEightBitTextKeepItsEncoding) {
   TScopedSystemFormat system(dfUTF8);
