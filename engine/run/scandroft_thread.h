@@ -125,8 +125,9 @@ class TScandroftThread : public TThread {
   // Builds the main part's text for the current match into FOutputData.
   void BuildMatchReplacement(bool collect);
   // The format text is written in for data read in format: a binary
-  // file's bytes were read as a character each, so they are written so.
-  static TVXDataFormat TextFormat(TVXDataFormat format) { return format == dfBytes ? dfISO8859_1 : format; }
+  // file's bytes were read as a character each, and so were the high bytes
+  // of 8-bit text read as UTF-8; both are written back so (thread_search.cpp).
+  TVXDataFormat TextFormat(TVXDataFormat format);
 
   void SearchSections();
   void SearchLineSections(bool withBreaks);
@@ -261,6 +262,9 @@ class TScandroftThread : public TThread {
   bool FOutputAborted = false;
   // A replacement held a character the file's format has no form for.
   bool FLostCharacters = false;
+  // Whether the current file is 8-bit text read as UTF-8: -1 until a
+  // replacement first asks.
+  int FEightBitText = -1;
   // Backups made in this run: a second one to the same path is refused.
   std::set<std::string> FBackupsMade;
   // Targets put in place in this run: none is replaced by another file.

@@ -84,6 +84,7 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
   FFileDecided = false;
   FSourceKnown = false;
   FLostCharacters = false;
+  FEightBitText = -1;
   FCurrentArchive = archive;
   FCurrentZip = zip;
   if (!FSingleTarget) {

@@ -8,6 +8,7 @@
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
 #include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/eight_bit_text.h"
 #include "foundations/editdata/offset_corrector.h"
 #include "foundations/unicode/conversion_flag.h"
 #include "model/action/action.h"
@@ -140,6 +141,16 @@ void TScandroftThread::RecordSearchMatch(std::int32_t pass) {
     Core.Results->AddUniqueMatch(text, A.CaseSensitive);
     FResultsFile->AddMatchCount(1);
   }
+}
+
+TVXDataFormat TScandroftThread::TextFormat(TVXDataFormat format) {
+  if (format == dfBytes) return dfISO8859_1;
+  if (format != dfUTF8 || FInputHadBOM) return format;
+  // Known once per file, on the first replacement only: most files never
+  // take one.
+  if (FEightBitText < 0 && FInput) FEightBitText = ReadsAsEightBitText(*FInput) ? 1 : 0;
+  if (FEightBitText != 1) return format;
+  return SystemDataFormat != dfUTF8 ? SystemDataFormat : dfISO8859_1;
 }
 
 void TScandroftThread::BuildMatchReplacement(bool collect) {

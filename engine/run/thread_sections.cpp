@@ -311,7 +311,11 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
   const std::int32_t step = m.PatternCount > 1 ? p : -1;
   const WideString& label = m.Labels[std::size_t(m.MatchedItem)];
   if (A.ActionType == atReplace) {
-    if (!s.PassOut) s.PassOut = TVXEditorDataBuffered::CreateFromBytes("", TextFormat(data.Format));
+    // 8-bit text read as UTF-8 stays in that format through the passes, so
+    // its bytes are copied, never re-encoded; its replacements go in as the
+    // bytes they were written in.
+    const bool eightBit = data.Format == dfUTF8 && TextFormat(dfUTF8) != dfUTF8;
+    if (!s.PassOut) s.PassOut = TVXEditorDataBuffered::CreateFromBytes("", eightBit ? dfUTF8 : TextFormat(data.Format));
     TVXDataCursor c(s.Copied);
     data.LocateCursor(c);
     s.PassOut->AppendRange(data, c, ms);
@@ -338,9 +342,16 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
         match->SetTarget(s.Edits.Count(), replacement, at, at + length);
       }
     }
+    std::unique_ptr<TVXEditorDataBuffered> bytes;
+    if (eightBit) {
+      AnsiString written;
+      FOutputData->GetAllBytes(FOutputData->Format, written);
+      bytes = TVXEditorDataBuffered::CreateFromBytes(written, dfBytes);
+    }
+    TVXEditorData& replacement = bytes ? *bytes : *FOutputData;
     TVXDataCursor rc(0);
-    FOutputData->LocateCursor(rc);
-    s.PassOut->AppendRange(*FOutputData, rc, FOutputData->Size);
+    replacement.LocateCursor(rc);
+    s.PassOut->AppendRange(replacement, rc, replacement.Size);
     s.Copied = me;
     return true;
   }

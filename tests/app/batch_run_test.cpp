@@ -213,7 +213,8 @@ TEST_F(BatchRunTest, EightBitTextIsReadInTheLocalesCharacterSet) {
   } cases[] = {
       {"C.UTF-8", "\xCE\xA6", "-literal", "1 matches"},
       {"C.UTF-8", "\\w+Exported", "-regex", "1 matches"},
-      {"en_US.ISO-8859-1", "\xCE\xA6", "-literal", "0 matches"},
+      // The typed bytes are the locale's "\xC3\x8E\xC2\xA6", as the file's are.
+      {"en_US.ISO-8859-1", "\xCE\xA6", "-literal", "1 matches"},
       {"en_US.ISO-8859-1", "\\w+Exported", "-regex", "0 matches"},
   };
   for (const auto& c : cases) {
@@ -238,6 +239,50 @@ TEST_F(BatchRunTest, EightBitTextIsReadInTheLocalesCharacterSet) {
                  "-folder", Tree(), "-execute", "-quit"});
       EXPECT_EQ(run.Status, 0) << run.Err;
       EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), ascii + "\xCE\xA6" "Done \xFF\xFE end\n");
+    }
+  }
+}
+
+// Search texts are typed in the locale's character set (the C locale's
+// ASCII passes UTF-8), and unmarked UTF-16 is found under every locale, also
+// when the stored default encoding is UTF-8.
+TEST_F(BatchRunTest, TypedTextFollowsTheLocaleAndUnmarkedUtf16IsFoundUnderEach) {
+  fs::remove_all(Tree());
+  fs::create_directories(Tree());
+  fs::create_directories(Home() + "/.config/Scandroft");
+  const std::u16string text = u"Der K\u00fcbelwagen\n";
+  std::string le, be;
+  for (char16_t c : text) {
+    le += {char(c & 0xFF), char(c >> 8)};
+    be += {char(c >> 8), char(c & 0xFF)};
+  }
+  FDir.Write("tree/le.dat", le);
+  FDir.Write("tree/be.txt", be);
+  FDir.Write("tree/latin.dat", "Der K\xFC" "belwagen\n");
+  FDir.Write("tree/utf8.dat", "Der K\xC3\xBC" "belwagen\n");
+  const struct {
+    const char* Locale;
+    const char* Typed;
+  } cases[] = {
+      {"C", "K\xC3\xBC" "belwagen"},
+      {"C.UTF-8", "K\xC3\xBC" "belwagen"},
+      {"en_US.ISO-8859-1", "K\xFC" "belwagen"},
+  };
+  for (const char* stored : {"", "[Prefs]\nDefaultDataFormat=1\n"}) {
+    FDir.Write("home/.config/Scandroft/Scandroft3.ini", stored);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Locale) + (*stored ? ", UTF-8 stored" : ""));
+      locale_t installed = newlocale(LC_CTYPE_MASK, c.Locale, locale_t(0));
+      if (!installed) {
+        std::printf("[  SKIPPED ] the locale %s is not installed\n", c.Locale);
+        continue;
+      }
+      freelocale(installed);
+      FEnvironment = {{"LC_ALL", c.Locale}, {"LANG", c.Locale}};
+      const TBatch run = Run({"-search", "-searchtext", c.Typed, "-literal", "-folder", Tree(), "-preview",
+                              "-save", FDir / "list.txt", "utf8"});
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_NE(run.Out.find("4 files, 4 with matches, 4 matches"), std::string::npos) << run.Out;
     }
   }
 }
