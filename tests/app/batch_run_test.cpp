@@ -392,7 +392,7 @@ TEST_F(BatchRunTest, AListingLineHoldsTheLinesTextAndBlanksItsBreaks) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"),
             Tree() + "/a.txt:1:one\ttwo\xC3\xA9\xC3\xBF \xF0\x9F\x98\x80 three\n" + Tree() +
-                "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:" + std::string(70000, 'q') + " two\n");
+                "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:…" + std::string(99, 'q') + " two\n");
 }
 
 // Only a run that changes a file needs the undo manager: a search, also a
