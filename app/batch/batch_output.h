@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundations/unicode/data_format.h"
+#include "model/results/results.h"
 #include "model/types/results_options.h"
 #include "platform/strings.h"
 
@@ -65,9 +66,8 @@ void SaveRunResults(const std::string& fileName, TVXDataFormat format,
                     TScandroftResults& results, const TResultsOptions& options,
                     const std::string& warning = {});
 
-// Past this many matches a run keeps only counts for the files after, and
-// says so in these words (not for quick runs, nor when matches are grouped).
-inline constexpr std::int64_t kResultsMatchLimit = 100000;
+// Past this many matches a run keeps only counts, and says so in these words (not for quick runs, nor when matches are grouped).
+inline constexpr std::int64_t kResultsMatchLimit = TScandroftResults::MaxKeptMatches;
 inline constexpr char kMatchLimitWarning[] =
     "The action produced more than 100,000 search matches.  All search matches have been "
     "processed.  However, the results will show only the first 100,000 matches and the editor "

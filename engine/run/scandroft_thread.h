@@ -114,7 +114,21 @@ class TScandroftThread : public TThread {
                             std::int64_t sectionStop, bool groups);
   void SetCounterPlaceholders();
   void SetSectionPlaceholders(std::int64_t start, std::int64_t stop, std::int64_t number);
-  TResultsSection* LineSectionFor(std::int64_t start, std::int64_t stop);
+  // The section of the match's line and where the match lies in its text.
+  TResultsSection* LineSectionFor(std::int64_t start, std::int64_t stop, std::int64_t& dataStart,
+                                  std::int64_t& dataStop);
+  std::int32_t LineNumberAt(std::int64_t lineStart);
+  bool IsLongLine(std::int64_t lineStart, std::int64_t lineStop);
+  // A section of its own for a match on a long line: a window around it.
+  TResultsSection* WindowSection(std::int64_t start, std::int64_t stop, std::int64_t lineStart,
+                                 std::int64_t lineStop, std::int32_t number, std::int64_t& dataStart,
+                                 std::int64_t& dataStop);
+  // Drops what was known about the input's lines (a new file or pass).
+  void ForgetLines();
+  // True when the match at hand is only counted (a quick run, or the
+  // results hold as many matches as they may); otherwise it takes one of
+  // the places left.
+  bool CountsOnly();
   void LineAround(std::int64_t start, std::int64_t stop, std::int64_t& lineStart,
                   std::int64_t& lineStop);
   void FinishFileResults();
@@ -207,7 +221,10 @@ class TScandroftThread : public TThread {
   std::int64_t LastProgressAt = 0;
   std::string CurrentName;
   std::chrono::steady_clock::time_point LastResultsTick;
+  // Past the results' match limit, matches are counted and not kept: set
+  // when a file starts or when its own matches use up what was left.
   bool OverLimit = false;
+  std::int64_t FKeepLeft = 0;
   // What the count pass could not list, or left out, with why.
   struct TScanError {
     std::string Path, Message;
@@ -234,6 +251,13 @@ class TScandroftThread : public TThread {
   std::unique_ptr<TOffsetCorrector> FCorrector;
   TResultsSection* FLineSection = nullptr;
   std::int64_t FLineNumber = 0, FLineCountedTo = 0;
+  std::int64_t FLineCacheStart = -1, FLineCacheStop = -1;  // the last line found
+  // The last window: its section, line, end, and its last match's end in
+  // the file and in the window's text.
+  TResultsSection* FWindow = nullptr;
+  std::int64_t FWindowLineStart = -1, FWindowStop = -1;
+  std::int64_t FWindowMatchStop = -1, FWindowMatchData = 0;
+  std::set<const TResultsSection*> FWindowSections;        // of the current file
   TLineTextSkip FLineSkip;  // line bounds and numbers over bytes
   std::int64_t FSectionNumber = 0;
   std::int64_t FSectionMatchNumber = 0;

@@ -69,7 +69,8 @@ std::int64_t TScandroftThread::WholeReadLimit() const {
 void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath, TFSArchive* archive,
                                    TListedVCLZip* zip) {
   TScandroftResults& results = *Core.Results;
-  OverLimit = results.MatchCount() > 100000;
+  FKeepLeft = TScandroftResults::MaxKeptMatches - results.MatchCount();
+  OverLimit = FKeepLeft <= 0;
   std::string path;
   path.reserve(folderPath.size() + file.Name().size());
   path += folderPath;

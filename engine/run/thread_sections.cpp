@@ -307,7 +307,8 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
                                     std::int64_t to) {
   TScandroftMatcher& m = *Core.MainMatcher;
   const std::int64_t ms = m.MatchStart.Position, me = m.MatchEnd.Position;
-  const bool countOnly = Mode == emQuick || OverLimit;
+  // Asked once per match: each kept match takes a place.
+  auto countOnly = [this] { return CountsOnly(); };
   const std::int32_t step = m.PatternCount > 1 ? p : -1;
   const WideString& label = m.Labels[std::size_t(m.MatchedItem)];
   if (A.ActionType == atReplace) {
@@ -328,7 +329,7 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
       const std::int64_t fileStart = SectionSourceOffset(s, s.Edits.Uncorrect(at));
       const std::int64_t fileStop = SectionSourceOffset(s, s.Edits.Uncorrect(at + (me - ms)));
       s.Edits.AddReplacement(at, me - ms, length);
-      if (countOnly) {
+      if (countOnly()) {
         s.FindAllItems ? void(++s.HeldCount) : FResultsFile->AddMatchCount(1);
       } else {
         // Each pass that replaced keeps the text it searched.
@@ -381,7 +382,7 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
         if (FOutputAborted) return false;
         targetStart = FOutputPosition - FOutputData->Size;
       }
-      if (countOnly) FResultsFile->AddMatchCount(1);
+      if (countOnly()) FResultsFile->AddMatchCount(1);
       else
         SectionEntry(s)
             ->AddMatch(step, label, fileStart, fileStop, fileStart - s.Start, fileStop - s.Start)
@@ -390,7 +391,7 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
     return true;
   }
   ++FFileMatches;
-  if (countOnly) {
+  if (countOnly()) {
     s.FindAllItems ? void(++s.HeldCount) : FResultsFile->AddMatchCount(1);
   } else if (A.UsesGroupMatches()) {
     WideString text;
@@ -442,9 +443,10 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
     if (!ps.MatchValues.empty() || !ps.GroupPositions.empty()) SetMatchPlaceholders(start, stop, start, stop, false);
   }
   ++FFileMatches;
-  const bool countOnly = Mode == emQuick || OverLimit;
+  // Asked once per match: each kept match takes a place.
+  auto countOnly = [this] { return CountsOnly(); };
   if (A.ActionType == atSearch || A.ActionType == atStats) {
-    if (countOnly) FResultsFile->AddMatchCount(1);
+    if (countOnly()) FResultsFile->AddMatchCount(1);
     else SectionEntry(s)->AddMatch(-1, {}, start, stop, 0, stop - start);
     return true;
   }
@@ -494,7 +496,7 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
       targetStart = FOutputPosition - text->Size;
     }
     text->GetAllText(collected);
-    if (countOnly) FResultsFile->AddMatchCount(1);
+    if (countOnly()) FResultsFile->AddMatchCount(1);
     else
       SectionEntry(s)->AddMatch(-1, {}, start, stop, 0, stop - start)->SetTarget(0, collected, targetStart,
                                                                                 targetStart + text->Size);
@@ -503,7 +505,7 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
   const std::int64_t fileStart = SectionSourceOffset(s, 0), fileStop = SectionSourceOffset(s, stop - start);
   s.Edits.AddReplacement(0, stop - start, text->Size);
   text->GetAllText(collected);
-  if (countOnly) FResultsFile->AddMatchCount(1);
+  if (countOnly()) FResultsFile->AddMatchCount(1);
   else
     SectionEntry(s)->AddMatch(-1, {}, fileStart, fileStop, 0, stop - start)
         ->SetTarget(s.Edits.Count(), collected, 0, text->Size);

@@ -29,6 +29,10 @@ class TVXXMLWriter;
 
 class TScandroftResults {
  public:
+  // A run keeps at most this many matches (not for quick runs); the rest
+  // are counted, in the file that reaches the limit as in the files after.
+  static constexpr std::int32_t MaxKeptMatches = 100000;
+
   TScandroftResults();
   ~TScandroftResults();
   TScandroftResults(const TScandroftResults&) = delete;

@@ -379,9 +379,9 @@ TEST_F(BatchRunTest, MoreThanAHundredThousandMatchesAreAWarning) {
   EXPECT_EQ(run.Err.find(warning), std::string::npos) << run.Err;
 }
 
-// A listing goes out line by line: saving one of a huge line costs little
-// more memory than the run without it.
-TEST_F(BatchRunTest, AListingOfAHugeLineIsWrittenAsItComes) {
+// A huge line is listed as a window around its match, "…" where it was
+// cut: neither the run nor its listing holds the line.
+TEST_F(BatchRunTest, AHugeLineIsListedAsAWindowAroundItsMatch) {
   const std::size_t size = 48u << 20;
   std::string line(size, 'y');
   line.replace(size / 2, 5, "hello");
@@ -389,21 +389,41 @@ TEST_F(BatchRunTest, AListingOfAHugeLineIsWrittenAsItComes) {
   FDir.Write("huge/b.txt", line + "\n");
   const std::vector<std::string> search = {"-search", "-searchtext", "hello", "-literal",
                                            "-folder", FDir / "huge", "-preview"};
-  TBatch plain = Run(search);
-  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  TBatch quick = Run({"-search", "-searchtext", "hello", "-literal", "-folder", FDir / "huge", "-quick"});
+  ASSERT_EQ(quick.Status, 0) << quick.Err;
   std::vector<std::string> saving = search;
   saving.insert(saving.end(), {"-save", FDir / "list.txt", "utf8"});
   TBatch saved = Run(saving);
   ASSERT_EQ(saved.Status, 0) << saved.Err;
-  const std::string listing = test::ReadFile(FDir / "list.txt");
-  const std::string start = FDir / "huge/b.txt:1:";
-  EXPECT_EQ(listing.size(), start.size() + size + 1) << listing.substr(listing.size() - 200);
-  EXPECT_EQ(listing.compare(0, start.size(), start), 0) << listing.substr(0, 200);
+  const std::string window = std::string(100, 'y');
+  EXPECT_EQ(test::ReadFile(FDir / "list.txt"),
+            FDir / "huge/b.txt" + ":1:…" + window + "hello" + window + "…\n");
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // A sanitizer's quarantine keeps freed blocks: peaks say nothing there.
-  EXPECT_LT(saved.PeakKilobytes - plain.PeakKilobytes, static_cast<long>(size / 1024 / 2))
-      << plain.PeakKilobytes << " kB without the listing, " << saved.PeakKilobytes << " kB with";
+  EXPECT_LT(saved.PeakKilobytes - quick.PeakKilobytes, static_cast<long>(size / 1024 / 4))
+      << quick.PeakKilobytes << " kB counting, " << saved.PeakKilobytes << " kB listing";
 #endif
+}
+
+// What the warning says is what the listing holds: the first 100,000
+// matches, even when one file holds more; the rest are counted.
+TEST_F(BatchRunTest, ListingPastTheMatchLimitHoldsTheFirstHundredThousand) {
+  std::string many;
+  for (int i = 0; i < 100050; ++i) many += "x\n";
+  FDir.Write("tree/a.txt", many);
+  FDir.Write("tree/sub/b.txt", "x\n");
+  TBatch run = Run({"-search", "-searchtext", "x", "-literal", "-folderrecurse", Tree(), "-preview", "-save",
+                    FDir / "list.txt"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find("more than 100,000 search matches"), std::string::npos) << run.Err;
+  const std::string listing = test::ReadFile(FDir / "list.txt");
+  const std::string a = Tree() + "/a.txt:";
+  int lines = 0;
+  for (std::size_t at = 0; (at = listing.find(a, at)) != std::string::npos; at += a.size()) ++lines;
+  EXPECT_EQ(lines, 100000);
+  EXPECT_NE(listing.find(a + "100000:x\n"), std::string::npos);
+  EXPECT_EQ(listing.find(a + "100001:"), std::string::npos);
+  EXPECT_NE(listing.find(Tree() + "/sub/b.txt:1\n"), std::string::npos);
 }
 
 // Placeholder backups take their path from the location whatever the
@@ -451,7 +471,7 @@ TEST_F(BatchRunTest, AListingLineHoldsTheLinesTextAndBlanksItsBreaks) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"),
             Tree() + "/a.txt:1:one\ttwo\xC3\xA9\xC3\xBF \xF0\x9F\x98\x80 three\n" + Tree() +
-                "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:" + std::string(70000, 'q') + " two\n");
+                "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:…" + std::string(99, 'q') + " two\n");
 }
 
 // Only a run that changes a file needs the undo manager: a search, also a
