@@ -54,7 +54,8 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   HelpPagesFolder = HelpFolder(ProgramFolder());
   // A network server that refuses the file selector asks through this
   // window for a login (offscreen nobody is asked).
-  SetNetworkLogin(new TFormNetworkLogin(this));
+  FNetworkLogin = new TFormNetworkLogin(this);
+  SetNetworkLogin(FNetworkLogin);
   FrameFileSelector = new TFrameFileSelector(*this);
   FrameAction = new TFrameAction(*this);
   FrameLibrary = new TFrameLibrary(*this);
@@ -143,7 +144,8 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
 
 // FormDestroy.
 TFormScandroft::~TFormScandroft() {
-  SetNetworkLogin(nullptr);
+  // Another window may have put its own question in place since.
+  if (NetworkLogin() == FNetworkLogin) SetNetworkLogin(nullptr);
   // The editor lets go of the results before they can go.
   FrameEditor->ClearMatches();
   if (FCore) {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QComboBox>
@@ -382,6 +383,29 @@ TEST_F(ActionPaneFilesTest, EditingCommandsActOnTheFocusedBox) {
   for (QAction* a : {f.ActionUndo, f.ActionCut, f.ActionCopy, f.ActionPaste, f.ActionSelectAll,
                      f.ActionInsertFile, f.ActionPlaceholders})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// A right click in a search box pops up the editing commands with the
+// placeholders, the regex tool and Insert File; in the comments the
+// editing commands alone. Each is enabled for the box the click focused.
+TEST_F(ActionPaneFilesTest, SearchBoxesAndCommentsPopUpTheirEditingMenus) {
+  TFrameAction& f = Pane();
+  f.ComboActionType->setCurrentIndex(2);  // replace
+  FForm->activateWindow();
+  const auto popup = [&](EditorControlWidget* box) {
+    box->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return box->hasFocus(); }, 2000));
+    return PoppedUpMenu([&] { RightClick(box->viewport()); });
+  };
+  QApplication::clipboard()->clear();
+  EXPECT_EQ(popup(f.EditSearchText), "");
+  QTest::keyClicks(f.EditSearchText, "abc");
+  f.ActionSelectAll->trigger();
+  f.ActionCopy->trigger();
+  EXPECT_EQ(popup(f.EditSearchText), "");
+  // The replacement box has its own undo list.
+  EXPECT_EQ(popup(f.EditReplaceText), "");
+  EXPECT_EQ(popup(f.EditComments), "");
 }
 
 // The settings keep the action itself (1) or its file's name (2).
