@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <utility>
 
+#include "model/archive/archive_file_internal.h"
 #include "model/archive/archive_names.h"
 #include "model/types/file_names.h"
 #include "platform/files.h"
@@ -17,6 +19,22 @@ namespace scandroft {
 namespace {
 
 std::atomic<std::uint64_t> PendingLimitBytes{256ull << 20};
+
+// Extra fields that keep a member's time exactly.
+constexpr zip_uint16_t kTimestampField = 0x5455;
+constexpr zip_uint16_t kNtfsField = 0x000A;
+// 1970-01-01 in the NTFS field's tenths of microseconds since 1601-01-01.
+constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ull;
+
+std::uint64_t ReadLE(const zip_uint8_t* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+void WriteLE(zip_uint8_t* bytes, std::uint64_t value, int count) {
+  for (int i = 0; i < count; ++i, value >>= 8) bytes[i] = static_cast<zip_uint8_t>(value);
+}
 
 // The end-of-central-directory record of an archive without entries.
 std::string EmptyArchiveBytes() { return std::string("PK\x05\x06", 4) + std::string(18, '\0'); }
@@ -69,9 +87,17 @@ TListedVCLZip::~TListedVCLZip() {
 
 void TListedVCLZip::Open() {
   int error = 0;
-  FZip = zip_open(FOpenName.c_str(), FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!FZip)
-    throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
+  zip_source_t* file = CreateArchiveFileSource(FOpenName, error);
+  if (!file) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
+  zip_error_t failure;
+  zip_error_init(&failure);
+  FZip = zip_open_from_source(file, FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &failure);
+  const std::string reason = FZip ? std::string() : zip_error_strerror(&failure);
+  zip_error_fini(&failure);
+  if (!FZip) {
+    zip_source_free(file);
+    throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, reason});
+  }
   const zip_int64_t count = zip_get_num_entries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
@@ -104,9 +130,22 @@ std::string TListedVCLZip::FullName(int index) {
 TDateTime TListedVCLZip::DateTime(int index) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
+  const zip_uint64_t entry = FEntries[index].Index;
+  // The NTFS field keeps tenths of microseconds, the extended timestamp
+  // whole seconds; the DOS time alone goes in steps of two seconds.
+  zip_uint16_t length = 0;
+  const zip_uint8_t* ntfs = zip_file_extra_field_get_by_id(FZip, entry, kNtfsField, 0, &length, ZIP_FL_CENTRAL);
+  if (ntfs && length >= 32 && ReadLE(ntfs + 4, 2) == 1 && ReadLE(ntfs + 6, 2) >= 8) {
+    const std::uint64_t ticks = ReadLE(ntfs + 8, 8);
+    if (ticks >= kUnixEpochTicks)
+      return UnixToDateTime(static_cast<std::int64_t>((ticks - kUnixEpochTicks) / 10000000),
+                            static_cast<long>((ticks - kUnixEpochTicks) % 10000000 * 100));
+  }
+  const zip_uint8_t* stamp = zip_file_extra_field_get_by_id(FZip, entry, kTimestampField, 0, &length, ZIP_FL_CENTRAL);
+  if (stamp && length >= 5 && (stamp[0] & 1))
+    return UnixToDateTime(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(stamp + 1, 4))));
   zip_stat_t st;
-  if (zip_stat_index(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME))
-    return 0;
+  if (zip_stat_index(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return 0;
   return FileDateToDateTime(st.mtime);
 }
 
@@ -253,6 +292,14 @@ void TListedVCLZip::DropAllPending() {
   FPendingBytes = 0;
 }
 
+std::vector<std::string> TListedVCLZip::UnwrittenNames() {
+  TCriticalSectionGuard guard(FLock);
+  std::vector<std::string> names;
+  for (const TEntry& entry : FEntries)
+    if (FPending.count(entry.Index)) names.push_back(entry.Name);
+  return names;
+}
+
 void TListedVCLZip::Select(int index, bool selected) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
@@ -278,7 +325,50 @@ int TListedVCLZip::DeleteSelectedEntries() {
 bool TListedVCLZip::SetDateTime(int index, TDateTime value) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
-  if (zip_file_set_mtime(FZip, FEntries[index].Index, DateTimeToFileDate(value), 0) != 0) {
+  const zip_uint64_t entry = FEntries[index].Index;
+  long nanoseconds = 0;
+  const std::int64_t seconds = DateTimeToUnix(value, &nanoseconds);
+  // The exact time beside the DOS time, in both headers: the extended
+  // timestamp (whole seconds, read by unzip) and the NTFS field (tenths of
+  // microseconds), so a file taken out again gets its own time back.
+  zip_uint8_t stamp[5] = {1};
+  WriteLE(stamp + 1, static_cast<std::uint32_t>(seconds), 4);
+  zip_uint8_t ntfs[32] = {};
+  WriteLE(ntfs + 4, 1, 2);
+  WriteLE(ntfs + 6, 24, 2);
+  const std::uint64_t ticks =
+      kUnixEpochTicks + static_cast<std::uint64_t>(seconds) * 10000000 + static_cast<std::uint64_t>(nanoseconds / 100);
+  for (int at : {8, 16, 24}) WriteLE(ntfs + at, ticks, 8);
+  const zip_flags_t both = ZIP_FL_LOCAL | ZIP_FL_CENTRAL;
+  zip_file_extra_field_delete_by_id(FZip, entry, kTimestampField, ZIP_EXTRA_FIELD_ALL, both);
+  zip_file_extra_field_delete_by_id(FZip, entry, kNtfsField, ZIP_EXTRA_FIELD_ALL, both);
+  const bool exact = seconds >= 0 && seconds <= INT32_MAX;
+  if (zip_file_set_mtime(FZip, entry, static_cast<time_t>(seconds), 0) != 0 ||
+      (exact && (zip_file_extra_field_set(FZip, entry, kTimestampField, ZIP_EXTRA_FIELD_NEW, stamp, 5, both) < 0 ||
+                 zip_file_extra_field_set(FZip, entry, kNtfsField, ZIP_EXTRA_FIELD_NEW, ntfs, 32, both) < 0))) {
+    FLastError = zip_strerror(FZip);
+    return false;
+  }
+  FDirty = FChanged = true;
+  return true;
+}
+
+int TListedVCLZip::Mode(int index) {
+  TCriticalSectionGuard guard(FLock);
+  CheckIndex(index);
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(FZip, FEntries[index].Index, 0, &system, &attributes) != 0 ||
+      system != ZIP_OPSYS_UNIX || (attributes >> 16) == 0)
+    return -1;
+  return static_cast<int>((attributes >> 16) & 07777);
+}
+
+bool TListedVCLZip::SetMode(int index, int mode) {
+  TCriticalSectionGuard guard(FLock);
+  CheckIndex(index);
+  const zip_uint32_t attributes = static_cast<zip_uint32_t>(0100000 | (mode & 0777)) << 16;
+  if (zip_file_set_external_attributes(FZip, FEntries[index].Index, 0, ZIP_OPSYS_UNIX, attributes) != 0) {
     FLastError = zip_strerror(FZip);
     return false;
   }

@@ -79,10 +79,12 @@ class TFrameAction : public TFrame {
   // The action may run: else the assistant says why, with links to the
   // controls, and a list item at fault is selected.
   bool CheckAction();
-  // Checks the action and hands it to the core for a run, then keeps its
-  // search texts, delimiters and locations in their histories; false when
-  // the pane refuses it (it has told the user why).
+  // Checks the action and hands it to the core for a run; false when the
+  // pane refuses it (it has told the user why).
   bool CommitAction(TScandroftCore& core);
+  // Once the run compiled: its search texts, delimiters and locations join
+  // their histories (a text that does not compile never does).
+  void AddRunToHistories();
   // The search texts used in runs, per part (main, extra, sectioning); each
   // entry carries the part's search definition.
   THistoryMenu& SearchTextHistory(TPart part) const;
@@ -128,6 +130,7 @@ class TFrameAction : public TFrame {
   // Shows the whole action.
   void ActionToControls();
   void ArrangeControls();
+  void BuddyLabels();
   // The captions of the run buttons on the pane's toolbar, named after the
   // action; the commands' own captions (menus) stay.
   void UpdateActionTypeCaptions();

@@ -1,5 +1,7 @@
 #include "app/window/editor/frame_editor.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -523,9 +525,14 @@ void TFrameEditor::OpenNode(TFSFile* node, std::int64_t start, std::int64_t stop
     return;
   if (!OpenFile(path, node->ResultsFile(), node->SyntaxRole())) return;
   TScandroftMatchesEditor& editor = MatchesEditor();
+  // A long file is still being split into lines in the background: the
+  // lines up to the match are waited for, so the caret and the scroll
+  // land on its line and not on the last one split so far.
+  if (auto* text = dynamic_cast<TVXEditorText*>(editor.Model())) text->LineFromOffset(std::max(start, stop));
   editor.SelectFileRange(start, stop);
-  if (editor.Model()) editor.Model()->ScrollCaretIntoView();
   if (Form().ActionViewEditor) Form().ActionViewEditor->trigger();
+  // Once the pane shows: the match stands in the middle of its lines.
+  if (editor.Model()) editor.Model()->ScrollToCaretCentered(true);
   FEditor->setFocus();
   UpdateCommands();
 }

@@ -145,8 +145,22 @@ void TFormScandroft::PrefsCommand() {
     FPrefsDialog->setObjectName("FormScandroftPrefs");
   }
   FPrefsDialog->OnHelp = [this] { ShowHelp(kHelpPreferencesPage); };
-  if (FStore) FPrefsDialog->SchemeServerURL = ReadSchemeServerURL(*FStore);
+  if (FStore) {
+    FPrefsDialog->SchemeServerURL = ReadSchemeServerURL(*FStore);
+    const int width = FStore->ReadInteger("PrefsDialog", "Width", 0);
+    const int height = FStore->ReadInteger("PrefsDialog", "Height", 0);
+    if (width > 0 && height > 0) FPrefsDialog->UserSize = QSize(width, height);
+  }
+  const QSize opened = FPrefsDialog->UserSize;
   const bool ok = FPrefsDialog->exec() == QDialog::Accepted;
+  // Only a size the user gave it: one fitted to this screen is not kept.
+  if (FPrefsDialog->size() != FPrefsDialog->FittedSize() || opened.isValid()) {
+    FPrefsDialog->UserSize = FPrefsDialog->size();
+    if (FStore) {
+      FStore->WriteInteger("PrefsDialog", "Width", FPrefsDialog->width());
+      FStore->WriteInteger("PrefsDialog", "Height", FPrefsDialog->height());
+    }
+  }
   if (ok) {
     ApplyPreferences();
     SaveSettings();

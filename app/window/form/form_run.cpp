@@ -63,6 +63,7 @@ void TFormScandroft::ExecuteAction(TExecutionMode mode) {
                                   HelpLinkParagraph(error->HelpTopic, "More about this in the help"));
     return;
   }
+  FrameAction->AddRunToHistories();
   FrameAssistant->ResetHint();
   FrameFileSelector->LockSelection();
   try {

@@ -9,6 +9,7 @@
 // the dispatcher, which the Qt event loop serves.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,11 +97,25 @@ class TFormScandroft : public QMainWindow {
   // ---- start-up and shut-down ----
   // Whether FormShow has run.
   bool Shown() const { return FShown; }
+  // The saved dock arrangement waits for the window to reach the size it
+  // was saved at.
+  bool DocksPending() const { return !FPendingDocks.isEmpty(); }
   // SIGINT or SIGTERM: the run is aborted unasked, the window closes once
   // it ended, the settings are saved.
   void StopBySignal();
   // The enabled state of every pane's commands.
   void UpdateCommands();
+  // The letters the menu bar's Alt keys take (lower case): no pane uses them.
+  QString MenuBarMnemonics() const;
+  // Those and the letters the other panes show: Alt keys are the window's,
+  // so a pane takes them only when it has no other.
+  QString MnemonicsOutside(const QWidget* pane) const;
+  // The letters a pane takes only when it has no other: the action pane,
+  // where typing starts, chooses first and shuns none; the others shun
+  // what the rest of the window shows.
+  QString MnemonicsShunned(const QWidget* pane) const;
+  // Every pane's Alt keys again, the action pane's first.
+  void AssignAllMnemonics();
 
   // ---- commands ----
   // A link of the assistant: "pane.Control" shows the pane and focuses the
@@ -213,6 +228,7 @@ class TFormScandroft : public QMainWindow {
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -228,6 +244,10 @@ class TFormScandroft : public QMainWindow {
   void BuildHelpMenu();
   void InstallShortCutRouter();
   QDockWidget* PanelOf(const QWidget* widget) const;
+  // The control last focused in the panel, or else its first one in the
+  // tab order, takes the focus, so typing goes to the pane just shown.
+  void FocusPane(QDockWidget* panel);
+  void RememberFocus(QWidget* now);
   QList<TFrame*> Frames() const;
   void FormShow();
   bool ApplyCommandLine(TScandroftCommandLine& line);
@@ -241,6 +261,9 @@ class TFormScandroft : public QMainWindow {
   void UpdateDualMonitorCommands();
   void LoadWindowState();
   void SaveWindowState();
+  // Restores the pending arrangement once the window has its saved size,
+  // or at once with force (the window cannot have that size).
+  void RestorePendingDocks(bool force);
   void NewInstance();
   void ApplicationActivate();
   void ActionFinished(TRunOutcome outcome);
@@ -267,6 +290,9 @@ class TFormScandroft : public QMainWindow {
   bool FOfficeLook = false;
   bool FLargeIcons = false;
   QByteArray FDesignedLayout;
+  QByteArray FPendingDocks;
+  QSize FPendingDocksSize;
+  std::map<const QDockWidget*, QPointer<QWidget>> FLastFocus;
   bool FShown = false;
   int FBusy = 0;
   // Set by a stop signal or a close answered Yes during a run: the window

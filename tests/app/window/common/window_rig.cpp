@@ -110,7 +110,8 @@ std::unique_ptr<TFormScandroft> OpenWindow(const std::vector<std::string>& argum
 }
 
 bool WaitIdle(TFormScandroft& form, int milliseconds) {
-  return WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy(); }, milliseconds);
+  return WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy() && !form.DocksPending(); },
+                   milliseconds);
 }
 
 std::string PoppedUpMenu(const std::function<void()>& open) {

@@ -13,6 +13,11 @@
 #include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -120,6 +125,57 @@ TEST_F(WindowCommandsTest, PreferencesReachEveryViewOnOkAndCancelChangesNone) {
   const std::string stored = ReadFile(TestHome() + "/.config/Scandroft/Scandroft3.ini");
   EXPECT_NE(stored.find("EditProbeFont"), std::string::npos);
   EXPECT_NE(stored.find("RegexProbeFont"), std::string::npos);
+}
+
+// The preferences' whole size shows every page whole: all tabs, no scroll
+// bars. The dialog opens at it (within the screen), then at the size the
+// user left it, also after a restart.
+TEST_F(WindowCommandsTest, ThePreferencesShowEveryPageWholeAndKeepTheUsersSize) {
+  {
+    TFormScandroftPrefs dialog;
+    dialog.show();
+    // Whatever room the screen has.
+    dialog.resize(dialog.WholePagesSize());
+    QApplication::processEvents();
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (int page = 0; page < dialog.Pages->count(); ++page) {
+      dialog.Pages->setCurrentIndex(page);
+      QApplication::processEvents();
+      EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << dialog.Pages->tabText(page).toStdString();
+      EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << dialog.Pages->tabText(page).toStdString();
+    }
+    EXPECT_LE(dialog.Pages->tabBar()->sizeHint().width(), dialog.Pages->width());
+    dialog.hide();
+  }
+  QSize opened, wanted;
+  auto open = [&](bool resize) {
+    auto* poll = new QTimer(FForm.get());
+    QObject::connect(poll, &QTimer::timeout, FForm.get(), [&, resize, poll] {
+      auto* dialog = dynamic_cast<TFormScandroftPrefs*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      opened = dialog->size();
+      wanted = dialog->WholePagesSize();
+      if (resize) dialog->resize(opened - QSize(40, 30));
+      dialog->BtnCancel->click();
+    });
+    poll->start(20);
+    FForm->ActionPrefs->trigger();
+  };
+  open(true);
+  const QSize room = QApplication::primaryScreen()->geometry().size() - QSize(32, 32);
+  EXPECT_GE(opened.width(), std::min(wanted.width(), room.width()));
+  EXPECT_GE(opened.height(), std::min(wanted.height(), room.height()));
+  const QSize chosen = opened - QSize(40, 30);
+  open(false);
+  EXPECT_EQ(opened, chosen);
+  FForm->close();
+  FForm = OpenWindow({});
+  ASSERT_TRUE(WaitIdle(*FForm));
+  open(false);
+  EXPECT_EQ(opened, chosen);
 }
 
 TEST_F(WindowCommandsTest, TheCaptionNamesTheEditorsFileAndOpeningShowsTheEditor) {
