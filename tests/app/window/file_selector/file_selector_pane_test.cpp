@@ -370,9 +370,6 @@ TEST_F(FileSelectorPaneTest, EscStopsABigListingAndWorkersWaitForItsEnd) {
   EXPECT_TRUE(big->Scanned());
 }
 
-// Marking, running and the selection files fill the histories; their
-// entries do what the Part's handlers do; the settings keep them and the
-// favourites, and a gone selection file leaves its history.
 // Answers the login question as told and counts it.
 class TAnsweringLogin : public INetworkLogin {
  public:
@@ -407,7 +404,7 @@ TEST_F(FileSelectorPaneTest, ARefusingServerAsksForALoginAndSaysConnectingIsNotS
   network.AddServers(CurrentNetworkShares(), true);
   TFSItem* server = network.FindFolder("//files");
   ASSERT_NE(server, nullptr);
-  FPane->Tree()->expand(IndexOf(server));
+  FPane->Model()->fetchMore(IndexOf(server));
   EXPECT_TRUE(WaitUntil([&] { return FForm->FrameAssistant->ShowingError(); }, 5000));
   const std::string text = FForm->FrameAssistant->Text().toStdString();
   EXPECT_NE(text.find("Unable to List //files"), std::string::npos) << text;
@@ -418,6 +415,38 @@ TEST_F(FileSelectorPaneTest, ARefusingServerAsksForALoginAndSaysConnectingIsNotS
   SetNetworkLogin(nullptr);
 }
 
+// Each window puts its own question in place; one closing hands the
+// network to a window still open, whichever closes first, and leaves a
+// question someone else installed alone.
+TEST_F(FileSelectorPaneTest, ClosingOneOfTwoWindowsLeavesTheOtherOnesLoginQuestion) {
+  const auto owner = [] {
+    auto* dialog = dynamic_cast<TFormNetworkLogin*>(NetworkLogin());
+    return dialog ? dialog->parent() : nullptr;
+  };
+  for (const bool newerFirst : {true, false}) {
+    SCOPED_TRACE(newerFirst ? "newer closes first" : "older closes first");
+    auto older = OpenWindow({});
+    auto newer = OpenWindow({});
+    ASSERT_TRUE(WaitIdle(*older) && WaitIdle(*newer));
+    EXPECT_EQ(owner(), newer.get());
+    std::unique_ptr<TFormScandroft>& first = newerFirst ? newer : older;
+    std::unique_ptr<TFormScandroft>& second = newerFirst ? older : newer;
+    first.reset();
+    EXPECT_EQ(owner(), second.get());
+    second.reset();
+    EXPECT_EQ(NetworkLogin(), nullptr);
+  }
+  TAnsweringLogin login;
+  auto form = OpenWindow({});
+  SetNetworkLogin(&login);
+  form.reset();
+  EXPECT_EQ(NetworkLogin(), &login);
+  SetNetworkLogin(nullptr);
+}
+
+// Marking, running and the selection files fill the histories; their
+// entries do what their menus promise; the settings keep them and the
+// favourites, and a gone selection file leaves its history.
 TEST_F(FileSelectorPaneTest, HistoriesAndFavouritesFillUpActAndComeBackFromTheSettings) {
   Open({"-search", "-literal", "-searchtext", "needle"});
   ASSERT_TRUE(FPane->SelectItem(Item("/top")));
