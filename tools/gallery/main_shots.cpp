@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -111,8 +112,12 @@ bool Shoot(TFormScandroft& form, const std::string& out, const std::string& work
   form.FrameAction->ActionPreview->trigger();
   ok = WaitUntil([&] { return !form.Running() && !form.Busy(); }) && ok;
   ok = SaveShot(form, out + "/main-error.png") && ok;
-  // The search box's pop-up menu, the box focused with its text typed.
+  // The search box's pop-up menu, the box focused with its text typed (the
+  // assistant took the focus to show the error).
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
   search->setFocus();
+  ok = WaitUntil([&] { return search->hasFocus(); }) && ok;
   ok = MenuShot(*form.FrameAction->PopupSearchText, *search, QPoint(90, 12),
                 out + "/search-text-popup.png") && ok;
 
