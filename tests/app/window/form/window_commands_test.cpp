@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/panes/assistant_state.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/toolbar_link.h"
@@ -37,6 +38,7 @@
 #include "app/window/undo/frame_undo.h"
 #include "model/action/action.h"
 #include "editor_controls/control/hex_editor_control.h"
+#include "editor_controls/schemes/cscs_list.h"
 #include "model/library/library.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "tests/app/window/common/window_rig.h"
@@ -44,6 +46,8 @@
 #include "tests/support/temp_dir.h"
 #include "ui/controls/product_version.h"
 #include "ui/controls/web_link.h"
+#include "ui/download/scheme_download.h"
+#include "ui/prefs/proxy_settings.h"
 #include "ui/qt/about_forms.h"
 #include "ui/qt/prefs_form.h"
 #include "ui/qt/small_controls_qt.h"
@@ -349,6 +353,41 @@ TEST(SupportDialog, TheMemoNamesBothVersionsAndTheLinkMailsWithTheSubject) {
   EXPECT_EQ(noKernel.Memo->toPlainText().toStdString(),
             "Scandroft version: " + std::string(ProductVersion()) + "\n  Linux version: Linux ");
   SetWebLinkStarter({});
+}
+
+// The about box, the support dialog, the assistant's welcome and the scheme
+// download's user agent name the project's version and the build's release
+// date, and no other version or date.
+TEST(ProgramVersion, TheFourPlacesShowTheBuildsVersionAndDate) {
+  InitWindowTests();
+  TTempDir dir;
+  fs::create_directories(dir / "schemes");
+  TCSCSList schemes(dir / "schemes");
+  TProxySettings proxy{TProxySettings::TNoDetection{}};
+  TAboutBox about;
+  TFormTechSupport support({}, {"Linux", ""});
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"about box", about.LabelVersion->text().toStdString()},
+      {"support dialog", support.Memo->toPlainText().toStdString()},
+      {"assistant", TAssistantState().Text()},
+      {"user agent", TSchemeDownload(schemes, proxy).UserAgent},
+  };
+  static const std::regex kVersion("[0-9]+(\\.[0-9]+)+");
+  static const std::regex kDate("[0-9]+ [A-Z][a-z]+ [0-9]{4}");
+  for (const auto& [place, text] : places) {
+    SCOPED_TRACE(place + ": " + text);
+    std::vector<std::string> versions, dates;
+    for (std::sregex_iterator i(text.begin(), text.end(), kVersion), end; i != end; ++i)
+      versions.push_back(i->str());
+    for (std::sregex_iterator i(text.begin(), text.end(), kDate), end; i != end; ++i)
+      dates.push_back(i->str());
+    EXPECT_EQ(versions, std::vector<std::string>{SCANDROFT_PROJECT_VERSION});
+    // The support dialog and the user agent name no date.
+    if (!dates.empty()) {
+      EXPECT_EQ(dates, std::vector<std::string>{ProductReleaseDate()});
+    }
+    EXPECT_EQ(dates.empty(), place == "support dialog" || place == "user agent");
+  }
 }
 
 // The run buttons on the action pane's toolbar are named after the action;

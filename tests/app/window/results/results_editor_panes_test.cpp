@@ -637,6 +637,40 @@ TEST_F(PanesTest, EachViewPopsUpItsOwnMenu) {
             pane.DetailsView()->Control().Data().Size > 0);
 }
 
+// A right click or the Menu key in the editor pops up the pane's menu:
+// editing, moving between matches, the file and the view toggles, each
+// enabled as the editor's state allows.
+TEST_F(PanesTest, TheEditorPopsUpItsMenuWithCommandsEnabledByItsState) {
+  FDir.Write("tree/a.txt", "one needle here\n");
+  auto form = ReplaceWindow();
+  TFrameEditor& pane = *form->FrameEditor;
+  const auto click = [&] { return PoppedUpMenu([&] { RightClick(pane.Editor()->viewport()); }); };
+  // A new empty file: nothing to undo, delete, print or move between.
+  EXPECT_EQ(click(),
+            "PopupEditor|(&Undo <nothing>)|(&Redo <nothing>)|Cu&t|&Copy|&Paste|(&Delete)|"
+            "Select &All|(&Previous Match)|(&Next Match)|(&Replace)|(Re&vert)|Save &As...|"
+            "(&Print...)|&Word Wrap|&Line Numbers [x]|Auto &Indent");
+  Run(*form, form->FrameAction->ActionPreview);
+  TResultsFile* file = ResultsFileOf(*form, Tree() + "/a.txt");
+  ASSERT_NE(file, nullptr);
+  pane.EditResultsMatch(file->Sections(0)->Matches(0), false);
+  // The match selected at the caret: it can be replaced, deleted, printed.
+  EXPECT_EQ(click(),
+            "PopupEditor|&Undo selection|(&Redo <nothing>)|Cu&t|&Copy|&Paste|&Delete|"
+            "Select &All|&Previous Match|&Next Match|&Replace|Re&vert|Save &As...|&Print...|"
+            "&Word Wrap|&Line Numbers [x]|Auto &Indent");
+  Type(*form, 0, u"x");
+  pane.ActionSelectAll->trigger();
+  // The caret at the end: no match there to replace or revert.
+  EXPECT_EQ(click(),
+            "PopupEditor|&Undo selection|(&Redo <nothing>)|Cu&t|&Copy|&Paste|&Delete|"
+            "Select &All|&Previous Match|&Next Match|(&Replace)|(Re&vert)|Save &As...|"
+            "&Print...|&Word Wrap|&Line Numbers [x]|Auto &Indent");
+  // The Menu key pops up the same menu at the caret.
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+  EXPECT_EQ(PoppedUpMenu([&] { QApplication::sendEvent(pane.Editor(), &menuKey); }), click());
+}
+
 // The history's maintain dialog: an entry opens while the dialog stays,
 // one whose file is gone is passed over without a word, and OK keeps the
 // rows as left.
