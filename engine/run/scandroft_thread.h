@@ -205,6 +205,8 @@ class TScandroftThread : public TThread {
   std::int64_t FileBytes = 0;
   std::int64_t LastProgressAt = 0;
   std::string CurrentName;
+  // The last file searched to its end: where an aborted run stopped.
+  std::string LastDoneName;
   std::chrono::steady_clock::time_point LastResultsTick;
   bool OverLimit = false;
   // What the count pass could not list, or left out, with why.
