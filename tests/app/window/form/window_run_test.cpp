@@ -19,6 +19,7 @@
 #include "model/results/results.h"
 #include "model/undo/undo_history.h"
 #include "ui/qt/results_widgets.h"
+#include "ui/results/results_views.h"
 #include "tests/app/window/common/window_rig.h"
 #include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
