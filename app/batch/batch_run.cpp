@@ -9,6 +9,7 @@
 #include "app/batch/batch_output.h"
 #include "app/batch/compile_errors.h"
 #include "app/batch/selection_checks.h"
+#include "app/batch/undo_record_check.h"
 #include "app/cmdline/command_line.h"
 #include "conversion/converter.h"
 #include "engine/run/batch_runner.h"
@@ -26,7 +27,6 @@
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
-#include "platform/messages/private_folder.h"
 #include "platform/settings.h"
 #include "platform/settings_location.h"
 #include "platform/streams.h"
@@ -282,15 +282,11 @@ int TBatchRun::RunAction(TExecutionMode mode) {
 // reached through: without it the changes could not be undone, so the run
 // does not start.
 bool TBatchRun::UndoRecordCanBeKept() {
-  if (!FAction->ChangesFiles()) return true;
-  try {
-    MessageFolder();
-  } catch (const EPrivateFolder& e) {
-    Tell("Undo history", "The action was not run: it would change files whose undo record could "
-                         "not be kept.\n\n" + e.Message());
-    return false;
-  }
-  return true;
+  const std::string problem = UndoRecordProblem(*FAction);
+  if (problem.empty()) return true;
+  Tell("Undo history", "The action was not run: it would change files whose undo record could "
+                       "not be kept.\n\n" + problem);
+  return false;
 }
 
 // The manager, started now, takes the record; when it refuses, or cannot

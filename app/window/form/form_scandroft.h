@@ -266,6 +266,9 @@ class TFormScandroft : public QMainWindow {
   void NewInstance();
   void ApplicationActivate();
   void ActionFinished(TRunOutcome outcome);
+  // Asks whether to run although the undo record could not be kept (why:
+  // problem); true for Yes.
+  bool RunWithoutUndo(const std::string& problem);
   void SaveCommandLineResults();
   void CloseWhenIdle();
 

@@ -339,5 +339,41 @@ TEST(XmlRoundTrip, ExactDatesKeepTheMicrosecond) {
   }
 }
 
+// What the exact writer writes reads back to a value that writes the same
+// text again: a whole second read in stays whole (it once came back as
+// ".000001"), and a year far from today keeps no digit its double cannot carry.
+TEST(XmlRoundTrip, ExactDatesWrittenAgainGiveTheSameText) {
+  auto write = [](double value) {
+    BytesStream s;
+    {
+      TVXXMLWriter w(s, false);
+      w.OpenElement("t");
+      w.WriteExactDateTimeAttribute("d", value);
+      w.CloseEmptyElement();
+      w.Flush();
+    }
+    return s.Bytes();
+  };
+  auto read = [](const std::string& bytes) {
+    BytesStream s(bytes);
+    TVXXMLReader r(s);
+    EXPECT_TRUE(r.NextElement());
+    EXPECT_TRUE(r.NextAttribute());
+    return r.ValueAsDateTime();
+  };
+  EXPECT_EQ(write(read("<t d=\"2020-01-01T02:04:05+00:00\"/>")).find('.'), std::string::npos);
+  std::mt19937_64 random(7);
+  for (int year : {1900, 1970, 2020, 2038, 2079, 2100, 2500, 5000, 9999}) {
+    double day;
+    ASSERT_TRUE(xmldates::TryEncodeDate(year, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28), day));
+    for (int i = 0; i < 200; ++i) {
+      const double value = day + static_cast<double>(random() % 86400000000ULL) / 86400e6;
+      const std::string first = write(value);
+      SCOPED_TRACE(first);
+      EXPECT_EQ(write(read(first)), first);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace scandroft

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/toolbar_link.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/help/help_window.h"
@@ -209,6 +212,29 @@ TEST_F(WindowCommandsTest, TheActionPanesFileNamesTheCaptionAndItsAddGoesToTheLi
   FForm->FrameAction->OnAddToLibrary(action);
   EXPECT_EQ(FForm->FrameLibrary->Library().Count(), before + 1);
   EXPECT_TRUE(FForm->PanelLibrary->isVisible());
+}
+
+// First use: nothing marked, a preview sends the user to a command of "the
+// File Selector menu"; the menu bar shows that menu, with that command, and
+// an Alt key opens it.
+TEST_F(WindowCommandsTest, TheFileSelectorMenuTheAssistantNamesIsOnTheMenuBar) {
+  FForm->FrameAction->ActionPreview->trigger();
+  ASSERT_TRUE(WaitIdle(*FForm));
+  const std::string told = FForm->FrameAssistant->Text().toStdString();
+  std::smatch words;
+  ASSERT_TRUE(std::regex_search(told, words, std::regex("select \"([^\"]+)\" from the (File Selector) menu")))
+      << told;
+  QMenu* menu = nullptr;
+  for (QAction* entry : FForm->menuBar()->actions())
+    if (QString(entry->text()).remove('&').toStdString() == words[2].str()) {
+      menu = entry->menu();
+      EXPECT_NE(entry->text().indexOf('&'), -1) << "no Alt key";
+    }
+  ASSERT_NE(menu, nullptr) << "no \"" << words[2] << "\" menu on the menu bar";
+  bool found = false;
+  for (QAction* command : menu->actions())
+    found = found || QString(command->text()).remove('&').toStdString() == words[1].str();
+  EXPECT_TRUE(found) << "the menu has no \"" << words[1] << "\"";
 }
 
 // Every "Pane.Control" link written in the sources reaches a visible

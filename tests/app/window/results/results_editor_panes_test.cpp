@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include <QAction>
 #include <QApplication>
@@ -403,6 +405,29 @@ TEST_F(PanesTest, ExportWritesTheViewsTextAsUtf8WithLineFeeds) {
   EXPECT_EQ(text.find('\r'), std::string::npos);
   EXPECT_NE(text.find("\xC3\xA4.txt"), std::string::npos) << text;
   EXPECT_NE(text.find("needle"), std::string::npos) << text;
+}
+
+// A hex search's rows have no line number: the column shows each row's
+// byte offset in the hex editor's digits, never a "0".
+TEST_F(PanesTest, HexRowsShowTheirByteOffsetWhereLinesShowTheirNumber) {
+  std::string bytes(0x260, '\x01');
+  bytes.replace(0x25, 3, "\xCA\xFE\xBA");
+  bytes.replace(0x251, 3, "\xCA\xFE\xBA");
+  FDir.Write("tree/data.bin", bytes);
+  auto form = OpenWindow({"-folder", Tree(), "-search", "-searchbytes", "CA FE BA", "-preview"});
+  ASSERT_TRUE(WaitIdle(*form));
+  ASSERT_NE(form->FrameResults->Results(), nullptr);
+  const std::string out = FDir / "out/hex.txt";
+  form->FrameResults->ExportResults(out);
+  const std::string text = ReadFile(out);
+  std::vector<std::string> numbers;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch row;
+    if (std::regex_search(line, row, std::regex("^ *([0-9A-F]+)  [0-9A-F]{2} ")))
+      numbers.push_back(row[1]);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"00000020", "00000250"})) << text;
 }
 
 TEST_F(PanesTest, ABinaryFileThenATextFileInOneEditor) {
