@@ -233,7 +233,8 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   int status = 0;
   const TScandroftResults& results = *outcome.Results;
   if (outcome.Aborted) {
-    Tell("Scandroft", "The run was aborted.", 5);
+    // An abort that came after the last file leaves whole results unmarked.
+    Tell("Scandroft", results.Aborted() ? AbortedNote(results) : "The run was aborted.", 5);
     status = 1;
   }
   if (results.ErrorType() != etNone) {
@@ -270,7 +271,9 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   }
   if (!FLine.SaveFile.empty() && !Save(*outcome.FileSelection, *outcome.Results, warning))
     status = 1;
-  std::printf("%s\n", SummaryLine(summary).c_str());
+  // The counts of a stopped run are not the whole answer.
+  std::printf("%s%s\n", SummaryLine(summary).c_str(),
+              results.Aborted() ? " (incomplete: aborted)" : "");
   std::fflush(stdout);
   return status;
 }

@@ -220,6 +220,8 @@ class TScandroftThread : public TThread {
   std::int64_t FileBytes = 0;
   std::int64_t LastProgressAt = 0;
   std::string CurrentName;
+  // The last file searched to its end: where an aborted run stopped.
+  std::string LastDoneName;
   std::chrono::steady_clock::time_point LastResultsTick;
   // Past the results' match limit, matches are counted and not kept: set
   // when a file starts or when its own matches use up what was left.

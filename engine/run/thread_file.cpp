@@ -160,7 +160,10 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
   DoneBytes += file.FileSize();
   FResultsFile = nullptr;
   FFileNode = nullptr;
-  if (!Aborting()) ReportResults();
+  if (!Aborting()) {
+    LastDoneName = path;
+    ReportResults();
+  }
 }
 
 void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& source) {

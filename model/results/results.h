@@ -105,6 +105,12 @@ class TScandroftResults {
   TErrorType ErrorType() const { return FErrorType; }
   const AnsiString& ErrorMessage() const { return FErrorMessage; }
   void SetError(TErrorType type, AnsiStringView message);
+  // The run was stopped before its end. lastDone: the last file searched to
+  // its end, empty when none was; the files after it are missing or
+  // partial. Only a run sets this; results files do not keep it.
+  bool Aborted() const { return FAborted; }
+  const AnsiString& AbortedAfter() const { return FAbortedAfter; }
+  void SetAborted(AnsiStringView lastDone);
 
  private:
   friend class TResultsFile;
@@ -145,6 +151,8 @@ class TScandroftResults {
   TExecutionMode FMode = emPreview;
   TErrorType FErrorType = etNone;
   AnsiString FErrorMessage;
+  bool FAborted = false;
+  AnsiString FAbortedAfter;
 };
 
 }  // namespace scandroft

@@ -359,8 +359,9 @@ TEST_F(BatchRunTest, SavedResultsOfABinaryFileAreWellFormedAndLoadBack) {
 }
 
 // Past 100,000 matches the files after keep only their counts: the run
-// says so on standard error and at the top of its listing; a quick run,
-// which keeps no details anyway, does not.
+// says so on standard error and at the top of its listing, on a note line
+// that no result line can look like; a quick run, which keeps no details
+// anyway, does not.
 TEST_F(BatchRunTest, MoreThanAHundredThousandMatchesAreAWarning) {
   std::string many;
   for (int i = 0; i < 100010; ++i) many += "x\n";
@@ -372,8 +373,15 @@ TEST_F(BatchRunTest, MoreThanAHundredThousandMatchesAreAWarning) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Err.find(warning), std::string::npos) << run.Err;
   const std::string listing = test::ReadFile(FDir / "list.txt");
-  EXPECT_EQ(listing.compare(0, warning.size(), warning), 0) << listing.substr(0, 200);
+  EXPECT_EQ(listing.compare(0, warning.size() + 2, "# " + warning), 0) << listing.substr(0, 200);
   EXPECT_NE(listing.find(Tree() + "/sub/b.txt:1\n"), std::string::npos);
+  // Every other line is a result, which starts with its path.
+  std::size_t lines = 0;
+  for (std::size_t at = listing.find('\n') + 1; at < listing.size(); at = listing.find('\n', at) + 1) {
+    ASSERT_EQ(listing[at], '/') << listing.substr(at, 80);
+    ++lines;
+  }
+  EXPECT_GT(lines, 100000u);
   run = Run({"-search", "-searchtext", "x", "-literal", "-folderrecurse", Tree(), "-quick"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err.find(warning), std::string::npos) << run.Err;
@@ -820,13 +828,16 @@ long long BytesRead(pid_t pid) {
 
 // SIGTERM in the middle of a scan for a text that never comes, over a
 // sparse file of terabytes: the scan stops, the run ends with status 1 and
-// says it was aborted (before, it ran to the file's end, ignoring the signal).
+// says it was aborted (before, it ran to the file's end, ignoring the signal),
+// after which file, on standard error and in its listing, and its summary
+// does not pass for a whole run's.
 TEST_F(BatchRunTest, SigtermEndsARunInALongScan) {
   std::string head;
   while (head.size() < 100000) head += "plain text without the digit after the letter\n";
   const std::string huge = FDir.Write("tree/sub/huge.txt", head);
   if (truncate(huge.c_str(), 4LL << 40) != 0) GTEST_SKIP() << "no sparse file of 4 TiB here";
-  const pid_t child = Start({"-search", "-searchtext", "a\\d", "-regex", "-folder", FDir / "tree/sub", "-preview"});
+  const pid_t child = Start({"-search", "-searchtext", "a\\d", "-regex", "-folder", FDir / "tree/sub",
+                            "-preview", "-save", FDir / "list.txt"});
   // Once it reads far past the text at the start, it is in the scan.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (BytesRead(child) >= 0 && BytesRead(child) < (64LL << 20) && std::chrono::steady_clock::now() < deadline)
@@ -843,7 +854,12 @@ TEST_F(BatchRunTest, SigtermEndsARunInALongScan) {
   TBatch run = Finish(child);
   ASSERT_TRUE(ended) << "the run went on after SIGTERM";
   EXPECT_EQ(run.Status, 1) << run.Err;
-  EXPECT_NE(run.Err.find("aborted"), std::string::npos) << run.Err;
+  // The two small files come first; the huge one was cut short.
+  const std::string note = "The run was aborted after " + Tree() + "/sub/c.sh; ";
+  EXPECT_NE(run.Err.find(note), std::string::npos) << run.Err;
+  const std::string listing = test::ReadFile(FDir / "list.txt");
+  EXPECT_EQ(listing.rfind("# " + note, 0), 0u) << listing;
+  EXPECT_NE(run.Out.find("(incomplete: aborted)"), std::string::npos) << run.Out;
 }
 
 }  // namespace

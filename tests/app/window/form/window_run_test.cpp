@@ -1,6 +1,8 @@
 // Runs started in the window, from its command line and its commands.
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,8 @@
 #include "model/results/results.h"
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "ui/qt/results_widgets.h"
+#include "ui/results/results_views.h"
 #include "tests/app/window/common/window_rig.h"
 #include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
@@ -180,6 +184,58 @@ TEST_F(WindowRunTest, ClosingDuringARunAsksAndAbortLeavesEveryFileWhole) {
     EXPECT_EQ(form->isVisible(), c.StaysOpen);
     EXPECT_TRUE(form->FrameAction->ActionPreview->isEnabled() || !c.StaysOpen);
   }
+}
+
+// The bytes this process has read so far.
+long long BytesReadHere() {
+  const std::string io = ReadFile("/proc/self/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+std::string ViewText(ResultsEditorWidget& view) {
+  WideString text;
+  view.Control().GetData()->GetAllText(text);
+  return WideToUtf8(text);
+}
+
+// Abort in the middle of a long scan: the totals line and the messages view
+// say that the results are partial, and after which file the run stopped.
+TEST_F(WindowRunTest, AnAbortedRunSaysSoInTheResultsAndMessages) {
+  FDir.Write("tree/a.txt", "a1 found\n");
+  std::string head;
+  while (head.size() < 100000) head += "plain text without the digit after the letter\n";
+  const std::string huge = FDir.Write("tree/z.txt", head);
+  if (truncate(huge.c_str(), 4LL << 40) != 0) GTEST_SKIP() << "no sparse file of 4 TiB here";
+  auto form = OpenWindow({"-folder", Tree(), "-search", "-regex", "-searchtext", "a\\d"});
+  ASSERT_TRUE(WaitIdle(*form));
+  const long long before = BytesReadHere();
+  form->FrameAction->ActionPreview->trigger();
+  ASSERT_TRUE(form->Running());
+  // Once it reads far past the text at the start, it is in the scan.
+  bool aborted = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!aborted && BytesReadHere() - before > (64LL << 20)) {
+      aborted = true;
+      form->FrameAction->ActionAbort->trigger();
+    }
+    return aborted && !form->Running() && !form->Busy();
+  }));
+  const TScandroftResults* results = form->FrameResults->Results();
+  ASSERT_NE(results, nullptr);
+  EXPECT_TRUE(results->Aborted());
+  const std::string after = Tree() + "/a.txt";
+  const std::string shown = ViewText(*form->FrameResults->ResultsView());
+  const std::size_t total = shown.find("TOTAL:    1 match in 1 file");
+  ASSERT_NE(total, std::string::npos) << shown;
+  const std::string totalLine = shown.substr(total, shown.find('\n', total) - total);
+  EXPECT_NE(totalLine.find("  (incomplete: aborted after " + after + ")"), std::string::npos)
+      << totalLine;
+  ResultsEditorWidget& messages = *form->FrameResults->DetailsView();
+  EXPECT_TRUE(messages.isVisible());
+  EXPECT_NE(ViewText(messages).find("The action was aborted after " + after + "."),
+            std::string::npos)
+      << ViewText(messages);
 }
 
 // The undo manager does not answer at first (stopped before it runs): the
