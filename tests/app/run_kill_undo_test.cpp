@@ -15,10 +15,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,37 @@ struct TClientRun {
   int Status = -1;
   std::string Out;
 };
+
+// When a killed run dies: as file KillAt starts, or from outside after
+// Fraction of a whole run's length. {0, 0} is the whole run, unkilled.
+struct TKillMoment {
+  int KillAt;
+  double Fraction;
+  bool WholeRun() const { return KillAt == 0 && Fraction == 0; }
+  std::string Trace() const {
+    return "killed at file " + std::to_string(KillAt) + ", at " + std::to_string(Fraction) + " of the run";
+  }
+  std::chrono::microseconds After(std::chrono::microseconds length) const {
+    return std::chrono::microseconds(static_cast<std::int64_t>(length.count() * Fraction));
+  }
+};
+
+// The whole run first, then kills as each of `files` starts and at each of
+// `fractions` of the run.
+std::vector<TKillMoment> KillMoments(std::initializer_list<int> files, std::initializer_list<double> fractions) {
+  std::vector<TKillMoment> moments = {{0, 0}};
+  for (const int at : files) moments.push_back({at, 0});
+  for (const double fraction : fractions) moments.push_back({0, fraction});
+  return moments;
+}
+
+// How long `run` takes, which times the kills from outside.
+template <class Run>
+std::chrono::microseconds LengthOf(Run&& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+}
 
 class KilledRunUndo : public TRunTest {
  protected:
@@ -190,28 +223,17 @@ TEST_F(KilledRunUndo, KilledAtEachMomentTheRecordWrittenSoFarUndoesEveryChange) 
   // A run to its end whose record was never handed over gives the length
   // of a run for the kills timed from outside.
   Reset();
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(WIFEXITED(RunKilled(0)));
-  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
+  const auto length = LengthOf([&] { ASSERT_TRUE(WIFEXITED(RunKilled(0))); });
+  if (HasFatalFailure()) return;
   // Kills as a file starts, around the batches of 64 files put in place
   // together, and kills from outside at fractions of the run, which land
   // anywhere, also between a batch's renames.
-  struct TMoment {
-    int KillAt;
-    double Fraction;
-  };
-  std::vector<TMoment> moments = {{0, 0}};  // the whole run first
-  for (const int at : {2, 64, 65, 66, 129, 200, 257, 300, 385, 449, 513, 577, 600})
-    moments.push_back({at, 0});
-  for (const double fraction : {0.15, 0.3, 0.45, 0.6, 0.7, 0.8, 0.9}) moments.push_back({0, fraction});
-  for (const TMoment& moment : moments) {
-    SCOPED_TRACE("killed at file " + std::to_string(moment.KillAt) + ", at " +
-                 std::to_string(moment.Fraction) + " of the run");
-    if (moment.KillAt != 0 || moment.Fraction != 0) {
+  for (const TKillMoment& moment : KillMoments({2, 64, 65, 66, 129, 200, 257, 300, 385, 449, 513, 577, 600},
+                                               {0.15, 0.3, 0.45, 0.6, 0.7, 0.8, 0.9})) {
+    SCOPED_TRACE(moment.Trace());
+    if (!moment.WholeRun()) {
       Reset();
-      const int status = RunKilled(moment.KillAt, std::chrono::microseconds(static_cast<std::int64_t>(
-                                                      length.count() * moment.Fraction)));
+      const int status = RunKilled(moment.KillAt, moment.After(length));
       if (moment.KillAt > 0) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
       }
@@ -221,7 +243,7 @@ TEST_F(KilledRunUndo, KilledAtEachMomentTheRecordWrittenSoFarUndoesEveryChange) 
     EXPECT_EQ(VisibleLeftovers(), "");
     if (moment.KillAt == 2) {
       EXPECT_EQ(changed, 0);
-    } else if (moment.KillAt == 0 && moment.Fraction == 0) {
+    } else if (moment.WholeRun()) {
       EXPECT_EQ(changed, kFiles);
     }
     if (changed == 0 && RunRecords().empty()) continue;
@@ -415,24 +437,13 @@ class KilledTargetRunUndo : public KilledRunUndo {
   void KillAndUndo(TTargetKind kind) {
     Use(kind);
     ResetTargets();
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WIFEXITED(RunKilled(0)));
-    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    struct TMoment {
-      int KillAt;
-      double Fraction;
-    };
-    std::vector<TMoment> moments = {{0, 0}};
-    for (const int at : {2, 65, 150, 257, 300}) moments.push_back({at, 0});
-    for (const double fraction : {0.2, 0.5, 0.8, 0.95}) moments.push_back({0, fraction});
-    for (const TMoment& moment : moments) {
-      SCOPED_TRACE("killed at file " + std::to_string(moment.KillAt) + ", at " +
-                   std::to_string(moment.Fraction) + " of the run");
-      if (moment.KillAt != 0 || moment.Fraction != 0) {
+    const auto length = LengthOf([&] { ASSERT_TRUE(WIFEXITED(RunKilled(0))); });
+    if (HasFatalFailure()) return;
+    for (const TKillMoment& moment : KillMoments({2, 65, 150, 257, 300}, {0.2, 0.5, 0.8, 0.95})) {
+      SCOPED_TRACE(moment.Trace());
+      if (!moment.WholeRun()) {
         ResetTargets();
-        RunKilled(moment.KillAt, std::chrono::microseconds(
-                                     static_cast<std::int64_t>(length.count() * moment.Fraction)));
+        RunKilled(moment.KillAt, moment.After(length));
       }
       int arrived = 0;
       EXPECT_EQ(TargetFaults(arrived), "");
@@ -440,7 +451,7 @@ class KilledTargetRunUndo : public KilledRunUndo {
       // archive is written at the end of the run.
       if (moment.KillAt == 2) {
         EXPECT_LE(arrived, 1);
-      } else if (moment.KillAt == 0 && moment.Fraction == 0) {
+      } else if (moment.WholeRun()) {
         EXPECT_EQ(arrived, kTargets);
       }
       if (arrived == 0 && RunRecords().empty()) continue;

@@ -129,9 +129,9 @@ class UndoManagerProcess : public testing::Test {
   }
 
   // Files f0..f(files-1) replaced by hand ("old i" to "new i", backups
-  // beside), their record added to history, and an undo of it started in a
-  // client process: its pid and the manager's, once that runs.
-  void StartUndoOfReplacedFiles(int files, const std::string& history, pid_t& client, pid_t& manager) {
+  // beside) and their record added to history as action 1, with the manager
+  // of that addition gone again.
+  void AddReplacedFiles(int files, const std::string& history) {
     std::unique_ptr<TUndoAction> record = RunRecord();
     for (int i = 0; i < files; ++i) {
       const std::string path = FTemp / ("f" + std::to_string(i));
@@ -140,11 +140,18 @@ class UndoManagerProcess : public testing::Test {
     }
     SaveRecord(std::move(record), FTemp / "rec.mxu");
     ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
-    // The manager of that run ends with its last client; the undo must not
-    // find it still on its way out.
+    // The manager of that run ends with its last client; what comes next
+    // must not find it still on its way out.
     if (const pid_t last = ManagerPid()) {
       ASSERT_TRUE(Gone(last));
     }
+  }
+
+  // AddReplacedFiles, then an undo of them started in a client process: its
+  // pid and the manager's, once that runs.
+  void StartUndoOfReplacedFiles(int files, const std::string& history, pid_t& client, pid_t& manager) {
+    AddReplacedFiles(files, history);
+    if (HasFatalFailure()) return;
     client = StartProcess({kUndoClient, "--manager", kManager, "--history", history, "undo", "1"});
     while (!(manager = ManagerPid())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -699,17 +706,7 @@ TEST_F(UndoManagerProcess, ALongUndoIsWaitedForAndARecordAddedMeanwhileJoinsTheH
   const int files = 16;
   const std::string wait = "2000";  // the undo below takes 16 x 300 ms
   const std::string history = FTemp / "h.mxu";
-  std::unique_ptr<TUndoAction> record = RunRecord();
-  for (int i = 0; i < files; ++i) {
-    const std::string path = FTemp / ("f" + std::to_string(i));
-    WriteFile(path, "old " + std::to_string(i));
-    record->AddFile(ReplaceByHand(path, "new " + std::to_string(i)));
-  }
-  SaveRecord(std::move(record), FTemp / "rec.mxu");
-  ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
-  if (const pid_t last = ManagerPid()) {
-    ASSERT_TRUE(Gone(last));
-  }
+  ASSERT_NO_FATAL_FAILURE(AddReplacedFiles(files, history));
   std::unique_ptr<TUndoAction> second = RunRecord();
   WriteFile(FTemp / "g", "old g");
   second->AddFile(ReplaceByHand(FTemp / "g", "new g"));
