@@ -118,7 +118,9 @@ void TVXEditorSyntax::PaintText(std::int32_t line, std::int32_t y, std::int64_t&
   std::int32_t style = state ? state->GetRunAt(runStart, pos) : 0;
   std::int32_t nextStyle = 0;
   std::int64_t nextRun = state ? NextStyleChange(*state, pos, style, nextStyle) : -1;
-  if (state && PaintElided(line, y, x, right, active, selection, range, style, nextRun)) return;
+  if (state && pos == LineStart(line) &&
+      PaintElided(line, y, x, right, active, selection, range, style, nextRun))
+    return;
   WideString text;
   TPieceColors colors;
   while (pos < textEnd) {
@@ -156,6 +158,7 @@ bool TVXEditorSyntax::PaintElided(std::int32_t line, std::int32_t y, std::int64_
   // Scrolled sideways the user is reading the whole line; wrapped lines
   // are never cut.
   if (HorzScroll() != 0 || WordWrap() != 0 || !ElidesStyle(style)) return false;
+  if (!FParser.Get() || style < 0 || style >= FParser->GetSyntaxColorCount()) return false;
   const std::int64_t start = LineStart(line);
   const std::int64_t textEnd = LineTextEnd(line);
   if (textEnd <= start || (nextRun >= 0 && nextRun < textEnd) || LineIndent(line) != 0)
