@@ -169,9 +169,10 @@ TEST_F(FileSelectorPaneTest, ATypedPathScrollsItsNodeIntoView) {
     QTest::keyClicks(edit, QString::fromStdString(Tree() + path));
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_EQ(FPane->SelectedItem(), Item(path));
-    QApplication::processEvents();
-    const QRect row = tree->visualRect(tree->currentIndex());
-    EXPECT_TRUE(tree->viewport()->rect().contains(row)) << row.top() << " of " << tree->viewport()->height();
+    // The view lays its rows out from the event loop, later under load.
+    const auto inSight = [&] { return tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())); };
+    EXPECT_TRUE(WaitUntil(inSight, 5000))
+        << tree->visualRect(tree->currentIndex()).top() << " of " << tree->viewport()->height();
   }
 }
 
