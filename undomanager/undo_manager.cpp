@@ -255,6 +255,15 @@ bool TUndoManager::DeferWhileBusy(TMessage& m) {
   }
 }
 
+void TUndoManager::PostToClients(std::uint32_t msg, int wparam) {
+  std::vector<TWindowHandle> windows;
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    for (const TInstancePtr& instance : FInstances) windows.push_back(instance->Window);
+  }
+  for (TWindowHandle window : windows) PostMessage(window, msg, wparam, Handle());
+}
+
 void TUndoManager::KeepAlive(int done) {
   if (FOptions.FileDelayForTesting > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(FOptions.FileDelayForTesting));
@@ -262,12 +271,7 @@ void TUndoManager::KeepAlive(int done) {
   if (FToldBusy && now - FLastSign < kKeepAliveInterval) return;
   FLastSign = now;
   FToldBusy = true;
-  std::vector<TWindowHandle> windows;
-  {
-    std::lock_guard<std::mutex> guard(FInstancesLock);
-    for (const TInstancePtr& instance : FInstances) windows.push_back(instance->Window);
-  }
-  for (TWindowHandle window : windows) PostMessage(window, WM_UNDOMANAGER_BUSY, done, Handle());
+  PostToClients(WM_UNDOMANAGER_BUSY, done);
   // A window that registers now hears from us too, instead of taking our
   // silence for a manager that is gone.
   CheckSynchronize(0);
@@ -276,12 +280,7 @@ void TUndoManager::KeepAlive(int done) {
 void TUndoManager::EndBusy() {
   FBusy = false;
   if (FToldBusy) {
-    std::vector<TWindowHandle> windows;
-    {
-      std::lock_guard<std::mutex> guard(FInstancesLock);
-      for (const TInstancePtr& instance : FInstances) windows.push_back(instance->Window);
-    }
-    for (TWindowHandle window : windows) PostMessage(window, WM_UNDOMANAGER_IDLE, 0, Handle());
+    PostToClients(WM_UNDOMANAGER_IDLE, 0);
   }
   FToldBusy = false;
   std::vector<TMessage> deferred;

@@ -109,6 +109,8 @@ class TUndoManager {
   // Tells the clients told busy that we are idle, and posts the requests
   // that waited to ourselves, in order.
   void EndBusy();
+  // Posts msg to the window of every registered client.
+  void PostToClients(std::uint32_t msg, int wparam);
 
   TUndoManagerOptions FOptions;
   std::unique_ptr<TMessageWindow> FWindow;
