@@ -14,9 +14,10 @@
 //   undo       Ctrl+Z of a typed character
 //   undo-large Ctrl+Z of a deletion of 1 MB (about 35,000 lines) there
 //   redo-large Ctrl+R of that deletion
-//   undo-history Ctrl+Z of one of 20,000 line breaks typed there before,
-//              each its own step (the caret moved up a line in between),
-//              undone one after another
+//   undo-history Ctrl+Z twice, taking back one of 20,000 line breaks typed
+//              there before, each its own step (the caret moved up a line
+//              in between, the first Ctrl+Z takes that move back); half of
+//              them undone one after another
 // Each size is generated once per run and its file removed when the next
 // size starts and at exit. Run one size and editor alone with
 //   --benchmark_filter='BM_Key/text/mb:200/'
@@ -223,7 +224,7 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
     }
     editor.Paint();
   }
-  const std::int64_t history = editor.Undo.UndoCount();
+  const std::int64_t history = editor.Undo.UndoCount() / 2;
   double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -237,8 +238,11 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
       case kEnter: editor.Key("Enter"); break;
       case kBackspace: editor.Key("Backspace"); break;
       case kUndo:
-      case kUndoLarge:
-      case kUndoHistory: editor.Key("Ctrl+Z"); break;
+      case kUndoLarge: editor.Key("Ctrl+Z"); break;
+      case kUndoHistory:
+        editor.Key("Ctrl+Z");  // the caret's move up
+        editor.Key("Ctrl+Z");  // the line break
+        break;
       case kRedoLarge: editor.Key("Ctrl+R"); break;
     }
     editor.Paint();
