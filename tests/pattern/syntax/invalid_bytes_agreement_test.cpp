@@ -60,6 +60,14 @@ struct TInvalidCase {
   const char* Expected;  // spans in UTF-16 units, as Describe gives them
 };
 
+template <std::size_t N>
+void ExpectOnEveryPath(const TInvalidCase (&cases)[N]) {
+  for (const TInvalidCase& c : cases) {
+    for (const auto& [path, result] : AllPaths(c.Regex, c.Bytes))
+      EXPECT_EQ(result, c.Expected) << c.Regex << " over " << Hex(c.Bytes) << " on the path: " << path;
+  }
+}
+
 // Each fixture held the fault: the over-long or surrogate bytes read as the
 // character they spell on some paths (or all).
 TEST(InvalidBytesAgreement, OverlongAndSurrogateFormsSpellNothing) {
@@ -80,10 +88,7 @@ TEST(InvalidBytesAgreement, OverlongAndSurrogateFormsSpellNothing) {
       {"a.z", "a\xED\xA0\xBD\xED\xB8\x80z", "0-4"},
       {"(?<=\\xC0)\\xAF", "\xC0\xAF", "1-2"},
   };
-  for (const TInvalidCase& c : cases) {
-    for (const auto& [path, result] : AllPaths(c.Regex, c.Bytes))
-      EXPECT_EQ(result, c.Expected) << c.Regex << " over " << Hex(c.Bytes) << " on the path: " << path;
-  }
+  ExpectOnEveryPath(cases);
 }
 
 // A lead byte followed by ASCII is a letter of 8-bit text, not the start of
@@ -96,10 +101,7 @@ TEST(InvalidBytesAgreement, LeadWithoutContinuationsReadsAsItsLetter) {
       {"(?<=\xC3\xA4)s", "K\xE4se", "2-3"},
       {"\\u4000", "K\xE4se", ""},
   };
-  for (const TInvalidCase& c : cases) {
-    for (const auto& [path, result] : AllPaths(c.Regex, c.Bytes))
-      EXPECT_EQ(result, c.Expected) << c.Regex << " over " << Hex(c.Bytes) << " on the path: " << path;
-  }
+  ExpectOnEveryPath(cases);
 }
 
 // A plain text search finds the same: nothing where the bytes only spell
