@@ -1,14 +1,16 @@
 #include "model/archive/listed_zip.h"
 
-#include <zip.h>
-
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "model/archive/archive_names.h"
+#include "model/archive/zip_module_internal.h"
 #include "model/types/file_names.h"
+#include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/program_module.h"
 #include "platform/streams.h"
 #include "platform/threads.h"
 
@@ -21,11 +23,25 @@ std::atomic<std::uint64_t> PendingLimitBytes{256ull << 20};
 // The end-of-central-directory record of an archive without entries.
 std::string EmptyArchiveBytes() { return std::string("PK\x05\x06", 4) + std::string(18, '\0'); }
 
+// libzip from its module, beside the program or where the build put it;
+// loaded once and kept for the process's life.
+const TZipFunctions& Zip() {
+  static std::once_flag once;
+  static const TZipFunctions* functions = nullptr;
+  static std::string failure;
+  std::call_once(once, [] {
+    functions = static_cast<const TZipFunctions*>(LoadProgramModule(
+        kZipModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kZipModuleEntry, failure));
+  });
+  if (!functions) throw EZipError("Archives cannot be read: %s", {failure});
+  return *functions;
+}
+
 std::string ZipErrorText(int code) {
   zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
+  Zip().ErrorInitWithCode(&error, code);
+  std::string text = Zip().ErrorStrerror(&error);
+  Zip().ErrorFini(&error);
   return text;
 }
 
@@ -62,27 +78,27 @@ TListedVCLZip::~TListedVCLZip() {
     // The destructor cannot report; owners close before they free.
     written = false;
   }
-  if (FZip) zip_discard(FZip);
+  if (FZip) Zip().Discard(FZip);
   // Files whose write failed stay on disk: they may hold the only copy.
   if (written) DropAllPending();
 }
 
 void TListedVCLZip::Open() {
   int error = 0;
-  FZip = zip_open(FOpenName.c_str(), FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &error);
+  FZip = Zip().Open(FOpenName.c_str(), FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!FZip)
     throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
-  const zip_int64_t count = zip_get_num_entries(FZip, 0);
+  const zip_int64_t count = Zip().GetNumEntries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    const char* name = Zip().GetName(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     FEntries.push_back({static_cast<std::uint64_t>(i), name ? name : "", false});
   }
 }
 
 void TListedVCLZip::RaiseZipError(const std::string& what) {
-  throw EZipError("%s \"%s\": %s", {what, FZipName, zip_strerror(FZip)});
+  throw EZipError("%s \"%s\": %s", {what, FZipName, Zip().Strerror(FZip)});
 }
 
 void TListedVCLZip::CheckIndex(int index) const {
@@ -105,7 +121,7 @@ TDateTime TListedVCLZip::DateTime(int index) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   zip_stat_t st;
-  if (zip_stat_index(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME))
+  if (Zip().StatIndex(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME))
     return 0;
   return FileDateToDateTime(st.mtime);
 }
@@ -114,7 +130,7 @@ std::uint64_t TListedVCLZip::UncompressedSize(int index) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   zip_stat_t st;
-  if (zip_stat_index(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+  if (Zip().StatIndex(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
     return 0;
   return st.size;
 }
@@ -142,29 +158,29 @@ int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
     }
     return 1;
   }
-  zip_file_t* file = zip_fopen_index(FZip, entry.Index, 0);
+  zip_file_t* file = Zip().FopenIndex(FZip, entry.Index, 0);
   if (!file) {
-    const int code = zip_error_code_zip(zip_get_error(FZip));
+    const int code = Zip().ErrorCodeZip(Zip().GetError(FZip));
     FLastError = code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP
                      ? Format("The member \"%s\" of \"%s\" is encrypted", {entry.Name, FZipName})
                      : Format("The member \"%s\" of \"%s\" cannot be extracted: %s",
-                              {entry.Name, FZipName, zip_strerror(FZip)});
-    zip_error_clear(FZip);
+                              {entry.Name, FZipName, Zip().Strerror(FZip)});
+    Zip().ErrorClear(FZip);
     return 0;
   }
   char buffer[65536];
   for (;;) {
-    const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+    const zip_int64_t n = Zip().Fread(file, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       FLastError = Format("The member \"%s\" of \"%s\" cannot be extracted: %s",
-                          {entry.Name, FZipName, zip_file_strerror(file)});
-      zip_fclose(file);
+                          {entry.Name, FZipName, Zip().FileStrerror(file)});
+      Zip().Fclose(file);
       return 0;
     }
     dest.WriteBuffer(buffer, static_cast<std::size_t>(n));
   }
-  zip_fclose(file);
+  Zip().Fclose(file);
   return 1;
 }
 
@@ -206,31 +222,31 @@ int TListedVCLZip::Store(TPending pending, std::string_view name) {
     return 0;
   }
   zip_source_t* source =
-      pending.Bytes ? zip_source_buffer(FZip, pending.Bytes->data(), pending.Bytes->size(), 0)
-                    : zip_source_file(FZip, KernelPath(pending.FileName).c_str(), 0, -1);
+      pending.Bytes ? Zip().SourceBuffer(FZip, pending.Bytes->data(), pending.Bytes->size(), 0)
+                    : Zip().SourceFile(FZip, KernelPath(pending.FileName).c_str(), 0, -1);
   if (!source) {
-    FLastError = zip_strerror(FZip);
+    FLastError = Zip().Strerror(FZip);
     return 0;
   }
   const int existing = FindEntry(name);
   zip_int64_t zipIndex;
   if (existing >= 0) {
     zipIndex = static_cast<zip_int64_t>(FEntries[existing].Index);
-    if (zip_file_replace(FZip, FEntries[existing].Index, source, 0) != 0) zipIndex = -1;
+    if (Zip().FileReplace(FZip, FEntries[existing].Index, source, 0) != 0) zipIndex = -1;
   } else {
     const std::string text(name);
-    zipIndex = zip_file_add(FZip, text.c_str(), source, ZIP_FL_ENC_UTF_8);
+    zipIndex = Zip().FileAdd(FZip, text.c_str(), source, ZIP_FL_ENC_UTF_8);
     // A name that is no valid UTF-8 goes in as it is.
-    if (zipIndex < 0) zipIndex = zip_file_add(FZip, text.c_str(), source, ZIP_FL_ENC_RAW);
+    if (zipIndex < 0) zipIndex = Zip().FileAdd(FZip, text.c_str(), source, ZIP_FL_ENC_RAW);
   }
   if (zipIndex < 0) {
     FLastError = Format("\"%s\" cannot be stored in \"%s\": %s",
-                        {std::string(name), FZipName, zip_strerror(FZip)});
-    zip_source_free(source);
+                        {std::string(name), FZipName, Zip().Strerror(FZip)});
+    Zip().SourceFree(source);
     return 0;
   }
   const auto index = static_cast<std::uint64_t>(zipIndex);
-  zip_set_file_compression(FZip, index, ZIP_CM_DEFLATE, 9);
+  Zip().SetFileCompression(FZip, index, ZIP_CM_DEFLATE, 9);
   if (existing < 0) FEntries.push_back({index, std::string(name), false});
   DropPending(index);
   FPending.emplace(index, std::move(pending));
@@ -265,7 +281,7 @@ int TListedVCLZip::DeleteSelectedEntries() {
   for (int i = static_cast<int>(FEntries.size()) - 1; i >= 0; --i) {
     if (!FEntries[i].Selected) continue;
     const std::uint64_t index = FEntries[i].Index;
-    if (zip_delete(FZip, index) != 0) RaiseZipError("Cannot delete a member of");
+    if (Zip().Delete(FZip, index) != 0) RaiseZipError("Cannot delete a member of");
     // libzip has let go of the entry's pending source.
     DropPending(index);
     FEntries.erase(FEntries.begin() + i);
@@ -278,8 +294,8 @@ int TListedVCLZip::DeleteSelectedEntries() {
 bool TListedVCLZip::SetDateTime(int index, TDateTime value) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
-  if (zip_file_set_mtime(FZip, FEntries[index].Index, DateTimeToFileDate(value), 0) != 0) {
-    FLastError = zip_strerror(FZip);
+  if (Zip().FileSetMtime(FZip, FEntries[index].Index, DateTimeToFileDate(value), 0) != 0) {
+    FLastError = Zip().Strerror(FZip);
     return false;
   }
   FDirty = FChanged = true;
@@ -292,9 +308,9 @@ void TListedVCLZip::Commit() {
   if (FEntries.empty()) {
     // libzip would remove the file; an archive that existed stays, empty.
     if (FOnDisk) AtomicWriteFile(FOpenName, EmptyArchiveBytes());
-    zip_discard(FZip);
+    Zip().Discard(FZip);
   } else {
-    if (zip_close(FZip) != 0) RaiseZipError("Cannot write the archive");
+    if (Zip().Close(FZip) != 0) RaiseZipError("Cannot write the archive");
     FOnDisk = true;
   }
   FZip = nullptr;
@@ -307,14 +323,14 @@ void TListedVCLZip::Close() {
   TCriticalSectionGuard guard(FLock);
   if (!FZip) return;
   Commit();
-  zip_discard(FZip);
+  Zip().Discard(FZip);
   FZip = nullptr;
   FEntries.clear();
 }
 
 void TListedVCLZip::Discard() {
   TCriticalSectionGuard guard(FLock);
-  if (FZip) zip_discard(FZip);
+  if (FZip) Zip().Discard(FZip);
   FZip = nullptr;
   FEntries.clear();
   FDirty = false;

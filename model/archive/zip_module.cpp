@@ -1,0 +1,30 @@
+// The module side of TListedVCLZip: libzip's functions, linked here.
+#include "model/archive/zip_module_internal.h"
+
+extern "C" __attribute__((visibility("default"))) const scandroft::TZipFunctions ScandroftZipFunctions = {
+    zip_open,
+    zip_close,
+    zip_discard,
+    zip_get_num_entries,
+    zip_get_name,
+    zip_stat_index,
+    zip_fopen_index,
+    zip_fread,
+    zip_fclose,
+    zip_source_buffer,
+    zip_source_file,
+    zip_source_free,
+    zip_file_add,
+    zip_file_replace,
+    zip_set_file_compression,
+    zip_file_set_mtime,
+    zip_delete,
+    zip_strerror,
+    zip_file_strerror,
+    zip_get_error,
+    zip_error_code_zip,
+    zip_error_clear,
+    zip_error_init_with_code,
+    zip_error_strerror,
+    zip_error_fini,
+};
