@@ -1,13 +1,16 @@
 // Arbitrary bytes read as a compound file (every root stream opened and
-// read), as a Word, WordPerfect and Write document, and as an Excel,
+// read), as a Word document (plain, and RTF or HTML with its macros), a
+// compressed VBA stream, a WordPerfect and Write document, and as an Excel,
 // Lotus and Quattro Pro spreadsheet laid out as text. Each reader must end
 // with a conversion error or succeed: no crash, no read outside the input,
 // no hang, no other exception.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "conversion/cfb/compound_file.h"
+#include "conversion/readers/vba_project.h"
 #include "conversion/readers/word_document.h"
 #include "conversion/readers/wordperfect_file.h"
 #include "conversion/readers/write_file.h"
@@ -32,9 +35,11 @@ void ReadStreams(const std::string& bytes) {
 }
 
 template <typename TReader>
-void Load(const std::string& bytes) {
+void Load(const std::string& bytes, TTextFormating kind = tfText) {
   try {
     TReader reader;
+    reader.TextFormating = kind;
+    if constexpr (std::is_same_v<TReader, TMSWordDocument>) reader.ListMacros = kind != tfText;
     reader.LoadFromBuffer(bytes);
     reader.Lines().Text();
   } catch (const EConvertDocument&) {
@@ -64,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EConvertDocument&) {
   }
   Load<TMSWordDocument>(bytes);
+  // RTF or HTML with the macro listing, by the last byte.
+  Load<TMSWordDocument>(bytes, size > 0 && (data[size - 1] & 1) ? tfRTF : tfHTML);
+  try {
+    DecompressVBA(bytes);
+  } catch (const EConvertDocument&) {
+  }
   Load<TWordPerfectFile>(bytes);
   Load<TWRIFile>(bytes);
   LoadSheets<TMSExcel>(bytes);

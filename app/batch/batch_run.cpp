@@ -30,6 +30,7 @@
 #include "platform/settings_location.h"
 #include "platform/streams.h"
 #include "ui/action/target_types.h"
+#include "ui/results/scandroft_data.h"
 #include "ui/controls/about_info.h"
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/prefs.h"
@@ -230,13 +231,19 @@ int TBatchRun::RunAction(TExecutionMode mode) {
     status = 1;
   }
   if (results.ErrorType() != etNone) {
-    Tell("Scandroft", results.ErrorMessage());
+    // The results' own words: a bare file name says nothing of what failed.
+    std::string text = WideToUtf8(RunErrorText(results.ErrorType(), results.ErrorMessage()));
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    Tell("Scandroft", text.empty() ? results.ErrorMessage() : text);
     status = 1;
   }
   for (int i = 0; i < results.FileCount(); ++i) {
     const TResultsFile& file = *results.Files(i);
     if (file.ErrorType() != etNone)
       std::fprintf(stderr, "%s: %s\n", file.FileName().c_str(), file.ErrorMessage().c_str());
+    // What a document's reading passed over: said, but no error.
+    for (const AnsiString& notice : file.Notices())
+      std::fprintf(stderr, "%s: %s\n", file.FileName().c_str(), notice.c_str());
   }
   const TResultsSummary summary = SummarizeResults(results);
   if (summary.Errors > 0) status = 1;

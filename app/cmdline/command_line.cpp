@@ -77,6 +77,31 @@ bool IsRegexType(TSearchType type) { return type >= stRegex && type < stHex; }
 
 }  // namespace
 
+std::span<const char* const> CommandLineOptionNames() { return kOptions; }
+
+const char* CommandLineUsage() {
+  return "Usage: Scandroft [FILE...] [OPTION...]\n"
+         "Without arguments Scandroft opens its window; files and options fill its panes and may\n"
+         "start a run there. With -quit, or without a display, it runs once without a window:\n"
+         "  Scandroft ACTION.mxa -folderrecurse DIR -preview -save out.txt -quit\n"
+         "  Scandroft -replace -searchtext OLD -replacetext NEW -folderrecurse DIR -execute -quit\n"
+         "Files: .mxa action, .mxf file selection, .mxr results, .mxl library, .mxu undo history,\n"
+         "  a folder (searched with its subfolders), anything else opens in the editor.\n"
+         "Options: -search -replace -collect -find -searchtext T -replacetext T -searchbytes HEX\n"
+         "  -replacebytes HEX -regex -literal -delimitprefix T -delimitsearch T -delimitreplace T\n"
+         "  -optnonoverlap 0|1 -optdotall 0|1 -optwords 0|1 -optcase 0|1 -optadaptive 0|1\n"
+         "  -optinvert 0|1 -target TYPE [DEST [LOCATION]] -backup TYPE [DEST [LOCATION]]\n"
+         "  -optbinary 0|1 -optarchives 0|1 -folder LIST -folderrecurse LIST\n"
+         "  -contextfolder DIR -contextfolderrecurse DIR\n"
+         "  -masks INCLUDE EXCLUDE REGEX -resultsoptions N... -save FILE [ENCODING]\n"
+         "  -preview -execute -quick -quit\n"
+         "A run without a window exits with 0 on success, 1 when the run or a file reported an\n"
+         "error or it was interrupted, 2 for a bad command line or input file.\n"
+         "Scandroft /uninstall removes its folder verbs from the desktop's menus and exits with 1;\n"
+         "while a Scandroft window is open it removes nothing and exits with 0.\n"
+         "The help (Help > Command Line in the window) explains every option.\n";
+}
+
 bool IsCommandLineOption(const std::string& lowerName) {
   return std::any_of(std::begin(kOptions), std::end(kOptions),
                      [&](const char* option) { return lowerName == option; });

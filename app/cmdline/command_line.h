@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ bool CommandLineAsksToQuit(const std::vector<std::string>& arguments);
 // True for the option names of the table; the program's other options
 // ("uninstall") are not among them.
 bool IsCommandLineOption(const std::string& lowerName);
+// The option names of the table, in lower case.
+std::span<const char* const> CommandLineOptionNames();
+// What "Scandroft --help" prints: the usage, with every option of the table.
+const char* CommandLineUsage();
 
 // The name made absolute and lexically normal ("file:" URLs converted,
 // ".desktop" links replaced by their target; symbolic links stay as typed).

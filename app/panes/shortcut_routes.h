@@ -3,6 +3,9 @@
 // compete for one key), and the few that act anywhere.
 #pragma once
 
+#include <span>
+#include <string>
+
 namespace scandroft {
 
 // The panes in the order of the window's dock panels; None: the focus is
@@ -32,8 +35,27 @@ struct TShortCutRoute {
 // modifiers. running: an action runs (Esc then stops it).
 TShortCutRoute RouteShortCut(TPaneKind pane, const TKeyStroke& key, bool running);
 
+// The tables RouteShortCut answers from, which the help's keyboard page
+// lists. A pane key acts in its pane only; a window key wherever the focus
+// is (Esc only while an action runs).
+struct TPaneShortCut {
+  TKeyStroke Key;
+  TPaneKind Pane;
+  const char* Command;
+};
+struct TWindowShortCut {
+  TKeyStroke Key;
+  const char* Command;
+};
+std::span<const TPaneShortCut> PaneShortCuts();
+std::span<const TWindowShortCut> WindowShortCuts();
+// "Ctrl+Shift+S", "F11", "Esc": the key as the help writes it.
+std::string KeyStrokeText(const TKeyStroke& key);
+
 // The focused control keeps these itself: Ctrl alone with V, A, C, X, Z in
 // an edit box or a combo box (paste, select all, copy, cut, undo).
 bool IsEditBoxKey(const TKeyStroke& key);
+// The letters of those keys.
+inline constexpr char kEditBoxKeys[] = "VACXZ";
 
 }  // namespace scandroft

@@ -225,9 +225,10 @@ void TCompoundFile::ReadDirectory() {
   }
 }
 
-void TCompoundFile::ListRoot() {
-  // The root's children form a tree through their left and right siblings.
-  std::vector<std::uint32_t> pending{FDir[0].Child};
+std::vector<std::uint32_t> TCompoundFile::Children(std::uint32_t storage) const {
+  // A storage's children form a tree through their left and right siblings.
+  std::vector<std::uint32_t> children;
+  std::vector<std::uint32_t> pending{FDir[storage].Child};
   std::vector<bool> seen(FDir.size(), false);
   while (!pending.empty()) {
     const std::uint32_t index = pending.back();
@@ -237,22 +238,47 @@ void TCompoundFile::ListRoot() {
     if (seen[index]) Damaged("the directory tree loops");
     seen[index] = true;
     const TDirEntry& e = FDir[index];
-    if (e.Type == kStream || e.Type == kStorage) {
-      FRootChildren.push_back(index);
-      FEntries.push_back({e.Name, e.Type == kStream, e.Type == kStream ? e.Size : 0});
-    }
+    if (e.Type == kStream || e.Type == kStorage) children.push_back(index);
     pending.push_back(e.Right);
     pending.push_back(e.Left);
   }
+  return children;
 }
 
-const TCompoundFile::TDirEntry* TCompoundFile::FindEntry(WideStringView name) const {
-  for (std::uint32_t index : FRootChildren)
-    if (FDir[index].Type == kStream && FDir[index].Name == name) return &FDir[index];
-  for (std::uint32_t index : FRootChildren)
-    if (FDir[index].Type == kStream && SameIgnoringCase(FDir[index].Name, name))
-      return &FDir[index];
-  return nullptr;
+void TCompoundFile::ListRoot() {
+  FRootChildren = Children(0);
+  for (std::uint32_t index : FRootChildren) {
+    const TDirEntry& e = FDir[index];
+    FEntries.push_back({e.Name, e.Type == kStream, e.Type == kStream ? e.Size : 0});
+  }
+}
+
+const TCompoundFile::TDirEntry* TCompoundFile::FindEntry(WideStringView path) const {
+  return FindIn(FRootChildren, path, 0);
+}
+
+const TCompoundFile::TDirEntry* TCompoundFile::FindIn(const std::vector<std::uint32_t>& children,
+                                                      WideStringView path, int depth) const {
+  const std::size_t slash = path.find(u'/');
+  const WideStringView name = path.substr(0, slash);
+  const std::uint8_t type = slash == WideStringView::npos ? kStream : kStorage;
+  const TDirEntry* found = nullptr;
+  for (std::uint32_t index : children)
+    if (FDir[index].Type == type && FDir[index].Name == name) {
+      found = &FDir[index];
+      break;
+    }
+  if (!found)
+    for (std::uint32_t index : children)
+      if (FDir[index].Type == type && SameIgnoringCase(FDir[index].Name, name)) {
+        found = &FDir[index];
+        break;
+      }
+  if (!found || type == kStream) return found;
+  // Storages nest only as deep as a path names them; a loop cannot lead on.
+  if (depth > 32) Damaged("the storages nest too deep");
+  return FindIn(Children(static_cast<std::uint32_t>(found - FDir.data())), path.substr(slash + 1),
+                depth + 1);
 }
 
 bool TCompoundFile::HasStream(WideStringView name) const { return FindEntry(name) != nullptr; }

@@ -1,7 +1,8 @@
 // A read-only reader of compound files (structured storage): the container
 // of Word and Excel documents. Versions 3 (512-byte sectors) and 4 (4096),
 // the extra allocation table sectors beyond the header's 109, and the mini
-// stream of small streams. Only the root storage's entries are listed.
+// stream of small streams. The root storage's entries are listed; streams
+// inside storages are opened by their path ("Macros/VBA/dir").
 //
 // The whole file is held in memory; every sector number, chain and size
 // read from it is checked, so a damaged file raises ECompoundFile and never
@@ -64,7 +65,8 @@ class TCompoundFile {
   int MajorVersion() const { return FMajorVersion; }
   // The root storage's streams and storages.
   const std::vector<TCompoundEntry>& Entries() const { return FEntries; }
-  // A root stream by name: exact, else ignoring ASCII case; null when none.
+  // A stream by name, or by its path through storages ("Macros/VBA/dir"):
+  // each name exact, else ignoring ASCII case; null when none.
   std::unique_ptr<TCompoundStream> OpenStream(WideStringView name) const;
   bool HasStream(WideStringView name) const;
 
@@ -88,7 +90,11 @@ class TCompoundFile {
   std::vector<std::uint32_t> Chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
                                    std::uint64_t limit, std::uint64_t rangeEnd,
                                    const char* what) const;
-  const TDirEntry* FindEntry(WideStringView name) const;
+  const TDirEntry* FindEntry(WideStringView path) const;
+  const TDirEntry* FindIn(const std::vector<std::uint32_t>& children, WideStringView path,
+                          int depth) const;
+  // The directory indexes of a storage's streams and storages.
+  std::vector<std::uint32_t> Children(std::uint32_t storage) const;
 
   std::shared_ptr<std::string> FImage;
   int FMajorVersion = 0;

@@ -24,6 +24,12 @@ WideString TWideStrings::Text() const {
   return text;
 }
 
+WideString TMSWBaseDocument::PassText(TMSWTextKind kind, WideString text) {
+  if (OnBeforeText) OnBeforeText(*this, kind, text);
+  if (OnAfterText) OnAfterText(*this, kind, text);
+  return text;
+}
+
 void TMSWBaseDocument::LoadFromFile(const std::string& fileName) {
   if (!FileExists(fileName)) throw EConvertDocument("File %s is not found.", {fileName});
   FFileName = fileName;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "conversion/readers/document_output.h"
 #include "platform/strings.h"
 
 namespace scandroft {
@@ -35,6 +37,20 @@ class TMSWBaseDocument {
   // Documents larger than this are refused rather than read into memory.
   static constexpr std::uint64_t kMaxDocumentSize = std::uint64_t{1} << 30;
 
+  // The kind of text the lines hold: plain text (what the converter
+  // searches), RTF or HTML, each with its header and footer line. The
+  // Word reader makes all three; WordPerfect and Write make plain text.
+  TTextFormating TextFormating = tfText;
+  // Raised by the Word reader when a load begins (after the document was
+  // cleared) and when it has read the whole document; not after a load
+  // that failed.
+  std::function<void(TMSWBaseDocument&)> OnBeforeExecute, OnAfterExecute;
+  // Raised for the header, the footer, the macro listing and each field's
+  // result, in the output's kind, before it is written (the handler may
+  // change it) and after.
+  std::function<void(TMSWBaseDocument&, TMSWTextKind, WideString&)> OnBeforeText;
+  std::function<void(TMSWBaseDocument&, TMSWTextKind, const WideString&)> OnAfterText;
+
   virtual ~TMSWBaseDocument() = default;
 
   virtual void Clear() { FLines.Clear(); }
@@ -51,6 +67,9 @@ class TMSWBaseDocument {
   const std::string& FileName() const { return FFileName; }
 
  protected:
+  // Passes a text through the text events; the result is what to write.
+  WideString PassText(TMSWTextKind kind, WideString text);
+
   TWideStrings FLines;
   std::string FFileName;
 };

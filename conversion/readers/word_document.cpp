@@ -5,6 +5,7 @@
 
 #include "conversion/cfb/compound_file.h"
 #include "conversion/convert_errors.h"
+#include "conversion/readers/vba_project.h"
 #include "foundations/unicode/char_decoding.h"
 
 namespace scandroft {
@@ -34,6 +35,7 @@ constexpr std::size_t kFibLanguage = 6, kFibFlags = 10, kFibFlags2 = 11, kFibTex
                       kFibTextEnd = 28;
 constexpr std::size_t kFib97Clx = 418, kFib97ClxSize = 422, kFib6Clx = 0x160, kFib6ClxSize = 0x164;
 constexpr std::size_t kFib97PapxBins = 258, kFib97PapxBinsSize = 262;
+constexpr std::size_t kFib97ChpxBins = 250, kFib97ChpxBinsSize = 254;
 constexpr std::size_t kFkpSize = 512;
 // The paragraph property "ends a table row", and its form in nested tables.
 constexpr std::uint16_t kSprmPFTtp = 0x2417, kSprmPFInnerTtp = 0x244C;
@@ -53,29 +55,78 @@ int OperandSize(std::uint16_t sprm) {
   }
 }
 
-// Whether a paragraph's property modifiers mark it as a row's end.
-bool HasRowEnd(std::string_view grpprl) {
+// Calls visit(sprm, operand) for each property modifier of a list, until
+// one does not fit.
+template <typename TVisit>
+void ForEachSprm(std::string_view grpprl, TVisit visit) {
   std::size_t pos = 0;
   while (grpprl.size() - pos >= 2) {
     const std::uint16_t sprm = U16(grpprl, pos);
     pos += 2;
     int size = OperandSize(sprm);
     if (size < 0) {
-      if (pos >= grpprl.size()) return false;
+      if (pos >= grpprl.size()) return;
       // A table definition counts its size in 16 bits; the rest in a byte.
       if (sprm == 0xD608 || sprm == 0xD606) {
-        if (grpprl.size() - pos < 2) return false;
+        if (grpprl.size() - pos < 2) return;
         size = U16(grpprl, pos) + 1;
       } else {
         size = static_cast<std::uint8_t>(grpprl[pos]) + 1;
       }
     }
-    if ((sprm == kSprmPFTtp || sprm == kSprmPFInnerTtp) && pos < grpprl.size() && grpprl[pos] != 0)
-      return true;
-    if (static_cast<std::size_t>(size) > grpprl.size() - pos) return false;
+    if (static_cast<std::size_t>(size) > grpprl.size() - pos) return;
+    visit(sprm, grpprl.substr(pos, static_cast<std::size_t>(size)));
     pos += static_cast<std::size_t>(size);
   }
-  return false;
+}
+
+// Whether a paragraph's property modifiers mark it as a row's end.
+bool HasRowEnd(std::string_view grpprl) {
+  bool rowEnd = false;
+  ForEachSprm(grpprl, [&](std::uint16_t sprm, std::string_view operand) {
+    if ((sprm == kSprmPFTtp || sprm == kSprmPFInnerTtp) && operand[0] != 0) rowEnd = true;
+  });
+  return rowEnd;
+}
+
+// Calls visit(fkp) for each formatted-disk page that the bin table named
+// by the header fields at atField and sizeField lists; false when the
+// table or a page lies outside its stream.
+template <typename TVisit>
+bool ForEachFkp(std::string_view main, std::string_view table, std::size_t atField,
+                std::size_t sizeField, TVisit visit) {
+  if (main.size() < sizeField + 4) return false;
+  const std::uint32_t at = U32(main, atField), size = U32(main, sizeField);
+  if (size < 4 || at > table.size() || size > table.size() - at || (size - 4) % 8 != 0) return false;
+  const std::string_view bins = table.substr(at, size);
+  const std::size_t count = (size - 4) / 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t page = (U32(bins, 4 * (count + 1) + 4 * i) & 0x3FFFFF) * kFkpSize;
+    if (page > main.size() || main.size() - page < kFkpSize) return false;
+    if (!visit(main.substr(static_cast<std::size_t>(page), kFkpSize))) return false;
+  }
+  return true;
+}
+
+// The character properties a run's modifiers set directly. Toggles hold 0
+// (off), 1 (on), 0x80 (as the style: taken as off) or 0x81 (the style's
+// opposite: taken as on).
+TCharFormat CharFormat(std::string_view grpprl) {
+  TCharFormat format;
+  ForEachSprm(grpprl, [&](std::uint16_t sprm, std::string_view operand) {
+    const auto byte = static_cast<std::uint8_t>(operand[0]);
+    const bool on = byte == 1 || byte == 0x81;
+    switch (sprm) {
+      case 0x0835: format.Bold = on; break;
+      case 0x0836: format.Italic = on; break;
+      case 0x0837: format.Strike = on; break;
+      case 0x2A3E: format.Underline = byte != 0; break;
+      case 0x2A48: format.Position = byte <= 2 ? byte : 0; break;
+      case 0x4A43: format.HalfPoints = U16(operand, 0); break;
+      default: break;
+    }
+  });
+  return format;
 }
 
 }  // namespace
@@ -116,7 +167,8 @@ void TMSWordDocument::Clear() {
   FEncrypted = false;
   F8BitFormat = dfWin1252;
   FFields.clear();
-  FCodeDepth = 0;
+  FCharRuns.clear();
+  FOutput = TDocumentOutput(TextFormating);
   FSummaryInformation.Clear();
   FRowEnds.clear();
   FRowEndsKnown = false;
@@ -127,8 +179,19 @@ void TMSWordDocument::LoadFromBuffer(std::string bytes) {
   if (!TCompoundFile::HasSignature(bytes))
     throw EConvertDocument("File %s is not valid MS Word document", {FFileName});
   TCompoundFile file(std::move(bytes));
+  if (OnBeforeExecute) OnBeforeExecute(*this);
   FSummaryInformation.ReadFrom(file);
   Parse(file);
+  if (OnAfterExecute) OnAfterExecute(*this);
+}
+
+WideString TMSWordDocument::HeaderText() const {
+  TOutputProperties properties;
+  properties.Title = FSummaryInformation.Title;
+  properties.Operator =
+      FSummaryInformation.LastAuthor.empty() ? FSummaryInformation.Author : FSummaryInformation.LastAuthor;
+  properties.Created = FSummaryInformation.Created;
+  return FOutput.Header(properties);
 }
 
 void TMSWordDocument::Parse(const TCompoundFile& file) {
@@ -162,6 +225,7 @@ void TMSWordDocument::Parse(const TCompoundFile& file) {
       const std::string tableBytes = table->ReadAll();
       pieces = ReadPieceTable(tableBytes, clx, clxSize);
       ReadRowEnds(main, tableBytes);
+      if (TextFormating != tfText) ReadCharRuns(main, tableBytes);
     }
   } else if (FKind != wvWord2 && complex && main.size() >= kFib6ClxSize + 4) {
     const std::uint32_t clx = U32(main, kFib6Clx), clxSize = U32(main, kFib6ClxSize);
@@ -175,26 +239,51 @@ void TMSWordDocument::Parse(const TCompoundFile& file) {
     const std::uint32_t bytes = textEnd - textStart;
     pieces.push_back({word97 ? bytes / 2 : bytes, textStart, !word97});
   }
-  FLines.Add(WideString());  // header and footer of the plain-text output
+  FLines.Add(PassText(tkHeader, HeaderText()));
+  if (ListMacros) FLines.Add(PassText(tkMacros, MacroListing(file)));
   AddPieces(main, pieces);
-  FLines.Add(WideString());
+  // Fields the document leaves open give what they hold so far.
+  WideString rest;
+  while (!FFields.empty()) EndField(rest);
+  FOutput.CloseFormat(rest);
+  FLines.Add(PassText(tkFooter, rest + FOutput.Footer()));
+}
+
+WideString TMSWordDocument::MacroListing(const TCompoundFile& file) {
+  WideString listing;
+  auto addLine = [&](WideStringView line) {
+    FOutput.Put(line, listing);
+    FOutput.Break(TDocumentOutput::brLine, listing);
+  };
+  std::vector<TVBAModule> modules;
+  try {
+    modules = ReadVBAModules(file, u"Macros");
+  } catch (const EConvertDocument& e) {
+    // Damaged macros cost the listing, not the document's text.
+    addLine(u"  " + Utf8ToWide(e.Message()));
+    return listing;
+  }
+  for (const TVBAModule& module : modules) {
+    addLine(u"  Macro(s) from " + module.Name);
+    WideStringView source = module.Source;
+    while (!source.empty()) {
+      std::size_t end = source.find_first_of(u"\r\n");
+      if (end == WideStringView::npos) end = source.size();
+      addLine(source.substr(0, end));
+      if (end < source.size() && source[end] == u'\r' && end + 1 < source.size() && source[end + 1] == u'\n') ++end;
+      source.remove_prefix(std::min(end + 1, source.size()));
+    }
+  }
+  return listing;
 }
 
 void TMSWordDocument::ReadRowEnds(std::string_view main, std::string_view table) {
   // Tables are optional to a reader of text: anything unreadable here
   // leaves the rows to the older rule (two cell marks end a row).
-  if (main.size() < kFib97PapxBinsSize + 4) return;
-  const std::uint32_t at = U32(main, kFib97PapxBins), size = U32(main, kFib97PapxBinsSize);
-  if (size < 4 || at > table.size() || size > table.size() - at || (size - 4) % 8 != 0) return;
-  const std::string_view bins = table.substr(at, size);
-  const std::size_t count = (size - 4) / 8;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t page = (U32(bins, 4 * (count + 1) + 4 * i) & 0x3FFFFF) * kFkpSize;
-    if (page > main.size() || main.size() - page < kFkpSize) return;
-    const std::string_view fkp = main.substr(static_cast<std::size_t>(page), kFkpSize);
+  const bool read = ForEachFkp(main, table, kFib97PapxBins, kFib97PapxBinsSize, [&](std::string_view fkp) {
     const std::size_t runs = static_cast<std::uint8_t>(fkp[kFkpSize - 1]);
-    if (4 * (runs + 1) + 13 * runs > kFkpSize - 1) return;
+    if (4 * (runs + 1) + 13 * runs > kFkpSize - 1) return false;
     for (std::size_t r = 0; r < runs; ++r) {
       const std::size_t papx = 2 * std::size_t{static_cast<std::uint8_t>(fkp[4 * (runs + 1) + 13 * r])};
       if (papx == 0 || papx >= kFkpSize - 1) continue;  // default properties
@@ -210,10 +299,34 @@ void TMSWordDocument::ReadRowEnds(std::string_view main, std::string_view table)
       if (HasRowEnd(fkp.substr(from + 2, length - 2)))  // after the style number
         ends.emplace_back(U32(fkp, 4 * r), U32(fkp, 4 * r + 4));
     }
-  }
+    return true;
+  });
+  if (!read) return;
   std::sort(ends.begin(), ends.end());
   FRowEnds = std::move(ends);
   FRowEndsKnown = true;
+}
+
+void TMSWordDocument::ReadCharRuns(std::string_view main, std::string_view table) {
+  // Formatting is optional to the text: anything unreadable leaves it out.
+  std::vector<TCharRun> runs;
+  const bool read = ForEachFkp(main, table, kFib97ChpxBins, kFib97ChpxBinsSize, [&](std::string_view fkp) {
+    const std::size_t crun = static_cast<std::uint8_t>(fkp[kFkpSize - 1]);
+    if (4 * (crun + 1) + crun > kFkpSize - 1) return false;
+    for (std::size_t r = 0; r < crun; ++r) {
+      const std::size_t chpx = 2 * std::size_t{static_cast<std::uint8_t>(fkp[4 * (crun + 1) + r])};
+      if (chpx == 0 || chpx >= kFkpSize - 1) continue;  // no direct formatting
+      const std::size_t length = static_cast<std::uint8_t>(fkp[chpx]);
+      if (chpx + 1 + length > kFkpSize - 1) continue;
+      const TCharFormat format = CharFormat(fkp.substr(chpx + 1, length));
+      if (format != TCharFormat{}) runs.push_back({U32(fkp, 4 * r), U32(fkp, 4 * r + 4), format});
+    }
+    return true;
+  });
+  if (!read) return;
+  std::sort(runs.begin(), runs.end(),
+            [](const TCharRun& a, const TCharRun& b) { return a.From < b.From; });
+  FCharRuns = std::move(runs);
 }
 
 bool TMSWordDocument::EndsRow(std::uint32_t fc) const {
@@ -276,37 +389,77 @@ void TMSWordDocument::AddPieces(std::string_view main, const std::vector<TPiece>
       text.resize(raw.size() / 2);
       for (std::size_t i = 0; i < text.size(); ++i) text[i] = U16(raw, 2 * i);
     }
-    FLines.Add(ConvertSysCharacters ? Translate(text, piece) : std::move(text));
+    if (ConvertSysCharacters) {
+      FLines.Add(Translate(text, piece));
+    } else {
+      WideString line;
+      FOutput.Put(text, line);
+      FLines.Add(std::move(line));
+    }
   }
 }
 
+WideString& TMSWordDocument::Target(WideString& line) {
+  if (FFields.empty()) return line;
+  TField& field = FFields.back();
+  return field.ShowingResult ? field.Result : field.Code;
+}
+
+void TMSWordDocument::EndField(WideString& line) {
+  TField field = std::move(FFields.back());
+  FFields.pop_back();
+  // A field inside another's code is part of that code; otherwise its
+  // result is written where the field stands.
+  if (!FFields.empty() && !FFields.back().ShowingResult) {
+    FFields.back().Code += field.Result;
+    return;
+  }
+  Target(line) += PassText(FieldKind(field.Code), std::move(field.Result));
+}
+
+const TCharFormat& TMSWordDocument::FormatAt(std::uint32_t fc) const {
+  static const TCharFormat kPlain;
+  auto after = std::upper_bound(FCharRuns.begin(), FCharRuns.end(), fc,
+                                [](std::uint32_t at, const TCharRun& run) { return at < run.From; });
+  if (after == FCharRuns.begin()) return kPlain;
+  const TCharRun& run = *std::prev(after);
+  return fc < run.To ? run.Format : kPlain;
+}
+
 WideString TMSWordDocument::Translate(WideStringView text, const TPiece& piece) {
-  WideString out;
-  out.reserve(text.size());
+  WideString line;
+  line.reserve(text.size());
+  const std::uint32_t unit = piece.Compressed ? 1 : 2;
+  const bool formatted = FOutput.Kind() != tfText;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    // Fields: the code between begin and separator is dropped, the result
-    // between separator and end kept; fields nest.
+    const std::uint32_t fc = piece.Offset + static_cast<std::uint32_t>(i) * unit;
+    // Fields: the code between begin and separator is kept apart (it names
+    // the field), the result between separator and end is written; fields
+    // nest.
     if (c == 0x13) {
-      FFields.push_back(false);
-      ++FCodeDepth;
+      FFields.emplace_back();
       continue;
     }
     if (c == 0x14) {
-      if (!FFields.empty() && !FFields.back()) {
-        FFields.back() = true;
-        --FCodeDepth;
-      }
+      if (!FFields.empty()) FFields.back().ShowingResult = true;
       continue;
     }
     if (c == 0x15) {
-      if (!FFields.empty()) {
-        if (!FFields.back()) --FCodeDepth;
-        FFields.pop_back();
-      }
+      if (!FFields.empty()) EndField(line);
       continue;
     }
-    if (FCodeDepth > 0) continue;
+    WideString& out = Target(line);
+    if (!FFields.empty() && !FFields.back().ShowingResult) {
+      out += c;  // a field's code, as it is
+      continue;
+    }
+    if (formatted && c >= 0x20) FOutput.SetFormat(FormatAt(fc), out);
+    // Formatting never spans a break: HTML tags then nest in paragraphs.
+    auto breakHere = [&](TDocumentOutput::TBreak kind) {
+      FOutput.CloseFormat(out);
+      FOutput.Break(kind, out);
+    };
     switch (c) {
       case 0:
       case 1:
@@ -320,34 +473,35 @@ WideString TMSWordDocument::Translate(WideStringView text, const TPiece& piece) 
         // A cell mark separates cells; the row's own mark ends the line. A
         // cell mark right before its row's mark adds nothing.
         if (FRowEndsKnown) {
-          const std::uint32_t fc =
-              piece.Offset + static_cast<std::uint32_t>(i) * (piece.Compressed ? 1 : 2);
           if (EndsRow(fc)) {
-            out += u"\r\n";
-          } else if (!(i + 1 < text.size() && text[i + 1] == 7 &&
-                       EndsRow(fc + (piece.Compressed ? 1 : 2)))) {
-            out += u'\t';
+            breakHere(TDocumentOutput::brParagraph);
+          } else if (!(i + 1 < text.size() && text[i + 1] == 7 && EndsRow(fc + unit))) {
+            breakHere(TDocumentOutput::brCell);
           }
         } else if (i + 1 < text.size() && text[i + 1] == 7) {
-          out += u"\r\n";
+          breakHere(TDocumentOutput::brParagraph);
           ++i;
         } else {
-          out += u'\t';
+          breakHere(TDocumentOutput::brCell);
         }
         break;
       case 11:  // line break
-      case 12:  // page or section break
-      case 13:  // paragraph end
       case 14:  // column break
-        out += u"\r\n";
+        breakHere(TDocumentOutput::brLine);
+        break;
+      case 12:  // page or section break
+        breakHere(TDocumentOutput::brPage);
+        break;
+      case 13:  // paragraph end
+        breakHere(TDocumentOutput::brParagraph);
         break;
       case 30:  // non-breaking hyphen
-        out += u'-';
+        FOutput.Put(u'-', out);
         break;
-      default: out += c;
+      default: FOutput.Put(c, out);
     }
   }
-  return out;
+  return line;
 }
 
 }  // namespace scandroft

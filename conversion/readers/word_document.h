@@ -36,6 +36,9 @@ class TMSWordDocument : public TMSWBaseDocument {
   // Translate special characters and fields (on by default); off leaves
   // each piece's characters as they are.
   bool ConvertSysCharacters = true;
+  // List the source of the document's macro modules after the header (off
+  // by default): per module a line "  Macro(s) from NAME", then its lines.
+  bool ListMacros = false;
 
   void Clear() override;
   // Raises EConvertDocument "File %s is not valid MS Word document" for
@@ -53,6 +56,16 @@ class TMSWordDocument : public TMSWBaseDocument {
     bool Compressed = false;   // 8 bits a character
   };
 
+  struct TField {
+    bool ShowingResult = false;  // past its separator
+    WideString Code;             // what lies between its begin and separator
+    WideString Result;           // its result, in the output's kind
+  };
+  struct TCharRun {
+    std::uint32_t From = 0, To = 0;  // file positions
+    TCharFormat Format;
+  };
+
   void Parse(const TCompoundFile& file);
   std::vector<TPiece> ReadPieceTable(std::string_view stream, std::uint32_t at,
                                      std::uint32_t size) const;
@@ -62,6 +75,16 @@ class TMSWordDocument : public TMSWBaseDocument {
   void ReadRowEnds(std::string_view main, std::string_view table);
   // Whether the cell mark at file position fc ends a table row.
   bool EndsRow(std::uint32_t fc) const;
+  // The direct character formatting of the document, for RTF and HTML;
+  // none when it cannot be read.
+  void ReadCharRuns(std::string_view main, std::string_view table);
+  const TCharFormat& FormatAt(std::uint32_t fc) const;
+  // Where translated text goes: the innermost field's code or result, or
+  // the piece's line.
+  WideString& Target(WideString& line);
+  void EndField(WideString& line);
+  WideString HeaderText() const;
+  WideString MacroListing(const TCompoundFile& file);
   // Special characters and fields of one piece's text; the piece tells
   // each character's file position, which says where table rows end.
   WideString Translate(WideStringView text, const TPiece& piece);
@@ -74,8 +97,9 @@ class TMSWordDocument : public TMSWBaseDocument {
   bool FRowEndsKnown = false;
   bool FEncrypted = false;
   TVXDataFormat F8BitFormat = dfWin1252;
-  std::vector<bool> FFields;  // open fields, innermost last: showing their result
-  int FCodeDepth = 0;         // open fields still in their code
+  std::vector<TField> FFields;  // open fields, innermost last
+  std::vector<TCharRun> FCharRuns;  // by file position
+  TDocumentOutput FOutput{tfText};
 };
 
 }  // namespace scandroft

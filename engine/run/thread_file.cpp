@@ -174,7 +174,10 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
         try {
           TConvertOptions options;
           options.Keep = !zip;
+          TConvertNotices notices;
+          options.Notices = &notices;
           FInput = Core.Converter->Convert(source, kind, nullptr, options);
+          for (const std::string& notice : notices) FResultsFile->AddNotice(notice);
         } catch (const EConvertPassword& e) {
           FResultsFile->SetError(etConvertPassword,
                                  e.Message().empty() ? kConvertPasswordMessage : e.Message());

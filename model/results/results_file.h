@@ -125,6 +125,11 @@ class TResultsFile {
   TErrorType ErrorType() const { return FErrorType; }
   const AnsiString& ErrorMessage() const { return FErrorMessage; }
   void SetError(TErrorType type, AnsiStringView message);
+  // What the reading of a document passed over while the file was still
+  // searched (a page of a PDF that cannot be read), a sentence each. Shown
+  // in the messages view; not kept in results files.
+  const std::vector<AnsiString>& Notices() const { return FNotices; }
+  void AddNotice(AnsiStringView notice) { FNotices.emplace_back(notice); }
 
   int SectionCount() const { return static_cast<int>(FSections.size()); }
   TResultsSection* Sections(int index) const { return FSections[index].get(); }
@@ -174,6 +179,7 @@ class TResultsFile {
   bool FBinary = false;
   TErrorType FErrorType = etNone;
   AnsiString FErrorMessage;
+  std::vector<AnsiString> FNotices;
 };
 
 }  // namespace scandroft

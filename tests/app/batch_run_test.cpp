@@ -502,6 +502,21 @@ TEST_F(BatchRunTest, ARunLoadsTheLibrariesOfWhatItReadsOnly) {
   for (const char* name : archives) EXPECT_NE(zipped.Err.find(name), std::string::npos) << name;
 }
 
+// A regex that backtracks without end stops the run, which says what was
+// too complex where and points at the help, not just the file's name.
+TEST_F(BatchRunTest, ARegexTooComplexForAFileSaysSoAndPointsAtTheHelp) {
+  FDir.Write("tree/sub/long.txt", std::string(40, 'a') + "!\n");
+  TBatch run = Run({"-search", "-regex", "-searchtext", "(a+)+$", "-folderrecurse", Tree(),
+                    "-preview", "-quit"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_NE(run.Err.find("The regular expression you are searching with is too complex when "
+                         "applied to " + (FDir / "tree/sub/long.txt")),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("\"catastrophic backtracking\""), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find('\r'), std::string::npos);
+}
+
 // Documents that other programs wrote are searched through their text: a
 // word after a Word section break, a date of a workbook counting from
 // 1904, a rich-text cell Gnumeric wrote. A document that cannot be read is
@@ -537,6 +552,23 @@ TEST_F(BatchRunTest, DocumentsOtherProgramsWroteAreSearchedThroughTheirText) {
       EXPECT_NE(run.Err.find(docs + "/" + name + locked), std::string::npos) << run.Err;
     }
   }
+}
+
+// A PDF with a page that cannot be read is searched through the others;
+// the page is named on standard error, and it is no error of the run.
+TEST_F(BatchRunTest, APdfPageThatCannotBeReadIsNamedAndTheRestSearched) {
+  fs::create_directories(FDir / "docs");
+  fs::copy_file(WRITTEN_FIXTURES "/missingkid.pdf", FDir / "docs/missingkid.pdf");
+  const std::string docs = FDir / "docs";
+  TBatch run = Run({"-search", "-searchtext", "Page 12 opens", "-literal", "-folderrecurse", docs,
+                    "-preview", "-save", FDir / "list.txt"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(test::ReadFile(FDir / "list.txt").find(docs + "/missingkid.pdf:"), std::string::npos)
+      << test::ReadFile(FDir / "list.txt");
+  EXPECT_NE(run.Err.find(docs + "/missingkid.pdf: Page 12 of the PDF document cannot be read and "
+                                "was skipped.\n"),
+            std::string::npos)
+      << run.Err;
 }
 
 // A replace passes over documents, saying why.

@@ -75,6 +75,26 @@ TEST(CompoundFile, StreamsByNameExactThenIgnoringCase) {
 }
 
 // More than 109 allocation-table sectors need the extension chain.
+// Streams inside storages open by their path; the root lists the storage
+// alone, and a name is a stream or a storage, never both.
+TEST(CompoundFile, StreamsInsideStorages) {
+  const std::string big = Pattern(5000, 7);
+  TCompoundFile file(BuildCompoundFile({{u"Top", "t"},
+                                        {u"Macros/VBA/dir", "d"},
+                                        {u"Macros/VBA/Module1", big},
+                                        {u"Macros/PROJECT", "p"}})
+                         .Image);
+  ASSERT_EQ(file.Entries().size(), 2u);
+  for (const TCompoundEntry& entry : file.Entries())
+    EXPECT_EQ(entry.IsStream, entry.Name == u"Top") << WideToUtf8(entry.Name);
+  EXPECT_EQ(file.OpenStream(u"Macros/VBA/dir")->ReadAll(), "d");
+  EXPECT_EQ(file.OpenStream(u"macros/vba/MODULE1")->ReadAll(), big);
+  EXPECT_EQ(file.OpenStream(u"Macros/PROJECT")->ReadAll(), "p");
+  for (const char16_t* missing : {u"Macros", u"Macros/VBA", u"Top/x", u"Macros/dir", u"VBA/dir",
+                                  u"Macros/VBA/dir/x", u"Macros//VBA/dir"})
+    EXPECT_EQ(file.OpenStream(missing), nullptr) << WideToUtf8(missing);
+}
+
 TEST(CompoundFile, AllocationTableBeyondTheHeader) {
   const std::string big = Pattern(7500000, 3);
   const TBuiltCompound built = BuildCompoundFile({{u"big", big}, {u"small", "tiny"}});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/convert_errors.h"
+#include "conversion/readers/document_base.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "tests/support/data_contents.h"
@@ -32,6 +33,12 @@ std::vector<std::string> MxrFiles(const std::string& folder) {
 
 std::string Utf8Text(TVXEditorData& data) {
   return WideToUtf8(AllText(data));
+}
+
+std::string LinesText(const TMSWBaseDocument& document) {
+  WideString text;
+  for (int i = 0; i < document.Lines().Count(); ++i) text += document.Lines().Get(i);
+  return WideToUtf8(text);
 }
 
 }  // namespace scandroft::test

@@ -8,6 +8,7 @@
 
 namespace scandroft {
 class TVXEditorData;
+class TMSWBaseDocument;
 }
 
 namespace scandroft::test {
@@ -27,5 +28,8 @@ std::vector<std::string> MxrFiles(const std::string& folder);
 std::string ConversionError(const std::function<void()>& action);
 // The whole text of data, as UTF-8.
 std::string Utf8Text(TVXEditorData& data);
+// A reader's lines joined as they stand (as the converter writes Word
+// lines), as UTF-8.
+std::string LinesText(const TMSWBaseDocument& document);
 
 }  // namespace scandroft::test

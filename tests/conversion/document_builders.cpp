@@ -106,6 +106,28 @@ TBuiltCompound BuildCompoundFile(const std::vector<std::pair<WideString, std::st
   TBuiltCompound out;
   const std::uint32_t ss = majorVersion == 4 ? 4096 : 512;
   out.SectorSize = ss;
+  // Directory entries after the root: the storages a path names ("A/B/s"),
+  // each before what it holds, and the streams.
+  struct TEntry {
+    WideString Name;
+    std::uint32_t Parent = 0;  // entry index; 0 is the root
+    int Stream = -1;           // index into streams; -1 for a storage
+  };
+  std::vector<TEntry> entries;
+  std::map<WideString, std::uint32_t> storages;  // path → entry index
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    const WideString& path = streams[i].first;
+    std::uint32_t parent = 0;
+    std::size_t from = 0;
+    for (std::size_t slash = path.find(u'/'); slash != WideString::npos;
+         from = slash + 1, slash = path.find(u'/', from)) {
+      const WideString prefix = path.substr(0, slash);
+      auto [it, added] = storages.try_emplace(prefix, static_cast<std::uint32_t>(entries.size() + 1));
+      if (added) entries.push_back({path.substr(from, slash - from), parent, -1});
+      parent = it->second;
+    }
+    entries.push_back({path.substr(from), parent, static_cast<int>(i)});
+  }
   // The mini stream first: small streams in 64-byte mini sectors.
   std::string mini;
   std::vector<std::uint32_t> miniFat;
@@ -140,7 +162,7 @@ TBuiltCompound BuildCompoundFile(const std::vector<std::pair<WideString, std::st
   if (miniFatSectors) runs.push_back({next, miniFatSectors});
   next += miniFatSectors;
   out.DirSector = next;
-  const std::uint32_t dirSectors = Ceil((streams.size() + 1) * 128, ss);
+  const std::uint32_t dirSectors = Ceil((entries.size() + 1) * 128, ss);
   runs.push_back({next, dirSectors});
   next += dirSectors;
   std::uint32_t fatSectors = 1, difatSectors = 0;
@@ -201,12 +223,25 @@ TBuiltCompound BuildCompoundFile(const std::vector<std::pair<WideString, std::st
   if (!mini.empty()) image.replace(out.SectorOffset(miniStart), mini.size(), mini);
   for (std::size_t i = 0; i < miniFat.size(); ++i)
     SetU32(image, out.SectorOffset(miniFatStart) + 4 * i, miniFat[i]);
-  std::string dir = DirEntry(u"Root Entry", 5, kNoStream, streams.empty() ? kNoStream : 1,
-                             miniStart, mini.size());
-  for (std::size_t i = 0; i < streams.size(); ++i) {
-    const std::uint32_t right =
-        i + 1 < streams.size() ? static_cast<std::uint32_t>(i + 2) : kNoStream;
-    dir += DirEntry(streams[i].first, 2, right, kNoStream, starts[i], streams[i].second.size());
+  // Each storage's children: the first is its child, the rest a chain of
+  // right siblings.
+  std::vector<std::uint32_t> firstChild(entries.size() + 1, kNoStream);
+  std::vector<std::uint32_t> right(entries.size() + 1, kNoStream);
+  for (std::size_t e = entries.size(); e-- > 0;) {
+    const std::uint32_t index = static_cast<std::uint32_t>(e + 1);
+    right[index] = firstChild[entries[e].Parent];
+    firstChild[entries[e].Parent] = index;
+  }
+  std::string dir = DirEntry(u"Root Entry", 5, kNoStream, firstChild[0], miniStart, mini.size());
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    const TEntry& entry = entries[e];
+    const std::uint32_t index = static_cast<std::uint32_t>(e + 1);
+    if (entry.Stream < 0) {
+      dir += DirEntry(entry.Name, 1, right[index], firstChild[index], 0, 0);
+    } else {
+      const auto i = static_cast<std::size_t>(entry.Stream);
+      dir += DirEntry(entry.Name, 2, right[index], kNoStream, starts[i], streams[i].second.size());
+    }
   }
   while (dir.size() % ss) dir += DirEntry(u"", 0, kNoStream, kNoStream, 0, 0);
   image.replace(out.SectorOffset(out.DirSector), dir.size(), dir);
@@ -411,6 +446,56 @@ std::string BuildBiffWorkbook(const std::string& globals, const std::vector<TBif
     stream += bof(sheets[i].Kind) + sheets[i].Records + eof;
   }
   return stream;
+}
+
+std::string StoredVBA(const std::string& data) {
+  std::string out("\x01", 1);
+  for (std::size_t at = 0; at < data.size(); at += 4096) {
+    const std::string chunk = data.substr(at, 4096);
+    PutU16(out, 0x3000 | static_cast<std::uint32_t>(chunk.size() + 2 - 3));
+    out += chunk;
+  }
+  return out;
+}
+
+namespace {
+
+std::string DirRecord(std::uint16_t id, const std::string& data) {
+  std::string out;
+  PutU16(out, id);
+  PutU32(out, static_cast<std::uint32_t>(data.size()));
+  return out + data;
+}
+
+}  // namespace
+
+std::vector<std::pair<WideString, std::string>> BuildVBAProject(const std::vector<TVBATestModule>& modules) {
+  std::string version;
+  PutU32(version, 4);  // the size the record claims
+  PutU32(version, 0x5F);
+  PutU16(version, 0x10);
+  std::string dir = DirRecord(0x0001, U16s({1, 0})) + DirRecord(0x0003, U16s({1252}));
+  dir += std::string("\x09\x00", 2) + version;
+  dir += DirRecord(0x0016, "stdole") + DirRecord(0x003E, Utf16Bytes(u"stdole"));
+  dir += DirRecord(0x000D, std::string("\x00\x00\x00\x00", 4) +
+                               "*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#stdole2.tlb#OLE") +
+         std::string(6, '\0');
+  dir += DirRecord(0x000F, U16s({static_cast<std::uint32_t>(modules.size())}));
+  std::vector<std::pair<WideString, std::string>> streams;
+  for (const TVBATestModule& module : modules) {
+    const std::string cache(37, 'c');
+    const WideString streamName = u"S" + Utf8ToWide(module.Name);
+    dir += DirRecord(0x0019, module.Name) + DirRecord(0x0047, Utf16Bytes(Utf8ToWide(module.Name)));
+    dir += DirRecord(0x001A, WideToUtf8(streamName)) + DirRecord(0x0032, Utf16Bytes(streamName));
+    std::string offset;
+    PutU32(offset, static_cast<std::uint32_t>(cache.size()));
+    dir += DirRecord(0x0031, offset) + DirRecord(0x0021, "") + DirRecord(0x002B, "");
+    streams.push_back({u"Macros/VBA/" + streamName, cache + StoredVBA(module.Source)});
+  }
+  dir += DirRecord(0x0010, "");
+  streams.push_back({u"Macros/VBA/dir", StoredVBA(dir)});
+  streams.push_back({u"Macros/PROJECT", "ID=\"{1}\"\r\n"});
+  return streams;
 }
 
 }  // namespace scandroft::test

@@ -43,8 +43,9 @@ struct TBuiltCompound {
   std::size_t FatEntryOffset(std::uint32_t sector) const;
 };
 
-// A compound file with the streams in the root storage, small ones (below
-// 4096 bytes) in the mini stream. Version 3 or 4.
+// A compound file with the streams in the root storage, or in storages
+// where a name is a path ("Macros/VBA/dir"); small ones (below 4096 bytes)
+// in the mini stream. Version 3 or 4.
 TBuiltCompound BuildCompoundFile(const std::vector<std::pair<WideString, std::string>>& streams,
                                  int majorVersion = 3);
 
@@ -106,5 +107,20 @@ struct TBiffSheet {
 // each sheet.
 std::string BuildBiffWorkbook(const std::string& globals, const std::vector<TBiffSheet>& sheets,
                               std::uint16_t version = 0x0600);
+
+// A compressed VBA container holding the bytes as they are: one stored
+// chunk per 4096 bytes.
+std::string StoredVBA(const std::string& data);
+
+struct TVBATestModule {
+  std::string Name;
+  std::string Source;
+};
+
+// The streams of a VBA project in the storage "Macros" of a Word file:
+// its directory (with a reference to pass over) and one stream per module,
+// the source after some bytes of cache.
+std::vector<std::pair<WideString, std::string>> BuildVBAProject(
+    const std::vector<TVBATestModule>& modules);
 
 }  // namespace scandroft::test

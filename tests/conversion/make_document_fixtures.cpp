@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
   version4.StaleOther = true;
   TWordOptions locked;
   locked.Encrypted = true;
+  TWordOptions macros;
+  macros.ExtraStreams = BuildVBAProject({{"NewMacros", "Sub Hello()\r\n  MsgBox \"Hi\"\r\nEnd Sub\r\n"}});
   const std::pair<const char*, std::string> files[] = {
       {"word97.doc", BuildWord97({{kSampleWordBody}})},
       {"word97_8bit.doc",
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
       {"word97_v4_0table.doc", BuildWord97({{u"\u0152uvre \u4E2D\r"}}, version4)},
       {"word97_501_text_runs.doc", BuildWord97(many)},
       {"word97_locked.doc", BuildWord97({{u"secret"}}, locked)},
+      {"word97_macros.doc", BuildWord97({{u"With macros\r"}}, macros)},
       {"word6.doc", BuildWord6({u"Gr\u00FC\u00DFe ", u"aus K\u00F6ln\r"}, dfWin1252, 0x0407, true)},
       {"word95.doc",
        BuildWord6({u"\u041F\u0440\u0438\u0432\u0435\u0442\r"}, dfWin1251, 0x0419, false, 104)},

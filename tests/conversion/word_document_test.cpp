@@ -14,11 +14,7 @@ namespace scandroft::test {
 namespace {
 
 // The text as the converter writes it: every line as it stands.
-std::string Text(const TMSWordDocument& doc) {
-  WideString text;
-  for (int i = 0; i < doc.Lines().Count(); ++i) text += doc.Lines().Get(i);
-  return WideToUtf8(text);
-}
+std::string Text(const TMSWordDocument& doc) { return LinesText(doc); }
 
 std::string Read(const std::string& bytes) {
   TMSWordDocument doc;

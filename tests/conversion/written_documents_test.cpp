@@ -13,6 +13,7 @@
 #include "conversion/cfb/compound_file.h"
 #include "conversion/convert_errors.h"
 #include "conversion/converter.h"
+#include "conversion/readers/document_output.h"
 #include "conversion/readers/word_document.h"
 #include "foundations/editdata/editor_data.h"
 #include "tests/conversion/conversion_test_support.h"
@@ -159,6 +160,10 @@ TEST_F(WrittenDocuments, WordsOfTheWritersOwnExport) {
       {"rtl.pdf", "rtl.pdf.txt", "\u05E9\u05DC\u05D5\u05DD"},
       {"plain.wri", "plain.wri.txt", "A"},
       {"missingkid.pdf", "missingkid.pdf.txt", "Firstword"},
+      {"formatted.doc", "formatted.doc.txt", "Boldword"},
+      // LibreOffice's reading of our RTF and HTML of it.
+      {"formatted.doc", "formatted.doc.rtf.txt", "\u03A9mega"},
+      {"formatted.doc", "formatted.doc.html.txt", "\u4E2D\u6587"},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> ours = Words(Text(c.Document));
@@ -202,6 +207,26 @@ TEST_F(WrittenDocuments, TimesEarlyDatesAndHugeNumbers) {
       EXPECT_NE(text.find(cell), std::string::npos) << name << ": " << cell;
     EXPECT_EQ(text.find("1899-"), std::string::npos) << name;
   }
+}
+
+// The RTF and HTML of a Word file that LibreOffice wrote, as committed
+// (LibreOffice reads both back to its own text of the file, the test above
+// says); the code page they name is the system's.
+TEST_F(WrittenDocuments, RtfAndHtmlOfWord) {
+  const std::string codePage = std::to_string(OutputCodePage());
+  for (const char* kind : {"rtf", "html"}) {
+    std::string expected = ReadFile(Written(std::string("formatted.doc.") + kind));
+    for (const std::string from : {"ansicpg1252", "charset=windows-1252"}) {
+      const std::size_t at = expected.find(from);
+      if (at != std::string::npos) expected.replace(at + from.size() - 4, 4, codePage);
+    }
+    const TRun run = RunProgram(std::string(DOC2TEXT_PATH) + " --output " + kind + " '" +
+                                Written("formatted.doc") + "'");
+    EXPECT_EQ(run.Status, 0) << kind;
+    EXPECT_EQ(run.Out, expected) << kind;
+  }
+  const TRun text = RunProgram(DOC2TEXT_PATH " --output text '" + Written("formatted.doc") + "'");
+  EXPECT_EQ(Words(text.Out), Words(ReadFile(Written("formatted.doc.txt"))));
 }
 
 // A page-tree entry that names a missing object costs that page, not the

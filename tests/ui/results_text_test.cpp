@@ -310,6 +310,38 @@ TEST(ResultsText, MessagesViewRunErrorsAndSkippedBinaryFiles) {
             "\xC2\xAB" "12:Binary file /data/empty.txt skipped\xC2\xBB\n");
 }
 
+// What the reading of a searched document passed over shows as a warning
+// under its file; a file with an error shows the error alone.
+TEST(ResultsText, MessagesViewNoticesOfSearchedDocuments) {
+  TScandroftFileSelection selection;
+  TScandroftAction action;
+  TScandroftResults results;
+  results.SetAction(action);
+  auto add = [&](const char* path) {
+    return results.AddFile(
+        dynamic_cast<TFSFile*>(selection.Root()->FindOrCreateChild(path, false, true, false)));
+  };
+  TResultsFile* read = add("/m/a.pdf");
+  read->AddNotice("Page 3 of the PDF document cannot be read and was skipped.");
+  read->AddNotice("Page 9 of the PDF document cannot be read and was skipped.");
+  TResultsFile* failed = add("/m/b.pdf");
+  failed->AddNotice("never shown");
+  failed->SetError(etConvertError, "boom");
+  add("/m/c.pdf");
+  TScandroftData data;
+  data.SetResults(&results);
+  data.WriteFileMessages();
+  const std::string text = MarkedText(data);
+  EXPECT_EQ(text.find("\xC2\xAB" "5:/m/a.pdf\xC2\xBB\n\xC2\xAB" "12:Page 3 of the PDF document "
+                      "cannot be read and was skipped.\nPage 9 of the PDF document cannot be read "
+                      "and was skipped.\xC2\xBB\n"),
+            0u)
+      << text;
+  EXPECT_NE(text.find("5:/m/b.pdf"), std::string::npos) << text;
+  EXPECT_EQ(text.find("never shown"), std::string::npos) << text;
+  EXPECT_EQ(text.find("c.pdf"), std::string::npos) << text;
+}
+
 TEST(ResultsText, RelativePathsFollowTheSearchedFolder) {
   TResultsSample sample;
   BuildReplaceSample(sample);

@@ -1,11 +1,15 @@
 // doc2text [--twice] FILE
 // doc2text --properties FILE
+// doc2text --output text|rtf|html [--macros] FILE
 //
 // Prints the converter's kind of FILE and the text it makes of it (UTF-8),
 // or its error; what the reader passed over goes to standard error as
 // "notice: …". --twice converts a second time and tells whether that came
 // from the cache. --properties prints the document properties of a Word or
-// Excel file instead, one "Name: value" line each. Exit status: 0
+// Excel file instead, one "Name: value" line each. --output prints what the
+// Word reader makes of a Word file in that kind (plain text as the
+// converter has it, RTF or HTML, each with its header and footer);
+// --macros adds the listing of its macro modules. Exit status: 0
 // converted or not a document, 1 the conversion failed, 2 bad command line.
 #include <cstdio>
 #include <cstring>
@@ -26,8 +30,33 @@ using namespace scandroft;
 namespace {
 
 int Usage() {
-  std::fputs("usage: doc2text [--twice | --properties] FILE\n", stderr);
+  std::fputs("usage: doc2text [--twice | --properties | --output text|rtf|html [--macros]] FILE\n",
+             stderr);
   return 2;
+}
+
+int PrintOutput(const std::string& file, TConverterKind kind, TTextFormating formating,
+                bool macros) {
+  if (kind != ckWord) {
+    std::fputs("error: only Word documents have the output kinds\n", stderr);
+    return 1;
+  }
+  try {
+    TMSWordDocument reader;
+    reader.TextFormating = formating;
+    reader.ListMacros = macros;
+    reader.LoadFromFile(file);
+    if (reader.IsPasswordProtected()) throw EConvertPassword();
+    WideString text;
+    for (int i = 0; i < reader.Lines().Count(); ++i) text += reader.Lines().Get(i);
+    const std::string utf8 = WideToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
 }
 
 int PrintProperties(const std::string& file, TConverterKind kind) {
@@ -61,13 +90,27 @@ int PrintProperties(const std::string& file, TConverterKind kind) {
 
 int main(int argc, char** argv) {
   InitFoundations();
-  bool twice = false, properties = false;
+  bool twice = false, properties = false, output = false, macros = false;
+  TTextFormating formating = tfText;
   std::string file;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--twice") == 0 && file.empty() && !properties) {
+    const bool first = file.empty() && !twice && !properties && !output;
+    if (std::strcmp(argv[i], "--twice") == 0 && first) {
       twice = true;
-    } else if (std::strcmp(argv[i], "--properties") == 0 && file.empty() && !twice) {
+    } else if (std::strcmp(argv[i], "--properties") == 0 && first) {
       properties = true;
+    } else if (std::strcmp(argv[i], "--output") == 0 && first && i + 1 < argc) {
+      output = true;
+      const std::string kind = argv[++i];
+      if (kind == "rtf") {
+        formating = tfRTF;
+      } else if (kind == "html") {
+        formating = tfHTML;
+      } else if (kind != "text") {
+        return Usage();
+      }
+    } else if (std::strcmp(argv[i], "--macros") == 0 && output && file.empty()) {
+      macros = true;
     } else if (file.empty() && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
       file = argv[i];
     } else {
@@ -79,6 +122,7 @@ int main(int argc, char** argv) {
   TScandroftConverter converter;
   const TConverterKind kind = TScandroftConverter::ConverterKind(file);
   if (properties) return PrintProperties(file, kind);
+  if (output) return PrintOutput(file, kind, formating, macros);
   std::printf("kind %d (%s)\n", kind, std::string(ConverterKindName(kind)).c_str());
   try {
     TConvertNotices notices;

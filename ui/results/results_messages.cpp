@@ -26,7 +26,11 @@ void TScandroftData::WriteFileMessages() {
     PrepareFileOrder();
     for (int i = 0; i < FResults->FileCount(); ++i) {
       TResultsFile* file = FileInOrder(i);
-      if (file->ErrorType() != etNone) WriteFileError(file);
+      if (file->ErrorType() != etNone) {
+        WriteFileError(file);
+      } else if (!file->Notices().empty()) {
+        WriteFileNotices(file);
+      }
     }
     if (ShowSkippedBinaryFiles) WriteSkippedBinary();
     FFilesWritten = FResults->FileCount();
@@ -34,44 +38,44 @@ void TScandroftData::WriteFileMessages() {
   EndRebuild();
 }
 
-void TScandroftData::WriteRunMessage() {
-  const int code = FResults->ErrorType() & 0x7F;
-  const WideString message = Utf8ToWide(FResults->ErrorMessage());
-  WideString text;
-  std::int32_t style = rtsError;
-  switch (code) {
-    case etNone: return;
+WideString RunErrorText(TErrorType type, const std::string& errorMessage) {
+  const WideString message = Utf8ToWide(errorMessage);
+  switch (type) {
     case etWarnNoResults:
-      style = rtsWarning;
-      text = u"You turned on the \"Search Only through Files with Results\" in the \"File "
+      return u"You turned on the \"Search Only through Files with Results\" in the \"File "
              u"Selector\" menu.\r\nSince no files matched in the last search, subsequent searches "
              u"will not search through any files unless you turn off \"Search Only through Files "
              u"with Results\", or you open a previous result set with matched files.";
-      break;
-    case etException: text = u"An unexpected error occurred.\r\n" + message; break;
+    case etException: return u"An unexpected error occurred.\r\n" + message;
     case etRegexTooComplexSearch:
     case etRegexTooComplexExtra:
     case etRegexTooComplexSection:
-      text = Msg(code == etRegexTooComplexSearch
+      return Msg(type == etRegexTooComplexSearch
                      ? "The regular expression you are searching with is too complex when "
                        "applied to %s"
-                 : code == etRegexTooComplexExtra
+                 : type == etRegexTooComplexExtra
                      ? "The extra processing regular expression is too complex when applied to %s"
                      : "The file sectioning regular expression is too complex when applied to %s",
                  message) +
              u"\r\nLook up \"catastrophic backtracking\" in Scandroft's help file to learn how to "
              u"avoid this situation.";
-      break;
     case etTargetFail:
     case etBackupFail:
-      text = message +
+      return message +
              u"\r\nThe results produced by the action have NOT been saved into the target file.";
-      break;
-    default:
-      AppendLineBreak();
-      return;
+    default: return {};
   }
-  AppendPiece(text + u"\r\n", style);
+}
+
+void TScandroftData::WriteRunMessage() {
+  const auto type = static_cast<TErrorType>(FResults->ErrorType() & 0x7F);
+  if (type == etNone) return;
+  const WideString text = RunErrorText(type, FResults->ErrorMessage());
+  if (text.empty()) {
+    AppendLineBreak();
+    return;
+  }
+  AppendPiece(text + u"\r\n", type == etWarnNoResults ? rtsWarning : rtsError);
 }
 
 void TScandroftData::WriteFileError(TResultsFile* file) {
@@ -139,6 +143,13 @@ void TScandroftData::WriteFileError(TResultsFile* file) {
     text += (text.empty() ? u"" : u"\r\n") + Utf8ToWide(file->ErrorMessage());
   if (text.empty()) return;
   AppendPiece(text + u"\r\n", rtsError);
+}
+
+void TScandroftData::WriteFileNotices(TResultsFile* file) {
+  WriteFileHeader(file, FilePath(file), false);
+  WideString text;
+  for (const AnsiString& notice : file->Notices()) text += Utf8ToWide(notice) + u"\r\n";
+  AppendPiece(text, rtsWarning);
 }
 
 void TScandroftData::WriteSkippedBinary() {

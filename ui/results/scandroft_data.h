@@ -28,6 +28,11 @@ enum TResultsTextStyle : std::int32_t {
   rtsWarning = 12, rtsStepHeader = 13,
 };
 
+// The words of an error that ended a run (the first message of the
+// results), CR LF between its lines; empty for etNone and for the types the
+// results give no words of their own. A run without a window says the same.
+WideString RunErrorText(TErrorType type, const std::string& message);
+
 class TScandroftData : public TScandroftDataBase {
  public:
   TScandroftData();
@@ -51,7 +56,7 @@ class TScandroftData : public TScandroftDataBase {
   // Rebuilds the whole text; with an action, a heading comes first.
   void WriteResults(const TScandroftAction* action);
   // Rebuilds the text as the messages view: run-wide messages, each file's
-  // error, the files skipped as binary.
+  // error or what its reading passed over, the files skipped as binary.
   void WriteFileMessages();
   // Rebuilds the text as the listing of one collected text of one file,
   // or of one collected text over all files.
@@ -118,6 +123,8 @@ class TScandroftData : public TScandroftDataBase {
   // results_messages.cpp
   void WriteRunMessage();
   void WriteFileError(TResultsFile* file);
+  // What the reading of a searched document passed over.
+  void WriteFileNotices(TResultsFile* file);
   void WriteSkippedBinary();
 
   TScandroftResults* FResults = nullptr;
