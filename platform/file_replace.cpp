@@ -317,6 +317,19 @@ void AtomicWriteFile(const std::string& target, const std::string& content) {
   AtomicWriteFile(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
 }
 
+void AtomicWritePrivateFile(const std::string& target, const std::function<void(TStream&)>& write) {
+  WriteOptions options;
+  options.keepMode = false;
+  options.mode = 0600;
+  WriteReplacing(target, write, options);
+}
+
+void AtomicWriteFileNoFollow(const std::string& target, const std::string& content) {
+  WriteOptions options;
+  options.followLinks = false;
+  WriteReplacing(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); }, options);
+}
+
 std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, const std::string& target) {
   std::string real = ResolveWriteTarget(target);
   struct stat src, old;

@@ -201,6 +201,13 @@ std::string ResolveWriteTarget(const std::string& path);
 void AtomicWriteFile(const std::string& target, const std::function<void(TStream&)>& write);
 // The same with the given bytes.
 void AtomicWriteFile(const std::string& target, const std::string& content);
+// The same, but a symbolic link standing at target is replaced by the new
+// file, never followed: for folders where a link may have been planted.
+void AtomicWriteFileNoFollow(const std::string& target, const std::string& content);
+// The same as AtomicWriteFile for a file only its owner may read (mode
+// 0600, whatever the file it replaces had): files that hold paths and texts
+// of the user's work, such as undo histories.
+void AtomicWritePrivateFile(const std::string& target, const std::function<void(TStream&)>& write);
 // Moves the file source into target's place, keeping the mode bits of an
 // existing target (a new target gets 0666 less the umask): a rename when
 // both lie on one file system, else a copy through AtomicWriteFile (with

@@ -280,12 +280,62 @@ TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileNa
   close(fd);
   std::string bad = SetText(text);
   FModified = false;
-  if (!bad.empty()) {
-    FLoadError = Format("The settings file \"%s\" has lines that are not settings (%s); they were "
-                        "skipped, and the file is kept as \"%s.bad\" when the settings are saved",
-                        {FileName(), bad, FileName()});
-    FKeepBadCopy = true;
+  if (bad.empty()) return;
+  // Kept at once, so the message can say where; the next save must not
+  // take the only copy of settings nobody could read.
+  FKeepBadCopy = true;
+  try {
+    FKeptCopy = KeepDamagedCopy(FileName(), text);
+    FKeepBadCopy = false;
+  } catch (const Exception&) {
   }
+  FLoadError = FKeptCopy.empty()
+                   ? Format("The settings file \"%s\" has lines that are not settings (%s); they were "
+                            "skipped, and the file as it was is kept beside it when the settings are saved",
+                            {FileName(), bad})
+                   : Format("The settings file \"%s\" has lines that are not settings (%s); they were "
+                            "skipped, and the file as it was is kept as \"%s\"",
+                            {FileName(), bad, FKeptCopy});
+}
+
+std::string KeepDamagedCopy(const std::string& fileName, const std::string& content) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = fileName + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    const int fd = open(KernelPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      if (errno != EEXIST) RaiseLastOSError(errno, "Cannot keep a copy of \"" + fileName + "\"");
+      // A copy of the same damage is kept already (the last start's).
+      struct stat st {};
+      if (lstat(KernelPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          st.st_size == static_cast<off_t>(content.size())) {
+        std::string kept;
+        try {
+          TFileStream in(name, fmOpenRead);
+          kept.resize(content.size());
+          kept.resize(in.Read(kept.data(), kept.size()));
+        } catch (const Exception&) {
+          continue;
+        }
+        if (kept == content) return name;
+      }
+      continue;
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < content.size();) {
+      const ssize_t w = write(fd, content.data() + done, content.size() - done);
+      ok = w > 0;
+      if (ok) done += static_cast<std::size_t>(w);
+    }
+    ok = ok && fsync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    if (!ok) {
+      unlink(KernelPath(name).c_str());
+      RaiseLastOSError(err, "Cannot keep a copy of \"" + fileName + "\"");
+    }
+    return name;
+  }
+  throw ESettingsError("No free name to keep a copy of \"%s\"", {fileName});
 }
 
 std::string TMemIniFile::SetText(const std::string& text) {
@@ -447,7 +497,13 @@ void TMemIniFile::UpdateFile() {
     std::string dir = ExtractFileDir(FileName());
     if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir))
       RaiseLastOSError(errno, "Cannot create the folder \"" + dir + "\"");
-    if (FKeepBadCopy && FileExists(FileName())) CopyFile(FileName(), FileName() + ".bad", false);
+    // The damaged file goes only once a copy of it is kept.
+    if (FKeepBadCopy && FileExists(FileName())) {
+      TFileStream in(FileName(), fmOpenRead);
+      std::string text(static_cast<std::size_t>(in.Size()), '\0');
+      text.resize(in.Read(text.data(), text.size()));
+      FKeptCopy = KeepDamagedCopy(FileName(), text);
+    }
     FKeepBadCopy = false;
     AtomicWriteFile(FileName(), ToText());
   } catch (const Exception& e) {

@@ -98,8 +98,9 @@ class TMemIniFile : public TCustomIniFile {
   // Loads fileName when it exists (a missing file is an empty store). A
   // file that exists but cannot be read raises ESettingsError (a later
   // UpdateFile would otherwise replace settings never seen). Lines that are
-  // not settings are skipped and reported by LoadError(); the next
-  // UpdateFile first keeps the file as it was under "<fileName>.bad".
+  // not settings are skipped and reported by LoadError(), and the file as it
+  // was is kept at once by KeepDamagedCopy (KeptCopy() names it); when that
+  // fails, the next UpdateFile keeps it first (and fails when it cannot).
   // An empty fileName makes a store that lives in memory only.
   explicit TMemIniFile(std::string fileName);
 
@@ -119,8 +120,12 @@ class TMemIniFile : public TCustomIniFile {
   bool ValueExists(const std::string& section, const std::string& key) const override;
   bool SectionExists(const std::string& section) const override;
 
-  // Empty when the file loaded cleanly; else which lines were skipped.
+  // Empty when the file loaded cleanly; else which lines were skipped and
+  // where the file as it was is kept.
   const std::string& LoadError() const { return FLoadError; }
+  // The copy of the damaged file (empty when it loaded cleanly or no copy
+  // could be kept yet).
+  const std::string& KeptCopy() const { return FKeptCopy; }
   // Changed since loaded or saved.
   bool Modified() const { return FModified; }
   void Clear();
@@ -143,9 +148,17 @@ class TMemIniFile : public TCustomIniFile {
   std::vector<Section> FSections;
   std::map<std::string, std::size_t> FSectionIndex;  // folded name -> position
   std::string FLoadError;
+  std::string FKeptCopy;
   bool FKeepBadCopy = false;
   bool FModified = false;
 };
+
+// Keeps content (a damaged settings file's bytes) beside fileName under
+// the first free name of "<fileName>.bad", "<fileName>.bad-2", ... (mode
+// 0600), never over another file; a copy there with the same bytes is used
+// again, so a damaged file read at every start is kept once. Returns the
+// name; raises EOSError / ESettingsError when nothing can be kept.
+std::string KeepDamagedCopy(const std::string& fileName, const std::string& content);
 
 // Escaping of names and values in the file (exposed for tests and tools).
 std::string EscapeIniText(const std::string& text, bool isName);

@@ -314,7 +314,7 @@ std::vector<std::string> ForEachFile(TUndoAction& action, Step step) {
   for (int i = action.FileCount() - 1; i >= 0; --i) {
     TUndoFile& file = action.Files(i);
     try {
-      step(file);
+      step(file, i);
     } catch (const std::exception& e) {
       failures.push_back(e.what());
       file.StatusValid = false;
@@ -331,10 +331,13 @@ std::vector<std::string> ForEachFile(TUndoAction& action, Step step) {
 
 }  // namespace
 
-std::vector<std::string> Undo(TUndoAction& action) {
+std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int fileIndex)>& undone) {
   std::vector<std::string> notes;
-  std::vector<std::string> failures =
-      ForEachFile(action, [&](TUndoFile& file) { Restore(file, &notes); });
+  std::vector<std::string> failures = ForEachFile(action, [&](TUndoFile& file, int index) {
+    const bool before = file.Status == usfUndone;
+    Restore(file, &notes);
+    if (undone && !before && file.Status == usfUndone) undone(index);
+  });
   SweepStaleTemps(action);
   if (!failures.empty()) {
     action.StatusValid = false;
@@ -355,7 +358,8 @@ std::vector<std::string> Undo(TUndoAction& action) {
 }
 
 void DeleteBackups(TUndoAction& action) {
-  const std::vector<std::string> failures = ForEachFile(action, DeleteBackup);
+  const std::vector<std::string> failures =
+      ForEachFile(action, [](TUndoFile& file, int) { DeleteBackup(file); });
   if (failures.empty()) {
     action.Status = usaNo;
     action.StatusValid = true;

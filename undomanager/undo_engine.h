@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,9 @@ void DeleteBackup(TUndoFile& file);
 // action in the status they make (no, partially). Returns the notes of
 // Restore. When a file failed the action keeps its status to be checked
 // again, and EScandroftUndo names what failed, the notes after it.
-std::vector<std::string> Undo(TUndoAction& action);
+// undone (when set) hears the index of each file put back, as it happens.
+std::vector<std::string> Undo(TUndoAction& action,
+                              const std::function<void(int fileIndex)>& undone = {});
 // DeleteBackup for each file; the action becomes no.
 void DeleteBackups(TUndoAction& action);
 

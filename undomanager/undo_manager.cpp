@@ -1,10 +1,12 @@
 #include "undomanager/undo_manager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -188,6 +190,48 @@ void TUndoManager::WndProc(TMessage& m) {
   }
 }
 
+namespace {
+
+// Keeps the journal of an undo's history told which files are back, so a
+// kill in the middle leaves a history that says so: the first file at once,
+// then in batches (each note is a synced write). Best effort: an undo goes
+// on when its notes cannot be written, and the whole save at its end says
+// the same.
+class TUndoProgress {
+ public:
+  TUndoProgress(std::string fileName, std::int32_t actionId)
+      : FFileName(std::move(fileName)), FActionId(actionId) {}
+  ~TUndoProgress() { Write(); }
+  void Undone(int index) {
+    FPending.push_back(index);
+    const auto now = std::chrono::steady_clock::now();
+    if (!FWritten || FPending.size() >= kBatch || now - FLast >= kInterval) Write();
+  }
+
+ private:
+  static constexpr std::size_t kBatch = 64;
+  static constexpr std::chrono::milliseconds kInterval{200};
+
+  void Write() {
+    if (FPending.empty()) return;
+    try {
+      AppendUndoneFiles(FFileName, FActionId, FPending);
+    } catch (const Exception&) {
+    }
+    FPending.clear();
+    FWritten = true;
+    FLast = std::chrono::steady_clock::now();
+  }
+
+  std::string FFileName;
+  std::int32_t FActionId;
+  std::vector<int> FPending;
+  bool FWritten = false;
+  std::chrono::steady_clock::time_point FLast;
+};
+
+}  // namespace
+
 TManagedUndoHistory& TUndoManager::HistoryOf(TInstance& instance) {
   if (!instance.History) throw EScandroftUndo(kNoHistory);
   return *instance.History;
@@ -220,7 +264,8 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
         case WM_UNDOMANAGER_UNDO:
           if ((action = history.FindAction(id))) {
             changed = true;
-            notes = Undo(*action);
+            TUndoProgress progress(instance.FileName, id);
+            notes = Undo(*action, [&](int index) { progress.Undone(index); });
           }
           break;
         default:
@@ -263,12 +308,31 @@ void TUndoManager::HandleQuery(TInstance& instance) {
   FlushLater(instance);
 }
 
+namespace {
+
+// A history name from a client: the manager's own working folder means
+// nothing to the client, and a folder opened as a history would keep what
+// is added in a journal beside it only (saving onto one fails anyway).
+void CheckHistoryName(const std::string& fileName, bool opening) {
+  if (fileName.empty() || fileName[0] != '/')
+    throw EScandroftUndo(
+        "The undo history file name \"%s\" is not an absolute path.  The undo manager opens "
+        "and saves histories by absolute path only.",
+        {fileName});
+  if (opening && DirectoryExists(fileName))
+    throw EScandroftUndo("The undo history file \"%s\" is a folder, not a file.", {fileName});
+}
+
+}  // namespace
+
 std::intptr_t TUndoManager::HandleCopyData(TInstance& instance, const TCopyDataStruct& data) {
   const bool named = data.DwData == cdOpenHistory || data.DwData == cdSaveHistoryAs ||
                      data.DwData == cdExportHistory || data.DwData == cdOpenHistoryToAdd;
   const std::string fileName = named ? CopyDataString(data) : std::string();
   std::intptr_t result = 0;
   try {
+    if (named)
+      CheckHistoryName(fileName, data.DwData == cdOpenHistory || data.DwData == cdOpenHistoryToAdd);
     switch (data.DwData) {
       case cdOpenHistory:
       case cdOpenHistoryToAdd:
@@ -417,7 +481,7 @@ void TUndoManager::ExportHistory(TInstance& instance, const std::string& fileNam
     LoadWhole(instance);
     stream = HistoryToStream(history);
   }
-  AtomicWriteFile(fileName, [&](TStream& out) { stream->SaveToStream(out); });
+  AtomicWritePrivateFile(fileName, [&](TStream& out) { stream->SaveToStream(out); });
 }
 
 void TUndoManager::QueueHistory(TInstance& instance) {

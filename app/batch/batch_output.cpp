@@ -31,7 +31,82 @@ WideString OneLine(WideString text) {
   return text;
 }
 
+// Inside $'...': the shell's letter escapes where it has them, else three
+// octal digits.
+void AppendEscape(std::string& out, unsigned char c) {
+  static constexpr char kLetters[] = "abtnvfr";
+  if (c >= '\a' && c <= '\r') {
+    out += '\\';
+    out += kLetters[c - '\a'];
+    return;
+  }
+  out += '\\';
+  out += static_cast<char>('0' + (c >> 6));
+  out += static_cast<char>('0' + ((c >> 3) & 7));
+  out += static_cast<char>('0' + (c & 7));
+}
+
+// Bytes of the control character at text[i]: 1 for C0 and DEL, 2 for a C1
+// character in UTF-8, 0 for none.
+std::size_t ControlLength(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c == 0xC2 && i + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+bool HoldsControlCharacter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (ControlLength(text, i) > 0) return true;
+  return false;
+}
+
 }  // namespace
+
+std::string ListingName(std::string_view name) {
+  if (!HoldsControlCharacter(name)) return std::string(name);
+  std::string out = "$'";
+  for (std::size_t i = 0; i < name.size();) {
+    if (std::size_t n = ControlLength(name, i)) {
+      for (std::size_t k = 0; k < n; ++k) AppendEscape(out, static_cast<unsigned char>(name[i + k]));
+      i += n;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += static_cast<char>(c);
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (std::size_t n = Utf8SequenceLength(name.substr(i))) {
+      out.append(name.substr(i, n));
+      i += n;
+    } else {
+      AppendEscape(out, c);
+      ++i;
+    }
+  }
+  return out + "'";
+}
+
+std::string ListingMessage(std::string_view message) {
+  if (!HoldsControlCharacter(message)) return std::string(message);
+  std::string out;
+  for (std::size_t i = 0; i < message.size();) {
+    if (std::size_t n = ControlLength(message, i)) {
+      for (std::size_t k = 0; k < n; ++k) AppendEscape(out, static_cast<unsigned char>(message[i + k]));
+      i += n;
+    } else {
+      out += message[i++];
+    }
+  }
+  return out;
+}
 
 TResultsSummary SummarizeResults(const TScandroftResults& results) {
   TResultsSummary summary;
@@ -55,9 +130,9 @@ void ForEachListingLine(const TScandroftResults& results,
                         const std::function<bool(const WideString& line)>& line) {
   for (int i = 0; i < results.FileCount(); ++i) {
     const TResultsFile& file = *results.Files(i);
-    const WideString path = Utf8ToWide(file.FileName());
+    const WideString path = Utf8ToWide(ListingName(file.FileName()));
     if (file.ErrorType() != etNone) {
-      if (!line(path + u": " + Utf8ToWide(file.ErrorMessage()))) return;
+      if (!line(path + u": " + Utf8ToWide(ListingMessage(file.ErrorMessage())))) return;
       continue;
     }
     bool listed = false;
@@ -93,7 +168,8 @@ class TListingWriter {
 
   // A file's name, in its own bytes in a UTF-8 listing and where it is not
   // UTF-8 (in an 8-bit listing), so the line names the same file.
-  void Path(const std::string& name) {
+  void Path(const std::string& fileName) {
+    const std::string name = ListingName(fileName);
     if (FFormat == dfUTF8 || (EightBit() && !IsValidUtf8(name))) {
       FBuffer += name;
     } else {
@@ -214,7 +290,7 @@ void WriteResultsListing(const TScandroftResults& results, const std::string& fi
       const TResultsFile& file = *results.Files(i);
       if (file.ErrorType() != etNone) {
         out.Path(file.FileName());
-        out.Text(u": " + Utf8ToWide(file.ErrorMessage()));
+        out.Text(u": " + Utf8ToWide(ListingMessage(file.ErrorMessage())));
         out.EndLine();
         continue;
       }
@@ -279,7 +355,7 @@ std::string SaveRecordBeside(const std::string& historyFile, std::unique_ptr<TUn
   for (int n = 1; n < 10000; ++n) {
     const std::string name = stem + "-" + std::to_string(n) + extension;
     // Claims the name first, so a file that appeared meanwhile is never overwritten.
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       throw Exception("Cannot create " + name);

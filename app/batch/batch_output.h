@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundations/unicode/data_format.h"
 #include "model/types/results_options.h"
@@ -30,6 +31,16 @@ struct TResultsSummary {
 TResultsSummary SummarizeResults(const TScandroftResults& results);
 // "3 files, 2 with matches, 5 matches, 0 errors".
 std::string SummaryLine(const TResultsSummary& summary);
+
+// A file's name as listings show it: as it is, unless it holds a control
+// character (U+0000-U+001F, U+007F-U+009F), which could forge a line or
+// steer a terminal; such a name is written in the shell's $'...' quoting,
+// as ls shows it ($'nl\nFAKE.txt', $'\033[31mred'), with "\" and "'"
+// escaped and bytes that are not UTF-8 in octal.
+std::string ListingName(std::string_view name);
+// A message in a listing line: its control characters written as the
+// shell's escapes, so the line stays one line.
+std::string ListingMessage(std::string_view message);
 
 // The lines of the listing below, each without its line break, until line
 // returns false.

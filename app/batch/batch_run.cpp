@@ -26,6 +26,7 @@
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/messages/private_folder.h"
 #include "platform/settings.h"
 #include "platform/settings_location.h"
 #include "platform/streams.h"
@@ -75,6 +76,7 @@ class TBatchRun {
   bool TakeSelection();
   bool ValidateSelection();
   int RunAction(TExecutionMode mode);
+  bool UndoRecordCanBeKept();
   // kept: the record is in the history or in a file beside it.
   bool RecordUndo(std::unique_ptr<TUndoAction> record, bool& kept);
   bool Save(const TScandroftFileSelection& selection, TScandroftResults& results,
@@ -120,6 +122,9 @@ bool TBatchRun::StartUp() {
     Tell("Cannot load the settings", e.Message());
     return false;
   }
+  // The run goes on with what could be read; the user hears why the other
+  // settings are the defaults.
+  if (!FStore->LoadError().empty()) Tell("Damaged settings", FStore->LoadError() + ".", 4);
   FHistoryFile = FLine.UndoHistoryFile;
   if (FHistoryFile.empty()) {
     FHistoryFile = FStore->ReadString("Undo", "UndoFile", DefaultUndoHistoryFile());
@@ -200,6 +205,7 @@ int TBatchRun::RunAction(TExecutionMode mode) {
                           wholeWords + " is searched as written (\\b marks a word boundary).",
          4);
   SelectTargetType(*FAction);
+  if (mode != emPreview && !UndoRecordCanBeKept()) return 2;
   TScandroftConverter converter;
   TScandroftCore core;
   core.Converter = &converter;
@@ -240,10 +246,12 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   for (int i = 0; i < results.FileCount(); ++i) {
     const TResultsFile& file = *results.Files(i);
     if (file.ErrorType() != etNone)
-      std::fprintf(stderr, "%s: %s\n", file.FileName().c_str(), file.ErrorMessage().c_str());
+      std::fprintf(stderr, "%s: %s\n", ListingName(file.FileName()).c_str(),
+                   ListingMessage(file.ErrorMessage()).c_str());
     // What a document's reading passed over: said, but no error.
     for (const AnsiString& notice : file.Notices())
-      std::fprintf(stderr, "%s: %s\n", file.FileName().c_str(), notice.c_str());
+      std::fprintf(stderr, "%s: %s\n", ListingName(file.FileName()).c_str(),
+                   ListingMessage(notice).c_str());
   }
   const TResultsSummary summary = SummarizeResults(results);
   if (summary.Errors > 0) status = 1;
@@ -265,6 +273,21 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   std::printf("%s\n", SummaryLine(summary).c_str());
   std::fflush(stdout);
   return status;
+}
+
+// A run that changes files needs the private folder the undo manager is
+// reached through: without it the changes could not be undone, so the run
+// does not start.
+bool TBatchRun::UndoRecordCanBeKept() {
+  if (!FAction->ChangesFiles()) return true;
+  try {
+    MessageFolder();
+  } catch (const EPrivateFolder& e) {
+    Tell("Undo history", "The action was not run: it would change files whose undo record could "
+                         "not be kept.\n\n" + e.Message());
+    return false;
+  }
+  return true;
 }
 
 // The manager, started now, takes the record; when it refuses, or cannot

@@ -53,6 +53,16 @@ void TVXXMLReader::FailTagMismatch(AnsiStringView open, AnsiStringView close) co
   RaiseXMLTagMismatch(open, close);
 }
 
+void TVXXMLReader::EnterElement() {
+  if (++FDepth > kXMLMaxDepth)
+    Fail("Elements are nested deeper than " + std::to_string(kXMLMaxDepth) +
+         " levels at byte position " + std::to_string(CharPos()) + " in the file");
+}
+
+void TVXXMLReader::LeaveElement() {
+  if (FDepth > 0) --FDepth;
+}
+
 bool TVXXMLReader::IsEnd() const { return FData->AtEnd(); }
 
 char16_t TVXXMLReader::Next() {
@@ -134,16 +144,24 @@ bool TVXXMLReader::NextElement() {
     if (c == u'/' && start) {
       c = Next();
       if (c != u'>') FailUnexpected(c);
+      // An empty element is a level too, if only for itself.
+      EnterElement();
+      LeaveElement();
       InStartTag = HasContent = false;
       return true;
     }
     if (c == u'>') {
+      if (start)
+        EnterElement();
+      else
+        LeaveElement();
       InStartTag = false;
       HasContent = start;
       return start;
     }
     if (IsWhite(c)) {
       if (start) {
+        EnterElement();
         InStartTag = true;
         HasContent = false;
         return true;
@@ -152,6 +170,7 @@ bool TVXXMLReader::NextElement() {
         c = Next();
       } while (IsWhite(c));
       if (c != u'>') FailUnexpected(c);
+      LeaveElement();
       InStartTag = HasContent = false;
       return false;
     }
@@ -173,6 +192,7 @@ bool TVXXMLReader::NextAttribute() {
   if (c == u'/') {
     c = Next();
     if (c != u'>') FailUnexpected(c);
+    LeaveElement();
     InStartTag = HasContent = false;
     Prefix.clear();
     Name.clear();
@@ -384,7 +404,7 @@ void TVXXMLReader::SkipContent() {
 
 void TVXXMLReader::SkipElement(AnsiStringView elementName) {
   // The names of the open elements, one after another, with their lengths:
-  // no recursion, so any depth of nesting is safe.
+  // no recursion (the depth limit holds here too).
   AnsiString names(elementName.empty() ? AnsiStringView(FCurrentElement) : elementName);
   std::vector<std::size_t> lengths{names.size()};
   while (NextAttribute()) {

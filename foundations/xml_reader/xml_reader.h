@@ -11,6 +11,9 @@
 // not grow with the size or the nesting depth of the input (apart from the
 // names of the open elements while SkipElement runs).
 //
+// The readers built on it recurse per element level, so it refuses elements
+// nested deeper than kXMLMaxDepth: no stored file can exhaust their stack.
+//
 // Every error is an EVXXMLReader; byte positions in messages count from the
 // first byte after any byte order mark.
 #pragma once
@@ -34,6 +37,9 @@ class EVXXMLReader : public Exception {
  public:
   using Exception::Exception;
 };
+
+// The deepest nesting of elements a document may have (the root is level 1).
+inline constexpr int kXMLMaxDepth = 256;
 
 namespace xmlsource {
 class XmlSource;
@@ -113,12 +119,15 @@ class TVXXMLReader {
   void SkipContent();
   [[noreturn]] void FailTagMismatch(AnsiStringView open, AnsiStringView close) const;
   void EndLeafElement(AnsiStringView elementName);
+  void EnterElement();
+  void LeaveElement();
 
   std::unique_ptr<xmlsource::XmlSource> FData;
   WideString FBuffer;
   // Local name of the last start tag: what an empty element name stands
   // for (Name may hold an attribute's name by then).
   AnsiString FCurrentElement;
+  int FDepth = 0;
 };
 
 class TVXEditorDataBinary;

@@ -94,6 +94,11 @@ bool TScandroftAction::HasSearchText() const {
 
 bool TScandroftAction::HasTargetFiles() const { return TargetType != ttNone && TargetType != ttDelete; }
 
+bool TScandroftAction::ChangesFiles() const {
+  return (ActionType == atReplace || ActionType == atCollect || ActionType == atFind) &&
+         TargetType != ttNone;
+}
+
 bool TScandroftAction::HasOutputFile() const {
   return (ActionType == atCollect && TargetType != ttNone) ||
          (ActionType == atFind && TargetType == ttSingle);

@@ -69,6 +69,9 @@ class TScandroftAction {
   // The main part has something to search for (disabled list items count).
   bool HasSearchText() const;
   bool HasTargetFiles() const;  // neither none nor delete
+  // Executed, the action may change, make or delete files (and so needs an
+  // undo record): replace, collect or find with a target other than none.
+  bool ChangesFiles() const;
   bool HasOutputFile() const;   // one output file for the whole run
   // The highest index of a list item that is enabled and has nothing to
   // search for; -1 when there is none or the part is not a list.

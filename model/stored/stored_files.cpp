@@ -297,7 +297,8 @@ void SaveLibraryFile(const AnsiString& fileName, const TScandroftLibrary& librar
 }
 
 void SaveUndoFile(const AnsiString& fileName, const TScandroftUndo& undo) {
-  AtomicWriteFile(fileName, [&](TStream& stream) { undo.SaveToStream(stream); });
+  // Paths and search texts of the user's work: the owner's alone, like the journal.
+  AtomicWritePrivateFile(fileName, [&](TStream& stream) { undo.SaveToStream(stream); });
 }
 
 }  // namespace scandroft

@@ -9,17 +9,28 @@
 #include "platform/dispatcher.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/messages/copy_data.h"
 #include "platform/process.h"
 #include "platform/streams.h"
 
 namespace scandroft {
 
+namespace {
+
+// The manager runs in a folder of its own: a name relative to ours would
+// name another file there.
+std::string AbsoluteHistoryName(const std::string& fileName) {
+  return fileName.empty() ? fileName : ExpandFileName(fileName);
+}
+
+}  // namespace
+
 TScandroftUndoClient::TScandroftUndoClient(const std::string& historyFileName,
                                            TUndoNotifyEvent onHistoryChanged,
                                            TUndoStatusTextEvent onStatusText,
                                            TUndoClientOptions options)
-    : FPendingFileName(historyFileName),
+    : FPendingFileName(AbsoluteHistoryName(historyFileName)),
       FOnHistoryChanged(std::move(onHistoryChanged)),
       FOnStatusText(std::move(onStatusText)),
       FOptions(std::move(options)) {
@@ -142,13 +153,13 @@ bool TScandroftUndoClient::RefreshHistory() {
 }
 
 void TScandroftUndoClient::SelectHistoryFile(const std::string& fileName) {
-  SetPending(fileName);
+  SetPending(AbsoluteHistoryName(fileName));
   // Before the manager is ready the name waits for it.
   if (!FTalk) {
     RestartIfGone();
     return;
   }
-  FTalk->SetString(FModifying ? cdSaveHistoryAs : OpenCode(), fileName);
+  FTalk->SetString(FModifying ? cdSaveHistoryAs : OpenCode(), FPendingFileName);
   FTalk->Send();
 }
 
@@ -234,7 +245,7 @@ void TScandroftUndoClient::ReadHistory(const TCopyDataStruct& data) {
 void TScandroftUndoClient::StatusText(const std::string& text) {
   std::string pending = FPendingFileName;
   if (FOnStatusText) FOnStatusText(*this, text, pending, FModifying);
-  SetPending(std::move(pending));
+  SetPending(AbsoluteHistoryName(pending));
 }
 
 }  // namespace scandroft

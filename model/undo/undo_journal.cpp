@@ -14,6 +14,7 @@
 #include "foundations/xml_writer/xml_writer.h"
 #include "model/stored/stored_files.h"
 #include "model/undo/undo_action.h"
+#include "model/undo/undo_status.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -96,6 +97,79 @@ std::string RecordOf(const TUndoAction& action) {
   throw EWriteError(Format("Cannot write file \"%s\". %s", {journal, SysErrorMessage(err)}));
 }
 
+constexpr std::string_view kUndoneMark = "undone ";
+
+// "undone ID INDEX...": the files an undo put back.
+bool ApplyUndone(std::string_view record, TScandroftUndo& history) {
+  if (record.substr(0, kUndoneMark.size()) != kUndoneMark) return false;
+  std::vector<long long> numbers;
+  const std::string text(record.substr(kUndoneMark.size()));
+  const char* at = text.c_str();
+  while (*at) {
+    char* end = nullptr;
+    const long long n = std::strtoll(at, &end, 10);
+    if (end == at) return true;  // damaged: nothing of it applies
+    numbers.push_back(n);
+    at = end;
+  }
+  if (numbers.empty()) return true;
+  TUndoAction* action = history.FindAction(static_cast<std::int32_t>(numbers[0]));
+  if (!action) return true;
+  bool marked = false;
+  for (std::size_t i = 1; i < numbers.size(); ++i)
+    if (numbers[i] >= 0 && numbers[i] < action->FileCount()) {
+      TUndoFile& file = action->Files(static_cast<int>(numbers[i]));
+      file.Status = usfUndone;
+      file.StatusValid = true;
+      marked = true;
+    }
+  if (!marked) return true;
+  bool all = true;
+  for (int i = 0; i < action->FileCount(); ++i) all = all && action->Files(i).Status == usfUndone;
+  // What is not back yet may still be: the status check decides.
+  action->Status = all ? usaAllUndone : usaPartially;
+  action->StatusValid = all;
+  return true;
+}
+
+// Appends one record to the journal of fileName (which exists: identity is
+// its line) and syncs it.
+void AppendRecord(const std::string& fileName, const std::string& identity, const std::string& record) {
+  const std::string journal = UndoJournalName(fileName);
+  const int fd = open(KernelPath(journal).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) JournalFailed(journal, errno);
+  std::string out;
+  char head[sizeof kMagic + 150];
+  const ssize_t got = pread(fd, head, identity.size(), 0);
+  const bool continues = got == static_cast<ssize_t>(identity.size()) &&
+                         identity.compare(0, identity.size(), head, identity.size()) == 0;
+  // A journal of another version of the file (or a new one) starts again.
+  if (!continues && ftruncate(fd, 0) != 0) {
+    const int err = errno;
+    close(fd);
+    JournalFailed(journal, err);
+  }
+  if (!continues) out = identity;
+  out += std::to_string(record.size()) + "\n" + record + "\n";
+  // What a killed append left of its record goes, or every later record
+  // would be read as part of it.
+  off_t end = continues ? static_cast<off_t>(identity.size() +
+                                             ForEachRecord(ReadJournal(fileName), [](std::string_view) {}))
+                        : 0;
+  if (continues && lseek(fd, 0, SEEK_END) != end && ftruncate(fd, end) != 0) end = -1;
+  bool ok = end >= 0;
+  for (std::size_t done = 0; ok && done < out.size();) {
+    const ssize_t n = pwrite(fd, out.data() + done, out.size() - done, end + static_cast<off_t>(done));
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fdatasync(fd) == 0;
+  const int err = errno;
+  close(fd);
+  if (!ok) JournalFailed(journal, err);
+  if (!continues) SyncFolder(ExtractFilePath(journal));
+}
+
 }  // namespace
 
 std::string UndoJournalName(const std::string& fileName) {
@@ -110,6 +184,7 @@ std::unique_ptr<TScandroftUndo> LoadUndoHistoryFile(const std::string& fileName,
     history = TScandroftUndo::CreateFromStream(fileName, file, factory);
   }
   ForEachRecord(ReadJournal(fileName), [&](std::string_view record) {
+    if (ApplyUndone(record, *history)) return;
     std::unique_ptr<TUndoAction> action;
     try {
       action = ReadRecord(record);
@@ -157,7 +232,7 @@ std::int32_t ReadUndoHistoryMaxId(const std::string& fileName) {
 }
 
 void WriteUndoHistoryFile(const std::string& fileName, const TMemoryStream& bytes) {
-  AtomicWriteFile(fileName, [&](TStream& out) { bytes.SaveToStream(out); });
+  AtomicWritePrivateFile(fileName, [&](TStream& out) { bytes.SaveToStream(out); });
   // Folded in now; a journal left by a kill here continues the old file.
   DeleteFile(UndoJournalName(fileName));
 }
@@ -171,40 +246,18 @@ void AppendUndoAction(const std::string& fileName, const TUndoAction& action) {
     WriteUndoHistoryFile(fileName, whole);
     return;
   }
-  const std::string journal = UndoJournalName(fileName);
-  const int fd = open(KernelPath(journal).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) JournalFailed(journal, errno);
-  std::string out;
-  char head[sizeof kMagic + 150];
-  const ssize_t got = pread(fd, head, identity.size(), 0);
-  const bool continues = got == static_cast<ssize_t>(identity.size()) &&
-                         identity.compare(0, identity.size(), head, identity.size()) == 0;
-  // A journal of another version of the file (or a new one) starts again.
-  if (!continues && ftruncate(fd, 0) != 0) {
-    const int err = errno;
-    close(fd);
-    JournalFailed(journal, err);
-  }
-  if (!continues) out = identity;
-  const std::string record = RecordOf(action);
-  out += std::to_string(record.size()) + "\n" + record + "\n";
-  // What a killed append left of its record goes, or every later record
-  // would be read as part of it.
-  off_t end = continues ? static_cast<off_t>(identity.size() +
-                                             ForEachRecord(ReadJournal(fileName), [](std::string_view) {}))
-                        : 0;
-  if (continues && lseek(fd, 0, SEEK_END) != end && ftruncate(fd, end) != 0) end = -1;
-  bool ok = end >= 0;
-  for (std::size_t done = 0; ok && done < out.size();) {
-    const ssize_t n = pwrite(fd, out.data() + done, out.size() - done, end + static_cast<off_t>(done));
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fdatasync(fd) == 0;
-  const int err = errno;
-  close(fd);
-  if (!ok) JournalFailed(journal, err);
-  if (!continues) SyncFolder(ExtractFilePath(journal));
+  AppendRecord(fileName, identity, RecordOf(action));
+}
+
+void AppendUndoneFiles(const std::string& fileName, std::int32_t actionId,
+                       const std::vector<int>& fileIndexes) {
+  if (fileIndexes.empty()) return;
+  const std::string identity = Identity(fileName);
+  if (identity.empty()) return;
+  std::string record(kUndoneMark);
+  record += std::to_string(actionId);
+  for (int index : fileIndexes) record += " " + std::to_string(index);
+  AppendRecord(fileName, identity, record);
 }
 
 std::int64_t UndoJournalSize(const std::string& fileName) {

@@ -4,6 +4,9 @@
 // ".NAME.journal", and synced; the history itself is rewritten (and the
 // journal removed) only by a whole save, which also folds the journal in.
 //
+// Besides whole records, the journal notes the files an undo put back as it
+// goes (lines "undone ID INDEX..."), which readers of older versions skip.
+//
 // The journal names the history file it continues (device, inode, size and
 // modification time): a journal left by a save killed after its rename
 // continues an older file and is ignored. A record cut short by a kill is
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/undo/undo_history.h"
 
@@ -44,6 +48,14 @@ void WriteUndoHistoryFile(const std::string& fileName, const TMemoryStream& byte
 // it. A history file that does not exist yet is written whole instead,
 // holding that action. Raises EWriteError (or another stream error).
 void AppendUndoAction(const std::string& fileName, const TUndoAction& action);
+
+// Notes in the journal of fileName that an undo of the action put these
+// files (indexes into its file list) back, so that a history read after
+// the undo was killed says what was undone (the files "undone", the action
+// "allundone" or "partially") instead of what it said before. Does nothing
+// when the history file does not exist. Raises as AppendUndoAction.
+void AppendUndoneFiles(const std::string& fileName, std::int32_t actionId,
+                       const std::vector<int>& fileIndexes);
 
 // The journal's size in bytes (0 without one): how much a whole save would
 // fold in.

@@ -48,23 +48,27 @@ const TCryptoFunctions& Crypto() {
   return *functions;
 }
 
-// The key, or false when the file is missing or not a key.
-bool ReadKey(const std::string& path, TKey& key) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
+enum class TKeyState { Missing, Private, Exposed };
+
+// The key file read without following a link and without waiting: a FIFO
+// or anything else but a regular file of a key's size is no key (Missing).
+// Exposed: others may read it, so what it protects is no longer private.
+TKeyState ReadKey(const std::string& path, TKey& key) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return TKeyState::Missing;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(kKeySize) &&
             ::read(fd, key.data(), kKeySize) == static_cast<ssize_t>(kKeySize);
-  // A key others can read protects nothing; keep it to its owner.
-  if (ok && (st.st_mode & 077)) ::fchmod(fd, 0600);
   ::close(fd);
-  return ok;
+  if (!ok) return TKeyState::Missing;
+  return (st.st_mode & 077) ? TKeyState::Exposed : TKeyState::Private;
 }
 
 // Makes a new key file (mode 0600, in place only when complete) and returns
 // the key that is in place afterwards: ours, or one another process made
 // first. A damaged file is replaced: what it protected was lost already.
-TKey MakeKey(const std::string& path) {
+// With replace, ours goes in place whatever stands there (an exposed key).
+TKey MakeKey(const std::string& path, bool replace = false) {
   std::string folder = path.substr(0, path.rfind('/') + 1);
   if (!ForceDirectories(folder)) RaiseLastOSError(errno, folder);
   TKey key{};
@@ -81,8 +85,8 @@ TKey MakeKey(const std::string& path) {
     RaiseLastOSError(error, path);
   }
   TKey existing{};
-  if (::link(temp.c_str(), path.c_str()) != 0) {
-    if (errno == EEXIST && ReadKey(path, existing)) {
+  if (replace || ::link(temp.c_str(), path.c_str()) != 0) {
+    if (!replace && errno == EEXIST && ReadKey(path, existing) == TKeyState::Private) {
       ::unlink(temp.c_str());
       return existing;
     }
@@ -132,12 +136,10 @@ bool IsProtectedText(const std::string& stored) {
   return stored.compare(0, std::strlen(kProtectedPrefix), kProtectedPrefix) == 0;
 }
 
-std::string ProtectText(const std::string& plain) {
-  if (plain.empty()) return {};
-  std::string path = ProtectionKeyFile();
-  TKey key{};
-  if (!ReadKey(path, key)) key = MakeKey(path);
+namespace {
 
+// The protected form of plain under key; the key is wiped afterwards.
+std::string Protect(const std::string& plain, TKey& key) {
   std::vector<unsigned char> out(kNonceSize + plain.size() + kTagSize);
   if (Crypto().RandBytes(out.data(), static_cast<int>(kNonceSize)) != 1)
     throw Exception("No random nonce could be made.");
@@ -158,18 +160,11 @@ std::string ProtectText(const std::string& plain) {
   return kProtectedPrefix + Base64Encode(out);
 }
 
-std::string UnprotectText(const std::string& stored) {
-  if (!IsProtectedText(stored)) return stored;
-  // Without the crypto library nothing decrypts: as for another key.
-  if (std::string failure; !CryptoModule(failure)) return {};
-  std::vector<unsigned char> bytes;
-  if (!Base64Decode(stored.substr(std::strlen(kProtectedPrefix)), bytes) ||
-      bytes.size() < kNonceSize + kTagSize)
-    return {};
-  TKey key{};
-  if (!ReadKey(ProtectionKeyFile(), key)) return {};
+// The plain text under key, or false when it does not decrypt; the key is
+// wiped afterwards.
+bool Unprotect(std::vector<unsigned char>& bytes, TKey& key, std::string& plain) {
   std::size_t textSize = bytes.size() - kNonceSize - kTagSize;
-  std::string plain(textSize, '\0');
+  plain.assign(textSize, '\0');
   TCipher ctx(Crypto().CipherCtxNew());
   int len = 0;
   bool ok = ctx &&
@@ -180,7 +175,44 @@ std::string UnprotectText(const std::string& stored) {
                                 bytes.data() + kNonceSize + textSize) == 1 &&
             Crypto().DecryptFinal(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
   key.fill(0);
-  if (!ok) return {};
+  if (!ok) plain.clear();
+  return ok;
+}
+
+}  // namespace
+
+std::string ProtectText(const std::string& plain) {
+  if (plain.empty()) return {};
+  std::string path = ProtectionKeyFile();
+  TKey key{};
+  switch (ReadKey(path, key)) {
+    case TKeyState::Private: break;
+    case TKeyState::Missing: key = MakeKey(path); break;
+    case TKeyState::Exposed: key = MakeKey(path, true); break;
+  }
+  return Protect(plain, key);
+}
+
+std::string UnprotectText(const std::string& stored, std::string* renewed) {
+  if (renewed) renewed->clear();
+  if (!IsProtectedText(stored)) return stored;
+  // Without the crypto library nothing decrypts: as for another key.
+  if (std::string failure; !CryptoModule(failure)) return {};
+  std::vector<unsigned char> bytes;
+  if (!Base64Decode(stored.substr(std::strlen(kProtectedPrefix)), bytes) ||
+      bytes.size() < kNonceSize + kTagSize)
+    return {};
+  const std::string path = ProtectionKeyFile();
+  TKey key{};
+  const TKeyState state = ReadKey(path, key);
+  std::string plain;
+  if (state == TKeyState::Missing || !Unprotect(bytes, key, plain)) return {};
+  // Whoever read the key could decrypt what it protects: a new key takes
+  // its place and the text is protected again, for the caller to store.
+  if (state == TKeyState::Exposed && renewed) {
+    TKey fresh = MakeKey(path, true);
+    *renewed = Protect(plain, fresh);
+  }
   return plain;
 }
 

@@ -20,7 +20,13 @@ bool IsProtectedText(const std::string& stored);
 std::string ProtectText(const std::string& plain);
 // The plain text of a stored value: an unmarked value is plain already; a
 // marked one that does not decrypt (another key, damaged) gives empty.
-std::string UnprotectText(const std::string& stored);
+// The key file must be a regular file (a FIFO or a link is no key). A key
+// that others could read is replaced by a new one when renewed is given:
+// *renewed then holds the text protected under the new key, which the
+// caller stores in place of stored (empty otherwise). ProtectText always
+// replaces such a key. Raises as ProtectText when the new key cannot be
+// made.
+std::string UnprotectText(const std::string& stored, std::string* renewed = nullptr);
 
 // The key file: UserConfigFolder() + "/Scandroft/secret.key".
 std::string ProtectionKeyFile();

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include "model/action/action.h"
 #include "model/archive/listed_zip.h"
@@ -591,9 +594,131 @@ TEST_F(BatchRunTest, ARecordTheManagerCannotTakeGoesBesideTheHistory) {
   EXPECT_EQ(run.Status, 1) << run.Err;
   const std::string beside = Home() + "/Scandroft 3 Undo History-1.mxu";
   ASSERT_TRUE(fs::exists(beside)) << run.Err;
+  EXPECT_EQ(fs::status(beside).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_NE(run.Err.find(beside), std::string::npos) << run.Err;
   TFileStream stream(beside, fmOpenRead);
   EXPECT_EQ(TScandroftUndo::CreateFromStream(beside, stream)->Count(), 1);
+}
+
+// A zip archive of one member whose name is given in UTF-8 (and flagged
+// so), control characters and all. libzip refuses to write such a name, so
+// a placeholder of the same length is written and then overwritten.
+void MakeZipWithMember(const std::string& path, const std::string& name, const std::string& content) {
+  const std::string placeholder(name.size(), 'Q');
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr) << error;
+  zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
+  ASSERT_GE(zip_file_add(zip, placeholder.c_str(), source, ZIP_FL_ENC_GUESS), 0) << zip_strerror(zip);
+  ASSERT_EQ(zip_close(zip), 0);
+  std::string bytes = test::ReadFile(path);
+  // The name follows the local header (30 bytes) and the central one (46);
+  // bit 11 of each header's flags says the name is UTF-8.
+  for (const auto& [signature, flags, header] :
+       {std::tuple{std::string("PK\x03\x04"), 6, 30}, std::tuple{std::string("PK\x01\x02"), 8, 46}}) {
+    const std::size_t at = bytes.find(signature);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.compare(at + header, placeholder.size(), placeholder), 0);
+    bytes.replace(at + header, name.size(), name);
+    bytes[at + flags + 1] = static_cast<char>(bytes[at + flags + 1] | 0x08);
+  }
+  test::WriteFile(path, bytes);
+}
+
+// A name could forge listing lines or steer the terminal that shows a
+// listing: names with control characters are written in $'...' quoting,
+// in the saved listing and on standard error; others as they are.
+TEST_F(BatchRunTest, NamesWithControlCharactersAreQuotedInListings) {
+  fs::remove_all(Tree());
+  fs::create_directories(Tree());
+  const std::string tree = Tree() + "/";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"nl\nFAKE.txt:1:injected line", "$'" + tree + "nl\\nFAKE.txt:1:injected line'"},
+      {"esc\x1B[2J\a.txt", "$'" + tree + "esc\\033[2J\\a.txt'"},
+      {"cr\rover.txt", "$'" + tree + "cr\\rover.txt'"},
+      {"c1 \xC2\x9B.txt", "$'" + tree + "c1 \\302\\233.txt'"},
+      {"it's plain.txt", tree + "it's plain.txt"},
+  };
+  for (const auto& [name, shown] : files) FDir.Write("tree/" + name, "hello\n");
+  // libzip reads a UTF-8 member name with CR, LF, tab or C1 characters
+  // (others it refuses).
+  MakeZipWithMember(tree + "z.zip", "m\r\nFAKE\t\xC2\x85.txt", "hello\n");
+  FDir.Write("tree/bad\x1B.zip", "PK\x03\x04 this is no archive");
+  TBatch run = Run({"-search", "-searchtext", "hello", "-optarchives", "1", "-folderrecurse",
+                    Tree(), "-preview", "-save", FDir / "list.txt"});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  const std::string listing = test::ReadFile(FDir / "list.txt");
+  std::vector<std::string> expected;
+  for (const auto& [name, shown] : files) expected.push_back(shown + ":1:hello");
+  expected.push_back("$'" + tree + "z.zip::m\\r\\nFAKE\\t\\302\\205.txt':1:hello");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < listing.size();) {
+    const std::size_t end = listing.find('\n', start);
+    lines.push_back(listing.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), expected.size() + 1) << listing;
+  for (const std::string& line : expected)
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << listing;
+  const std::string broken = "$'" + tree + "bad\\033.zip': ";
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.rfind(broken, 0) == 0; }))
+      << listing;
+  EXPECT_NE(run.Err.find(broken), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find('\x1B'), std::string::npos) << run.Err;
+  EXPECT_EQ(listing.find('\x1B'), std::string::npos) << listing;
+}
+
+// Without a private folder to reach the undo manager through, a run that
+// would change files does not start: nothing is changed, the exit status is
+// 2 and standard error names the folder and why. A preview still runs.
+TEST_F(BatchRunTest, ARunThatCouldNotKeepItsUndoRecordDoesNotStart) {
+  // The program's runtime folder is its home.
+  const std::string folder = Home() + "/scandroft";
+  struct Case {
+    const char* Why;
+    // False when this user cannot spoil the folder so.
+    std::function<bool()> Spoil;
+  } cases[] = {
+      {"it is a symbolic link",
+       [&] {
+         fs::create_directory_symlink(FDir / "tree", folder);
+         return true;
+       }},
+      {"others have access to it",
+       [&] {
+         fs::create_directory(folder);
+         return chmod(folder.c_str(), 0755) == 0;
+       }},
+      {"it belongs to another user",
+       [&] {
+         fs::create_directory(folder);
+         // Giving a folder away takes root.
+         return chmod(folder.c_str(), 0700) == 0 && chown(folder.c_str(), 65534, 65534) == 0;
+       }},
+  };
+  const std::string before = test::ReadFile(Tree() + "/a.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    fs::remove_all(folder);
+    if (!c.Spoil()) continue;
+    for (const char* target : {"0", "1"}) {
+      std::vector<std::string> arguments = {"-replace", "-searchtext", "hello", "-replacetext",
+                                            "bye", "-literal", "-folderrecurse", Tree(), "-execute"};
+      if (std::string(target) == "1")
+        arguments.insert(arguments.end(), {"-target", "1", "0", FDir / "copies"});
+      TBatch run = Run(arguments);
+      EXPECT_EQ(run.Status, 2) << run.Err;
+      EXPECT_NE(run.Err.find("\"" + folder + "\""), std::string::npos) << run.Err;
+      EXPECT_NE(run.Err.find(c.Why), std::string::npos) << run.Err;
+      EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), before);
+      EXPECT_FALSE(fs::exists(FDir / "copies"));
+      EXPECT_FALSE(fs::exists(History()));
+    }
+    TBatch preview = Run({"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal",
+                          "-folderrecurse", Tree(), "-preview"});
+    EXPECT_EQ(preview.Status, 0) << preview.Err;
+  }
 }
 
 TEST_F(BatchRunTest, AnInterruptedRunEndsWithStatusOneAndNoTemporaryFile) {

@@ -171,6 +171,30 @@ TEST_F(StoredFilesTest, VersionsRootsAndMissingParts) {
   EXPECT_THROW(LoadActionFile(FTemp / "missing.mxa", selection, action), EFOpenError);
 }
 
+// Thousands of nested folders in a selection used to overflow the stack of
+// the recursive folder reader; every loader now gives the reader's error.
+TEST_F(StoredFilesTest, DeeplyNestedFilesAreRefusedWithTheReadersError) {
+  std::string drive = "<drive name=\"/\">";
+  for (int i = 0; i < 30000; ++i) drive += "<folder name=\"d\">";
+  for (int i = 0; i < 30000; ++i) drive += "</folder>";
+  drive += "</drive>";
+  const std::string folders = "<fileselection>" + drive + "</fileselection>";
+  const std::string refused = "Elements are nested deeper than 256 levels at byte position ";
+  const std::string mxf = Path("deep.mxf", Envelope("<fileselectionfile>" + drive + "</fileselectionfile>"));
+  const std::string mxa = Path("deep.mxa", Envelope("<actionfile>" + folders + kAction + "</actionfile>"));
+  const std::string mxr =
+      Path("deep.mxr", Envelope("<resultsfile>" + folders + kAction + "<results/></resultsfile>"));
+  for (const std::string& error : {LoadSelection(mxf), LoadAction(mxa), LoadResults(mxr)})
+    EXPECT_EQ(error.rfind(refused, 0), 0u) << error;
+  // Nesting that stays inside the limit still loads.
+  std::string shallow = "<fileselection><drive name=\"/\">";
+  for (int i = 0; i < 200; ++i) shallow += "<folder name=\"d\">";
+  for (int i = 0; i < 200; ++i) shallow += "</folder>";
+  shallow += "</drive></fileselection>";
+  EXPECT_EQ(LoadAction(Path("ok.mxa", Envelope("<actionfile>" + shallow + kAction + "</actionfile>"))),
+            "selection+action");
+}
+
 TEST_F(StoredFilesTest, ActionAndLibraryFilesWrittenAndReadAgain) {
   TScandroftAction action;
   action.ActionType = atReplace;

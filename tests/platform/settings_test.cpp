@@ -209,6 +209,55 @@ TEST(Settings, CorruptFileIsReportedAndKept) {
   EXPECT_EQ(again.ReadString("Good", "k2", ""), "v2");
 }
 
+// A settings file saved in another encoding is damaged as a whole: the
+// store starts empty, the message names the file and its copy, and every
+// damage is kept under a number of its own, never over an older copy; the
+// same damage read at each start is kept once.
+TEST(Settings, DamagedFilesAreKeptInNumberedCopies) {
+  test::TTempDir dir;
+  const std::string file = dir / "Scandroft3.ini";
+  auto utf16 = [](const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (char c : text) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string first = utf16("[Main]\r\nRememberSearchTerms=3\r\n");
+  WriteFile(file, first);
+  {
+    TMemIniFile ini(file);
+    EXPECT_EQ(ini.KeptCopy(), file + ".bad");
+    EXPECT_EQ(ini.LoadError().rfind("The settings file \"" + file + "\" has lines that are not settings", 0), 0u)
+        << ini.LoadError();
+    EXPECT_NE(ini.LoadError().find("kept as \"" + file + ".bad\""), std::string::npos) << ini.LoadError();
+    EXPECT_EQ(ReadFile(file + ".bad"), first);
+    EXPECT_EQ(ReadFile(file), first);
+  }
+  // Read again at the next start, before any save: the same copy.
+  TMemIniFile again(file);
+  EXPECT_EQ(again.KeptCopy(), file + ".bad");
+  EXPECT_FALSE(test::PathExists(file + ".bad-2"));
+  again.WriteInteger("Main", "RememberSearchTerms", 1);
+  again.UpdateFile();
+  EXPECT_EQ(ReadFile(file + ".bad"), first);
+  EXPECT_EQ(TMemIniFile(file).LoadError(), "");
+
+  // Damaged once more, differently: a second copy beside the first.
+  const std::string second = utf16("[Main]\r\nRememberSearchTerms=7\r\n");
+  WriteFile(file, second);
+  TMemIniFile third(file);
+  EXPECT_EQ(third.KeptCopy(), file + ".bad-2");
+  EXPECT_EQ(ReadFile(file + ".bad"), first);
+  EXPECT_EQ(ReadFile(file + ".bad-2"), second);
+  struct stat st {};
+  ASSERT_EQ(::stat((file + ".bad-2").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A name taken by something else is passed over, never written through.
+  WriteFile(file, "x\n");
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (file + ".bad-3").c_str()), 0);
+  EXPECT_EQ(TMemIniFile(file).KeptCopy(), file + ".bad-4");
+  EXPECT_FALSE(test::PathExists(dir / "victim"));
+}
+
 TEST(Settings, UnreadableFileRaisesAndStaysUntouched) {
   test::TTempDir dir;
   ASSERT_TRUE(CreateDir(dir / "folder.ini"));

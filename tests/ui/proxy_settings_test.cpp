@@ -233,6 +233,59 @@ TEST_F(ProxyStore, AValueThatDoesNotDecryptReadsEmpty) {
   EXPECT_EQ(UnprotectText(ProtectText("new")), "new");
 }
 
+// A FIFO (or anything but a regular file) in the key's place is no key:
+// reading the password neither hangs nor reads it, and protecting puts a
+// real key in its place.
+TEST_F(ProxyStore, AKeyFileThatIsAFifoIsNoKeyAndNothingWaitsOnIt) {
+  const std::string mine = ProtectText("mine");
+  ASSERT_EQ(::unlink(ProtectionKeyFile().c_str()), 0);
+  ASSERT_EQ(::mkfifo(ProtectionKeyFile().c_str(), 0600), 0);
+  // Without O_NONBLOCK the open below would wait for a writer forever; the
+  // test's time-out is the safety net.
+  EXPECT_EQ(Load("[ProxySettings]\nPassword=" + mine + "\n").Password, "");
+  EXPECT_EQ(UnprotectText(ProtectText("again")), "again");
+  struct stat st {};
+  ASSERT_EQ(::lstat(ProtectionKeyFile().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A key others could read protects nothing: reading the password through
+// it puts a new key in its place and stores the password again under it at
+// once, so what was read of the old key decrypts nothing that is kept.
+TEST_F(ProxyStore, AKeyOthersCouldReadIsReplacedAndThePasswordStoredAgain) {
+  for (mode_t mode : {0644, 0640, 0604}) {
+    SCOPED_TRACE(mode);
+    const std::string stored = ProtectText("s3cret");
+    const std::string oldKey = ReadFile(ProtectionKeyFile());
+    ASSERT_EQ(::chmod(ProtectionKeyFile().c_str(), mode), 0);
+    const std::string ini = FDir / "Scandroft3.ini";
+    WriteFile(ini, "[ProxySettings]\nPassword=" + stored + "\n");
+    TMemIniFile store(ini);
+    TProxySettings settings{TProxySettings::TNoDetection{}};
+    settings.LoadFromIni(store, "ProxySettings");
+    EXPECT_EQ(settings.Password, "s3cret");
+
+    struct stat st {};
+    ASSERT_EQ(::stat(ProtectionKeyFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(ReadFile(ProtectionKeyFile()), oldKey);
+    // The file on disk holds the password under the new key already.
+    TMemIniFile again(ini);
+    const std::string renewed = again.ReadString("ProxySettings", "Password", "");
+    EXPECT_NE(renewed, stored);
+    EXPECT_EQ(UnprotectText(renewed), "s3cret");
+    EXPECT_EQ(UnprotectText(stored), "");
+  }
+  // A private key stays as it is, and so does the store.
+  const std::string stored = ProtectText("kept");
+  const std::string key = ReadFile(ProtectionKeyFile());
+  std::string renewed = "x";
+  EXPECT_EQ(UnprotectText(stored, &renewed), "kept");
+  EXPECT_EQ(renewed, "");
+  EXPECT_EQ(ReadFile(ProtectionKeyFile()), key);
+}
+
 TEST_F(ProxyStore, MissingKeysKeepTheFields) {
   TProxySettings settings{TProxySettings::TNoDetection{}};
   settings.AutoDetect = false;

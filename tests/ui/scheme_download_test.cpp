@@ -209,6 +209,23 @@ TEST_F(SchemeDownload, InstallsUpdatesAndUninstalls) {
   EXPECT_EQ(FSchemes->GetCount(), 1);
 }
 
+// A link planted in the scheme folder under a scheme's name is replaced by
+// the scheme; the file it named stays as it was.
+TEST_F(SchemeDownload, InstallsReplaceALinkInsteadOfWritingThroughIt) {
+  ASSERT_EQ(FDownload->Fetch(FClient), "");
+  WriteFile(FDir / "victim", "untouched");
+  std::filesystem::remove(Folder() + "INI.vxcscs");
+  for (const char* name : {"New.vxcscs", "INI.vxcscs"})
+    std::filesystem::create_symlink(FDir / "victim", Folder() + name);
+  EXPECT_EQ(FDownload->Install(1, FClient), "");
+  EXPECT_EQ(FDownload->Update(0, FClient), "");
+  EXPECT_EQ(ReadFile(FDir / "victim"), "untouched");
+  for (const char* name : {"New.vxcscs", "INI.vxcscs"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(Folder() + name)) << name;
+    EXPECT_EQ(ReadFile(Folder() + name), Scheme()) << name;
+  }
+}
+
 TEST_F(SchemeDownload, UninstallThenInstallSendsAndDeletesNothing) {
   ASSERT_EQ(FDownload->Fetch(FClient), "");
   FDownload->Uninstall(0);

@@ -21,6 +21,7 @@
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
+#include "model/undo/undo_status.h"
 #include "platform/files.h"
 #include "platform/messages/message_window.h"
 #include "platform/process.h"
@@ -125,6 +126,27 @@ class UndoManagerProcess : public testing::Test {
                         bool withErrors = false) {
     return test::RunProgram(kUndoClient + " --manager " + kManager + " --history " + history +
                             " " + command + (withErrors ? " 2>&1" : " 2>/dev/null"));
+  }
+
+  // Files f0..f(files-1) replaced by hand ("old i" to "new i", backups
+  // beside), their record added to history, and an undo of it started in a
+  // client process: its pid and the manager's, once that runs.
+  void StartUndoOfReplacedFiles(int files, const std::string& history, pid_t& client, pid_t& manager) {
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    for (int i = 0; i < files; ++i) {
+      const std::string path = FTemp / ("f" + std::to_string(i));
+      WriteFile(path, "old " + std::to_string(i));
+      record->AddFile(ReplaceByHand(path, "new " + std::to_string(i)));
+    }
+    SaveRecord(std::move(record), FTemp / "rec.mxu");
+    ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
+    // The manager of that run ends with its last client; the undo must not
+    // find it still on its way out.
+    if (const pid_t last = ManagerPid()) {
+      ASSERT_TRUE(Gone(last));
+    }
+    client = StartProcess({kUndoClient, "--manager", kManager, "--history", history, "undo", "1"});
+    while (!(manager = ManagerPid())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   std::string FFolder;
@@ -598,25 +620,10 @@ TEST_F(UndoManagerProcess, AKilledSaveLeavesTheOldOrTheNewHistory) {
 }
 
 TEST_F(UndoManagerProcess, AKilledUndoLeavesEachFileRestoredOrWithItsBackup) {
-  std::unique_ptr<TUndoAction> record = RunRecord();
   const int files = 300;
-  for (int i = 0; i < files; ++i) {
-    const std::string path = FTemp / ("f" + std::to_string(i));
-    WriteFile(path, "old " + std::to_string(i));
-    record->AddFile(ReplaceByHand(path, "new " + std::to_string(i)));
-  }
-  SaveRecord(std::move(record), FTemp / "rec.mxu");
   const std::string history = FTemp / "h.mxu";
-  ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
-  // The manager of that run ends with its last client; the undo must not
-  // find it still on its way out.
-  if (const pid_t last = ManagerPid()) {
-    ASSERT_TRUE(Gone(last));
-  }
-  const pid_t client = StartProcess({kUndoClient, "--manager", kManager, "--history", history,
-                                     "undo", "1"});
-  pid_t manager = 0;
-  while (!(manager = ManagerPid())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  pid_t client = 0, manager = 0;
+  ASSERT_NO_FATAL_FAILURE(StartUndoOfReplacedFiles(files, history, client, manager));
   // Once some files are back.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (ReadFile(FTemp / ("f" + std::to_string(files - 1))) != "old " + std::to_string(files - 1) &&
@@ -639,6 +646,46 @@ TEST_F(UndoManagerProcess, AKilledUndoLeavesEachFileRestoredOrWithItsBackup) {
   // A new manager finishes the job.
   const test::TRun again = UndoClient(history, "undo 1");
   EXPECT_EQ(0, again.Status);
+  EXPECT_EQ(0u, again.Out.find("1 allundone ")) << again.Out;
+  for (int i = 0; i < files; ++i)
+    EXPECT_EQ("old " + std::to_string(i), ReadFile(FTemp / ("f" + std::to_string(i))));
+}
+
+// After an undo killed in the middle, the history says what was undone:
+// no longer "fully", each file it calls undone is back, and the next
+// manager reports the same before anything else looks at the disk.
+TEST_F(UndoManagerProcess, AKilledUndoLeavesAHistoryThatSaysWhatWasUndone) {
+  const int files = 300;
+  const std::string history = FTemp / "h.mxu";
+  pid_t client = 0, manager = 0;
+  ASSERT_NO_FATAL_FAILURE(StartUndoOfReplacedFiles(files, history, client, manager));
+  // Once the second file is back (the last first): the first one's note is
+  // in the journal by then.
+  const std::string second = FTemp / ("f" + std::to_string(files - 2));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadFile(second) != "old " + std::to_string(files - 2) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_TRUE(KillBoth(client, manager));
+  std::unique_ptr<TScandroftUndo> read = LoadHistory(history);
+  ASSERT_EQ(1, read->Count());
+  const TUndoAction& action = read->Actions(0);
+  EXPECT_NE(usaFully, action.Status);
+  int undone = 0;
+  for (int i = 0; i < files; ++i) {
+    const std::string path = FTemp / ("f" + std::to_string(i));
+    if (action.Files(i).Status != usfUndone) continue;
+    ++undone;
+    EXPECT_EQ("old " + std::to_string(i), ReadFile(path));
+    EXPECT_FALSE(test::PathExists(path + ".bak")) << path;
+  }
+  EXPECT_GT(undone, 0);
+  EXPECT_EQ(action.Status, undone == files ? usaAllUndone : usaPartially);
+  const test::TRun query = UndoClient(history, "query");
+  EXPECT_EQ(0, query.Status);
+  EXPECT_EQ(std::string::npos, query.Out.find("1 fully ")) << query.Out;
+  // A new manager finishes the job.
+  const test::TRun again = UndoClient(history, "undo 1");
   EXPECT_EQ(0u, again.Out.find("1 allundone ")) << again.Out;
   for (int i = 0; i < files; ++i)
     EXPECT_EQ("old " + std::to_string(i), ReadFile(FTemp / ("f" + std::to_string(i))));

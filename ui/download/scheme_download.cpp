@@ -256,7 +256,8 @@ std::string TSchemeDownload::TakeSchemeReply(int row, TSchemeRequest request, co
     return UnexpectedAnswerMessage(body);
   }
   ForceDirectories(FSchemes.Folder);
-  AtomicWriteFile(FSchemes.Folder + name, reply.SchemeFile);
+  // A link planted at the scheme's name is replaced, never written through.
+  AtomicWriteFileNoFollow(FSchemes.Folder + name, reply.SchemeFile);
   if (request == srUpdate) {
     FStatus[row] = ssUpdated;
     SchemesUpdated = true;

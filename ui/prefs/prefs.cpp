@@ -274,7 +274,7 @@ void TScandroftPrefs::Assign(const TScandroftPrefs& source) {
   Editors = CloneList(source.Editors);
 }
 
-void TScandroftPrefs::LoadPrefs(const TCustomIniFile& settings) {
+void TScandroftPrefs::LoadPrefs(TCustomIniFile& settings) {
   Load(settings);
   const int remember = settings.ReadInteger(kSection, "RememberSearchTerms", 0);
   RememberSearchTerms = remember >= 0 && remember <= 255 ? static_cast<std::uint8_t>(remember) : 0;

@@ -67,7 +67,7 @@ class TScandroftPrefs : public TScandroftBasePrefs {
   // outside 0..1000 keeps the current definitions; of editors, leaves none.
   // Each installed scheme's extensions fall back to its own; bindings of
   // schemes no longer installed are ignored.
-  void LoadPrefs(const TCustomIniFile& settings);
+  void LoadPrefs(TCustomIniFile& settings);
   // Writes every stored field. Keys and sections this build does not know
   // (those of later builds) stay; numbered sections past the end of the
   // saved lists go.

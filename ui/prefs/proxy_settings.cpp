@@ -108,15 +108,31 @@ void TProxySettings::DetectSystemProxy(const TSystemProxyValues& values) {
   DetectedPort = port;
 }
 
-void TProxySettings::LoadFromIni(const TCustomIniFile& settings, const std::string& section) {
+void TProxySettings::LoadFromIni(TCustomIniFile& settings, const std::string& section) {
   AutoDetect = settings.ReadBool(section, "AutoDetect", AutoDetect);
   UseProxy = settings.ReadBool(section, "UseProxy", UseProxy);
   UseLogin = settings.ReadBool(section, "UseLogin", UseLogin);
   ProxyServer = settings.ReadString(section, "ProxyServer", ProxyServer);
   ProxyPort = settings.ReadInteger(section, "ProxyPort", ProxyPort);
   UserName = settings.ReadString(section, "UserName", UserName);
-  if (settings.ValueExists(section, "Password"))
+  if (!settings.ValueExists(section, "Password")) return;
+  std::string renewed;
+  try {
+    Password = UnprotectText(settings.ReadString(section, "Password", ""), &renewed);
+  } catch (const Exception&) {
+    // No new key could be made: the password still reads under the old one.
     Password = UnprotectText(settings.ReadString(section, "Password", ""));
+    return;
+  }
+  if (renewed.empty()) return;
+  // The old key is gone: the store must hold the password under the new
+  // one before anything else can fail.
+  settings.WriteString(section, "Password", renewed);
+  try {
+    settings.UpdateFile();
+  } catch (const Exception&) {
+    // Saved with the other settings when the program closes.
+  }
 }
 
 void TProxySettings::SaveToIni(TCustomIniFile& settings, const std::string& section) const {

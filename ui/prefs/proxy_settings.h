@@ -57,8 +57,9 @@ class TProxySettings {
   // The seven stored keys; a missing key keeps the field's value. The
   // password is read through its protection (an unmarked value is taken as
   // plain; one that does not decrypt reads as empty) and always written
-  // protected.
-  void LoadFromIni(const TCustomIniFile& settings, const std::string& section);
+  // protected. A password under a key others could read is stored again
+  // at once, under the new key that replaces it.
+  void LoadFromIni(TCustomIniFile& settings, const std::string& section);
   void SaveToIni(TCustomIniFile& settings, const std::string& section) const;
 
   // Sets client's proxy: the detected one under AutoDetect (none when

@@ -211,19 +211,85 @@ TEST(XmlReader, EmptyElementNameMeansTheLastStartTag) {
   EXPECT_EQ(r.Name, "n");
 }
 
-TEST(XmlReader, SkipElementHandlesDeepNestingWithoutRecursion) {
-  const int depth = 1000000;
+// Levels of <a> inside a root, closed again, then <b/>; each level may be
+// written as a start tag with an attribute.
+std::string Nested(int levels, bool attributes) {
   std::string doc = "<r>";
-  for (int i = 0; i < depth; ++i) doc += "<a>";
-  for (int i = 0; i < depth; ++i) doc += "</a>";
-  doc += "<b/></r>";
-  Doc d(std::move(doc));
-  TVXXMLReader& r = d.Reader;
-  ASSERT_TRUE(r.NextElement());
-  ASSERT_TRUE(r.NextElement());
-  r.SkipElement();
-  ASSERT_TRUE(r.NextElement());
-  EXPECT_EQ(r.Name, "b");
+  for (int i = 0; i < levels; ++i) doc += attributes ? "<a x='1'>" : "<a>";
+  for (int i = 0; i < levels; ++i) doc += "</a>";
+  return doc + "<b/></r>";
+}
+
+TEST(XmlReader, NestingUpToTheLimitReadsAndSkips) {
+  // The root is the first level; empty elements at the deepest level reach
+  // the limit, in either form.
+  for (bool attributes : {false, true}) {
+    std::string doc = Nested(kXMLMaxDepth - 2, attributes);
+    doc.insert(doc.find("</a>"), "<e/><e y='2'/>");
+    {
+      Doc d(doc);
+      TVXXMLReader& r = d.Reader;
+      int opened = 0;
+      while (r.NextElement()) {
+        while (r.NextAttribute()) {
+        }
+        ++opened;
+      }
+      EXPECT_EQ(opened, kXMLMaxDepth + 1);
+    }
+    Doc d(doc);
+    TVXXMLReader& r = d.Reader;
+    ASSERT_TRUE(r.NextElement());
+    ASSERT_TRUE(r.NextElement());
+    r.SkipElement();
+    ASSERT_TRUE(r.NextElement());
+    EXPECT_EQ(r.Name, "b");
+  }
+}
+
+TEST(XmlReader, NestingBeyondTheLimitIsRefusedWhetherReadOrSkipped) {
+  struct Case {
+    int Levels;
+    bool Attributes;
+    bool Skip;
+  };
+  const Case cases[] = {{kXMLMaxDepth, false, false}, {kXMLMaxDepth, true, false},
+                        {kXMLMaxDepth, false, true},  {1000000, false, true},
+                        {1000000, true, false}};
+  // An empty element one level too deep, in either form.
+  for (const char* empty : {"<e/>", "<e y='2'/>"}) {
+    std::string doc = Nested(kXMLMaxDepth - 1, false);
+    doc.insert(doc.find("</a>"), empty);
+    Doc d(doc);
+    const std::string message = Message([&] {
+      while (true) d.Reader.NextElement();
+    });
+    EXPECT_EQ(message.rfind("Elements are nested deeper than 256 levels at byte position ", 0), 0u)
+        << empty << ": " << message;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Levels) + (c.Attributes ? " with attributes" : "") +
+                 (c.Skip ? " skipped" : " read"));
+    Doc d(Nested(c.Levels, c.Attributes));
+    TVXXMLReader& r = d.Reader;
+    const std::string message = Message([&] {
+      if (c.Skip) {
+        r.NextElement();
+        r.NextElement();
+        r.SkipElement();
+      }
+      // Start tags all the way down: the error comes before any end tag.
+      for (;;) {
+        r.NextElement();
+        while (r.NextAttribute()) {
+        }
+      }
+    });
+    // The root and 256 levels of <a>: the 256th <a> is one too many.
+    const std::size_t position = 3 + (kXMLMaxDepth - 1) * (c.Attributes ? 9 : 3) + 2;
+    EXPECT_EQ(message, "Elements are nested deeper than 256 levels at byte position " +
+                           std::to_string(position) + " in the file");
+  }
 }
 
 TEST(XmlReader, LongTextAndHexElements) {

@@ -14,6 +14,7 @@
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/messages/copy_data.h"
 #include "platform/streams.h"
@@ -542,6 +543,69 @@ TEST(UndoClientScripted, TheManagerServesOnlyRegisteredWindowsAndRefusesAnUnread
   ASSERT_TRUE(rig.Client->RefreshHistory());
   ASSERT_TRUE(rig.Ready());
   EXPECT_EQ(rig.Client->History()->Count(), 0);
+}
+
+// The manager works in a folder of its own: a relative name would name a
+// file there, and a folder is no history. It refuses both, for every
+// request that names a file, and writes nothing.
+TEST(UndoClientScripted, TheManagerRefusesRelativeNamesAndFolders) {
+  TTempDir dir;
+  TRig rig(dir / "h.mxu");
+  ASSERT_TRUE(rig.HasHistory(0));
+  const TWindowHandle manager = rig.Client->ManagerWnd();
+  TScriptedWindow other;
+  PostMessage(manager, WM_UNDOMANAGER_REGISTER, 0, other.Handle());
+  ASSERT_TRUE(PumpUntil([&] { return !other.Messages.empty(); }));
+  ForceDirectories(dir / "folder.mxu");
+  struct Case {
+    std::uint32_t Code;
+    std::string Name, Refusal;
+  } cases[] = {
+      {cdOpenHistory, "rel.mxu", "\"rel.mxu\" is not an absolute path"},
+      {cdOpenHistoryToAdd, "sub/rel.mxu", "\"sub/rel.mxu\" is not an absolute path"},
+      {cdOpenHistory, dir / "folder.mxu", "\"" + dir / "folder.mxu\" is a folder, not a file"},
+      {cdOpenHistoryToAdd, dir / "folder.mxu/", "is a folder, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::size_t before = other.Codes.size();
+    EXPECT_EQ(other.Send(manager, c.Code, c.Name + std::string(1, '\0')), 0);
+    ASSERT_TRUE(PumpUntil([&] { return other.Codes.size() > before; }));
+    EXPECT_EQ(other.Codes.back(), cdErrorText);
+    EXPECT_NE(other.Payloads.back().find(c.Refusal), std::string::npos) << other.Payloads.back();
+  }
+  // A history is open again; saving or exporting it under a relative name
+  // (or onto a folder) fails too.
+  ASSERT_EQ(other.Send(manager, cdOpenHistory, dir / "h.mxu" + std::string(1, '\0')), 1);
+  ASSERT_TRUE(PumpUntil([&] { return other.Codes.back() == cdHistory; }));
+  const std::size_t before = other.Codes.size();
+  EXPECT_EQ(other.Send(manager, cdSaveHistoryAs, std::string("rel.mxu\0", 8)), 0);
+  ASSERT_TRUE(PumpUntil([&] { return other.Codes.size() > before; }));
+  EXPECT_NE(other.Payloads.back().find("\"rel.mxu\" is not an absolute path"), std::string::npos);
+  for (const std::string& name : {std::string("rel.mxu"), dir / "folder.mxu"})
+    EXPECT_EQ(other.Send(manager, cdExportHistory, name + std::string(1, '\0')), 0) << name;
+  EXPECT_EQ(SendMessage(manager, WM_UNDOMANAGER_UNREGISTER, 0, other.Handle()), 1);
+  // The manager runs in the test program's folder.
+  for (const char* name : {"rel.mxu", ".rel.mxu.journal", "sub"})
+    EXPECT_FALSE(test::PathExists(ProgramFolder() + name)) << name;
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.mxu"));
+  EXPECT_FALSE(test::PathExists(dir / ".folder.mxu.journal"));
+}
+
+// The client names its history to the manager by absolute path, a relative
+// name taken from the client's own working folder.
+TEST(UndoClientScripted, RelativeNamesAreSentAsAbsolutePaths) {
+  TScriptedWindow manager;
+  TRig rig("rel.mxu", NoManagerProgram());
+  PostMessage(rig.Client->Handle(), WM_UNDOMANAGER_READY, 0, manager.Handle());
+  ASSERT_TRUE(PumpUntil([&] { return !manager.Codes.empty(); }));
+  const std::string here = ExpandFileName(".");
+  EXPECT_EQ(manager.Payloads.back(), here + "/rel.mxu" + std::string(1, '\0'));
+  EXPECT_EQ(rig.Client->PendingFileName(), here + "/rel.mxu");
+  manager.Send(rig.Client->Handle(), cdHistory, HistoryOf(0));
+  rig.Client->SelectHistoryFile("sub/../other.mxu");
+  ASSERT_TRUE(PumpUntil([&] { return manager.Codes.size() == 2; }));
+  EXPECT_EQ(manager.Payloads.back(), here + "/other.mxu" + std::string(1, '\0'));
 }
 
 TEST(UndoProtocol, StartLineAndItsCheck) {

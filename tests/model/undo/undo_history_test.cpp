@@ -263,6 +263,21 @@ TEST_F(UndoHistory, MalformedUndoFilesAreRefusedWithTheirMessage) {
             "EVXXMLReader: Elements of type \"undofile\" must not have any attributes");
 }
 
+// A history whose action's selection nests folders Levels deep: the
+// reader refuses it before the recursive readers above it run out of stack.
+TEST_F(UndoHistory, DeeplyNestedHistoriesAreRefusedWithTheReadersError) {
+  const std::string date = " actiondate=\"2020-01-02T03:04:05\"";
+  for (int levels : {40000, 300}) {
+    std::string body = "<undoaction" + date + "><fileselection><drive name=\"/\">";
+    for (int i = 0; i < levels; ++i) body += "<folder name=\"d\">";
+    for (int i = 0; i < levels; ++i) body += "</folder>";
+    body += "</drive></fileselection><action/></undoaction>";
+    const std::string error = ReadError(UndoFile(body));
+    EXPECT_EQ(error.rfind("EVXXMLReader: Elements are nested deeper than 256 levels at byte position ", 0), 0u)
+        << levels << ": " << error;
+  }
+}
+
 TEST_F(UndoHistory, TheEnvelopeDecidesWhetherItIsAnUndoFile) {
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   const std::string hint = "\r\n\r\nPlease select a Scandroft Undo file (*.mxu).";

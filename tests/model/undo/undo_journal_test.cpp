@@ -2,9 +2,15 @@
 // save: read back as one history, safe against appends cut short and
 // against journals of an older file, folded in by a whole save.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "model/model.h"
+#include "model/stored/stored_files.h"
 #include "model/undo/undo_journal.h"
+#include "model/undo/undo_status.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 #include "tests/model/undo/undo_test_support.h"
@@ -100,6 +106,96 @@ TEST_F(UndoJournal, AJournalOfAnOlderFileIsIgnored) {
   EXPECT_EQ("1 max 1", Ids(*LoadUndoHistoryFile(FFile)));
   Append(2);
   EXPECT_EQ("2 1 max 2", Ids(*LoadUndoHistoryFile(FFile)));
+}
+
+// A history holds paths and search and replace texts: every way it is
+// written leaves it to its owner alone, a new file and one that was open to
+// others alike, as its journal is.
+TEST_F(UndoJournal, HistoriesAreWrittenForTheirOwnerAlone) {
+  const mode_t umask = ::umask(022);
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  TScandroftUndo history;
+  history.AddAction(RunAction(FTemp.Path(), 1));
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> writers = {
+      {"appended to a new history", [&](const std::string& f) { AppendUndoAction(f, history.Actions(0)); }},
+      {"saved whole",
+       [&](const std::string& f) {
+         TMemoryStream bytes;
+         history.SaveToStream(bytes);
+         WriteUndoHistoryFile(f, bytes);
+       }},
+      {"saved as an undo file", [&](const std::string& f) { SaveUndoFile(f, history); }},
+  };
+  for (const auto& [name, write] : writers) {
+    SCOPED_TRACE(name);
+    const std::string file = FTemp / "private.mxu";
+    std::filesystem::remove(file);
+    write(file);
+    EXPECT_EQ(mode(file), 0600u);
+    // An append to a history that exists goes to its journal alone.
+    if (name == writers[0].first) continue;
+    ::chmod(file.c_str(), 0644);
+    write(file);
+    EXPECT_EQ(mode(file), 0600u);
+  }
+  std::unique_ptr<TUndoAction> next = RunAction(FTemp.Path(), 2);
+  next->Id = 2;
+  AppendUndoAction(FTemp / "private.mxu", *next);
+  EXPECT_EQ(mode(UndoJournalName(FTemp / "private.mxu")), 0600u);
+  ::umask(umask);
+}
+
+// An undo notes in the journal which files it put back: the history read
+// after a kill says so, whether the action was saved whole or journaled
+// itself; notes that are damaged, cut short or for unknown actions and files
+// change nothing, and a whole save folds them in.
+TEST_F(UndoJournal, FilesAnUndoPutBackAreReadAsUndone) {
+  auto state = [&] {
+    std::unique_ptr<TScandroftUndo> read = LoadUndoHistoryFile(FFile);
+    std::string text;
+    for (int a = 0; a < read->Count(); ++a) {
+      const TUndoAction& action = read->Actions(a);
+      text += (text.empty() ? "" : "; ") + std::to_string(action.Id) + " " +
+              std::string(StoredName(action.Status)) + ":";
+      for (int f = 0; f < action.FileCount(); ++f)
+        text += " " + std::string(StoredName(action.Files(f).Status));
+    }
+    return text;
+  };
+  SaveWhole(1);
+  Append(2);
+  EXPECT_EQ(state(), "2 fully: ok ok; 1 fully: ok ok");
+  AppendUndoneFiles(FFile, 1, {1});
+  EXPECT_EQ(state(), "2 fully: ok ok; 1 partially: ok undone");
+  AppendUndoneFiles(FFile, 2, {0, 1});
+  AppendUndoneFiles(FFile, 1, {0});
+  EXPECT_EQ(state(), "2 allundone: undone undone; 1 allundone: undone undone");
+  // The journal's records are still whole actions to a reader that knows
+  // nothing of the notes: it reads the action of id 2 as before.
+  EXPECT_EQ(2, ReadUndoHistoryMaxId(FFile));
+
+  SaveWhole(1);
+  const std::string journal = UndoJournalName(FFile);
+  AppendUndoneFiles(FFile, 7, {0});    // no such action
+  AppendUndoneFiles(FFile, 1, {5});    // no such file
+  AppendUndoneFiles(FFile, 1, {});     // nothing at all
+  AppendUndoneFiles(FFile, 1, {-1});
+  EXPECT_EQ(state(), "1 fully: ok ok");
+  const std::string before = test::ReadFile(journal);
+  test::WriteFile(journal, before + "10\nundone 1 x\n");
+  EXPECT_EQ(state(), "1 fully: ok ok");
+  // Cut short by a kill: ignored, and the next note reads again.
+  test::WriteFile(journal, before + "10\nundone 1 ");
+  EXPECT_EQ(state(), "1 fully: ok ok");
+  AppendUndoneFiles(FFile, 1, {0});
+  EXPECT_EQ(state(), "1 partially: undone ok");
+  // No history file: nothing is noted.
+  AppendUndoneFiles(FTemp / "none.mxu", 1, {0});
+  EXPECT_FALSE(test::PathExists(UndoJournalName(FTemp / "none.mxu")));
 }
 
 }  // namespace
