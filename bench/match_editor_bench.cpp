@@ -23,27 +23,16 @@
 #include "ui/editor/match_highlights.h"
 #include "ui/editor/matches_editor.h"
 #include "ui/ui.h"
+#include "bench/spaced_matches.h"
 
 namespace scandroft {
 namespace {
 
-// One section over size bytes with a match of four bytes every `every`.
-std::unique_ptr<TScandroftResults> Results(std::int64_t size, std::int64_t every,
-                                           TResultsFile*& file) {
-  auto results = std::make_unique<TScandroftResults>();
-  TScandroftAction action;
-  action.ActionType = atReplace;
-  results->SetAction(action);
-  file = results->AddFile(nullptr);
-  TResultsSection* s = file->AddSection(nullptr, 1, 0, size, -1, u"");
-  for (std::int64_t at = every / 2; at + 4 <= size; at += every) s->AddMatch(-1, u"", at, at + 4, at, at + 4);
-  return results;
-}
 
 void BM_PageOfHighlightsAfterScatteredEdits(benchmark::State& state) {
   const std::int64_t size = 1 << 20, page = 4000;
   TResultsFile* file = nullptr;
-  auto results = Results(size, page / 200, file);
+  auto results = SpacedMatches(size, page / 200, file);
   TOffsetCorrector corrector;
   std::mt19937 random(7);
   std::uniform_int_distribution<std::int64_t> where(0, size - 1);
@@ -65,7 +54,7 @@ BENCHMARK(BM_PageOfHighlightsAfterScatteredEdits)->Arg(0)->Arg(10000)->Arg(10000
 void BM_PageAfterEachFurtherEdit(benchmark::State& state) {
   const std::int64_t size = 1 << 20, page = 4000;
   TResultsFile* file = nullptr;
-  auto results = Results(size, page / 200, file);
+  auto results = SpacedMatches(size, page / 200, file);
   TOffsetCorrector corrector;
   std::mt19937 random(7);
   std::uniform_int_distribution<std::int64_t> where(0, size - 1);
@@ -100,7 +89,7 @@ void BM_OpenAndWalkEveryMatch(benchmark::State& state) {
     std::fclose(f);
   }
   TResultsFile* file = nullptr;
-  auto results = Results(size, size / matches, file);
+  auto results = SpacedMatches(size, size / matches, file);
   test::TTestViewHost host;
   for (auto _ : state) {
     auto editor = TVXCustomEditorControl::New<TScandroftMatchesEditor>(host);

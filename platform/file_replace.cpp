@@ -242,16 +242,17 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
 // Returns 0 when target has the content, else the failed rename's errno;
 // sourceLeft tells that the copy is in place but source could not be
 // deleted (its errno in deleteError).
-int MoveOrCopy(const std::string& source, const std::string& target, bool& sourceLeft, int& deleteError) {
+int MoveOrCopy(const std::string& source, const std::string& target, bool& sourceLeft, int& deleteError,
+               bool followLinks = true) {
   sourceLeft = false;
-  const std::string real = ResolveWriteTarget(target);
+  const std::string real = followLinks ? ResolveWriteTarget(target) : target;
   if (rename(KernelPath(source).c_str(), KernelPath(real).c_str()) == 0) {
     SyncFolderOf(real);
     if (ExtractFilePath(real) != ExtractFilePath(source)) SyncFolderOf(source);
     return 0;
   }
   if (errno != EXDEV) return errno;
-  CopyFile(source, real, false);
+  CopyFile(source, real, false, followLinks);
   sourceLeft = !DeleteFile(source);
   deleteError = errno;
   return 0;
@@ -325,9 +326,13 @@ void AtomicWritePrivateFile(const std::string& target, const std::function<void(
 }
 
 void AtomicWriteFileNoFollow(const std::string& target, const std::string& content) {
+  AtomicWriteFileNoFollow(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
+}
+
+void AtomicWriteFileNoFollow(const std::string& target, const std::function<void(TStream&)>& write) {
   WriteOptions options;
   options.followLinks = false;
-  WriteReplacing(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); }, options);
+  WriteReplacing(target, write, options);
 }
 
 std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, const std::string& target) {
@@ -350,23 +355,26 @@ std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, con
   return real;
 }
 
-void MoveFileReplacing(const std::string& replacement, const std::string& target) {
-  const std::string real = ResolveWriteTarget(target);
+void MoveFileReplacing(const std::string& replacement, const std::string& target, const TPlaceOptions& options) {
+  const std::string real = options.FollowLinks ? ResolveWriteTarget(target) : target;
   struct stat src, old, folder;
   int srcErr = stat(KernelPath(replacement).c_str(), &src) != 0 ? errno : S_ISREG(src.st_mode) ? 0 : EINVAL;
   if (srcErr)
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {replacement, SysErrorMessage(srcErr)}));
   std::string dir = ExtractFilePath(real);
   if (stat(KernelPath(dir.empty() ? "." : dir).c_str(), &folder) != 0) WriteFailed(target, errno);
-  bool exists = stat(KernelPath(real).c_str(), &old) == 0;
+  bool exists = (options.FollowLinks ? stat(KernelPath(real).c_str(), &old) : lstat(KernelPath(real).c_str(), &old)) == 0;
+  // A link standing at a name not followed is replaced like a missing file.
+  if (exists && !options.FollowLinks && S_ISLNK(old.st_mode)) exists = false;
   if (exists && !S_ISREG(old.st_mode)) WriteFailed(target, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+  const bool ownMode = options.Mode >= 0;
   if (src.st_dev == folder.st_dev) {
     int fd = open(KernelPath(replacement).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) WriteFailed(target, errno);
-    mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
+    mode_t mode = ownMode ? static_cast<mode_t>(options.Mode) : exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
     if (exists) KeepOwner(fd, old, mode);
     bool ok = fchmod(fd, mode) == 0;
-    if (ok && exists) CopyExtendedAttributes(real, fd);
+    if (ok && exists && !ownMode) CopyExtendedAttributes(real, fd);
     ok = ok && fsync(fd) == 0;
     int err = errno;
     close(fd);
@@ -375,13 +383,18 @@ void MoveFileReplacing(const std::string& replacement, const std::string& target
     SyncFolderOf(real);
     return;
   }
-  WriteOptions options;
-  options.setTimes = true;
-  options.times[0] = src.st_atim;
-  options.times[1] = src.st_mtim;
+  WriteOptions write;
+  write.setTimes = true;
+  write.times[0] = src.st_atim;
+  write.times[1] = src.st_mtim;
+  write.followLinks = options.FollowLinks;
+  if (ownMode) {
+    write.keepMode = false;
+    write.mode = static_cast<mode_t>(options.Mode);
+  }
   {
     TFileStream in(replacement, fmOpenRead);
-    WriteReplacing(real, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
+    WriteReplacing(real, [&](TStream& out) { out.CopyFrom(in, 0); }, write);
   }
   DiscardTemp(replacement);
 }
@@ -399,10 +412,11 @@ static WriteOptions CopyOptions(TFileStream& in, const std::string& source) {
   return options;
 }
 
-bool CopyFile(const std::string& source, const std::string& target, bool failIfExists) {
+bool CopyFile(const std::string& source, const std::string& target, bool failIfExists, bool followLinks) {
   TFileStream in(source, fmOpenRead);
   WriteOptions options = CopyOptions(in, source);
   options.noReplace = failIfExists;
+  options.followLinks = followLinks;
   return WriteReplacing(target, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
 }
 
@@ -446,11 +460,11 @@ void MoveFile(const std::string& source, const std::string& target) {
     RaiseLastOSError(deleteError, "Copied \"" + source + "\" to \"" + target + "\" but cannot delete it");
 }
 
-bool ReplaceFile(const std::string& source, const std::string& dest, bool move) {
-  if (!move) return CopyFile(source, dest, false);
+bool ReplaceFile(const std::string& source, const std::string& dest, bool move, bool followLinks) {
+  if (!move) return CopyFile(source, dest, false, followLinks);
   bool sourceLeft;
   int deleteError = 0;
-  if (int err = MoveOrCopy(source, dest, sourceLeft, deleteError)) {
+  if (int err = MoveOrCopy(source, dest, sourceLeft, deleteError, followLinks)) {
     errno = err;
     return false;
   }

@@ -204,6 +204,7 @@ void AtomicWriteFile(const std::string& target, const std::string& content);
 // The same, but a symbolic link standing at target is replaced by the new
 // file, never followed: for folders where a link may have been planted.
 void AtomicWriteFileNoFollow(const std::string& target, const std::string& content);
+void AtomicWriteFileNoFollow(const std::string& target, const std::function<void(TStream&)>& write);
 // The same as AtomicWriteFile for a file only its owner may read (mode
 // 0600, whatever the file it replaces had): files that hold paths and texts
 // of the user's work, such as undo histories.
@@ -212,7 +213,13 @@ void AtomicWritePrivateFile(const std::string& target, const std::function<void(
 // existing target (a new target gets 0666 less the umask): a rename when
 // both lie on one file system, else a copy through AtomicWriteFile (with
 // source's date) and then source is deleted. Source first, like MoveFile.
-void MoveFileReplacing(const std::string& source, const std::string& target);
+// With FollowLinks false a link standing at target is replaced, never
+// followed; Mode, when not -1, gives the new file these mode bits instead.
+struct TPlaceOptions {
+  bool FollowLinks = true;
+  int Mode = -1;
+};
+void MoveFileReplacing(const std::string& source, const std::string& target, const TPlaceOptions& options = {});
 // The same for a source already flushed to disk and still open as fd: on
 // one file system it is renamed without a second flush, unless its mode
 // bits must change first; target's folder is left for the caller to sync
@@ -226,7 +233,8 @@ bool SyncFolder(const std::string& folder);
 // Copies a file, with its modification time and mode bits, written
 // atomically. Returns false (errno set) when target exists and
 // failIfExists; raises on every other failure.
-bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
+// followLinks false: a link standing at target is replaced, never followed.
+bool CopyFile(const std::string& source, const std::string& target, bool failIfExists, bool followLinks = true);
 // Makes dest a file with source's content, atomically and through no
 // visible temporary name: a hard link where the file system allows (same
 // file, same date), else a copy with source's date and mode bits. A link
@@ -244,6 +252,7 @@ void MoveFile(const std::string& source, const std::string& target);
 // errno set, both files untouched; a source left behind after a move across
 // file systems is not an error. Copying raises EFOpenError (source cannot
 // be read) or EWriteError / EFCreateError, dest then unchanged.
-bool ReplaceFile(const std::string& source, const std::string& dest, bool move);
+// followLinks false: a link standing at dest is replaced, never followed.
+bool ReplaceFile(const std::string& source, const std::string& dest, bool move, bool followLinks = true);
 
 }  // namespace scandroft

@@ -281,6 +281,11 @@ void TVXEditorText::PublishCutTables() {
 }
 
 void TVXEditorText::ScanProgressed() {
+  // A scan's last report is queued just before it ends; taken before the
+  // end, it would leave what ended the scan (a wider margin, missing
+  // widths) waiting for the next reader, and the scan would rest until then.
+  if (FScanThread && FScanThread->StepsOver() && !DataUpdating() && FScanState->WaitNesting == 0)
+    FScanThread->AwaitEnd();
   ReleaseFinishedScan();
   TakeScanResults();
   // A scan ended to wrap again goes on.

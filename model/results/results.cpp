@@ -59,8 +59,23 @@ TResultsFile* TScandroftResults::AddFile(TFSFile& node, AnsiString path) {
   TResultsFile* file = NewFile();
   file->FFileName = std::move(path);
   node.SetResultsFile(file, frSource);
-  node.SetSyntaxRole(FActionType == atReplace && FMode != emPreview ? smrReplaced : smrMatch);
+  node.SetSyntaxRole(SourceRole());
   return file;
+}
+
+TSyntaxMatchRole TScandroftResults::SourceRole() const {
+  return FActionType == atReplace && FMode != emPreview ? smrReplaced : smrMatch;
+}
+
+void TScandroftResults::SetSyntaxRoles() {
+  // In the order of a run: a target that is its source takes the target's role.
+  for (auto& file : FFiles) {
+    if (TFSFile* source = file->SourceFile()) source->SetSyntaxRole(SourceRole());
+    if (TFSFile* target = file->TargetNode()) file->SetTargetFile(target);
+    if (TFSFile* backup = file->BackupNode()) file->SetBackupFile(backup);
+  }
+  if (FTargetFile) SetTargetFile(FTargetFile);
+  if (FBackupFile) SetBackupFile(FBackupFile);
 }
 
 TResultsFile* TScandroftResults::AddArchiveFile(TFSArchive* node) {

@@ -45,6 +45,10 @@ class TScandroftResults {
   void SaveToXML(TVXXMLWriter& writer, const TResultsOptions& options);
 
   void SetAction(const TScandroftAction& action);
+  // The editor's roles of every file node linked here, as a run gives them
+  // (stored results keep no roles): after SetAction on results read from a
+  // file, so that an editor opened on one of its files shows its matches.
+  void SetSyntaxRoles();
   TResultsFile* AddFile(TFSFile* node);
   // The same, for a caller that has the node's path (GetPath(false))
   // already: a walk over many files builds each path once.
@@ -103,6 +107,8 @@ class TScandroftResults {
   friend struct TResultsXml;
 
   TResultsFile* NewFile();
+  // The role of a file the run read.
+  TSyntaxMatchRole SourceRole() const;
   void RebuildUniqueByCount();
   void FreeUniqueMatches();
 

@@ -246,6 +246,8 @@ void LoadResultsFile(const AnsiString& fileName,
         readAction = ReadAction(r);
         ExpectNextChild(r, "results", "resultsfile");
         readResults = TScandroftResults::CreateFromXML(r, readOptions, *selection);
+        readResults->SetAction(*readAction);
+        readResults->SetSyntaxRoles();
       });
   fileSelection = std::move(selection);
   action = std::move(readAction);

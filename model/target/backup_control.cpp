@@ -92,6 +92,7 @@ void TBackupControl::HistoryName(TTargetControl& target) {
   }
   FArchivePath.clear();
   FFolder = target.Folder() + "__history/";
+  SetWriteRoot(target.Folder());
   const std::string prefix = target.ItemName() + ".~";
   long long highest = 0;
   TDirectoryReader reader;
@@ -142,6 +143,7 @@ void TBackupControl::MakeBackupName(TTargetControl& target, std::string& name) {
   FUnsafe = false;
   FErrorMessage.clear();
   FFolderCreated = false;
+  SetWriteRoot(std::string());
   if (FBackupType == btPlaceholders) {
     SetPlaceholderPath(target.FullPath());
     SetPath(PlaceholderBackupPath(target));
@@ -171,6 +173,7 @@ void TBackupControl::MakeBackupName(TTargetControl& target, std::string& name) {
         const std::string below = FBackupDest == bdFolderTree ? RelativeTargetFolder(target) : std::string();
         FFolder = FBackupFolder + below;
         FArchivePath.clear();
+        SetWriteRoot(FBackupFolder);
         if (FBackupFolder.empty() || !IsSafeRelativePath(below)) FUnsafe = true;
         break;
       }
@@ -213,6 +216,12 @@ bool TBackupControl::SamePlaceAsTarget(TTargetControl& target) {
   return SameDiskPath(FArchivePath, target.ArchivePath()) && FItemName == target.ItemName();
 }
 
+bool TBackupControl::FolderFailure() {
+  // A link in the way fails the backup itself, not its folder.
+  return LinkInTheWay() ? Fail(Format(kCreateBackupFile, {FFullPath}), FolderError())
+                        : Fail(Format(kCreateBackupFolder, {FFolder}), FolderError());
+}
+
 bool TBackupControl::Fail(const std::string& text, const std::string& reason) {
   FErrorMessage = JoinMessage(text, reason);
   return false;
@@ -238,9 +247,9 @@ bool TBackupControl::BackupOnDisk(TTargetControl& target) {
       return Fail(failed, reason);
     return true;
   }
-  if (!ForceFolder()) return Fail(Format(kCreateBackupFolder, {FFolder}), SysErrorMessage(errno));
+  if (!ForceFolder()) return FolderFailure();
   try {
-    KeepCopy(target.FullPath(), FFullPath);
+    KeepCopy(target.FullPath(), DiskPath());
   } catch (const Exception& error) {
     return Fail(JoinMessage(Format(kRenameTarget, {FFullPath}), kInUse), error.Message());
   }
@@ -259,15 +268,16 @@ bool TBackupControl::BackupFromArchive(TTargetControl& target) {
     // In the target's own archive the backup is written with the target.
     return FArchive == from || CommitArchive(failed);
   }
-  if (!ForceFolder()) return Fail(Format(kCreateBackupFolder, {FFolder}), SysErrorMessage(errno));
+  if (!ForceFolder()) return FolderFailure();
   try {
-    AtomicWriteFile(FFullPath, [&](TStream& out) {
+    // A link standing at the backup's name is replaced, as KeepCopy does.
+    AtomicWriteFileNoFollow(DiskPath(), [&](TStream& out) {
       if (from->UnZipToStream(out, index) != 1) throw EReadError(from->LastError());
     });
   } catch (const Exception& error) {
     return Fail(Format(kCreateBackupFile, {FFullPath}), error.Message());
   }
-  FileSetDate(FFullPath, date);
+  FileSetDate(DiskPath(), date);
   return true;
 }
 

@@ -56,6 +56,7 @@ class TBackupControl : public TFileControl {
   bool BackupOnDisk(TTargetControl& target);
   bool BackupFromArchive(TTargetControl& target);
   bool Fail(const std::string& text, const std::string& reason);
+  bool FolderFailure();
 
   TBackupType FBackupType;
   TBackupDest FBackupDest;

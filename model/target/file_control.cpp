@@ -113,10 +113,36 @@ void TFileControl::SetPath(const std::string& path) {
 
 std::string TFileControl::GetFileName() const { return ExtractFileName(FItemName); }
 
+void TFileControl::SetWriteRoot(const std::string& root) {
+  FWriteRoot = root;
+  FDiskFolder.clear();
+}
+
 bool TFileControl::ForceFolder() {
   if (FFolderCreated) return true;
+  FFolderError.clear();
+  FLinkInTheWay = false;
+  if (!FWriteRoot.empty() && FFolder.compare(0, FWriteRoot.size(), FWriteRoot) == 0) {
+    if (!FNoFollow.Reach(FWriteRoot, FFolder.substr(FWriteRoot.size()), FDiskFolder)) {
+      FFolderError = FNoFollow.Error();
+      FLinkInTheWay = FNoFollow.LinkInTheWay();
+      FDiskFolder.clear();
+      return false;
+    }
+    if (FNoFollow.IsLink(FItemName)) {
+      FFolderError = "\"" + FFullPath + "\" is a symbolic link";
+      FLinkInTheWay = true;
+      return false;
+    }
+    FFolderCreated = true;
+    return true;
+  }
+  FDiskFolder.clear();
   if (!FFolder.empty() && FFolder != FLastFolder) {
-    if (!ForceDirectories(FFolder)) return false;
+    if (!ForceDirectories(FFolder)) {
+      FFolderError = SysErrorMessage(errno);
+      return false;
+    }
     FLastFolder = FFolder;
   }
   FFolderCreated = true;

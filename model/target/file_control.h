@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/nofollow_folders.h"
 
 namespace scandroft {
 
@@ -45,8 +46,17 @@ class TFileControl {
   // The file-name part of the current file (the member's last segment).
   std::string GetFileName() const;
   void GetFileName(std::string& name) const { name = GetFileName(); }
-  // Makes sure the current folder exists (created once per folder).
+  // Makes sure the current folder exists (created once per folder). Below
+  // a write root (SetWriteRoot) every folder under the root and the file's
+  // own name are taken without following symbolic links: a link there
+  // fails, LinkInTheWay() then true. False with FolderError().
   bool ForceFolder();
+  // Where writes to the current file go once ForceFolder succeeded: below
+  // a write root, the name in the folder reached without links.
+  std::string DiskPath() const { return FDiskFolder.empty() ? FFullPath : FDiskFolder + FItemName; }
+  std::string DiskFolder() const { return FDiskFolder.empty() ? FFolder : FDiskFolder; }
+  const std::string& FolderError() const { return FFolderError; }
+  bool LinkInTheWay() const { return FLinkInTheWay; }
   // Date and size of the current file; 0 and 0 when it is missing.
   void GetSourceInfo(TDateTime& date, std::int64_t& size);
   // Takes a reference on the archive of the current path (started when
@@ -90,6 +100,9 @@ class TFileControl {
   // Writes the held archive's pending changes now (nested ones up to the
   // disk). False with ErrorMessage() = prefix, CR LF, the error.
   bool CommitArchive(const std::string& prefix);
+  // The folder the current folder lies in or is, which writes never leave
+  // through a symbolic link; empty: links followed (files changed in place).
+  void SetWriteRoot(const std::string& root);
   // Expands the path placeholders of text against the placeholder path.
   std::string Expand(const std::string& text);
   // Takes searchFolder as the placeholder path and expands location there:
@@ -122,6 +135,11 @@ class TFileControl {
   std::string FFullPath;
   bool FFolderCreated = false;
   std::string FLastFolder;
+  std::string FWriteRoot;
+  TNoFollowFolders FNoFollow;
+  std::string FDiskFolder;
+  std::string FFolderError;
+  bool FLinkInTheWay = false;
   std::unique_ptr<TPathExtracter> FPathExtracter;
   TListedVCLZip* FArchive = nullptr;
   std::string FErrorMessage;

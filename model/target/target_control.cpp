@@ -1,6 +1,7 @@
 #include "model/target/target_control.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +83,7 @@ bool TTargetControl::PrepareTarget(const std::string& source, std::string& targe
   FRefused = false;
   FErrorMessage.clear();
   FFolderCreated = false;
+  SetWriteRoot(std::string());
   bool usable = true;
   if (FTargetType == ttSame || FTargetType == ttSingle) {
     SetPath(FTargetType == ttSame ? source : FTargetLocation);
@@ -98,6 +100,7 @@ bool TTargetControl::PrepareTarget(const std::string& source, std::string& targe
       FFolder = UniqueFolderName(FFolder);
       FItemName = UniqueEntryName(FItemName);
       FFullPath = FFolder + FItemName;
+      SetWriteRoot(FFolder);
     }
   } else {
     const std::string relative = RelativeSource();
@@ -113,6 +116,7 @@ bool TTargetControl::PrepareTarget(const std::string& source, std::string& targe
       const std::string below = FTargetDest == tdFolderTree ? ExtractFilePath(relative) : std::string();
       FFolder = FTargetFolder + below;
       FFullPath = FFolder + FItemName;
+      SetWriteRoot(FTargetFolder);
       if (FTargetFolder.empty() || FItemName.empty() || !IsSafeRelativePath(below))
         usable = Refuse(FFullPath);
     }
@@ -137,9 +141,7 @@ bool TTargetControl::TargetUsable() {
 
 bool TTargetControl::ForceTargetFolder() {
   if (!TargetUsable()) return false;
-  if (FTempInTempFolder || InArchive() || ForceFolder()) return true;
-  FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
-  return false;
+  return FTempInTempFolder || InArchive() || ForceFolder() || FolderFailure();
 }
 
 bool TTargetControl::MakeTempName(int mode, std::string& tempName, std::string& tempName2) {
@@ -153,10 +155,11 @@ bool TTargetControl::MakeTempName(int mode, std::string& tempName, std::string& 
       FTempName = MakeTempFileName();
       if (mode == 2) FTempName2 = MakeTempFileName();
     } else {
+      if (!ForceFolder()) return FolderFailure();
       // What a killed run left in this folder goes before it gets more.
-      if (FSweptFolders.insert(FFolder).second) RemoveStaleTemps(FFolder);
-      FTempName = CreateUnnamedTemp(FFolder, FItemName);
-      if (mode == 2) FTempName2 = CreateUnnamedTemp(FFolder, FItemName);
+      if (FSweptFolders.insert(FFolder).second) RemoveStaleTemps(DiskFolder());
+      FTempName = CreateUnnamedTemp(DiskFolder(), FItemName);
+      if (mode == 2) FTempName2 = CreateUnnamedTemp(DiskFolder(), FItemName);
     }
   } catch (const Exception& failure) {
     DeleteTempFiles();
@@ -172,6 +175,20 @@ TDateTime TTargetControl::GetArchiveEntryDate(TStream& stream) {
   const int index = FArchive->FindEntry(FItemName);
   if (index < 0 || FArchive->UnZipToStream(stream, index) != 1) return -1.0;
   return FArchive->DateTime(index);
+}
+
+bool TTargetControl::FolderFailure() {
+  // A link in the way fails the file itself, not its folder.
+  FErrorMessage = LinkInTheWay() ? JoinMessage(Format(kCreateTargetFile, {FFullPath}), FolderError())
+                                 : JoinMessage(Format(kCreateTargetFolder, {FFolder}), FolderError());
+  return false;
+}
+
+int TTargetControl::CopyMode() const {
+  // A copy is for whoever may read its source: a private file stays private.
+  struct stat st;
+  if (FTargetType == ttSame || SplitArchivePath(FSourcePath) > 0 || ::stat(FSourcePath.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 0777);
 }
 
 bool TTargetControl::DiskFailure(const std::string& reason) {
@@ -257,12 +274,12 @@ bool TTargetControl::CopyFromMember(bool move) {
     if (move && !CommitArchive(Format(kSaveTargetFile, {FItemName, FArchivePath}))) return false;
   } else {
     if (!ForceFolder()) {
-      FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+      FolderFailure();
       return false;
     }
     bool extracted = true;
     try {
-      AtomicWriteFile(FFullPath, [&](TStream& out) {
+      WriteDisk([&](TStream& out) {
         if (source->UnZipToStream(out, index) != 1) {
           extracted = false;
           throw EReadError(source->LastError());
@@ -272,7 +289,7 @@ bool TTargetControl::CopyFromMember(bool move) {
       if (!extracted) FErrorMessage = JoinMessage(extractFailed, error.Message());
       return extracted ? DiskFailure(error.Message()) : false;
     }
-    FileSetDate(FFullPath, date);
+    FileSetDate(DiskPath(), date);
   }
   if (move) {
     index = source->FindEntry(member);
@@ -299,14 +316,14 @@ bool TTargetControl::CopyFromDisk(bool move) {
     return true;
   }
   if (!ForceFolder()) {
-    FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+    FolderFailure();
     return false;
   }
   try {
     if (move) {
-      if (!ReplaceFile(FSourcePath, FFullPath, true)) return DiskFailure(SysErrorMessage(errno));
+      if (!ReplaceFile(FSourcePath, DiskPath(), true, FollowLinks())) return DiskFailure(SysErrorMessage(errno));
     } else {
-      CopyFile(FSourcePath, FFullPath, false);
+      CopyFile(FSourcePath, DiskPath(), false, FollowLinks());
     }
   } catch (const Exception& error) {
     return DiskFailure(error.Message());
@@ -327,12 +344,12 @@ bool TTargetControl::SaveTarget(int which, TDateTime fileDate) {
   if (fileDate > 0) FileSetDate(temp, fileDate);
   if (InArchive()) return SaveInArchive(temp, fileDate);
   if (!ForceFolder()) {
-    FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+    FolderFailure();
     DeleteTempFiles();
     return false;
   }
   try {
-    MoveFileReplacing(temp, FFullPath);
+    MoveFileReplacing(temp, DiskPath(), {FollowLinks(), CopyMode()});
   } catch (const Exception& error) {
     FlushedTargetFailed(temp, error.Message());
     temp.clear();
@@ -396,7 +413,7 @@ bool TTargetControl::SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateT
     return true;
   }
   if (!ForceFolder()) {
-    FErrorMessage = JoinMessage(Format(kCreateTargetFolder, {FFolder}), SysErrorMessage(errno));
+    FolderFailure();
     return false;
   }
   try {
@@ -404,15 +421,20 @@ bool TTargetControl::SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateT
     if (file)
       file->SaveAs(FFullPath, std::string(), writeBOM);
     else
-      AtomicWriteFile(FFullPath, write);
+      WriteDisk(write);
     if (fileDate > 0) {
-      FileSetDate(FFullPath, fileDate);
+      FileSetDate(file ? FFullPath : DiskPath(), fileDate);
       if (file) file->UpdateFileDate();
     }
   } catch (const Exception& error) {
     return DiskFailure(error.Message());
   }
   return true;
+}
+
+void TTargetControl::WriteDisk(const std::function<void(TStream&)>& write) {
+  if (FollowLinks()) AtomicWriteFile(FFullPath, write);
+  else AtomicWriteFileNoFollow(DiskPath(), write);
 }
 
 void TTargetControl::DeleteTempFiles() {

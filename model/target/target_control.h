@@ -18,6 +18,7 @@
 // climb out of its folder ("..", absolute) is refused.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -82,6 +83,14 @@ class TTargetControl : public TFileControl {
   bool SameAsSource();
   // The failure of a disk write: the message and false.
   bool DiskFailure(const std::string& reason);
+  // The failure of ForceFolder: the message and false.
+  bool FolderFailure();
+  // Targets in place are written through links; copies below a folder never.
+  bool FollowLinks() const { return FWriteRoot.empty(); }
+  // Mode bits of a copy's new file: its source's; -1 in place.
+  int CopyMode() const;
+  // A new content of the current disk target, written as FollowLinks says.
+  void WriteDisk(const std::function<void(TStream&)>& write);
   bool SaveFailure(const std::string& reason);
   bool CopyFromMember(bool move);
   bool CopyFromDisk(bool move);

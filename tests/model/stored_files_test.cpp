@@ -315,5 +315,66 @@ TEST_F(StoredFilesTest, WrittenFilesParseAndFollowTheElementTrees) {
   EXPECT_NE(refused.Out.find("child stray not allowed"), std::string::npos) << refused.Out;
 }
 
+// Stored results keep no editor roles: loaded, every file gets the role
+// the run gave it, so an editor opened on it shows its matches (a preview's
+// source its matches, an executed replace's source the replaced text and
+// its target the replacements, an overall collect target the collection,
+// a backup nothing).
+TEST_F(StoredFilesTest, LoadedResultsGiveEveryFileTheRoleOfTheRun) {
+  struct TCase {
+    const char* Name;
+    TActionType Type;
+    TExecutionMode Mode;
+    bool FileTarget, Backup, OverallTarget;
+  } cases[] = {
+      {"search preview", atSearch, emPreview, false, false, false},
+      {"replace preview", atReplace, emPreview, false, false, false},
+      {"replace executed into copies", atReplace, emExecute, true, true, false},
+      {"collect into one file", atCollect, emExecute, false, false, true},
+      {"find", atFind, emExecute, true, false, false},
+  };
+  const char* const kPaths[] = {"/data/src/a.txt", "/data/out/a.txt", "/data/bak/a.txt",
+                                "/data/all.txt"};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScandroftFileSelection selection;
+    selection.FindItem("/data/src/", false, true, false)->SetMarks(true, false);
+    auto node = [&](TScandroftFileSelection& s, int i) {
+      return dynamic_cast<TFSFile*>(s.FindItem(kPaths[i], false, true, false));
+    };
+    TScandroftAction action;
+    action.ActionType = c.Type;
+    TScandroftResults results;
+    results.SetAction(action);
+    results.SetMode(c.Mode);
+    TResultsFile* file = results.AddFile(node(selection, 0));
+    TResultsSection* section = file->AddSection(
+        TVXEditorDataBigBuffer::CreateFromString("alpha beta", dfUTF8), 1, 0, 10, 0, u"");
+    section->AddMatch(-1, u"", 0, 5, 0, 5);
+    results.CountFile(file);
+    if (c.FileTarget) file->SetTargetFile(node(selection, 1));
+    if (c.Backup) file->SetBackupFile(node(selection, 2));
+    if (c.OverallTarget) results.SetTargetFile(node(selection, 3));
+    const std::string saved = FTemp / "roles.mxr";
+    SaveResultsFile(saved, selection, action, results, TResultsOptions());
+
+    std::unique_ptr<TScandroftFileSelection> readSelection;
+    std::unique_ptr<TScandroftAction> readAction;
+    std::unique_ptr<TScandroftResults> readResults;
+    TResultsOptions options;
+    LoadResultsFile(saved, readSelection, readAction, readResults, options);
+    for (int i = 0; i < 4; ++i) {
+      TFSFile* before = dynamic_cast<TFSFile*>(selection.FindItem(kPaths[i], true, false, false));
+      if (!before || !before->ResultsFile()) continue;
+      TFSFile* after = dynamic_cast<TFSFile*>(readSelection->FindItem(kPaths[i], true, false, false));
+      ASSERT_NE(after, nullptr) << kPaths[i];
+      EXPECT_EQ(after->SyntaxRole(), before->SyntaxRole()) << kPaths[i];
+      EXPECT_EQ(after->ResultsRole(), before->ResultsRole()) << kPaths[i];
+    }
+    EXPECT_EQ(node(*readSelection, 0)->SyntaxRole(),
+              c.Type == atReplace && c.Mode == emExecute ? smrReplaced : smrMatch);
+  }
+}
+
 }  // namespace
 }  // namespace scandroft

@@ -349,6 +349,40 @@ TEST_F(TargetTest, CopyAndMoveBetweenDiskAndArchivesKeepContentAndDate) {
   EXPECT_EQ(ZipCheck(At("@/out.zip")), "ok\nin.zip/sub/a.txt\t7\t" + test::Hex("payload") + "\n");
 }
 
+TEST_F(TargetTest, ACopysNewContentKeepsTheSourcesPermissionBits) {
+  struct TCase {
+    const char* Name;
+    bool Replace;      // the replace's new content, else a plain copy
+    int TargetBefore;  // mode of a target already there; 0: none
+  };
+  const TCase cases[] = {
+      {"replace into a new copy", true, 0},
+      {"replace over an older copy open to all", true, 0644},
+      {"plain copy", false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(At("@/out"));
+    const std::string source = Make(At("@/data/secret.txt"), "the secret");
+    chmod(source.c_str(), 0600);
+    if (c.TargetBefore) chmod(Make(At("@/out/secret.txt"), "old").c_str(), c.TargetBefore);
+    TTargetControl control(c.Replace ? ttCopyModified : ttCopyAll, tdSingleFolder, At("@/out"));
+    std::string path, temp, temp2;
+    ASSERT_TRUE(control.PrepareTarget(source, path));
+    if (c.Replace) {
+      ASSERT_TRUE(control.ForceTargetFolder());
+      ASSERT_TRUE(control.MakeTempName(1, temp, temp2));
+      WriteFile(temp, "the new secret");
+      ASSERT_TRUE(control.SaveTarget(1, 0)) << control.ErrorMessage();
+    } else {
+      ASSERT_TRUE(control.CopyToTarget()) << control.ErrorMessage();
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+}
+
 TEST_F(TargetTest, CopyIsSkippedOnlyForTheSameFile) {
   const std::string upper = Make(At("@/d/Report.txt"), "upper");
   const std::string lower = Make(At("@/d/report.txt"), "lower");

@@ -4,7 +4,8 @@
 //
 // One window with the file editor control over FILE: a status line with the
 // caret's line and column (its offset in the hex view; also in the title),
-// the size and the state of the background scan; Undo and Redo in the Edit
+// the size and the state of the background scan (" scanning" ends the title
+// while it runs); Undo and Redo in the Edit
 // menu; Save writes the file atomically. --hex shows the bytes, --syntax-hex
 // colours them, --scheme colours with a ".vxcscs" scheme file; --screenshot
 // writes the window to PNG once it is painted and quits. --results opens
@@ -341,8 +342,9 @@ class TDemoWindow final : public QMainWindow {
                          .arg(control.FileData().Size)
                          .arg(scan)
                          .arg(modified ? "   modified" : ""));
-    // The title too, for scripts that watch the window.
-    setWindowTitle(FTitle + " [" + where + "]");
+    // The title too, for scripts that watch the window (and wait for the
+    // scan's end).
+    setWindowTitle(FTitle + " [" + where + "]" + (scan == "scanning..." ? " scanning" : ""));
     UpdateUndoActions();
     WritePaintLog();
   }

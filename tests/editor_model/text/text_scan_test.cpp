@@ -16,6 +16,7 @@
 #include "editor_model/undo.h"
 #include "platform/dispatcher.h"
 #include "tests/editor_model/support/fixed_metrics.h"
+#include "tests/editor_model/support/screen_rig.h"
 #include "tests/editor_model/support/test_editor_text.h"
 #include "tests/support/data_contents.h"
 
@@ -245,16 +246,41 @@ TEST(TextScanTest, MarginFitsTheLineCountWhenTheScanEnds) {
     rig.Load(text, dfUTF8);
     if (!c.NumbersFirst) rig.Model->SetNumberLines(numLines);
     // Only the scan's own reports: no wait for the end from here.
-    for (int i = 0; i < 100000 && !rig.Model->TablesComplete(); ++i) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < 100000 && !rig.Model->TablesComplete(); ++i)
+      MainThreadDispatcher().CheckSynchronize(1);
     Pump();
     ASSERT_TRUE(rig.Model->TablesComplete());
     EXPECT_EQ(rig.Model->MarginDigits(), 6);
     // Six digits of 8 pixels, half a digit and the average character.
     EXPECT_EQ(rig.Model->MarginWidth(), 6 * 8 + 4 + 8);
   }
+}
+
+// In the screen view, which reads nothing while the scan reports, a scan
+// that ends to wrap again (the margin grew) or to have widths measured goes
+// on from its own last report: the main thread takes that report the moment
+// it comes, before the scan has quite ended.
+TEST(TextScanTest, AScanEndedForTheMainThreadGoesOnWithoutAReader) {
+  TWatchdog watchdog(120);
+  std::u16string text;
+  std::mt19937 random(86);
+  for (int i = 1; i <= 150000; ++i) {
+    text.append(random() % 61, u'n');
+    text += i % 1000 == 0 ? u"\u4E00\n" : u"\n";
+  }
+  TScreenRig rig({900, 600});
+  rig.Model->BackgroundScanThreshold = kThreshold;
+  rig.Model->SetNumberLines(numLines);
+  rig.Model->SetWordWrap(-1, 0);
+  rig.Load(text, dfUTF8);
+  // A scan left resting never completes: the deadline is only a safety net.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!rig.Model->TablesComplete() && std::chrono::steady_clock::now() < deadline)
+    MainThreadDispatcher().CheckSynchronize(1);
+  Pump();
+  ASSERT_TRUE(rig.Model->TablesComplete());
+  EXPECT_EQ(rig.Model->ScanWrapRestarts(), 2);
+  EXPECT_EQ(rig.Model->MarginDigits(), 6);
 }
 
 // Without numbers the margin never narrows the text: a wrap at the view's

@@ -251,6 +251,27 @@ TEST_F(PanesTest, ANewRunReplacesTheResultsTheEditorShows) {
   EXPECT_FALSE(Editor(*form).HasResults());
 }
 
+// Results read from a file, as a batch run saves them, link the file opened
+// from them: its matches show, and Next match has somewhere to go.
+TEST_F(PanesTest, AFileOpenedFromLoadedResultsShowsItsMatches) {
+  FDir.Write("tree/a.txt", "one needle here\nneedle\n");
+  const std::string source = Tree() + "/a.txt";
+  const std::string saved = FDir / "out/batch.mxr";
+  {
+    auto form = ReplaceWindow();
+    Run(*form, form->FrameAction->ActionPreview);
+    form->FrameResults->SaveResultsFile(saved);
+  }
+  auto form = ReplaceWindow();
+  ASSERT_TRUE(form->FrameResults->LoadResultsFile(saved));
+  TResultsFile* file = ResultsFileOf(*form, source);
+  ASSERT_NE(file, nullptr);
+  form->FrameEditor->EditResultsFile(file, frSource);
+  EXPECT_EQ(form->FrameEditor->FileName(), source);
+  EXPECT_TRUE(Editor(*form).HasResults());
+  EXPECT_EQ(Editor(*form).ShowMode(), smrMatch);
+}
+
 TEST_F(PanesTest, WithoutAutoUpdateAnOptionChangeOnlyEnablesUpdate) {
   FDir.Write("tree/a.txt", "one needle here\n");
   auto form = ReplaceWindow();

@@ -1,0 +1,272 @@
+// One keystroke in a large text, as a person gives it: the key through the
+// screen view, then the repaint of the page. Texts of 1 MB, 200 MB and 1 GB
+// (prose lines of 0 to 60 characters, so 1 GB holds about 37 million lines)
+// are written to a temporary file. Two editors over it:
+//   text     the plain text model, the file read lazily (as tools/editdemo
+//            opens it), the background scan complete before the first key;
+//   wrapped  the same, wrapped at the window's width, line numbers shown;
+//   matches  the main window's match editor (coloured text with folds and
+//            a match every 100 KB highlighted), the file read whole.
+// Keys at the top, the middle and the end:
+//   type       a character typed
+//   enter      a line break typed (the line count changes)
+//   backspace  the line break before the caret deleted (lines join)
+//   undo       Ctrl+Z of a typed character
+//   undo-large Ctrl+Z of a deletion of 1 MB (about 35,000 lines) there
+//   redo-large Ctrl+R of that deletion
+// Each size is generated once per run and its file removed when the next
+// size starts and at exit. Run one size and editor alone with
+//   --benchmark_filter='BM_Key/text/mb:200/'
+// Counters: the text's lines; the main thread's CPU time per key beside the
+// wall time (a loaded machine makes the wall time wait for a core).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "editor_model/undo.h"
+#include "editor_model/view/editor_view.h"
+#include "editor_model/view/keys.h"
+#include "foundations/editdata/editor_file.h"
+#include "model/action/action.h"
+#include "model/model.h"
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "platform/dispatcher.h"
+#include "tests/editor_model/support/counting_canvas.h"
+#include "tests/editor_model/support/test_editor_text.h"
+#include "tests/editor_model/support/test_view_host.h"
+#include "ui/editor/matches_editor.h"
+#include "ui/ui.h"
+#include "bench/spaced_matches.h"
+
+namespace scandroft {
+namespace {
+
+enum TEditor { kText, kWrapped, kMatches };
+enum TKeyCase { kType, kEnter, kBackspace, kUndo, kUndoLarge, kRedoLarge };
+enum TWhere { kTop, kMiddle, kEnd };
+
+constexpr std::int64_t kMegabyte = 1 << 20;
+
+// Prose lines of 0 to 60 characters with LF breaks, repeated from a block
+// of 1 MB until the file holds `bytes`.
+void WriteProse(const std::string& path, std::int64_t bytes) {
+  std::mt19937 random(86);
+  std::string block;
+  while (static_cast<std::int64_t>(block.size()) < kMegabyte) {
+    const int length = static_cast<int>(random() % 61);
+    for (int i = 0; i < length; ++i)
+      block += i % 7 == 6 ? ' ' : static_cast<char>('a' + random() % 26);
+    block += '\n';
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot write " + path);
+  for (std::int64_t written = 0; written < bytes;) {
+    const auto piece = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), bytes - written));
+    std::fwrite(block.data(), 1, piece, file);
+    written += static_cast<std::int64_t>(piece);
+  }
+  std::fclose(file);
+}
+
+// The generated file of one size, removed with this object.
+struct TTextFile {
+  explicit TTextFile(std::int64_t megabytes) : Megabytes(megabytes) {
+    const char* tmp = std::getenv("TMPDIR");
+    Path = std::string(tmp && *tmp ? tmp : "/tmp") + "/scandroft-keys-" +
+           std::to_string(getpid()) + "-" + std::to_string(megabytes) + ".txt";
+    WriteProse(Path, megabytes * kMegabyte);
+  }
+  ~TTextFile() { std::remove(Path.c_str()); }
+  const std::int64_t Megabytes;
+  std::string Path;
+};
+
+
+// One editor over the file, its tables complete.
+class TOpenEditor {
+ public:
+  TOpenEditor(const TTextFile& file, TEditor editor) : Editor(editor) {
+    Host.Size = {900, 600};
+    if (editor != kMatches) {
+      View = std::make_unique<TVXEditorView>(Host);
+      View->Resized(900, 600);
+      FModel = std::make_unique<test::TTestEditorText>(View.get());
+      Model = FModel.get();
+      View->SetModel(Model);
+      Model->Undo = &Undo;
+      if (editor == kWrapped) {
+        Model->SetWordWrap(-1, 0);
+        Model->SetNumberLines(numLines);
+      }
+      auto data = std::make_unique<TVXEditorFile>();
+      TVXFileOpenOptions options;
+      options.Lazy = true;
+      data->LoadFromFile(file.Path, options, dfUTF8);
+      FData = std::move(data);
+      Model->SetData(FData.get());
+    } else {
+      TResultsFile* record = nullptr;
+      FResults = SpacedMatches(file.Megabytes * kMegabyte, 100000, record);
+      auto control = TVXCustomEditorControl::New<TScandroftMatchesEditor>(Host);
+      control->Resized(900, 600);
+      control->SetUndo(&Undo);
+      control->OpenFile(file.Path, FResults.get(), record, smrMatch);
+      Model = dynamic_cast<TVXEditorText*>(control->Model());
+      View = std::move(control);
+    }
+    // The scan ends within minutes even for 1 GB; the bound only keeps a
+    // broken scan from hanging the run.
+    for (int i = 0; i < 600000 && !Model->TablesComplete(); ++i)
+      MainThreadDispatcher().CheckSynchronize(1);
+    while (MainThreadDispatcher().CheckSynchronize(0)) {
+    }
+    Undo.SetSavePoint();
+  }
+  ~TOpenEditor() {
+    if (Editor != kMatches) {
+      View->SetModel(nullptr);
+      Model->Undo = nullptr;
+      FModel.reset();
+    }
+    View.reset();
+  }
+
+  void Key(const char* name) {
+    const TShortCut key = TextToShortCut(name);
+    View->KeyDown(KeyOf(key), ShiftOf(key));
+  }
+  void Paint() { View->Paint({}, Canvas); }
+  std::int64_t Size() const { return Model->Data()->Size; }
+  void PlaceCaret(TWhere where) {
+    const std::int64_t size = Size();
+    Model->ClampOffset(where == kTop ? 0 : where == kMiddle ? size / 2 : size);
+    Paint();
+  }
+
+  const TEditor Editor;
+  test::TTestViewHost Host;
+  test::TCountingCanvas Canvas;
+  TUndoBase Undo;
+  std::unique_ptr<TVXEditorView> View;
+  TVXEditorText* Model = nullptr;
+
+ private:
+  std::unique_ptr<test::TTestEditorText> FModel;
+  std::unique_ptr<TVXEditorData> FData;
+  std::unique_ptr<TScandroftResults> FResults;
+};
+
+// One file and one editor at a time: the files are large.
+std::unique_ptr<TOpenEditor> gEditor;
+std::unique_ptr<TTextFile> gFile;
+
+TOpenEditor& EditorOf(TEditor editor, std::int64_t megabytes) {
+  // After the benchmark main's InitFoundations.
+  static const bool initialised = [] {
+    InitModel();
+    InitUi();
+    return true;
+  }();
+  (void)initialised;
+  if (gEditor && gEditor->Editor == editor && gFile->Megabytes == megabytes) return *gEditor;
+  gEditor.reset();
+  if (!gFile || gFile->Megabytes != megabytes) {
+    gFile.reset();
+    gFile = std::make_unique<TTextFile>(megabytes);
+  }
+  gEditor = std::make_unique<TOpenEditor>(*gFile, editor);
+  return *gEditor;
+}
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The deletion the large cases undo and redo: 1 MB (a quarter of a smaller
+// text) after the caret, before it at the end.
+void DeleteLargeBlock(TOpenEditor& editor, TWhere where) {
+  const std::int64_t size = editor.Size();
+  const std::int64_t length = std::min(kMegabyte, size / 4);
+  const std::int64_t from = where == kTop ? 0 : where == kMiddle ? size / 2 : size - length;
+  editor.Model->SelectOffsets(false, from, from + length);
+  editor.Key("Del");
+}
+
+void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWhere where,
+            TKeyCase key) {
+  TOpenEditor& editor = EditorOf(kind, megabytes);
+  editor.Undo.Clear();
+  editor.PlaceCaret(where);
+  if (key == kRedoLarge) {
+    DeleteLargeBlock(editor, where);
+    editor.Key("Ctrl+Z");
+  }
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (key == kBackspace) editor.Key("Enter");
+    if (key == kUndo) editor.View->KeyChar(u"x");
+    if (key == kUndoLarge) DeleteLargeBlock(editor, where);
+    const double before = ThreadCpuMs();
+    state.ResumeTiming();
+    switch (key) {
+      case kType: editor.View->KeyChar(u"x"); break;
+      case kEnter: editor.Key("Enter"); break;
+      case kBackspace: editor.Key("Backspace"); break;
+      case kUndo:
+      case kUndoLarge: editor.Key("Ctrl+Z"); break;
+      case kRedoLarge: editor.Key("Ctrl+R"); break;
+    }
+    editor.Paint();
+    state.PauseTiming();
+    cpu += ThreadCpuMs() - before;
+    if (key == kRedoLarge) editor.Key("Ctrl+Z");
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = editor.Model->LineRecCount() - 1;
+  state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  // Back to the text as loaded, for the next case.
+  while (editor.Undo.UndoCount() > 0) editor.Undo.Undo();
+}
+
+// Registered by hand, size by size, so each file is generated once.
+const int kRegistered = [] {
+  static const char* const kEditors[] = {"text", "wrapped", "matches"};
+  static const char* const kWhere[] = {"top", "middle", "end"};
+  static const char* const kKeys[] = {"type", "enter", "backspace", "undo", "undo-large",
+                                      "redo-large"};
+  for (const std::int64_t mb : {1, 200, 1024})
+    for (int editor = kText; editor <= kMatches; ++editor)
+      for (int where = kTop; where <= kEnd; ++where)
+        for (int key = kType; key <= kRedoLarge; ++key) {
+          const std::string name = std::string("BM_Key/") + kEditors[editor] +
+                                   "/mb:" + std::to_string(mb) + "/at:" + kWhere[where] +
+                                   "/key:" + kKeys[key];
+          benchmark::RegisterBenchmark(name.c_str(), BM_Key, static_cast<TEditor>(editor), mb,
+                                       static_cast<TWhere>(where), static_cast<TKeyCase>(key))
+              ->Unit(benchmark::kMillisecond);
+        }
+  return 0;
+}();
+
+// The editor and the file of the last size go at exit.
+struct TCleanUp {
+  ~TCleanUp() {
+    gEditor.reset();
+    gFile.reset();
+  }
+} gCleanUp;
+
+}  // namespace
+}  // namespace scandroft
