@@ -8,6 +8,7 @@
 #include "app/desktop/folder_verbs.h"
 #include "app/window/form/window_module.h"
 #include "foundations/foundations.h"
+#include "model/archive/archive_list.h"
 #include "model/model.h"
 #include "platform/batch_memory.h"
 #include "platform/environment.h"
@@ -26,6 +27,17 @@ const scandroft::TWindowEntries* WindowEntries() {
       scandroft::kWindowModuleEntry, failure));
   if (!entries) std::fprintf(stderr, "Scandroft cannot open its window: %s\n", failure.c_str());
   return entries;
+}
+
+// Archives still open are written while everything they need still
+// stands, not by the list's destructor after the libraries have ended;
+// what cannot be written is said and fails the exit status.
+int CloseArchives(int status) {
+  for (const std::string& error : scandroft::ArchiveList().ReleaseAll()) {
+    std::fprintf(stderr, "Scandroft: %s\n", error.c_str());
+    if (status == 0) status = 1;
+  }
+  return status;
 }
 
 bool IsUninstall(const std::string& argument) {
@@ -59,8 +71,8 @@ int main(int argc, char** argv) {
     // A batch run walks many files and exits: it takes the batch heap. A
     // window's threads keep their own arenas.
     scandroft::UseBatchAllocation();
-    return scandroft::RunBatchCommandLine(arguments);
+    return CloseArchives(scandroft::RunBatchCommandLine(arguments));
   }
   const scandroft::TWindowEntries* window = WindowEntries();
-  return window ? window->RunWindowProgram(arguments) : 2;
+  return window ? CloseArchives(window->RunWindowProgram(arguments)) : 2;
 }

@@ -149,8 +149,15 @@ TDateTime UnixToDateTime(std::int64_t seconds, long nanoseconds) {
 }
 
 std::int64_t DateTimeToUnix(TDateTime value, long* nanoseconds) {
+  // Whole seconds through the calendar, the rest to the microsecond, the
+  // finest a day's double holds: a file's date taken into a TDateTime and
+  // back keeps its fraction of a second.
+  std::int64_t micro = std::llround(value * SecsPerDay * 1e6);
+  std::int64_t rest = micro % 1000000;
+  if (rest < 0) rest += 1000000;
+  micro -= rest;
   int y, m, d, h, n, s, z;
-  DecodeDateTime(value, y, m, d, h, n, s, z);
+  DecodeDateTime(static_cast<double>(micro / 1000000) / SecsPerDay, y, m, d, h, n, s, z);
   std::tm tm{};
   tm.tm_year = y - 1900;
   tm.tm_mon = m - 1;
@@ -160,7 +167,7 @@ std::int64_t DateTimeToUnix(TDateTime value, long* nanoseconds) {
   tm.tm_sec = s;
   tm.tm_isdst = -1;
   std::time_t t = mktime(&tm);
-  if (nanoseconds) *nanoseconds = z * 1000000L;
+  if (nanoseconds) *nanoseconds = static_cast<long>(rest) * 1000L;
   return t;
 }
 

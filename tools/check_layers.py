@@ -96,7 +96,8 @@ tests/support:          foundations
 # pane, TFrame<Room> ("file_selector" makes TFrameFileSelector); it may
 # include common/ and the public headers of form/ and of the other panes
 # (panes reach one another through the main form's published frames),
-# never their other files.
+# never their other files. help/ is the help window: a window of its own,
+# no pane, which the main form opens; it includes what a pane may.
 WINDOW = "app/window"
 WINDOW_ROOMS = """
 common:         *
@@ -108,6 +109,7 @@ file_selector:  frame_file_selector.h
 library:        frame_library.h
 results:        frame_results.h
 undo:           frame_undo.h
+help:           help_window.h
 """
 
 
@@ -121,7 +123,7 @@ def parse_rooms(text):
 
 
 ROOMS = parse_rooms(WINDOW_ROOMS)
-PANES = [room for room in ROOMS if room not in ("common", "form")]
+PANES = [room for room in ROOMS if room not in ("common", "form", "help")]
 PANE_CLASSES = ["TFrame" + "".join(w.capitalize() for w in room.split("_")) for room in PANES]
 MAKES_PANE = re.compile(r"\b(?:new\s+|make_unique\s*<\s*)(" + "|".join(PANE_CLASSES) + r")\b")
 

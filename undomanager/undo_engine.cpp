@@ -141,6 +141,7 @@ void RestoreBackup(TUndoFile& file, std::vector<std::string>* notes) {
 
 // The moved file back to its source, then the target that was replaced.
 void RestoreMove(TUndoFile& file, std::vector<std::string>* notes) {
+  std::string emptied;
   {
     TControlsStep step;
     TUndoControl& moved = UndoTargetControl();
@@ -159,8 +160,10 @@ void RestoreMove(TUndoFile& file, std::vector<std::string>* notes) {
       std::int64_t size = 0;
       LocatedInfo(moved, date, size);
       RestoreLocated(moved, source, date);
+      if (moved.InArchive()) emptied = moved.ArchivePath();
     }
   }
+  if (!emptied.empty() && file.Action) RemoveEmptiedArchive(emptied, file.Action->Date);
   if (file.BackupNeeded) {
     RestoreBackup(file, notes);
     // The moved file itself is back whatever became of the old target's backup.
@@ -281,14 +284,20 @@ void Restore(TUndoFile& file, std::vector<std::string>* notes) {
   } else if (file.BackupNeeded) {
     RestoreBackup(file, notes);
   } else {
-    // The action made this file: it goes, unless it was changed since.
-    TControlsStep step;
-    TUndoControl& target = UndoTargetControl();
-    if (Locate(target, file.TargetFile)) {
-      KeepIfChanged(file, target, nullptr, notes);
-      DeleteLocated(target);
+    // The action made this file: it goes, unless it was changed since; an
+    // archive the action made goes with its last member.
+    std::string emptied;
+    {
+      TControlsStep step;
+      TUndoControl& target = UndoTargetControl();
+      if (Locate(target, file.TargetFile)) {
+        KeepIfChanged(file, target, nullptr, notes);
+        DeleteLocated(target);
+        if (target.InArchive()) emptied = target.ArchivePath();
+      }
     }
     file.Status = usfUndone;
+    if (!emptied.empty() && file.Action) RemoveEmptiedArchive(emptied, file.Action->Date);
   }
   file.StatusValid = true;
 }

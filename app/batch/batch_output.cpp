@@ -117,6 +117,9 @@ TResultsSummary SummarizeResults(const TScandroftResults& results) {
     if (file.Matched() || file.MatchCount() > 0) ++summary.Matched;
     summary.Matches += file.MatchCount();
   }
+  // What failed for the run as a whole (an archive that could not be
+  // written, a single target) counts too; a warning does not.
+  if (results.ErrorType() != etNone && results.ErrorType() != etWarnNoResults) ++summary.Errors;
   return summary;
 }
 

@@ -21,7 +21,7 @@ class TScandroftResults;
 class TUndoAction;
 
 // What a run found, counted: files searched, files with matches (or found
-// by a find), matches, files with errors.
+// by a find), matches, files with errors and the run's own error.
 struct TResultsSummary {
   int Files = 0;
   int Matched = 0;

@@ -70,6 +70,7 @@ std::optional<TPrepareError> DescribePrepareError(const std::exception& e,
     error.EndPos = regex->EndPos();
     error.Title = kRegexSyntaxErrorTitle;
     error.Message = regex->Message();
+    error.HelpTopic = regex->HelpTopic;
   } else {
     return std::nullopt;
   }

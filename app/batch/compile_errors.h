@@ -32,6 +32,8 @@ struct TPrepareError {
   std::int32_t EndPos = 0;
   std::string Title;
   std::string Message;
+  // The help's page on the fault ("repeat.html#limit"); empty when none.
+  std::string HelpTopic;
 };
 
 // The words for an error of TScandroftCore::Prepare; nothing for an error

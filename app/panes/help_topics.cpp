@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "app/panes/html_text.h"
 #include "platform/files.h"
+#include "platform/strings.h"
+#include "ui/results/scandroft_data.h"
 
 namespace scandroft {
 
@@ -92,6 +95,21 @@ std::string HelpPageOfLink(const std::string& rest) {
   if (dot == 0) return {};
   if (hash != std::string::npos && !IsName(rest.substr(hash + 1))) return {};
   return rest;
+}
+
+std::string HelpLinkParagraph(const std::string& page, const std::string& caption) {
+  if (page.empty()) return {};
+  return "<BR><BR><A HREF=\"Help." + page + "\">" + EscapeHtml(caption) + "</A>";
+}
+
+TRunErrorHint RunErrorHint(TErrorType type, const std::string& errorMessage) {
+  if (type != etRegexTooComplexSearch && type != etRegexTooComplexExtra &&
+      type != etRegexTooComplexSection)
+    return {};
+  std::string text = EscapeHtml(WideToUtf8(RunErrorText(type, errorMessage)));
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "<BR>");
+  return {"Regular Expression Too Complex",
+          text + HelpLinkParagraph(kHelpBacktrackingPage, "Catastrophic backtracking")};
 }
 
 std::string HelpFolder(const std::string& programFolder) {

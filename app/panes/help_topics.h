@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "model/types/enums.h"
+
 namespace scandroft {
 
 // One line of the help window's contents; Level 1 lines belong under the
@@ -31,6 +33,7 @@ inline constexpr char kHelpPlaceholdersPage[] = "placeholders.html";
 inline constexpr char kHelpBacktrackingPage[] = "backtracking.html";
 inline constexpr char kHelpStoredFilesPage[] = "xml.html";
 inline constexpr char kHelpPreferencesPage[] = "prefs.html";
+inline constexpr char kPathPlaceholdersHelp[] = "placeholders.html#path";
 
 // The page, with its "#" part, that the rest of an assistant link
 // "Help.<rest>" opens: "start", "regex", "placeholders", "backtracking" and
@@ -38,6 +41,19 @@ inline constexpr char kHelpPreferencesPage[] = "prefs.html";
 // with ".html" and an optional "#" part ("repeat.html#limit", the topics of
 // regex errors). Empty for anything else: a link never leaves the help.
 std::string HelpPageOfLink(const std::string& rest);
+
+// A paragraph that ends an assistant message with a link to page: two
+// line breaks and <A HREF="Help.page">caption</A>. Empty when page is.
+std::string HelpLinkParagraph(const std::string& page, const std::string& caption);
+
+// The assistant's title and message for the error that ended a run when
+// the help explains it (a regex too complex for a file); an empty title
+// for any other end.
+struct TRunErrorHint {
+  std::string Title;
+  std::string Message;  // HTML
+};
+TRunErrorHint RunErrorHint(TErrorType type, const std::string& errorMessage);
 
 // The folder of the pages, with a trailing "/": "help/" beside the program
 // (the build tree), else the installed "share/scandroft/help/" beside

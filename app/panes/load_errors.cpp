@@ -17,7 +17,8 @@ std::string StoredFileLoadError(const std::exception& e, const std::string& file
     explanation = "An error occurred while reading the XML structure of the file " + name +
                   ".  If this file was saved by Scandroft, it may have been truncated or "
                   "damaged.  If you created this file outside of Scandroft, make sure to validate "
-                  "it against Scandroft's XML schema, as explained in the help file.";
+                  "it against Scandroft's XML schema, as explained in the <A HREF=\"Help.xml\">help "
+                  "file</A>.";
   else if (dynamic_cast<const EStreamError*>(&e))
     explanation = "Unable to read the file " + name + " from disk.";
   else

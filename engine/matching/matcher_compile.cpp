@@ -50,6 +50,8 @@ void TScandroftMatcher::Reset() {
   FSearchKinds.clear();
   FReplacementKinds.clear();
   ItemCount = PatternCount = 0;
+  FTypedLineBreaks = false;
+  FLineBreak = 0;
   FContinueAt = -1;
   FRunState.reset();
 }
@@ -59,11 +61,16 @@ void TScandroftMatcher::Compile(TScandroftCompileContext& context) {
   FRunState = context.RunState();
   HasReplacement = TooComplex = Ascii8Bit = false;
   FStopped.store(false, std::memory_order_relaxed);
+  // A regex that turns out literal keeps its escapes: only what was typed
+  // as plain text has typed line breaks.
+  const bool plain = !IsRegexSearchType(SearchType) && !IsHexSearchType(SearchType);
   TCompiler(*this, context).Run();
   ItemCount = std::int32_t(Labels.size());
   PatternCount = Concurrent ? 1 : ItemCount;
   SyncByteArrays();
   IndexPieceKinds();
+  FTypedLineBreaks = plain && HoldsTypedLineBreak();
+  FLineBreak = 0;
 }
 
 void TScandroftMatcher::FinishCompile() {
@@ -216,6 +223,7 @@ void TScandroftMatcher::TCompiler::CompileRegex(const TRegexText& source, std::i
     TPattern* pattern = Context.RegexParser(M.Kind).Parse(M.DotAll, !M.CaseSensitive, true, source);
     auto item = std::make_unique<TMXMRegex>();
     item->Matcher = std::make_unique<TPatternMatcher>(pattern);
+    item->Matcher->WatchStop(&M.FStopped);
     item->ItemIndex = std::int32_t(M.Items.size());
     if (M.WholeSections) pattern->AnchorAtEnd();
     M.CurrentItem = item.get();
@@ -316,6 +324,7 @@ void TScandroftMatcher::TCompiler::FinishRegexList(TSearchType literalType) {
     if (!pattern) return;
     auto item = std::make_unique<TMXMRegex>();
     item->Matcher = std::make_unique<TPatternMatcher>(pattern);
+    item->Matcher->WatchStop(&M.FStopped);
     if (M.WholeSections) pattern->AnchorAtEnd();
     M.CurrentItem = item.get();
     M.Items.push_back(std::move(item));

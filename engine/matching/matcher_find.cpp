@@ -155,7 +155,7 @@ bool TScandroftMatcher::FindRegex(TVXEditorData& data, const TVXDataCursor& limi
   TPatternMatcher& m = *CurrentItem->Matcher;
   // An empty match right where the last non-empty one ended is no match.
   const bool continueSearch =
-      start.Position > lowerLimit && &data == FContinueData && start.Position == FContinueAt;
+      start.Position > lowerLimit && data.Identity() == FContinueData && start.Position == FContinueAt;
   if (!m.FindInRange(start, limit, lowerLimit, limit.Position, &data, continueSearch)) {
     TooComplex = TooComplex || m.FTooComplex;
     FContinueAt = -1;
@@ -163,7 +163,7 @@ bool TScandroftMatcher::FindRegex(TVXEditorData& data, const TVXDataCursor& limi
   }
   MatchStart = m.FMatchStart;
   MatchEnd = m.FMatchEnd;
-  FContinueData = &data;
+  FContinueData = data.Identity();
   FContinueAt = MatchEnd.Position != MatchStart.Position ? MatchEnd.Position : -1;
   if (!Concurrent) CurrentReplacer = CurrentItem;
   return true;

@@ -75,7 +75,12 @@ void TScandroftMatcher::BuildReplacement(TVXEditorData& target) {
 }
 
 WideString TScandroftMatcher::UnmatchedSingleReplacement() const {
-  if (!SingleRegexReplacement) return SinglePieces[0].empty() ? ReplacementText[0] : JoinPieces(SinglePieces[0]);
+  if (!SingleRegexReplacement) {
+    if (SinglePieces[0].empty()) return ReplacementText[0];
+    WideString text = JoinPieces(SinglePieces[0]);
+    ApplyLineBreak(text);
+    return text;
+  }
   WideString text;
   for (const TReplaceToken* t = SingleRegexReplacement->FFirst; t; t = t->FNext) {
     if (!t->FLiteral.empty()) text += t->FLiteral;
@@ -150,7 +155,7 @@ void TScandroftMatcher::ApplyExtraProcessing(TVXEditorData& data, std::int64_t f
       pos = MatchStart;
       data.LocateCursor(pos);
       if (empty) data.ReadNext(pos);
-      FContinueData = &data;
+      FContinueData = data.Identity();
       FContinueAt = empty ? -1 : pos.Position;
       limit = TVXDataCursor(data.Size);
       data.LocateCursor(limit);
@@ -184,12 +189,16 @@ void TScandroftMatcher::UpdatePlaceholderTexts(bool replacementOnly, TPlaceholde
       } else {
         const WideString text = JoinPieces(SearchPieces[i]);
         SearchTexts[i] = CaseSensitive ? text : WideLowerCase(text);
+        ApplyLineBreak(SearchTexts[i]);
       }
     }
   for (std::size_t i = 0; i < FReplacementKinds.size(); ++i) {
     if (!(FReplacementKinds[i] & kinds)) continue;
     if (hex) ReplacementBytes[0][i] = JoinPiecesAnsi(ReplacementPieces[0][i]);
-    else ReplacementTexts[0][i] = JoinPieces(ReplacementPieces[0][i]);
+    else {
+      ReplacementTexts[0][i] = JoinPieces(ReplacementPieces[0][i]);
+      ApplyLineBreak(ReplacementTexts[0][i]);
+    }
   }
 }
 

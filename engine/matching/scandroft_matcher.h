@@ -17,6 +17,7 @@
 
 #include "engine/placeholders/placeholders.h"
 #include "foundations/editdata/editor_data.h"
+#include "foundations/unicode/string_tools.h"
 #include "model/types/enums.h"
 #include "pattern/engine/pattern_graph.h"
 
@@ -151,6 +152,13 @@ class TScandroftMatcher {
   // Sets the %groupNSTART% and %groupNSTOP% values of the current match.
   void FillGroupPositions();
 
+  // A line break typed in a plain search or replacement text stands for
+  // the line break of the file at hand, whichever of LF, CR LF or CR it
+  // writes; the escapes of a regex are not typed breaks and keep their
+  // meaning. UseLineBreak rewrites the texts for the next file.
+  bool TypedLineBreaks() const { return FTypedLineBreaks; }
+  void UseLineBreak(TVXLineBreakStyle style);
+
   // Rebuilds the plain and hex texts whose pieces hold a placeholder of
   // one of kinds (all but the search texts with replacementOnly).
   void UpdatePlaceholderTexts(bool replacementOnly, TPlaceholderKinds kinds);
@@ -174,6 +182,8 @@ class TScandroftMatcher {
   void IndexPieceKinds();
   WideString RegexReplacement();
   void ReplaceInPlace(TVXEditorData& data);
+  bool HoldsTypedLineBreak() const;
+  void ApplyLineBreak(WideString& text) const;
 
   // The patterns point into the run state (the destructor frees them first).
   std::shared_ptr<TScandroftRunState> FRunState;
@@ -183,13 +193,18 @@ class TScandroftMatcher {
   std::vector<TPlaceholderKinds> FSearchKinds, FReplacementKinds;
   // Where the last non-empty match of the data searched last ended: a
   // search that starts there finds no empty match at its start.
-  const TVXEditorData* FContinueData = nullptr;
+  std::uint64_t FContinueData = 0;  // its Identity
   std::int64_t FContinueAt = -1;
+  bool FTypedLineBreaks = false;
+  std::uint8_t FLineBreak = 0;  // the style the texts hold; 0: as typed
   std::atomic<bool> FStopped{false};
   // The data being searched, published for Abort under FSearchedLock, so
   // that Abort never reaches data the worker has already freed.
   std::mutex FSearchedLock;
   TVXEditorData* FSearchedData = nullptr;
 };
+
+// The first line break of data (LF when it has none).
+TVXLineBreakStyle FirstLineBreak(TVXEditorData& data);
 
 }  // namespace scandroft

@@ -65,6 +65,9 @@ class TScandroftThread : public TThread {
   void HandleArchiveAsFile(TFSArchive& archive);
   void FinishRun();
   void ReleaseControls();
+  // The targets of the run in an archive that could not be written: errors
+  // of their files, out of the undo record, their changes dropped.
+  void UnmakeArchiveTargets(const std::string& archive, const std::string& message);
   bool Aborting() const;
   void ReportResults();
 
@@ -90,6 +93,8 @@ class TScandroftThread : public TThread {
   bool SkippedByItsStart(const TDataFormatChoice& choice);
   void FreeInput();
   void RememberSourceState(int handle);
+  // Texts with typed line breaks take the line break of the file read.
+  void UseFileLineBreak();
   std::int64_t InMemoryLimit() const;
   // What is read whole: the in-memory limit, capped by the core's
   // WholeReadLimit.
@@ -119,6 +124,9 @@ class TScandroftThread : public TThread {
   void CheckTooComplex(TScandroftMatcher* matcher, TErrorType type);
   // Builds the main part's text for the current match into FOutputData.
   void BuildMatchReplacement(bool collect);
+  // The format text is written in for data read in format: a binary
+  // file's bytes were read as a character each, so they are written so.
+  static TVXDataFormat TextFormat(TVXDataFormat format) { return format == dfBytes ? dfISO8859_1 : format; }
 
   void SearchSections();
   void SearchLineSections(bool withBreaks);
@@ -251,6 +259,8 @@ class TScandroftThread : public TThread {
   std::int64_t FOutputPosition = 0;
   bool FSingleTarget = false;
   bool FOutputAborted = false;
+  // A replacement held a character the file's format has no form for.
+  bool FLostCharacters = false;
   // Backups made in this run: a second one to the same path is refused.
   std::set<std::string> FBackupsMade;
   // Targets put in place in this run: none is replaced by another file.

@@ -83,6 +83,7 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
   FFileMatches = 0;
   FFileDecided = false;
   FSourceKnown = false;
+  FLostCharacters = false;
   FCurrentArchive = archive;
   FCurrentZip = zip;
   if (!FSingleTarget) {
@@ -217,6 +218,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
       if (hex) DetectFileFormat(false, false, false);
       else DetectFileFormat(choice.DetectXML, choice.DetectBinary, choice.DetectUnicode);
       if (!FResultsFile->SkippedBinary()) {
+        UseFileLineBreak();
         if (A.HasSections()) SearchSections();
         else SearchFile();
       }
@@ -237,6 +239,17 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
     DeleteTempFiles();
     FResultsFile->SetError(etFileException, e.what());
   }
+}
+
+void TScandroftThread::UseFileLineBreak() {
+  TScandroftMatcher* const matchers[] = {Core.MainMatcher.get(), Core.ExtraMatcher.get(),
+                                         Core.SectionMatcher.get()};
+  bool typed = false;
+  for (TScandroftMatcher* m : matchers) typed = typed || (m && m->TypedLineBreaks());
+  if (!typed) return;
+  const TVXLineBreakStyle style = FirstLineBreak(*FInput);
+  for (TScandroftMatcher* m : matchers)
+    if (m) m->UseLineBreak(style);
 }
 
 void TScandroftThread::RememberSourceState(int handle) {

@@ -9,6 +9,7 @@
 #include "engine/run/scandroft_thread.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/offset_corrector.h"
+#include "foundations/unicode/conversion_flag.h"
 #include "model/action/action.h"
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
@@ -144,7 +145,7 @@ void TScandroftThread::RecordSearchMatch(std::int32_t pass) {
 void TScandroftThread::BuildMatchReplacement(bool collect) {
   TScandroftMatcher& m = *Core.MainMatcher;
   const bool hex = IsHexSearchType(A.SearchType);
-  TVXDataFormat format = FInput->Format;
+  TVXDataFormat format = TextFormat(FInput->Format);
   if (collect && A.TargetEncoding != dfBytes) format = A.TargetEncoding;
   if (hex) format = dfBytes;
   if (!FOutputData || FOutputData->Format != format)
@@ -152,6 +153,7 @@ void TScandroftThread::BuildMatchReplacement(bool collect) {
   else
     FOutputData->ClearToFirstBlock();
   const bool empty = m.MatchEnd.Position == m.MatchStart.Position;
+  ConversionLostCharacters = false;
   if (collect && !m.HasReplacement) {
     TVXDataCursor from(m.MatchStart.Position);
     FInput->LocateCursor(from);
@@ -162,6 +164,7 @@ void TScandroftThread::BuildMatchReplacement(bool collect) {
     m.BuildReplacement(*FOutputData);
   }
   if (FOutputData->Size > 0 && Core.ExtraMatcher) Core.ExtraMatcher->ApplyExtraProcessing(*FOutputData, 0);
+  if (!collect && ConversionLostCharacters) FLostCharacters = true;
   if (collect && FOutputData->Size > 0 && A.TargetLineBreakStyle != lbSame)
     FOutputData->ConvertLineBreaks(A.TargetLineBreakStyle);
 }

@@ -10,6 +10,7 @@
 #include "engine/run/scandroft_thread.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/offset_corrector.h"
+#include "foundations/unicode/conversion_flag.h"
 #include "model/action/action.h"
 #include "model/results/results.h"
 #include "model/types/exceptions.h"
@@ -258,8 +259,10 @@ bool TScandroftThread::SearchSectionPasses(TSectionRun& s, bool& inverted, bool&
         s.WholeText = TVXEditorDataBuffered::CreateFromBytes(
             "", IsHexSearchType(A.SearchType) ? dfBytes
                 : A.ActionType == atCollect && A.TargetEncoding != dfBytes ? A.TargetEncoding
-                                                                             : FInput->Format);
+                                                                             : TextFormat(FInput->Format));
+        ConversionLostCharacters = false;
         if (m.HasReplacement) m.BuildReplacement(*s.WholeText);
+        if (A.ActionType == atReplace && ConversionLostCharacters) FLostCharacters = true;
         wholeSection = true;
         sectionDone = true;
         break;
@@ -308,7 +311,7 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
   const std::int32_t step = m.PatternCount > 1 ? p : -1;
   const WideString& label = m.Labels[std::size_t(m.MatchedItem)];
   if (A.ActionType == atReplace) {
-    if (!s.PassOut) s.PassOut = TVXEditorDataBuffered::CreateFromBytes("", data.Format);
+    if (!s.PassOut) s.PassOut = TVXEditorDataBuffered::CreateFromBytes("", TextFormat(data.Format));
     TVXDataCursor c(s.Copied);
     data.LocateCursor(c);
     s.PassOut->AppendRange(data, c, ms);
@@ -436,7 +439,9 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
   }
   if (A.ActionType != atReplace && A.ActionType != atCollect) return true;
   const TVXDataFormat format =
-      hex ? dfBytes : (A.ActionType == atCollect && A.TargetEncoding != dfBytes ? A.TargetEncoding : FInput->Format);
+      hex ? dfBytes
+          : (A.ActionType == atCollect && A.TargetEncoding != dfBytes ? A.TargetEncoding : TextFormat(FInput->Format));
+  ConversionLostCharacters = false;
   std::unique_ptr<TVXEditorDataBuffered> text;
   if (A.ActionType == atCollect && !m.HasReplacement) {
     text = TVXEditorDataBuffered::CreateFromBytes("", format);
@@ -466,6 +471,7 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
     text->InsertTextAt(0, replacement);
   }
   if (text->Size > 0 && Core.ExtraMatcher) Core.ExtraMatcher->ApplyExtraProcessing(*text, 0);
+  if (A.ActionType == atReplace && ConversionLostCharacters) FLostCharacters = true;
   WideString collected;
   if (A.ActionType == atCollect) {
     if (text->Size > 0 && A.TargetLineBreakStyle != lbSame) text->ConvertLineBreaks(A.TargetLineBreakStyle);

@@ -344,6 +344,14 @@ void TScandroftThread::WriteRunRecord(const std::vector<TUndoFileRecord>& files,
 
 void TScandroftThread::WriteFileTarget() {
   TTargetControl& target = *Core.TargetControl;
+  if (FLostCharacters) {
+    DeleteTempFiles();
+    FResultsFile->SetError(etTargetFail, "\"" + (FFileNode ? FFileNode->GetPath(false) : FTargetName) +
+                                             "\" cannot hold a character of the replacement in its encoding, " +
+                                             DataFormatDescription(TextFormat(FInputFormat)) + "; it is left unchanged");
+    FResultsFile->ResetTargets();
+    return;
+  }
   if (Mode == emPreview || FOutputAborted) {
     DeleteTempFiles();
     return;

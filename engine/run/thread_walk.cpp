@@ -1,6 +1,7 @@
 // The run as a whole: the count pass, the processing pass over folders and
 // archives, the run-wide finish, and the calls into the main thread.
 #include <exception>
+#include <set>
 
 #include "engine/matching/scandroft_matcher.h"
 #include "engine/run/data_format_cache.h"
@@ -69,6 +70,9 @@ void TScandroftThread::Execute() {
     } catch (...) {
       DropPending();
     }
+    // A folder left by an abort or an error never counted its results:
+    // the tree's counts follow what the results hold.
+    if (Core.FileSelection->HasResults()) Core.FileSelection->CountResults();
     // Nothing temporary outlives the run, whatever ended it.
     CloseOutput();
     DeleteTempFiles();
@@ -248,16 +252,46 @@ void TScandroftThread::ReleaseControls() {
   };
   release(Core.BackupControl.get());
   release(Core.TargetControl.get());
+  // Copies whose archive could not be written were not made: their files
+  // say so and leave the record, and the changes are not written later.
+  // A backup archive's wait for another try: they hold the only old copies.
+  if (Core.TargetControl)
+    for (const auto& failed : Core.TargetControl->FailedArchives()) UnmakeArchiveTargets(failed.Path, failed.Message);
+}
+
+void TScandroftThread::UnmakeArchiveTargets(const std::string& archive, const std::string& message) {
+  std::set<std::string> unwritten;
+  try {
+    for (std::string& name : ArchiveList().DiscardChanges(archive)) unwritten.insert(archive + "::" + name);
+  } catch (const Exception&) {
+    // The parent of a nested archive keeps its own changes for later.
+  }
+  // Members written before (a move commits each) stay the run's.
+  std::erase_if(FPendingMembers, [&](const TPendingMember& member) {
+    if (member.Backup || !unwritten.count(member.Path)) return false;
+    if (member.Record) {
+      member.Record->SetError(etTargetFail, message);
+      member.Record->ResetTargets();
+    }
+    return true;
+  });
+  if (!Core.UndoRecord) return;
+  TUndoAction& record = *Core.UndoRecord;
+  for (int i = record.FileCount() - 1; i >= 0; --i)
+    if (unwritten.count(record.Files(i).TargetFile)) record.RemoveFile(i);
+  if (record.FileCount() == 0) Core.UndoRecord.reset();
 }
 
 void TScandroftThread::ReportResults() {
   if (!Core.OnProgressResults) return;
-  if (Core.ForceResults.exchange(false)) {
-    SyncProgressResults();
-    return;
-  }
-  if (Core.AutoUpdate && std::chrono::steady_clock::now() - LastResultsTick > std::chrono::milliseconds(1000))
-    SyncProgressResults();
+  const bool due = Core.ForceResults.exchange(false) ||
+                   (Core.AutoUpdate &&
+                    std::chrono::steady_clock::now() - LastResultsTick > std::chrono::milliseconds(1000));
+  if (!due) return;
+  // The files waiting in a batch are put in place first: what the panes
+  // show of a file (its target, its backup) never changes after it.
+  if (!FPending.empty()) PlacePending();
+  SyncProgressResults();
 }
 
 // ---- calls into the main thread --------------------------------------------

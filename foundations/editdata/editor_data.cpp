@@ -10,7 +10,11 @@
 
 namespace scandroft {
 
-TVXEditorData::TVXEditorData() = default;
+namespace {
+std::atomic<std::uint64_t> gNextIdentity{1};
+}  // namespace
+
+TVXEditorData::TVXEditorData() : FIdentity(gNextIdentity.fetch_add(1, std::memory_order_relaxed)) {}
 
 // Variants call Clear() from their own destructors (this one can no longer
 // reach their overrides); here the workers are stopped in case none did.

@@ -247,6 +247,10 @@ class TVXEditorData {
   // Grows with every finished edit and every Clear: a reader that kept what
   // it learnt of the bytes can tell whether they may have changed since.
   std::uint64_t EditCount() const { return FEditCount.load(std::memory_order_acquire); }
+  // Never shared by two objects of one process, even when one is made where
+  // another was freed: what a reader kept about an object's bytes is keyed
+  // on this, never on its address.
+  std::uint64_t Identity() const { return FIdentity; }
   // Number of registered workers (0 without a worker list).
   std::size_t WorkerCount();
 
@@ -303,6 +307,7 @@ class TVXEditorData {
   std::unique_ptr<TVXWorkerLock> FWorkerLock;
   std::int32_t FUpdateCount = 0;
   std::atomic<std::uint64_t> FEditCount{0};
+  const std::uint64_t FIdentity;
   void StopWorkers();
 };
 

@@ -1,13 +1,14 @@
 // ConversionLostCharacters: set by every encoder that meets a character the
 // target format cannot hold (it writes 0x3F in its place). It only ever goes
 // from false to true here; the editor clears it before an insert or paste and
-// reads it afterwards. Any thread may set it.
+// reads it afterwards, a run's worker around a replacement. Each thread has
+// its own, so neither sees the other's losses.
 #pragma once
 
 #include <atomic>
 
 namespace scandroft {
 
-inline std::atomic<bool> ConversionLostCharacters{false};
+inline thread_local std::atomic<bool> ConversionLostCharacters{false};
 
 }  // namespace scandroft

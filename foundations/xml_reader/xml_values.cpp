@@ -122,11 +122,20 @@ TDateTime TVXXMLReader::ValueAsDate() const {
 
 TDateTime TVXXMLReader::ValueAsDateTime() const {
   AnsiString s = ValueAsAnsi();
+  // A fraction of the second ("ss.123456") goes on the time of day.
+  double fraction = 0;
+  if (s.size() > 19 && s[19] == '.') {
+    std::size_t end = 20;
+    for (double unit = 0.1; end < s.size() && s[end] >= '0' && s[end] <= '9'; ++end, unit /= 10)
+      fraction += (s[end] - '0') * unit;
+    s.erase(19, end - 19);
+  }
   double date, time;
   if (!xmldates::TryEncodeDate(NumberAt(s, 1, 4), NumberAt(s, 6, 7), NumberAt(s, 9, 10), date) ||
       !xmldates::TryEncodeTime(NumberAt(s, 12, 13), NumberAt(s, 15, 16), NumberAt(s, 18, 19), time))
     RaiseXMLInvalidValue(s, "xsd:dateTime");
   double value = xmldates::CombineDateTime(date, time);
+  if (value >= 0) value += fraction / 86400.0;
   if (s.size() == 25 && IsNumberAt(s, 21, 22) && IsNumberAt(s, 24, 25)) {
     int written = NumberAt(s, 21, 22) * 60 + NumberAt(s, 24, 25);
     if (s[19] == '-') written = -written;

@@ -1,7 +1,9 @@
 #include "foundations/xml_writer/xml_writer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundations/xml_writer/xml_dates.h"
 #include "foundations/xml_writer/xml_stand_ins.h"
@@ -124,6 +126,27 @@ void TVXXMLWriter::WriteDateTimeAttribute(AnsiStringView name, TDateTime dateTim
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", p.Year, p.Month,
                 p.Day, p.Hour, p.Minute, p.Second, offset < 0 ? '-' : '+', magnitude / 60,
+                magnitude % 60);
+  WriteRawAttribute(name, text);
+}
+
+void TVXXMLWriter::WriteExactDateTimeAttribute(AnsiStringView name, TDateTime dateTime) {
+  const std::int64_t micro = dateTime >= 0 ? std::llround(dateTime * 86400e6) : 0;
+  const std::int64_t fraction = micro % 1000000;
+  if (fraction == 0) {
+    WriteDateTimeAttribute(name, dateTime);
+    return;
+  }
+  xmldates::DateTimeParts p = xmldates::DecodeDateTime(static_cast<double>(micro - fraction) / 86400e6);
+  int offset = xmldates::LocalOffsetAtLocal(p);
+  int magnitude = offset < 0 ? -offset : offset;
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%06d", static_cast<int>(fraction));
+  std::string shown = digits;
+  while (shown.back() == '0') shown.pop_back();
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%s%c%02d:%02d", p.Year, p.Month, p.Day,
+                p.Hour, p.Minute, p.Second, shown.c_str(), offset < 0 ? '-' : '+', magnitude / 60,
                 magnitude % 60);
   WriteRawAttribute(name, text);
 }

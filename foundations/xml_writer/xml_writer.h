@@ -46,6 +46,10 @@ class TVXXMLWriter {
   void WriteDateAttribute(AnsiStringView name, TDateTime date);  // yyyy-mm-dd
   // yyyy-mm-ddThh:nn:ss+hh:mm: local time with the UTC offset in force then.
   void WriteDateTimeAttribute(AnsiStringView name, TDateTime dateTime);
+  // The same with the fraction of the second to the microsecond
+  // (yyyy-mm-ddThh:nn:ss.ffffff+hh:mm) where there is one: a file's own
+  // date, which is put back exactly.
+  void WriteExactDateTimeAttribute(AnsiStringView name, TDateTime dateTime);
   void WriteRawAttribute(AnsiStringView name, AnsiStringView value);  // unescaped
 
   void WriteText(WideStringView text);

@@ -146,6 +146,22 @@ bool TArchiveList::ReleaseArchive(TListedVCLZip* archive, bool commit) {
   return true;
 }
 
+std::vector<std::string> TArchiveList::DiscardChanges(const std::string& path) {
+  TCriticalSectionGuard guard(FLock);
+  for (int i = static_cast<int>(FItems.size()) - 1; i >= 0; --i) {
+    TListedVCLZip* archive = FItems[i].get();
+    if (archive->FPath != path || archive->FRefCount > 0) continue;
+    std::vector<std::string> unwritten = archive->UnwrittenNames();
+    TListedVCLZip* parent = archive->FParentArchive;
+    archive->Discard();
+    if (parent) DeleteFile(archive->ZipName());
+    FItems.erase(FItems.begin() + i);
+    if (parent) ReleaseArchive(parent, false);
+    return unwritten;
+  }
+  return {};
+}
+
 void TArchiveList::CloseArchive(TListedVCLZip* archive) {
   TListedVCLZip* parent = archive->FParentArchive;
   if (archive->FCreated && archive->Count() == 0) {

@@ -53,6 +53,16 @@ class TArchiveList {
   // ReleaseAll runs.
   bool ReleaseArchive(TListedVCLZip* archive, bool commit);
 
+  // Drops the changes of the archive at path whose write failed when it
+  // was released (unreferenced, still listed): its pending members and
+  // their files go, nothing is written, and a nested archive gives its
+  // parent back. For changes whose originals stand elsewhere (copies), so
+  // that a run that reports them as not made leaves none to be written
+  // later. Returns the names of the members stored since the archive was
+  // last written, which are not in it (none when no such archive waits).
+  // Raises EZipError as ReleaseArchive does for the parent.
+  std::vector<std::string> DiscardChanges(const std::string& path);
+
   // Commits and closes every archive still open, innermost first (the end
   // of a program). Returns the messages of what could not be written.
   std::vector<std::string> ReleaseAll();

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <mutex>
 #include <utility>
 
+#include "model/archive/archive_file_internal.h"
 #include "model/archive/archive_names.h"
 #include "model/archive/zip_module_internal.h"
 #include "model/types/file_names.h"
@@ -20,11 +22,36 @@ namespace {
 
 std::atomic<std::uint64_t> PendingLimitBytes{256ull << 20};
 
+// Extra fields that keep a member's time exactly.
+constexpr zip_uint16_t kTimestampField = 0x5455;
+constexpr zip_uint16_t kNtfsField = 0x000A;
+// 1970-01-01 in the NTFS field's tenths of microseconds since 1601-01-01.
+constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ull;
+
+std::uint64_t ReadLE(const zip_uint8_t* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+void WriteLE(zip_uint8_t* bytes, std::uint64_t value, int count) {
+  for (int i = 0; i < count; ++i, value >>= 8) bytes[i] = static_cast<zip_uint8_t>(value);
+}
+
 // The end-of-central-directory record of an archive without entries.
 std::string EmptyArchiveBytes() { return std::string("PK\x05\x06", 4) + std::string(18, '\0'); }
 
-// libzip from its module, beside the program or where the build put it;
-// loaded once and kept for the process's life.
+std::string ZipErrorText(int code) {
+  zip_error_t error;
+  Zip().ErrorInitWithCode(&error, code);
+  std::string text = Zip().ErrorStrerror(&error);
+  Zip().ErrorFini(&error);
+  return text;
+}
+
+}  // namespace
+
+// Beside the program, or where the build put it.
 const TZipFunctions& Zip() {
   static std::once_flag once;
   static const TZipFunctions* functions = nullptr;
@@ -36,16 +63,6 @@ const TZipFunctions& Zip() {
   if (!functions) throw EZipError("Archives cannot be read: %s", {failure});
   return *functions;
 }
-
-std::string ZipErrorText(int code) {
-  zip_error_t error;
-  Zip().ErrorInitWithCode(&error, code);
-  std::string text = Zip().ErrorStrerror(&error);
-  Zip().ErrorFini(&error);
-  return text;
-}
-
-}  // namespace
 
 void TListedVCLZip::SetPendingLimit(std::uint64_t bytes) { PendingLimitBytes = bytes; }
 std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
@@ -85,9 +102,17 @@ TListedVCLZip::~TListedVCLZip() {
 
 void TListedVCLZip::Open() {
   int error = 0;
-  FZip = Zip().Open(FOpenName.c_str(), FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!FZip)
-    throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
+  zip_source_t* file = CreateArchiveFileSource(FOpenName, error);
+  if (!file) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
+  zip_error_t failure;
+  Zip().ErrorInit(&failure);
+  FZip = Zip().OpenFromSource(file, FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &failure);
+  const std::string reason = FZip ? std::string() : Zip().ErrorStrerror(&failure);
+  Zip().ErrorFini(&failure);
+  if (!FZip) {
+    Zip().SourceFree(file);
+    throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, reason});
+  }
   const zip_int64_t count = Zip().GetNumEntries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
@@ -120,9 +145,22 @@ std::string TListedVCLZip::FullName(int index) {
 TDateTime TListedVCLZip::DateTime(int index) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
+  const zip_uint64_t entry = FEntries[index].Index;
+  // The NTFS field keeps tenths of microseconds, the extended timestamp
+  // whole seconds; the DOS time alone goes in steps of two seconds.
+  zip_uint16_t length = 0;
+  const zip_uint8_t* ntfs = Zip().FileExtraFieldGetById(FZip, entry, kNtfsField, 0, &length, ZIP_FL_CENTRAL);
+  if (ntfs && length >= 32 && ReadLE(ntfs + 4, 2) == 1 && ReadLE(ntfs + 6, 2) >= 8) {
+    const std::uint64_t ticks = ReadLE(ntfs + 8, 8);
+    if (ticks >= kUnixEpochTicks)
+      return UnixToDateTime(static_cast<std::int64_t>((ticks - kUnixEpochTicks) / 10000000),
+                            static_cast<long>((ticks - kUnixEpochTicks) % 10000000 * 100));
+  }
+  const zip_uint8_t* stamp = Zip().FileExtraFieldGetById(FZip, entry, kTimestampField, 0, &length, ZIP_FL_CENTRAL);
+  if (stamp && length >= 5 && (stamp[0] & 1))
+    return UnixToDateTime(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(stamp + 1, 4))));
   zip_stat_t st;
-  if (Zip().StatIndex(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME))
-    return 0;
+  if (Zip().StatIndex(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return 0;
   return FileDateToDateTime(st.mtime);
 }
 
@@ -269,6 +307,14 @@ void TListedVCLZip::DropAllPending() {
   FPendingBytes = 0;
 }
 
+std::vector<std::string> TListedVCLZip::UnwrittenNames() {
+  TCriticalSectionGuard guard(FLock);
+  std::vector<std::string> names;
+  for (const TEntry& entry : FEntries)
+    if (FPending.count(entry.Index)) names.push_back(entry.Name);
+  return names;
+}
+
 void TListedVCLZip::Select(int index, bool selected) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
@@ -294,7 +340,50 @@ int TListedVCLZip::DeleteSelectedEntries() {
 bool TListedVCLZip::SetDateTime(int index, TDateTime value) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
-  if (Zip().FileSetMtime(FZip, FEntries[index].Index, DateTimeToFileDate(value), 0) != 0) {
+  const zip_uint64_t entry = FEntries[index].Index;
+  long nanoseconds = 0;
+  const std::int64_t seconds = DateTimeToUnix(value, &nanoseconds);
+  // The exact time beside the DOS time, in both headers: the extended
+  // timestamp (whole seconds, read by unzip) and the NTFS field (tenths of
+  // microseconds), so a file taken out again gets its own time back.
+  zip_uint8_t stamp[5] = {1};
+  WriteLE(stamp + 1, static_cast<std::uint32_t>(seconds), 4);
+  zip_uint8_t ntfs[32] = {};
+  WriteLE(ntfs + 4, 1, 2);
+  WriteLE(ntfs + 6, 24, 2);
+  const std::uint64_t ticks =
+      kUnixEpochTicks + static_cast<std::uint64_t>(seconds) * 10000000 + static_cast<std::uint64_t>(nanoseconds / 100);
+  for (int at : {8, 16, 24}) WriteLE(ntfs + at, ticks, 8);
+  const zip_flags_t both = ZIP_FL_LOCAL | ZIP_FL_CENTRAL;
+  Zip().FileExtraFieldDeleteById(FZip, entry, kTimestampField, ZIP_EXTRA_FIELD_ALL, both);
+  Zip().FileExtraFieldDeleteById(FZip, entry, kNtfsField, ZIP_EXTRA_FIELD_ALL, both);
+  const bool exact = seconds >= 0 && seconds <= INT32_MAX;
+  if (Zip().FileSetMtime(FZip, entry, static_cast<time_t>(seconds), 0) != 0 ||
+      (exact && (Zip().FileExtraFieldSet(FZip, entry, kTimestampField, ZIP_EXTRA_FIELD_NEW, stamp, 5, both) < 0 ||
+                 Zip().FileExtraFieldSet(FZip, entry, kNtfsField, ZIP_EXTRA_FIELD_NEW, ntfs, 32, both) < 0))) {
+    FLastError = Zip().Strerror(FZip);
+    return false;
+  }
+  FDirty = FChanged = true;
+  return true;
+}
+
+int TListedVCLZip::Mode(int index) {
+  TCriticalSectionGuard guard(FLock);
+  CheckIndex(index);
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (Zip().FileGetExternalAttributes(FZip, FEntries[index].Index, 0, &system, &attributes) != 0 ||
+      system != ZIP_OPSYS_UNIX || (attributes >> 16) == 0)
+    return -1;
+  return static_cast<int>((attributes >> 16) & 07777);
+}
+
+bool TListedVCLZip::SetMode(int index, int mode) {
+  TCriticalSectionGuard guard(FLock);
+  CheckIndex(index);
+  const zip_uint32_t attributes = static_cast<zip_uint32_t>(0100000 | (mode & 0777)) << 16;
+  if (Zip().FileSetExternalAttributes(FZip, FEntries[index].Index, 0, ZIP_OPSYS_UNIX, attributes) != 0) {
     FLastError = Zip().Strerror(FZip);
     return false;
   }

@@ -85,6 +85,11 @@ class TListedVCLZip {
   // Deletes the selected entries; their number.
   int DeleteSelectedEntries();
   bool SetDateTime(int index, TDateTime value);
+  // The member's permission bits as a Unix system stored them; -1 when it
+  // holds none.
+  int Mode(int index);
+  // Stores mode's permission bits as the member's (a Unix regular file).
+  bool SetMode(int index, int mode);
 
   // Something was stored, deleted or re-dated since the archive was opened
   // or since ClearChanged().
@@ -97,6 +102,8 @@ class TListedVCLZip {
   void Close();
 
   const std::string& LastError() const { return FLastError; }
+  // The members stored since the last commit, not yet written.
+  std::vector<std::string> UnwrittenNames();
 
   // Bytes of stored data held in memory before a commit happens by itself.
   static void SetPendingLimit(std::uint64_t bytes);

@@ -14,6 +14,8 @@ std::atomic<INetworkLogin*> gLogin{nullptr};
 
 void SetNetworkLogin(INetworkLogin* login) { gLogin.store(login); }
 
+INetworkLogin* NetworkLogin() { return gLogin.load(); }
+
 bool NetworkLoginDialog(const std::string& server, std::string& userName, std::string& password) {
   INetworkLogin* login = gLogin.load();
   if (!login || !IsMainThread() || !login->CanAsk()) return false;

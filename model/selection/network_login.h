@@ -18,6 +18,8 @@ class INetworkLogin {
 
 // Installs the question (nullptr: none); the caller keeps it alive.
 void SetNetworkLogin(INetworkLogin* login);
+// The question installed; null when none is.
+INetworkLogin* NetworkLogin();
 // Asks through the installed question; false without asking when none is
 // installed, it cannot ask, or the caller is not the main thread (a run's
 // worker never shows a window).

@@ -1,5 +1,6 @@
 #include "model/target/file_control.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,13 @@ std::string Number(const std::string& text, Passes passes) {
 
 // Contents up to this size are stored from memory.
 constexpr std::uint64_t kStoreInMemory = 16u << 20;
+
+// Permission bits of the file at path, which a member stored from it
+// keeps: a private file stays private in an archive too. -1 when unknown.
+int FileMode(const std::string& path) {
+  struct stat st;
+  return ::stat(KernelPath(path).c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
 
 // Anything stands at path (a file, a folder, a link).
 bool Occupied(const std::string& path) {
@@ -178,10 +186,12 @@ bool TFileControl::SwitchArchive(bool create) {
   TListedVCLZip* old = FArchive;
   FArchive = opened;
   if (old) {
+    const std::string path = old->Path();
     try {
       ArchiveList().ReleaseArchive(old, false);
     } catch (const Exception& error) {
       FArchiveErrors.push_back(error.Message());
+      FFailedArchives.push_back({path, error.Message()});
     }
   }
   return opened != nullptr;
@@ -190,7 +200,14 @@ bool TFileControl::SwitchArchive(bool create) {
 void TFileControl::ReleaseCurrentArchive() {
   TListedVCLZip* old = FArchive;
   FArchive = nullptr;
-  if (old) ArchiveList().ReleaseArchive(old, false);
+  if (!old) return;
+  const std::string path = old->Path();
+  try {
+    ArchiveList().ReleaseArchive(old, false);
+  } catch (const Exception& error) {
+    FFailedArchives.push_back({path, error.Message()});
+    throw;
+  }
 }
 
 bool TFileControl::CommitArchive(const std::string& prefix) {
@@ -306,7 +323,7 @@ TFileControl::TStoreResult TFileControl::StoreFromArchive(TListedVCLZip& from, i
     reason = error.Message();
     return srStoreFailed;
   }
-  FArchive->SetDateTime(FArchive->FindEntry(FItemName), date);
+  Stamp(date, from.Mode(index));
   return srStored;
 }
 
@@ -337,7 +354,7 @@ TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileNa
     reason = error.Message();
     return srStoreFailed;
   }
-  FArchive->SetDateTime(FArchive->FindEntry(FItemName), date);
+  Stamp(date, FileMode(fileName));
   return srStored;
 }
 
@@ -359,8 +376,14 @@ TFileControl::TStoreResult TFileControl::StoreLaterFromFile(const std::string& f
     DeleteFile(staged);
     return srStoreFailed;
   }
-  FArchive->SetDateTime(FArchive->FindEntry(FItemName), date);
+  Stamp(date, FileMode(fileName));
   return srStored;
+}
+
+void TFileControl::Stamp(TDateTime date, int mode) {
+  const int index = FArchive->FindEntry(FItemName);
+  if (date > 0) FArchive->SetDateTime(index, date);
+  if (mode >= 0) FArchive->SetMode(index, mode);
 }
 
 std::string TFileControl::NumberedArchivePath(const std::string& path) {

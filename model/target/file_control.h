@@ -90,6 +90,13 @@ class TFileControl {
   const std::string& ErrorMessage() const { return FErrorMessage; }
   // Archives that could not be written when this control let go of them.
   const std::vector<std::string>& ArchiveErrors() const { return FArchiveErrors; }
+  // This control's own archives among them (a source archive a move took a
+  // member from is not one): their changes wait, unwritten, in the archive
+  // list.
+  struct TFailedArchive {
+    std::string Path, Message;
+  };
+  const std::vector<TFailedArchive>& FailedArchives() const { return FFailedArchives; }
 
  protected:
   // The archive path for a numbered archive location: "%N%" numbered on
@@ -124,6 +131,9 @@ class TFileControl {
   // copy across file systems) beside the archive, which no later rename
   // of the file can touch, and which stays there if the write fails.
   TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& reason);
+  // Gives the current member of the held archive date (when above 0) and
+  // the permission bits mode (when not -1).
+  void Stamp(TDateTime date, int mode);
 
   std::set<std::string> FUsedArchiveNames;
   std::set<std::string> FUsedFolderNames;
@@ -144,6 +154,7 @@ class TFileControl {
   TListedVCLZip* FArchive = nullptr;
   std::string FErrorMessage;
   std::vector<std::string> FArchiveErrors;
+  std::vector<TFailedArchive> FFailedArchives;
 };
 
 // Messages put together as the controls report them: the text, CR LF, what

@@ -388,7 +388,7 @@ bool TTargetControl::SaveInArchive(const std::string& temp, TDateTime fileDate) 
   // The archive took the file over and deletes it once written.
   (temp == FTempName ? FTempName : FTempName2).clear();
   DeleteTempFiles();
-  if (fileDate > 0) FArchive->SetDateTime(FArchive->FindEntry(FItemName), fileDate);
+  Stamp(fileDate, CopyMode());
   return true;
 }
 

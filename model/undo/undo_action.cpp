@@ -63,13 +63,13 @@ TUndoFile::~TUndoFile() {
 void TUndoFile::WriteXML(TVXXMLWriter& writer) const {
   if (!SourceFile.empty()) WritePath(writer, "sourcefile", SourceFile);
   WritePath(writer, "targetfile", TargetFile);
-  writer.WriteDateTimeAttribute("targetage", TargetAge);
+  writer.WriteExactDateTimeAttribute("targetage", TargetAge);
   WriteNumber(writer, "targetsize", TargetSize);
   if (BackupNeeded) {
     writer.WriteRawAttribute("backupneeded", "1");
     if (!BackupFile.empty()) {
       WritePath(writer, "backupfile", BackupFile);
-      writer.WriteDateTimeAttribute("backupage", BackupAge);
+      writer.WriteExactDateTimeAttribute("backupage", BackupAge);
       WriteNumber(writer, "backupsize", BackupSize);
     }
   }
@@ -139,6 +139,11 @@ TUndoFile& TUndoAction::AddFile(const TUndoFileRecord& record) {
   file->Status = record.BackupNeeded && record.BackupFile.empty() ? usfNoBackupCreated : usfOk;
   FFiles.push_back(std::move(file));
   return *FFiles.back();
+}
+
+void TUndoAction::RemoveFile(int index) {
+  Files(index);  // raises for an index out of bounds
+  FFiles.erase(FFiles.begin() + index);
 }
 
 TUndoFile& TUndoAction::Files(int index) const {

@@ -93,6 +93,8 @@ class TUndoAction {
   // Appends a file: "nobackupcreated" when a backup was needed and none
   // was made, else "ok".
   TUndoFile& AddFile(const TUndoFileRecord& file);
+  // Takes a file out again (a target that was not written after all).
+  void RemoveFile(int index);
   // Attributes and children of the element the caller opened.
   void WriteXML(TVXXMLWriter& writer) const;
 

@@ -197,8 +197,9 @@ void TLazyDfa::Closure(std::vector<std::int32_t>& list) {
 
 bool TLazyDfa::Reset(const TPattern* pattern, TVXEditorData* data) {
   if (!pattern->FDfaFilter) return false;
-  if (pattern != FPattern) {
+  if (pattern != FPattern || pattern->FSerial != FPatternSerial) {
     FPattern = pattern;
+    FPatternSerial = pattern->FSerial;
     FUsable = Build(*pattern);
     FTrans.clear();
   }
@@ -286,6 +287,7 @@ std::int64_t TLazyDfa::UnitStart(std::int64_t p, std::int64_t floor) {
 
 std::int64_t TLazyDfa::UnitEnd(std::int64_t p, std::int64_t endLimit) {
   while (p < endLimit) {
+    if (FStops && FStops->Raised()) return endLimit;
     const TVXByteSpan sp = FData->GetByteSpan(p, endLimit);
     if (sp.Size <= 0 || !sp.Data || sp.Position != p) return endLimit;
     const std::int64_t n = std::min(sp.Size, endLimit - p);

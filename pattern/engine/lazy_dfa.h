@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
+#include "pattern/engine/stop_flags.h"
 
 namespace scandroft {
 
@@ -31,6 +32,8 @@ class TLazyDfa {
   bool Reset(const TPattern* pattern, TVXEditorData* data);
   // The pattern or the data may have changed (even at the same address).
   void Forget() { FPattern = nullptr; }
+  // Once they are raised UnitEnd gives up (answering the end limit).
+  void WatchStops(const TStopFlags* stops) { FStops = stops; }
 
   // The first separator at or after p (endLimit: none). In UTF-8 it may
   // follow a broken character it belongs to: Check meets that character
@@ -67,7 +70,9 @@ class TLazyDfa {
   // The byte after the last separator before p, or floor.
   std::int64_t UnitStart(std::int64_t p, std::int64_t floor);
 
+  const TStopFlags* FStops = nullptr;
   const TPattern* FPattern = nullptr;
+  std::uint64_t FPatternSerial = 0;
   TVXDataFormat FFormat = dfBytes;
   TVXEditorData* FData = nullptr;
   bool FUsable = false;  // for FPattern

@@ -64,9 +64,13 @@ enum class TPatternMatcher::TStep : std::uint8_t {
   Abandon,  // the attempt failed for good
 };
 
-TPatternMatcher::TPatternMatcher() = default;
+TPatternMatcher::TPatternMatcher() : TPatternMatcher(nullptr) {}
 
-TPatternMatcher::TPatternMatcher(TPattern* pattern) : FPattern(pattern) {}
+TPatternMatcher::TPatternMatcher(TPattern* pattern) : FPattern(pattern) {
+  FRequired.WatchStops(&FStops);
+  FRunTextScan.WatchStops(&FStops);
+  FDfa.WatchStops(&FStops);
+}
 
 TPatternMatcher::~TPatternMatcher() { delete FPattern; }
 
@@ -121,7 +125,7 @@ void TPatternMatcher::KeepOrForget() {
     FRunSkip.Reset();
     FRunTextsKnown = false;
   }
-  if (FData != FKept.Data || FData->EditCount() != FKept.Edits || FData->Size != FKept.Size ||
+  if (FData->Identity() != FKept.Data || FData->EditCount() != FKept.Edits || FData->Size != FKept.Size ||
       FData->Format != FKept.Format || FEndLimit != FKept.EndLimit) {
     // Their tables stay: only the places found go.
     FRequired.ForgetPlaces();
@@ -129,7 +133,7 @@ void TPatternMatcher::KeepOrForget() {
     FRunTextScan.Forget();
     FRunTextFrom = INT64_MAX;
   }
-  FKept = {serial, FData, FData->EditCount(), FData->Size, FData->Format, FEndLimit};
+  FKept = {serial, FData->Identity(), FData->EditCount(), FData->Size, FData->Format, FEndLimit};
   // Here rather than in Search, which runs again for every FindNext.
   const TVXDecodeKind kind = CharDecoderOf(FData->Format).Kind;
   FAsciiBytes = FByteScan && (kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::Latin1);
@@ -253,17 +257,21 @@ bool TPatternMatcher::ScanStart(TVXDataCursor& pos) {
 
 bool TPatternMatcher::ScanRequired(TVXDataCursor& pos) {
   for (;;) {
+    if (Aborted()) return false;
     if (pos.Position > FStretchEnd) {
       std::int64_t start = 0, key = 0;
-      switch (FRequired.Next(pos.Position, FEndLimit, start, key)) {
+      const TRequiredScan::TResult r = FRequired.Next(pos.Position, FEndLimit, start, key);
+      if (Aborted()) return false;  // the scan may have given up half way
+      switch (r) {
         case TRequiredScan::TResult::None: return false;
         case TRequiredScan::TResult::Off: FStretchEnd = INT64_MAX; return ScanLead(pos);
         case TRequiredScan::TResult::Found: break;
       }
       // The DFA reads the stretch on to its unit's end: without a match
-      // there, none of it needs an attempt.
+      // there, none of it needs an attempt. Only a unit that ends after the
+      // first start can move the search on.
       const std::int64_t to = FDfaOn ? FDfa.UnitEnd(key, FEndLimit) : 0;
-      if (FDfaOn && !FDfa.Check(std::max(start, pos.Position), to, start)) {
+      if (FDfaOn && to > std::max(start, pos.Position) && !FDfa.Check(std::max(start, pos.Position), to, start)) {
         if (to >= FEndLimit || to > FRangeEnd.Position) return false;
         pos.Position = to;
         FData->LocateCursor(pos);
@@ -532,6 +540,7 @@ bool TPatternMatcher::FindRunText(TVXDataCursor& r, bool& found) {
     FRunTextScan.Reset(FPattern, FData, FRunTexts);
     known = FRunTextScan.Find(0, r.Position, FEndLimit, at);
   }
+  if (!known && Aborted()) return false;  // nothing learnt is kept: every start is left to the attempts
   if (known) {
     found = at >= 0;
     if (found) {

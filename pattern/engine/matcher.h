@@ -21,6 +21,7 @@
 #include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
 #include "pattern/engine/start_text_scan.h"
+#include "pattern/engine/stop_flags.h"
 
 namespace scandroft {
 
@@ -63,7 +64,10 @@ class TPatternMatcher {
 
   // Callable from any thread: the running search returns false soon.
   void Abort() { FAborted.store(true, std::memory_order_relaxed); }
-  bool Aborted() const { return FAborted.load(std::memory_order_relaxed); }
+  bool Aborted() const { return FStops.Raised(); }
+  // A flag of the owner's (a run's abort) that ends every search as Abort
+  // does, also one that starts after it was raised; nil: none.
+  void WatchStop(const std::atomic<bool>* flag) { FStops.Owner = flag; }
   void DetachData() { FData = nullptr; }
   void ClearGroups();
 
@@ -164,6 +168,7 @@ class TPatternMatcher {
   bool Full();
 
   std::atomic<bool> FAborted{false};
+  TStopFlags FStops{&FAborted, nullptr};  // read by the searches ahead too
   bool FLastMatchEmpty = false;
   std::vector<TFrame> FFrames;
   std::vector<TChoice> FChoices;
@@ -202,7 +207,7 @@ class TPatternMatcher {
   // What the last search ran over (KeepOrForget).
   struct TKept {
     std::uint64_t Serial = 0;
-    const TVXEditorData* Data = nullptr;
+    std::uint64_t Data = 0;  // its Identity: another object may take its address
     std::uint64_t Edits = 0;
     std::int64_t Size = -1;
     TVXDataFormat Format = dfBytes;

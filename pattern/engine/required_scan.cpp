@@ -46,8 +46,16 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data) {
 
 void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const std::vector<TRequiredText>& texts) {
   // What was found in this data stays true for the next search in it.
-  if (pattern == FPattern && data == FData && data->Format == FFormat && &texts == FTextList) return;
+  // Keyed on the serial and the identity: another pattern or data object
+  // may stand where this one stood.
+  if (pattern == FPattern && pattern->FSerial == FPatternSerial && data->Identity() == FDataIdentity &&
+      data->Format == FFormat && &texts == FTextList) {
+    FData = data;
+    return;
+  }
   FTextList = &texts;
+  FPatternSerial = pattern->FSerial;
+  FDataIdentity = data->Identity();
   FPlaces.assign(texts.size(), TPlace{});
   FBlocks.assign(texts.size(), TBlock{});
   FLineFrom = FLineEnd = FCleanFrom = FCleanTo = -1;
@@ -145,10 +153,13 @@ bool TRequiredScan::Find(std::size_t i, std::int64_t from, std::int64_t endLimit
   }
   std::int64_t where = -1;
   if (!FindInBlock(i, from, endLimit, where) && !FindInSpans(i, from, endLimit, where)) {
+    if (Stopped()) return false;
     const TRequiredText& t = (*FTextList)[i];
     TVXDataCursor c(from);
     bool found = false;
     if (!FindTextStart(FFinder, *FData, t.Text, t.IgnoreCase, c, endLimit, found)) return false;
+    // A search the data's own abort ended found nothing it may keep.
+    if (Stopped()) return false;
     where = found ? c.Position : -1;
   }
   place = {from, where};
@@ -209,6 +220,7 @@ bool TRequiredScan::FindInSpans(std::size_t i, std::int64_t from, std::int64_t e
   const std::int64_t a = std::int64_t(tb.Anchor);
   std::int64_t p = from;
   while (p + m <= endLimit) {
+    if (Stopped()) return false;
     const TVXByteSpan s = FData->GetByteSpan(p, endLimit);
     if (s.Size <= 0 || !s.Data || s.Position != p) return false;
     const std::int64_t n = std::min(s.Size, endLimit - p);
@@ -289,6 +301,7 @@ std::int64_t TRequiredScan::LineEnd(std::int64_t pos, std::int64_t endLimit) {
   if (pos >= FLineFrom && pos <= FLineEnd) return FLineEnd;
   std::int64_t p = pos;
   while (p < endLimit) {
+    if (Stopped()) return endLimit;  // later is the safe side
     const TVXByteSpan s = FData->GetByteSpan(p, endLimit);
     if (s.Size <= 0 || !s.Data || s.Position != p) return endLimit;
     const std::uint8_t* b = s.Data;
@@ -330,6 +343,7 @@ std::int64_t TRequiredScan::LeadStart(std::int64_t key, std::int64_t floor) {
   if (!FBounded && !FPattern->FSingleLine) return floor;
   std::int64_t p = key;
   while (p > floor) {
+    if (Stopped()) return floor;  // earlier is the safe side
     const TVXByteSpan s = FData->GetByteSpan(p, floor);
     if (s.Size <= 0 || !s.Data || s.Position + s.Size != p) return floor;
     std::int64_t k = s.Size;
@@ -362,6 +376,7 @@ TRequiredScan::TResult TRequiredScan::Next(std::int64_t from, std::int64_t endLi
   const std::size_t k = std::size_t(FKey);
   const std::size_t count = FPattern->FRequiredTexts.size();
   while (from <= endLimit) {
+    if (Stopped()) return TResult::Off;
     std::int64_t q;
     if (!Find(k, from, endLimit, q)) return TResult::Off;
     if (q < 0) return TResult::None;

@@ -11,6 +11,7 @@
 
 #include "foundations/editdata/editor_data.h"
 #include "foundations/editdata/find_text_paths.h"
+#include "pattern/engine/stop_flags.h"
 
 namespace scandroft {
 
@@ -33,6 +34,9 @@ class TRequiredScan {
   void Reset(const TPattern* pattern, TVXEditorData* data, const std::vector<TRequiredText>& texts);
   // The pattern or the data may have changed (even at the same address).
   void Forget() { FPattern = nullptr; }
+  // Once they are raised the searches give up, keeping nothing of the
+  // search they broke off (Next: Off, Find: false).
+  void WatchStops(const TStopFlags* stops) { FStops = stops; }
   // The bytes or the end limit may have changed: what was found in them
   // goes; the tables and the key chosen for the data stay.
   void ForgetPlaces();
@@ -82,9 +86,14 @@ class TRequiredScan {
     std::int64_t At = -1;    // the first place at or after From (-1: none)
   };
 
+  bool Stopped() const { return FStops && FStops->Raised(); }
+
+  const TStopFlags* FStops = nullptr;
   const TPattern* FPattern = nullptr;
+  std::uint64_t FPatternSerial = 0;
   const std::vector<TRequiredText>* FTextList = nullptr;
   TVXEditorData* FData = nullptr;
+  std::uint64_t FDataIdentity = 0;
   TVXDataFormat FFormat = dfBytes;
   bool FUsable = false;
   std::int32_t FKey = -1;  // -1: not chosen yet

@@ -67,9 +67,17 @@ std::int64_t FirstOverlongLead(const std::uint8_t* b, std::int64_t n) {
 }
 
 bool TStartTextScan::Reset(const TPattern* pattern, TVXEditorData* data) {
-  if (pattern == FPattern && data == FData && data->Format == FFormat) return FUsable;
+  // Keyed on the serial and the identity: another pattern or data object
+  // may stand where this one stood.
+  if (pattern == FPattern && pattern->FSerial == FPatternSerial && data->Identity() == FDataIdentity &&
+      data->Format == FFormat) {
+    FData = data;
+    return FUsable;
+  }
   FPattern = pattern;
+  FPatternSerial = pattern->FSerial;
   FData = data;
+  FDataIdentity = data->Identity();
   FFormat = data->Format;
   FDoubtFrom = FDoubtTo = FDoubtAt = -1;
   const TVXCharDecoder dec = CharDecoderFor(data->Format);

@@ -79,6 +79,7 @@ class TStartTextScan {
 
   const TPattern* FPattern = nullptr;
   TVXEditorData* FData = nullptr;
+  std::uint64_t FPatternSerial = 0, FDataIdentity = 0;
   TVXDataFormat FFormat = dfBytes;
   bool FUsable = false;
   bool FUtf8 = false;

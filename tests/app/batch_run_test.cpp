@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -742,6 +743,41 @@ TEST_F(BatchRunTest, AnInterruptedRunEndsWithStatusOneAndNoTemporaryFile) {
   for (const auto& entry : fs::recursive_directory_iterator(FDir.Path()))
     EXPECT_EQ(entry.path().filename().string().find("Scandroft~Temp~"), std::string::npos)
         << entry.path();
+}
+
+// Reads /proc/PID/io: the bytes the process has read so far (-1: gone).
+long long BytesRead(pid_t pid) {
+  const std::string io = test::ReadFile("/proc/" + std::to_string(pid) + "/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// SIGTERM in the middle of a scan for a text that never comes, over a
+// sparse file of terabytes: the scan stops, the run ends with status 1 and
+// says it was aborted (before, it ran to the file's end, ignoring the signal).
+TEST_F(BatchRunTest, SigtermEndsARunInALongScan) {
+  std::string head;
+  while (head.size() < 100000) head += "plain text without the digit after the letter\n";
+  const std::string huge = FDir.Write("tree/sub/huge.txt", head);
+  if (truncate(huge.c_str(), 4LL << 40) != 0) GTEST_SKIP() << "no sparse file of 4 TiB here";
+  const pid_t child = Start({"-search", "-searchtext", "a\\d", "-regex", "-folder", FDir / "tree/sub", "-preview"});
+  // Once it reads far past the text at the start, it is in the scan.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (BytesRead(child) >= 0 && BytesRead(child) < (64LL << 20) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(child, SIGTERM);
+  // A safety net only: the run ends within a moment of the signal.
+  const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  siginfo_t info{};
+  while (std::chrono::steady_clock::now() < stop &&
+         !(waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool ended = info.si_pid == child;
+  if (!ended) kill(child, SIGKILL);
+  TBatch run = Finish(child);
+  ASSERT_TRUE(ended) << "the run went on after SIGTERM";
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_NE(run.Err.find("aborted"), std::string::npos) << run.Err;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(LoadErrors, TheExplanationFollowsTheErrorsClassAndNamesTheFileLiterally) {
       "An error occurred while reading the XML structure of the file &lt;a&amp;b&gt;.mxa.  If "
       "this file was saved by Scandroft, it may have been truncated or damaged.  If you created "
       "this file outside of Scandroft, make sure to validate it against Scandroft's XML schema, "
-      "as explained in the help file.";
+      "as explained in the <A HREF=\"Help.xml\">help file</A>.";
   const std::string disk = "Unable to read the file &lt;a&amp;b&gt;.mxa from disk.";
   const std::string other = "An unexpected error occured while reading &lt;a&amp;b&gt;.mxa.";
   struct Case {

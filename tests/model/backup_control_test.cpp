@@ -269,6 +269,29 @@ TEST_F(BackupTest, ArchiveBackupsOfARunAreWrittenOnceAndKeepTheOldContent) {
   EXPECT_EQ(besides, 0);
 }
 
+TEST_F(BackupTest, ABackupInAnArchiveKeepsItsFilesPermissionBits) {
+  const std::string secret = Make(At("@/data/secret.txt"), "the secret");
+  const std::string open = Make(At("@/data/open.txt"), "for all");
+  chmod(secret.c_str(), 0600);
+  chmod(open.c_str(), 0644);
+  {
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(btSame, bdArchive, At("@/bak.zip"));
+    targets.SetSearchFolder(At("@/data/"));
+    backups.SetSearchFolder(At("@/data/"));
+    for (const std::string& file : {secret, open}) {
+      std::string path, name;
+      ASSERT_TRUE(targets.PrepareTarget(file, path));
+      ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+    }
+  }
+  TListedVCLZip* zip = ArchiveList().OpenArchive(At("@/bak.zip"), false);
+  ASSERT_TRUE(zip);
+  EXPECT_EQ(zip->Mode(zip->FindEntry("secret.txt")), 0600);
+  EXPECT_EQ(zip->Mode(zip->FindEntry("open.txt")), 0644);
+  ArchiveList().ReleaseArchive(zip, false);
+}
+
 TEST_F(BackupTest, ABackupFolderThatCannotBeMadeStopsBeforeAnythingIsWritten) {
   const std::string target = Make(At("@/data/a.txt"), "content");
   Make(At("@/blocker"), "a file where the folder should be");

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <set>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/streams.h"
+#include "platform/unnamed_temp.h"
 #include "tests/model/archive_fixture.h"
 #include "tests/support/file_io.h"
 
@@ -175,6 +180,34 @@ TEST_F(ListedZipTest, StoredMembersReadBackByteExactWithZipfileAndUnzip) {
   EXPECT_EQ(ZipCheck(path), expected);
 }
 
+// A member's time is kept to the microsecond for us, to the second for
+// unzip; the DOS time alone would round it down to an even second.
+TEST_F(ListedZipTest, StoredTimesReadBackExactlyHereAndToTheSecondInUnzip) {
+  const std::string path = FTemp / "times.zip";
+  const TDateTime times[] = {EncodeDateTime(2021, 5, 6, 10, 20, 31, 123) + 456e-6 / SecsPerDay,
+                             EncodeDateTime(1999, 12, 31, 23, 59, 59, 999), At(2030, 1, 2, 3, 4, 6)};
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, true);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(Store(zip, "f" + std::to_string(i), "x"), 1);
+      ASSERT_TRUE(zip.SetDateTime(zip.FindEntry("f" + std::to_string(i)), times[i])) << zip.LastError();
+    }
+    zip.Close();
+  }
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, false);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(zip.DateTime(i), times[i], 2e-6 / SecsPerDay) << i;
+  }
+  const std::string out = FTemp / "out";
+  ASSERT_EQ(std::system(("unzip -q -o '" + path + "' -d '" + out + "'").c_str()), 0);
+  for (int i = 0; i < 3; ++i) {
+    struct stat st {};
+    ASSERT_EQ(stat((out + "/f" + std::to_string(i)).c_str(), &st), 0);
+    long nanoseconds = 0;
+    EXPECT_EQ(st.st_mtime, DateTimeToUnix(times[i], &nanoseconds)) << i;
+  }
+}
+
 TEST_F(ListedZipTest, UnsafeNamesAreNeverStored) {
   TListedVCLZip zip(ArchiveList().Lock(), FTemp / "new.zip", true);
   for (const char* name : {"../x.txt", "/etc/x", "a/../../x", "a//b", "./x", "", "folder/"}) {
@@ -274,6 +307,36 @@ TEST_F(ListedZipTest, CommittingKeepsModeBitsAndWritesThroughALink) {
   EXPECT_EQ(zip.FindEntry("docs/a.txt"), -1);
   EXPECT_NEAR(zip.DateTime(zip.FindEntry("a.txt")), At(2001, 2, 3, 4, 5, 6), 0.5 / SecsPerDay);
   EXPECT_EQ(zip.Count(), 8);
+}
+
+// The archive is written beside itself under no name (or a hidden one that
+// names its maker); what a killed writer left there goes with the next
+// write into that folder.
+TEST_F(ListedZipTest, WritingLeavesNoTemporaryFileAndSweepsADeadWritersOne) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "hidden");
+    const std::string folder = FTemp / (unnamed ? "u" : "h");
+    std::filesystem::create_directories(folder);
+    const std::string dead = ".out.zip.Scandroft~Temp~" + std::to_string(child) + "~abcdefgh";
+    WriteFile(folder + "/" + dead, "left by a killed run");
+    WriteFile(folder + "/out.zip.a1B2c3", "not ours: kept");
+    UseUnnamedTemps(unnamed);
+    {
+      TListedVCLZip zip(ArchiveList().Lock(), folder + "/out.zip", true);
+      EXPECT_EQ(Store(zip, "a.txt", "a"), 1);
+      zip.Commit();
+      EXPECT_EQ(Store(zip, "b.txt", "b"), 1);
+      zip.Close();
+    }
+    UseUnnamedTemps(true);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"out.zip", "out.zip.a1B2c3"}));
+    EXPECT_EQ(List(folder + "/out.zip").size(), 2u);
+  }
 }
 
 TEST_F(ListedZipTest, ANewArchiveWithoutEntriesIsNeverWritten) {

@@ -383,6 +383,34 @@ TEST_F(TargetTest, ACopysNewContentKeepsTheSourcesPermissionBits) {
   }
 }
 
+TEST_F(TargetTest, ArchiveMembersKeepTheirSourcesPermissionBits) {
+  const std::string source = Make(At("@/data/secret.txt"), "the secret");
+  for (const int mode : {0600, 0640}) {
+    chmod(source.c_str(), mode);
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::to_string(mode) + (replace ? " replace" : " copy"));
+      std::filesystem::remove(At("@/out.zip"));
+      {
+        TTargetControl control(replace ? ttCopyModified : ttCopyAll, tdArchive, At("@/out.zip"));
+        control.SetSearchFolder(At("@/data/"));
+        std::string path, temp, temp2;
+        ASSERT_TRUE(control.PrepareTarget(source, path));
+        if (replace) {
+          ASSERT_TRUE(control.MakeTempName(1, temp, temp2));
+          WriteFile(temp, "the new secret");
+          ASSERT_TRUE(control.SaveTarget(1, 0)) << control.ErrorMessage();
+        } else {
+          ASSERT_TRUE(control.CopyToTarget()) << control.ErrorMessage();
+        }
+      }
+      TListedVCLZip* zip = ArchiveList().OpenArchive(At("@/out.zip"), false);
+      ASSERT_TRUE(zip);
+      EXPECT_EQ(zip->Mode(zip->FindEntry("secret.txt")), mode);
+      ArchiveList().ReleaseArchive(zip, false);
+    }
+  }
+}
+
 TEST_F(TargetTest, CopyIsSkippedOnlyForTheSameFile) {
   const std::string upper = Make(At("@/d/Report.txt"), "upper");
   const std::string lower = Make(At("@/d/report.txt"), "lower");

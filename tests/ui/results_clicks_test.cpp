@@ -178,7 +178,7 @@ struct TUndoRow {
 std::unique_ptr<TUndoAction> OneFileAction(bool backupNeeded, UndoStatusFile status) {
   TScandroftAction definition;
   definition.ActionType = atReplace;
-  definition.SearchText = u"a";
+  definition.SearchText.assign(1, u'a');  // = u"a" trips a false -Wrestrict in GCC 12
   auto action = std::make_unique<TUndoAction>(nullptr, &definition);
   TUndoFileRecord record;
   record.TargetFile = "/t/a.txt";

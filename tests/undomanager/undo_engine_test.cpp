@@ -434,6 +434,64 @@ TEST_F(UndoEngine, MembersAreKeptAsideAndABackupArchiveTheRunMadeGoes) {
   }
 }
 
+// A file taken back out of an archive gets its own time, fraction of the
+// second included, from the member or from the record as the history keeps
+// it; an archive of targets the run made goes once the undo emptied it.
+TEST_F(UndoEngine, FilesComeOutOfArchivesWithTheirExactTimeAndTheRunsArchiveGoes) {
+  const TDateTime exact = EncodeDateTime(2021, 5, 6, 10, 20, 31, 123) + 456e-6 / SecsPerDay;
+  enum TKind { kMove, kCopy, kBackup };
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+    bool ArchiveBefore;  // the archive stood there before the run
+  };
+  const TCase cases[] = {
+      {"moved into a new archive", kMove, false},  {"moved into an archive there before", kMove, true},
+      {"copied into a new archive", kCopy, false}, {"copied into an archive there before", kCopy, true},
+      {"backed up into an archive", kBackup, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTempDir temp;
+    const std::string zip = temp / "t.zip";
+    std::unique_ptr<TUndoAction> action = RunRecord();
+    action->Date = Now() + (c.ArchiveBefore ? 2.0 : -2.0) / 86400;
+    TUndoFileRecord record;
+    const std::string file = temp / "a.txt";
+    record.TargetFile = c.Kind == kBackup ? file : zip + "::a.txt";
+    if (c.Kind == kBackup) {
+      // The file replaced, its backup in the archive with the file's time.
+      WriteMember(zip, "a.txt", "old bytes", exact);
+      WriteFile(file, "new bytes");
+      record.BackupNeeded = true;
+      record.BackupFile = zip + "::a.txt";
+      record.BackupAge = exact;
+      record.BackupSize = 9;
+    } else {
+      WriteMember(zip, "a.txt", "the bytes", exact);
+      if (c.Kind == kMove) record.SourceFile = file;
+    }
+    const std::size_t split = record.TargetFile.find("::");
+    record.TargetAge = split == std::string::npos ? AgeOf(file) : MemberAge(zip, "a.txt");
+    record.TargetSize = 9;
+    action->AddFile(record);
+    // Through the history file, as the manager has it.
+    SaveRecord(std::move(action), temp / "h.mxu");
+    std::unique_ptr<TScandroftUndo> history = LoadHistory(temp / "h.mxu");
+    ASSERT_EQ(history->Count(), 1);
+    TUndoAction& loaded = history->Actions(0);
+    Undo(loaded);
+    EXPECT_EQ(usaAllUndone, loaded.Status);
+    if (c.Kind == kCopy) {
+      EXPECT_FALSE(test::PathExists(file));
+    } else {
+      EXPECT_EQ(ReadFile(file), c.Kind == kMove ? "the bytes" : "old bytes");
+      EXPECT_NEAR(AgeOf(file), exact, 2e-6 / SecsPerDay);
+    }
+    EXPECT_EQ(test::PathExists(zip), c.ArchiveBefore);
+  }
+}
+
 TEST_F(UndoEngine, WipeThenPurgeRemovesTheAction) {
   TManagedUndoHistory history;
   for (int i = 0; i < 2; ++i) {

@@ -35,7 +35,6 @@ int PrefsShots(const std::string& out) {
 
   int failures = 0;
   TFormScandroftPrefs form;
-  form.resize(900, 760);
   form.show();
   Settle();
   const char* names[] = {"operation", "file-selection", "encodings",    "appearance",

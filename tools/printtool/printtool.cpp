@@ -173,7 +173,10 @@ int Print(const TOptions& o) {
 
 int main(int argc, char** argv) {
   using namespace scandroft;
-  // Fonts and the printer need the application object; no window opens.
+  // Fonts and the printer need the application object; no window opens,
+  // so without a display the offscreen platform serves.
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   InitFoundations();
   TOptions options;

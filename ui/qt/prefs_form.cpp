@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
@@ -164,13 +165,17 @@ TFormScandroftPrefs::TFormScandroftPrefs(QWidget* parent)
     if (GuardQtEvent([&] { BtnOKClick(); })) accept();
   });
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(BtnHelp, &QPushButton::clicked, this, [] {
-    GuardQtEvent([] {
+  connect(BtnHelp, &QPushButton::clicked, this, [this] {
+    GuardQtEvent([this] {
+      if (OnHelp) {
+        OnHelp();
+        return;
+      }
       TMessenger messenger;
       messenger.Caption = "Scandroft Help";
       messenger.BitmapType = 4;
-      messenger.ExecuteText("Help is not available in this version of Scandroft.  The hints in "
-                            "the assistant of each page explain its controls.");
+      messenger.ExecuteText("The help is not at hand here.  The hints in the assistant of each "
+                            "page explain its controls.");
     });
   });
   connect(Pages, &QTabWidget::currentChanged, this,
@@ -299,11 +304,30 @@ void TFormScandroftPrefs::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
+// The scroll area hints at a small size of its own: the pages' hint, with
+// the buttons below it, is what shows them whole.
+QSize TFormScandroftPrefs::WholePagesSize() const {
+  QLayout* outer = layout();
+  const QMargins m = outer->contentsMargins();
+  QSize pages = Pages->sizeHint().expandedTo(Pages->minimumSizeHint());
+  // Every tab's caption shows, without the tab bar's scroll buttons.
+  pages.setWidth(std::max(pages.width(), Pages->tabBar()->sizeHint().width() + 8));
+  const QSize buttons = outer->itemAt(1)->sizeHint();
+  return QSize(std::max(pages.width(), buttons.width()) + m.left() + m.right(),
+               pages.height() + outer->spacing() + buttons.height() + m.top() + m.bottom())
+      .expandedTo(minimumSizeHint());
+}
+
 void TFormScandroftPrefs::FitToScreen() {
   QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   if (!s) return;
   const QRect area = s->geometry();
-  const QSize want = sizeHint().expandedTo(size());
+  if (UserSize.isValid()) {
+    FFitted = UserSize.boundedTo(QSize(area.width() - 32, area.height() - 32));
+    resize(FFitted);
+    return;
+  }
+  const QSize want = WholePagesSize();
   const int maxWidth = area.width() - 32;
   const int maxHeight = area.height() - 32;
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -316,6 +340,7 @@ void TFormScandroftPrefs::FitToScreen() {
     fitted.setHeight(std::min(want.height() + bar, maxHeight));
   }
   resize(fitted);
+  FFitted = fitted;
 }
 
 void TFormScandroftPrefs::FormShow() {

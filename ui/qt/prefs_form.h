@@ -55,6 +55,17 @@ class TFormScandroftPrefs : public QDialog {
 
   // The scheme server's address for the download dialog.
   std::string SchemeServerURL;
+  // Help opens the help's page on the preferences; without a handler it
+  // says the help is not at hand.
+  std::function<void()> OnHelp;
+  // The size the user left the dialog at; invalid until there is one. The
+  // dialog opens at it, or else where every page shows whole, within the
+  // screen.
+  QSize UserSize;
+  // The size that shows every page whole, without scroll bars.
+  QSize WholePagesSize() const;
+  // The size the dialog opened at last.
+  QSize FittedSize() const { return FFitted; }
   // Asks for a font (fixedOnly: fixed-pitch fonts only); true when the
   // user confirmed. A QFontDialog unless set.
   std::function<bool(QFont& font, bool fixedOnly)> AskFont;
@@ -210,6 +221,7 @@ class TFormScandroftPrefs : public QDialog {
   std::unique_ptr<TSyntaxParserScandroft> FResultsParser;
   TFormCSCSGet* FDownloadForm = nullptr;
   QScrollArea* FScroll = nullptr;
+  QSize FFitted;
   int FLastPage = 0;
   // Set while the form fills its controls: their change signals are not
   // edits.

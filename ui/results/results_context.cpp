@@ -47,7 +47,7 @@ void TScandroftData::WriteContext(TResultsSection* section, std::int32_t step, T
   if (!data) {
     // No text to put around the matches: they stand alone.
     for (TResultsMatch* match : matches) {
-      if (numbered) WriteNumber(section->Number(), rtsSection, section);
+      if (numbered) WriteSectionNumber(section, binary);
       WriteMatch(match, binary, numbered);
       EnsureLineBreak();
     }
@@ -101,7 +101,7 @@ void TScandroftData::WriteContext(TResultsSection* section, std::int32_t step, T
   };
 
   if (firstLine) {
-    if (numbered) WriteNumber(section->Number(), rtsSection, section);
+    if (numbered) WriteSectionNumber(section, binary);
     writeLine(false);
   }
   if (secondLine) {
@@ -112,7 +112,7 @@ void TScandroftData::WriteContext(TResultsSection* section, std::int32_t step, T
         else
           AppendPiece(Blanks(10), rtsPlain);
       } else {
-        WriteNumber(section->Number(), rtsSection, section);
+        WriteSectionNumber(section, binary);
       }
     }
     writeLine(true);

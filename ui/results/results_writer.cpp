@@ -374,6 +374,23 @@ void TScandroftData::WriteNumber(std::int32_t number, std::int32_t style, TRunOb
   AppendPiece(u"  ", rtsPlain);
 }
 
+// A hex row has no line number: its place is its byte offset, in the hex
+// editor's upper-case digits (eight at least, filling the column).
+void TScandroftData::WriteSectionNumber(TResultsSection* section, bool binary) {
+  if (!binary || section->Number() > 0) {
+    WriteNumber(section->Number(), rtsSection, section);
+    return;
+  }
+  static constexpr WideChar kHex[] = u"0123456789ABCDEF";
+  WideString digits;
+  int width = 8;
+  for (std::uint64_t rest = static_cast<std::uint64_t>(section->FileStart()); rest != 0 || width > 0;
+       rest >>= 4, --width)
+    digits.insert(digits.begin(), kHex[rest & 15]);
+  AppendPiece(digits, rtsSection, section);
+  AppendPiece(u"  ", rtsPlain);
+}
+
 // ---- Matches and sections ----
 
 void TScandroftData::WriteMatch(TResultsMatch* match, bool binary, bool indent) {
@@ -422,7 +439,7 @@ void TScandroftData::WriteSection(TResultsSection* section, TResultsMatch* one, 
       return;
     case rdoMatchNumber: {
       auto write = [&](TResultsMatch* match) {
-        WriteNumber(section->Number(), rtsSection, section);
+        WriteSectionNumber(section, binary);
         WriteMatch(match, binary, true);
         EnsureLineBreak();
       };

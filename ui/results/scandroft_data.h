@@ -103,6 +103,7 @@ class TScandroftData : public TScandroftDataBase {
   void WriteMatch(TResultsMatch* match, bool binary, bool indent);
   void WriteSection(TResultsSection* section, TResultsMatch* one, bool binary);
   void WriteNumber(std::int32_t number, std::int32_t style, TRunObject object);
+  void WriteSectionNumber(TResultsSection* section, bool binary);
   void WriteContext(TResultsSection* section, std::int32_t step, TResultsMatch* one, bool binary);
   WideString TotalsText();
   void WriteTotalsLine();

@@ -28,6 +28,7 @@
 #include "app/window/action/placeholder_forms.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/icons.h"
+#include "app/window/common/mnemonics.h"
 #include "app/window/common/pane_favorites.h"
 #include "app/window/common/toolbar_link.h"
 #include "app/window/form/form_scandroft.h"
@@ -126,6 +127,7 @@ TFrameAction::TFrameAction(TFormScandroft& form)
 
   CreateParsers();
   CreateControls();
+  BuddyLabels();
   BuildSearchTextHistories();
   BuildFileCommands();
   ConnectHandlers();
@@ -152,6 +154,22 @@ T* TFrameAction::Named(T* control, const char* name) {
   if (std::string_view hint = ActionControlHint(name); !hint.empty())
     SetControlHint(control, std::string(hint));
   return control;
+}
+
+// "LabelX" names the box "EditX", "ComboX", "SpinX" or "ListX": its Alt key
+// takes the focus there.
+void TFrameAction::BuddyLabels() {
+  for (const auto& [name, control] : FControls) {
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!label || name.rfind("Label", 0) != 0) continue;
+    const std::string rest = name == "LabelCollectText" ? "ReplaceText" : name.substr(5);
+    for (const char* kind : {"Edit", "Combo", "Spin", "List"}) {
+      auto it = FControls.find(kind + rest);
+      if (it == FControls.end()) continue;
+      label->setBuddy(it->second);
+      break;
+    }
+  }
 }
 
 QLabel* TFrameAction::NewLabel(const char* name, const char* caption) {
@@ -492,6 +510,8 @@ void TFrameAction::ApplyLayout(const TActionLayout& layout) {
       "found, in addition to files in which none of the search items can be found."};
   CheckInvertResults->setStatusTip(kInvertHints[layout.InvertResultsHint]);
   FPanel->resize(layout.ContentWidth, layout.ContentHeight);
+  // Each layout shows other boxes: their Alt keys follow.
+  Form().AssignAllMnemonics();
 }
 
 }  // namespace scandroft

@@ -79,10 +79,12 @@ class TFrameAction : public TFrame {
   // The action may run: else the assistant says why, with links to the
   // controls, and a list item at fault is selected.
   bool CheckAction();
-  // Checks the action and hands it to the core for a run, then keeps its
-  // search texts, delimiters and locations in their histories; false when
-  // the pane refuses it (it has told the user why).
+  // Checks the action and hands it to the core for a run; false when the
+  // pane refuses it (it has told the user why).
   bool CommitAction(TScandroftCore& core);
+  // Once the run compiled: its search texts, delimiters and locations join
+  // their histories (a text that does not compile never does).
+  void AddRunToHistories();
   // The search texts used in runs, per part (main, extra, sectioning); each
   // entry carries the part's search definition.
   THistoryMenu& SearchTextHistory(TPart part) const;
@@ -103,6 +105,10 @@ class TFrameAction : public TFrame {
   TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
   TPaneFavorites& Favorites() const { return *FFavorites; }
   QMenu* PopupHistory = nullptr;
+  // The pop-up menus of the eight search boxes and of the comments: the
+  // commands of Action > Edit, for the box the click focused.
+  QMenu* PopupSearchText = nullptr;
+  QMenu* PopupComments = nullptr;
   // The window's caption shows the action file's name.
   std::function<void()> OnActionFileNameChanged;
   // Add to Library passed: the library takes a copy dated now.
@@ -124,6 +130,7 @@ class TFrameAction : public TFrame {
   // Shows the whole action.
   void ActionToControls();
   void ArrangeControls();
+  void BuddyLabels();
   // The captions of the run buttons on the pane's toolbar, named after the
   // action; the commands' own captions (menus) stay.
   void UpdateActionTypeCaptions();
@@ -262,6 +269,7 @@ class TFrameAction : public TFrame {
   void AddSearchTextHistory(TPart part, bool withReplacement);
   // Commands (frame_action_files.cpp).
   void BuildFileCommands();
+  void BuildPopupMenus();
   TVXViewableEditor& FocusedModel() const;
   void ClearCommand();
   void InsertFileCommand();

@@ -51,6 +51,10 @@ bool TFrameAction::CheckAction() {
 bool TFrameAction::CommitAction(TScandroftCore& core) {
   if (!CheckAction()) return false;
   core.SetAction(*FAction);
+  return true;
+}
+
+void TFrameAction::AddRunToHistories() {
   const TScandroftAction& a = *FAction;
   AddSearchTextHistory(ptMain, a.ActionType == atReplace || a.ActionType == atCollect);
   if (IsDelimitedSearchType(a.SearchType))
@@ -76,7 +80,6 @@ bool TFrameAction::CommitAction(TScandroftCore& core) {
     for (THistoryComboBox* box : {ComboTargetLocation, ComboBackupLocation})
       if (box->isVisible() && box->isEnabled()) box->AddToHistory();
   }
-  return true;
 }
 
 void TFrameAction::AddSearchTextHistory(TPart part, bool withReplacement) {

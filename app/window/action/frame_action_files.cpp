@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/panes/action_check.h"
+#include "app/panes/help_topics.h"
 #include "app/panes/html_text.h"
 #include "app/panes/load_errors.h"
 #include "app/panes/remembered_xml.h"
@@ -163,6 +164,31 @@ void TFrameAction::BuildFileCommands() {
   FToolBar->addAction(ActionClear);
   // The editing commands follow the focused box.
   FFocusHook = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateEditCommands(); });
+  BuildPopupMenus();
+}
+
+void TFrameAction::BuildPopupMenus() {
+  auto menu = [this](const char* name, const QList<QList<QAction*>>& groups) {
+    auto* popup = new QMenu(this);
+    popup->setObjectName(name);
+    for (const QList<QAction*>& group : groups) {
+      if (!popup->isEmpty()) popup->addSeparator();
+      popup->addActions(group);
+    }
+    connect(popup, &QMenu::aboutToShow, this, [this] { UpdateEditCommands(); });
+    return popup;
+  };
+  PopupSearchText = menu("PopupSearchText", {{ActionUndo, ActionRedo},
+                                             {ActionCut, ActionCopy, ActionPaste, ActionSelectAll},
+                                             {ActionPlaceholders, ActionZelmora},
+                                             {ActionInsertFile}});
+  PopupComments = menu("PopupComments", {{ActionUndo, ActionRedo},
+                                         {ActionCut, ActionCopy, ActionPaste, ActionSelectAll}});
+  for (EditorControlWidget* box : {EditSearchText, EditReplaceText, EditReplaceText2,
+                                   EditReplaceText3, EditExtraText, EditExtraReplace,
+                                   EditSectionText, EditSectionCollect})
+    box->SetPopupMenu(PopupSearchText);
+  EditComments->SetPopupMenu(PopupComments);
 }
 
 EditorControlWidget* TFrameAction::FocusedBox() const {
@@ -225,7 +251,10 @@ void TFrameAction::InsertFileCommand() {
 void TFrameAction::PlaceholdersCommand() {
   EditorControlWidget* box = FocusedBox();
   if (!box) return;
-  if (!FPathPlaceholders) FPathPlaceholders = std::make_unique<TFormPathPlaceholders>(this);
+  if (!FPathPlaceholders) {
+    FPathPlaceholders = std::make_unique<TFormPathPlaceholders>(this);
+    FPathPlaceholders->OnHelp = [this] { Form().ShowHelp(kPathPlaceholdersHelp); };
+  }
   const int result = FPathPlaceholders->exec();
   const std::string placeholder = FPathPlaceholders->SelectedPlaceholder();
   if (result == QDialog::Accepted && !placeholder.empty() && box->Control().Model()) {

@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "app/panes/help_topics.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/action/placeholder_forms.h"
+#include "app/window/form/form_scandroft.h"
 #include "model/action/action.h"
 #include "platform/files.h"
 #include "ui/action/target_types.h"
@@ -130,13 +132,16 @@ bool ChooseLocationFile(std::string& location, bool zip) {
 
 // Asks for the location of the box's current kind; true when it changed.
 static bool AskLocation(TFormLocationPlaceholders*& dialog, std::unique_ptr<TFormLocationPlaceholders>& owned,
-                        QWidget* parent, int kind, THistoryComboBox* combo, std::string& location) {
+                        TFrameAction* parent, int kind, THistoryComboBox* combo, std::string& location) {
   switch (kind) {
     case 1: location = SelectFolder(location); return true;
     case 2: return ChooseLocationFile(location, true);
     case 4: return ChooseLocationFile(location, false);
     case 3: {
-      if (!owned) owned = std::make_unique<TFormLocationPlaceholders>(parent);
+      if (!owned) {
+        owned = std::make_unique<TFormLocationPlaceholders>(parent);
+        owned->OnHelp = [parent] { parent->Form().ShowHelp(kPathPlaceholdersHelp); };
+      }
       dialog = owned.get();
       std::vector<std::string> items;
       for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());

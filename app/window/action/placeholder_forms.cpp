@@ -66,6 +66,8 @@ TFormPathPlaceholders::TFormPathPlaceholders(QWidget* parent)
   BtnOK->setObjectName("BtnOK");
   BtnCancel = buttons->addButton(QDialogButtonBox::Cancel);
   BtnCancel->setObjectName("BtnCancel");
+  BtnHelp = buttons->addButton(QDialogButtonBox::Help);
+  BtnHelp->setObjectName("BtnHelp");
   layout->addWidget(LabelPlaceholders);
   layout->addWidget(ListPlaceholders, 1);
   layout->addWidget(LabelExample);
@@ -74,6 +76,9 @@ TFormPathPlaceholders::TFormPathPlaceholders(QWidget* parent)
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+    if (OnHelp) RunGuarded(OnHelp);
+  });
   connect(EditExample, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { UpdateExamples(); }); });
   connect(BtnExample, &QPushButton::clicked, this, [this] { RunGuarded([this] { BtnExampleClick(); }); });
   connect(ListPlaceholders, &QTreeWidget::itemDoubleClicked, this,

@@ -4,6 +4,7 @@
 // for the example file it shows. Each is made on first use and kept.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ class TFormPathPlaceholders : public QDialog {
   QPushButton* BtnExample;
   QPushButton* BtnOK;
   QPushButton* BtnCancel;
+  QPushButton* BtnHelp;
+  // Help: the help's page on path placeholders (set by the pane).
+  std::function<void()> OnHelp;
 
   // The placeholder of the selected line; empty when none is.
   std::string SelectedPlaceholder() const;

@@ -1,5 +1,7 @@
 #include "app/window/editor/frame_editor.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -94,6 +96,7 @@ TFrameEditor::TFrameEditor(TFormScandroft& form)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   BuildToolBar();
+  BuildPopupMenu();
   layout->addWidget(FEditor, 1);
   NewEmptyFile();
 }
@@ -212,6 +215,24 @@ void TFrameEditor::BuildToolBar() {
   bar->addSeparator();
   bar->addAction(ActionWordWrap);
   static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+}
+
+void TFrameEditor::BuildPopupMenu() {
+  PopupEditor = new QMenu(this);
+  PopupEditor->setObjectName("PopupEditor");
+  const QList<QList<QAction*>> groups = {
+      {ActionUndo, ActionRedo},
+      {ActionCut, ActionCopy, ActionPaste, ActionDelete, ActionSelectAll},
+      {ActionPrevMatch, ActionNextMatch, ActionReplace, ActionRevert},
+      {ActionSaveAs, ActionPrint},
+      {ActionWordWrap, ActionNumberLines, ActionAutoIndent},
+  };
+  for (const QList<QAction*>& group : groups) {
+    if (!PopupEditor->isEmpty()) PopupEditor->addSeparator();
+    PopupEditor->addActions(group);
+  }
+  connect(PopupEditor, &QMenu::aboutToShow, this, [this] { RunGuarded([this] { UpdateCommands(); }); });
+  FEditor->SetPopupMenu(PopupEditor);
 }
 
 void TFrameEditor::UpdateCommands() {
@@ -504,9 +525,14 @@ void TFrameEditor::OpenNode(TFSFile* node, std::int64_t start, std::int64_t stop
     return;
   if (!OpenFile(path, node->ResultsFile(), node->SyntaxRole())) return;
   TScandroftMatchesEditor& editor = MatchesEditor();
+  // A long file is still being split into lines in the background: the
+  // lines up to the match are waited for, so the caret and the scroll
+  // land on its line and not on the last one split so far.
+  if (auto* text = dynamic_cast<TVXEditorText*>(editor.Model())) text->LineFromOffset(std::max(start, stop));
   editor.SelectFileRange(start, stop);
-  if (editor.Model()) editor.Model()->ScrollCaretIntoView();
   if (Form().ActionViewEditor) Form().ActionViewEditor->trigger();
+  // Once the pane shows: the match stands in the middle of its lines.
+  if (editor.Model()) editor.Model()->ScrollToCaretCentered(true);
   FEditor->setFocus();
   UpdateCommands();
 }

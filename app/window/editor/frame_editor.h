@@ -101,6 +101,8 @@ class TFrameEditor : public TFrame {
   // Files opened lately (section "EditorHistory").
   TFileHistoryMenu& FileHistory() const { return *FFileHistory; }
   QMenu* PopupHistory = nullptr;
+  // The editor's pop-up menu (right click, or the Menu key at the caret).
+  QMenu* PopupEditor = nullptr;
   // The history's maintain dialog, made on first use (null before).
   TFormHistoryMenu* HistoryDialog() const { return FHistoryDialog; }
   void MaintainHistory();
@@ -130,6 +132,7 @@ class TFrameEditor : public TFrame {
  private:
   void BuildCommands();
   void BuildToolBar();
+  void BuildPopupMenu();
   // The same file on disk (device and inode; members by name).
   bool IsOpenFile(const std::string& fileName) const;
   void NewEmptyFile();

@@ -150,6 +150,10 @@ bool TFileSelectorModel::ListFolder(TFSFolder& folder) {
     if (OnScanPoll && !OnScanPoll()) aborted = true;
     return !aborted;
   };
+  std::vector<std::pair<std::string, std::string>> complaints;
+  events.Error = [&](const std::string& path, const std::string& message) {
+    complaints.emplace_back(path, message);
+  };
   ++FListing;
   try {
     folder.Scan(smDisplay, events);
@@ -157,6 +161,14 @@ bool TFileSelectorModel::ListFolder(TFSFolder& folder) {
     // What could not be read shows as it is; the run reports it.
   }
   --FListing;
+  // Told after the rows settled: the teller may show another pane.
+  if (OnScanError && !complaints.empty())
+    QMetaObject::invokeMethod(
+        this,
+        [this, complaints] {
+          for (const auto& [path, message] : complaints) OnScanError(path, message);
+        },
+        Qt::QueuedConnection);
   if (aborted) return false;
   return network ? network->FolderCount() > 0 : true;
 }

@@ -76,6 +76,9 @@ class TFileSelectorModel : public QAbstractItemModel {
   std::function<void(const QModelIndex& index)> OnListingStopped;
   // Asked before the network is first listed; false refuses.
   std::function<bool()> OnNetworkQuestion;
+  // A listing's complaint about an item (a network server that cannot be
+  // connected to), told once the listing is over.
+  std::function<void(const std::string& path, const std::string& message)> OnScanError;
 
  private:
   struct TNode;

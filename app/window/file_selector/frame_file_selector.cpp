@@ -25,6 +25,7 @@
 #include "app/panes/remembered_xml.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/pane_favorites.h"
+#include "app/window/common/mnemonics.h"
 #include "app/window/common/popup_external_editors.h"
 #include "app/window/file_selector/file_selector_tree.h"
 #include "app/window/file_selector/listing_guard.h"
@@ -109,6 +110,9 @@ TFrameFileSelector::TFrameFileSelector(TFormScandroft& form)
   FModel->OnScanEnd = [this] { ScanEnd(); };
   FModel->OnListingStopped = [this](const QModelIndex& index) { FTree->collapse(index); };
   FModel->OnNetworkQuestion = [this] { return NetworkQuestion(); };
+  FModel->OnScanError = [this](const std::string& path, const std::string& message) {
+    Form().FrameAssistant->ShowError("Unable to List " + EscapeHtml(path), EscapeHtml(message));
+  };
   FTree->setModel(FModel);
   FTree->installEventFilter(this);
   connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -388,7 +392,8 @@ void TFrameFileSelector::ScanProgress(const std::string& path, bool& abort) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FLabelGlob->show();
   }
-  FLabelGlob->setText(Text(path));
+  // A deep path keeps its start and its end, with "…" between.
+  FLabelGlob->setText(FLabelGlob->fontMetrics().elidedText(Text(path), Qt::ElideMiddle, FLabelGlob->width()));
   FLabelGlob->repaint();
   abort = FListing->Stopped();
 }
@@ -599,6 +604,7 @@ void TFrameFileSelector::ArrangeDetails() {
   FContent->resize(std::max(area.width() - (l.VerticalScroll ? FMeasures.ScrollBarWidth : 0),
                             l.Tree.Width + 2 * FMeasures.SideMargin),
                    std::max(l.ContentHeight, l.VerticalScroll ? 0 : area.height()));
+  AssignMnemonics(this, Form().MenuBarMnemonics(), Form().MnemonicsShunned(this));
 }
 
 // ---- the run ----------------------------------------------------------------

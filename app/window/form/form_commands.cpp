@@ -2,11 +2,13 @@
 // opening a file in the editor, the caption, the preferences and the Help
 // menu.
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/panes/help_topics.h"
 #include "app/panes/window_caption.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/action/frame_search_list.h"
@@ -14,6 +16,7 @@
 #include "app/window/editor/frame_editor.h"
 #include "app/window/file_selector/frame_file_selector.h"
 #include "app/window/form/form_scandroft.h"
+#include "app/window/help/help_window.h"
 #include "app/window/library/frame_library.h"
 #include "app/window/results/frame_results.h"
 #include "platform/settings.h"
@@ -31,15 +34,6 @@ std::string Lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return text;
-}
-
-// Help files are not shipped: every topic says so and points at the hints.
-void HelpNotAvailable() {
-  TMessenger messenger;
-  messenger.Caption = "Scandroft Help";
-  messenger.BitmapType = 4;
-  messenger.ExecuteText("Help is not available in this version of Scandroft.  The hints in the "
-                        "assistant pane explain each control.");
 }
 
 void OpenPage(const std::string& url) {
@@ -75,6 +69,8 @@ void TFormScandroft::ShowTopic(const std::string& link) {
       ActionHelpStart->trigger();
     else if (topic == "regex")
       ActionHelpRegex->trigger();
+    else if (const std::string page = HelpPageOfLink(rest); !page.empty())
+      ShowHelp(page);
     return;
   }
   const struct {
@@ -103,6 +99,20 @@ void TFormScandroft::ShowTopic(const std::string& link) {
     return;
   }
 }
+
+void TFormScandroft::ShowHelp(const std::string& page) {
+  // A modal dialog blocks every window but its own: asked from one, the
+  // help becomes a window of that dialog, so that it can be read and used.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = this;
+  if (!FHelpWindow)
+    FHelpWindow = new TFormHelp(HelpPagesFolder, owner);
+  else if (FHelpWindow->parentWidget() != owner)
+    FHelpWindow->setParent(owner, Qt::Window);
+  FHelpWindow->ShowTopic(page);
+}
+
+TFormHelp* TFormScandroft::HelpWindow() const { return FHelpWindow; }
 
 bool TFormScandroft::OpenFileInEditor(const std::string& fileName) {
   FrameEditor->QuerySave();
@@ -134,8 +144,23 @@ void TFormScandroft::PrefsCommand() {
     FPrefsDialog = new TFormScandroftPrefs(this);
     FPrefsDialog->setObjectName("FormScandroftPrefs");
   }
-  if (FStore) FPrefsDialog->SchemeServerURL = ReadSchemeServerURL(*FStore);
+  FPrefsDialog->OnHelp = [this] { ShowHelp(kHelpPreferencesPage); };
+  if (FStore) {
+    FPrefsDialog->SchemeServerURL = ReadSchemeServerURL(*FStore);
+    const int width = FStore->ReadInteger("PrefsDialog", "Width", 0);
+    const int height = FStore->ReadInteger("PrefsDialog", "Height", 0);
+    if (width > 0 && height > 0) FPrefsDialog->UserSize = QSize(width, height);
+  }
+  const QSize opened = FPrefsDialog->UserSize;
   const bool ok = FPrefsDialog->exec() == QDialog::Accepted;
+  // Only a size the user gave it: one fitted to this screen is not kept.
+  if (FPrefsDialog->size() != FPrefsDialog->FittedSize() || opened.isValid()) {
+    FPrefsDialog->UserSize = FPrefsDialog->size();
+    if (FStore) {
+      FStore->WriteInteger("PrefsDialog", "Width", FPrefsDialog->width());
+      FStore->WriteInteger("PrefsDialog", "Height", FPrefsDialog->height());
+    }
+  }
   if (ok) {
     ApplyPreferences();
     SaveSettings();
@@ -162,26 +187,28 @@ void TFormScandroft::BuildHelpMenu() {
     connect(action, &QAction::triggered, this, [run = std::move(run)] { RunGuarded(run); });
     return action;
   };
-  ActionHelpContents = add("ActionHelpContents", "&Contents",
-                           "Help Contents|The table of contents of the help.", HelpNotAvailable);
+  // The commands that open a page of the help.
+  auto topic = [&](const char* name, const QString& caption, const std::string& hint) {
+    return add(name, caption, hint, [this, page = HelpPageOfCommand(name)] { ShowHelp(page); });
+  };
+  ActionHelpContents = topic("ActionHelpContents", "&Contents",
+                             "Help Contents|The table of contents of the help.");
   // Shown only; the key is routed with the others.
   ActionHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
   ActionHelpContents->setShortcutContext(Qt::WidgetShortcut);
-  ActionHelpStart = add("ActionHelpStart", "&Getting Started",
-                        "Getting Started|How to run a first search.", HelpNotAvailable);
-  ActionHelpExamples = add("ActionHelpExamples", "&Examples",
-                           "Examples|Actions for common tasks.", HelpNotAvailable);
-  ActionHelpKeyboard = add("ActionHelpKeyboard", "&Keyboard Shortcuts",
-                           "Keyboard Shortcuts|The keys of each pane.", HelpNotAvailable);
-  ActionHelpCommandLine = add("ActionHelpCommandLine", "Co&mmand Line",
-                              "Command Line|Running Scandroft from a terminal or a script.",
-                              HelpNotAvailable);
+  ActionHelpStart = topic("ActionHelpStart", "&Getting Started",
+                          "Getting Started|How to run a first search.");
+  ActionHelpExamples = topic("ActionHelpExamples", "&Examples",
+                             "Examples|Actions for common tasks.");
+  ActionHelpKeyboard = topic("ActionHelpKeyboard", "&Keyboard Shortcuts",
+                             "Keyboard Shortcuts|The keys of each pane.");
+  ActionHelpCommandLine = topic("ActionHelpCommandLine", "Co&mmand Line",
+                                "Command Line|Running Scandroft from a terminal or a script.");
   help->addSeparator();
-  ActionHelpRegexQuick = add("ActionHelpRegexQuick", "Regular Expressions &Quick Start",
-                             "Regular Expressions Quick Start|The syntax in a nutshell.",
-                             HelpNotAvailable);
-  ActionHelpRegex = add("ActionHelpRegex", "&Regular Expressions",
-                        "Regular Expressions|The whole syntax.", HelpNotAvailable);
+  ActionHelpRegexQuick = topic("ActionHelpRegexQuick", "Regular Expressions &Quick Start",
+                               "Regular Expressions Quick Start|The syntax in a nutshell.");
+  ActionHelpRegex = topic("ActionHelpRegex", "&Regular Expressions",
+                          "Regular Expressions|The whole syntax.");
   help->addSeparator();
   ActionHelpWeb = add("ActionHelpWeb", "Scandroft on the &Web",
                       "Scandroft on the Web|Opens the home page of Scandroft in your browser.",

@@ -147,6 +147,27 @@ QDockWidget* TFormScandroft::PanelOf(const QWidget* widget) const {
   return nullptr;
 }
 
+void TFormScandroft::RememberFocus(QWidget* now) {
+  if (QDockWidget* panel = PanelOf(now)) FLastFocus[panel] = now;
+}
+
+void TFormScandroft::FocusPane(QDockWidget* panel) {
+  QWidget* pane = panel->widget();
+  if (!pane) return;
+  auto takes = [pane](const QWidget* w) {
+    return w && pane->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus) != 0;
+  };
+  auto last = FLastFocus.find(panel);
+  QWidget* target = last != FLastFocus.end() ? last->second.data() : nullptr;
+  if (!takes(target)) {
+    target = nullptr;
+    for (QWidget* w = pane->nextInFocusChain(); w && w != pane && !target; w = w->nextInFocusChain())
+      if (takes(w)) target = w;
+  }
+  (target ? target : pane)->setFocus(Qt::OtherFocusReason);
+}
+
 bool TFormScandroft::BarManagerShortCut(QKeyEvent& event, QWidget* focus, bool execute) {
   const TKeyStroke key = KeyStrokeOf(event);
   if (!key.Key) return false;

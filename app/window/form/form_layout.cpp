@@ -1,6 +1,8 @@
 // The window's shape: the fixed dock layouts, the looks, the large icons,
 // and the stores that keep docks, toolbars and the window's place between
 // starts.
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -9,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/panes/dock_layouts.h"
@@ -33,6 +36,8 @@ constexpr int kToolbarVersion = 321;
 constexpr int kDockingVersion = 300;
 constexpr char kToolbarsFile[] = "Scandroft3-Toolbars.ini";
 constexpr char kDockingFile[] = "Scandroft3-Docking.ini";
+// How long the saved docks wait for the window's saved size.
+constexpr int kDocksWait = 1000;
 
 void TellStoreError(const std::string& text) {
   TMessenger messenger;
@@ -261,11 +266,35 @@ void TFormScandroft::LoadWindowState() {
   }
   if (toolbarsCurrent && dockingCurrent && FDockingStore) {
     const std::string state = FDockingStore->ReadBinary("Docking", "State");
-    if (!state.empty() && restoreState(QByteArray::fromStdString(state), kDockingVersion)) {
-      PanelAction->show();
-      PanelAction->raise();
+    if (!state.empty()) {
+      // Docks restored into a window of another size are squeezed or
+      // stretched, and each start would move the splitters a little more:
+      // they wait for the size the window had when they were saved.
+      FPendingDocks = QByteArray::fromStdString(state);
+      FPendingDocksSize = QSize(FDockingStore->ReadInteger("Docking", "Width", 0),
+                                FDockingStore->ReadInteger("Docking", "Height", 0));
+      RestorePendingDocks(false);
+      // A window manager that gives another size (a smaller screen, another
+      // scale) gets the arrangement at the size it gave.
+      if (DocksPending())
+        QTimer::singleShot(kDocksWait, this, [this] { RunGuarded([this] { RestorePendingDocks(true); }); });
     }
   }
+}
+
+void TFormScandroft::RestorePendingDocks(bool force) {
+  if (FPendingDocks.isEmpty()) return;
+  if (!force && !FPendingDocksSize.isEmpty() && size() != FPendingDocksSize) return;
+  const QByteArray state = std::exchange(FPendingDocks, QByteArray());
+  if (restoreState(state, kDockingVersion)) {
+    PanelAction->show();
+    PanelAction->raise();
+  }
+}
+
+void TFormScandroft::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  RestorePendingDocks(false);
 }
 
 void TFormScandroft::SaveWindowState() {
@@ -285,8 +314,14 @@ void TFormScandroft::SaveWindowState() {
     FToolbarStore->UpdateFile();
   }
   if (FDockingStore) {
+    // Closed before the arrangement came back: it stays as it was.
+    const bool pending = DocksPending();
+    const QByteArray state = pending ? FPendingDocks : saveState(kDockingVersion);
+    const QSize at = pending ? FPendingDocksSize : size();
     FDockingStore->EraseSection("Docking");
-    FDockingStore->WriteBinary("Docking", "State", saveState(kDockingVersion).toStdString());
+    FDockingStore->WriteBinary("Docking", "State", state.toStdString());
+    FDockingStore->WriteInteger("Docking", "Width", at.width());
+    FDockingStore->WriteInteger("Docking", "Height", at.height());
     FDockingStore->UpdateFile();
   }
 }

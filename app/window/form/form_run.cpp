@@ -4,6 +4,7 @@
 
 #include "app/batch/batch_output.h"
 #include "app/batch/compile_errors.h"
+#include "app/panes/help_topics.h"
 #include "app/panes/html_text.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
@@ -57,9 +58,12 @@ void TFormScandroft::ExecuteAction(TExecutionMode mode) {
     if (!error) throw;
     ActionViewAction->trigger();
     FrameAction->ShowFaultyText(error->EditIndex, error->EditBox, error->StartPos, error->EndPos);
-    FrameAssistant->ShowError(EscapeHtml(error->Title), EscapeHtml(error->Message));
+    FrameAssistant->ShowError(EscapeHtml(error->Title),
+                              EscapeHtml(error->Message) +
+                                  HelpLinkParagraph(error->HelpTopic, "More about this in the help"));
     return;
   }
+  FrameAction->AddRunToHistories();
   FrameAssistant->ResetHint();
   FrameFileSelector->LockSelection();
   try {
@@ -85,6 +89,12 @@ void TFormScandroft::ActionFinished(TRunOutcome outcome) {
     FrameResults->RefreshResults(std::move(outcome.FileSelection), std::move(outcome.Results),
                                  *FCore->Action);
     FrameEditor->SetResults(FrameResults->FileSelection(), FrameResults->Results());
+    // The results say what ended the run; the assistant adds where the
+    // help explains it.
+    if (const TScandroftResults* results = FrameResults->Results()) {
+      const TRunErrorHint hint = RunErrorHint(results->ErrorType(), results->ErrorMessage());
+      if (!hint.Title.empty()) FrameAssistant->ShowError(hint.Title, hint.Message);
+    }
   });
   bool kept = !outcome.UndoRecord;
   if (outcome.UndoRecord)

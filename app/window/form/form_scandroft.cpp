@@ -1,6 +1,7 @@
 #include "app/window/form/form_scandroft.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -9,9 +10,11 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 
+#include "app/panes/help_topics.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/icons.h"
+#include "app/window/common/mnemonics.h"
 #include "app/window/common/popup_external_editors.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/file_selector/frame_file_selector.h"
@@ -22,7 +25,9 @@
 #include "editor_model/view/editor_shortcuts.h"
 #include "engine/run/scandroft_core.h"
 #include "model/library/library.h"
+#include "model/qt/network_login_form.h"
 #include "model/undo/undo_action.h"
+#include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"
 #include "platform/settings_location.h"
@@ -48,6 +53,10 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   setObjectName("FormScandroft");
   setWindowTitle("Scandroft");
   setWindowIcon(Icons().Icon(icResults));
+  HelpPagesFolder = HelpFolder(ProgramFolder());
+  // A network server that refuses the file selector asks through this
+  // window for a login (offscreen nobody is asked).
+  SetNetworkLogin(new TFormNetworkLogin(this));
   FrameFileSelector = new TFrameFileSelector(*this);
   FrameAction = new TFrameAction(*this);
   FrameLibrary = new TFrameLibrary(*this);
@@ -108,10 +117,12 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   BuildMainToolbar();
   BuildDesignedLayout();
   BuildMenus();
+  AssignAllMnemonics();
   // The pane named its run buttons before the window could find them.
   FrameAction->UpdateActionTypeCaptions();
   InstallShortCutRouter();
 
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { RememberFocus(now); });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) RunGuarded([this] { ApplicationActivate(); });
   });
@@ -136,6 +147,7 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
 
 // FormDestroy.
 TFormScandroft::~TFormScandroft() {
+  SetNetworkLogin(nullptr);
   // The editor lets go of the results before they can go.
   FrameEditor->ClearMatches();
   if (FCore) {
@@ -161,12 +173,12 @@ QAction* TFormScandroft::AddViewCommand(const char* name, const QString& caption
   auto* action = new QAction(caption, this);
   action->setObjectName(name);
   SetDesignHint(action, hint);
-  connect(action, &QAction::triggered, this, [panel, before = std::move(before)] {
+  connect(action, &QAction::triggered, this, [this, panel, before = std::move(before)] {
     RunGuarded([&] {
       if (before) before();
       panel->show();
       panel->raise();
-      if (QWidget* pane = panel->widget()) pane->setFocus();
+      FocusPane(panel);
     });
   });
   return action;
@@ -205,6 +217,12 @@ void TFormScandroft::BuildMenus() {
                     ActionViewEditor, ActionViewUndo, ActionViewAssistant});
   BuildLayoutCommands(view);
   BuildToolbarsMenu(view);
+  // The assistant's words send the user to "the File Selector menu": it is
+  // the pane's pop-up menu, on the menu bar too.
+  QMenu* selector = FrameFileSelector->PopupFileSelector();
+  selector->setTitle("File Se&lector");
+  menuBar()->addMenu(selector);
+  connect(selector, &QMenu::aboutToShow, FrameFileSelector, [this] { FrameFileSelector->UpdateCommands(); });
   QMenu* action = menuBar()->addMenu("&Action");
   action->addActions({FrameAction->ActionPreview, FrameAction->ActionExecute,
                       FrameAction->ActionQuickExecute, FrameAction->ActionAbort});
@@ -221,6 +239,32 @@ void TFormScandroft::BuildMenus() {
                     FrameAction->ActionPlaceholders, FrameAction->ActionZelmora});
   connect(action, &QMenu::aboutToShow, FrameAction, [this] { FrameAction->UpdateEditCommands(); });
   BuildHelpMenu();
+}
+
+QString TFormScandroft::MenuBarMnemonics() const {
+  QString letters;
+  for (QAction* menu : menuBar()->actions())
+    if (const QChar c = MnemonicOf(menu->text()); !c.isNull()) letters += c;
+  return letters;
+}
+
+QString TFormScandroft::MnemonicsShunned(const QWidget* pane) const {
+  return pane == FrameAction ? QString() : MnemonicsOutside(pane);
+}
+
+void TFormScandroft::AssignAllMnemonics() {
+  for (TFrame* frame : Frames())
+    if (!frame) return;
+  AssignMnemonics(FrameAction, MenuBarMnemonics());
+  for (TFrame* frame : Frames())
+    if (frame != FrameAction) AssignMnemonics(frame, MenuBarMnemonics(), MnemonicsShunned(frame));
+}
+
+QString TFormScandroft::MnemonicsOutside(const QWidget* pane) const {
+  QString letters = MenuBarMnemonics();
+  for (TFrame* frame : Frames())
+    if (frame && frame != pane) letters += MnemonicsShown(frame);
+  return letters;
 }
 
 QList<TFrame*> TFormScandroft::Frames() const {

@@ -9,12 +9,14 @@
 // the dispatcher, which the Qt event loop serves.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "foundations/unicode/data_format.h"
 #include "model/types/enums.h"
@@ -33,6 +35,7 @@ namespace scandroft {
 // The class name by which other copies find a live main window.
 inline constexpr char kMainWindowClass[] = "TFormScandroft";
 
+class TFormHelp;
 class TFormScandroftPrefs;
 class TFrame;
 class TFrameAction;
@@ -93,16 +96,37 @@ class TFormScandroft : public QMainWindow {
   // ---- start-up and shut-down ----
   // Whether FormShow has run.
   bool Shown() const { return FShown; }
+  // The saved dock arrangement waits for the window to reach the size it
+  // was saved at.
+  bool DocksPending() const { return !FPendingDocks.isEmpty(); }
   // SIGINT or SIGTERM: the run is aborted unasked, the window closes once
   // it ended, the settings are saved.
   void StopBySignal();
   // The enabled state of every pane's commands.
   void UpdateCommands();
+  // The letters the menu bar's Alt keys take (lower case): no pane uses them.
+  QString MenuBarMnemonics() const;
+  // Those and the letters the other panes show: Alt keys are the window's,
+  // so a pane takes them only when it has no other.
+  QString MnemonicsOutside(const QWidget* pane) const;
+  // The letters a pane takes only when it has no other: the action pane,
+  // where typing starts, chooses first and shuns none; the others shun
+  // what the rest of the window shows.
+  QString MnemonicsShunned(const QWidget* pane) const;
+  // Every pane's Alt keys again, the action pane's first.
+  void AssignAllMnemonics();
 
   // ---- commands ----
   // A link of the assistant: "pane.Control" shows the pane and focuses the
   // control; "help.topic" shows help.
   void ShowTopic(const std::string& link);
+  // The help window (made on first use) shows page ("repeat.html#limit").
+  void ShowHelp(const std::string& page);
+  // Null until the help was first shown.
+  TFormHelp* HelpWindow() const;
+  // Where the help window reads its pages (beside the program, or the
+  // installed ones); a test may point it elsewhere before the first help.
+  std::string HelpPagesFolder;
   // The control named name (any case) below parent, each parent's children
   // searched from the last to the first; null when there is none.
   static QWidget* FindControlByName(const QString& name, QWidget* parent);
@@ -203,6 +227,7 @@ class TFormScandroft : public QMainWindow {
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -218,6 +243,10 @@ class TFormScandroft : public QMainWindow {
   void BuildHelpMenu();
   void InstallShortCutRouter();
   QDockWidget* PanelOf(const QWidget* widget) const;
+  // The control last focused in the panel, or else its first one in the
+  // tab order, takes the focus, so typing goes to the pane just shown.
+  void FocusPane(QDockWidget* panel);
+  void RememberFocus(QWidget* now);
   QList<TFrame*> Frames() const;
   void FormShow();
   bool ApplyCommandLine(TScandroftCommandLine& line);
@@ -231,6 +260,9 @@ class TFormScandroft : public QMainWindow {
   void UpdateDualMonitorCommands();
   void LoadWindowState();
   void SaveWindowState();
+  // Restores the pending arrangement once the window has its saved size,
+  // or at once with force (the window cannot have that size).
+  void RestorePendingDocks(bool force);
   void NewInstance();
   void ApplicationActivate();
   void ActionFinished(TRunOutcome outcome);
@@ -249,10 +281,15 @@ class TFormScandroft : public QMainWindow {
   std::unique_ptr<TMemIniFile> FToolbarStore;
   std::unique_ptr<TMemIniFile> FDockingStore;
   TFormScandroftPrefs* FPrefsDialog = nullptr;
+  // Over a modal dialog the help belongs to that dialog, which may free it.
+  QPointer<TFormHelp> FHelpWindow;
   TScandroftLinks FLinks;
   bool FOfficeLook = false;
   bool FLargeIcons = false;
   QByteArray FDesignedLayout;
+  QByteArray FPendingDocks;
+  QSize FPendingDocksSize;
+  std::map<const QDockWidget*, QPointer<QWidget>> FLastFocus;
   bool FShown = false;
   int FBusy = 0;
   // Set by a stop signal or a close answered Yes during a run: the window

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -85,6 +86,19 @@ std::string FolderOf(const std::string& fileName) {
 
 }  // namespace
 
+// The date and every state word show whole, in whatever font the list has.
+void TFrameUndo::FitListColumns() {
+  const QFontMetrics metrics(FList->font());
+  const int padding = 2 * FList->style()->pixelMetric(QStyle::PM_HeaderMargin) + metrics.averageCharWidth() * 2;
+  int date = metrics.horizontalAdvance(FList->headerItem()->text(0));
+  date = std::max(date, metrics.horizontalAdvance("8888-88-88 88:88:88"));
+  int state = metrics.horizontalAdvance(FList->headerItem()->text(1));
+  for (int status = 0; status < 6; ++status)
+    state = std::max(state, metrics.horizontalAdvance(QString::fromUtf8(UndoStateWord(status))));
+  FList->setColumnWidth(0, date + padding);
+  FList->setColumnWidth(1, state + padding);
+}
+
 TFrameUndo::TFrameUndo(TFormScandroft& form, TUndoClientOptions options)
     : TFrame(form, "FrameUndo"), FOptions(std::move(options)),
       FHistoryFileName(DefaultUndoHistoryFile()),
@@ -98,8 +112,7 @@ TFrameUndo::TFrameUndo(TFormScandroft& form, TUndoClientOptions options)
   FList->setUniformRowHeights(true);
   FList->setSelectionMode(QAbstractItemView::SingleSelection);
   FList->header()->setStretchLastSection(true);
-  FList->setColumnWidth(0, 140);
-  FList->setColumnWidth(1, 70);
+  FitListColumns();
   FList->setContextMenuPolicy(Qt::CustomContextMenu);
   SetControlHint(FList, "Undo history|The executed actions, newest first, with how far each "
                         "can still be undone.  Right-click for the commands.");

@@ -83,6 +83,7 @@ class TFrameUndo : public TFrame {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void FitListColumns();
   // The caret at the start of the view's text, the text at the view's top.
   void ViewToTop();
   void BuildCommands();

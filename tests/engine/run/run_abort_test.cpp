@@ -10,6 +10,7 @@
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
+#include "model/selection/fs_item.h"
 #include "model/undo/undo_action.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
@@ -112,6 +113,30 @@ TEST_F(AbortRun, AnAbortBetweenRunsDoesNotReachTheNextOne) {
   TRunOutcome out = Run(emExecute);
   EXPECT_FALSE(out.Aborted);
   for (const std::string& p : Paths) EXPECT_EQ(ReadFile(p), "CAt");
+}
+
+// The folders an abort left count what the results hold, up to the root.
+TEST_F(AbortRun, TheSelectionsCountsFollowTheResultsAfterAnAbort) {
+  Put("sub/inner/4.txt", "cat");
+  Put("sub/inner/5.txt", "cat");
+  Put("sub/inner/6.txt", "cat");
+  SetLiteral(Action, atSearch, "a");
+  Core.OnProgressSearch = [&](const std::string& name, std::int64_t) {
+    if (name == Dir / "sub/inner/5.txt") Core.Abort();
+  };
+  const TRunOutcome out = Run(emPreview);
+  ASSERT_TRUE(out.Aborted);
+  ASSERT_TRUE(out.FileSelection);
+  int matched = 0;
+  for (int i = 0; i < out.Results->FileCount(); ++i) matched += out.Results->Files(i)->Matched();
+  ASSERT_EQ(matched, 4);  // the three at the top and the first one inside
+  for (const std::string& path : {Dir.Path(), Dir / "sub", Dir / "sub/inner"}) {
+    SCOPED_TRACE(path);
+    auto* folder = dynamic_cast<TFSFolder*>(out.FileSelection->FindItem(path, false, false, false));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->ResultFiles(), path == Dir.Path() ? 4 : 1);
+    EXPECT_EQ(folder->ResultMatches(), path == Dir.Path() ? 4 : 1);
+  }
 }
 
 }  // namespace

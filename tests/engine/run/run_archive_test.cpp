@@ -21,6 +21,7 @@
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
+#include "tests/support/small_disk.h"
 
 namespace scandroft::test {
 namespace {
@@ -49,18 +50,6 @@ class ArchiveRun : public TRunTest {
     ArchiveList().ReleaseArchive(zip, true);
     return path;
   }
-  static std::string Member(const std::string& archive, const std::string& name) {
-    TListedVCLZip* zip = ArchiveList().OpenArchive(archive, false);
-    if (!zip) return "(no archive)";
-    std::string content = "(no member)";
-    if (zip->FindEntry(name) >= 0) {
-      TMemoryStream out;
-      zip->UnZipToStream(out, name);
-      content.assign(reinterpret_cast<const char*>(out.Memory()), std::size_t(out.Size()));
-    }
-    ArchiveList().ReleaseArchive(zip, false);
-    return content;
-  }
   TRunOutcome RunArchives(TExecutionMode mode, bool searchArchives) {
     TScandroftFileSelection selection;
     MarkFolderRecursive(selection, Dir.Path());
@@ -84,8 +73,8 @@ TEST_F(ArchiveRun, MembersAreSearchedAndReplacedInTheirArchive) {
   out = RunArchives(emExecute, true);
   ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
   // Written before the run ended.
-  EXPECT_EQ(Member(zip, "docs/a.txt"), "cow cow");
-  EXPECT_EQ(Member(zip, "b.txt"), "dog");
+  EXPECT_EQ(ArchiveMember(zip, "docs/a.txt"), "cow cow");
+  EXPECT_EQ(ArchiveMember(zip, "b.txt"), "dog");
 }
 
 TEST_F(ArchiveRun, AFindDeletesAMemberFromItsArchive) {
@@ -94,8 +83,8 @@ TEST_F(ArchiveRun, AFindDeletesAMemberFromItsArchive) {
   Action.TargetType = ttDelete;
   TRunOutcome out = RunArchives(emExecute, true);
   ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
-  EXPECT_EQ(Member(zip, "a.txt"), "(no member)");
-  EXPECT_EQ(Member(zip, "b.txt"), "none");
+  EXPECT_EQ(ArchiveMember(zip, "a.txt"), "(no member)");
+  EXPECT_EQ(ArchiveMember(zip, "b.txt"), "none");
 }
 
 TEST_F(ArchiveRun, ArchivesNotSearchedAreIgnoredBySearchesAndCopiedWholeByFinds) {
@@ -113,7 +102,7 @@ TEST_F(ArchiveRun, ArchivesNotSearchedAreIgnoredBySearchesAndCopiedWholeByFinds)
   Action.TargetLocation = dest.Path();
   out = RunArchives(emExecute, false);
   EXPECT_EQ(Matched(out), "t.txt,z.zip");
-  EXPECT_EQ(Member(dest / "z.zip", "a.txt"), "cat");
+  EXPECT_EQ(ArchiveMember(dest / "z.zip", "a.txt"), "cat");
 }
 
 TEST_F(ArchiveRun, ADamagedArchiveIsAnErrorOfItsOwnAndTheRunGoesOn) {
@@ -148,7 +137,7 @@ TEST_F(ArchiveRun, TargetsAndBackupsInAnArchiveAreReadBackAfterItIsWritten) {
     ASSERT_EQ(run.UndoRecord->FileCount(), 1);
     const TUndoFile& file = run.UndoRecord->Files(0);
     ASSERT_EQ(file.TargetFile.rfind(zip + "::", 0), 0u) << file.TargetFile;
-    const std::string content = Member(zip, file.TargetFile.substr(zip.size() + 2));
+    const std::string content = ArchiveMember(zip, file.TargetFile.substr(zip.size() + 2));
     EXPECT_EQ(content, round == 0 ? "dog and dog" : "dog, cow and dog");
     EXPECT_EQ(file.TargetSize, std::int64_t(content.size()));
     EXPECT_GT(file.TargetAge, Now() - 1.0);
@@ -193,7 +182,7 @@ TEST_F(ArchiveRun, EveryBackupInOneArchiveGetsItsMemberNode) {
     ASSERT_EQ(file.BackupFile.rfind(where + "::", 0), 0u) << file.BackupFile;
     const std::size_t k = std::size_t(std::find(files.begin(), files.end(), file.TargetFile) - files.begin());
     ASSERT_LT(k, files.size());
-    EXPECT_EQ(Member(where, file.BackupFile.substr(where.size() + 2)), "cat " + std::to_string(k + 1));
+    EXPECT_EQ(ArchiveMember(where, file.BackupFile.substr(where.size() + 2)), "cat " + std::to_string(k + 1));
     TResultsFile* record = Record(run, file.TargetFile);
     ASSERT_TRUE(record);
     ASSERT_TRUE(record->BackupNode());
@@ -205,13 +194,13 @@ TEST_F(ArchiveRun, EveryBackupInOneArchiveGetsItsMemberNode) {
     if (!archiveNode) archiveNode = node;
     EXPECT_EQ(node, archiveNode);
   }
-  EXPECT_EQ(Member(where, "old.txt"), "old");
+  EXPECT_EQ(ArchiveMember(where, "old.txt"), "old");
   EXPECT_EQ(Leftovers(), "");
 }
 
 // What the record of a run that copied into an archive says of its members,
 // read here the plain way: the archive opened and searched once per member.
-std::string RecordReadMemberByMember(TUndoAction& record) {
+std::string RecordReadMemberByArchiveMember(TUndoAction& record) {
   const auto read = [](const std::string& path, std::int64_t& size, TDateTime& date) {
     const std::size_t split = path.rfind("::");
     if (split == std::string::npos) return;
@@ -271,9 +260,9 @@ TEST_F(ArchiveRun, TheRecordOfCopiesIntoAnArchiveReadsEachMemberAsItsArchiveHold
     EXPECT_EQ(file.TargetSize, std::int64_t(source->second.size()));
     EXPECT_GT(file.TargetAge, 0);
   }
-  EXPECT_EQ(RecordReadMemberByMember(*run.UndoRecord), written);
-  EXPECT_EQ(Member(zip, "old.txt"), "kept");
-  EXPECT_EQ(Member(zip, "sub/b.txt"), "a cat here");
+  EXPECT_EQ(RecordReadMemberByArchiveMember(*run.UndoRecord), written);
+  EXPECT_EQ(ArchiveMember(zip, "old.txt"), "kept");
+  EXPECT_EQ(ArchiveMember(zip, "sub/b.txt"), "a cat here");
 }
 
 // The save after the backup fails (its temporary output vanished while
@@ -325,6 +314,44 @@ TEST_F(ArchiveRun, ABackupIsRemovedWhenTheSaveAfterItFails) {
       EXPECT_FALSE(PathExists(where + "/a.txt.bak"));
     }
     EXPECT_EQ(Leftovers(), "");
+  }
+}
+
+// Each file fits the disk alone, two do not: a copy's archive is written
+// at the end of the run, a move's after each file.
+TEST_F(ArchiveRun, AnArchiveThatDoesNotFitTheDiskIsAnErrorOfTheFilesNotInIt) {
+  TSmallDisk disk(512);
+  if (!disk.Ok()) GTEST_SKIP() << disk.Reason();
+  struct TCase {
+    const char* Label;
+    TTargetType Type;
+    int Stored;  // files the archive holds afterwards
+  };
+  for (const TCase& c : {TCase{"copy", ttCopyModified, 0}, TCase{"move", ttMove, 1}}) {
+    SCOPED_TRACE(c.Label);
+    const std::string a = Put("a.txt", Incompressible(300000, 1));
+    const std::string b = Put("b.txt", Incompressible(300000, 2));
+    SetLiteral(Action, atFind, "find me");
+    Action.TargetType = c.Type;
+    Action.TargetDest = tdArchive;
+    Action.TargetLocation = disk / "out.zip";
+    TRunOutcome run = RunArchives(emExecute, false);
+    EXPECT_EQ(run.Results->ErrorType(), etTargetFail);
+    EXPECT_NE(run.Results->ErrorMessage().find("No space left"), std::string::npos) << run.Results->ErrorMessage();
+    // The first file of a move went in whole, and so it left.
+    EXPECT_EQ(Record(run, a)->ErrorType() == etNone, c.Stored == 1);
+    EXPECT_EQ(PathExists(a), c.Stored == 0);
+    EXPECT_EQ(Record(run, b)->ErrorType(), etTargetFail);
+    EXPECT_EQ(ReadFile(b), Incompressible(300000, 2));
+    EXPECT_EQ(run.UndoRecord ? run.UndoRecord->FileCount() : 0, c.Stored);
+    EXPECT_EQ(disk.Names(), c.Stored ? "out.zip" : "");
+    if (c.Stored) {
+      EXPECT_EQ(ArchiveMember(disk / "out.zip", "a.txt"), Incompressible(300000, 1));
+      EXPECT_EQ(ArchiveMember(disk / "out.zip", "b.txt"), "(no member)");
+    }
+    // Nothing waits to be written later.
+    EXPECT_EQ(ArchiveList().Count(), 0);
+    std::filesystem::remove(disk / "out.zip");
   }
 }
 

@@ -43,6 +43,21 @@ class ReplaceRun : public TRunTest {
   static void Age(const std::string& path) { FileSetDate(path, FileAge(path) - 1.0); }
 };
 
+// The second of two files of one size is replaced as if it were searched
+// alone (its match went missing, and the summary looked like success).
+TEST_F(ReplaceRun, FilesOfOneSizeInARowAreEachReplaced) {
+  const std::string a = Put("a.txt", "xyzabcdef");
+  const std::string b = Put("b.txt", "abcdefxyz");
+  SetRegex(Action, atReplace, "b.*", "B");
+  Action.CaseSensitive = true;
+  Action.TargetType = ttSame;
+  Action.BackupType = btNone;
+  TRunOutcome out = Run(emExecute);
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  EXPECT_EQ(ReadFile(a), "xyzaB");
+  EXPECT_EQ(ReadFile(b), "aB");
+}
+
 TEST_F(ReplaceRun, CaseAdaptiveReplaceWithNumberedBackupsAndUndoRecord) {
   const std::string a = Put("a.txt", "cat Cat CAT cAt");
   Age(a);
@@ -367,6 +382,32 @@ TEST_F(ReplaceRun, ManyFilesAreReplacedInBatches) {
     EXPECT_EQ(recorded, expected);
     EXPECT_EQ(Leftovers(), "");
   }
+}
+
+// What a report shows of a file stays true: a file the panes see replaced
+// already names its target and backup, though it waited in a batch.
+TEST_F(ReplaceRun, EveryReportedReplacedFileNamesItsTargetAndBackup) {
+  for (int i = 0; i < 20; ++i) Put("f" + std::to_string(100 + i) + ".txt", "ab");
+  SetLiteral(Action, atReplace, "a", "b");
+  Action.TargetType = ttSame;
+  Action.BackupType = btSingleBak;
+  int reports = 0;
+  std::string unnamed;
+  Core.OnProgressResults = [&] {
+    ++reports;
+    for (int i = 0; i < Core.Results->FileCount(); ++i) {
+      const TResultsFile& f = *Core.Results->Files(i);
+      if (f.MatchCount() > 0 && (f.TargetFileName().empty() || f.BackupFileName().empty()))
+        unnamed += f.FileName() + "\n";
+    }
+  };
+  // Every file asks for a report, as the results pane does when it waits.
+  Core.AutoUpdate = true;
+  const TRunOutcome out = Run(emExecute);
+  Core.OnProgressResults = nullptr;
+  ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+  EXPECT_GE(reports, 1);
+  EXPECT_EQ(unnamed, "");
 }
 
 TEST_F(ReplaceRun, RefusingTheWriteGivesTheFileUpAndLeavesNothing) {

@@ -195,6 +195,34 @@ TEST_F(SearchRun, ARegexTooComplexEndsTheRunNamingTheFile) {
   EXPECT_EQ(Record(out, Dir / "1.txt")->MatchCount(), 1);
 }
 
+// Files of one size in a row: nothing the search learnt of one file may
+// steer it in the next (a match went missing, or the run never ended).
+TEST_F(SearchRun, FilesOfOneSizeInARowAreEachSearchedAfresh) {
+  const struct {
+    const char* Regex;
+    bool CaseSensitive;
+    const char* A;
+    const char* B;
+    int CountA, CountB;
+  } cases[] = {
+      {"b.*", true, "xyzabcdef", "abcdefxyz", 1, 1},
+      {"a\\d", false, "ab", "cd", 0, 0},
+      {"1\\d", false, "ab", "cd", 0, 0},
+      {"[0-9]+\\.[0-9]+", true, "v. 1 2.x", "1.5 and .", 0, 1},
+      {"\\w+\\(", true, "f (g) h(", "f(g) h ( ", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Regex);
+    Put("a.txt", c.A);
+    Put("b.txt", c.B);
+    SetRegex(Action, atSearch, c.Regex);
+    Action.CaseSensitive = c.CaseSensitive;
+    TRunOutcome out = Run(emPreview);
+    ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+    EXPECT_EQ(Counts(out), (std::map<std::string, int>{{"a.txt", c.CountA}, {"b.txt", c.CountB}}));
+  }
+}
+
 TEST_F(SearchRun, AResultsOnlySelectionWithoutAMatchWarns) {
   Put("a.txt", "dog");
   SetLiteral(Action, atSearch, "cat");
@@ -307,14 +335,7 @@ TEST_F(SearchRun, LargerFilesAreJudgedByTheirStartReadWholeOrNot) {
     TRunOutcome whole, windowed;
     for (TRunOutcome* out : {&whole, &windowed}) {
       Core.InMemoryLimitOverride = out == &whole ? -1 : 1 << 16;
-      TScandroftFileSelection selection;
-      MarkFolderRecursive(selection, Dir.Path());
-      selection.SetSearchBinary(searchBinary);
-      selection.UpdateIncluded();
-      Core.SetFileSelection(selection);
-      Core.SetAction(Action);
-      Core.Prepare();
-      *out = RunBatch(Core, emPreview);
+      *out = RunSearchingBinary(emPreview, searchBinary);
     }
     for (const TFile& f : files) {
       SCOPED_TRACE(f.Name);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "model/archive/archive_list.h"
+#include "model/archive/listed_zip.h"
 #include "model/model.h"
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
 #include "platform/files.h"
+#include "platform/streams.h"
 #include "tests/support/file_io.h"
 #include "ui/prefs/prefs.h"
 #include "ui/ui.h"
@@ -34,6 +37,17 @@ std::string TRunTest::Put(const std::string& name, const std::string& bytes) {
 TRunOutcome TRunTest::Run(TExecutionMode mode, const std::string& folder) {
   TScandroftFileSelection selection;
   MarkFolderRecursive(selection, folder.empty() ? Dir.Path() : folder);
+  Core.SetFileSelection(selection);
+  Core.SetAction(Action);
+  Core.Prepare();
+  return RunBatch(Core, mode);
+}
+
+TRunOutcome TRunTest::RunSearchingBinary(TExecutionMode mode, bool searchBinary) {
+  TScandroftFileSelection selection;
+  MarkFolderRecursive(selection, Dir.Path());
+  selection.SetSearchBinary(searchBinary);
+  selection.UpdateIncluded();
   Core.SetFileSelection(selection);
   Core.SetAction(Action);
   Core.Prepare();
@@ -82,6 +96,19 @@ std::string TRunTest::Leftovers(const std::string& text) const {
   std::string out;
   FindLeftovers(Dir.Path(), text, out);
   return out;
+}
+
+std::string ArchiveMember(const std::string& archive, const std::string& name) {
+  TListedVCLZip* zip = ArchiveList().OpenArchive(archive, false);
+  if (!zip) return "(no archive)";
+  std::string content = "(no member)";
+  if (zip->FindEntry(name) >= 0) {
+    TMemoryStream out;
+    zip->UnZipToStream(out, name);
+    content.assign(reinterpret_cast<const char*>(out.Memory()), std::size_t(out.Size()));
+  }
+  ArchiveList().ReleaseArchive(zip, false);
+  return content;
 }
 
 void SetLiteral(TScandroftAction& action, TActionType type, const std::string& search,

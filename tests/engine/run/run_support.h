@@ -30,6 +30,8 @@ class TRunTest : public ::testing::Test {
   // Prepares the core with Action over the folder (or the given one) and
   // runs it to its end.
   TRunOutcome Run(TExecutionMode mode = emExecute, const std::string& folder = {});
+  // The same over the folder, binary files searched or skipped.
+  TRunOutcome RunSearchingBinary(TExecutionMode mode, bool searchBinary);
   // The record of the file name (below the folder), or nullptr.
   static TResultsFile* Record(const TRunOutcome& outcome, const std::string& path);
   // name -> match count of every record, names below the folder.
@@ -44,6 +46,9 @@ class TRunTest : public ::testing::Test {
   TScandroftCore Core;
   std::unique_ptr<TScandroftPrefs> Preferences;
 };
+
+// The content of an archive's member, or "(no archive)" / "(no member)".
+std::string ArchiveMember(const std::string& archive, const std::string& name);
 
 // A search action for a literal text (case-insensitive).
 void SetLiteral(TScandroftAction& action, TActionType type, const std::string& search,

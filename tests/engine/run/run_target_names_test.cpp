@@ -18,21 +18,7 @@
 namespace scandroft::test {
 namespace {
 
-class TargetNames : public TRunTest {
- protected:
-  std::string Member(const std::string& archive, const std::string& name) {
-    TListedVCLZip* zip = ArchiveList().OpenArchive(archive, false);
-    if (!zip) return "(no archive)";
-    std::string content = "(no member)";
-    if (zip->FindEntry(name) >= 0) {
-      TMemoryStream out;
-      zip->UnZipToStream(out, name);
-      content.assign(reinterpret_cast<const char*>(out.Memory()), std::size_t(out.Size()));
-    }
-    ArchiveList().ReleaseArchive(zip, false);
-    return content;
-  }
-};
+using TargetNames = TRunTest;
 
 TEST_F(TargetNames, TheSecondFileOfOneTargetNameIsAnErrorAndStaysWhereItWas) {
   struct TCase {
@@ -93,7 +79,7 @@ TEST_F(TargetNames, AMemberTheArchiveWouldTakeForTheFirstIsNotReplaced) {
   Action.TargetDest = tdArchive;
   Action.TargetLocation = out / "out.zip";
   TRunOutcome run = Run(emExecute);
-  EXPECT_EQ(Member(out / "out.zip", "A/x.txt"), "text of A");
+  EXPECT_EQ(ArchiveMember(out / "out.zip", "A/x.txt"), "text of A");
   EXPECT_EQ(Record(run, upper)->ErrorType(), etNone);
   EXPECT_EQ(Record(run, lower)->ErrorType(), etTargetFail);
   ASSERT_TRUE(run.UndoRecord);

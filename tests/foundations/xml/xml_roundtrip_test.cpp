@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <string>
@@ -297,6 +298,45 @@ TEST(XmlRoundTrip, RandomDocumentsComeBackExactly) {
   else
     unsetenv("TZ");
   tzset();
+}
+
+// A file's own date keeps its fraction of a second, to the microsecond a
+// day's double holds (its last digit may move by one); a whole second is
+// written as every other date is.
+TEST(XmlRoundTrip, ExactDatesKeepTheMicrosecond) {
+  double day, time;
+  ASSERT_TRUE(xmldates::TryEncodeDate(2021, 5, 6, day));
+  ASSERT_TRUE(xmldates::TryEncodeTime(10, 20, 31, time));
+  const double second = 1.0 / 86400.0;
+  struct {
+    double Fraction;  // of a second
+    const char* Written;
+  } cases[] = {
+      {0, "2021-05-06T10:20:31"},
+      {0.123, "2021-05-06T10:20:31.123"},
+      {0.12345, "2021-05-06T10:20:31.12345"},
+      {0.00002, "2021-05-06T10:20:31.00002"},
+      {0.9999996, "2021-05-06T10:20:32"},  // past the last microsecond
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Written);
+    const double value = day + time + c.Fraction * second;
+    BytesStream s;
+    {
+      TVXXMLWriter w(s, false);
+      w.OpenElement("t");
+      w.WriteExactDateTimeAttribute("d", value);
+      w.CloseEmptyElement();
+      w.Flush();
+    }
+    const std::string bytes = s.Bytes();
+    EXPECT_EQ(bytes.substr(0, 6 + std::strlen(c.Written)), std::string("<t d=\"") + c.Written);
+    s.SetPosition(0);
+    TVXXMLReader r(s);
+    ASSERT_TRUE(r.NextElement());
+    ASSERT_TRUE(r.NextAttribute());
+    EXPECT_NEAR(r.ValueAsDateTime(), value, 2e-6 * second);
+  }
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/stream_reader_data.h"
 #include "pattern/engine/matcher.h"
 #include "pattern/engine/required_scan.h"
 #include "pattern/engine/start_scan.h"
 #include "pattern/engine/start_text_scan.h"
 #include "pattern/syntax/regex_parser.h"
 #include "pattern/syntax/regex_text.h"
+#include "platform/streams.h"
 #include "tests/foundations/editdata/data_wrappers.h"
 
 namespace scandroft {
@@ -475,6 +477,82 @@ TEST(StartScanTest, StartTextsFoundFarApart) {
   const std::string found = AllMatches("cat|dog", false, *data, true);
   EXPECT_EQ(found, "1500007-1500010 3000000-3000003 ");
   EXPECT_EQ(found, AllMatches("cat|dog", false, *data, false));
+}
+
+// A stream-read data object built in place, so that the next one can take
+// exactly its address, as the data of one file after another often does.
+class TPlacedData {
+ public:
+  ~TPlacedData() { Drop(); }
+  TVXEditorData& Make(const std::string& bytes) {
+    Drop();
+    FStream = std::make_unique<TMemoryStream>();
+    FStream->Write(bytes.data(), bytes.size());
+    FData = new (FStorage) TVXEditorDataStreamReader(*FStream, 0, std::int64_t(bytes.size()), dfUTF8, false);
+    return *FData;
+  }
+
+ private:
+  void Drop() {
+    if (FData) FData->~TVXEditorDataStreamReader();
+    FData = nullptr;
+  }
+  alignas(TVXEditorDataStreamReader) unsigned char FStorage[sizeof(TVXEditorDataStreamReader)];
+  TVXEditorDataStreamReader* FData = nullptr;
+  std::unique_ptr<TMemoryStream> FStream;
+};
+
+std::string MatchesOf(TPatternMatcher& m, TVXEditorData& data) {
+  std::string out;
+  for (bool found = m.FindFirst(&data); found; found = m.FindNext()) DescribeMatch(m, out);
+  return out;
+}
+
+// One matcher over a data object and then over another of the same size
+// made at the same address: nothing the searches ahead learnt of the first
+// may steer the second (it missed matches, or went round forever).
+TEST(StartScanTest, DataMadeWhereTheLastOneWasIsSearchedAfresh) {
+  const struct {
+    const char* Regex;
+    bool IgnoreCase;
+    const char* First;
+    const char* Second;
+  } cases[] = {
+      {"b.*", false, "xyzabcdef", "abcdefxyz"},
+      {"a\\d", true, "ab", "cd"},
+      {"1\\d", true, "ab", "cd"},
+      {"\\d{4}-\\d{2}-\\d{2}", false, "x 2024-01-0", "2024-01-02 "},
+      {"[A-Z_]{3,}_[A-Z]+", false, "ab_CD EF_G", "ABC_D e_fgh"},
+      {"[0-9]+\\.[0-9]+", false, "v. 1 2.x", "1.5 and ."},
+      {"\\w+\\(", false, "f (g) h(", "f(g) h ( "},
+      {"\\(.*\\)", false, ") ( x", "(a) x) ("},
+      {"[ \\t]+\\n", false, "a\n b \t", "a \n b\n\t"},
+  };
+  TPlacedData place;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Regex);
+    TPatternMatcher m(Compile(c.Regex, c.IgnoreCase));
+    MatchesOf(m, place.Make(c.First));
+    TVXEditorData& second = place.Make(c.Second);
+    EXPECT_EQ(MatchesOf(m, second), AllMatches(c.Regex, c.IgnoreCase, second, false));
+  }
+  // Every pattern of the scans above, over random texts of one size.
+  std::mt19937 rng(80);
+  for (const char* regex : kPatterns) {
+    for (bool icase : {false, true}) {
+      SCOPED_TRACE(std::string("/") + regex + "/" + (icase ? "i" : ""));
+      TPatternMatcher m(Compile(regex, icase));
+      std::string bytes = RandomBytes(rng, dfUTF8, 40);
+      for (int round = 0; round < 4; ++round) {
+        std::string next = RandomBytes(rng, dfUTF8, 80);
+        next.resize(bytes.size(), ' ');
+        MatchesOf(m, place.Make(bytes));
+        TVXEditorData& data = place.Make(next);
+        ASSERT_EQ(MatchesOf(m, data), AllMatches(regex, icase, data, false)) << next;
+        bytes = next;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
+#include "app/window/help/help_window.h"
 #include "editor_model/view/editor_shortcuts.h"
 #include "tests/app/window/common/window_rig.h"
 #include "tests/support/temp_dir.h"
@@ -96,11 +97,13 @@ TEST_F(AssistantPaneTest, ALinkShowsItsPaneAndFocusesTheControl) {
   Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("Action.combosearchtype");
   auto* description = FForm->FrameAction->findChild<QComboBox*>("ComboSearchType");
   ASSERT_TRUE(WaitUntil([&] { return description->hasFocus(); }, 2000));
-  // An unknown prefix does nothing; help says it is not there.
+  // An unknown prefix does nothing; a help link opens its page.
   Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("Nowhere.ComboSearchType");
+  EXPECT_EQ(FForm->HelpWindow(), nullptr);
   Q_EMIT FForm->FrameAssistant->HTMLabel()->linkActivated("HELP.Start");
-  EXPECT_TRUE(FPresenter.Saw("Help is not available"));
-  EXPECT_EQ(FPresenter.Shown.size(), 1u);
+  ASSERT_NE(FForm->HelpWindow(), nullptr);
+  EXPECT_EQ(FForm->HelpWindow()->CurrentPage(), "start.html");
+  EXPECT_TRUE(FPresenter.Shown.empty());
 }
 
 TEST(AssistantPaneFiles, AFileNameFromOutsideIsShownLiterally) {

@@ -100,12 +100,15 @@ std::unique_ptr<TFormScandroft> OpenWindow(const std::vector<std::string>& argum
   TWindowOptions options;
   options.Undo.ManagerProgram = managerProgram;
   auto form = std::make_unique<TFormScandroft>(arguments, options);
+  // The pages of the tree: the tests' binaries stand in no program folder.
+  form->HelpPagesFolder = std::string(SCANDROFT_SOURCE_DIR) + "/docs/help/";
   form->show();
   return form;
 }
 
 bool WaitIdle(TFormScandroft& form, int milliseconds) {
-  return WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy(); }, milliseconds);
+  return WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy() && !form.DocksPending(); },
+                   milliseconds);
 }
 
 std::string CheckOriginalOrReplaced(const std::string& folder, const std::string& original,

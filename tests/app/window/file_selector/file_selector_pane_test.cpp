@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "app/panes/file_selector_rules.h"
@@ -23,6 +24,7 @@
 #include "app/window/file_selector/file_selector_tree.h"
 #include "app/window/file_selector/frame_file_selector.h"
 #include "app/window/results/frame_results.h"
+#include "app/window/undo/frame_undo.h"
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
 #include "model/results/results.h"
@@ -149,6 +151,26 @@ TEST_F(FileSelectorPaneTest, TypingAPathSelectsItsNodeOrOpensItsFolder) {
   EXPECT_EQ(edit->text().toStdString(), Tree() + "/other/d.txt");
 }
 
+// A typed path deep in a long folder ends with its node in sight.
+TEST_F(FileSelectorPaneTest, ATypedPathScrollsItsNodeIntoView) {
+  for (int i = 0; i < 300; ++i) fs::create_directories(FDir / ("tree/many/d" + std::to_string(1000 + i)));
+  FDir.Write("tree/many/d1250/z.txt", "z\n");
+  Open();
+  QTreeView* tree = FPane->Tree();
+  QLineEdit* edit = FPane->EditPath();
+  for (const std::string path : {"/many/d1250", "/many/d1250/z.txt", "/many/d1010", "/many/d1299"}) {
+    SCOPED_TRACE(path);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(Tree() + path));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(FPane->SelectedItem(), Item(path));
+    QApplication::processEvents();
+    const QRect row = tree->visualRect(tree->currentIndex());
+    EXPECT_TRUE(tree->viewport()->rect().contains(row)) << row.top() << " of " << tree->viewport()->height();
+  }
+}
+
 TEST_F(FileSelectorPaneTest, ANewFileShowsAtOnceOrAfterTheRunThatLockedTheSelection) {
   Open();
   TFSItem* other = Item("/other");
@@ -223,6 +245,28 @@ TEST_F(FileSelectorPaneTest, FoldersIncludedWithTheMouseAreSearchedAndShowTheirC
   EXPECT_TRUE(IndexOf(Item("/top/mid/deep/a.txt")).isValid());
   FPane->ActionShowAll->trigger();
   EXPECT_TRUE(IndexOf(Item("/top/mid/b.txt")).isValid());
+}
+
+// The counts follow the disk: backups a run made count while they are
+// there, and no longer once an undo has deleted them.
+TEST_F(FileSelectorPaneTest, AfterAnUndoTheCountsLeaveOutTheDeletedBackups) {
+  Open({"-replace", "-literal", "-searchtext", "needle", "-replacetext", "pin", "-backup", "1", "0",
+        "-folderrecurse", Tree() + "/top"});
+  TFrameUndo& undo = *FForm->FrameUndo;
+  FForm->ActionViewUndo->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return undo.HistoryReceived(); }, 20000));
+  const int before = undo.List()->topLevelItemCount();
+  FForm->FrameAction->ActionExecute->trigger();
+  ASSERT_TRUE(WaitIdle(*FForm));
+  ASSERT_TRUE(fs::exists(Tree() + "/top/c.txt.bak"));
+  const std::string caption = IndexOf(Item("/top")).data().toString().toStdString();
+  EXPECT_EQ(caption.substr(0, caption.find('/')), "top (3, 2");
+  ASSERT_TRUE(WaitUntil([&] { return undo.List()->topLevelItemCount() == before + 1; }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return undo.ActionUndo->isEnabled(); }, 20000));
+  undo.ActionUndo->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return !fs::exists(Tree() + "/top/c.txt.bak"); }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return IndexOf(Item("/top")).data().toString() == "top (3, 2/3)"; }, 20000))
+      << IndexOf(Item("/top")).data().toString().toStdString();
 }
 
 TEST_F(FileSelectorPaneTest, AnArchiveMemberOpensUnderItsNameInAPrivateFolder) {

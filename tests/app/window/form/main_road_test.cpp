@@ -26,6 +26,7 @@
 #include "app/window/file_selector/frame_file_selector.h"
 #include "app/window/results/frame_results.h"
 #include "app/window/undo/frame_undo.h"
+#include "editor_controls/ide/editor_ide.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "editor_model/text/editor_text.h"
 #include "model/results/results.h"
@@ -35,6 +36,8 @@
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 #include "ui/editor/matches_editor.h"
+#include "ui/qt/results_widgets.h"
+#include "ui/results/results_views.h"
 
 namespace scandroft::test {
 namespace {
@@ -107,8 +110,13 @@ TEST(MainRoad, PreviewReplaceWithBackupsAndUndoInThePaneLeaveEveryFileAsItWas) {
   TTempDir dir;
   const std::string road = dir / "road";
   fs::copy(MAIN_ROAD_FIXTURES, road, fs::copy_options::recursive);
+  // A long file, whose match lies far below the first page.
+  std::string far;
+  for (int line = 1; line <= 2000; ++line)
+    far += line == 1500 ? "the far needle\n" : "line " + std::to_string(line) + "\n";
+  WriteFile(road + "/far.txt", far);
   const std::map<std::string, TFileState> original = Snapshot(road);
-  ASSERT_EQ(original.size(), 5u);
+  ASSERT_EQ(original.size(), 6u);
 
   auto form = OpenWindow({});
   ASSERT_TRUE(WaitIdle(*form));
@@ -145,7 +153,7 @@ TEST(MainRoad, PreviewReplaceWithBackupsAndUndoInThePaneLeaveEveryFileAsItWas) {
   action.ActionPreview->trigger();
   ASSERT_TRUE(WaitIdle(*form));
   ASSERT_NE(form->FrameResults->Results(), nullptr);
-  EXPECT_EQ(form->FrameResults->Results()->MatchedFileCount(), 4);
+  EXPECT_EQ(form->FrameResults->Results()->MatchedFileCount(), 5);
   EXPECT_EQ(Differences(original, Snapshot(road)), "");
   EXPECT_TRUE(presenter.Shown.empty()) << presenter.Shown.front();
 
@@ -167,7 +175,7 @@ TEST(MainRoad, PreviewReplaceWithBackupsAndUndoInThePaneLeaveEveryFileAsItWas) {
     EXPECT_TRUE(ofAChangedFile) << name;
     ++backups;
   }
-  EXPECT_EQ(backups, 4);
+  EXPECT_EQ(backups, 5);
 
   // A match opens in the editor with the replacement selected.
   TResultsFile* notes = ResultsFileOf(*form, road + "/notes.txt");
@@ -180,6 +188,38 @@ TEST(MainRoad, PreviewReplaceWithBackupsAndUndoInThePaneLeaveEveryFileAsItWas) {
   std::int64_t low = 0, high = 0;
   selection.GetOrderedOffsets(low, high);
   EXPECT_EQ(executed.at("notes.txt").Bytes.substr(low, high - low), "pin");
+
+  // A double-click on the far match opens it in the editor, in sight.
+  ResultsEditorWidget& view = *form->FrameResults->ResultsView();
+  form->ActionViewResults->trigger();
+  WideString shown;
+  view.Control().GetData()->GetAllText(shown);
+  const std::string text = WideToUtf8(shown);
+  int line = 0, matchLine = -1, column = 0;
+  bool inFar = false;
+  for (std::size_t at = 0; at < text.size() && matchLine < 0; ++line) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string row = text.substr(at, end - at);
+    if (row.find("far.txt") != std::string::npos) inFar = true;
+    else if (inFar && row.find("pin") != std::string::npos) {
+      matchLine = line;
+      column = static_cast<int>(row.find("pin")) + 1;
+    }
+    at = end + 1;
+  }
+  ASSERT_GE(matchLine, 0) << text;
+  TVXEditorIDE& results = view.Control().IDE();
+  results.SetTopLine(matchLine);
+  const TRect& page = view.Control().PageRect;
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                     QPoint(page.Left + results.MarginWidth() + column * results.AvgCharWidth() + 2,
+                            page.Top + results.LineHeight() / 2));
+  ASSERT_TRUE(WaitUntil([&] { return form->FrameEditor->FileName() == road + "/far.txt"; }, 5000));
+  auto& editorModel = dynamic_cast<TVXEditorText&>(*form->FrameEditor->MatchesEditor().Model());
+  ASSERT_TRUE(WaitUntil([&] { return form->FrameEditor->isVisible() && editorModel.LinesPerPage() > 3; }, 5000));
+  EXPECT_LE(editorModel.TopLine(), 1499);
+  EXPECT_LT(1499, editorModel.TopLine() + editorModel.LinesPerPage());
 
   // The undo pane lists the replace; Undo puts every file back.
   form->ActionViewUndo->trigger();

@@ -13,7 +13,13 @@
 #include <QDockWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,6 +28,7 @@
 #include "app/window/action/frame_action.h"
 #include "app/window/common/toolbar_link.h"
 #include "app/window/editor/frame_editor.h"
+#include "app/window/help/help_window.h"
 #include "app/window/library/frame_library.h"
 #include "app/window/results/frame_results.h"
 #include "app/window/undo/frame_undo.h"
@@ -120,6 +127,57 @@ TEST_F(WindowCommandsTest, PreferencesReachEveryViewOnOkAndCancelChangesNone) {
   EXPECT_NE(stored.find("RegexProbeFont"), std::string::npos);
 }
 
+// The preferences' whole size shows every page whole: all tabs, no scroll
+// bars. The dialog opens at it (within the screen), then at the size the
+// user left it, also after a restart.
+TEST_F(WindowCommandsTest, ThePreferencesShowEveryPageWholeAndKeepTheUsersSize) {
+  {
+    TFormScandroftPrefs dialog;
+    dialog.show();
+    // Whatever room the screen has.
+    dialog.resize(dialog.WholePagesSize());
+    QApplication::processEvents();
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (int page = 0; page < dialog.Pages->count(); ++page) {
+      dialog.Pages->setCurrentIndex(page);
+      QApplication::processEvents();
+      EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << dialog.Pages->tabText(page).toStdString();
+      EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << dialog.Pages->tabText(page).toStdString();
+    }
+    EXPECT_LE(dialog.Pages->tabBar()->sizeHint().width(), dialog.Pages->width());
+    dialog.hide();
+  }
+  QSize opened, wanted;
+  auto open = [&](bool resize) {
+    auto* poll = new QTimer(FForm.get());
+    QObject::connect(poll, &QTimer::timeout, FForm.get(), [&, resize, poll] {
+      auto* dialog = dynamic_cast<TFormScandroftPrefs*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      opened = dialog->size();
+      wanted = dialog->WholePagesSize();
+      if (resize) dialog->resize(opened - QSize(40, 30));
+      dialog->BtnCancel->click();
+    });
+    poll->start(20);
+    FForm->ActionPrefs->trigger();
+  };
+  open(true);
+  const QSize room = QApplication::primaryScreen()->geometry().size() - QSize(32, 32);
+  EXPECT_GE(opened.width(), std::min(wanted.width(), room.width()));
+  EXPECT_GE(opened.height(), std::min(wanted.height(), room.height()));
+  const QSize chosen = opened - QSize(40, 30);
+  open(false);
+  EXPECT_EQ(opened, chosen);
+  FForm->close();
+  FForm = OpenWindow({});
+  ASSERT_TRUE(WaitIdle(*FForm));
+  open(false);
+  EXPECT_EQ(opened, chosen);
+}
+
 TEST_F(WindowCommandsTest, TheCaptionNamesTheEditorsFileAndOpeningShowsTheEditor) {
   EXPECT_EQ(FForm->windowTitle().toStdString(), "Scandroft");
   TTempDir dir;
@@ -178,28 +236,41 @@ TEST_F(WindowCommandsTest, EveryLinkInTheSourcesFocusesItsControl) {
       return focus && focus->objectName().toStdString() == name;
     }, 2000)) << link;
   }
-  // Other prefixes, and help topics other than two, do nothing.
+  // Other prefixes, and help words the help does not know, do nothing.
   for (const char* link : {"Nowhere.ComboSearchType", "help.contents", "ComboSearchType", ""})
     FForm->ShowTopic(link);
   EXPECT_TRUE(FPresenter.Shown.empty());
+  EXPECT_EQ(FForm->HelpWindow(), nullptr);
   FForm->ShowTopic("HELP.Regex");
-  EXPECT_TRUE(FPresenter.Saw("Help is not available"));
+  ASSERT_NE(FForm->HelpWindow(), nullptr);
+  EXPECT_EQ(FForm->HelpWindow()->CurrentPage(), "regex.html");
 }
 
-TEST_F(WindowCommandsTest, WebPagesOpenThroughTheLinkOpenerAndTopicsSayHelpIsMissing) {
+TEST_F(WindowCommandsTest, WebPagesOpenThroughTheLinkOpenerAndTopicsOpenTheirPages) {
   FForm->ActionHelpWeb->trigger();
   FForm->ActionHelpVersion->trigger();
   ASSERT_EQ(FStarted.size(), 2u);
   EXPECT_EQ(FStarted[0], (std::vector<std::string>{"xdg-open", "https://www.scandroft.example/"}));
   EXPECT_EQ(FStarted[1], (std::vector<std::string>{
                              "xdg-open", "https://www.orvane.example/cgi-bin/version.pl?ver=110"}));
-  for (QAction* topic : {FForm->ActionHelpContents, FForm->ActionHelpStart, FForm->ActionHelpExamples,
-                         FForm->ActionHelpKeyboard, FForm->ActionHelpCommandLine,
-                         FForm->ActionHelpRegexQuick, FForm->ActionHelpRegex})
-    topic->trigger();
-  EXPECT_EQ(FPresenter.Shown.size(), 7u);
-  for (const std::string& shown : FPresenter.Shown)
-    EXPECT_NE(shown.find("Help is not available"), std::string::npos);
+  const struct {
+    QAction* Command;
+    const char* Page;
+  } topics[] = {{FForm->ActionHelpContents, "index.html"},
+                {FForm->ActionHelpStart, "start.html"},
+                {FForm->ActionHelpExamples, "examples.html"},
+                {FForm->ActionHelpKeyboard, "keyboard.html"},
+                {FForm->ActionHelpCommandLine, "commandline.html"},
+                {FForm->ActionHelpRegexQuick, "regexquick.html"},
+                {FForm->ActionHelpRegex, "regex.html"}};
+  for (const auto& t : topics) {
+    t.Command->trigger();
+    ASSERT_NE(FForm->HelpWindow(), nullptr);
+    EXPECT_TRUE(FForm->HelpWindow()->isVisible());
+    EXPECT_EQ(FForm->HelpWindow()->CurrentPage(), t.Page) << t.Command->objectName().toStdString();
+    EXPECT_NE(FForm->HelpWindow()->Browser->toPlainText().toStdString(), "");
+  }
+  EXPECT_TRUE(FPresenter.Shown.empty());
 }
 
 TEST(AboutBox, APressOpensTheHomePageFromTheCornerAndClosesElsewhere) {

@@ -2,20 +2,28 @@
 // holding the focus decides what Ctrl+S, Ctrl+N, F11 and their kin do; the
 // focused control keeps its own editing keys; a rival window shortcut on
 // the same keys never fires.
+#include <map>
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
+#include "app/window/common/mnemonics.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/file_selector/frame_file_selector.h"
 #include "app/window/results/frame_results.h"
@@ -230,6 +238,80 @@ TEST_F(WindowKeysTest, BackspaceClosesTheOpenMenuAndOnlyIt) {
   QTest::keyClick(popup, Qt::Key_Backspace);
   EXPECT_TRUE(WaitUntil([&] { return !popup->isVisible(); }, 2000));
   EXPECT_EQ(rivals, 0);
+}
+
+// The view commands hand the focus to the pane they show: its first
+// control, or the one last focused there, so typing goes on in it.
+TEST_F(WindowKeysTest, AViewCommandFocusesThePaneItShows) {
+  TFrameAction& action = *FForm->FrameAction;
+  FForm->ActionViewFileSelector->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return FForm->FrameFileSelector->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  FForm->ActionViewAction->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return action.isAncestorOf(QApplication::focusWidget()); }, 2000));
+  EXPECT_NE(QApplication::focusWidget()->focusPolicy() & Qt::TabFocus, 0);
+  // The search box focused, then another pane, then back: the box again.
+  action.EditSearchText->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return action.EditSearchText->hasFocus(); }, 2000));
+  FForm->ActionViewResults->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return FForm->FrameResults->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  FForm->ActionViewAction->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return action.EditSearchText->hasFocus(); }, 2000));
+  QTest::keyClicks(QApplication::focusWidget(), "typed");
+  WideString text;
+  action.EditSearchText->Control().FileData().GetAllText(text);
+  EXPECT_EQ(text, u"typed");
+}
+
+// Every labelled box and every check box or button a pane shows has an
+// Alt key of its own, none that the menu bar takes; the search box's
+// reaches it.
+TEST_F(WindowKeysTest, EveryLabelledBoxHasAnAltKeyOfItsOwnInItsPane) {
+  const QString menuLetters = FForm->MenuBarMnemonics();
+  EXPECT_EQ(menuLetters.size(), FForm->menuBar()->actions().size());
+  auto check = [&](QWidget* pane, const std::string& where) {
+    std::map<QChar, std::string> owners;
+    for (QWidget* w : pane->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(pane)) continue;
+      QString caption;
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (!label->buddy()) continue;
+        caption = label->text();
+        EXPECT_FALSE(MnemonicOf(caption).isNull()) << where << ": " << caption.toStdString();
+      } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (qobject_cast<QToolButton*>(w)) continue;
+        caption = button->text();
+      } else {
+        continue;
+      }
+      const QChar letter = MnemonicOf(caption);
+      if (letter.isNull()) continue;
+      EXPECT_FALSE(menuLetters.contains(letter)) << where << ": " << caption.toStdString();
+      auto [it, fresh] = owners.emplace(letter, caption.toStdString());
+      EXPECT_TRUE(fresh) << where << ": " << caption.toStdString() << " and " << it->second;
+    }
+  };
+  for (TFrame* frame : {static_cast<TFrame*>(FForm->FrameFileSelector), static_cast<TFrame*>(FForm->FrameAction),
+                        static_cast<TFrame*>(FForm->FrameResults), static_cast<TFrame*>(FForm->FrameEditor)})
+    check(frame, frame->objectName().toStdString());
+  // Each action type shows other boxes.
+  TFrameAction& action = *FForm->FrameAction;
+  FForm->ActionViewAction->trigger();
+  for (int type = 0; type < action.ComboActionType->count(); ++type) {
+    action.ComboActionType->setCurrentIndex(type);
+    action.CheckExtraProcessing->setChecked(type >= 2);
+    check(&action, "action type " + std::to_string(type));
+  }
+  const QChar search = MnemonicOf(action.LabelSearchText->text());
+  ASSERT_FALSE(search.isNull());
+  FForm->ActionViewFileSelector->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return FForm->FrameFileSelector->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  // Through the window, as the display sends it; a letter another pane
+  // shares too is reached at the second press, as Qt takes turns.
+  for (int press = 0; press < 2 && !action.EditSearchText->hasFocus(); ++press) {
+    QTest::keyClick(FForm->windowHandle(), Qt::Key(Qt::Key_A + (search.unicode() - 'a')), Qt::AltModifier);
+    WaitUntil([&] { return action.EditSearchText->hasFocus(); }, 1000);
+  }
+  EXPECT_TRUE(action.EditSearchText->hasFocus());
 }
 
 }  // namespace

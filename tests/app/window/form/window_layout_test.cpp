@@ -1,5 +1,8 @@
 // The window's shape between starts: fixed layouts, the dock blob kept in
 // its own store under matching versions, looks and icon sizes.
+#include <map>
+
+#include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QToolBar>
@@ -120,6 +123,49 @@ TEST_F(WindowLayoutTest, LayoutCommandsPlaceEveryPanelAndRestoreGoesBack) {
   EXPECT_TRUE(form->OfficeLook());
   form->SetOfficeLook(false);
   Close(form);
+}
+
+// Where every docked panel lies in the window, by name.
+std::map<std::string, QRect> Places(TFormScandroft& form) {
+  std::map<std::string, QRect> places;
+  for (QDockWidget* panel : form.findChildren<QDockWidget*>())
+    if (panel->isVisible() && !panel->isFloating()) places[panel->objectName().toStdString()] = panel->geometry();
+  return places;
+}
+
+std::string Describe(const std::map<std::string, QRect>& places) {
+  std::string text;
+  for (const auto& [name, r] : places)
+    text += name + " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+            std::to_string(r.width()) + "x" + std::to_string(r.height()) + "\n";
+  return text;
+}
+
+// What is saved is what comes back: three starts in a row leave every
+// splitter where the user put it.
+TEST_F(WindowLayoutTest, ThreeRestartsLeaveEverySplitterWhereItWas) {
+  auto form = Open();
+  // Within the offscreen screen, which the next start fits the window to.
+  form->resize(780, 560);
+  ASSERT_TRUE(WaitUntil([&] { return form->size() == QSize(780, 560); }, 5000))
+      << form->width() << "x" << form->height() << " min " << form->minimumSizeHint().width() << "x"
+      << form->minimumSizeHint().height();
+  // The user's splitters, away from where the design put them.
+  form->resizeDocks({form->PanelFileSelector, form->PanelAssistant}, {330, 150}, Qt::Vertical);
+  form->resizeDocks({form->PanelFileSelector, form->PanelAction}, {300, 470}, Qt::Horizontal);
+  form->resizeDocks({form->PanelAction, form->PanelResults}, {260, 220}, Qt::Vertical);
+  QApplication::processEvents();
+  const std::map<std::string, QRect> places = Places(*form);
+  ASSERT_GE(places.size(), 4u);
+  Close(form);
+  for (int start = 1; start <= 3; ++start) {
+    form = Open();
+    ASSERT_TRUE(WaitUntil([&] { return form->size() == QSize(780, 560); }, 5000))
+        << start << ": " << form->width() << "x" << form->height();
+    QApplication::processEvents();
+    EXPECT_EQ(Describe(Places(*form)), Describe(places)) << "start " << start;
+    Close(form);
+  }
 }
 
 // Each pane's toolbar: hidden from View > Toolbars, hidden again at the

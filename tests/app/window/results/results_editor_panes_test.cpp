@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/panes/dock_layouts.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/frame_print.h"
@@ -222,6 +224,40 @@ TEST_F(PanesTest, AMatchOfAPreviewOpensTheSourceAndOfAnExecuteTheTarget) {
     EXPECT_EQ(high, execute ? 7 : 10);  // "pin" / "needle"
     // The editor follows the results it shows.
     EXPECT_EQ(Editor(*form).Results(), form->FrameResults->Results());
+  }
+}
+
+// Opening a match scrolls the editor to it, wherever it lies in a long
+// file, whether the editor was hidden behind another pane or beside the
+// results already.
+TEST_F(PanesTest, AnOpenedMatchLiesInsideTheVisibleLines) {
+  const std::vector<int> needles = {36, 341, 486, 99825};
+  std::string text;
+  for (int line = 1; line <= 100000; ++line)
+    text += std::find(needles.begin(), needles.end(), line) != needles.end()
+                ? "a needle on line " + std::to_string(line) + "\n"
+                : "line " + std::to_string(line) + "\n";
+  FDir.Write("tree/long.txt", text);
+  auto form = ReplaceWindow();
+  Run(*form, form->FrameAction->ActionPreview);
+  TResultsFile* file = ResultsFileOf(*form, Tree() + "/long.txt");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->SectionCount(), 4);
+  for (bool sideBySide : {false, true}) {
+    if (sideBySide) form->ApplyDockLayout(static_cast<int>(TDockLayout::SideBySide));
+    for (int i : {3, 1, 0, 2}) {
+      SCOPED_TRACE((sideBySide ? "side by side, line " : "tabbed, line ") + std::to_string(needles[i]));
+      if (!sideBySide) form->PanelResults->raise();
+      form->FrameEditor->EditResultsMatch(file->Sections(i)->Matches(0), false);
+      auto& model = dynamic_cast<TVXEditorText&>(*Editor(*form).Model());
+      // Laid out and painted as a person would see it.
+      ASSERT_TRUE(WaitUntil([&] { return form->FrameEditor->isVisible() && model.LinesPerPage() > 3; }, 5000));
+      QApplication::processEvents();
+      const int line = needles[i] - 1;  // the model counts from 0
+      EXPECT_LE(model.TopLine(), line);
+      EXPECT_LT(line, model.TopLine() + model.LinesPerPage());
+      EXPECT_EQ(static_cast<const TTextCaretPos&>(model.GetCaret()).Line, line);
+    }
   }
 }
 

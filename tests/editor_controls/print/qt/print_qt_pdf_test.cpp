@@ -225,6 +225,17 @@ TEST(PrintPdfTest, AnUnwritableOutputIsAFailedPrint) {
   EXPECT_EQ(dir.Count(), 2);  // a.txt and the folder: nothing left behind
 }
 
+// Without a display (a script, a service) the tool prints all the same.
+TEST(PrintPdfTest, PrintsWithoutADisplay) {
+  test::TTempDir dir;
+  const std::string source = dir.Write("a.txt", "text\n");
+  const test::TRun run =
+      test::RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                       std::string(SCANDROFT_PRINTTOOL) + " '" + source + "' '" + dir / "a.pdf" + "' 2>&1");
+  EXPECT_EQ(run.Status, 0) << run.Out;
+  EXPECT_EQ(test::PdfPageCount(dir / "a.pdf"), 1);
+}
+
 // An empty file prints one page with its header, replacing an older PDF of
 // that name; margins without room fail before anything is written.
 TEST(PrintPdfTest, AnEmptyFilePrintsOnePageOverAnOlderPdf) {

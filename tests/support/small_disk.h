@@ -1,0 +1,39 @@
+// A small file system of its own for one test (a tmpfs mounted on a fresh
+// folder), so that a test can fill it up. Mounting needs root (CI and the
+// build machine run tests as root); elsewhere Ok() is false and Reason()
+// says why, for the test to skip with.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace scandroft::test {
+
+class TSmallDisk {
+ public:
+  explicit TSmallDisk(std::size_t kilobytes);
+  // Unmounts (lazily, so a file still open cannot keep it) and removes it.
+  ~TSmallDisk();
+  TSmallDisk(const TSmallDisk&) = delete;
+  TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+  bool Ok() const { return FMounted; }
+  const std::string& Reason() const { return FReason; }
+  const std::string& Path() const { return FDir.Path(); }
+  std::string operator/(const std::string& name) const { return FDir / name; }
+  // The names in the file system, folders with a trailing "/", sorted.
+  std::string Names() const;
+
+ private:
+  TTempDir FDir;
+  bool FMounted = false;
+  std::string FReason;
+};
+
+// Bytes deflate cannot shrink (so they fill a small disk as they are),
+// with a line to find at the end.
+std::string Incompressible(std::size_t size, unsigned seed);
+
+}  // namespace scandroft::test
