@@ -60,8 +60,9 @@ struct TArchiveFile {
   }
 
   zip_int64_t Stat(void* data, zip_uint64_t length) {
-    auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &Error);
-    if (!st) return -1;
+    // libzip's ZIP_SOURCE_GET_ARGS, without its direct call into libzip.
+    if (length < sizeof(zip_stat_t)) return Fail(ZIP_ER_INVAL, 0);
+    auto* st = static_cast<zip_stat_t*>(data);
     struct stat info {};
     // A missing file is how libzip learns that a new archive starts here.
     if (::stat(KernelPath(Path).c_str(), &info) != 0) return Fail(ZIP_ER_READ, errno);
