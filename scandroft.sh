@@ -141,7 +141,9 @@ case "${1:-}" in
       work=$(mktemp -d)
       cp -r "$seeds"/. "$work"/ 2>/dev/null || true
       echo "Fuzzing $name for $seconds s"
-      "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="build-fuzz/$name-" "$work" \
+      # A fixed seed: a CI run explores what the last one did, so a new crash
+      # comes from a change, not from luck; longer local runs explore further.
+      "$fuzzer" -seed="${SCANDROFT_FUZZ_SEED:-1}" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="build-fuzz/$name-" "$work" \
         > "build-fuzz/$name.log" 2>&1 || { tail -40 "build-fuzz/$name.log"; exit 1; }
       rm -rf "$work"
     done

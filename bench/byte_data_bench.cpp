@@ -1,11 +1,16 @@
 // Throughput of the byte searches and of character decoding over byte data
 // held in memory: the engine's hexadecimal and ASCII search path and the
-// per-character cost of reading every data format.
+// per-character cost of reading every data format; the look over a whole
+// file that tells 8-bit text read as UTF-8 before its first replacement.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/eight_bit_text.h"
 
 namespace scandroft {
 namespace {
@@ -91,6 +96,40 @@ void BM_ReadPreviousWin932(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * data->Size);
 }
 BENCHMARK(BM_ReadPreviousWin932)->Arg(64)->Arg(1024)->Arg(16384);
+
+// Real text: the Go sources (mostly ASCII, so read to the end), as they are
+// and with each "e" turned into the Latin-1 byte E9 (8-bit, also read to
+// the end). 32 MB, or what the tree holds.
+TBytes GoSources() {
+  TBytes d;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/go-1.19/src", error);
+       !error && it != std::filesystem::recursive_directory_iterator() && d.size() < kSize; it.increment(error)) {
+    if (!it->is_regular_file() || it->path().extension() != ".go") continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    d.insert(d.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Without its few characters of several bytes, so the look runs to the
+  // end.
+  std::erase_if(d, [](std::uint8_t b) { return b >= 0x80; });
+  return d;
+}
+
+void BM_ReadsAsEightBitText(benchmark::State& state) {
+  TBytes d = GoSources();
+  if (d.empty()) {
+    state.SkipWithError("no Go sources at /usr/share/go-1.19/src");
+    return;
+  }
+  if (state.range(0))
+    for (auto& b : d)
+      if (b == 'e') b = 0xE9;
+  const std::int64_t size = std::int64_t(d.size());
+  auto data = TVXEditorDataBigBuffer::Create(std::move(d), dfUTF8);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadsAsEightBitText(*data));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_ReadsAsEightBitText)->Arg(0)->Arg(1)->ArgName("latin1");
 
 }  // namespace
 }  // namespace scandroft

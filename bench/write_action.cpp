@@ -2,6 +2,7 @@
 // that run the engine from the command line.
 //
 //   write_action OUT.mxa [--action NAME] [--type NAME] [--search TEXT]
+//                [--search-file PATH]
 //                [--item TEXT]... [--replace TEXT] [--case] [--words]
 //                [--target NAME] [--backup NAME]
 //
@@ -19,6 +20,16 @@
 #include "platform/exceptions.h"
 
 namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
 
 int Usage() {
   std::fputs("usage: write_action OUT.mxa [--action NAME] [--type NAME] [--search TEXT] [--item TEXT]...\n"
@@ -55,6 +66,8 @@ int main(int argc, char** argv) {
         action.SearchType = StrToSearchType(value);
       else if (option == "--search")
         action.SearchText = Utf8ToWide(value);
+      else if (option == "--search-file")  // texts too long for a command line
+        action.SearchText = Utf8ToWide(ReadWholeFile(value));
       else if (option == "--item")
         action.SearchTexts.push_back(Utf8ToWide(value));
       else if (option == "--replace")

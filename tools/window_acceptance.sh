@@ -4,7 +4,10 @@
 # 1. build/bin/Scandroft without arguments maps a window named "Scandroft"
 #    of at least 800x600 within 10 s; Ctrl+Q ends it with status 0 and
 #    leaves its settings file.
-# 2. The main road (the window test MainRoad.*) on that display.
+# 2. The main road (the window test MainRoad.*) on that display, with its
+#    double-click on a far match, and a match opened on lines 36, 341, 486
+#    and 99,825 (tabbed and side by side): each lies inside the editor's
+#    visible lines.
 # 3. tools/gallery's mainshots drives the window over the road's fixture
 #    files and writes main-search.png, main-replace.png and main-error.png
 #    (with the library and undo panes) into OUT_DIR (default
@@ -44,11 +47,13 @@ wait "$pid" || status=$?
 [ -f "$XDG_CONFIG_HOME/Scandroft/Scandroft3.ini" ] || fail "no Scandroft3.ini after closing"
 echo "window: mapped ${WIDTH}x$HEIGHT, closed by Ctrl+Q with status 0"
 
-# 2. The main road, driven by QTest on this display.
-QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" --gtest_filter='MainRoad.*' \
+# 2. The main road, driven by QTest on this display; an opened match must
+# be in sight under a real window system too.
+QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" \
+  --gtest_filter='MainRoad.*:PanesTest.AnOpenedMatchLiesInsideTheVisibleLines' \
   >"$work/road.log" 2>&1 || { cat "$work/road.log" >&2; fail "the main road failed on the display"; }
-grep -q '\[  PASSED  \] 1 test' "$work/road.log" || { cat "$work/road.log" >&2; fail "the main road did not run"; }
-echo "main road: passed on the display"
+grep -q '\[  PASSED  \] 2 tests' "$work/road.log" || { cat "$work/road.log" >&2; fail "the main road did not run"; }
+echo "main road: passed on the display, opened matches in sight"
 
 # 3. The main window's screenshots over the road's fixture files.
 mkdir -p "$shots"

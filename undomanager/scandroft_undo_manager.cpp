@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,7 +147,11 @@ int main(int argc, char** argv) {
     TScandroftBasePrefs prefs;
     LoadManagerPreferences(prefs);
     {
-      TUndoManager manager(*client);
+      TUndoManagerOptions options;
+      // Lets a test make an undo outlast a client's wait without racing it.
+      if (const char* delay = std::getenv("SCANDROFT_TEST_UNDO_FILE_DELAY_MS"))
+        options.FileDelayForTesting = std::atoi(delay);
+      TUndoManager manager(*client, options);
       Serve(manager, mutex);
     }
     SetBasePrefs(nullptr);

@@ -318,10 +318,12 @@ namespace {
 
 // Runs step for each file, the last first, past failures; their texts.
 template <typename Step>
-std::vector<std::string> ForEachFile(TUndoAction& action, Step step) {
+std::vector<std::string> ForEachFile(TUndoAction& action, Step step,
+                                     const std::function<void(int done)>& before) {
   std::vector<std::string> failures;
   for (int i = action.FileCount() - 1; i >= 0; --i) {
     TUndoFile& file = action.Files(i);
+    if (before) before(action.FileCount() - 1 - i);
     try {
       step(file, i);
     } catch (const std::exception& e) {
@@ -340,13 +342,17 @@ std::vector<std::string> ForEachFile(TUndoAction& action, Step step) {
 
 }  // namespace
 
-std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int fileIndex)>& undone) {
+std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int fileIndex)>& undone,
+                              const std::function<void(int done)>& beforeEachFile) {
   std::vector<std::string> notes;
-  std::vector<std::string> failures = ForEachFile(action, [&](TUndoFile& file, int index) {
-    const bool before = file.Status == usfUndone;
-    Restore(file, &notes);
-    if (undone && !before && file.Status == usfUndone) undone(index);
-  });
+  std::vector<std::string> failures = ForEachFile(
+      action,
+      [&](TUndoFile& file, int index) {
+        const bool before = file.Status == usfUndone;
+        Restore(file, &notes);
+        if (undone && !before && file.Status == usfUndone) undone(index);
+      },
+      beforeEachFile);
   SweepStaleTemps(action);
   if (!failures.empty()) {
     action.StatusValid = false;
@@ -366,9 +372,9 @@ std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int 
   return notes;
 }
 
-void DeleteBackups(TUndoAction& action) {
+void DeleteBackups(TUndoAction& action, const std::function<void(int done)>& beforeEachFile) {
   const std::vector<std::string> failures =
-      ForEachFile(action, [](TUndoFile& file, int) { DeleteBackup(file); });
+      ForEachFile(action, [](TUndoFile& file, int) { DeleteBackup(file); }, beforeEachFile);
   if (failures.empty()) {
     action.Status = usaNo;
     action.StatusValid = true;

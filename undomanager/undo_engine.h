@@ -58,10 +58,12 @@ void DeleteBackup(TUndoFile& file);
 // action in the status they make (no, partially). Returns the notes of
 // Restore. When a file failed the action keeps its status to be checked
 // again, and EScandroftUndo names what failed, the notes after it.
-// undone (when set) hears the index of each file put back, as it happens.
+// undone (when set) hears the index of each file put back, as it happens;
+// beforeEachFile (when set) hears how many files were done before each one.
 std::vector<std::string> Undo(TUndoAction& action,
-                              const std::function<void(int fileIndex)>& undone = {});
+                              const std::function<void(int fileIndex)>& undone = {},
+                              const std::function<void(int done)>& beforeEachFile = {});
 // DeleteBackup for each file; the action becomes no.
-void DeleteBackups(TUndoAction& action);
+void DeleteBackups(TUndoAction& action, const std::function<void(int done)>& beforeEachFile = {});
 
 }  // namespace scandroft

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <thread>
 
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
+#include "platform/dispatcher.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/messages/copy_data.h"
@@ -39,6 +41,8 @@ struct TUndoManager::TInstance {
 namespace {
 
 constexpr char kNoHistory[] = "No undo history is open.";
+// Well inside the shortest wait of a client (a second).
+constexpr std::chrono::milliseconds kKeepAliveInterval{250};
 
 std::string MessageOf(const std::exception_ptr& error) {
   try {
@@ -145,6 +149,7 @@ void TUndoManager::MarkHistoryChanged(const TManagedUndoHistory& history) {
 void TUndoManager::WndProc(TMessage& m) {
   const auto client = static_cast<TWindowHandle>(m.LParam);
   TInstancePtr instance;
+  if (FBusy && DeferWhileBusy(m)) return;
   try {
     switch (m.Msg) {
       case WM_COPYDATA:
@@ -232,12 +237,69 @@ class TUndoProgress {
 
 }  // namespace
 
+bool TUndoManager::DeferWhileBusy(TMessage& m) {
+  switch (m.Msg) {
+    case WM_UNDOMANAGER_REGISTER:
+    case WM_UNDOMANAGER_UNREGISTER:
+    case WM_PEER_CLOSED:
+      return false;
+    case WM_COPYDATA:
+      // Its sender waits: it hears to send again once we are idle.
+      m.Result = kUndoManagerBusy;
+      FToldBusy = true;
+      return true;
+    default:
+      FDeferred.push_back(m);
+      m.Result = 1;
+      return true;
+  }
+}
+
+void TUndoManager::PostToClients(std::uint32_t msg, int wparam) {
+  std::vector<TWindowHandle> windows;
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    for (const TInstancePtr& instance : FInstances) windows.push_back(instance->Window);
+  }
+  for (TWindowHandle window : windows) PostMessage(window, msg, wparam, Handle());
+}
+
+void TUndoManager::KeepAlive(int done) {
+  if (FOptions.FileDelayForTesting > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(FOptions.FileDelayForTesting));
+  const auto now = std::chrono::steady_clock::now();
+  if (FToldBusy && now - FLastSign < kKeepAliveInterval) return;
+  FLastSign = now;
+  FToldBusy = true;
+  PostToClients(WM_UNDOMANAGER_BUSY, done);
+  // A window that registers now hears from us too, instead of taking our
+  // silence for a manager that is gone.
+  CheckSynchronize(0);
+}
+
+void TUndoManager::EndBusy() {
+  FBusy = false;
+  if (FToldBusy) {
+    PostToClients(WM_UNDOMANAGER_IDLE, 0);
+  }
+  FToldBusy = false;
+  std::vector<TMessage> deferred;
+  deferred.swap(FDeferred);
+  for (const TMessage& m : deferred) PostMessage(Handle(), m.Msg, m.WParam, m.LParam);
+}
+
 TManagedUndoHistory& TUndoManager::HistoryOf(TInstance& instance) {
   if (!instance.History) throw EScandroftUndo(kNoHistory);
   return *instance.History;
 }
 
 void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::int32_t id) {
+  struct TBusy {
+    TUndoManager& Manager;
+    explicit TBusy(TUndoManager& manager) : Manager(manager) { Manager.FBusy = true; }
+    ~TBusy() { Manager.EndBusy(); }
+  } busy(*this);
+  const auto keepAlive = [this](int done) { KeepAlive(done); };
   TManagedUndoHistory& history = HistoryOf(instance);
   LoadWhole(instance);
   std::unique_ptr<TMemoryStream> reply;
@@ -258,14 +320,14 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
         case WM_UNDOMANAGER_WIPE:
           if ((action = history.FindAction(id))) {
             changed = true;
-            DeleteBackups(*action);
+            DeleteBackups(*action, keepAlive);
           }
           break;
         case WM_UNDOMANAGER_UNDO:
           if ((action = history.FindAction(id))) {
             changed = true;
             TUndoProgress progress(instance.FileName, id);
-            notes = Undo(*action, [&](int index) { progress.Undone(index); });
+            notes = Undo(*action, [&](int index) { progress.Undone(index); }, keepAlive);
           }
           break;
         default:

@@ -11,6 +11,7 @@
 // lock or the instance-list lock (never both).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ struct TUndoManagerOptions {
   TStatusThreadTiming Timing;
   // OnMountsChanged is the manager's own.
   TUndoDriveOptions Drives;
+  // For tests: each file of a long request waits this long first, so that
+  // the request outlasts a client's wait.
+  int FileDelayForTesting = 0;
 };
 
 class TUndoManager {
@@ -94,6 +98,19 @@ class TUndoManager {
   void SendReply(TInstance& instance);
   // Availability may have changed anywhere: everything not final is checked again.
   void MountsChanged();
+  // Called before each file of a long request: now and then tells every
+  // client that we are alive and serves what came meanwhile (see
+  // DeferWhileBusy).
+  void KeepAlive(int done);
+  // While busy: registrations are served, a WM_COPYDATA is answered
+  // kUndoManagerBusy, and every other request waits for EndBusy. True when
+  // the message was dealt with so.
+  bool DeferWhileBusy(TMessage& message);
+  // Tells the clients told busy that we are idle, and posts the requests
+  // that waited to ourselves, in order.
+  void EndBusy();
+  // Posts msg to the window of every registered client.
+  void PostToClients(std::uint32_t msg, int wparam);
 
   TUndoManagerOptions FOptions;
   std::unique_ptr<TMessageWindow> FWindow;
@@ -106,6 +123,11 @@ class TUndoManager {
   // Canonical file name and history; a history stays until the end.
   std::vector<std::pair<std::string, std::unique_ptr<TManagedUndoHistory>>> FHistories;
   bool FRunning = false;
+  // A long request runs on the main thread (see KeepAlive).
+  bool FBusy = false;
+  bool FToldBusy = false;
+  std::chrono::steady_clock::time_point FLastSign;
+  std::vector<TMessage> FDeferred;
 };
 
 }  // namespace scandroft

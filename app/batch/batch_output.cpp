@@ -129,6 +129,14 @@ std::string SummaryLine(const TResultsSummary& summary) {
          std::to_string(summary.Errors) + " errors";
 }
 
+std::string AbortedNote(const TScandroftResults& results) {
+  if (!results.Aborted()) return {};
+  if (results.AbortedAfter().empty())
+    return "The run was aborted before any file was searched to its end.";
+  return "The run was aborted after " + ListingName(results.AbortedAfter()) +
+         "; the files after it were not searched, or only in part.";
+}
+
 void ForEachListingLine(const TScandroftResults& results,
                         const std::function<bool(const WideString& line)>& line) {
   for (int i = 0; i < results.FileCount(); ++i) {
@@ -285,8 +293,9 @@ void WriteResultsListing(const TScandroftResults& results, const std::string& fi
                          TVXDataFormat format, const std::string& warning) {
   AtomicWriteFile(fileName, [&](TStream& stream) {
     TListingWriter out(stream, format);
-    if (!warning.empty()) {
-      out.Text(Utf8ToWide(warning));
+    for (const std::string& note : {AbortedNote(results), warning}) {
+      if (note.empty()) continue;
+      out.Text(Utf8ToWide(kListingNotePrefix + note));
       out.EndLine();
     }
     for (int i = 0; i < results.FileCount(); ++i) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "foundations/unicode/data_format.h"
+#include "model/results/results.h"
 #include "model/types/results_options.h"
 #include "platform/strings.h"
 
@@ -47,9 +48,20 @@ std::string ListingMessage(std::string_view message);
 void ForEachListingLine(const TScandroftResults& results,
                         const std::function<bool(const WideString& line)>& line);
 
+// A listing's lines that are notes of the run, not results, start with
+// this; every result line starts with its path, which is absolute ("/") or
+// quoted ("$'"), so a script tells the two apart by the first character.
+inline constexpr char kListingNotePrefix[] = "# ";
+
+// What a stopped run says on standard error and in its listing: that it
+// was aborted, and after which file ("" when the run was not aborted).
+std::string AbortedNote(const TScandroftResults& results);
+
 // "path:number:text" per section, "path:count" per file with matches but no
 // sections, "path" per file a find matched, "path: message" per error, after
-// the warning's line when one is given; LF line breaks, encoded in format
+// the notes: an aborted run's (AbortedNote) and the warning when one is
+// given, each on a line of its own behind kListingNotePrefix; LF line
+// breaks, encoded in format
 // (with a byte order mark for UTF-16 and UTF-32), paths in their own bytes
 // where the format is 8-bit. Written line by line through a temporary file
 // and a rename; raises Exception when that fails.
@@ -65,9 +77,8 @@ void SaveRunResults(const std::string& fileName, TVXDataFormat format,
                     TScandroftResults& results, const TResultsOptions& options,
                     const std::string& warning = {});
 
-// Past this many matches a run keeps only counts for the files after, and
-// says so in these words (not for quick runs, nor when matches are grouped).
-inline constexpr std::int64_t kResultsMatchLimit = 100000;
+// Past this many matches a run keeps only counts, and says so in these words (not for quick runs, nor when matches are grouped).
+inline constexpr std::int64_t kResultsMatchLimit = TScandroftResults::MaxKeptMatches;
 inline constexpr char kMatchLimitWarning[] =
     "The action produced more than 100,000 search matches.  All search matches have been "
     "processed.  However, the results will show only the first 100,000 matches and the editor "

@@ -9,6 +9,7 @@
 #include "app/batch/batch_output.h"
 #include "app/batch/compile_errors.h"
 #include "app/batch/selection_checks.h"
+#include "app/batch/undo_record_check.h"
 #include "app/cmdline/command_line.h"
 #include "conversion/converter.h"
 #include "engine/run/batch_runner.h"
@@ -26,7 +27,6 @@
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
-#include "platform/messages/private_folder.h"
 #include "platform/settings.h"
 #include "platform/settings_location.h"
 #include "platform/streams.h"
@@ -233,7 +233,8 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   int status = 0;
   const TScandroftResults& results = *outcome.Results;
   if (outcome.Aborted) {
-    Tell("Scandroft", "The run was aborted.", 5);
+    // An abort that came after the last file leaves whole results unmarked.
+    Tell("Scandroft", results.Aborted() ? AbortedNote(results) : "The run was aborted.", 5);
     status = 1;
   }
   if (results.ErrorType() != etNone) {
@@ -270,7 +271,9 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   }
   if (!FLine.SaveFile.empty() && !Save(*outcome.FileSelection, *outcome.Results, warning))
     status = 1;
-  std::printf("%s\n", SummaryLine(summary).c_str());
+  // The counts of a stopped run are not the whole answer.
+  std::printf("%s%s\n", SummaryLine(summary).c_str(),
+              results.Aborted() ? " (incomplete: aborted)" : "");
   std::fflush(stdout);
   return status;
 }
@@ -279,15 +282,11 @@ int TBatchRun::RunAction(TExecutionMode mode) {
 // reached through: without it the changes could not be undone, so the run
 // does not start.
 bool TBatchRun::UndoRecordCanBeKept() {
-  if (!FAction->ChangesFiles()) return true;
-  try {
-    MessageFolder();
-  } catch (const EPrivateFolder& e) {
-    Tell("Undo history", "The action was not run: it would change files whose undo record could "
-                         "not be kept.\n\n" + e.Message());
-    return false;
-  }
-  return true;
+  const std::string problem = UndoRecordProblem(*FAction);
+  if (problem.empty()) return true;
+  Tell("Undo history", "The action was not run: it would change files whose undo record could "
+                       "not be kept.\n\n" + problem);
+  return false;
 }
 
 // The manager, started now, takes the record; when it refuses, or cannot
@@ -300,6 +299,16 @@ bool TBatchRun::RecordUndo(std::unique_ptr<TUndoAction> record, bool& kept) {
     if (!FUndoClient) {
       TUndoClientOptions options;
       options.RecordsOnly = true;
+      // Said once: the record waits for a busy manager instead of going to a
+      // history of its own; the run record on disk keeps it if we are stopped.
+      options.OnBusy = [told = false](int done) mutable {
+        if (told) return;
+        told = true;
+        std::fprintf(stderr,
+                     "Scandroft: the undo manager is busy with another request (%d files done); "
+                     "the action's undo record waits for it.\n",
+                     done);
+      };
       FUndoClient = std::make_unique<TScandroftUndoClient>(
           FHistoryFile, TUndoNotifyEvent(),
           [](TScandroftUndoClient&, const std::string& text, std::string& pending, bool) {

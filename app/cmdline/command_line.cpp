@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "foundations/unicode/char_decoding.h"
+#include "foundations/unicode/data_format.h"
 #include "model/action/action.h"
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
@@ -15,6 +17,19 @@
 namespace scandroft {
 
 namespace {
+
+// A text typed on the command line comes in the locale's character set.
+// The C locale's ASCII has no high bytes: scripts run under it pass UTF-8.
+// Names and masks stay as bytes read as UTF-8: they match names on disk
+// byte for byte.
+WideString TypedText(const std::string& text) {
+  if (SystemDataFormat == dfUTF8) return Utf8ToWide(text);
+  std::string codeset;
+  for (char c : LocaleCharacterSet(ThreadLocaleName()))
+    if (c != '-' && c != '_') codeset += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (codeset == "ANSIX3.41968" || codeset == "ASCII" || codeset == "USASCII") return Utf8ToWide(text);
+  return DecodeText(text, SystemDataFormat);
+}
 
 const char* const kOptions[] = {
     "contextfolder", "contextfolderrecurse", "search", "replace", "collect", "find",
@@ -276,7 +291,7 @@ bool TScandroftCommandLine::ParseActionOption(const std::string& name, TTokens& 
   const std::string text = tokens.Next();
   TScandroftAction& action = GetAction();
   if (name == "searchtext") {
-    action.SearchText = Utf8ToWide(text);
+    action.SearchText = TypedText(text);
     switch (action.SearchType) {
       case stLiteralList: case stHex: case stHexList: action.SearchType = stLiteral; break;
       case stRegexList: action.SearchType = stRegex; break;
@@ -284,7 +299,7 @@ bool TScandroftCommandLine::ParseActionOption(const std::string& name, TTokens& 
       default: break;
     }
   } else if (name == "replacetext") {
-    action.Replacement = Utf8ToWide(text);
+    action.Replacement = TypedText(text);
   } else if (name == "searchbytes" || name == "replacebytes") {
     (name == "searchbytes" ? action.SearchBytes : action.ReplacementBytes) = HexTextToBytes(text);
     action.SearchType = IsDelimited(action.SearchType) ? stHexDelimited : stHex;
@@ -292,9 +307,10 @@ bool TScandroftCommandLine::ParseActionOption(const std::string& name, TTokens& 
     action.SearchType = IsHexType(action.SearchType)     ? stHexDelimited
                         : IsRegexType(action.SearchType) ? stRegexDelimited
                                                          : stLiteralDelimited;
-    if (name == "delimitprefix") action.PrefixDelimiter = text;
-    else if (name == "delimitsearch") action.SearchDelimiter = text;
-    else action.ReplaceDelimiter = text;
+    const std::string typed = WideToUtf8(TypedText(text));
+    if (name == "delimitprefix") action.PrefixDelimiter = typed;
+    else if (name == "delimitsearch") action.SearchDelimiter = typed;
+    else action.ReplaceDelimiter = typed;
   }
   return true;
 }

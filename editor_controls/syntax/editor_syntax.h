@@ -120,6 +120,10 @@ class TVXEditorSyntax : public TVXEditorText {
   void InvalidatePageFromAnyThread();
   void PaintText(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,
                  bool active, const TRangeOnLine& selection, const TRangeOnLine& range) override;
+  // Lines of one run in such a style are painted cut in the middle with
+  // "…" when wider than the view, while it is not scrolled sideways; the
+  // text and the scroll range keep the whole line.
+  virtual bool ElidesStyle(std::int32_t) const { return false; }
 
  private:
   struct TThreadReport;
@@ -163,6 +167,11 @@ class TVXEditorSyntax : public TVXEditorText {
                    bool active, TPieceColors& out) const;
   void PaintPiece(WideStringView text, std::int32_t y, std::int64_t& x, std::int32_t& column,
                   const TPieceColors& colors, bool endsRun);
+  // Paints the line elided when ElidesStyle asks for it and it does not
+  // fit; false leaves it to the usual painting.
+  bool PaintElided(std::int32_t line, std::int32_t y, std::int64_t& x, std::int32_t right,
+                   bool active, const TRangeOnLine& selection, const TRangeOnLine& range,
+                   std::int32_t style, std::int64_t nextRun);
   bool InBracketState(const TBracketRange& range, std::int64_t from, std::int64_t to) const;
 
   TSyntaxParserLink FParser;

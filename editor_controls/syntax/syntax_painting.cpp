@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "editor_controls/syntax/editor_syntax.h"
+#include "editor_controls/syntax/path_elision.h"
 #include "editor_controls/syntax/syntax_colors.h"
 #include "editor_controls/syntax/syntax_data.h"
 #include "editor_model/base_view.h"
@@ -117,6 +118,9 @@ void TVXEditorSyntax::PaintText(std::int32_t line, std::int32_t y, std::int64_t&
   std::int32_t style = state ? state->GetRunAt(runStart, pos) : 0;
   std::int32_t nextStyle = 0;
   std::int64_t nextRun = state ? NextStyleChange(*state, pos, style, nextStyle) : -1;
+  if (state && pos == LineStart(line) &&
+      PaintElided(line, y, x, right, active, selection, range, style, nextRun))
+    return;
   WideString text;
   TPieceColors colors;
   while (pos < textEnd) {
@@ -145,6 +149,51 @@ void TVXEditorSyntax::PaintText(std::int32_t line, std::int32_t y, std::int64_t&
       return;
     }
   }
+}
+
+bool TVXEditorSyntax::PaintElided(std::int32_t line, std::int32_t y, std::int64_t& x,
+                                  std::int32_t right, bool active,
+                                  const TRangeOnLine& selection, const TRangeOnLine& range,
+                                  std::int32_t style, std::int64_t nextRun) {
+  // Scrolled sideways the user is reading the whole line; wrapped lines
+  // are never cut.
+  if (HorzScroll() != 0 || WordWrap() != 0 || !ElidesStyle(style)) return false;
+  if (!FParser.Get() || style < 0 || style >= FParser->GetSyntaxColorCount()) return false;
+  const std::int64_t start = LineStart(line);
+  const std::int64_t textEnd = LineTextEnd(line);
+  if (textEnd <= start || (nextRun >= 0 && nextRun < textEnd) || LineIndent(line) != 0)
+    return false;
+  // A selection or range over part of the line needs its real characters.
+  const bool selected = selection.Contains(start, textEnd);
+  const bool inRange = range.Contains(start, textEnd);
+  if ((selection.Present && !selected) || (range.Present && !inRange)) return false;
+  WideString text;
+  Data()->GetRangeText(text, start, textEnd);
+  TPieceColors colors;
+  PieceColors(FParser->GetSyntaxColors(style), false, selected, inRange, active, colors);
+  TFontMetricsArray& widths = View()->GetCharWidths(colors.Style & fsBold, colors.Style & fsItalic);
+  auto width = [&](WideStringView s) {
+    std::int64_t w = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (IsMarkAt(s, i)) continue;
+      w += s[i] == u' '    ? FShownSpaceWidth
+           : s[i] == u'\t' ? FShownSpaceWidth * TabSize()
+                           : TableWidth(widths, s[i], colors.Style);
+    }
+    return static_cast<int>(std::min<std::int64_t>(w, INT32_MAX));
+  };
+  const int whole = width(text);
+  const int room = static_cast<int>(std::max<std::int64_t>(right - x, 0));
+  if (whole <= room) return false;
+  const WideString shown = ElidePathMiddle(text, room, width);
+  std::int64_t end = x;
+  std::int32_t column = 0;
+  PaintPiece(shown, y, end, column, colors, false);
+  if (end < right)
+    View()->FillRectColor({static_cast<int>(end), y, right, y + FLineHeight}, colors.Back);
+  // The scroll range still reaches the whole line.
+  x += whole;
+  return true;
 }
 
 // ---- Colours of a piece ----

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "engine/matching/matcher_compiler_internal.h"
@@ -7,6 +8,15 @@
 #include "pattern/syntax/regex_text.h"
 
 namespace scandroft {
+
+namespace {
+
+constexpr const char* kRegexTooLong =
+    "The regular expression is too long: the regular expressions of an action part may hold "
+    "1,048,576 characters together.  Search for literal text instead, which has no such limit";
+static_assert(TScandroftMatcher::MaxRegexLength == 1048576, "the message names the limit");
+
+}  // namespace
 
 AnsiString UpperAscii(AnsiString bytes) {
   for (char& c : bytes)
@@ -209,6 +219,14 @@ void TScandroftMatcher::TCompiler::CompileList(const std::vector<S>& items,
 // ---- regexes
 
 void TScandroftMatcher::TCompiler::CompileRegex(const TRegexText& source, std::int32_t j, std::uint8_t editIndex) {
+  // Refused before it is parsed: the parse itself is what costs.
+  if (source.Length() > MaxRegexLength - std::min(RegexLength, MaxRegexLength)) {
+    const std::size_t allowed = MaxRegexLength - std::min(RegexLength, MaxRegexLength);
+    throw EMXMRegexParser(ERegexParser(kRegexTooLong, {}, std::int32_t(source.Pos(allowed)),
+                                       std::int32_t(source.Pos(source.Length()))),
+                          editIndex);
+  }
+  RegexLength += source.Length();
   try {
     if (M.Concurrent) {
       auto holder = std::make_unique<TMXMReplace>();

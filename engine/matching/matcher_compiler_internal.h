@@ -58,6 +58,7 @@ class TScandroftMatcher::TCompiler {
   TScandroftMatcher& M;
   TScandroftCompileContext& Context;
   bool AllLiteral = false;
+  std::size_t RegexLength = 0;  // of the regexes compiled so far
 
  private:
   template <class S>

@@ -50,6 +50,11 @@ class TScandroftMatcher {
   TScandroftMatcher(const TScandroftMatcher&) = delete;
   TScandroftMatcher& operator=(const TScandroftMatcher&) = delete;
 
+  // A part's regexes hold at most this many UTF-16 code units together:
+  // compiled, each costs a few hundred bytes, where a literal search costs
+  // little more than its text.
+  static constexpr std::size_t MaxRegexLength = 1048576;
+
   // ---- inputs, filled from the action before Compile (Reset keeps them)
   TSearchType SearchType = stLiteral;  // Compile may turn a literal regex into plain text
   std::vector<bool> Enabled;          // list types

@@ -114,7 +114,21 @@ class TScandroftThread : public TThread {
                             std::int64_t sectionStop, bool groups);
   void SetCounterPlaceholders();
   void SetSectionPlaceholders(std::int64_t start, std::int64_t stop, std::int64_t number);
-  TResultsSection* LineSectionFor(std::int64_t start, std::int64_t stop);
+  // The section of the match's line and where the match lies in its text.
+  TResultsSection* LineSectionFor(std::int64_t start, std::int64_t stop, std::int64_t& dataStart,
+                                  std::int64_t& dataStop);
+  std::int32_t LineNumberAt(std::int64_t lineStart);
+  bool IsLongLine(std::int64_t lineStart, std::int64_t lineStop);
+  // A section of its own for a match on a long line: a window around it.
+  TResultsSection* WindowSection(std::int64_t start, std::int64_t stop, std::int64_t lineStart,
+                                 std::int64_t lineStop, std::int32_t number, std::int64_t& dataStart,
+                                 std::int64_t& dataStop);
+  // Drops what was known about the input's lines (a new file or pass).
+  void ForgetLines();
+  // True when the match at hand is only counted (a quick run, or the
+  // results hold as many matches as they may); otherwise it takes one of
+  // the places left.
+  bool CountsOnly();
   void LineAround(std::int64_t start, std::int64_t stop, std::int64_t& lineStart,
                   std::int64_t& lineStop);
   void FinishFileResults();
@@ -125,8 +139,9 @@ class TScandroftThread : public TThread {
   // Builds the main part's text for the current match into FOutputData.
   void BuildMatchReplacement(bool collect);
   // The format text is written in for data read in format: a binary
-  // file's bytes were read as a character each, so they are written so.
-  static TVXDataFormat TextFormat(TVXDataFormat format) { return format == dfBytes ? dfISO8859_1 : format; }
+  // file's bytes were read as a character each, and so were the high bytes
+  // of 8-bit text read as UTF-8; both are written back so (thread_search.cpp).
+  TVXDataFormat TextFormat(TVXDataFormat format);
 
   void SearchSections();
   void SearchLineSections(bool withBreaks);
@@ -205,8 +220,13 @@ class TScandroftThread : public TThread {
   std::int64_t FileBytes = 0;
   std::int64_t LastProgressAt = 0;
   std::string CurrentName;
+  // The last file searched to its end: where an aborted run stopped.
+  std::string LastDoneName;
   std::chrono::steady_clock::time_point LastResultsTick;
+  // Past the results' match limit, matches are counted and not kept: set
+  // when a file starts or when its own matches use up what was left.
   bool OverLimit = false;
+  std::int64_t FKeepLeft = 0;
   // What the count pass could not list, or left out, with why.
   struct TScanError {
     std::string Path, Message;
@@ -233,6 +253,13 @@ class TScandroftThread : public TThread {
   std::unique_ptr<TOffsetCorrector> FCorrector;
   TResultsSection* FLineSection = nullptr;
   std::int64_t FLineNumber = 0, FLineCountedTo = 0;
+  std::int64_t FLineCacheStart = -1, FLineCacheStop = -1;  // the last line found
+  // The last window: its section, line, end, and its last match's end in
+  // the file and in the window's text.
+  TResultsSection* FWindow = nullptr;
+  std::int64_t FWindowLineStart = -1, FWindowStop = -1;
+  std::int64_t FWindowMatchStop = -1, FWindowMatchData = 0;
+  std::set<const TResultsSection*> FWindowSections;        // of the current file
   TLineTextSkip FLineSkip;  // line bounds and numbers over bytes
   std::int64_t FSectionNumber = 0;
   std::int64_t FSectionMatchNumber = 0;
@@ -261,6 +288,9 @@ class TScandroftThread : public TThread {
   bool FOutputAborted = false;
   // A replacement held a character the file's format has no form for.
   bool FLostCharacters = false;
+  // Whether the current file is 8-bit text read as UTF-8: -1 until a
+  // replacement first asks.
+  int FEightBitText = -1;
   // Backups made in this run: a second one to the same path is refused.
   std::set<std::string> FBackupsMade;
   // Targets put in place in this run: none is replaced by another file.

@@ -69,7 +69,8 @@ std::int64_t TScandroftThread::WholeReadLimit() const {
 void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath, TFSArchive* archive,
                                    TListedVCLZip* zip) {
   TScandroftResults& results = *Core.Results;
-  OverLimit = results.MatchCount() > 100000;
+  FKeepLeft = TScandroftResults::MaxKeptMatches - results.MatchCount();
+  OverLimit = FKeepLeft <= 0;
   std::string path;
   path.reserve(folderPath.size() + file.Name().size());
   path += folderPath;
@@ -84,6 +85,7 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
   FFileDecided = false;
   FSourceKnown = false;
   FLostCharacters = false;
+  FEightBitText = -1;
   FCurrentArchive = archive;
   FCurrentZip = zip;
   if (!FSingleTarget) {
@@ -158,7 +160,10 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
   DoneBytes += file.FileSize();
   FResultsFile = nullptr;
   FFileNode = nullptr;
-  if (!Aborting()) ReportResults();
+  if (!Aborting()) {
+    LastDoneName = path;
+    ReportResults();
+  }
 }
 
 void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& source) {

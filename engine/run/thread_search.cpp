@@ -8,6 +8,7 @@
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
 #include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/eight_bit_text.h"
 #include "foundations/editdata/offset_corrector.h"
 #include "foundations/unicode/conversion_flag.h"
 #include "model/action/action.h"
@@ -34,13 +35,24 @@ void TScandroftThread::ProgressAt(std::int64_t position) {
   SyncProgressSearch();
 }
 
+bool TScandroftThread::CountsOnly() {
+  if (Mode == emQuick || OverLimit) return true;
+  if (FKeepLeft <= 0) {
+    OverLimit = true;
+    return true;
+  }
+  --FKeepLeft;
+  return false;
+}
+
 void TScandroftThread::CheckTooComplex(TScandroftMatcher* matcher, TErrorType type) {
   if (matcher && matcher->TooComplex) throw EScandroftOverallException("", type);
 }
 
 void TScandroftThread::SearchFile() {
   std::fill(FFileItems.begin(), FFileItems.end(), false);
-  FLineSection = nullptr;
+  ForgetLines();
+  FWindowSections.clear();
   FLineNumber = 1;
   FLineCountedTo = 0;
   FCorrector.reset();
@@ -65,7 +77,7 @@ void TScandroftThread::SearchPass(std::int32_t pass, std::int32_t passCount) {
   TVXDataCursor pos(0), limit(data.Size);
   data.LocateCursor(pos);
   data.LocateCursor(limit);
-  FLineSection = nullptr;
+  ForgetLines();
   const TScandroftMatcher::TSearching searching(m, data);
   while (!Aborting()) {
     if (!ps.MatchCounters.empty()) SetCounterPlaceholders();
@@ -121,15 +133,15 @@ void TScandroftThread::RecordSearchMatch(std::int32_t pass) {
   const std::int64_t start = m.MatchStart.Position, stop = m.MatchEnd.Position;
   FFileItems[std::size_t(m.MatchedItem)] = true;
   ++FFileMatches;
-  if (Mode == emQuick || OverLimit) {
+  if (CountsOnly()) {
     FResultsFile->AddMatchCount(1);
     return;
   }
   if (!A.UsesGroupMatches()) {
-    TResultsSection* section = LineSectionFor(start, stop);
+    std::int64_t dataStart = 0, dataStop = 0;
+    TResultsSection* section = LineSectionFor(start, stop, dataStart, dataStop);
     const std::int32_t step = m.PatternCount > 1 ? pass : -1;
-    section->AddMatch(step, m.Labels[std::size_t(m.MatchedItem)], start, stop, start - section->FileStart(),
-                      stop - section->FileStart());
+    section->AddMatch(step, m.Labels[std::size_t(m.MatchedItem)], start, stop, dataStart, dataStop);
     return;
   }
   WideString text;
@@ -140,6 +152,16 @@ void TScandroftThread::RecordSearchMatch(std::int32_t pass) {
     Core.Results->AddUniqueMatch(text, A.CaseSensitive);
     FResultsFile->AddMatchCount(1);
   }
+}
+
+TVXDataFormat TScandroftThread::TextFormat(TVXDataFormat format) {
+  if (format == dfBytes) return dfISO8859_1;
+  if (format != dfUTF8 || FInputHadBOM) return format;
+  // Known once per file, on the first replacement only: most files never
+  // take one.
+  if (FEightBitText < 0 && FInput) FEightBitText = ReadsAsEightBitText(*FInput) ? 1 : 0;
+  if (FEightBitText != 1) return format;
+  return SystemDataFormat != dfUTF8 ? SystemDataFormat : dfISO8859_1;
 }
 
 void TScandroftThread::BuildMatchReplacement(bool collect) {
@@ -186,7 +208,7 @@ void TScandroftThread::ReplaceMatch(std::int32_t pass) {
   const std::int64_t length = FOutputData->Size;
   if (stop > start || length > 0) {
     ++FFileMatches;
-    if (Mode == emQuick || OverLimit) {
+    if (CountsOnly()) {
       FResultsFile->AddMatchCount(1);
     } else {
       const std::int64_t targetStart = FOutputPosition;
@@ -197,11 +219,12 @@ void TScandroftThread::ReplaceMatch(std::int32_t pass) {
         FCorrector->AddReplacement(targetStart, stop - start, length);
       }
       const std::int32_t index = FCorrector ? FCorrector->Count() : 0;
-      TResultsSection* section = LineSectionFor(start, stop);
+      std::int64_t dataStart = 0, dataStop = 0;
+      TResultsSection* section = LineSectionFor(start, stop, dataStart, dataStop);
       const std::int64_t sectionStart = section->FileStart();
       const std::int32_t step = m.PatternCount > 1 ? pass : -1;
       TResultsMatch* match = section->AddMatch(step, m.Labels[std::size_t(m.MatchedItem)], fileStart, fileStop,
-                                               start - sectionStart, stop - sectionStart);
+                                               dataStart, dataStop);
       WideString replacement;
       FOutputData->GetAllText(replacement);
       match->SetTarget(index, replacement, targetStart, targetStart + length);
@@ -242,97 +265,17 @@ void TScandroftThread::CollectMatch(std::int32_t pass) {
     if (FOutputAborted) return;
     targetStart = FOutputPosition - FOutputData->Size;
   }
-  if (Mode == emQuick || OverLimit) {
+  if (CountsOnly()) {
     FResultsFile->AddMatchCount(1);
     return;
   }
-  TResultsSection* section = LineSectionFor(start, stop);
-  TResultsMatch* match = section->AddMatch(-1, m.Labels[std::size_t(m.MatchedItem)], start, stop,
-                                           start - section->FileStart(), stop - section->FileStart());
+  std::int64_t dataStart = 0, dataStop = 0;
+  TResultsSection* section = LineSectionFor(start, stop, dataStart, dataStop);
+  TResultsMatch* match =
+      section->AddMatch(-1, m.Labels[std::size_t(m.MatchedItem)], start, stop, dataStart, dataStop);
   WideString text;
   FOutputData->GetAllText(text);
   match->SetTarget(0, text, targetStart, targetStart + FOutputData->Size);
-}
-
-// ---- line sections ----------------------------------------------------------
-
-void TScandroftThread::LineAround(std::int64_t start, std::int64_t stop, std::int64_t& lineStart,
-                                  std::int64_t& lineStop) {
-  TVXEditorData& data = *FInput;
-  if (data.Format == dfBytes) {
-    lineStart = start / 16 * 16;
-    lineStop = std::min<std::int64_t>((stop + 15) / 16 * 16, data.Size);
-    if (lineStop == lineStart && lineStop < data.Size) lineStop = std::min<std::int64_t>(lineStart + 16, data.Size);
-    return;
-  }
-  TVXDataCursor c(start);
-  data.LocateCursor(c);
-  while (c.Position > 0) {
-    if (FLineSkip.Backward(data, c, 0)) continue;
-    TVXDataCursor before = c;
-    if (IsLineBreakChar(data.ReadPrevious(before))) break;
-    c = before;
-  }
-  lineStart = c.Position;
-  c.Position = stop;
-  data.LocateCursor(c);
-  // A match that ends with a line break keeps that line.
-  while (c.Position < data.Size) {
-    if (FLineSkip.Forward(data, c, data.Size)) continue;
-    TVXDataCursor after = c;
-    if (IsLineBreakChar(data.ReadNext(after))) break;
-    c = after;
-  }
-  lineStop = c.Position;
-}
-
-TResultsSection* TScandroftThread::LineSectionFor(std::int64_t start, std::int64_t stop) {
-  if (FLineSection && start >= FLineSection->FileStart() && stop <= FLineSection->FileStop() &&
-      (start < FLineSection->FileStop() || start == FLineSection->FileStart()))
-    return FLineSection;
-  // A later pass may land in a section made by an earlier one.
-  const int count = FResultsFile->SectionCount();
-  if (count > 0 && !FCorrector) {
-    int lo = 0, hi = count;
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (FResultsFile->Sections(mid)->FileStart() <= start) lo = mid + 1;
-      else hi = mid;
-    }
-    if (lo > 0) {
-      TResultsSection* s = FResultsFile->Sections(lo - 1);
-      if (start >= s->FileStart() && stop <= s->FileStop() && (start < s->FileStop() || start == s->FileStart()))
-        return FLineSection = s;
-    }
-  }
-  std::int64_t lineStart = 0, lineStop = 0;
-  LineAround(start, stop, lineStart, lineStop);
-  std::int32_t number = 0;
-  if (A.SectionType == scWholeFileCountLines && FInput->Format != dfBytes) {
-    // Counted on from the last place counted; a later pass that lands
-    // earlier counts from the start again.
-    if (lineStart < FLineCountedTo) {
-      FLineCountedTo = 0;
-      FLineNumber = 1;
-    }
-    TVXDataCursor c(FLineCountedTo);
-    FInput->LocateCursor(c);
-    while (c.Position < lineStart) {
-      if (FLineSkip.Forward(*FInput, c, lineStart)) continue;
-      const WideChar ch = FInput->ReadNext(c);
-      if (ch == u'\r' && c.Position < lineStart) {
-        TVXDataCursor next = c;
-        if (FInput->ReadNext(next) == u'\n') c = next;
-        ++FLineNumber;
-      } else if (IsLineBreakChar(ch)) {
-        ++FLineNumber;
-      }
-    }
-    FLineCountedTo = lineStart;
-    number = static_cast<std::int32_t>(FLineNumber);
-  }
-  FLineSection = FResultsFile->AddSection(FInput->CopyRange(lineStart, lineStop), number, lineStart, lineStop, -1, {});
-  return FLineSection;
 }
 
 // ---- placeholders ----------------------------------------------------------

@@ -307,11 +307,16 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
                                     std::int64_t to) {
   TScandroftMatcher& m = *Core.MainMatcher;
   const std::int64_t ms = m.MatchStart.Position, me = m.MatchEnd.Position;
-  const bool countOnly = Mode == emQuick || OverLimit;
+  // Asked once per match: each kept match takes a place.
+  auto countOnly = [this] { return CountsOnly(); };
   const std::int32_t step = m.PatternCount > 1 ? p : -1;
   const WideString& label = m.Labels[std::size_t(m.MatchedItem)];
   if (A.ActionType == atReplace) {
-    if (!s.PassOut) s.PassOut = TVXEditorDataBuffered::CreateFromBytes("", TextFormat(data.Format));
+    // 8-bit text read as UTF-8 stays in that format through the passes, so
+    // its bytes are copied, never re-encoded; its replacements go in as the
+    // bytes they were written in.
+    const bool eightBit = data.Format == dfUTF8 && TextFormat(dfUTF8) != dfUTF8;
+    if (!s.PassOut) s.PassOut = TVXEditorDataBuffered::CreateFromBytes("", eightBit ? dfUTF8 : TextFormat(data.Format));
     TVXDataCursor c(s.Copied);
     data.LocateCursor(c);
     s.PassOut->AppendRange(data, c, ms);
@@ -324,7 +329,7 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
       const std::int64_t fileStart = SectionSourceOffset(s, s.Edits.Uncorrect(at));
       const std::int64_t fileStop = SectionSourceOffset(s, s.Edits.Uncorrect(at + (me - ms)));
       s.Edits.AddReplacement(at, me - ms, length);
-      if (countOnly) {
+      if (countOnly()) {
         s.FindAllItems ? void(++s.HeldCount) : FResultsFile->AddMatchCount(1);
       } else {
         // Each pass that replaced keeps the text it searched.
@@ -338,9 +343,16 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
         match->SetTarget(s.Edits.Count(), replacement, at, at + length);
       }
     }
+    std::unique_ptr<TVXEditorDataBuffered> bytes;
+    if (eightBit) {
+      AnsiString written;
+      FOutputData->GetAllBytes(FOutputData->Format, written);
+      bytes = TVXEditorDataBuffered::CreateFromBytes(written, dfBytes);
+    }
+    TVXEditorData& replacement = bytes ? *bytes : *FOutputData;
     TVXDataCursor rc(0);
-    FOutputData->LocateCursor(rc);
-    s.PassOut->AppendRange(*FOutputData, rc, FOutputData->Size);
+    replacement.LocateCursor(rc);
+    s.PassOut->AppendRange(replacement, rc, replacement.Size);
     s.Copied = me;
     return true;
   }
@@ -370,7 +382,7 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
         if (FOutputAborted) return false;
         targetStart = FOutputPosition - FOutputData->Size;
       }
-      if (countOnly) FResultsFile->AddMatchCount(1);
+      if (countOnly()) FResultsFile->AddMatchCount(1);
       else
         SectionEntry(s)
             ->AddMatch(step, label, fileStart, fileStop, fileStart - s.Start, fileStop - s.Start)
@@ -379,7 +391,7 @@ bool TScandroftThread::SectionMatch(TSectionRun& s, TVXEditorData& data, std::in
     return true;
   }
   ++FFileMatches;
-  if (countOnly) {
+  if (countOnly()) {
     s.FindAllItems ? void(++s.HeldCount) : FResultsFile->AddMatchCount(1);
   } else if (A.UsesGroupMatches()) {
     WideString text;
@@ -431,9 +443,10 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
     if (!ps.MatchValues.empty() || !ps.GroupPositions.empty()) SetMatchPlaceholders(start, stop, start, stop, false);
   }
   ++FFileMatches;
-  const bool countOnly = Mode == emQuick || OverLimit;
+  // Asked once per match: each kept match takes a place.
+  auto countOnly = [this] { return CountsOnly(); };
   if (A.ActionType == atSearch || A.ActionType == atStats) {
-    if (countOnly) FResultsFile->AddMatchCount(1);
+    if (countOnly()) FResultsFile->AddMatchCount(1);
     else SectionEntry(s)->AddMatch(-1, {}, start, stop, 0, stop - start);
     return true;
   }
@@ -483,7 +496,7 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
       targetStart = FOutputPosition - text->Size;
     }
     text->GetAllText(collected);
-    if (countOnly) FResultsFile->AddMatchCount(1);
+    if (countOnly()) FResultsFile->AddMatchCount(1);
     else
       SectionEntry(s)->AddMatch(-1, {}, start, stop, 0, stop - start)->SetTarget(0, collected, targetStart,
                                                                                 targetStart + text->Size);
@@ -492,7 +505,7 @@ bool TScandroftThread::QualifySection(TSectionRun& s) {
   const std::int64_t fileStart = SectionSourceOffset(s, 0), fileStop = SectionSourceOffset(s, stop - start);
   s.Edits.AddReplacement(0, stop - start, text->Size);
   text->GetAllText(collected);
-  if (countOnly) FResultsFile->AddMatchCount(1);
+  if (countOnly()) FResultsFile->AddMatchCount(1);
   else
     SectionEntry(s)->AddMatch(-1, {}, fileStart, fileStop, 0, stop - start)
         ->SetTarget(s.Edits.Count(), collected, 0, text->Size);

@@ -78,6 +78,8 @@ void TScandroftThread::Execute() {
     DeleteTempFiles();
     ReleaseControls();
     PlaceArchiveMembers();
+    // Partial results say so, and where the walk stopped.
+    if (Aborting()) Core.Results->SetAborted(LastDoneName);
   } catch (...) {
     // Recording the error failed (no memory): the finish still runs.
   }

@@ -137,7 +137,7 @@ void RecodeBlocks(TVXEditorData& data, IVXBlockList& blocks, const TVXCharEncode
     // Blocks emptied at the front are impossible: the writer starts in the
     // first block and every character gives one byte.
     for (TVXDataBuffer* b = blocks.FirstBlock(); b && b->Next; b = b->Next)
-      b->Next->Position = b->Position + b->Count;
+      b->Next->SetPosition(b->Position() + b->Count);
   } else {
     // Rebuild, releasing old blocks once the reader is past them.
     ChainWriter writer(encoder, data.MinBytesPerChar, MaxBytesOf(format));
@@ -148,7 +148,7 @@ void RecodeBlocks(TVXEditorData& data, IVXBlockList& blocks, const TVXCharEncode
         // The decoder may look a few bytes back; keep a margin.
         for (TVXDataBuffer* first = blocks.FirstBlock();
              first != reader.Block && first->Next != reader.Block &&
-             first->Position + first->Count + 8 <= reader.Position;
+             first->Position() + first->Count + 8 <= reader.Position;
              first = blocks.FirstBlock())
           blocks.DropFirstBlock();
       }

@@ -155,10 +155,10 @@ void TVXEditorDataBuffered::AttachStream(std::shared_ptr<TVXBlockSource> source,
                                          std::int64_t offset) {
   for (TVXDataBuffer* b = FFirst; b; b = b->Next) {
     if (b->Loaded()) {
-      if (b->Bound()) b->BindSource(false, b->Position + offset);
-      else b->BindSource(doRegister, b->Position + offset);
+      if (b->Bound()) b->BindSource(false, b->Position() + offset);
+      else b->BindSource(doRegister, b->Position() + offset);
     } else {
-      b->SourceOffset = b->Position + offset;
+      b->SourceOffset = b->Position() + offset;
     }
   }
   FSource = std::move(source);
@@ -205,7 +205,7 @@ bool TVXEditorDataBuffered::IsValidPosition(const TVXDataCursor& c) {
   if (Size == 0) return c.Block == FFirst && c.BlockOffset == 0;
   if (!c.Block || c.BlockOffset < 0 || c.BlockOffset > c.Block->Count) return false;
   if (c.BlockOffset == c.Block->Count && c.Block != FLast) return false;
-  if (c.Block->Position + c.BlockOffset != c.Position) return false;
+  if (c.Block->Position() + c.BlockOffset != c.Position) return false;
   return TVXEditorData::IsValidPosition(c);
 }
 
@@ -214,18 +214,22 @@ void TVXEditorDataBuffered::EnterBlock(TVXDataBuffer* b) {
 }
 
 void TVXEditorDataBuffered::LocateCursor(TVXDataCursor& c) {
-  TVXDataBuffer* b;
-  if (c.Position <= 0 || !FFirst) {
-    b = FFirst;
-  } else if (Size / 2 < c.Position) {
-    b = FLast;
-    while (b->Prev && b->Position > c.Position) b = b->Prev;
-  } else {
-    b = FFirst;
-    while (b->Next && b->Next->Position <= c.Position) b = b->Next;
+  TVXDataBuffer* b = FFirst;
+  if (c.Position > 0 && FFirst) {
+    // Whole groups first, from the nearer end, then the blocks of one.
+    if (TVXBlockGroup* g = FFirst->Group()) {
+      if (Size / 2 < c.Position) {
+        g = FLast->Group();
+        while (g->Prev && g->First->Position() > c.Position) g = g->Prev;
+      } else {
+        while (g->Next && g->Next->First->Position() <= c.Position) g = g->Next;
+      }
+      b = g->First;
+    }
+    while (b->Next && b->Next->Position() <= c.Position) b = b->Next;
   }
   c.Block = b;
-  c.BlockOffset = b ? static_cast<std::int32_t>(c.Position - b->Position) : 0;
+  c.BlockOffset = b ? static_cast<std::int32_t>(c.Position - b->Position()) : 0;
   EnterBlock(b);
 }
 
@@ -239,10 +243,10 @@ void TVXEditorDataBuffered::ResyncCursor(TVXDataCursor& c) {
 
 void TVXEditorDataBuffered::PlaceCursor(TVXDataCursor& c, TVXDataBuffer* b) {
   TVXDataBuffer* const start = b;
-  while (b->Next && b->Next->Position <= c.Position) b = b->Next;
-  while (b->Prev && b->Position > c.Position) b = b->Prev;
+  while (b->Next && b->Next->Position() <= c.Position) b = b->Next;
+  while (b->Prev && b->Position() > c.Position) b = b->Prev;
   c.Block = b;
-  c.BlockOffset = static_cast<std::int32_t>(c.Position - b->Position);
+  c.BlockOffset = static_cast<std::int32_t>(c.Position - b->Position());
   if (b != start) EnterBlock(b);
 }
 
@@ -292,7 +296,7 @@ class ChainBytes {
  public:
   ChainBytes(TVXDataBuffer* block, TVXBlockSource* source)
       : FSource(source), FHome(block), FPin(block) {
-    FBase = block->Position;
+    FBase = block->Position();
     FEnd = FBase + block->Count;
     FBytes = block->Acquire(source);
   }
@@ -303,15 +307,15 @@ class ChainBytes {
 
  private:
   std::uint8_t Far(std::int64_t p) {
-    if (!FOther || p < FOther->Position || p >= FOther->Position + FOther->Count) {
+    if (!FOther || p < FOther->Position() || p >= FOther->Position() + FOther->Count) {
       TVXDataBuffer* b = FOther ? FOther : FHome;
-      while (b->Next && b->Position + b->Count <= p) b = b->Next;
-      while (b->Prev && b->Position > p) b = b->Prev;
+      while (b->Next && b->Position() + b->Count <= p) b = b->Next;
+      while (b->Prev && b->Position() > p) b = b->Prev;
       FOtherPin.Pin(b);
       FOther = b;
       FOtherBytes = b->Acquire(FSource);
     }
-    return FOtherBytes[p - FOther->Position];
+    return FOtherBytes[p - FOther->Position()];
   }
 
   TVXBlockSource* FSource;
@@ -453,7 +457,7 @@ void TVXEditorDataBuffered::AlignPosition(TVXDataCursor& c, bool forward) {
 // ---- Loading and saving ----
 
 void TVXEditorDataBuffered::RecountSize() {
-  Size = FLast ? FLast->Position + FLast->Count : 0;
+  Size = FLast ? FLast->Position() + FLast->Count : 0;
 }
 
 void TVXEditorDataBuffered::DetectByteOrderMark(TVXDataFormat defaultFormat) {
@@ -556,7 +560,7 @@ void TVXEditorDataBuffered::SaveRangeToStream(TStream& stream, const TVXDataCurs
   }
   std::vector<std::uint8_t> buffer;
   for (; b && pos < endPos; b = b->Next) {
-    const std::int64_t from = pos - b->Position;
+    const std::int64_t from = pos - b->Position();
     const std::int64_t n = std::min<std::int64_t>(b->Count - from, endPos - pos);
     if (n <= 0) continue;
     TVXBlockPin pin(b);
@@ -681,7 +685,7 @@ void TVXEditorDataBuffered::GetBytes(TVXDataCursor& cursor, TBytes& bytes, std::
   if (!c.Block) LocateCursor(c);
   std::int64_t pos = c.Position;
   for (TVXDataBuffer* b = c.Block; b && pos < endPos; b = b->Next) {
-    const std::int64_t from = pos - b->Position;
+    const std::int64_t from = pos - b->Position();
     const std::int64_t n = std::min<std::int64_t>(b->Count - from, endPos - pos);
     if (n <= 0) continue;
     if (b != c.Block) EnterBlock(b);
@@ -747,17 +751,17 @@ TVXByteSpan TVXEditorDataBuffered::GetByteSpan(std::int64_t position, std::int64
     LocateCursor(c);
     b = c.Block;
   }
-  while (b->Next && b->Position + b->Count <= probe) b = b->Next;
-  while (b->Prev && b->Position > probe) b = b->Prev;
+  while (b->Next && b->Position() + b->Count <= probe) b = b->Next;
+  while (b->Prev && b->Position() > probe) b = b->Prev;
   if (b != it->second->Block()) EnterBlock(b);
   it->second->Pin(b);
   const std::uint8_t* d = b->Acquire(FSource.get());
   if (forward) {
-    const std::int64_t end = std::min(b->Position + b->Count, limit);
-    return {d + (position - b->Position), position, end - position};
+    const std::int64_t end = std::min(b->Position() + b->Count, limit);
+    return {d + (position - b->Position()), position, end - position};
   }
-  const std::int64_t start = std::max(b->Position, limit);
-  return {d + (start - b->Position), start, position - start};
+  const std::int64_t start = std::max(b->Position(), limit);
+  return {d + (start - b->Position()), start, position - start};
 }
 
 // ---- Invariants ----
@@ -768,16 +772,36 @@ void TVXEditorDataBuffered::CheckInvariants() const {
   std::int64_t pos = 0;
   const TVXDataBuffer* prev = nullptr;
   int blocks = 0;
+  const TVXBlockGroup* group = nullptr;
+  std::int32_t members = 0;
+  auto closeGroup = [&] {
+    if (group && group->Count != members)
+      fail("group counts " + std::to_string(group->Count) + " of " + std::to_string(members) +
+           " blocks");
+  };
   for (const TVXDataBuffer* b = FFirst; b; prev = b, b = b->Next) {
     ++blocks;
     if (b->Prev != prev) fail("broken back link at " + std::to_string(pos));
-    if (b->Position != pos) fail("block at " + std::to_string(pos) + " says " + std::to_string(b->Position));
+    if (!b->Group() && (b->Prev || b->Next)) fail("linked block without a group");
+    if (b->Group() != group) {
+      // Groups are contiguous runs, listed in chain order.
+      closeGroup();
+      if (group ? b->Group() != group->Next : b->Group() && b->Group()->Prev)
+        fail("group out of order at " + std::to_string(pos));
+      group = b->Group();
+      members = 0;
+      if (group && group->First != b) fail("group's first block is not its first");
+    }
+    ++members;
+    if (b->Position() != pos) fail("block at " + std::to_string(pos) + " says " + std::to_string(b->Position()));
     if (b->Count < 0 || b->Count > kBlockSize) fail("block size " + std::to_string(b->Count));
     if (!b->Bound() && b->Count > b->Capacity()) fail("memory block count above capacity");
     if (b->Count == 0 && (b != FFirst || b->Next)) fail("empty block in a chain");
     if (b->Bound() && !FSource) fail("bound block without a source");
     pos += b->Count;
   }
+  closeGroup();
+  if (group && group->Next) fail("a group after the chain's end");
   if (prev != FLast) fail("last block is not the chain's end");
   if (pos != Size) fail("size " + std::to_string(Size) + " but blocks hold " + std::to_string(pos));
 }

@@ -31,10 +31,18 @@ constexpr std::int32_t kSmallBoundPiece = kBlockSize / 16;
 // instead of having a block of their own linked in.
 constexpr std::int64_t kInPlaceLimit = kBlockSize / 2;
 
-// Positions of every block after `from` follow from their predecessors.
-void FixPositions(TVXDataBuffer* from) {
-  for (TVXDataBuffer* b = from; b && b->Next; b = b->Next)
-    b->Next->Position = b->Position + b->Count;
+// After an edit: the blocks from `from` (which starts at `start`) up to
+// `stop` get positions that follow from their predecessors, and `stop` and
+// every later block, which the edit left alone, move by what `stop` moved.
+// A `stop` that is not reached (nil, or no longer in the chain) means every
+// block is walked, which is slow but right.
+void FixPositions(TVXDataBuffer* from, std::int64_t start, TVXDataBuffer* stop) {
+  TVXDataBuffer* b = from;
+  for (; b && b != stop; b = b->Next) {
+    b->SetPosition(start);
+    start += b->Count;
+  }
+  if (b) b->ShiftPositions(start - b->Position());
 }
 
 }  // namespace
@@ -55,8 +63,7 @@ class TVXBufferedEditor {
     if (prev) {
       b->MoveAfter(prev);
     } else {
-      b->Next = Data.FFirst;
-      if (Data.FFirst) Data.FFirst->Prev = b;
+      b->MoveBefore(Data.FFirst);
       Data.FFirst = b;
     }
     if (!b->Next) Data.FLast = b;
@@ -118,7 +125,7 @@ class TVXBufferedEditor {
   // fixed. Returns a block that survived, near the edit.
   TVXDataBuffer* JoinAround(TVXDataBuffer* near, std::int64_t to) {
     TVXDataBuffer* start = near ? (near->Prev ? near->Prev : near) : Data.FFirst;
-    for (TVXDataBuffer* b = start; b && b->Position <= to;)
+    for (TVXDataBuffer* b = start; b && b->Position() <= to;)
       if (!JoinNext(b)) b = b->Next;
     return start;
   }
@@ -174,8 +181,7 @@ class TVXBufferedEditor {
       b = next;
       o = 0;
     }
-    if (!before && Data.FFirst) Data.FFirst->Position = 0;
-    FixPositions(before ? before : Data.FFirst);
+    FixPositions(before ? before : Data.FFirst, before ? before->Position() : 0, b);
     Data.RecountSize();
     PlaceAfterEdit(c, pos, JoinAround(before, pos));
   }
@@ -187,7 +193,7 @@ class TVXBufferedEditor {
 
 void TVXEditorDataBuffered::AppendMoved(TVXDataBuffer* b,
                                         const std::shared_ptr<TVXBlockSource>& source) {
-  b->Position = FLast ? FLast->Position + FLast->Count : 0;
+  b->SetPosition(FLast ? FLast->Position() + FLast->Count : 0);
   b->MoveAfter(FLast);
   if (!FFirst) FFirst = b;
   FLast = b;
@@ -311,7 +317,7 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
       if (r > 0) {
         b = b->Next;
         o = 0;
-        if (b) b->Position = b->Prev->Position + b->Prev->Count;
+        if (b) b->SetPosition(b->Prev->Position() + b->Prev->Count);
       }
       continue;
     }
@@ -333,8 +339,8 @@ void TVXEditorDataBuffered::InsertRawBytes(TVXDataCursor& c, const std::uint8_t*
     buffer += k;
     r -= k;
   }
-  if (FFirst && !touched) FFirst->Position = 0;
-  FixPositions(touched ? touched : FFirst);
+  // Blocks after the last one written to are as they were.
+  FixPositions(touched ? touched : FFirst, touched ? touched->Position() : 0, b ? b->Next : nullptr);
   RecountSize();
   edit.PlaceAfterEdit(c, pos + count, edit.JoinAround(touched, pos + count));
 }
@@ -371,9 +377,12 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
   }
   if (!FSource && s.FSource) FSource = s.FSource;
   const bool shared = FSource && s.FSource == FSource;
-  TVXDataBuffer* prev = edit.Gap(c).first;
+  auto [prev, stop] = edit.Gap(c);
   // The one empty block of empty data takes the bytes (or goes below).
-  if (FFirst && FFirst->Count == 0) prev = FFirst;
+  if (FFirst && FFirst->Count == 0) {
+    prev = FFirst;
+    stop = nullptr;
+  }
   TVXDataBuffer* firstChanged = prev;
   for (TVXDataBuffer* sb = s.FFirst; sb; sb = sb->Next) {
     if (sb->Count == 0) continue;
@@ -407,8 +416,8 @@ void TVXEditorDataBuffered::InsertChain(TVXDataCursor& c, TVXEditorDataBuffered&
     empty->FreeUnlinked();
     if (firstChanged == empty) firstChanged = nullptr;
   }
-  if (FFirst) FFirst->Position = 0;
-  FixPositions(firstChanged ? firstChanged : FFirst);
+  TVXDataBuffer* from = firstChanged ? firstChanged : FFirst;
+  FixPositions(from, from == FFirst ? 0 : from->Position(), stop);
   RecountSize();
   edit.PlaceAfterEdit(c, pos + s.Size, edit.JoinAround(firstChanged, pos + s.Size));
 }
@@ -500,8 +509,8 @@ std::unique_ptr<TVXEditorData> TVXEditorDataBuffered::Copy(TVXDataCursor& cursor
   const bool lazy = SourceSeekable() && endPos - c.Position > kBlockSize;
   std::int64_t pos = c.Position;
   for (TVXDataBuffer* b = c.Block; b && pos < endPos; b = b->Next) {
-    const auto from = static_cast<std::int32_t>(pos - b->Position);
-    const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(b->Count, endPos - b->Position));
+    const auto from = static_cast<std::int32_t>(pos - b->Position());
+    const auto to = static_cast<std::int32_t>(std::min<std::int64_t>(b->Count, endPos - b->Position()));
     if (to <= from) continue;
     if (lazy && b->Bound()) {
       x->AppendBound(b->SourceOffset + from, to - from);

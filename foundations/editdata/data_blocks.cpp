@@ -124,11 +124,12 @@ TVXDataBuffer::TVXDataBuffer(TVXDataBuffer* prev, std::int64_t sourceOffset,
     : SourceOffset(sourceOffset) {
   if (capacity > 0) SetBytes(NewBlockBytes(capacity), capacity);
   if (prev) {
-    Position = prev->Position + prev->Count;
+    FOffset = prev->Position() + prev->Count;
     Prev = prev;
     Next = prev->Next;
     if (Next) Next->Prev = this;
     prev->Next = this;
+    JoinGroup();
   }
 }
 
@@ -154,12 +155,14 @@ void TVXDataBuffer::FreeBytes() {
 }
 
 void TVXDataBuffer::Unlink() {
+  LeaveGroup();
   if (Prev) Prev->Next = Next;
   if (Next) Next->Prev = Prev;
   Prev = Next = nullptr;
 }
 
 void TVXDataBuffer::FreeUnlinked() {
+  LeaveGroup();
   Prev = Next = nullptr;
   delete this;
 }
@@ -171,6 +174,108 @@ void TVXDataBuffer::MoveAfter(TVXDataBuffer* target) {
   Next = target->Next;
   if (Next) Next->Prev = this;
   target->Next = this;
+  JoinGroup();
+}
+
+void TVXDataBuffer::MoveBefore(TVXDataBuffer* target) {
+  Unlink();
+  if (!target) return;
+  Next = target;
+  Prev = target->Prev;
+  if (Prev) Prev->Next = this;
+  target->Prev = this;
+  JoinGroup();
+}
+
+// ---- Position groups ----
+
+namespace {
+
+std::atomic<std::int32_t> GroupSize{128};
+
+TVXBlockGroup* NewGroupAfter(TVXBlockGroup* before, TVXBlockGroup* after) {
+  auto* g = new TVXBlockGroup;
+  g->Prev = before;
+  g->Next = after;
+  if (before) before->Next = g;
+  if (after) after->Prev = g;
+  return g;
+}
+
+}  // namespace
+
+std::int32_t BlockGroupSize() { return GroupSize.load(std::memory_order_relaxed); }
+
+void SetBlockGroupSize(std::int32_t size) { GroupSize.store(size < 1 ? 1 : size); }
+
+void TVXDataBuffer::JoinGroup() {
+  const std::int64_t at = Position();
+  const std::int32_t size = BlockGroupSize();
+  // A neighbour without a group was alone until now.
+  for (TVXDataBuffer* n : {Prev, Next})
+    if (n && !n->FGroup) {
+      n->FGroup = NewGroupAfter(nullptr, nullptr);
+      n->FGroup->Count = 1;
+      n->FGroup->First = n;
+    }
+  TVXBlockGroup* g;
+  if (Prev) {
+    g = Prev->FGroup;
+    const bool atGroupEnd = !Next || Next->FGroup != g;
+    if (atGroupEnd && g->Count >= size) {
+      // A full group is not made fuller from its end: the next group takes
+      // the block, or a new one.
+      if (Next && Next->FGroup->Count < size) {
+        g = Next->FGroup;
+        g->First = this;
+      } else {
+        g = NewGroupAfter(g, g->Next);
+        g->Shift = Prev->FGroup->Shift;
+        g->First = this;
+      }
+    }
+  } else if (Next) {
+    g = Next->FGroup;
+    if (g->Count >= size) {
+      g = NewGroupAfter(g->Prev, g);
+      g->Shift = Next->FGroup->Shift;
+    }
+    g->First = this;
+  } else {
+    return;
+  }
+  FGroup = g;
+  ++g->Count;
+  SetPosition(at);
+  if (g->Count > 2 * size) SplitGroup();
+}
+
+void TVXDataBuffer::LeaveGroup() {
+  TVXBlockGroup* g = FGroup;
+  if (!g) return;
+  FOffset = Position();
+  FGroup = nullptr;
+  if (--g->Count == 0) {
+    if (g->Prev) g->Prev->Next = g->Next;
+    if (g->Next) g->Next->Prev = g->Prev;
+    delete g;
+    return;
+  }
+  if (g->First == this) g->First = Next;
+}
+
+void TVXDataBuffer::SplitGroup() {
+  TVXBlockGroup* g = FGroup;
+  TVXDataBuffer* b = g->First;
+  for (std::int32_t i = g->Count / 2; i > 0; --i) b = b->Next;
+  TVXBlockGroup* second = NewGroupAfter(g, g->Next);
+  second->Shift = g->Shift;  // the members keep their offsets
+  second->First = b;
+  for (; b && b->FGroup == g; b = b->Next) {
+    b->FGroup = second;
+    --g->Count;
+    ++second->Count;
+  }
 }
 
 TVXDataBuffer* TVXDataBuffer::Clone(TVXDataBuffer* prev, std::int32_t capacity,
@@ -245,7 +350,7 @@ TVXDataBuffer* TVXDataBuffer::Split(std::int32_t offset, std::int32_t minCapacit
     if (rest > 0) std::memcpy(second->Bytes(), Bytes() + offset, rest);
   }
   second->Count = rest;
-  second->Position = Position + offset;
+  second->SetPosition(Position() + offset);
   Count = offset;
   return second;
 }
@@ -265,7 +370,14 @@ void TVXDataBuffer::SetCapacity(std::int32_t newCapacity) {
 }
 
 void TVXDataBuffer::ShiftPositions(std::int64_t delta) {
-  for (TVXDataBuffer* b = this; b; b = b->Next) b->Position += delta;
+  if (delta == 0) return;
+  TVXBlockGroup* g = FGroup;
+  if (!g) {
+    FOffset += delta;
+    return;
+  }
+  for (TVXDataBuffer* b = this; b && b->FGroup == g; b = b->Next) b->FOffset += delta;
+  for (g = g->Next; g; g = g->Next) g->Shift += delta;
 }
 
 void TVXDataBuffer::AppendHex(std::string& out) const {

@@ -6,8 +6,14 @@
 // again when entered. The cache keeps at most MaxLoadedBlocks bound blocks
 // loaded, dropping the least recently used one.
 //
-// Threads: the content fields (Count, Position, SourceOffset, the chain
-// links and the bytes of memory-only blocks) change only on the thread that
+// Positions: neighbouring blocks of a chain form groups of about
+// BlockGroupSize() blocks. A block's position is its group's shift plus its
+// own offset, so moving every later block (an edit) changes the offsets of
+// the rest of one group and the shifts of the later groups, never every
+// block; the group list also lets a locate skip whole groups.
+//
+// Threads: the content fields (Count, positions, SourceOffset, the chain
+// links, the groups and the bytes of memory-only blocks) change only on the thread that
 // edits the data object, while its readers are paused. The bytes of a bound
 // block may be dropped by any thread that loads another block; whoever reads
 // them holds a TVXBlockPin, and the cache never drops a pinned block (it
@@ -23,6 +29,18 @@
 namespace scandroft {
 
 constexpr std::int32_t kBlockSize = 65536;
+
+class TVXDataBuffer;
+
+// A contiguous run of blocks of one chain; the groups of a chain are linked
+// in chain order. A group frees itself when its last block leaves.
+struct TVXBlockGroup {
+  std::int64_t Shift = 0;  // added to each member's offset
+  std::int32_t Count = 0;  // member blocks
+  TVXDataBuffer* First = nullptr;
+  TVXBlockGroup* Prev = nullptr;
+  TVXBlockGroup* Next = nullptr;
+};
 
 class TVXDataBuffer {
  public:
@@ -43,10 +61,21 @@ class TVXDataBuffer {
   // loaded. Use Acquire() to load on demand.
   std::uint8_t* Bytes() const { return FBytes.load(std::memory_order_acquire); }
 
-  // Clears Prev and Next, then destroys the block.
+  // Where the block starts in its chain's data.
+  std::int64_t Position() const { return FGroup ? FGroup->Shift + FOffset : FOffset; }
+  void SetPosition(std::int64_t position) {
+    FOffset = FGroup ? position - FGroup->Shift : position;
+  }
+  // Nil only for a block without neighbours.
+  TVXBlockGroup* Group() const { return FGroup; }
+
+  // Leaves the group, clears Prev and Next, then destroys the block (the
+  // neighbours' links are the caller's business).
   void FreeUnlinked();
   // Unlinks the block and links it after Target (nil: stays unlinked).
   void MoveAfter(TVXDataBuffer* target);
+  // Unlinks the block and links it before Target (nil: stays unlinked).
+  void MoveBefore(TVXDataBuffer* target);
   // A new block after Prev. With KeepSource and a bound block: bound,
   // unloaded, same range. Otherwise memory-only with a copy of the bytes
   // (this block must be loaded).
@@ -64,7 +93,8 @@ class TVXDataBuffer {
   // Cuts the block at Offset; the new second half follows it.
   TVXDataBuffer* Split(std::int32_t offset, std::int32_t minCapacity);
   void SetCapacity(std::int32_t newCapacity);
-  // Adds Delta to the position of this block and every later one.
+  // Adds Delta to the position of this block and every later one: the rest
+  // of this block's group, then the later groups' shifts.
   void ShiftPositions(std::int64_t delta);
   // The Count bytes as upper-case hexadecimal digits (block loaded).
   void AppendHex(std::string& out) const;
@@ -91,7 +121,6 @@ class TVXDataBuffer {
   void MakeMemoryOnly(TVXBlockSource* source);
 
   std::int32_t Count = 0;
-  std::int64_t Position = 0;
   std::int64_t SourceOffset = -1;
   TVXDataBuffer* Prev = nullptr;
   TVXDataBuffer* Next = nullptr;
@@ -105,12 +134,19 @@ class TVXDataBuffer {
   void SetBytes(std::uint8_t* bytes, std::int32_t capacity);
   void FreeBytes();
   void Unlink();
+  // After linking: joins a neighbour's group (or starts one), keeping the
+  // position; an overfull group is cut in two.
+  void JoinGroup();
+  void LeaveGroup();
+  void SplitGroup();
   void ReadInto(TVXBlockSource& source, std::uint8_t* buffer);
 
   std::atomic<std::uint8_t*> FBytes{nullptr};
   std::atomic<std::int32_t> FCapacity{0};
   std::atomic<std::int32_t> FPins{0};
   bool FInCache = false;  // guarded by the cache lock
+  TVXBlockGroup* FGroup = nullptr;
+  std::int64_t FOffset = 0;  // the position less the group's shift
 };
 
 // Keeps a bound block's bytes from being dropped while it lives.
@@ -141,6 +177,10 @@ std::int32_t MaxLoadedBlocks();
 // Sets the limit (at least 1); tests use small limits. Drops blocks when
 // more are loaded than the new limit allows.
 void SetMaxLoadedBlocks(std::int32_t limit);
+// Blocks per position group (at least 1; groups grow to twice this before
+// they are cut). Tests use small sizes so that their chains hold many groups.
+std::int32_t BlockGroupSize();
+void SetBlockGroupSize(std::int32_t size);
 // Creates the cache lock; called by InitFoundations.
 void InitBlockCache();
 

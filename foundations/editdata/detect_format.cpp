@@ -9,7 +9,9 @@
 #endif
 
 #include "foundations/editdata/binary_data.h"
+#include "foundations/editdata/eight_bit_text.h"
 #include "foundations/editdata/write_bom.h"
+#include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/data_format.h"
 #include "platform/streams.h"
 
@@ -103,11 +105,12 @@ struct TByteCensus {
 bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
   auto* binary = dynamic_cast<TVXEditorDataBinary*>(this);
   // A format that came from a mark (or was chosen as Unicode) stays; the
-  // set is 1..7, as the mark table gives it. Unmarked UTF-8 under a UTF-8
-  // system is the plain 8-bit text of the system and is judged like it.
+  // set is 1..7, as the mark table gives it. Unmarked UTF-8 is plain 8-bit
+  // text and is judged like it, under every locale: a stored default of
+  // UTF-8 read under a legacy locale still finds unmarked UTF-16.
   if (!binary) return false;
-  const bool systemText = Format == dfUTF8 && SystemDataFormat == dfUTF8 && !binary->HasByteOrderMark;
-  if (Format >= 1 && Format <= 7 && !systemText) return false;
+  const bool plainText = Format == dfUTF8 && !binary->HasByteOrderMark;
+  if (Format >= 1 && Format <= 7 && !plainText) return false;
   const TVXDataFormat saved = Format;
   binary->SetDataFormat(dfBytes);
   const std::int64_t n = std::min<std::int64_t>(Size, 65536);
@@ -143,6 +146,47 @@ bool TVXEditorData::DetectDataFormat(bool reportBinary, bool detectUnicode) {
     binary->SetDataFormat(saved);
   }
   return false;
+}
+
+namespace {
+
+// Whether a well-formed character of several bytes starts at P (high bit
+// set there): its shortest form, whole before Size, and no lone encoded
+// surrogate, by the reader's own rules.
+template <class At>
+bool Utf8CharacterAt(At&& at, std::int64_t p, std::int64_t size) {
+  const std::uint8_t b = at(p);
+  const int n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (n == 0 || p + n > size) return false;
+  for (int k = 1; k < n; ++k)
+    if (!IsContinuationByte(at(p + k))) return false;
+  if (b == 0xF4 && at(p + 1) > 0x8F) return false;
+  return !TVXCharDecoder::InvalidLeadAt(at, b, at(p + 1), p, size);
+}
+
+}  // namespace
+
+bool ReadsAsEightBitText(TVXEditorData& data) {
+  // Each block is read with a margin on either side: around an encoded
+  // surrogate the reader's rules look a few bytes back and ahead.
+  constexpr std::int64_t kBlock = 1 << 16, kMargin = 8;
+  bool invalid = false;
+  TBytes bytes;
+  std::int64_t p = 0;
+  const std::int64_t size = data.Size;
+  while (p < size) {
+    const std::int64_t end = std::min(size, p + kBlock);
+    const std::int64_t from = std::max<std::int64_t>(0, p - kMargin);
+    const std::int64_t to = std::min(size, end + kMargin);
+    data.GetRangeBytes(bytes, from, to);
+    const auto at = [&](std::int64_t q) { return bytes[std::size_t(q - from)]; };
+    for (; p < end; ++p) {
+      if (at(p) < 0x80) continue;
+      if (Utf8CharacterAt(at, p, to)) return false;
+      invalid = true;
+    }
+  }
+  return invalid;
 }
 
 }  // namespace scandroft

@@ -1,5 +1,6 @@
 // Typed attribute values and the structure messages of EVXXMLReader.
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -122,20 +123,21 @@ TDateTime TVXXMLReader::ValueAsDate() const {
 
 TDateTime TVXXMLReader::ValueAsDateTime() const {
   AnsiString s = ValueAsAnsi();
-  // A fraction of the second ("ss.123456") goes on the time of day.
-  double fraction = 0;
+  // A fraction of the second ("ss.123456"), kept in tenths of a microsecond.
+  std::int64_t tenths = 0;
   if (s.size() > 19 && s[19] == '.') {
     std::size_t end = 20;
-    for (double unit = 0.1; end < s.size() && s[end] >= '0' && s[end] <= '9'; ++end, unit /= 10)
-      fraction += (s[end] - '0') * unit;
+    for (std::int64_t unit = 1000000; end < s.size() && s[end] >= '0' && s[end] <= '9'; ++end, unit /= 10)
+      tenths += (s[end] - '0') * unit;
     s.erase(19, end - 19);
   }
+  const int hour = NumberAt(s, 12, 13), minute = NumberAt(s, 15, 16), second = NumberAt(s, 18, 19);
   double date, time;
   if (!xmldates::TryEncodeDate(NumberAt(s, 1, 4), NumberAt(s, 6, 7), NumberAt(s, 9, 10), date) ||
-      !xmldates::TryEncodeTime(NumberAt(s, 12, 13), NumberAt(s, 15, 16), NumberAt(s, 18, 19), time))
+      !xmldates::TryEncodeTime(hour, minute, second, time))
     RaiseXMLInvalidValue(s, "xsd:dateTime");
   double value = xmldates::CombineDateTime(date, time);
-  if (value >= 0) value += fraction / 86400.0;
+  int shift = 0;  // minutes from the written offset to the local one
   if (s.size() == 25 && IsNumberAt(s, 21, 22) && IsNumberAt(s, 24, 25)) {
     int written = NumberAt(s, 21, 22) * 60 + NumberAt(s, 24, 25);
     if (s[19] == '-') written = -written;
@@ -146,9 +148,14 @@ TDateTime TVXXMLReader::ValueAsDateTime() const {
       xmldates::DateTimeParts utc = xmldates::DecodeDateTime(value - written / 1440.0);
       local = xmldates::LocalOffsetAtUtc(utc);
     }
-    value += (local - written) / 1440.0;
+    shift = local - written;
   }
-  return value;
+  if (value < 0) return value + shift / 1440.0;
+  // One rounding from whole microseconds: the exact writer then writes this
+  // text again.
+  const std::int64_t micro = (static_cast<std::int64_t>(hour) * 3600 + minute * 60 + second) * 1000000 +
+                             (tenths + 5) / 10 + static_cast<std::int64_t>(shift) * 60000000;
+  return date + static_cast<double>(micro) / 86400e6;
 }
 
 }  // namespace scandroft

@@ -29,6 +29,9 @@ std::u32string StandInCodePoints(WideStringView text) {
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       out.push_back(kStandInFirst + (c - 0xD800));
+    } else if (IsNonXmlCodeUnit(c)) {
+      out.push_back(kStandInEscape);
+      out.push_back(kControlStandInBase + (c & 0xFF));
     } else {
       out.push_back(c);
     }
@@ -57,6 +60,14 @@ void RestoreStandIns(WideString& text) {
     i += codePointAt(i, cp);
     if (cp == kStandInEscape && i < n) {
       i += codePointAt(i, cp);
+      if (cp >= kControlStandInBase && cp < kStandInEscape) {
+        const char16_t low = static_cast<char16_t>(cp - kControlStandInBase);
+        const char16_t unit = low >= 0xFE ? static_cast<char16_t>(0xFF00 | low) : low;
+        if (IsNonXmlCodeUnit(unit)) {
+          out.push_back(unit);
+          continue;
+        }
+      }
       AppendCodePoint(out, cp);
     } else if (cp >= kStandInFirst) {
       out.push_back(static_cast<char16_t>(0xD800 + (cp - kStandInFirst)));

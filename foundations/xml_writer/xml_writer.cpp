@@ -131,13 +131,24 @@ void TVXXMLWriter::WriteDateTimeAttribute(AnsiStringView name, TDateTime dateTim
 }
 
 void TVXXMLWriter::WriteExactDateTimeAttribute(AnsiStringView name, TDateTime dateTime) {
-  const std::int64_t micro = dateTime >= 0 ? std::llround(dateTime * 86400e6) : 0;
-  const std::int64_t fraction = micro % 1000000;
-  if (fraction == 0) {
+  if (!(dateTime >= 0) || dateTime > 3.0e6) {
     WriteDateTimeAttribute(name, dateTime);
     return;
   }
-  xmldates::DateTimeParts p = xmldates::DecodeDateTime(static_cast<double>(micro - fraction) / 86400e6);
+  const double day = std::floor(dateTime);
+  // Microseconds of the day, to the finest step the double still carries:
+  // the value read back from this text must write the same text again.
+  const double spacing = (std::nextafter(day + 1, 4.0e6) - (day + 1)) * 86400e6;
+  std::int64_t step = 1;
+  while (spacing * 1.5 > static_cast<double>(step)) step *= 10;
+  const std::int64_t micro = std::llround((dateTime - day) * 86400e6 / static_cast<double>(step)) * step;
+  const std::int64_t fraction = micro % 1000000;
+  const double whole = day + static_cast<double>(micro - fraction) / 86400e6;
+  if (fraction == 0) {
+    WriteDateTimeAttribute(name, whole);
+    return;
+  }
+  xmldates::DateTimeParts p = xmldates::DecodeDateTime(whole);
   int offset = xmldates::LocalOffsetAtLocal(p);
   int magnitude = offset < 0 ? -offset : offset;
   char digits[8];
@@ -208,10 +219,11 @@ void TVXXMLWriter::AppendEscaped(WideStringView value) {
     char16_t c = value[i];
     Reserve(10);  // the longest piece here: "&#65535;" or three UTF-8 bytes
     std::uint8_t* out = FBuffer + FCount;
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      // Pairs, and lone surrogates as stand-ins, so the document stays
-      // well-formed and reads back the same.
-      const bool pair = c <= 0xDBFF && i + 1 < n && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF;
+    if ((c >= 0xD800 && c <= 0xDFFF) || IsNonXmlCodeUnit(c)) {
+      // Pairs, and lone surrogates and controls as stand-ins, so the
+      // document stays well-formed and reads back the same.
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < n && value[i + 1] >= 0xDC00 &&
+                        value[i + 1] <= 0xDFFF;
       for (char32_t cp : StandInCodePoints(value.substr(i, pair ? 2 : 1))) AppendCodePoint(cp);
       if (pair) ++i;
       continue;

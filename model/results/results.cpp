@@ -32,6 +32,11 @@ void TScandroftResults::SetError(TErrorType type, AnsiStringView message) {
   FErrorMessage.assign(message);
 }
 
+void TScandroftResults::SetAborted(AnsiStringView lastDone) {
+  FAborted = true;
+  FAbortedAfter.assign(lastDone);
+}
+
 void TScandroftResults::SetAction(const TScandroftAction& action) {
   FActionType = action.ActionType;
   FCaseSensitive = action.CaseSensitive;

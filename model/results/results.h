@@ -29,6 +29,10 @@ class TVXXMLWriter;
 
 class TScandroftResults {
  public:
+  // A run keeps at most this many matches (not for quick runs); the rest
+  // are counted, in the file that reaches the limit as in the files after.
+  static constexpr std::int32_t MaxKeptMatches = 100000;
+
   TScandroftResults();
   ~TScandroftResults();
   TScandroftResults(const TScandroftResults&) = delete;
@@ -101,6 +105,12 @@ class TScandroftResults {
   TErrorType ErrorType() const { return FErrorType; }
   const AnsiString& ErrorMessage() const { return FErrorMessage; }
   void SetError(TErrorType type, AnsiStringView message);
+  // The run was stopped before its end. lastDone: the last file searched to
+  // its end, empty when none was; the files after it are missing or
+  // partial. Only a run sets this; results files do not keep it.
+  bool Aborted() const { return FAborted; }
+  const AnsiString& AbortedAfter() const { return FAbortedAfter; }
+  void SetAborted(AnsiStringView lastDone);
 
  private:
   friend class TResultsFile;
@@ -141,6 +151,8 @@ class TScandroftResults {
   TExecutionMode FMode = emPreview;
   TErrorType FErrorType = etNone;
   AnsiString FErrorMessage;
+  bool FAborted = false;
+  AnsiString FAbortedAfter;
 };
 
 }  // namespace scandroft

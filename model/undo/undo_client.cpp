@@ -1,5 +1,6 @@
 #include "model/undo/undo_client.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -83,18 +84,57 @@ TScandroftUndoClient::~TScandroftUndoClient() {
 
 TWindowHandle TScandroftUndoClient::Handle() const { return FWindow->Handle(); }
 
-bool TScandroftUndoClient::WaitUntilReady() {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(FOptions.WaitMilliseconds);
+void TScandroftUndoClient::Signalled() {
+  FLastSign.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                  std::memory_order_release);
+}
+
+std::chrono::steady_clock::time_point TScandroftUndoClient::LastSign() const {
+  return std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(FLastSign.load(std::memory_order_acquire)));
+}
+
+namespace {
+
+// Waits for done, up to wait after start or after the manager's last sign.
+template <typename Done, typename Sign>
+bool WaitWhileSignalled(int waitMs, Done done, Sign lastSign) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto wait = std::chrono::milliseconds(waitMs);
   const bool mainThread = IsMainThread();
-  while (!IsReady()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= std::max(start, lastSign()) + wait) return false;
     if (mainThread)
       CheckSynchronize(10);
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+}  // namespace
+
+bool TScandroftUndoClient::WaitUntilReady() {
+  return WaitWhileSignalled(
+      FOptions.WaitMilliseconds, [this] { return IsReady(); }, [this] { return LastSign(); });
+}
+
+bool TScandroftUndoClient::WaitForIdle() {
+  return WaitWhileSignalled(
+      FOptions.WaitMilliseconds,
+      [this] { return !FTalk || FManagerIdle.load(std::memory_order_acquire); },
+      [this] { return LastSign(); }) &&
+         FTalk != nullptr;
+}
+
+void TScandroftUndoClient::SendTalk() {
+  if (FTalk->Send() == kUndoManagerBusy) FResendWhenIdle = true;
+}
+
+void TScandroftUndoClient::SendPendingRequest() {
+  if (FPendingFileName.empty() || !FTalk) return;
+  FTalk->SetString(FModifying ? cdSaveHistoryAs : OpenCode(), FPendingFileName);
+  SendTalk();
 }
 
 void TScandroftUndoClient::SetPending(std::string fileName) {
@@ -115,8 +155,15 @@ std::unique_ptr<TMemoryStream> TScandroftUndoClient::AddUndoRecord(
   }
   FModifying = true;
   SetPending(FHistoryFileName);
-  FTalk->SetStream(cdAddAction, std::move(stream));
-  if (FTalk->Send(&stream) == 1) return nullptr;
+  for (;;) {
+    FManagerIdle.store(false, std::memory_order_release);
+    FTalk->SetStream(cdAddAction, std::move(stream));
+    const std::int32_t result = FTalk->Send(&stream);
+    if (result == 1) return nullptr;
+    // Busy with another request: sent again once it is done, as long as
+    // the manager says it is alive.
+    if (result != kUndoManagerBusy || !WaitForIdle()) break;
+  }
   FModifying = false;
   SetPending({});
   if (!IsWindow(FManagerWnd)) {
@@ -159,8 +206,7 @@ void TScandroftUndoClient::SelectHistoryFile(const std::string& fileName) {
     RestartIfGone();
     return;
   }
-  FTalk->SetString(FModifying ? cdSaveHistoryAs : OpenCode(), FPendingFileName);
-  FTalk->Send();
+  SendPendingRequest();
 }
 
 void TScandroftUndoClient::WndProc(TMessage& m) {
@@ -172,7 +218,25 @@ void TScandroftUndoClient::WndProc(TMessage& m) {
       m.Result = HandleCopyData(m);
       break;
     case WM_UNDOMANAGER_FLUSH:
-      if (FTalk) FTalk->Send();
+      if (FTalk) SendTalk();
+      break;
+    case WM_UNDOMANAGER_BUSY:
+      if (static_cast<TWindowHandle>(m.LParam) != FManagerWnd) break;
+      Signalled();
+      if (FOptions.OnBusy) FOptions.OnBusy(static_cast<int>(m.WParam));
+      break;
+    case WM_UNDOMANAGER_IDLE:
+      if (static_cast<TWindowHandle>(m.LParam) != FManagerWnd) break;
+      Signalled();
+      FManagerIdle.store(true, std::memory_order_release);
+      if (FResendWhenIdle) {
+        FResendWhenIdle = false;
+        SendPendingRequest();
+      }
+      if (FPostCommandWhenIdle && !FResendWhenIdle) {
+        FPostCommandWhenIdle = false;
+        PostDeferredCommand();
+      }
       break;
     case WM_UNDOMANAGER_READY:
       ManagerReady(static_cast<TWindowHandle>(m.LParam));
@@ -200,11 +264,16 @@ void TScandroftUndoClient::ManagerReady(TWindowHandle manager) {
   SetPending(FPendingFileName);
   if (FPendingFileName.empty()) return;
   FTalk->SetString(OpenCode(), FPendingFileName);
-  FTalk->Send();
-  if (FDeferredMsg) {
-    PostMessage(FManagerWnd, FDeferredMsg, FDeferredId, Handle());
-    FDeferredMsg = 0;
-  }
+  SendTalk();
+  // After the history is open, also when the manager is busy now.
+  if (FResendWhenIdle) FPostCommandWhenIdle = FDeferredMsg != 0;
+  else PostDeferredCommand();
+}
+
+void TScandroftUndoClient::PostDeferredCommand() {
+  if (!FDeferredMsg || !FManagerWnd) return;
+  PostMessage(FManagerWnd, FDeferredMsg, FDeferredId, Handle());
+  FDeferredMsg = 0;
 }
 
 std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,8 +39,13 @@ using TUndoStatusTextEvent = std::function<void(TScandroftUndoClient& sender,
 struct TUndoClientOptions {
   // The manager program; empty: FindUndoManagerProgram().
   std::string ManagerProgram;
-  // How long WaitUntilReady waits.
+  // How long WaitUntilReady waits without a word from the manager: a
+  // manager busy with a long request says it is alive now and then, and
+  // each time the wait starts again.
   int WaitMilliseconds = 10000;
+  // Hears that the manager is busy (on the main thread, while we wait):
+  // the files its request has done so far.
+  std::function<void(int done)> OnBusy;
   // Only records are added (a batch run): the manager neither reads the
   // whole history for us nor sends it; History() holds its highest id.
   bool RecordsOnly = false;
@@ -65,7 +71,8 @@ class TScandroftUndoClient {
 
   // Records one executed action (taken over and freed). Returns nullptr
   // when the manager accepted it; otherwise an undo file of that action
-  // alone, positioned at its end, for the caller to keep.
+  // alone, positioned at its end, for the caller to keep. A manager busy
+  // with a long request is waited for as long as it says it is alive.
   std::unique_ptr<TMemoryStream> AddUndoRecord(std::unique_ptr<TUndoAction> action);
   void CleanHistory();
   void DeleteAction(std::int32_t id);
@@ -86,6 +93,17 @@ class TScandroftUndoClient {
 
  private:
   void WndProc(TMessage& message);
+  // The manager said something (any thread reads it).
+  void Signalled();
+  std::chrono::steady_clock::time_point LastSign() const;
+  // Waits for WM_UNDOMANAGER_IDLE as WaitUntilReady waits; false when the
+  // manager fell silent or went.
+  bool WaitForIdle();
+  // Sends what FTalk holds; a busy manager gets it again once idle.
+  void SendTalk();
+  void SendPendingRequest();
+  // The command a new manager is to carry out once the history is open.
+  void PostDeferredCommand();
   void ManagerReady(TWindowHandle manager);
   std::intptr_t HandleCopyData(const TMessage& message);
   void ReadHistory(const TCopyDataStruct& data);
@@ -111,6 +129,12 @@ class TScandroftUndoClient {
   TWindowHandle FManagerWnd = 0;
   std::unique_ptr<TCopyDataTalk> FTalk;
   std::atomic<bool> FReady{false};
+  std::atomic<std::chrono::steady_clock::rep> FLastSign{0};
+  std::atomic<bool> FManagerIdle{false};
+  // The request for the history was answered kUndoManagerBusy.
+  bool FResendWhenIdle = false;
+  // FDeferredMsg waits for that request to go out first.
+  bool FPostCommandWhenIdle = false;
   bool FManagerGone = false;
   // The command awaiting its answer, posted again to a manager started
   // after the last one went.

@@ -37,6 +37,18 @@ inline constexpr std::uint32_t WM_UNDOMANAGER_UNDO = WM_USER + 106;
 inline constexpr std::uint32_t WM_UNDOMANAGER_QUERY = WM_USER + 107;
 // Manager to client, posted: the history did not change.
 inline constexpr std::uint32_t WM_UNDOMANAGER_NOCHANGE = WM_USER + 108;
+// Manager to every client, posted while a long request (an undo, wiping
+// backups) keeps it from answering: it is alive; WParam = the files that
+// request has done so far. A client waiting for an answer starts its wait
+// again on each.
+inline constexpr std::uint32_t WM_UNDOMANAGER_BUSY = WM_USER + 109;
+// Manager to every client, posted once such a request has ended: what it
+// answered with kUndoManagerBusy may be sent again now.
+inline constexpr std::uint32_t WM_UNDOMANAGER_IDLE = WM_USER + 110;
+// The result of a WM_COPYDATA the manager did not take because a long
+// request was running (0 is "not taken", 1 "taken"): send it again after
+// WM_UNDOMANAGER_IDLE.
+inline constexpr std::intptr_t kUndoManagerBusy = 2;
 
 // WM_COPYDATA codes. Strings carry their NUL; histories are undo files.
 enum TUndoCopyDataCode : std::uint32_t {

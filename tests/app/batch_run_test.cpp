@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -214,7 +215,8 @@ TEST_F(BatchRunTest, EightBitTextIsReadInTheLocalesCharacterSet) {
   } cases[] = {
       {"C.UTF-8", "\xCE\xA6", "-literal", "1 matches"},
       {"C.UTF-8", "\\w+Exported", "-regex", "1 matches"},
-      {"en_US.ISO-8859-1", "\xCE\xA6", "-literal", "0 matches"},
+      // The typed bytes are the locale's "\xC3\x8E\xC2\xA6", as the file's are.
+      {"en_US.ISO-8859-1", "\xCE\xA6", "-literal", "1 matches"},
       {"en_US.ISO-8859-1", "\\w+Exported", "-regex", "0 matches"},
   };
   for (const auto& c : cases) {
@@ -239,6 +241,50 @@ TEST_F(BatchRunTest, EightBitTextIsReadInTheLocalesCharacterSet) {
                  "-folder", Tree(), "-execute", "-quit"});
       EXPECT_EQ(run.Status, 0) << run.Err;
       EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), ascii + "\xCE\xA6" "Done \xFF\xFE end\n");
+    }
+  }
+}
+
+// Search texts are typed in the locale's character set (the C locale's
+// ASCII passes UTF-8), and unmarked UTF-16 is found under every locale, also
+// when the stored default encoding is UTF-8.
+TEST_F(BatchRunTest, TypedTextFollowsTheLocaleAndUnmarkedUtf16IsFoundUnderEach) {
+  fs::remove_all(Tree());
+  fs::create_directories(Tree());
+  fs::create_directories(Home() + "/.config/Scandroft");
+  const std::u16string text = u"Der K\u00fcbelwagen\n";
+  std::string le, be;
+  for (char16_t c : text) {
+    le += {char(c & 0xFF), char(c >> 8)};
+    be += {char(c >> 8), char(c & 0xFF)};
+  }
+  FDir.Write("tree/le.dat", le);
+  FDir.Write("tree/be.txt", be);
+  FDir.Write("tree/latin.dat", "Der K\xFC" "belwagen\n");
+  FDir.Write("tree/utf8.dat", "Der K\xC3\xBC" "belwagen\n");
+  const struct {
+    const char* Locale;
+    const char* Typed;
+  } cases[] = {
+      {"C", "K\xC3\xBC" "belwagen"},
+      {"C.UTF-8", "K\xC3\xBC" "belwagen"},
+      {"en_US.ISO-8859-1", "K\xFC" "belwagen"},
+  };
+  for (const char* stored : {"", "[Prefs]\nDefaultDataFormat=1\n"}) {
+    FDir.Write("home/.config/Scandroft/Scandroft3.ini", stored);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Locale) + (*stored ? ", UTF-8 stored" : ""));
+      locale_t installed = newlocale(LC_CTYPE_MASK, c.Locale, locale_t(0));
+      if (!installed) {
+        std::printf("[  SKIPPED ] the locale %s is not installed\n", c.Locale);
+        continue;
+      }
+      freelocale(installed);
+      FEnvironment = {{"LC_ALL", c.Locale}, {"LANG", c.Locale}};
+      const TBatch run = Run({"-search", "-searchtext", c.Typed, "-literal", "-folder", Tree(), "-preview",
+                              "-save", FDir / "list.txt", "utf8"});
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_NE(run.Out.find("4 files, 4 with matches, 4 matches"), std::string::npos) << run.Out;
     }
   }
 }
@@ -281,9 +327,43 @@ TEST_F(BatchRunTest, NamesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_NE(std::find(loaded.begin(), loaded.end(), Tree() + "/" + name), loaded.end()) << name;
 }
 
+// Results of a binary file hold its control characters; saved, they stay
+// well-formed XML (xmllint agrees where it is installed) and load back to
+// the same texts: the listing of the loaded file is the run's own.
+TEST_F(BatchRunTest, SavedResultsOfABinaryFileAreWellFormedAndLoadBack) {
+  fs::remove_all(Tree());
+  fs::create_directories(Tree());
+  FDir.Write("tree/blob.bin", std::string("\x7F" "ELF\x01\x02\x18<nil>\x1F\x0B\x0C\x00\x03 tail\n"
+                                          "\x01<nil>\xFE\xFF\n", 32));
+  TBatch run = Run({"-search", "-searchtext", "<nil>", "-optbinary", "1", "-folder", Tree(),
+                    "-preview", "-save", FDir / "r.mxr"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  run = Run({"-search", "-searchtext", "<nil>", "-optbinary", "1", "-folder", Tree(), "-preview",
+             "-save", FDir / "direct.txt"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::string saved = test::ReadFile(FDir / "r.mxr");
+  for (char control : {'\x01', '\x18', '\x1F'})
+    EXPECT_EQ(saved.find(control), std::string::npos) << int(control);
+  if (fs::exists("/usr/bin/xmllint")) {
+    const std::string command = "/usr/bin/xmllint --noout '" + FDir / "r.mxr" + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << said;
+  }
+  TBatch convert = Run({FDir / "r.mxr", "-save", FDir / "loaded.txt"});
+  ASSERT_EQ(convert.Status, 0) << convert.Err;
+  const std::string direct = test::ReadFile(FDir / "direct.txt");
+  EXPECT_NE(direct.find('\x18'), std::string::npos) << direct;
+  EXPECT_EQ(test::ReadFile(FDir / "loaded.txt"), direct);
+}
+
 // Past 100,000 matches the files after keep only their counts: the run
-// says so on standard error and at the top of its listing; a quick run,
-// which keeps no details anyway, does not.
+// says so on standard error and at the top of its listing, on a note line
+// that no result line can look like; a quick run, which keeps no details
+// anyway, does not.
 TEST_F(BatchRunTest, MoreThanAHundredThousandMatchesAreAWarning) {
   std::string many;
   for (int i = 0; i < 100010; ++i) many += "x\n";
@@ -295,16 +375,23 @@ TEST_F(BatchRunTest, MoreThanAHundredThousandMatchesAreAWarning) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_NE(run.Err.find(warning), std::string::npos) << run.Err;
   const std::string listing = test::ReadFile(FDir / "list.txt");
-  EXPECT_EQ(listing.compare(0, warning.size(), warning), 0) << listing.substr(0, 200);
+  EXPECT_EQ(listing.compare(0, warning.size() + 2, "# " + warning), 0) << listing.substr(0, 200);
   EXPECT_NE(listing.find(Tree() + "/sub/b.txt:1\n"), std::string::npos);
+  // Every other line is a result, which starts with its path.
+  std::size_t lines = 0;
+  for (std::size_t at = listing.find('\n') + 1; at < listing.size(); at = listing.find('\n', at) + 1) {
+    ASSERT_EQ(listing[at], '/') << listing.substr(at, 80);
+    ++lines;
+  }
+  EXPECT_GT(lines, 100000u);
   run = Run({"-search", "-searchtext", "x", "-literal", "-folderrecurse", Tree(), "-quick"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err.find(warning), std::string::npos) << run.Err;
 }
 
-// A listing goes out line by line: saving one of a huge line costs little
-// more memory than the run without it.
-TEST_F(BatchRunTest, AListingOfAHugeLineIsWrittenAsItComes) {
+// A huge line is listed as a window around its match, "…" where it was
+// cut: neither the run nor its listing holds the line.
+TEST_F(BatchRunTest, AHugeLineIsListedAsAWindowAroundItsMatch) {
   const std::size_t size = 48u << 20;
   std::string line(size, 'y');
   line.replace(size / 2, 5, "hello");
@@ -312,21 +399,41 @@ TEST_F(BatchRunTest, AListingOfAHugeLineIsWrittenAsItComes) {
   FDir.Write("huge/b.txt", line + "\n");
   const std::vector<std::string> search = {"-search", "-searchtext", "hello", "-literal",
                                            "-folder", FDir / "huge", "-preview"};
-  TBatch plain = Run(search);
-  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  TBatch quick = Run({"-search", "-searchtext", "hello", "-literal", "-folder", FDir / "huge", "-quick"});
+  ASSERT_EQ(quick.Status, 0) << quick.Err;
   std::vector<std::string> saving = search;
   saving.insert(saving.end(), {"-save", FDir / "list.txt", "utf8"});
   TBatch saved = Run(saving);
   ASSERT_EQ(saved.Status, 0) << saved.Err;
-  const std::string listing = test::ReadFile(FDir / "list.txt");
-  const std::string start = FDir / "huge/b.txt:1:";
-  EXPECT_EQ(listing.size(), start.size() + size + 1) << listing.substr(listing.size() - 200);
-  EXPECT_EQ(listing.compare(0, start.size(), start), 0) << listing.substr(0, 200);
+  const std::string window = std::string(100, 'y');
+  EXPECT_EQ(test::ReadFile(FDir / "list.txt"),
+            FDir / "huge/b.txt" + ":1:…" + window + "hello" + window + "…\n");
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // A sanitizer's quarantine keeps freed blocks: peaks say nothing there.
-  EXPECT_LT(saved.PeakKilobytes - plain.PeakKilobytes, static_cast<long>(size / 1024 / 2))
-      << plain.PeakKilobytes << " kB without the listing, " << saved.PeakKilobytes << " kB with";
+  EXPECT_LT(saved.PeakKilobytes - quick.PeakKilobytes, static_cast<long>(size / 1024 / 4))
+      << quick.PeakKilobytes << " kB counting, " << saved.PeakKilobytes << " kB listing";
 #endif
+}
+
+// What the warning says is what the listing holds: the first 100,000
+// matches, even when one file holds more; the rest are counted.
+TEST_F(BatchRunTest, ListingPastTheMatchLimitHoldsTheFirstHundredThousand) {
+  std::string many;
+  for (int i = 0; i < 100050; ++i) many += "x\n";
+  FDir.Write("tree/a.txt", many);
+  FDir.Write("tree/sub/b.txt", "x\n");
+  TBatch run = Run({"-search", "-searchtext", "x", "-literal", "-folderrecurse", Tree(), "-preview", "-save",
+                    FDir / "list.txt"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Err.find("more than 100,000 search matches"), std::string::npos) << run.Err;
+  const std::string listing = test::ReadFile(FDir / "list.txt");
+  const std::string a = Tree() + "/a.txt:";
+  int lines = 0;
+  for (std::size_t at = 0; (at = listing.find(a, at)) != std::string::npos; at += a.size()) ++lines;
+  EXPECT_EQ(lines, 100000);
+  EXPECT_NE(listing.find(a + "100000:x\n"), std::string::npos);
+  EXPECT_EQ(listing.find(a + "100001:"), std::string::npos);
+  EXPECT_NE(listing.find(Tree() + "/sub/b.txt:1\n"), std::string::npos);
 }
 
 // Placeholder backups take their path from the location whatever the
@@ -374,7 +481,7 @@ TEST_F(BatchRunTest, AListingLineHoldsTheLinesTextAndBlanksItsBreaks) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(test::ReadFile(FDir / "list.txt"),
             Tree() + "/a.txt:1:one\ttwo\xC3\xA9\xC3\xBF \xF0\x9F\x98\x80 three\n" + Tree() +
-                "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:" + std::string(70000, 'q') + " two\n");
+                "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:…" + std::string(99, 'q') + " two\n");
 }
 
 // Only a run that changes a file needs the undo manager: a search, also a
@@ -754,13 +861,16 @@ long long BytesRead(pid_t pid) {
 
 // SIGTERM in the middle of a scan for a text that never comes, over a
 // sparse file of terabytes: the scan stops, the run ends with status 1 and
-// says it was aborted (before, it ran to the file's end, ignoring the signal).
+// says it was aborted (before, it ran to the file's end, ignoring the signal),
+// after which file, on standard error and in its listing, and its summary
+// does not pass for a whole run's.
 TEST_F(BatchRunTest, SigtermEndsARunInALongScan) {
   std::string head;
   while (head.size() < 100000) head += "plain text without the digit after the letter\n";
   const std::string huge = FDir.Write("tree/sub/huge.txt", head);
   if (truncate(huge.c_str(), 4LL << 40) != 0) GTEST_SKIP() << "no sparse file of 4 TiB here";
-  const pid_t child = Start({"-search", "-searchtext", "a\\d", "-regex", "-folder", FDir / "tree/sub", "-preview"});
+  const pid_t child = Start({"-search", "-searchtext", "a\\d", "-regex", "-folder", FDir / "tree/sub",
+                            "-preview", "-save", FDir / "list.txt"});
   // Once it reads far past the text at the start, it is in the scan.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (BytesRead(child) >= 0 && BytesRead(child) < (64LL << 20) && std::chrono::steady_clock::now() < deadline)
@@ -777,7 +887,12 @@ TEST_F(BatchRunTest, SigtermEndsARunInALongScan) {
   TBatch run = Finish(child);
   ASSERT_TRUE(ended) << "the run went on after SIGTERM";
   EXPECT_EQ(run.Status, 1) << run.Err;
-  EXPECT_NE(run.Err.find("aborted"), std::string::npos) << run.Err;
+  // The two small files come first; the huge one was cut short.
+  const std::string note = "The run was aborted after " + Tree() + "/sub/c.sh; ";
+  EXPECT_NE(run.Err.find(note), std::string::npos) << run.Err;
+  const std::string listing = test::ReadFile(FDir / "list.txt");
+  EXPECT_EQ(listing.rfind("# " + note, 0), 0u) << listing;
+  EXPECT_NE(run.Out.find("(incomplete: aborted)"), std::string::npos) << run.Out;
 }
 
 }  // namespace

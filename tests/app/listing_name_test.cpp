@@ -5,6 +5,10 @@
 #include <string>
 
 #include "app/batch/batch_output.h"
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "tests/support/file_io.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
@@ -33,6 +37,40 @@ TEST(ListingName, ControlCharactersTurnTheNameIntoShellQuoting) {
 TEST(ListingName, MessagesKeepTheirTextOnOneLine) {
   EXPECT_EQ(ListingMessage("Cannot open \"a\nb\x1B\""), "Cannot open \"a\\nb\\033\"");
   EXPECT_EQ(ListingMessage("it's \\ fine"), "it's \\ fine");
+}
+
+// The notes of a run stand above the results, each on a line that starts
+// with "# ", which no result line can: those start with "/" or "$'".
+TEST(ListingName, NotesOfTheRunAreLinesOfTheirOwn) {
+  struct Case {
+    const char* Name;
+    bool Aborted;
+    std::string After, Warning, Notes;
+  } cases[] = {
+      {"whole run", false, "", "", ""},
+      {"past the limit", false, "", "Too many.", "# Too many.\n"},
+      {"aborted after a file", true, "/t/a.txt", "",
+       "# The run was aborted after /t/a.txt; the files after it were not searched, or only in "
+       "part.\n"},
+      // A name that would break the note's line is quoted, as in result lines.
+      {"aborted after a name with a line break", true, "/t/nl\n/FAKE.txt", "Too many.",
+       "# The run was aborted after $'/t/nl\\n/FAKE.txt'; the files after it were not searched, "
+       "or only in part.\n# Too many.\n"},
+      {"aborted before any file", true, "", "",
+       "# The run was aborted before any file was searched to its end.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScandroftResults results;
+    TResultsFile* file = results.AddFile(nullptr);
+    file->SetFileName("/t/a.txt");
+    file->AddMatchCount(2);
+    results.CountFile(file);
+    if (c.Aborted) results.SetAborted(c.After);
+    test::TTempDir dir;
+    WriteResultsListing(results, dir / "list.txt", dfUTF8, c.Warning);
+    EXPECT_EQ(test::ReadFile(dir / "list.txt"), c.Notes + "/t/a.txt:2\n");
+  }
 }
 
 }  // namespace

@@ -303,5 +303,49 @@ TEST(MatcherCompile, FinishCompileDropsTheCapturesNothingReads) {
   EXPECT_EQ(m.MatchEnd.Position, 4);
 }
 
+// Regexes cost a few hundred bytes a character once compiled: a part's
+// regexes together are refused past a limit, before any of it is parsed;
+// the excess is what the box selects. Plain text has no such limit.
+TEST(MatcherCompile, RegexTextsPastTheLengthLimitAreRefused) {
+  const std::size_t limit = TScandroftMatcher::MaxRegexLength;
+  const WideString over(limit + 1, u'a');
+  const WideString delimited = u"x=>1\r\n" + over + u"=>2";
+  const TCompileCase cases[] = {
+      {"one regex",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stRegex;
+         m.SearchText = over;
+       },
+       "regex box 0 [2097152,2097154]"},
+      {"a list's items together",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stRegexList;
+         m.SearchList = {u"b.", WideString(limit - 1, u'a')};
+       },
+       "regex box 0 [2097148,2097150]"},
+      {"a delimited list", Delimited(stRegexDelimited, delimited.c_str(), 1),
+       "regex box 0 [2097162,2097166]"},
+      {"plain text is not limited",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stLiteral;
+         m.SearchText = WideString(4 * limit, u'b');
+       },
+       "type 0; "},
+  };
+  for (const TCompileCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Outcome(c.SetUp).substr(0, std::string(c.Expected).size()), c.Expected);
+  }
+  TCompiledPart part(pkMainPart, true, false);
+  part.Matcher.SearchType = stRegex;
+  part.Matcher.SearchText = over;
+  try {
+    part.Compile();
+    ADD_FAILURE() << "compiled";
+  } catch (const EMXMRegexParser& e) {
+    EXPECT_NE(e.Message().find("1,048,576 characters"), std::string::npos) << e.Message();
+  }
+}
+
 }  // namespace
 }  // namespace scandroft

@@ -96,5 +96,42 @@ TEST_F(ResultsView, ShowTextIsPlainWhileTheParserIsAssigned) {
   EXPECT_EQ(MarkedText(FView->Data()), "«11:TOTAL:    6 matches in 3 files»\n");
 }
 
+// A stopped run's totals and messages say that it stopped, and after which
+// file; a whole run's say nothing of it.
+TEST_F(ResultsView, AnAbortedRunSaysSoInItsTotalsAndMessages) {
+  struct {
+    const char* Name;
+    bool Aborted;
+    std::string After;
+    std::string Totals;   // the whole totals line, marked
+    std::string Message;  // the messages view, marked
+  } cases[] = {
+      {"whole", false, "", "«11:TOTAL:    3 matches in 2 files»\n", ""},
+      {"after a file", true, "/a.txt",
+       "«11:TOTAL:    3 matches in 2 files  (incomplete: aborted after /a.txt)»\n",
+       "«12:The action was aborted after /a.txt.  The results are incomplete: the files after it "
+       "were not searched, or only in part.»\n"},
+      {"before any file", true, "",
+       "«11:TOTAL:    3 matches in 2 files  (incomplete: aborted before any file was searched)»\n",
+       "«12:The action was aborted before any file was searched to its end.  The results are "
+       "incomplete.»\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScandroftAction action;
+    TScandroftResults results;
+    results.SetAction(action);
+    AddFileWithMatches(results, "/a.txt", 2);
+    AddFileWithMatches(results, "/b.txt", 1);
+    if (c.Aborted) results.SetAborted(c.After);
+    TResultsOptions options;
+    options.Display = rdoNone;
+    FView->ShowResults(&results, options);
+    EXPECT_EQ(MarkedText(FView->Data()), c.Totals);
+    FView->ShowFileMessages(&results, options);
+    EXPECT_EQ(MarkedText(FView->Data()), c.Message);
+  }
+}
+
 }  // namespace
 }  // namespace scandroft

@@ -129,9 +129,9 @@ class UndoManagerProcess : public testing::Test {
   }
 
   // Files f0..f(files-1) replaced by hand ("old i" to "new i", backups
-  // beside), their record added to history, and an undo of it started in a
-  // client process: its pid and the manager's, once that runs.
-  void StartUndoOfReplacedFiles(int files, const std::string& history, pid_t& client, pid_t& manager) {
+  // beside) and their record added to history as action 1, with the manager
+  // of that addition gone again.
+  void AddReplacedFiles(int files, const std::string& history) {
     std::unique_ptr<TUndoAction> record = RunRecord();
     for (int i = 0; i < files; ++i) {
       const std::string path = FTemp / ("f" + std::to_string(i));
@@ -140,11 +140,18 @@ class UndoManagerProcess : public testing::Test {
     }
     SaveRecord(std::move(record), FTemp / "rec.mxu");
     ASSERT_EQ(0, UndoClient(history, "add " + FTemp / "rec.mxu").Status);
-    // The manager of that run ends with its last client; the undo must not
-    // find it still on its way out.
+    // The manager of that run ends with its last client; what comes next
+    // must not find it still on its way out.
     if (const pid_t last = ManagerPid()) {
       ASSERT_TRUE(Gone(last));
     }
+  }
+
+  // AddReplacedFiles, then an undo of them started in a client process: its
+  // pid and the manager's, once that runs.
+  void StartUndoOfReplacedFiles(int files, const std::string& history, pid_t& client, pid_t& manager) {
+    AddReplacedFiles(files, history);
+    if (HasFatalFailure()) return;
     client = StartProcess({kUndoClient, "--manager", kManager, "--history", history, "undo", "1"});
     while (!(manager = ManagerPid())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -689,6 +696,48 @@ TEST_F(UndoManagerProcess, AKilledUndoLeavesAHistoryThatSaysWhatWasUndone) {
   EXPECT_EQ(0u, again.Out.find("1 allundone ")) << again.Out;
   for (int i = 0; i < files; ++i)
     EXPECT_EQ("old " + std::to_string(i), ReadFile(FTemp / ("f" + std::to_string(i))));
+}
+
+// An undo that takes several times a client's wait: the manager says it is
+// alive while it works, so the client that asked for it waits for the
+// result, and a record added meanwhile waits for the manager and goes to
+// the same history instead of being refused.
+TEST_F(UndoManagerProcess, ALongUndoIsWaitedForAndARecordAddedMeanwhileJoinsTheHistory) {
+  const int files = 16;
+  const std::string wait = "2000";  // the undo below takes 16 x 300 ms
+  const std::string history = FTemp / "h.mxu";
+  ASSERT_NO_FATAL_FAILURE(AddReplacedFiles(files, history));
+  std::unique_ptr<TUndoAction> second = RunRecord();
+  WriteFile(FTemp / "g", "old g");
+  second->AddFile(ReplaceByHand(FTemp / "g", "new g"));
+  SaveRecord(std::move(second), FTemp / "rec2.mxu");
+
+  const std::string out = FTemp / "undo.out";
+  const pid_t undo = test::StartProgram(
+      kUndoClient, {"--manager", kManager, "--wait", wait, "--history", history, "undo", "1"},
+      {{"SCANDROFT_TEST_UNDO_FILE_DELAY_MS", "300"}}, out, out);
+  // The last file comes back first: from then on the manager is busy.
+  const std::string last = FTemp / ("f" + std::to_string(files - 1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ReadFile(last) != "old " + std::to_string(files - 1) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE("old 0", ReadFile(FTemp / "f0")) << "the undo ended before the record came";
+
+  const test::TRun added = test::RunProgram(kUndoClient + " --manager " + kManager + " --wait " +
+                                            wait + " --history " + history + " add " +
+                                            FTemp / "rec2.mxu 2>&1");
+  EXPECT_EQ(0, added.Status) << added.Out;
+  EXPECT_EQ(0u, added.Out.find("2 fully ")) << added.Out;
+
+  EXPECT_EQ(0, test::WaitChild(undo)) << ReadFile(out);
+  EXPECT_EQ(0u, ReadFile(out).find("1 allundone ")) << ReadFile(out);
+  for (int i = 0; i < files; ++i)
+    EXPECT_EQ("old " + std::to_string(i), ReadFile(FTemp / ("f" + std::to_string(i))));
+  std::unique_ptr<TScandroftUndo> saved = LoadHistory(history);
+  ASSERT_EQ(2, saved->Count());
+  for (const TFileInfo& entry : ListDirectory(FTemp.Path()))
+    EXPECT_EQ(std::string::npos, entry.Name.find("h-1")) << entry.Name;
 }
 
 // Polls the client until the history's first action satisfies done.

@@ -5,14 +5,18 @@
 // main-error.png (a regex error in the assistant, its text selected),
 // main-library-search.png (the toolbar's library search box, its text
 // marked in the library pane), and the library and undo panes alone
-// (library-pane.png, undo-pane.png).
+// (library-pane.png, undo-pane.png); the editor's and a search box's
+// pop-up menus (editor-popup.png, search-text-popup.png) and the help
+// window (help-window.png).
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -20,10 +24,12 @@
 #include "app/window/action/frame_action.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/form/form_scandroft.h"
+#include "app/window/help/help_window.h"
 #include "app/window/library/frame_library.h"
 #include "app/window/results/frame_results.h"
 #include "app/window/undo/frame_undo.h"
 #include "editor_controls/qt/editor_control_widget.h"
+#include "ui/qt/matches_editor_widget.h"
 #include "model/library/library.h"
 #include "model/results/results.h"
 #include "model/stored/stored_files.h"
@@ -61,6 +67,10 @@ bool Shoot(TFormScandroft& form, const std::string& out, const std::string& work
   form.ActionViewResults->trigger();
   form.ActionViewEditor->trigger();
   ok = SaveShot(form, out + "/main-search.png") && ok;
+  // The editor's pop-up menu at the selected match.
+  if (QWidget* view = form.FrameEditor->Editor()->viewport())
+    ok = MenuShot(*form.FrameEditor->PopupEditor, *view, QPoint(view->width() / 3, 80),
+                  out + "/editor-popup.png") && ok;
   form.RestoreDesignedLayout();
 
   // The replace executed: the undo pane lists it.
@@ -101,7 +111,25 @@ bool Shoot(TFormScandroft& form, const std::string& out, const std::string& work
   QTest::keyClicks(search, "ne(edle");
   form.FrameAction->ActionPreview->trigger();
   ok = WaitUntil([&] { return !form.Running() && !form.Busy(); }) && ok;
-  return SaveShot(form, out + "/main-error.png") && ok;
+  ok = SaveShot(form, out + "/main-error.png") && ok;
+  // The search box's pop-up menu, the box focused with its text typed (the
+  // assistant took the focus to show the error).
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  search->setFocus();
+  ok = WaitUntil([&] { return search->hasFocus(); }) && ok;
+  ok = MenuShot(*form.FrameAction->PopupSearchText, *search, QPoint(90, 12),
+                out + "/search-text-popup.png") && ok;
+
+  // The help window on the regex quick start, a word found in the page.
+  form.HelpPagesFolder = HELP_PAGES_DIR;
+  form.ActionHelpRegexQuick->trigger();
+  TFormHelp* help = form.HelpWindow();
+  if (!help) return false;
+  help->resize(1000, 680);
+  help->EditFind->setText("backslash");
+  help->FindInPage(false);
+  return SaveShot(*help, out + "/help-window.png") && ok;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # under Xvfb:
 #   tools/gallery/main_shots.sh [BUILD_DIR] [OUT_DIR]   (default docs/screenshots)
 # main-search.png, main-replace.png, main-error.png, library-pane.png,
-# main-library-search.png and undo-pane.png. Needs xvfb and xauth.
+# main-library-search.png, undo-pane.png, editor-popup.png,
+# search-text-popup.png and help-window.png. Needs xvfb and xauth.
 set -euo pipefail
 build=${1:-build}
 out=${2:-docs/screenshots}

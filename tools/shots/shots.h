@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace scandroft {
@@ -20,5 +22,10 @@ void Settle();
 // Settles, then saves widget's picture as path (a PNG by its ending); names
 // the file on standard output, or says on standard error that it could not.
 bool SaveShot(QWidget& widget, const std::string& path);
+
+// Pops menu up at point of over (over's coordinates) and saves the screen
+// around both as path: a pop-up menu is a window of its own, which a
+// widget's grab leaves out. Closes the menu again.
+bool MenuShot(QMenu& menu, QWidget& over, const QPoint& point, const std::string& path);
 
 }  // namespace scandroft

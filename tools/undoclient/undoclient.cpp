@@ -1,4 +1,4 @@
-// undoclient [--manager PROGRAM] --history FILE COMMAND
+// undoclient [--manager PROGRAM] [--wait MS] --history FILE COMMAND
 //   COMMAND: add REC.mxu | query | undo ID | wipe ID | delete ID | clean
 //
 // Speaks to the undo manager as a Scandroft window does (starting it when
@@ -8,6 +8,8 @@
 // an undo found changed and kept aside. REC.mxu is an undo file whose first action is added.
 // Without --manager, ScandroftUndoManager is looked for as the program looks
 // for it: beside this program, beside the build's Scandroft, then on PATH.
+// --wait is how long the manager may stay silent (10 s); a manager busy
+// with a long undo says now and then that it is alive, and is waited for.
 //
 // Exit status: 0 done; 1 the manager reported something (a refusal, a file
 // it did not restore or kept aside; its text on standard error) or could
@@ -34,7 +36,7 @@ namespace {
 
 int Usage(const char* why) {
   std::fprintf(stderr,
-               "undoclient: %s\nusage: undoclient [--manager PROGRAM] --history FILE "
+               "undoclient: %s\nusage: undoclient [--manager PROGRAM] [--wait MS] --history FILE "
                "(add REC.mxu|query|undo ID|wipe ID|delete ID|clean)\n",
                why);
   return 2;
@@ -45,6 +47,7 @@ struct TCommand {
   std::string History;
   std::string Verb;
   std::string Argument;
+  std::string Wait;
 };
 
 bool Parse(int argc, char** argv, TCommand& command, std::string& why) {
@@ -54,6 +57,7 @@ bool Parse(int argc, char** argv, TCommand& command, std::string& why) {
     if (i + 1 >= args.size()) return why = args[i] + " needs a value", false;
     if (args[i] == "--manager") command.Manager = args[i + 1];
     else if (args[i] == "--history") command.History = args[i + 1];
+    else if (args[i] == "--wait") command.Wait = args[i + 1];
     else return why = "unknown option " + args[i], false;
   }
   if (command.History.empty()) return why = "--history is missing", false;
@@ -93,6 +97,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, command, why)) return Usage(why.c_str());
   std::unique_ptr<TUndoAction> record;
   std::int32_t id = 0;
+  int wait = TUndoClientOptions().WaitMilliseconds;
   try {
     if (command.Verb == "add") {
       TFileStream file(command.Argument, fmOpenRead | fmShareDenyWrite);
@@ -102,12 +107,15 @@ int main(int argc, char** argv) {
     } else if (!command.Argument.empty()) {
       id = StrToInt(command.Argument);
     }
+    if (!command.Wait.empty()) wait = StrToInt(command.Wait);
+    if (wait <= 0) return Usage("--wait needs a positive number of milliseconds");
   } catch (const Exception& e) {
     return Usage(e.Message().c_str());
   }
 
   TUndoClientOptions options;
   options.ManagerProgram = command.Manager;
+  options.WaitMilliseconds = wait;
   if (options.ManagerProgram.empty()) {
     options.ManagerProgram = FindUndoManagerProgram({SCANDROFT_PROGRAM_FOLDER});
     if (options.ManagerProgram.empty()) {

@@ -159,6 +159,11 @@ WideString TScandroftData::TotalsText() {
   if (FNoteEmpty && others > 0)
     text += others == 1 ? WideString(u"  (1 other file without matches not listed)")
                         : Msg("  (%d other files without matches not listed)", others);
+  // Counts of a stopped run must not read as the whole answer.
+  if (FResults->Aborted())
+    text += FResults->AbortedAfter().empty()
+                ? WideString(u"  (incomplete: aborted before any file was searched)")
+                : Msg("  (incomplete: aborted after %s)", Utf8ToWide(FResults->AbortedAfter()));
   return text;
 }
 

@@ -15,6 +15,7 @@ void TScandroftData::WriteFileMessages() {
   FFilesWritten = 0;
   if (FResults) {
     WriteRunMessage();
+    WriteAbortMessage();
     if (FResults->MatchCount() > 100000 && FResults->Mode() != emQuick &&
         !FResults->GroupMatches()) {
       AppendPiece(u"The action produced more than 100,000 search matches.  All search matches "
@@ -76,6 +77,18 @@ void TScandroftData::WriteRunMessage() {
     return;
   }
   AppendPiece(text + u"\r\n", type == etWarnNoResults ? rtsWarning : rtsError);
+}
+
+void TScandroftData::WriteAbortMessage() {
+  if (!FResults->Aborted()) return;
+  const WideString text =
+      FResults->AbortedAfter().empty()
+          ? WideString(u"The action was aborted before any file was searched to its end.  The "
+                       u"results are incomplete.")
+          : Msg("The action was aborted after %s.  The results are incomplete: the files after "
+                "it were not searched, or only in part.",
+                Utf8ToWide(FResults->AbortedAfter()));
+  AppendPiece(text + u"\r\n", rtsWarning);
 }
 
 void TScandroftData::WriteFileError(TResultsFile* file) {

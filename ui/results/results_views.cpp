@@ -23,6 +23,9 @@ class TResultsIDE final : public TVXEditorIDE {
   std::unique_ptr<TVXEditorText> NewInstance(TVXEditorBaseView* view) const override {
     return std::make_unique<TResultsIDE>(view);
   }
+  // A long file name keeps its name visible; what is copied or saved is
+  // the whole path.
+  bool ElidesStyle(std::int32_t style) const override { return style == rtsFileName; }
 };
 
 class TUndoSyntax final : public TVXEditorSyntax {

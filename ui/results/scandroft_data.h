@@ -123,6 +123,8 @@ class TScandroftData : public TScandroftDataBase {
 
   // results_messages.cpp
   void WriteRunMessage();
+  // The line of a stopped run: where it stopped.
+  void WriteAbortMessage();
   void WriteFileError(TResultsFile* file);
   // What the reading of a searched document passed over.
   void WriteFileNotices(TResultsFile* file);

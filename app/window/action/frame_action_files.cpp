@@ -449,8 +449,10 @@ void TFrameAction::SetRegexTool(std::unique_ptr<IRegexTool> tool) {
 }
 
 bool TFrameAction::ZelmoraApplies() const {
+  // The regex and regex list parsers derive from the replacement's, so a
+  // replacement box counts as well.
   if (EditorControlWidget* box = FocusedBox())
-    return dynamic_cast<TSyntaxParserRegex*>(box->Control().SyntaxParser()) != nullptr;
+    return dynamic_cast<TSyntaxParserRegexReplace*>(box->Control().SyntaxParser()) != nullptr;
   QWidget* focus = QApplication::focusWidget();
   if (focus && focus == ListExtra->List) return IsRegexType(FAction->ExtraSearchType);
   if (focus && focus == ListSection->List) return IsRegexType(FAction->SectionSearchType);

@@ -4,6 +4,7 @@
 
 #include "app/batch/batch_output.h"
 #include "app/batch/compile_errors.h"
+#include "app/batch/undo_record_check.h"
 #include "app/panes/help_topics.h"
 #include "app/panes/html_text.h"
 #include "app/window/action/frame_action.h"
@@ -20,6 +21,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_run_record.h"
 #include "platform/exceptions.h"
+#include "ui/messenger/messenger.h"
 
 namespace scandroft {
 
@@ -47,9 +49,15 @@ void TFormScandroft::ExecuteAction(TExecutionMode mode) {
   if (!FrameAction->CommitAction(*FCore)) return;
   FrameResults->WireCoreEvents(*FCore);
   FrameEditor->WireCoreEvents(*FCore);
-  FrameUndo->ConnectUndoManager(true);
-  // Closed while it waited for the undo manager.
-  if (FCloseWhenIdle) return;
+  const std::string undoProblem = mode == emPreview ? std::string() : UndoRecordProblem(*FCore->Action);
+  if (!undoProblem.empty() && !RunWithoutUndo(undoProblem)) return;
+  // Without the private folder the manager cannot be reached; the record
+  // is offered a file of its own when the run ends.
+  if (undoProblem.empty()) {
+    FrameUndo->ConnectUndoManager(true);
+    // Closed while it waited for the undo manager.
+    if (FCloseWhenIdle) return;
+  }
   FCore->UndoHistoryFile = FrameUndo->HistoryFileName();
   try {
     FCore->Prepare();
@@ -72,6 +80,19 @@ void TFormScandroft::ExecuteAction(TExecutionMode mode) {
     FrameFileSelector->UnlockSelection();
     throw;
   }
+}
+
+// Changes that could not be undone are the user's choice, and No, the
+// safe answer, is the default.
+bool TFormScandroft::RunWithoutUndo(const std::string& problem) {
+  TMessenger question;
+  question.Caption = "Undo history";
+  question.BitmapType = 5;
+  question.Buttons[0] = {"&Yes", mrYes, false, false, true, true};
+  question.Buttons[1] = {"&No", mrNo, true, true, true, true};
+  return question.ExecuteText("This action would change files whose undo record could not be kept: "
+                              "its changes could not be undone.\r\n\r\n" + problem +
+                              "\r\n\r\nRun the action anyway?") == mrYes;
 }
 
 void TFormScandroft::AbortAction() {

@@ -1,5 +1,7 @@
 #include "app/window/form/form_scandroft.h"
 
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +40,14 @@ namespace scandroft {
 
 namespace {
 
+// The login questions of the open windows, oldest first (main thread
+// only): the newest answers for the network, and a window that closes
+// hands that over to the newest left.
+std::vector<INetworkLogin*>& WindowLogins() {
+  static std::vector<INetworkLogin*> logins;
+  return logins;
+}
+
 void TellError(const std::string& caption, const std::string& text) {
   TMessenger messenger;
   messenger.Caption = caption;
@@ -56,7 +66,9 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   HelpPagesFolder = HelpFolder(ProgramFolder());
   // A network server that refuses the file selector asks through this
   // window for a login (offscreen nobody is asked).
-  SetNetworkLogin(new TFormNetworkLogin(this));
+  FNetworkLogin = new TFormNetworkLogin(this);
+  WindowLogins().push_back(FNetworkLogin);
+  SetNetworkLogin(FNetworkLogin);
   FrameFileSelector = new TFrameFileSelector(*this);
   FrameAction = new TFrameAction(*this);
   FrameLibrary = new TFrameLibrary(*this);
@@ -147,7 +159,10 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
 
 // FormDestroy.
 TFormScandroft::~TFormScandroft() {
-  SetNetworkLogin(nullptr);
+  // A question put in place by someone else since stays.
+  std::vector<INetworkLogin*>& logins = WindowLogins();
+  std::erase(logins, FNetworkLogin);
+  if (NetworkLogin() == FNetworkLogin) SetNetworkLogin(logins.empty() ? nullptr : logins.back());
   // The editor lets go of the results before they can go.
   FrameEditor->ClearMatches();
   if (FCore) {

@@ -35,6 +35,7 @@ namespace scandroft {
 // The class name by which other copies find a live main window.
 inline constexpr char kMainWindowClass[] = "TFormScandroft";
 
+class INetworkLogin;
 class TFormHelp;
 class TFormScandroftPrefs;
 class TFrame;
@@ -266,6 +267,9 @@ class TFormScandroft : public QMainWindow {
   void NewInstance();
   void ApplicationActivate();
   void ActionFinished(TRunOutcome outcome);
+  // Asks whether to run although the undo record could not be kept (why:
+  // problem); true for Yes.
+  bool RunWithoutUndo(const std::string& problem);
   void SaveCommandLineResults();
   void CloseWhenIdle();
 
@@ -283,6 +287,8 @@ class TFormScandroft : public QMainWindow {
   TFormScandroftPrefs* FPrefsDialog = nullptr;
   // Over a modal dialog the help belongs to that dialog, which may free it.
   QPointer<TFormHelp> FHelpWindow;
+  // The login question this window installed for the network.
+  INetworkLogin* FNetworkLogin = nullptr;
   TScandroftLinks FLinks;
   bool FOfficeLook = false;
   bool FLargeIcons = false;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/cmdline/command_line.h"
+#include "app/panes/html_text.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/editor/frame_editor.h"
@@ -17,6 +18,7 @@
 #include "app/window/undo/frame_undo.h"
 #include "model/action/action.h"
 #include "model/selection/file_selection.h"
+#include "platform/settings.h"
 #include "ui/messenger/messenger.h"
 
 namespace scandroft {
@@ -47,6 +49,11 @@ void TFormScandroft::FormShow() {
   } markShown{*this};
   LoadSettings();
   FrameAssistant->ShowWelcome();
+  // After the welcome, which would hide it: every setting the file held is
+  // back at its default, and the user should know why and where the old
+  // file went.
+  if (FStore && !FStore->LoadError().empty())
+    FrameAssistant->ShowError("Damaged settings", EscapeHtml(FStore->LoadError() + "."));
   auto line = std::make_unique<TScandroftCommandLine>();
   line->Parse(FCommandLine);
   if (!line->ErrorMessage.empty()) {

@@ -543,7 +543,8 @@ void TFrameResults::Rebuild() {
 
 void TFrameResults::AppendResults() {
   FResultsView->Control().RefreshResults();
-  if (FResults->HasErrors()) FDetailsView->Control().ShowFileMessages(FResults, FOptions);
+  if (FResults->HasErrors() || FResults->Aborted())
+    FDetailsView->Control().ShowFileMessages(FResults, FOptions);
   ShowDetails();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_controls/syntax/path_elision.h"
 #include "editor_controls/syntax/syntax_colors.h"
 #include "editor_controls/syntax/syntax_data.h"
 #include "tests/editor_controls/support/syntax_rig.h"
@@ -259,6 +260,38 @@ TEST_F(SyntaxPaintingTest, SpellCheckingVisitsOnlyRunsMeantForIt) {
   }
   EXPECT_EQ(words, (std::vector<std::string>{"one", "four", "five"}));
   EXPECT_EQ(skips, (std::vector<bool>{false, true, false}));
+}
+
+}  // namespace
+}  // namespace scandroft
+
+namespace scandroft {
+namespace {
+
+TEST(PathElision, FoldersGiveWayFromTheMiddleThenTheNameFromItsMiddle) {
+  const auto width8 = [](WideStringView s) { return static_cast<int>(s.size()) * 8; };
+  const std::u16string path = u"/home/user/docs/report.txt";
+  struct Case {
+    int Chars;
+    std::u16string Shown;
+  };
+  const Case cases[] = {
+      {26, path},
+      {25, u"/home/…/docs/report.txt"},
+      {18, u"/home/…/report.txt"},
+      {17, u"…/report.txt"},
+      {12, u"…/report.txt"},
+      {11, u"repor….txt"},  // the name alone, cut in its middle
+      {3, u"r…t"},
+      {2, u"…"},
+      {0, u"…"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ElidePathMiddle(path, c.Chars * 8, width8), c.Shown) << c.Chars;
+  // A relative path and a bare name; a surrogate pair is never split.
+  EXPECT_EQ(ElidePathMiddle(u"a/b/c/d/e.txt", 11 * 8, width8), u"a/…/d/e.txt");
+  EXPECT_EQ(ElidePathMiddle(u"a/b/c/d/e.txt", 10 * 8, width8), u"a/…/e.txt");
+  EXPECT_EQ(ElidePathMiddle(u"x\U0001F600yz", 3 * 8, width8), u"x…z");
 }
 
 }  // namespace

@@ -197,7 +197,9 @@ TEST(InterruptedReplace, KilledAtRandomMomentsLosesNothing) {
 TEST(InterruptedReplace, TerminatedAfterNFilesLeavesNoTemporaryFile) {
   InitModel();
   if (const std::string missing = Missing("replace"); !missing.empty()) GTEST_SKIP() << missing;
-  const std::vector<TFixtureFile> files = ReplaceTree(200, 7);
+  // Far more files than the last stop point: a loaded machine may let the
+  // run go on for a while between the count and the signal.
+  const std::vector<TFixtureFile> files = ReplaceTree(1000, 7);
   const TScandroftAction action = NeedleToPin();
   for (int after : {1, 20, 120}) {
     SCOPED_TRACE("SIGTERM after " + std::to_string(after) + " files");

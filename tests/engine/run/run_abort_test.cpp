@@ -43,11 +43,12 @@ TEST_F(AbortRun, AtEachFixedPointTable) {
     const char* Name;
     TAbortPoint Point;
     int Changed;  // files changed before the abort took hold
+    int After;    // the last file done, which the results name; -1 none
   } cases[] = {
-      {"while folders are counted", apGlob, 0},
-      {"when the second file starts", apSearchOfSecond, 1},
-      {"while confirming the second file's write", apConfirmOfSecond, 1},
-      {"between the second file's passes", apBetweenPassesOfSecond, 1},
+      {"while folders are counted", apGlob, 0, -1},
+      {"when the second file starts", apSearchOfSecond, 1, 0},
+      {"while confirming the second file's write", apConfirmOfSecond, 1, 0},
+      {"between the second file's passes", apBetweenPassesOfSecond, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -72,6 +73,9 @@ TEST_F(AbortRun, AtEachFixedPointTable) {
     EXPECT_EQ(Done, 1);
     EXPECT_TRUE(Aborted);
     EXPECT_TRUE(out.Aborted);
+    ASSERT_TRUE(out.Results);
+    EXPECT_TRUE(out.Results->Aborted());
+    EXPECT_EQ(out.Results->AbortedAfter(), c.After < 0 ? std::string() : Paths[c.After]);
     int changed = 0;
     for (const std::string& p : Paths) changed += ReadFile(p) != "cat";
     EXPECT_EQ(changed, c.Changed);
@@ -104,6 +108,9 @@ TEST_F(AbortRun, ALongSearchIsCutShortFromAnotherThread) {
     aborter.join();
   }
   EXPECT_TRUE(out.Aborted);
+  EXPECT_TRUE(out.Results->Aborted());
+  // The file cut short is not one the run finished.
+  EXPECT_NE(out.Results->AbortedAfter(), Dir / "long.txt");
   EXPECT_EQ(Done, 1);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
@@ -112,6 +119,7 @@ TEST_F(AbortRun, AnAbortBetweenRunsDoesNotReachTheNextOne) {
   Core.Abort();
   TRunOutcome out = Run(emExecute);
   EXPECT_FALSE(out.Aborted);
+  EXPECT_FALSE(out.Results->Aborted());
   for (const std::string& p : Paths) EXPECT_EQ(ReadFile(p), "CAt");
 }
 

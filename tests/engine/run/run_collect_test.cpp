@@ -25,17 +25,6 @@ class CollectRun : public TRunTest {
   }
 };
 
-// The system's 8-bit format for one test (it is read, never written, by
-// the code under test).
-class TScopedSystemFormat {
- public:
-  explicit TScopedSystemFormat(TVXDataFormat format) : FSaved(SystemDataFormat) { SystemDataFormat = format; }
-  ~TScopedSystemFormat() { SystemDataFormat = FSaved; }
-
- private:
-  TVXDataFormat FSaved;
-};
-
 TEST_F(CollectRun, CollectedTextsAreSeparatedByTheDelimiterInTheLineBreakStyle) {
   TTempDir out;
   Put("f1", "x1y22");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/run/batch_runner.h"
+#include "foundations/unicode/data_format.h"
 #include "model/action/action.h"
 #include "model/types/enums.h"
 #include "tests/support/temp_dir.h"
@@ -45,6 +46,17 @@ class TRunTest : public ::testing::Test {
   TScandroftAction Action;
   TScandroftCore Core;
   std::unique_ptr<TScandroftPrefs> Preferences;
+};
+
+// The system's 8-bit format for one test (it is read, never written, by
+// the code under test).
+class TScopedSystemFormat {
+ public:
+  explicit TScopedSystemFormat(TVXDataFormat format) : FSaved(SystemDataFormat) { SystemDataFormat = format; }
+  ~TScopedSystemFormat() { SystemDataFormat = FSaved; }
+
+ private:
+  TVXDataFormat FSaved;
 };
 
 // The content of an archive's member, or "(no archive)" / "(no member)".

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundations/editdata/big_buffer.h"
@@ -42,14 +43,24 @@ class KeepingListener : public IVXLinearEditor {
   int Changes = 0;
 };
 
-class BufferedModelTest : public ::testing::TestWithParam<bool> {
+// With a listener or not; blocks per position group (the default, and
+// groups so small that every edit crosses several of them).
+class BufferedModelTest : public ::testing::TestWithParam<std::tuple<bool, std::int32_t>> {
  protected:
-  void SetUp() override { SetMaxLoadedBlocks(4); }
-  void TearDown() override { SetMaxLoadedBlocks(1000); }
+  void SetUp() override {
+    SetMaxLoadedBlocks(4);
+    FGroupSize = BlockGroupSize();
+    if (std::get<1>(GetParam()) > 0) SetBlockGroupSize(std::get<1>(GetParam()));
+  }
+  void TearDown() override {
+    SetMaxLoadedBlocks(1000);
+    SetBlockGroupSize(FGroupSize);
+  }
+  std::int32_t FGroupSize = 0;
 };
 
 TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
-  const bool withListener = GetParam();
+  const bool withListener = std::get<0>(GetParam());
   TTempDir dir;
   std::string model = PatternBytes(9 * kBlockSize + 1234, 3);
   model[0] = 'A';  // no byte order mark
@@ -106,6 +117,13 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
         } else {
           ASSERT_FALSE(removed);
           ASSERT_TRUE(SameBytes(AllBytes(*listener.Kept.back()), bytes));
+          if (rng() % 3 == 0) {  // undone: the kept piece goes back
+            std::unique_ptr<TVXEditorData> piece = std::move(listener.Kept.back());
+            listener.Kept.pop_back();
+            data.InsertData(c, piece);
+            model.insert(at, bytes);
+            expectCursor = end;
+          }
         }
         break;
       }
@@ -228,7 +246,8 @@ TEST_P(BufferedModelTest, RandomEditsMatchAByteString) {
   data.Listener = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Listener, BufferedModelTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Listener, BufferedModelTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1, 3)));
 
 std::int32_t BlockCount(const TVXEditorDataBuffered& data) {
   std::int32_t n = 0;

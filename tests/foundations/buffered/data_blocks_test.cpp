@@ -123,7 +123,7 @@ TEST_F(BlockCacheTest, SplitOfAnUnloadedBlockReadsNothing) {
   MakeChain(1);
   TVXDataBuffer* second = FChain[0]->Split(30, kBlockSize);
   EXPECT_EQ(FSource->Reads.load(), 0);
-  EXPECT_EQ(second->Position, 30);
+  EXPECT_EQ(second->Position(), 30);
   EXPECT_EQ(second->SourceOffset, 30);
   EXPECT_EQ(FFirst->Next, second);
   EXPECT_EQ(Content(FFirst), Expected(0, 30));
@@ -195,7 +195,7 @@ TEST(DataBlockTest, MemoryOnlyEditsKeepTheirBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(a->Bytes()), a->Count), "abxcd");
   auto* b = a->Split(2, 8);  // ab | xcd
   EXPECT_EQ(b->Capacity(), 8);
-  EXPECT_EQ(b->Position, 2);
+  EXPECT_EQ(b->Position(), 2);
   b->CopyRangeTo(0, 2, 1, a);  // a xc b
   EXPECT_EQ(std::string(reinterpret_cast<char*>(a->Bytes()), a->Count), "axcb");
   b->DeleteBytes(1, 2);  // xd
@@ -203,7 +203,7 @@ TEST(DataBlockTest, MemoryOnlyEditsKeepTheirBytes) {
   TVXDataBuffer* c = b->Clone(b, 4, true);  // memory-only: a copy
   EXPECT_EQ(std::string(reinterpret_cast<char*>(c->Bytes()), c->Count), "xd");
   a->ShiftPositions(10);
-  EXPECT_EQ(c->Position, 14);  // after b: 2 + 2, shifted by 10
+  EXPECT_EQ(c->Position(), 14);  // after b: 2 + 2, shifted by 10
   std::string hex;
   c->AppendHex(hex);
   EXPECT_EQ(hex, "7864");

@@ -87,7 +87,7 @@ TEST(EditorFileTest, SavingALazyFileOverItselfRebindsToTheNewFile) {
   EXPECT_EQ(UnloadedBlocks(file), unloadedBefore);
   for (TVXDataBuffer* b = file.FirstBlock(); b; b = b->Next)
     if (b->Bound()) {
-      EXPECT_EQ(b->SourceOffset, b->Position);
+      EXPECT_EQ(b->SourceOffset, b->Position());
     }
   // The unloaded blocks read the new file: change the backup to be sure.
   WriteFile(dir / "f.bak", std::string(content.size(), '?'));

@@ -4,10 +4,12 @@
 #include <random>
 
 #include "foundations/editdata/big_buffer.h"
+#include "foundations/editdata/eight_bit_text.h"
 #include "foundations/editdata/wide_string_data.h"
 #include "foundations/editdata/write_bom.h"
 #include "foundations/unicode/data_format.h"
 #include "platform/streams.h"
+#include "platform/strings.h"
 #include "tests/foundations/editdata/recording_listener.h"
 
 namespace scandroft {
@@ -116,8 +118,10 @@ TEST(DetectDataFormat, Table) {
       {"NUL without Unicode", AnsiString("a\0b", 3), dfWin1252, false, false, true, dfBytes},
       {"no NUL without Unicode", "abc", dfKOI8R, true, false, false, dfKOI8R},
       {"invalid UTF-8", "caf\xC3\xA9 \xE9t\xE9", dfWin1250, false, true, false, dfWin1250},
-      {"UTF-8 already", AnsiString("a\0\0b", 4), dfUTF8, true, true, false, dfUTF8},
-      // Unmarked UTF-8 is a UTF-8 system's plain text, judged like a code page.
+      // Unmarked UTF-8 is plain text, judged like a code page under every
+      // system.
+      {"UTF-8, binary", AnsiString("a\0\0b", 4), dfUTF8, true, true, true, dfBytes},
+      {"UTF-8, UTF-16", Utf16("some text", false), dfUTF8, false, true, false, dfUTF16LE},
       {"UTF-8 system, binary", AnsiString("a\0\0b", 4), dfUTF8, true, true, true, dfBytes, dfUTF8},
       {"UTF-8 system, UTF-16", Utf16("some text", false), dfUTF8, false, true, false, dfUTF16LE, dfUTF8},
       {"UTF-8 system, invalid", "caf\xE9", dfUTF8, false, true, false, dfUTF8, dfUTF8},
@@ -166,8 +170,8 @@ TEST(DetectDataFormat, ListenerSeesEverySwitch) {
   d->Listener = &l;
   d->DetectDataFormat(false, true);
   EXPECT_EQ(l.Summary(), "resetting reset resetting reset");
-  // Without a change of format there is no notification at all; UTF-8 of a
-  // UTF-8 system is judged like a code page.
+  // Unmarked UTF-8 is judged like a code page under every system: it is
+  // switched to bytes and back.
   for (const TVXDataFormat system : {dfWin1252, dfUTF8}) {
     const TVXDataFormat saved = SystemDataFormat;
     SystemDataFormat = system;
@@ -176,7 +180,7 @@ TEST(DetectDataFormat, ListenerSeesEverySwitch) {
     u->Listener = &quiet;
     u->DetectDataFormat(false, true);
     SystemDataFormat = saved;
-    EXPECT_EQ(quiet.Summary(), system == dfUTF8 ? "resetting reset resetting reset" : "");
+    EXPECT_EQ(quiet.Summary(), "resetting reset resetting reset");
     EXPECT_EQ(u->Format, dfUTF8);
   }
 }
@@ -185,7 +189,7 @@ TEST(DetectDataFormat, ListenerSeesEverySwitch) {
 // it on every input.
 std::pair<bool, TVXDataFormat> ReferenceDetect(const AnsiString& s, TVXDataFormat before, bool reportBinary,
                                                bool detectUnicode) {
-  if (before >= 1 && before <= 7 && !(before == dfUTF8 && SystemDataFormat == dfUTF8)) return {false, before};
+  if (before >= 1 && before <= 7 && before != dfUTF8) return {false, before};
   const std::size_t n = std::min<std::size_t>(s.size(), 65536);
   if (!detectUnicode) {
     const bool zero = s.substr(0, n).find('\0') != AnsiString::npos;
@@ -265,6 +269,66 @@ TEST(DetectDataFormat, SequencesAcrossBlocks) {
       EXPECT_EQ(d->DetectDataFormat(true, true), want.first) << at;
       EXPECT_EQ(d->Format, want.second) << at;
     }
+}
+
+TEST(ReadsAsEightBitText, Table) {
+  const struct {
+    const char* Name;
+    AnsiString Bytes;
+    bool Want;
+  } cases[] = {
+      {"empty", "", false},
+      {"ASCII", "plain", false},
+      {"Latin-1 letter", "K\xFC" "bel", true},
+      {"UTF-8", "K\xC3\xBC" "bel", false},
+      {"UTF-8 with a stray byte", "K\xC3\xBC" "bel \xFF", false},
+      {"stray byte, then UTF-8", "\xFF K\xC3\xBC" "bel", false},
+      {"four bytes", "\xF0\x9F\x98\x80 \xE9", false},
+      {"surrogate pair in three-byte halves", "\xED\xA0\xBD\xED\xB8\x80 \xE9", false},
+      {"lone encoded surrogate", "\xED\xA0\x80", true},
+      {"over-long", "\xC0\xAF \xE0\x80\xAF", true},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", true},
+      {"lead without all its continuations", "\xE4\xB8" "a", true},
+      {"cut off at the end", "caf\xC3", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadsAsEightBitText(*Bytes(c.Bytes, dfUTF8)), c.Want) << c.Name;
+}
+
+// Whole files count, and a character across the edge of a block is seen.
+TEST(ReadsAsEightBitText, ReadsPastTheFirstBlock) {
+  for (std::size_t at = 65530; at < 65540; ++at) {
+    AnsiString s(at, '\xFC');
+    s += "\xE2\x82\xAC";
+    EXPECT_FALSE(ReadsAsEightBitText(*Bytes(s, dfUTF8))) << at;
+    s.resize(at + 2);
+    EXPECT_TRUE(ReadsAsEightBitText(*Bytes(s, dfUTF8))) << at;
+  }
+}
+
+// Against the runtime's own UTF-8 rules, with the reader's pairs of
+// three-byte surrogate halves added.
+TEST(ReadsAsEightBitText, AgreesWithTheRuntimesRules) {
+  const AnsiString pieces[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3", "\xE2\x82", "\xC0\x80",
+                               "\xED\xA0\x80", "\xED\xB0\x80", "\xF4\x90\x80\x80", "\x80", "\xFF"};
+  const auto halfAt = [](const AnsiString& s, std::size_t p, unsigned char low, unsigned char high) {
+    return p + 2 < s.size() && (unsigned char)(s[p]) == 0xED && (unsigned char)(s[p + 1]) >= low &&
+           (unsigned char)(s[p + 1]) <= high && ((unsigned char)(s[p + 2]) & 0xC0) == 0x80;
+  };
+  std::mt19937 rng(7);
+  for (int round = 0; round < 2000; ++round) {
+    AnsiString s;
+    const std::size_t length = rng() % 40;
+    while (s.size() < length) s += rng() % 3 ? AnsiString(1, char('a' + rng() % 26)) : pieces[rng() % std::size(pieces)];
+    bool invalid = false, valid = false;
+    for (std::size_t p = 0; p < s.size(); ++p) {
+      if ((unsigned char)(s[p]) < 0x80) continue;
+      const bool pair = (halfAt(s, p, 0xA0, 0xAF) && halfAt(s, p + 3, 0xB0, 0xBF)) ||
+                        (p >= 3 && halfAt(s, p - 3, 0xA0, 0xAF) && halfAt(s, p, 0xB0, 0xBF));
+      if (pair || Utf8SequenceLength(AnsiStringView(s).substr(p)) > 1) valid = true;
+      else invalid = true;
+    }
+    ASSERT_EQ(ReadsAsEightBitText(*Bytes(s, dfUTF8)), invalid && !valid) << round;
+  }
 }
 
 TEST(DetectDataFormat, WideStringDataStaysAsItIs) {

@@ -131,6 +131,15 @@ TEST(XmlReader, EntitiesAndCharacterReferences) {
       {"&#x;", std::u16string(1, u'\0')},
       {"&#55357;&#56832;", u"\U0001F600"},
       {"a\tb\r\nc", u"a\tb\r\nc"},  // no normalisation
+      // Controls as files of earlier versions hold them, raw.
+      {"\x01\x18\x1F", u"\x01\x18\x1F"},
+      // The escape and U+10F700 + a control's low byte: the control.
+      {"\xF4\x8F\x9F\xBF\xF4\x8F\x9C\x80\xF4\x8F\x9F\xBF\xF4\x8F\x9C\x98"
+       "\xF4\x8F\x9F\xBF\xF4\x8F\x9F\xBE",
+       std::u16string(1, u'\0') + u"\x18\uFFFE"},
+      // Behind the escape, what stands for no control keeps the character.
+      {"\xF4\x8F\x9F\xBF\xF4\x8F\x9C\xA0\xF4\x8F\x9F\xBF\xF4\x8F\x9C\x89",
+       u"\U0010F720\U0010F709"},
   };
   for (const auto& c : cases) {
     Doc d(std::string("<e v=\"") + c.Written + "\">" + c.Written + "</e>");

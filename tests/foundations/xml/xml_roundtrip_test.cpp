@@ -285,6 +285,7 @@ TEST(XmlRoundTrip, RandomDocumentsComeBackExactly) {
       Write(w, root);
       w.Flush();
     }
+    EXPECT_EQ(xmltest::FirstNonXmlChar(s.Bytes()), std::string::npos);
     s.SetPosition(0);
     TVXXMLReader r(s);
     r.ReadHeader();
@@ -298,6 +299,28 @@ TEST(XmlRoundTrip, RandomDocumentsComeBackExactly) {
   else
     unsetenv("TZ");
   tzset();
+}
+
+// One element holding one exact date, as written.
+std::string WriteExactDate(double value) {
+  BytesStream s;
+  {
+    TVXXMLWriter w(s, false);
+    w.OpenElement("t");
+    w.WriteExactDateTimeAttribute("d", value);
+    w.CloseEmptyElement();
+    w.Flush();
+  }
+  return s.Bytes();
+}
+
+// The date of the one element of `bytes`.
+double ReadDate(const std::string& bytes) {
+  BytesStream s(bytes);
+  TVXXMLReader r(s);
+  EXPECT_TRUE(r.NextElement());
+  EXPECT_TRUE(r.NextAttribute());
+  return r.ValueAsDateTime();
 }
 
 // A file's own date keeps its fraction of a second, to the microsecond a
@@ -321,21 +344,27 @@ TEST(XmlRoundTrip, ExactDatesKeepTheMicrosecond) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Written);
     const double value = day + time + c.Fraction * second;
-    BytesStream s;
-    {
-      TVXXMLWriter w(s, false);
-      w.OpenElement("t");
-      w.WriteExactDateTimeAttribute("d", value);
-      w.CloseEmptyElement();
-      w.Flush();
-    }
-    const std::string bytes = s.Bytes();
+    const std::string bytes = WriteExactDate(value);
     EXPECT_EQ(bytes.substr(0, 6 + std::strlen(c.Written)), std::string("<t d=\"") + c.Written);
-    s.SetPosition(0);
-    TVXXMLReader r(s);
-    ASSERT_TRUE(r.NextElement());
-    ASSERT_TRUE(r.NextAttribute());
-    EXPECT_NEAR(r.ValueAsDateTime(), value, 2e-6 * second);
+    EXPECT_NEAR(ReadDate(bytes), value, 2e-6 * second);
+  }
+}
+
+// What the exact writer writes reads back to a value that writes the same
+// text again: a whole second read in stays whole (it once came back as
+// ".000001"), and a year far from today keeps no digit its double cannot carry.
+TEST(XmlRoundTrip, ExactDatesWrittenAgainGiveTheSameText) {
+  EXPECT_EQ(WriteExactDate(ReadDate("<t d=\"2020-01-01T02:04:05+00:00\"/>")).find('.'), std::string::npos);
+  std::mt19937_64 random(7);
+  for (int year : {1900, 1970, 2020, 2038, 2079, 2100, 2500, 5000, 9999}) {
+    double day;
+    ASSERT_TRUE(xmldates::TryEncodeDate(year, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28), day));
+    for (int i = 0; i < 200; ++i) {
+      const double value = day + static_cast<double>(random() % 86400000000ULL) / 86400e6;
+      const std::string first = WriteExactDate(value);
+      SCOPED_TRACE(first);
+      EXPECT_EQ(WriteExactDate(ReadDate(first)), first);
+    }
   }
 }
 

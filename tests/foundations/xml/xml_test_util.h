@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +63,42 @@ inline int WalkDocument(TVXXMLReader& r) {
     if (open.empty()) return elements;
     start = r.NextElement();
   }
+}
+
+// The byte offset of the first character, raw or referenced, that XML 1.0
+// does not allow in a UTF-8 document (a control other than tab, LF and CR,
+// U+FFFE, U+FFFF, a byte that is not UTF-8), or npos. References to
+// surrogates are let through: the ASCII form writes pairs that way.
+inline std::size_t FirstNonXmlChar(std::string_view bytes) {
+  auto allowed = [](std::uint32_t c) {
+    return c == 9 || c == 10 || c == 13 || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+  };
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    std::uint32_t c = b;
+    std::size_t length = 1;
+    if (b >= 0xF0) c = b & 0x07, length = 4;
+    else if (b >= 0xE0) c = b & 0x0F, length = 3;
+    else if (b >= 0xC0) c = b & 0x1F, length = 2;
+    else if (b >= 0x80) return i;
+    if (i + length > bytes.size()) return i;
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return i;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (!allowed(c)) return i;
+    if (b == '&' && i + 2 < bytes.size() && bytes[i + 1] == '#') {
+      const bool hex = bytes[i + 2] == 'x';
+      const std::size_t end = bytes.find(';', i);
+      if (end == std::string_view::npos) return i;
+      const std::string digits(bytes.substr(i + (hex ? 3 : 2), end - i - (hex ? 3 : 2)));
+      const unsigned long value = std::stoul(digits, nullptr, hex ? 16 : 10);
+      if (!allowed(static_cast<std::uint32_t>(value))) return i;
+    }
+    i += length;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace scandroft::xmltest

@@ -114,9 +114,19 @@ TEST(XmlWriter, GoldenDocuments) {
          w.CloseEmptyElement();
        },
        "<e text=\"a&quot;b&lt;c>d&amp;e'f\" yes=\"1\" no=\"0\" date=\"2009-03-14\" count=\"42\"/>"},
-      {"line breaks become references, tab and controls stay", false,
-       [](TVXXMLWriter& w) { w.WriteElement("t", u"1\r\n2\t3\x01"); },
-       "<t>1&#13;&#10;2\t3\x01</t>"},
+      {"line breaks become references, tab stays", false,
+       [](TVXXMLWriter& w) { w.WriteElement("t", u"1\r\n2\t3"); },
+       "<t>1&#13;&#10;2\t3</t>"},
+      // XML cannot hold them even as references: the escape and U+10F700 + the low byte.
+      {"controls, U+FFFE and U+FFFF as stand-ins behind the escape", false,
+       [](TVXXMLWriter& w) {
+         w.OpenElement("t");
+         w.WriteAttribute("v", std::u16string(1, u'\0'));
+         w.WriteText(u"a\x01\x18\uFFFF");
+         w.CloseElement("t");
+       },
+       "<t v=\"\xF4\x8F\x9F\xBF\xF4\x8F\x9C\x80\">a\xF4\x8F\x9F\xBF\xF4\x8F\x9C\x81"
+       "\xF4\x8F\x9F\xBF\xF4\x8F\x9C\x98\xF4\x8F\x9F\xBF\xF4\x8F\x9F\xBF</t>"},
       {"UTF-8 of one, two, three and four bytes; a lone surrogate as its stand-in", false,
        [](TVXXMLWriter& w) {
          w.OpenElement("t");

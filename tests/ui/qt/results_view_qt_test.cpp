@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -13,10 +14,14 @@
 #include <QWidget>
 
 #include "editor_controls/ide/editor_ide.h"
+#include "foundations/editdata/big_buffer.h"
+#include "model/action/action.h"
 #include "model/results/results.h"
 #include "model/undo/undo_action.h"
 #include "tests/editor_controls/qt/qt_test_app.h"
+#include "tests/editor_model/support/recording_canvas.h"
 #include "tests/ui/results_fixture.h"
+#include "ui/results/marked_text.h"
 #include "ui/qt/results_widgets.h"
 #include "ui/results/results_parsers.h"
 #include "ui/results/results_views.h"
@@ -138,6 +143,74 @@ TEST(ResultsViewQt, PiecesInsideALineTakeTheirColours) {
   };
   EXPECT_GT(blueIn(1, 7), 3) << "the section number of blob.bin's match";
   EXPECT_EQ(blueIn(1, 3), 0) << "the blanks before it";
+}
+
+// A file name wider than the view is painted cut in the middle with "…",
+// its own name still shown; copying takes the whole path, and scrolled
+// sideways the view shows the whole line.
+TEST(ResultsViewQt, ALongFileNameShowsAnEllipsisAndCopiesWhole) {
+  TestApp();
+  QWidget window;
+  window.resize(420, 240);
+  auto* layout = new QVBoxLayout(&window);
+  auto* view = new ResultsEditorWidget(&window);
+  layout->addWidget(view);
+  view->Control().SetFont(TFontSpec{"DejaVu Sans Mono", 11, 0, clWindowText});
+  TSyntaxParserScandroft parser;
+  view->Control().SetParser(&parser);
+  view->Control().SetScrollBars(TScrollStyle::ssBoth);  // as the results pane has it
+  const std::string path =
+      "/home/user/projects/scandroft-workspace/very/deeply/nested/folders/of/sources/report.txt";
+  TScandroftAction action;
+  TScandroftResults results;
+  results.SetAction(action);
+  TResultsFile* file = results.AddFile(nullptr);
+  file->SetFileName(path);
+  TResultsSection* section = file->AddSection(
+      TVXEditorDataBigBuffer::CreateFromString("word\r\n", dfUTF8), 1, 0, 6, -1, u"");
+  section->AddMatch(-1, u"", 0, 4, 0, 4);
+  results.CountFile(file);
+  TResultsOptions options;
+  options.Display = rdoMatch;
+  options.Group = rgoFile;
+  view->Control().ShowResults(&results, options);
+  window.show();
+  view->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QApplication::processEvents();
+  TVXEditorIDE& model = view->Control().IDE();
+  const int room = view->Control().PageRect.Width() - model.MarginWidth();
+  ASSERT_GT(static_cast<int>(path.size()) * model.AvgCharWidth(), room) << "the name must not fit";
+
+  auto painted = [&] {
+    TRecordingCanvas canvas;
+    view->Control().Paint(TRect(), canvas);
+    return canvas.Log();
+  };
+  std::string log = painted();
+  EXPECT_NE(log.find("…"), std::string::npos) << log;
+  EXPECT_NE(log.find("report.txt"), std::string::npos) << "the name itself stays visible";
+  EXPECT_NE(log.find("\"/home/"), std::string::npos) << "and the path's start";
+  EXPECT_EQ(log.find("nested"), std::string::npos) << "folders in the middle give way";
+
+  // What is copied and saved is the whole path.
+  TQtClipboardScope clipboard;
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_NE(QApplication::clipboard()->text().toStdString().find(path), std::string::npos)
+      << QApplication::clipboard()->text().toStdString();
+  EXPECT_NE(MarkedText(view->Control().Data()).find(path), std::string::npos);
+  EXPECT_NE(painted().find("…"), std::string::npos) << "selected, still elided";
+
+  // The horizontal bar reaches the whole name; scrolled, the line is whole.
+  EXPECT_GE(model.MaxLineWidth(), static_cast<int>(path.size()) * model.AvgCharWidth());
+  EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  view->Control().SetCaretOffset(0);
+  model.SetHorzScrollPos(INT32_MAX);
+  log = painted();
+  EXPECT_EQ(log.find("…"), std::string::npos) << log;
+  EXPECT_NE(log.find("report.txt"), std::string::npos) << log;
+  view->Control().SetSyntaxParser(nullptr);
 }
 
 TEST(UndoViewQt, TabLeavesTheViewAndABackupNameClicks) {

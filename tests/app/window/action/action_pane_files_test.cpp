@@ -23,6 +23,7 @@
 #include "app/window/results/frame_results.h"
 #include "editor_controls/control/hex_editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
+#include "editor_model/clipboard/clipboard_ext.h"
 #include "foundations/editdata/editor_file.h"
 #include "model/action/action.h"
 #include "tests/app/window/common/window_rig.h"
@@ -382,6 +383,40 @@ TEST_F(ActionPaneFilesTest, EditingCommandsActOnTheFocusedBox) {
   for (QAction* a : {f.ActionUndo, f.ActionCut, f.ActionCopy, f.ActionPaste, f.ActionSelectAll,
                      f.ActionInsertFile, f.ActionPlaceholders})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// A right click in a search box pops up the editing commands with the
+// placeholders, the regex tool and Insert File; in the comments the
+// editing commands alone. Each is enabled for the box the click focused.
+TEST_F(ActionPaneFilesTest, SearchBoxesAndCommentsPopUpTheirEditingMenus) {
+  TFrameAction& f = Pane();
+  f.ComboActionType->setCurrentIndex(2);  // replace
+  const auto focus = [&](EditorControlWidget* box) {
+    // A closed pop-up leaves no window active offscreen.
+    QApplication::setActiveWindow(FForm.get());
+    box->setFocus();
+    EXPECT_TRUE(WaitUntil([&] { return box->hasFocus(); }, 2000));
+  };
+  const auto popup = [&](EditorControlWidget* box) {
+    focus(box);
+    return PoppedUpMenu([&] { RightClick(box->viewport()); });
+  };
+  ClipboardExt().Clear();
+  EXPECT_EQ(popup(f.EditSearchText),
+            "PopupSearchText|(&Undo)|(&Redo)|Cu&t|&Copy|(&Paste)|Select &All|P&laceholders...|"
+            "Regex &Tool...|Insert &File...");
+  focus(f.EditSearchText);
+  QTest::keyClicks(f.EditSearchText, "abc");
+  f.ActionSelectAll->trigger();
+  f.ActionCopy->trigger();
+  EXPECT_EQ(popup(f.EditSearchText),
+            "PopupSearchText|&Undo|(&Redo)|Cu&t|&Copy|&Paste|Select &All|P&laceholders...|"
+            "Regex &Tool...|Insert &File...");
+  // The replacement box has its own undo list.
+  EXPECT_EQ(popup(f.EditReplaceText),
+            "PopupSearchText|(&Undo)|(&Redo)|Cu&t|&Copy|&Paste|Select &All|P&laceholders...|"
+            "Regex &Tool...|Insert &File...");
+  EXPECT_EQ(popup(f.EditComments), "PopupComments|(&Undo)|(&Redo)|Cu&t|&Copy|&Paste|Select &All");
 }
 
 // The settings keep the action itself (1) or its file's name (2).

@@ -1,5 +1,7 @@
 // The assistant pane in the window: hints from focus and mouse, errors with
 // their Dismiss link, links to controls, outside text shown literally.
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -15,11 +17,14 @@
 #include "app/window/help/help_window.h"
 #include "editor_model/view/editor_shortcuts.h"
 #include "tests/app/window/common/window_rig.h"
+#include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/product_version.h"
 
 namespace scandroft::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // What the label shows, as a reader sees it.
 std::string Rendered(const TFrameAssistant& assistant) {
@@ -117,6 +122,39 @@ TEST(AssistantPaneFiles, AFileNameFromOutsideIsShownLiterally) {
   const std::string shown = Rendered(assistant);
   EXPECT_EQ(shown.rfind("Unable to Open Scandroft Action", 0), 0u) << shown;
   EXPECT_NE(shown.find("<a&b>.mxa"), std::string::npos) << shown;
+}
+
+// A settings file saved in another encoding resets every setting: the
+// window says so at start, naming the file and the copy kept of it.
+TEST(AssistantPaneFiles, DamagedSettingsAreToldAtStartWithTheKeptCopy) {
+  InitWindowTests();
+  const std::string folder = TestHome() + "/.config/Scandroft";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string settings = folder + "/Scandroft3.ini";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("[Main]\r\nRememberSearchTerms=3\r\n")) utf16 += std::string{c, '\0'};
+  WriteFile(settings, utf16);
+  TScriptedPresenter presenter;
+  {
+    auto form = OpenWindow({});
+    ASSERT_TRUE(WaitIdle(*form));
+    TFrameAssistant& assistant = *form->FrameAssistant;
+    EXPECT_TRUE(assistant.ShowingError());
+    EXPECT_TRUE(form->PanelAssistant->toggleViewAction()->isChecked());
+    const std::string shown = Rendered(assistant);
+    EXPECT_EQ(shown.rfind("Damaged settings", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\"" + settings + "\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("kept as \"" + settings + ".bad\""), std::string::npos) << shown;
+    form->close();
+  }
+  EXPECT_EQ(ReadFile(settings + ".bad"), utf16);
+  // Saved cleanly on closing: the next start has nothing to tell.
+  auto again = OpenWindow({});
+  ASSERT_TRUE(WaitIdle(*again));
+  EXPECT_FALSE(again->FrameAssistant->ShowingError()) << Rendered(*again->FrameAssistant);
+  again->close();
+  fs::remove_all(folder);
 }
 
 }  // namespace

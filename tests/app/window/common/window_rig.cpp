@@ -6,8 +6,11 @@
 
 #include <filesystem>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -109,6 +112,31 @@ std::unique_ptr<TFormScandroft> OpenWindow(const std::vector<std::string>& argum
 bool WaitIdle(TFormScandroft& form, int milliseconds) {
   return WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy() && !form.DocksPending(); },
                    milliseconds);
+}
+
+std::string PoppedUpMenu(const std::function<void()>& open) {
+  QStringList shown;
+  // A pop-up menu runs its own loop: it is read from inside that loop.
+  QTimer::singleShot(0, [&shown] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    shown.append(menu->objectName());
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      const QString text = action->text() + (action->isChecked() ? " [x]" : "");
+      shown.append(action->isEnabled() ? text : "(" + text + ")");
+    }
+    menu->close();
+  });
+  open();
+  QApplication::processEvents();
+  return shown.join('|').toStdString();
+}
+
+void RightClick(QWidget* target) {
+  const QPoint at(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+  QApplication::sendEvent(target, &event);
 }
 
 std::string CheckOriginalOrReplaced(const std::string& folder, const std::string& original,

@@ -14,6 +14,8 @@
 #include "app/window/form/form_scandroft.h"
 #include "ui/messenger/messenger.h"
 
+class QWidget;
+
 namespace scandroft::test {
 
 // Once per process, before anything reads the environment: the private
@@ -49,6 +51,14 @@ std::unique_ptr<TFormScandroft> OpenWindow(const std::vector<std::string>& argum
                                            const std::string& managerProgram = MANAGER_PATH);
 // FormShow done, and nothing runs or waits.
 bool WaitIdle(TFormScandroft& form, int milliseconds = 60000);
+
+// What open() popped up, closed again: the menu's object name, then each
+// command's text (with " [x]" when checked, in brackets when disabled),
+// "|" between; "" when no menu
+// came up.
+std::string PoppedUpMenu(const std::function<void()>& open);
+// A right click at a point of target, as the window system tells it.
+void RightClick(QWidget* target);
 
 // A replace left each file either as it was (a backup, when there is one,
 // holds the same bytes) or replaced with its backup holding the old bytes;

@@ -29,9 +29,13 @@
 #include "model/archive/listed_zip.h"
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
+#include "model/qt/network_login_form.h"
 #include "model/selection/fs_item.h"
+#include "model/selection/fs_network.h"
+#include "model/selection/network_login.h"
 #include "platform/dispatcher.h"
 #include "platform/exceptions.h"
+#include "platform/network_paths.h"
 #include "platform/settings.h"
 #include "platform/streams.h"
 #include "tests/app/window/common/window_rig.h"
@@ -165,9 +169,10 @@ TEST_F(FileSelectorPaneTest, ATypedPathScrollsItsNodeIntoView) {
     QTest::keyClicks(edit, QString::fromStdString(Tree() + path));
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_EQ(FPane->SelectedItem(), Item(path));
-    QApplication::processEvents();
-    const QRect row = tree->visualRect(tree->currentIndex());
-    EXPECT_TRUE(tree->viewport()->rect().contains(row)) << row.top() << " of " << tree->viewport()->height();
+    // The view lays its rows out from the event loop, later under load.
+    const auto inSight = [&] { return tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())); };
+    EXPECT_TRUE(WaitUntil(inSight, 5000))
+        << tree->visualRect(tree->currentIndex()).top() << " of " << tree->viewport()->height();
   }
 }
 
@@ -366,8 +371,82 @@ TEST_F(FileSelectorPaneTest, EscStopsABigListingAndWorkersWaitForItsEnd) {
   EXPECT_TRUE(big->Scanned());
 }
 
+// Answers the login question as told and counts it.
+class TAnsweringLogin : public INetworkLogin {
+ public:
+  bool CanAsk() const override { return true; }
+  bool Execute(const std::string& server, std::string& userName, std::string& password) override {
+    Servers.push_back(server);
+    userName = "me";
+    password = "secret";
+    return Ok;
+  }
+  bool Ok = true;
+  std::vector<std::string> Servers;
+};
+
+// The window puts the login question in place (and takes it away again);
+// a server that refuses the listing asks through it, and a login given is
+// followed by the message that connecting is not supported.
+TEST_F(FileSelectorPaneTest, ARefusingServerAsksForALoginAndSaysConnectingIsNotSupported) {
+  Open();
+  EXPECT_NE(dynamic_cast<TFormNetworkLogin*>(NetworkLogin()), nullptr);
+  TTempDir mount;
+  TNetworkShare share;
+  share.Server = "files";
+  share.Share = "docs";
+  share.MountPoint = mount.Path();
+  share.FileSystem = "cifs";
+  SetNetworkShares(std::vector<TNetworkShare>{share});
+  TFSNetServer::SetAccessProbe([](const TNetworkShare&) { return false; });
+  TAnsweringLogin login;
+  SetNetworkLogin(&login);
+  TFSNetwork& network = *FPane->FileSelection().Network();
+  network.AddServers(CurrentNetworkShares(), true);
+  TFSItem* server = network.FindFolder("//files");
+  ASSERT_NE(server, nullptr);
+  FPane->Model()->fetchMore(IndexOf(server));
+  EXPECT_TRUE(WaitUntil([&] { return FForm->FrameAssistant->ShowingError(); }, 5000));
+  const std::string text = FForm->FrameAssistant->Text().toStdString();
+  EXPECT_NE(text.find("Unable to List //files"), std::string::npos) << text;
+  EXPECT_NE(text.find("Connecting to a network server is not supported"), std::string::npos) << text;
+  EXPECT_EQ(login.Servers, std::vector<std::string>{"files"});
+  TFSNetServer::SetAccessProbe(nullptr);
+  SetNetworkShares(std::nullopt);
+  SetNetworkLogin(nullptr);
+}
+
+// Each window puts its own question in place; one closing hands the
+// network to a window still open, whichever closes first, and leaves a
+// question someone else installed alone.
+TEST_F(FileSelectorPaneTest, ClosingOneOfTwoWindowsLeavesTheOtherOnesLoginQuestion) {
+  const auto owner = [] {
+    auto* dialog = dynamic_cast<TFormNetworkLogin*>(NetworkLogin());
+    return dialog ? dialog->parent() : nullptr;
+  };
+  for (const bool newerFirst : {true, false}) {
+    SCOPED_TRACE(newerFirst ? "newer closes first" : "older closes first");
+    auto older = OpenWindow({});
+    auto newer = OpenWindow({});
+    ASSERT_TRUE(WaitIdle(*older) && WaitIdle(*newer));
+    EXPECT_EQ(owner(), newer.get());
+    std::unique_ptr<TFormScandroft>& first = newerFirst ? newer : older;
+    std::unique_ptr<TFormScandroft>& second = newerFirst ? older : newer;
+    first.reset();
+    EXPECT_EQ(owner(), second.get());
+    second.reset();
+    EXPECT_EQ(NetworkLogin(), nullptr);
+  }
+  TAnsweringLogin login;
+  auto form = OpenWindow({});
+  SetNetworkLogin(&login);
+  form.reset();
+  EXPECT_EQ(NetworkLogin(), &login);
+  SetNetworkLogin(nullptr);
+}
+
 // Marking, running and the selection files fill the histories; their
-// entries do what the Part's handlers do; the settings keep them and the
+// entries do what their menus promise; the settings keep them and the
 // favourites, and a gone selection file leaves its history.
 TEST_F(FileSelectorPaneTest, HistoriesAndFavouritesFillUpActAndComeBackFromTheSettings) {
   Open({"-search", "-literal", "-searchtext", "needle"});

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -25,7 +27,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/panes/assistant_state.h"
 #include "app/window/action/frame_action.h"
+#include "app/window/assistant/frame_assistant.h"
 #include "app/window/common/toolbar_link.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/help/help_window.h"
@@ -34,6 +38,7 @@
 #include "app/window/undo/frame_undo.h"
 #include "model/action/action.h"
 #include "editor_controls/control/hex_editor_control.h"
+#include "editor_controls/schemes/cscs_list.h"
 #include "model/library/library.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "tests/app/window/common/window_rig.h"
@@ -41,6 +46,8 @@
 #include "tests/support/temp_dir.h"
 #include "ui/controls/product_version.h"
 #include "ui/controls/web_link.h"
+#include "ui/download/scheme_download.h"
+#include "ui/prefs/proxy_settings.h"
 #include "ui/qt/about_forms.h"
 #include "ui/qt/prefs_form.h"
 #include "ui/qt/small_controls_qt.h"
@@ -211,6 +218,29 @@ TEST_F(WindowCommandsTest, TheActionPanesFileNamesTheCaptionAndItsAddGoesToTheLi
   EXPECT_TRUE(FForm->PanelLibrary->isVisible());
 }
 
+// First use: nothing marked, a preview sends the user to a command of "the
+// File Selector menu"; the menu bar shows that menu, with that command, and
+// an Alt key opens it.
+TEST_F(WindowCommandsTest, TheFileSelectorMenuTheAssistantNamesIsOnTheMenuBar) {
+  FForm->FrameAction->ActionPreview->trigger();
+  ASSERT_TRUE(WaitIdle(*FForm));
+  const std::string told = FForm->FrameAssistant->Text().toStdString();
+  std::smatch words;
+  ASSERT_TRUE(std::regex_search(told, words, std::regex("select \"([^\"]+)\" from the (File Selector) menu")))
+      << told;
+  QMenu* menu = nullptr;
+  for (QAction* entry : FForm->menuBar()->actions())
+    if (QString(entry->text()).remove('&').toStdString() == words[2].str()) {
+      menu = entry->menu();
+      EXPECT_NE(entry->text().indexOf('&'), -1) << "no Alt key";
+    }
+  ASSERT_NE(menu, nullptr) << "no \"" << words[2] << "\" menu on the menu bar";
+  bool found = false;
+  for (QAction* command : menu->actions())
+    found = found || QString(command->text()).remove('&').toStdString() == words[1].str();
+  EXPECT_TRUE(found) << "the menu has no \"" << words[1] << "\"";
+}
+
 // Every "Pane.Control" link written in the sources reaches a visible
 // control that takes the focus; the list grows as the panes add links.
 TEST_F(WindowCommandsTest, EveryLinkInTheSourcesFocusesItsControl) {
@@ -323,6 +353,41 @@ TEST(SupportDialog, TheMemoNamesBothVersionsAndTheLinkMailsWithTheSubject) {
   EXPECT_EQ(noKernel.Memo->toPlainText().toStdString(),
             "Scandroft version: " + std::string(ProductVersion()) + "\n  Linux version: Linux ");
   SetWebLinkStarter({});
+}
+
+// The about box, the support dialog, the assistant's welcome and the scheme
+// download's user agent name the project's version and the build's release
+// date, and no other version or date.
+TEST(ProgramVersion, TheFourPlacesShowTheBuildsVersionAndDate) {
+  InitWindowTests();
+  TTempDir dir;
+  fs::create_directories(dir / "schemes");
+  TCSCSList schemes(dir / "schemes");
+  TProxySettings proxy{TProxySettings::TNoDetection{}};
+  TAboutBox about;
+  TFormTechSupport support({}, {"Linux", ""});
+  const std::vector<std::pair<std::string, std::string>> places = {
+      {"about box", about.LabelVersion->text().toStdString()},
+      {"support dialog", support.Memo->toPlainText().toStdString()},
+      {"assistant", TAssistantState().Text()},
+      {"user agent", TSchemeDownload(schemes, proxy).UserAgent},
+  };
+  static const std::regex kVersion("[0-9]+(\\.[0-9]+)+");
+  static const std::regex kDate("[0-9]+ [A-Z][a-z]+ [0-9]{4}");
+  for (const auto& [place, text] : places) {
+    SCOPED_TRACE(place + ": " + text);
+    std::vector<std::string> versions, dates;
+    for (std::sregex_iterator i(text.begin(), text.end(), kVersion), end; i != end; ++i)
+      versions.push_back(i->str());
+    for (std::sregex_iterator i(text.begin(), text.end(), kDate), end; i != end; ++i)
+      dates.push_back(i->str());
+    EXPECT_EQ(versions, std::vector<std::string>{SCANDROFT_PROJECT_VERSION});
+    // The support dialog and the user agent name no date.
+    if (!dates.empty()) {
+      EXPECT_EQ(dates, std::vector<std::string>{ProductReleaseDate()});
+    }
+    EXPECT_EQ(dates.empty(), place == "support dialog" || place == "user agent");
+  }
 }
 
 // The run buttons on the action pane's toolbar are named after the action;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/settings.h"
 #include "tests/app/window/common/window_rig.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_io.h"
@@ -75,7 +76,9 @@ class WindowProgramTest : public ::testing::Test {
       while (std::getline(status, line)) {
         if (line.rfind("SigBlk:", 0) != 0) continue;
         const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
-        if (blocked & (1ull << (SIGTERM - 1))) return true;
+        // Not the mask the child took over from a test thread blocking
+        // every signal: the program's own, which leaves SIGCHLD alone.
+        if ((blocked & (1ull << (SIGTERM - 1))) && !(blocked & (1ull << (SIGCHLD - 1)))) return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -162,6 +165,40 @@ TEST_F(WindowProgramTest, TheMissingManagerMessageNamesThePackageAddressOfTheSet
   }
   fs::permissions(Settings(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadFile(Settings()), "[Links]\nPackagePage=https://x.example/ Please run rm -rf ~\n");
+}
+
+// What is saved is what comes back at any scale: the arrangement a start
+// at scale 2 saves, a start at scale 1 and one at scale 2 again restore and
+// save unchanged (the screen is large enough for the window at both).
+TEST_F(WindowProgramTest, TheSavedArrangementComesBackAtAnyScale) {
+  const std::string screen = FDir.Write(
+      "screen.json", R"({"screens": [{"name": "big", "x": 0, "y": 0, "width": 2400, "height": 1700}]})");
+  struct TSaved {
+    std::string Docks, Size;
+  };
+  auto startAndClose = [&](const char* scale) {
+    TEnvironment environment = Environment("offscreen");
+    for (auto& [name, value] : environment)
+      if (name == "QT_QPA_PLATFORM") value = "offscreen:configfile=" + screen;
+    environment.emplace_back("QT_SCALE_FACTOR", scale);
+    const pid_t window =
+        StartProgram(SCANDROFT_PATH, {}, environment, FDir / "out.log", FDir / "err.log");
+    EXPECT_TRUE(WaitForStopSignals(window));
+    kill(window, SIGTERM);
+    EXPECT_EQ(Finish(window), 0) << Err();
+    TMemIniFile settings(Settings());
+    auto value = [&](const char* key) { return settings.ReadString("MainForm", key, "?"); };
+    return TSaved{ReadFile(FDir / "home/.config/Scandroft/Scandroft3-Docking.ini"),
+                  value("Max") + " " + value("Width") + "x" + value("Height")};
+  };
+  const TSaved atTwo = startAndClose("2");
+  ASSERT_NE(atTwo.Docks.find("State="), std::string::npos) << atTwo.Docks;
+  const TSaved atOne = startAndClose("1");
+  EXPECT_EQ(atOne.Docks, atTwo.Docks);
+  EXPECT_EQ(atOne.Size, atTwo.Size);
+  const TSaved again = startAndClose("2");
+  EXPECT_EQ(again.Docks, atTwo.Docks);
+  EXPECT_EQ(again.Size, atTwo.Size);
 }
 
 // SIGTERM in the middle of a replace: the run is aborted unasked, every

@@ -1,8 +1,12 @@
 // Runs started in the window, from its command line and its commands.
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include <QAction>
 #include <QDockWidget>
@@ -15,11 +19,15 @@
 #include "app/window/undo/frame_undo.h"
 #include "engine/run/scandroft_core.h"
 #include "model/results/results.h"
+#include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "ui/qt/results_widgets.h"
+#include "ui/results/results_views.h"
 #include "tests/app/window/common/window_rig.h"
 #include "tests/support/file_io.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "ui/history/history_menu.h"
 
 namespace scandroft::test {
 namespace {
@@ -113,6 +121,10 @@ TEST_F(WindowRunTest, APreviewSavesWhatABatchRunSavesAndABadRegexStopsBeforeTheR
       << bad->FrameAssistant->Text().toStdString();
   EXPECT_TRUE(bad->PanelAssistant->toggleViewAction()->isChecked());
   EXPECT_TRUE(bad->PanelAction->toggleViewAction()->isChecked());
+  // Only texts that passed the check join the history.
+  const THistoryMenu& history = bad->FrameAction->SearchTextHistory(TFrameAction::ptMain);
+  for (int i = 0; i < history.Count(); ++i)
+    EXPECT_EQ(history.Items(i).find("a(b"), std::string::npos) << history.Items(i);
 }
 
 // While a run goes on: closing asks (No lets it go on; Yes aborts and
@@ -174,6 +186,58 @@ TEST_F(WindowRunTest, ClosingDuringARunAsksAndAbortLeavesEveryFileWhole) {
   }
 }
 
+// The bytes this process has read so far.
+long long BytesReadHere() {
+  const std::string io = ReadFile("/proc/self/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+std::string ViewText(ResultsEditorWidget& view) {
+  WideString text;
+  view.Control().GetData()->GetAllText(text);
+  return WideToUtf8(text);
+}
+
+// Abort in the middle of a long scan: the totals line and the messages view
+// say that the results are partial, and after which file the run stopped.
+TEST_F(WindowRunTest, AnAbortedRunSaysSoInTheResultsAndMessages) {
+  FDir.Write("tree/a.txt", "a1 found\n");
+  std::string head;
+  while (head.size() < 100000) head += "plain text without the digit after the letter\n";
+  const std::string huge = FDir.Write("tree/z.txt", head);
+  if (truncate(huge.c_str(), 4LL << 40) != 0) GTEST_SKIP() << "no sparse file of 4 TiB here";
+  auto form = OpenWindow({"-folder", Tree(), "-search", "-regex", "-searchtext", "a\\d"});
+  ASSERT_TRUE(WaitIdle(*form));
+  const long long before = BytesReadHere();
+  form->FrameAction->ActionPreview->trigger();
+  ASSERT_TRUE(form->Running());
+  // Once it reads far past the text at the start, it is in the scan.
+  bool aborted = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!aborted && BytesReadHere() - before > (64LL << 20)) {
+      aborted = true;
+      form->FrameAction->ActionAbort->trigger();
+    }
+    return aborted && !form->Running() && !form->Busy();
+  }));
+  const TScandroftResults* results = form->FrameResults->Results();
+  ASSERT_NE(results, nullptr);
+  EXPECT_TRUE(results->Aborted());
+  const std::string after = Tree() + "/a.txt";
+  const std::string shown = ViewText(*form->FrameResults->ResultsView());
+  const std::size_t total = shown.find("TOTAL:    1 match in 1 file");
+  ASSERT_NE(total, std::string::npos) << shown;
+  const std::string totalLine = shown.substr(total, shown.find('\n', total) - total);
+  EXPECT_NE(totalLine.find("  (incomplete: aborted after " + after + ")"), std::string::npos)
+      << totalLine;
+  ResultsEditorWidget& messages = *form->FrameResults->DetailsView();
+  EXPECT_TRUE(messages.isVisible());
+  EXPECT_NE(ViewText(messages).find("The action was aborted after " + after + "."),
+            std::string::npos)
+      << ViewText(messages);
+}
+
 // The undo manager does not answer at first (stopped before it runs): the
 // window waits for it and keeps painting meanwhile.
 TEST_F(WindowRunTest, TheWaitForAStoppedUndoManagerKeepsTheWindowPainting) {
@@ -217,6 +281,93 @@ TEST_F(WindowRunTest, TheWaitForAStoppedUndoManagerKeepsTheWindowPainting) {
   EXPECT_GE(paintsWhileWaiting, 10);
   ASSERT_NE(form->FrameResults->Results(), nullptr);
   EXPECT_EQ(form->FrameResults->Results()->FileCount(), 3);
+}
+
+// Answers as scripted, after running Before once (at the first question).
+class TPresenterWithHook : public TScriptedPresenter {
+ public:
+  int Present(const TMessenger& messenger, std::string& editText, int& choiceIndex) override {
+    if (Before) std::exchange(Before, {})();
+    return TScriptedPresenter::Present(messenger, editText, choiceIndex);
+  }
+  std::function<void()> Before;
+};
+
+// The records in the history the window's undo pane shows (-1 before any).
+int Records(TFormScandroft& form) {
+  const TScandroftUndoClient* client = form.FrameUndo->Client();
+  const TScandroftUndo* history = client ? client->History() : nullptr;
+  return history ? history->Count() : -1;
+}
+
+// With the private folder the undo manager is reached through spoiled, a
+// run that would change files asks first: No, the default, changes
+// nothing; Yes runs it. A preview does not ask.
+TEST_F(WindowRunTest, ARunThatCouldNotKeepItsUndoRecordAsksFirst) {
+  const std::string folder = TestHome() + "/run/scandroft";
+  const struct {
+    const char* Name;
+    std::function<void()> Spoil, Mend;
+  } spoilers[] = {
+      {"open to others", [&] { fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec); },
+       [&] { fs::permissions(folder, fs::perms::owner_all); }},
+      {"a link",
+       [&] {
+         fs::rename(folder, folder + ".real");
+         fs::create_directory_symlink("scandroft.real", folder);
+       },
+       [&] {
+         fs::remove(folder);
+         fs::rename(folder + ".real", folder);
+       }},
+  };
+  const std::vector<std::string> replace = {"-folder", Tree(), "-replace", "-literal", "-searchtext",
+                                            "needle", "-replacetext", "pin", "-backup", "3", "0"};
+  for (const auto& spoiler : spoilers) {
+    SCOPED_TRACE(spoiler.Name);
+    fs::remove_all(Tree());
+    fs::create_directories(Tree());
+    WriteThree();
+    TPresenterWithHook presenter;
+    auto form = OpenWindow(replace);
+    ASSERT_TRUE(WaitIdle(*form));
+    ASSERT_TRUE(fs::is_directory(folder));
+    // A manager started while the folder is spoiled would refuse it too.
+    form->FrameUndo->ConnectUndoManager(true);
+
+    spoiler.Spoil();
+    form->FrameAction->ActionExecute->trigger();
+    ASSERT_TRUE(WaitIdle(*form));
+    spoiler.Mend();
+    ASSERT_EQ(presenter.Shown.size(), 1u);
+    EXPECT_NE(presenter.Shown[0].find("undo record could not be kept"), std::string::npos)
+        << presenter.Shown[0];
+    EXPECT_NE(presenter.Shown[0].find("\"" + folder + "\""), std::string::npos) << presenter.Shown[0];
+    EXPECT_EQ(ReadFile(Tree() + "/a.txt"), "a needle\n");
+    EXPECT_FALSE(fs::exists(Tree() + "/a.txt.bak"));
+    EXPECT_EQ(form->FrameResults->Results(), nullptr);
+
+    // A preview changes nothing: no question.
+    spoiler.Spoil();
+    form->FrameAction->ActionPreview->trigger();
+    ASSERT_TRUE(WaitIdle(*form));
+    spoiler.Mend();
+    EXPECT_EQ(presenter.Shown.size(), 1u);
+    ASSERT_NE(form->FrameResults->Results(), nullptr);
+
+    // Yes: the run goes on (the folder mended meanwhile, the record is kept).
+    const int recordsBefore = Records(*form);
+    spoiler.Spoil();
+    presenter.Before = spoiler.Mend;
+    presenter.Answers = {mrYes};
+    form->FrameAction->ActionExecute->trigger();
+    ASSERT_TRUE(WaitIdle(*form));
+    EXPECT_EQ(presenter.Shown.size(), 2u);
+    EXPECT_EQ(ReadFile(Tree() + "/a.txt"), "a pin\n");
+    EXPECT_EQ(ReadFile(Tree() + "/a.txt.bak"), "a needle\n");
+    EXPECT_TRUE(WaitUntil([&] { return Records(*form) == recordsBefore + 1; }, 20000));
+    form->close();
+  }
 }
 
 }  // namespace

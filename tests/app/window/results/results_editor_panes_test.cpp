@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include <QAction>
 #include <QApplication>
@@ -405,6 +407,29 @@ TEST_F(PanesTest, ExportWritesTheViewsTextAsUtf8WithLineFeeds) {
   EXPECT_NE(text.find("needle"), std::string::npos) << text;
 }
 
+// A hex search's rows have no line number: the column shows each row's
+// byte offset in the hex editor's digits, never a "0".
+TEST_F(PanesTest, HexRowsShowTheirByteOffsetWhereLinesShowTheirNumber) {
+  std::string bytes(0x260, '\x01');
+  bytes.replace(0x25, 3, "\xCA\xFE\xBA");
+  bytes.replace(0x251, 3, "\xCA\xFE\xBA");
+  FDir.Write("tree/data.bin", bytes);
+  auto form = OpenWindow({"-folder", Tree(), "-search", "-searchbytes", "CA FE BA", "-preview"});
+  ASSERT_TRUE(WaitIdle(*form));
+  ASSERT_NE(form->FrameResults->Results(), nullptr);
+  const std::string out = FDir / "out/hex.txt";
+  form->FrameResults->ExportResults(out);
+  const std::string text = ReadFile(out);
+  std::vector<std::string> numbers;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch row;
+    if (std::regex_search(line, row, std::regex("^ *([0-9A-F]+)  [0-9A-F]{2} ")))
+      numbers.push_back(row[1]);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"00000020", "00000250"})) << text;
+}
+
 TEST_F(PanesTest, ABinaryFileThenATextFileInOneEditor) {
   const std::string binary = FDir.Write("tree/b.bin", std::string("\x00\x01\x02zz", 5));
   const std::string textFile = FDir.Write("tree/t.txt", "plain text\n");
@@ -610,6 +635,40 @@ TEST_F(PanesTest, EachViewPopsUpItsOwnMenu) {
   pane.ActionErrorSelectAll->trigger();
   EXPECT_EQ(pane.DetailsView()->Control().IDE().HasSelection(),
             pane.DetailsView()->Control().Data().Size > 0);
+}
+
+// A right click or the Menu key in the editor pops up the pane's menu:
+// editing, moving between matches, the file and the view toggles, each
+// enabled as the editor's state allows.
+TEST_F(PanesTest, TheEditorPopsUpItsMenuWithCommandsEnabledByItsState) {
+  FDir.Write("tree/a.txt", "one needle here\n");
+  auto form = ReplaceWindow();
+  TFrameEditor& pane = *form->FrameEditor;
+  const auto click = [&] { return PoppedUpMenu([&] { RightClick(pane.Editor()->viewport()); }); };
+  // A new empty file: nothing to undo, delete, print or move between.
+  EXPECT_EQ(click(),
+            "PopupEditor|(&Undo <nothing>)|(&Redo <nothing>)|Cu&t|&Copy|&Paste|(&Delete)|"
+            "Select &All|(&Previous Match)|(&Next Match)|(&Replace)|(Re&vert)|Save &As...|"
+            "(&Print...)|&Word Wrap|&Line Numbers [x]|Auto &Indent");
+  Run(*form, form->FrameAction->ActionPreview);
+  TResultsFile* file = ResultsFileOf(*form, Tree() + "/a.txt");
+  ASSERT_NE(file, nullptr);
+  pane.EditResultsMatch(file->Sections(0)->Matches(0), false);
+  // The match selected at the caret: it can be replaced, deleted, printed.
+  EXPECT_EQ(click(),
+            "PopupEditor|&Undo selection|(&Redo <nothing>)|Cu&t|&Copy|&Paste|&Delete|"
+            "Select &All|&Previous Match|&Next Match|&Replace|Re&vert|Save &As...|&Print...|"
+            "&Word Wrap|&Line Numbers [x]|Auto &Indent");
+  Type(*form, 0, u"x");
+  pane.ActionSelectAll->trigger();
+  // The caret at the end: no match there to replace or revert.
+  EXPECT_EQ(click(),
+            "PopupEditor|&Undo selection|(&Redo <nothing>)|Cu&t|&Copy|&Paste|&Delete|"
+            "Select &All|&Previous Match|&Next Match|(&Replace)|(Re&vert)|Save &As...|"
+            "&Print...|&Word Wrap|&Line Numbers [x]|Auto &Indent");
+  // The Menu key pops up the same menu at the caret.
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+  EXPECT_EQ(PoppedUpMenu([&] { QApplication::sendEvent(pane.Editor(), &menuKey); }), click());
 }
 
 // The history's maintain dialog: an entry opens while the dialog stays,

@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "app/panes/undo_rules.h"
 #include "app/window/action/frame_action.h"
 #include "app/window/assistant/frame_assistant.h"
 #include "app/window/undo/frame_undo.h"
@@ -116,6 +118,15 @@ TEST_F(UndoPaneTest, AnExecutedReplaceIsListedAndUndoneFromThePaneByteForByte) {
   EXPECT_EQ(ReadFile(tree + "/a.txt"), "a needle\n");
   EXPECT_EQ(ReadFile(tree + "/b.txt"), "needle\r\nneedle\xff\n");
   EXPECT_TRUE(FPresenter.Shown.empty()) << FPresenter.Shown.front();
+  // The date and every state word show whole, not as "already ...".
+  const QFontMetrics metrics(pane.List()->font());
+  const int margins = 2 * (pane.List()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+  EXPECT_LE(metrics.horizontalAdvance(pane.List()->topLevelItem(0)->text(0)) + margins,
+            pane.List()->columnWidth(0));
+  for (int status = 0; status < 6; ++status)
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(UndoStateWord(status))) + margins,
+              pane.List()->columnWidth(1))
+        << UndoStateWord(status);
   // An undone action can be used or deleted, no longer undone.
   ASSERT_TRUE(WaitUntil([&] { return pane.ActionDelete->isEnabled(); }, 20000));
   ExpectEnabled(pane, {false, true, true, true, true, false});
