@@ -78,4 +78,9 @@ python3 -c 'import sys; open(sys.argv[1], "w").write("xy" * (5 << 20))' "$work/s
 "$writer" "$work/regex.mxa" --type regex --search-file "$work/search.txt"
 row "10 MiB search text, plain" "$work/t1" "$program" -preview "$work/plain.mxa" -folder "$work/text"
 row "10 MiB search text, regex" "$work/t2" "$program" -preview "$work/regex.mxa" -folder "$work/text"
+# Past the limit for plain texts (16 Mi characters): refused with its
+# message before the run starts.
+python3 -c 'import sys; open(sys.argv[1], "w").write("xy" * (16 << 20))' "$work/search.txt"
+"$writer" "$work/long.mxa" --type literal --search-file "$work/search.txt"
+row "32 MiB search text, plain (refused)" "$work/t4" "$program" -preview "$work/long.mxa" -folder "$work/text"
 row "1 byte search text, plain" "$work/t3" "$program" -preview -search -searchtext x -literal -folder "$work/text"

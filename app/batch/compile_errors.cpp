@@ -1,9 +1,12 @@
 #include "app/batch/compile_errors.h"
 
 #include "engine/placeholders/search_errors.h"
+#include "engine/matching/scandroft_matcher.h"
 #include "model/action/action.h"
 
 namespace scandroft {
+
+static_assert(TScandroftMatcher::MaxSearchTextLength == 16777216, "the message names the limit");
 
 std::string EditBoxName(int editIndex) {
   static const char* const kBoxes[] = {
@@ -15,6 +18,7 @@ std::string EditBoxName(int editIndex) {
 }
 
 std::string SearchTextErrorTitle(const ESearchTextException& e, const TScandroftAction& action) {
+  if (e.Kind == steTooLong) return "Search text too long";
   if (e.EditIndex == 1)
     return action.ActionType == atReplace ? "Incorrectly delimited replacement text"
                                           : "Incorrectly delimited collection text";
@@ -51,6 +55,10 @@ std::string SearchTextErrorMessage(const ESearchTextException& e, const TScandro
              "be a single backreference to the entire regex match \\0 or a capturing group \\1, "
              "\\2, ...  The part of the file pointed to by the backreference is then used as the "
              "section to be searched through.";
+    case steTooLong:
+      return "The search text is too long: the search texts of an action part may hold "
+             "16,777,216 characters (or bytes, in a hex search) together.  Split the search into "
+             "several actions.";
   }
   return {};
 }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kRegexTooLong =
     "The regular expression is too long: the regular expressions of an action part may hold "
-    "1,048,576 characters together.  Search for literal text instead, which has no such limit";
+    "1,048,576 characters together.  Search for literal text instead, which may be 16 times as long";
 static_assert(TScandroftMatcher::MaxRegexLength == 1048576, "the message names the limit");
 
 }  // namespace
@@ -108,6 +108,7 @@ void TScandroftMatcher::TCompiler::Run() {
   // Whole words belongs to literal searches; a regex that turns out to be
   // literal must not take it up either (\b says it in a regex).
   if (IsRegexSearchType(M.SearchType)) M.WholeWords = false;
+  else RefuseLongSearchTexts();
   switch (M.SearchType) {
     case stLiteral: CompileSingle(M.SearchText, M.ReplacementText); break;
     case stLiteralList: CompileList(M.SearchList, M.ReplacementList); break;
@@ -179,6 +180,32 @@ void TScandroftMatcher::TCompiler::FinishAscii8Bit() {
 }
 
 // ---- plain text and hex
+
+// Before any copy is made: the copies are what would exhaust memory. The
+// selection starts at the first character past the limit in a single text
+// (positions are UTF-16 byte offsets); a list is selected whole.
+void TScandroftMatcher::TCompiler::RefuseLongSearchTexts() const {
+  constexpr std::size_t limit = MaxSearchTextLength;
+  auto refuse = [&](std::size_t length, bool single) {
+    if (length <= limit) return;
+    const std::size_t unit = IsHexSearchType(M.SearchType) ? 1 : 2;
+    throw ESearchTextException(steTooLong, M.SearchEditIndex,
+                               single ? std::int32_t(std::min<std::size_t>(limit * unit, INT32_MAX)) : 0,
+                               single ? std::int32_t(std::min<std::size_t>(length * unit, INT32_MAX)) : 0);
+  };
+  auto total = [](const auto& list) {
+    std::size_t n = 0;
+    for (const auto& item : list) n += item.size();
+    return n;
+  };
+  switch (M.SearchType) {
+    case stLiteralList: refuse(total(M.SearchList), false); break;
+    case stHexList: refuse(total(M.SearchDataList), false); break;
+    default:
+      if (IsHexSearchType(M.SearchType)) refuse(M.SearchData.size(), true);
+      else refuse(M.SearchText.size(), true);
+  }
+}
 
 template <class S, class F>
 void TScandroftMatcher::TCompiler::AddItem(const S& search, F&& replacementOf, bool single) {

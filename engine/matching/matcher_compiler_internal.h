@@ -70,6 +70,7 @@ class TScandroftMatcher::TCompiler {
   void CompileRegexList();
   template <class S>
   void CompilePlainDelimited(const S& text, bool hex);
+  void RefuseLongSearchTexts() const;
   bool IsEnabled(std::size_t i) const { return i >= M.Enabled.size() || M.Enabled[i]; }
   template <class S>
   static const S& ListEntry(const std::vector<S>& list, std::size_t i) {

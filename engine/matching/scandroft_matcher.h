@@ -54,6 +54,11 @@ class TScandroftMatcher {
   // compiled, each costs a few hundred bytes, where a literal search costs
   // little more than its text.
   static constexpr std::size_t MaxRegexLength = 1048576;
+  // Plain and hex search texts of a part together: the searchers' tables
+  // and the copies a run keeps cost about 20 bytes a character, so a text
+  // at this limit takes about 350 MB where a longer one could take the
+  // whole memory.
+  static constexpr std::size_t MaxSearchTextLength = 16777216;
 
   // ---- inputs, filled from the action before Compile (Reset keeps them)
   TSearchType SearchType = stLiteral;  // Compile may turn a literal regex into plain text

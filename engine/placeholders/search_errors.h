@@ -15,6 +15,7 @@ enum TSearchTextError : std::uint8_t {
   steNoReplaceDelimiter = 1,   // a delimited entry without a replacement delimiter
   steReplacementCount = 2,     // an entry with the wrong number of replacements
   steUnusableCollect = 3,      // a section collect text the engine cannot use
+  steTooLong = 4,              // plain or hex search texts past the length limit
 };
 
 // Positions: byte offsets into the box's UTF-16 text (byte indexes counted

@@ -41,6 +41,9 @@ TEST(CompileErrors, EachEditIndexNamesItsBoxAndTitle) {
     EXPECT_EQ(error->StartPos, 4);
     EXPECT_EQ(error->EndPos, 9);
   }
+  TScandroftAction action;
+  const ESearchTextException tooLong(steTooLong, 1, 0, 0);
+  EXPECT_EQ(DescribePrepareError(tooLong, action)->Title, "Search text too long");
   EXPECT_EQ(EditBoxName(8), "");
   EXPECT_EQ(EditBoxName(-1), "");
 }
@@ -80,7 +83,10 @@ TEST(CompileErrors, KindsAndCollectionCountsChooseTheMessage) {
        "single backreference to the entire regex match \\0 or a capturing group \\1, \\2, ...  "
        "The part of the file pointed to by the backreference is then used as the section to be "
        "searched through."},
-      {static_cast<TSearchTextError>(4), atSearch, 1, ""},
+      {steTooLong, atSearch, 1,
+       "The search text is too long: the search texts of an action part may hold 16,777,216 "
+       "characters (or bytes, in a hex search) together.  Split the search into several actions."},
+      {static_cast<TSearchTextError>(5), atSearch, 1, ""},
   };
   for (const Case& c : cases) {
     TScandroftAction action;

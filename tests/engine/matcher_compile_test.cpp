@@ -305,7 +305,7 @@ TEST(MatcherCompile, FinishCompileDropsTheCapturesNothingReads) {
 
 // Regexes cost a few hundred bytes a character once compiled: a part's
 // regexes together are refused past a limit, before any of it is parsed;
-// the excess is what the box selects. Plain text has no such limit.
+// the excess is what the box selects. Plain text has a higher limit.
 TEST(MatcherCompile, RegexTextsPastTheLengthLimitAreRefused) {
   const std::size_t limit = TScandroftMatcher::MaxRegexLength;
   const WideString over(limit + 1, u'a');
@@ -344,6 +344,56 @@ TEST(MatcherCompile, RegexTextsPastTheLengthLimitAreRefused) {
     ADD_FAILURE() << "compiled";
   } catch (const EMXMRegexParser& e) {
     EXPECT_NE(e.Message().find("1,048,576 characters"), std::string::npos) << e.Message();
+  }
+}
+
+// Plain and hex search texts are refused past their own limit before any
+// copy is made: a single text selects its excess, a list nothing.
+TEST(MatcherCompile, SearchTextsPastTheLengthLimitAreRefused) {
+  const std::size_t limit = TScandroftMatcher::MaxSearchTextLength;
+  const TCompileCase cases[] = {
+      {"one text",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stLiteral;
+         m.SearchText = WideString(limit + 1, u'a');
+       },
+       "kind 4 box 0 [33554432,33554434]"},
+      {"hex bytes",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stHex;
+         m.SearchData = AnsiString(limit + 2, 'a');
+       },
+       "kind 4 box 0 [16777216,16777218]"},
+      {"a list's items together",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stLiteralList;
+         m.SearchList = {u"bc", WideString(limit - 1, u'a')};
+       },
+       "kind 4 box 0 [0,0]"},
+      {"a delimited list",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stLiteralDelimited;
+         m.SearchText = u"x=>1\r\n" + WideString(limit, u'a');
+         m.ReplaceDelimiter = "=>";
+         m.ReplacementCount = 1;
+       },
+       "kind 4 box 0 [33554432,33554444]"},
+      {"the extra part's box",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stLiteral;
+         m.SearchText = WideString(limit + 1, u'a');
+       },
+       "kind 4 box 4 [", pkExtraPart},
+      {"a regex list of literal items keeps the regex limit",
+       [&](TScandroftMatcher& m) {
+         m.SearchType = stRegexList;
+         m.SearchList = {WideString(limit + 1, u'a')};
+       },
+       "regex box 0 [2097152,"},
+  };
+  for (const TCompileCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Outcome(c.SetUp, c.Kind).substr(0, std::string(c.Expected).size()), c.Expected);
   }
 }
 
