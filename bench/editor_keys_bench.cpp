@@ -14,6 +14,10 @@
 //   undo       Ctrl+Z of a typed character
 //   undo-large Ctrl+Z of a deletion of 1 MB (about 35,000 lines) there
 //   redo-large Ctrl+R of that deletion
+//   undo-history Ctrl+Z twice, taking back one of 20,000 line breaks typed
+//              there before, each its own step (the caret moved up a line
+//              in between, the first Ctrl+Z takes that move back); half of
+//              them undone one after another
 // Each size is generated once per run and its file removed when the next
 // size starts and at exit. Run one size and editor alone with
 //   --benchmark_filter='BM_Key/text/mb:200/'
@@ -50,10 +54,11 @@ namespace scandroft {
 namespace {
 
 enum TEditor { kText, kWrapped, kMatches };
-enum TKeyCase { kType, kEnter, kBackspace, kUndo, kUndoLarge, kRedoLarge };
+enum TKeyCase { kType, kEnter, kBackspace, kUndo, kUndoLarge, kRedoLarge, kUndoHistory };
 enum TWhere { kTop, kMiddle, kEnd };
 
 constexpr std::int64_t kMegabyte = 1 << 20;
+constexpr int kHistory = 20000;
 
 // Prose lines of 0 to 60 characters with LF breaks, repeated from a block
 // of 1 MB until the file holds `bytes`.
@@ -212,6 +217,14 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
     DeleteLargeBlock(editor, where);
     editor.Key("Ctrl+Z");
   }
+  if (key == kUndoHistory) {
+    for (int i = 0; i < kHistory; ++i) {
+      editor.Key("Enter");
+      editor.Key("Up");
+    }
+    editor.Paint();
+  }
+  const std::int64_t history = editor.Undo.UndoCount() / 2;
   double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -226,6 +239,10 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
       case kBackspace: editor.Key("Backspace"); break;
       case kUndo:
       case kUndoLarge: editor.Key("Ctrl+Z"); break;
+      case kUndoHistory:
+        editor.Key("Ctrl+Z");  // the caret's move up
+        editor.Key("Ctrl+Z");  // the line break
+        break;
       case kRedoLarge: editor.Key("Ctrl+R"); break;
     }
     editor.Paint();
@@ -235,6 +252,7 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
     state.ResumeTiming();
   }
   state.counters["lines"] = editor.Model->LineRecCount() - 1;
+  if (key == kUndoHistory) state.counters["history"] = static_cast<double>(history);
   state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
   // Back to the text as loaded, for the next case.
   while (editor.Undo.UndoCount() > 0) editor.Undo.Undo();
@@ -245,17 +263,21 @@ const int kRegistered = [] {
   static const char* const kEditors[] = {"text", "wrapped", "matches"};
   static const char* const kWhere[] = {"top", "middle", "end"};
   static const char* const kKeys[] = {"type", "enter", "backspace", "undo", "undo-large",
-                                      "redo-large"};
+                                      "redo-large", "undo-history"};
   for (const std::int64_t mb : {1, 200, 1024})
     for (int editor = kText; editor <= kMatches; ++editor)
       for (int where = kTop; where <= kEnd; ++where)
-        for (int key = kType; key <= kRedoLarge; ++key) {
+        for (int key = kType; key <= kUndoHistory; ++key) {
           const std::string name = std::string("BM_Key/") + kEditors[editor] +
                                    "/mb:" + std::to_string(mb) + "/at:" + kWhere[where] +
                                    "/key:" + kKeys[key];
-          benchmark::RegisterBenchmark(name.c_str(), BM_Key, static_cast<TEditor>(editor), mb,
-                                       static_cast<TWhere>(where), static_cast<TKeyCase>(key))
-              ->Unit(benchmark::kMillisecond);
+          auto* bench = benchmark::RegisterBenchmark(name.c_str(), BM_Key,
+                                                     static_cast<TEditor>(editor), mb,
+                                                     static_cast<TWhere>(where),
+                                                     static_cast<TKeyCase>(key));
+          bench->Unit(benchmark::kMillisecond);
+          // Half the history: every undo finds a long one behind it.
+          if (key == kUndoHistory) bench->Iterations(kHistory / 2);
         }
   return 0;
 }();

@@ -181,6 +181,10 @@ class TScandroftThread : public TThread {
   void WriteRunRecord(const std::vector<TUndoFileRecord>& files, bool sync, bool pending = false);
   void RecordBackupsAhead();
   void RecordPendingAhead();
+  // A move goes to the run's record as pending before its backup and its
+  // rename (backupMade: again once a backup of a name not known ahead is
+  // made); predicted is the backup name it recorded.
+  void RecordMoveAhead(const std::string& source, bool backupMade, std::string& predicted);
   void PlaceArchiveMembers();
   bool DeleteFile(const std::string& path, std::string& message);
   bool DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message);

@@ -161,7 +161,7 @@ TVXDataFormat TScandroftThread::TextFormat(TVXDataFormat format) {
   // take one.
   if (FEightBitText < 0 && FInput) FEightBitText = ReadsAsEightBitText(*FInput) ? 1 : 0;
   if (FEightBitText != 1) return format;
-  return SystemDataFormat != dfUTF8 ? SystemDataFormat : dfISO8859_1;
+  return EightBitTextFormat();
 }
 
 void TScandroftThread::BuildMatchReplacement(bool collect) {

@@ -44,6 +44,18 @@ void ReadBack(const std::string& path, std::int64_t& size, TDateTime& date) {
   }
 }
 
+// A member's size and date as its archive will hold them once committed.
+// A killed run's record is all the undo has: recorded as unknown, every
+// member it made would count as changed since and be kept aside.
+void ReadStoredMember(TTargetControl& target, std::int64_t& size, TDateTime& date) {
+  TListedVCLZip* zip = target.InArchive() ? target.Archive() : nullptr;
+  if (!zip) return;
+  const int index = zip->FindEntry(target.ItemName());
+  if (index < 0) return;
+  size = static_cast<std::int64_t>(zip->UncompressedSize(index));
+  date = zip->DateTime(index);
+}
+
 // Backup types whose name is fixed by the target: a second target of the
 // same name in one run would replace the first one's backup.
 bool FixedBackupName(TBackupType type) {
@@ -81,6 +93,28 @@ void TScandroftThread::RecordBackupsAhead() {
     if (record.BackupFile.find("::") == std::string::npos) files.push_back(std::move(record));
   }
   WriteRunRecord(files, true, true);
+}
+
+// A kill between the rename and the record would leave the file moved and
+// the one it replaced kept as a backup with nothing to undo them by; the
+// record taken in later tells from the disk whether the move happened.
+void TScandroftThread::RecordMoveAhead(const std::string& source, bool backupMade, std::string& predicted) {
+  if (Core.UndoHistoryFile.empty() || FTargetName.find("::") != std::string::npos) return;
+  TTargetControl& target = *Core.TargetControl;
+  TUndoFileRecord record;
+  record.SourceFile = source;
+  record.TargetFile = FTargetName;
+  record.BackupNeeded = target.FileExists();
+  if (backupMade) {
+    record.BackupFile = FBackupName;
+  } else if (record.BackupNeeded && Core.BackupControl && FixedBackupName(Core.BackupControl->BackupType())) {
+    Core.BackupControl->MakeBackupName(target, record.BackupFile);
+    predicted = record.BackupFile;
+  }
+  if (record.BackupNeeded) ReadBack(FTargetName, record.BackupSize, record.BackupAge);
+  // A move keeps the file's size and date.
+  ReadBack(source, record.TargetSize, record.TargetAge);
+  WriteRunRecord({record}, false, true);
 }
 
 bool TScandroftThread::TargetFree() {
@@ -177,6 +211,7 @@ void TScandroftThread::RecordTargetUndo(const std::string& sourceFile) {
   if (A.TargetType != ttSame && A.TargetType != ttSingle)
     FPlaced.Add(FTargetName, FFileNode ? FFileNode->GetPath(false) : CurrentName);
   ReadBack(FTargetName, FTargetSize, FTargetDate);
+  if (FTargetName.find("::") != std::string::npos) ReadStoredMember(*Core.TargetControl, FTargetSize, FTargetDate);
   if (TFSFile* node = NodeFor(FTargetName)) {
     if (FResultsFile) FResultsFile->SetTargetFile(node);
     else Core.Results->SetTargetFile(node);
@@ -406,8 +441,12 @@ void TScandroftThread::FindFileOperation(TFSFile* file, TFSArchive* archive, con
       TTargetControl& target = *Core.TargetControl;
       target.PrepareTarget(path, FTargetName);
       if (SameFile(path, FTargetName)) return;
-      if (!TargetFree() || !MakeBackup()) return;
+      if (!TargetFree()) return;
       const bool move = A.TargetType == ttMove;
+      std::string predicted;
+      if (move) RecordMoveAhead(path, false, predicted);
+      if (!MakeBackup()) return;
+      if (move && FBackupMadeNow && FBackupName != predicted) RecordMoveAhead(path, true, predicted);
       if (move ? target.MoveToTarget() : target.CopyToTarget()) {
         // A move is undone by moving the file back: its source is kept.
         RecordTargetUndo(move ? path : std::string());

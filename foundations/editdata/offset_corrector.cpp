@@ -133,11 +133,73 @@ TMap ComposeAll(std::vector<TMap> maps, Join join) {
 
 }  // namespace
 
+// Closed runs (all but the last, which may still grow) in blocks of a
+// power of two runs each, oldest first, at most two blocks of a size: a
+// run closing merges the two older of three equal blocks, so one edit or
+// one undo recomposes a block only now and then instead of the whole
+// history. The newest block of a size is never merged away, so typing and
+// taking back the same key leave the merged blocks alone.
+namespace {
+
+struct TBlock {
+  std::int32_t FirstRun, EndRun;
+  TMap Forward;   // before the runs -> after them
+  TMap Backward;  // after them -> before them
+};
+
+// The maps of the runs firstRun .. endRun - 1, each run as one map: the
+// records of a run need no composing one by one, their pieces follow from
+// their positions and sums as CorrectRun and UncorrectRun read them.
+TBlock ComposeRuns(const std::vector<TOffsetCorrector::Record>& records,
+                   const std::vector<std::int64_t>& sums, const std::vector<std::int32_t>& runStarts,
+                   std::int32_t firstRun, std::int32_t endRun) {
+  std::vector<TMap> forward, backward;
+  for (std::int32_t run = firstRun; run < endRun; ++run) {
+    const std::int32_t first = runStarts[static_cast<std::size_t>(run)];
+    const std::int32_t end = static_cast<std::size_t>(run) + 1 < runStarts.size()
+                                 ? runStarts[static_cast<std::size_t>(run) + 1]
+                                 : static_cast<std::int32_t>(records.size());
+    TMap f = Identity(), b = Identity();
+    const std::int64_t base = sums[static_cast<std::size_t>(first)];
+    for (std::int32_t i = first; i < end; ++i) {
+      const TOffsetCorrector::Record& r = records[static_cast<std::size_t>(i)];
+      const std::int64_t shift = sums[static_cast<std::size_t>(i)] - base;
+      const std::int64_t at = r.Position - shift;  // in the run's first text
+      if (r.Delta >= 0) {
+        Append(f, at, shift + r.Delta, false);
+        if (r.Delta > 0) {
+          Append(b, r.Position + 1, r.Position - shift, true);
+          Append(b, r.Position + r.Delta + 1, -(shift + r.Delta), false);
+        }
+      } else {
+        Append(f, at + 1, r.Position, true);
+        Append(f, at - r.Delta + 1, shift + r.Delta, false);
+        Append(b, r.Position, -(shift + r.Delta), false);
+      }
+    }
+    forward.push_back(std::move(f));
+    backward.push_back(std::move(b));
+  }
+  // Forward runs apply first to last, backward ones last to first.
+  return {firstRun, endRun,
+          ComposeAll(std::move(forward), [](const TMap& a, const TMap& b) { return Compose(b, a); }),
+          ComposeAll(std::move(backward), [](const TMap& a, const TMap& b) { return Compose(a, b); })};
+}
+
+}  // namespace
+
+// Closed runs (all but the last, which may still grow) in blocks of a
+// power of two runs each, oldest first, at most two blocks of a size: a
+// run closing merges the two older of three equal blocks, so one edit or
+// one undo recomposes a block only now and then instead of the whole
+// history. The newest block of a size is never merged away, so typing and
+// taking back the same key leave the merged blocks alone.
 struct TOffsetCorrector::TComposed {
   std::mutex Lock;
-  TMap Forward = Identity();   // before the edits -> after them
-  TMap Backward = Identity();  // after the edits -> before them
-  std::int32_t Folded = 0;     // records in the maps
+  std::vector<TBlock> Blocks;
+  // Runs whose blocks still hold: lowered when a run's last record is
+  // taken back, as a run closed again later may hold other records.
+  std::int32_t Valid = 0;
 };
 
 namespace {
@@ -166,8 +228,9 @@ void TOffsetCorrector::Add(std::int64_t position, std::int64_t delta) {
     FRecords.pop_back();
     FSums.pop_back();
     if (FRunStarts.back() == Count()) FRunStarts.pop_back();
-    // Nothing takes a removal back out of a composed map.
-    if (FComposed->Folded > Count()) DropMaps();
+    // Nothing takes a record back out of a composed map: the blocks past
+    // the runs left closed go when offsets are next asked for.
+    FComposed->Valid = std::min(FComposed->Valid, ClosedRuns());
     return;
   }
   Push({position, delta});
@@ -262,67 +325,77 @@ TOffsetCorrector& TOffsetCorrector::operator=(const TOffsetCorrector& source) {
 
 void TOffsetCorrector::DropMaps() {
   std::lock_guard<std::mutex> lock(FComposed->Lock);
-  FComposed->Forward = Identity();
-  FComposed->Backward = Identity();
-  FComposed->Folded = 0;
+  FComposed->Blocks.clear();
+  FComposed->Valid = 0;
 }
 
 bool TOffsetCorrector::UsesMaps() const { return FRunStarts.size() > kRunsBeforeMaps; }
 
-// Folds the records added since into both maps, each run as one map: the
-// records of a run need no composing one by one, their pieces follow from
-// their positions and sums as CorrectRun and UncorrectRun read them.
-TOffsetCorrector::TComposed& TOffsetCorrector::Composed() const {
-  TComposed& composed = *FComposed;
-  const std::int32_t count = Count();
-  if (composed.Folded == count) return composed;
-  std::vector<TMap> forward, backward;
-  auto run = std::upper_bound(FRunStarts.begin(), FRunStarts.end(), composed.Folded);
-  for (std::int32_t first = composed.Folded; first < count;) {
-    const std::int32_t end = run == FRunStarts.end() ? count : *run++;
-    TMap f = Identity(), b = Identity();
-    const std::int64_t base = FSums[first];
-    for (std::int32_t i = first; i < end; ++i) {
-      const Record& r = FRecords[i];
-      const std::int64_t shift = FSums[i] - base;
-      const std::int64_t at = r.Position - shift;  // in the run's first text
-      if (r.Delta >= 0) {
-        Append(f, at, shift + r.Delta, false);
-        if (r.Delta > 0) {
-          Append(b, r.Position + 1, r.Position - shift, true);
-          Append(b, r.Position + r.Delta + 1, -(shift + r.Delta), false);
-        }
-      } else {
-        Append(f, at + 1, r.Position, true);
-        Append(f, at - r.Delta + 1, shift + r.Delta, false);
-        Append(b, r.Position, -(shift + r.Delta), false);
-      }
-    }
-    forward.push_back(std::move(f));
-    backward.push_back(std::move(b));
-    first = end;
-  }
-  // Forward runs apply first to last, backward ones last to first.
-  const TMap newForward =
-      ComposeAll(std::move(forward), [](const TMap& a, const TMap& b) { return Compose(b, a); });
-  const TMap newBackward =
-      ComposeAll(std::move(backward), [](const TMap& a, const TMap& b) { return Compose(a, b); });
-  composed.Forward = Compose(newForward, composed.Forward);
-  composed.Backward = Compose(composed.Backward, newBackward);
-  composed.Folded = count;
-  return composed;
+std::int32_t TOffsetCorrector::ClosedRuns() const {
+  return std::max<std::int32_t>(static_cast<std::int32_t>(FRunStarts.size()) - 1, 0);
 }
 
+// Brings the blocks up to the closed runs: blocks past the runs still
+// valid go (one holding some of them is split in halves, composed again
+// from their records), then each run closed since joins as a block of one.
+void TOffsetCorrector::SyncBlocks() const {
+  TComposed& composed = *FComposed;
+  auto& blocks = composed.Blocks;
+  const std::int32_t closed = ClosedRuns();
+  const std::int32_t valid = std::min(composed.Valid, closed);
+  auto push = [&](std::int32_t first, std::int32_t end) {
+    blocks.push_back(ComposeRuns(FRecords, FSums, FRunStarts, first, end));
+  };
+  while (!blocks.empty() && blocks.back().EndRun > valid) {
+    std::int32_t first = blocks.back().FirstRun, end = blocks.back().EndRun;
+    blocks.pop_back();
+    while (first < valid) {
+      const std::int32_t mid = first + (end - first) / 2;
+      if (mid <= valid) {
+        push(first, mid);
+        first = mid;
+      } else {
+        end = mid;
+      }
+    }
+  }
+  for (std::int32_t run = blocks.empty() ? 0 : blocks.back().EndRun; run < closed; ++run) {
+    push(run, run + 1);
+    // Three blocks of one size: the older two become one.
+    for (std::size_t i = blocks.size(); i >= 3; --i) {
+      auto& a = blocks[i - 3];
+      auto& b = blocks[i - 2];
+      const std::int32_t size = a.EndRun - a.FirstRun;
+      if (size != b.EndRun - b.FirstRun || size != blocks[i - 1].EndRun - blocks[i - 1].FirstRun)
+        continue;
+      a.Forward = Compose(b.Forward, a.Forward);
+      a.Backward = Compose(a.Backward, b.Backward);
+      a.EndRun = b.EndRun;
+      blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(i - 2));
+      i = blocks.size() + 1;  // the merged block may make three of its size
+    }
+  }
+  composed.Valid = closed;
+}
+
+// Through the blocks, then through the open run's records.
 std::int64_t TOffsetCorrector::Correct(std::int64_t offset) const {
   if (!UsesMaps()) return CorrectFrom(0, offset);
   std::lock_guard<std::mutex> lock(FComposed->Lock);
-  return Evaluate(Composed().Forward, offset);
+  SyncBlocks();
+  for (const auto& block : FComposed->Blocks) offset = Evaluate(block.Forward, offset);
+  return CorrectFrom(FRunStarts.back(), offset);
 }
 
 std::int64_t TOffsetCorrector::Uncorrect(std::int64_t offset) const {
   if (!UsesMaps()) return UncorrectDownTo(0, offset);
   std::lock_guard<std::mutex> lock(FComposed->Lock);
-  return Evaluate(Composed().Backward, offset);
+  SyncBlocks();
+  offset = UncorrectDownTo(FRunStarts.back(), offset);
+  const auto& blocks = FComposed->Blocks;
+  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+    offset = Evaluate(block->Backward, offset);
+  return offset;
 }
 
 }  // namespace scandroft

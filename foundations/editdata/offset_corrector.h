@@ -56,15 +56,16 @@ class TOffsetCorrector {
   std::int64_t UncorrectRange(std::int32_t first, std::int32_t end, std::int64_t offset) const;
 
   // Edits typed all over a file make a run of every record; past a few
-  // runs Correct and Uncorrect read two composed maps instead, each a
-  // sorted list of pieces with one delta per piece (an offset maps by one
-  // binary search). Records added since are folded in when an offset is
-  // asked for; removing a record folded in already has the maps composed
-  // again.
+  // runs Correct and Uncorrect read composed maps instead, each a sorted
+  // list of pieces with one delta per piece (an offset maps by one binary
+  // search per map). The maps are kept in blocks of runs so that adding or
+  // taking back a record recomposes little; records added since are folded
+  // in when an offset is asked for.
   struct TComposed;
   bool UsesMaps() const;
+  std::int32_t ClosedRuns() const;
   // Under the maps' lock.
-  TComposed& Composed() const;
+  void SyncBlocks() const;
   void DropMaps();
 
   std::vector<Record> FRecords;

@@ -15,11 +15,13 @@
 // (C0, C1, E0 below A0, F0 below 90) and a lone encoded surrogate are
 // invalid: their lead reads as an invalid byte does, on its own, and so does
 // each byte after it; so no byte sequence but a character's shortest one
-// reads as that character. UTF-32 likewise: a unit above U+FFFF reads as a pair
-// with a stop two bytes into the unit.
+// reads as that character. So does a lead without all its continuation
+// bytes, and F5 .. FF. An invalid byte reads as the code unit of its value.
+// UTF-32 likewise: a unit above U+FFFF reads as a pair with a stop two bytes
+// into the unit.
 //
 // Malformed or truncated input never reads outside 0 .. Size - 1: a missing
-// byte counts as 0. Reading at or past Size (or at or before 0 backward) reads
+// byte of a fixed-width unit counts as 0. Reading at or past Size (or at or before 0 backward) reads
 // nothing, returns 0 and steps one byte, so loops always end.
 #pragma once
 
@@ -291,15 +293,12 @@ struct TVXCharDecoder {
   }
 
  private:
+  // A lead byte reads as a character only with all its continuation bytes
+  // in place; otherwise it reads on its own, as every invalid byte does, so
+  // an invalid sequence neither swallows the bytes after it nor invents a
+  // character (Latin-1 text read as UTF-8 keeps its letters).
   template <class At>
   static char16_t NextUtf8(At&& at, std::uint8_t b, std::int64_t& pos, std::int64_t size) {
-    // A continuation byte is consumed; anything else counts as 0 and stays.
-    auto cont = [&](std::int64_t& p) -> std::uint32_t {
-      const std::uint8_t c = at(p);
-      if (!IsContinuationByte(c)) return 0;
-      ++p;
-      return c & 0x3F;
-    };
     if (b < 0x80) {
       ++pos;
       return b;
@@ -312,36 +311,23 @@ struct TVXCharDecoder {
       }
     } else if (b <= 0xDF) {
       if (b >= 0xC2 && pos + 1 < size) {
-        std::int64_t p = pos + 1;
-        const std::uint32_t c = cont(p);
-        pos = p;
-        return char16_t(((b & 0x1F) << 6) | c);
+        const std::uint8_t c = at(pos + 1);
+        if (IsContinuationByte(c)) {
+          pos += 2;
+          return char16_t(((b & 0x1F) << 6) | (c & 0x3F));
+        }
       }
     } else if (b <= 0xEF) {
-      if (pos + 2 < size && !InvalidLeadAt(at, b, at(pos + 1), pos, size)) {
-        std::int64_t p = pos + 1;
-        const std::uint32_t c1 = cont(p);
-        const std::uint32_t c2 = cont(p);
-        pos = p;
-        return char16_t(((b & 0x0F) << 12) | (c1 << 6) | c2);
-      }
-    } else if (b <= 0xF7) {
-      if (pos + 3 < size) {
-        if (const std::uint32_t cp = FourByteAt(at, pos, size)) {
-          pos += 2;
-          return HighSurrogate(cp);
+      if (pos + 2 < size) {
+        const std::uint8_t c1 = at(pos + 1), c2 = at(pos + 2);
+        if (IsContinuationByte(c1) && IsContinuationByte(c2) && !InvalidLeadAt(at, b, c1, pos, size)) {
+          pos += 3;
+          return char16_t(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
         }
-        if (InvalidLeadAt(at, b, at(pos + 1), pos, size)) {
-          ++pos;
-          return b;
-        }
-        std::int64_t p = pos + 1;
-        const std::uint32_t c1 = cont(p);
-        const std::uint32_t c2 = cont(p);
-        cont(p);
-        pos = p;
-        return char16_t(((b & 0x0F) << 12) | (c1 << 6) | c2);
       }
+    } else if (const std::uint32_t cp = FourByteAt(at, pos, size)) {
+      pos += 2;
+      return HighSurrogate(cp);
     }
     ++pos;
     return b;
@@ -373,21 +359,14 @@ struct TVXCharDecoder {
       return b;
     }
     const std::uint8_t d = at(p - 3);
-    if (IsContinuationByte(d) && p - 3 > 0) {
-      if (const std::uint32_t cp = FourByteAt(at, p - 4, size)) {
-        pos = p - 2;
-        return LowSurrogate(cp);
+    if (IsContinuationByte(d)) {
+      if (p - 3 > 0) {
+        if (const std::uint32_t cp = FourByteAt(at, p - 4, size)) {
+          pos = p - 2;
+          return LowSurrogate(cp);
+        }
       }
-      const std::uint8_t e = at(p - 4);
-      if (e >= 0xF0 && e <= 0xF7 && !InvalidLeadAt(at, e, d, p - 4, size)) {
-        // The unit forward reading gives (its fourth byte unused).
-        pos = p - 4;
-        return char16_t(((e & 0x0F) << 12) | ((d & 0x3F) << 6) | (c & 0x3F));
-      }
-      pos = p - 1;
-      return b;
-    }
-    if (d >= 0xE0 && d <= 0xEF && !InvalidLeadAt(at, d, c, p - 3, size)) {
+    } else if (d >= 0xE0 && d <= 0xEF && !InvalidLeadAt(at, d, c, p - 3, size)) {
       pos = p - 3;
       return char16_t(((d & 0x0F) << 12) | ((c & 0x3F) << 6) | (b & 0x3F));
     }
@@ -430,8 +409,8 @@ struct TVXByteOrderMark {
 TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* bytes, std::int64_t n);
 
 // The characters of a whole byte string in a format, read forward as
-// editor data reads them (a character cut off at the end reads its missing
-// bytes as 0).
+// editor data reads them (a fixed-width unit cut off at the end reads its
+// missing bytes as 0).
 std::u16string DecodeText(std::string_view bytes, TVXDataFormat format);
 
 }  // namespace scandroft

@@ -159,6 +159,9 @@ TDateTime TListedVCLZip::DateTime(int index) {
   const zip_uint8_t* stamp = Zip().FileExtraFieldGetById(FZip, entry, kTimestampField, 0, &length, ZIP_FL_CENTRAL);
   if (stamp && length >= 5 && (stamp[0] & 1))
     return UnixToDateTime(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(stamp + 1, 4))));
+  // Data stored since the last commit without a date of its own gets one
+  // at the commit; libzip's stat of it is not to be relied on before.
+  if (FPending.count(entry)) return 0;
   zip_stat_t st;
   if (Zip().StatIndex(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return 0;
   return FileDateToDateTime(st.mtime);
@@ -167,6 +170,14 @@ TDateTime TListedVCLZip::DateTime(int index) {
 std::uint64_t TListedVCLZip::UncompressedSize(int index) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
+  // Data stored since the last commit is still ours: libzip's stat of it
+  // is not to be relied on before the commit.
+  const auto pending = FPending.find(FEntries[index].Index);
+  if (pending != FPending.end()) {
+    if (pending->second.Bytes) return pending->second.Bytes->size();
+    TFileInfo info;
+    return GetFileInfo(pending->second.FileName, info) ? static_cast<std::uint64_t>(info.Size) : 0;
+  }
   zip_stat_t st;
   if (Zip().StatIndex(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
     return 0;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -110,6 +111,27 @@ void DropUnusedBackup(const TUndoFileRecord& file) {
     DeleteFile(file.BackupFile);
 }
 
+// A pending move the run was killed in before it recorded it: whether the
+// disk shows it done. Renamed: the source is gone and the target there.
+// Copied but its source not yet deleted: the target is a new file, or no
+// longer the backup's; it is undone as a copy, the source staying.
+std::optional<TUndoFileRecord> MoveDone(const TUndoFileRecord& file) {
+  if (file.SourceFile.empty()) return std::nullopt;
+  struct stat source, target, backup;
+  if (lstat(KernelPath(file.TargetFile).c_str(), &target) != 0) return std::nullopt;
+  if (lstat(KernelPath(file.SourceFile).c_str(), &source) != 0) return file;
+  if (source.st_dev == target.st_dev && source.st_ino == target.st_ino) return std::nullopt;
+  if (file.BackupNeeded) {
+    if (file.BackupFile.empty() || file.BackupFile.find("::") != std::string::npos ||
+        lstat(KernelPath(file.BackupFile).c_str(), &backup) != 0 ||
+        (backup.st_dev == target.st_dev && backup.st_ino == target.st_ino))
+      return std::nullopt;
+  }
+  TUndoFileRecord copied = file;
+  copied.SourceFile.clear();
+  return copied;
+}
+
 // The action a record file holds; nullptr when it holds none.
 std::unique_ptr<TUndoAction> ReadRunRecord(const std::string& bytes) {
   std::unique_ptr<TUndoAction> action;
@@ -137,8 +159,12 @@ std::unique_ptr<TUndoAction> ReadRunRecord(const std::string& bytes) {
       }
     }
   });
-  for (const TUndoFileRecord& file : pending)
-    if (!listed.count(file.TargetFile)) DropUnusedBackup(file);
+  // The last pending record of a target is the one that tells.
+  for (auto file = pending.rbegin(); file != pending.rend(); ++file) {
+    if (!listed.insert(file->TargetFile).second) continue;
+    if (auto moved = MoveDone(*file)) action->AddFile(*moved);
+    else DropUnusedBackup(*file);
+  }
   return action;
 }
 

@@ -470,18 +470,15 @@ class KilledTargetRunUndo : public KilledRunUndo {
   TTempDir Out;
 };
 
-// Disabled until two faults they show are mended: after a move killed in
-// the middle, the file that was moving stays moved (the file it replaced
-// kept as its backup) and the undo does not put it back, as if the record
-// did not hold it; the undo of a copy into an archive whose sources are
-// older than the run takes every member for changed, keeps each aside as
-// "~undo~" and leaves the archive (the record's time of a member seems to
-// be the run's, the member's its source's).
-TEST_F(KilledTargetRunUndo, DISABLED_AMoveIntoAFolderKilledAtEachMomentIsUndoneWithItsTimes) {
+// Each held a fault: a move killed between its rename and its record stayed
+// moved, the file it replaced kept as its backup, with nothing to undo it
+// by; and a copy into an archive recorded its members without sizes and
+// dates, so the undo kept every one aside as changed and left the archive.
+TEST_F(KilledTargetRunUndo, AMoveIntoAFolderKilledAtEachMomentIsUndoneWithItsTimes) {
   KillAndUndo(TTargetKind::MoveIntoFolder);
 }
 
-TEST_F(KilledTargetRunUndo, DISABLED_ACopyIntoAnArchiveKilledAtEachMomentIsUndone) {
+TEST_F(KilledTargetRunUndo, ACopyIntoAnArchiveKilledAtEachMomentIsUndone) {
   KillAndUndo(TTargetKind::CopyIntoArchive);
 }
 

@@ -13,6 +13,7 @@
 #include "editor_model/undo.h"
 #include "foundations/editdata/buffered_data.h"
 #include "foundations/editdata/editor_file.h"
+#include "foundations/unicode/data_format.h"
 #include "model/action/action.h"
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
@@ -290,6 +291,71 @@ TEST_F(MatchesEditorTest, ASaveKeepsTheMarkStateAndTakesNamesLiterally) {
   EXPECT_EQ(ReadFile(Dir / "new.txt"), "zabc");
   EXPECT_FALSE(PathExists(Dir / "new.txt.bak"));
   EXPECT_TRUE(Saves.empty());
+}
+
+// An 8-bit file (read as UTF-8, its high bytes as themselves) takes typed
+// characters in its own encoding; stored offsets follow the file's bytes.
+TEST_F(MatchesEditorTest, ASaveWritesAnEightBitFileInItsOwnEncoding) {
+  const TVXDataFormat saved = SystemDataFormat;
+  const struct {
+    TVXDataFormat System;
+    std::u16string Typed;
+    std::string Written;  // the typed text in the file
+  } cases[] = {
+      {dfUTF8, u"Gr\u00F6\u00DFe ", "Gr\xF6\xDF" "e "},
+      {dfWin1252, u"\u20AC ", "\x80 "},
+      {dfWin1252, u"a\u00E9", "a\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Written);
+    SystemDataFormat = c.System;
+    const std::string text = "K\xE4se, one cat\n";
+    const std::string path = Dir.Write("kaese.txt", text);
+    TRunFixture run(text, u"cat", u"dog");
+    Editor->OpenFile(path, &run.Results, run.File, smrMatch);
+    ASSERT_EQ(Editor->FileData().Format, dfUTF8);
+    Type(0, c.Typed);
+    Editor->Save();
+    EXPECT_EQ(ReadFile(path), c.Written + text);
+    EXPECT_EQ(ReadFile(path + ".bak"), text);
+    // The stored match lies where the file holds it, and the highlight
+    // where the data does.
+    const auto inFile = static_cast<std::int64_t>((c.Written + text).find("cat"));
+    EXPECT_EQ(run.Starts(), (std::vector<std::int64_t>{inFile}));
+    EXPECT_EQ(Editor->Correction()->Corrector.Correct(inFile), static_cast<std::int64_t>(Text().find("cat")));
+    EXPECT_FALSE(Editor->FileData().Modified);
+    // A second save writes the same bytes.
+    Editor->Save();
+    EXPECT_EQ(ReadFile(path), c.Written + text);
+    DeleteFile(path + ".bak");
+  }
+  SystemDataFormat = saved;
+}
+
+TEST_F(MatchesEditorTest, ACharacterAnEightBitFileCannotHoldStopsTheSave) {
+  const TVXDataFormat saved = SystemDataFormat;
+  SystemDataFormat = dfUTF8;
+  const std::string text = "K\xE4se\n";
+  const std::string path = Dir.Write("k.txt", text);
+  Editor->OpenFile(path, nullptr, nullptr, smrNone);
+  Type(0, u"\u20AC");
+  try {
+    Editor->Save();
+    ADD_FAILURE() << "saved";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("U+20AC"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(ReadFile(path), text);
+  EXPECT_FALSE(PathExists(path + ".bak"));
+  EXPECT_TRUE(Saves.empty());
+
+  // UTF-8 files stay UTF-8.
+  const std::string utf8 = Dir.Write("u.txt", "K\xC3\xA4se\n");
+  Editor->OpenFile(utf8, nullptr, nullptr, smrNone);
+  Type(0, u"\u20AC");
+  Editor->Save();
+  EXPECT_EQ(ReadFile(utf8), "\xE2\x82\xAC" "K\xC3\xA4se\n");
+  SystemDataFormat = saved;
 }
 
 TEST_F(MatchesEditorTest, AFailingBackupLeavesFileAndResultsAsTheyWere) {

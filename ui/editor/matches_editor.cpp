@@ -1,10 +1,14 @@
 #include "ui/editor/matches_editor.h"
 
+#include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "conversion/converter.h"
 #include "editor_controls/ide/column_header.h"
+#include "foundations/editdata/eight_bit_text.h"
 #include "foundations/editdata/editor_file.h"
+#include "foundations/editdata/offset_corrector.h"
 #include "foundations/xml_reader/xml_reader.h"
 #include "model/archive/archive_list.h"
 #include "model/archive/archive_names.h"
@@ -305,6 +309,7 @@ void TScandroftMatchesEditor::SetDataFormatOptions(bool detectXML, bool detectBi
   } else if (detectBinary || detectUnicode) {
     data.DetectDataFormat(detectBinary, detectUnicode);
   }
+  FEightBitText = data.Format == dfUTF8 && !data.HasByteOrderMark && ReadsAsEightBitText(data);
   if (data.Format == dfBytes) {
     SetHexEditor(true);
   } else {
@@ -317,6 +322,7 @@ void TScandroftMatchesEditor::SetDataFormatOptions(bool detectXML, bool detectBi
 void TScandroftMatchesEditor::OpenFile(const std::string& fileName, TScandroftResults* results,
                                        TResultsFile* resultsFile, TSyntaxMatchRole showMode) {
   FCorrectOnSave = false;
+  FEightBitText = false;
   // The previous results may already be gone: nothing colours with them
   // while the new file loads.
   DropResults();
@@ -365,6 +371,7 @@ void TScandroftMatchesEditor::OpenArchivedFile(const std::string& memberName,
                                                TResultsFile* resultsFile,
                                                TSyntaxMatchRole showMode) {
   FCorrectOnSave = false;
+  FEightBitText = false;
   // The previous results may already be gone: nothing colours with them
   // while the new file loads.
   DropResults();
@@ -446,9 +453,58 @@ void TScandroftMatchesEditor::OpenArchivedFile(const std::string& memberName,
 
 // ---- Saving ----
 
+namespace {
+
+// Carries the edits, and then the rewrites of characters into the 8-bit
+// form (last to first, so each position holds), into the linked results.
+void CorrectResults(const TMatchesLink& link, const TOffsetCorrector& corrector) {
+  TResultsFile* file = link.ResultsFile;
+  switch (link.ShowMode) {
+    case smrMatch:
+      if (file) file->CorrectOffsets(corrector, true, false);
+      break;
+    case smrReplaced:
+      if (file) file->CorrectOffsets(corrector, true, file->TargetIsSource());
+      break;
+    case smrReplacement:
+      if (file) file->CorrectOffsets(corrector, file->TargetIsSource(), true);
+      break;
+    case smrCollect:
+      if (file) file->CorrectUniqueOffsets(corrector);
+      break;
+    case smrCollectOverall:
+      if (link.Results) link.Results->CorrectUniqueOffsets(corrector);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string CharacterName(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
+
+}  // namespace
+
 void TScandroftMatchesEditor::SaveFile(const std::string& fileName) {
   TVXEditorFile& data = FileData();
   const std::string name = fileName.empty() ? data.FileName : fileName;
+  // Typing writes UTF-8 into the data; a file that was 8-bit text takes
+  // those characters in its own encoding, and a character that encoding
+  // cannot hold stops the save before anything is touched.
+  AnsiString eightBit;
+  std::vector<TEightBitRewrite> rewrites;
+  const TVXDataFormat eightBitFormat = EightBitTextFormat();
+  if (FEightBitText && !HexEditor() && data.Format == dfUTF8 && !data.HasByteOrderMark) {
+    AnsiString bytes;
+    data.GetAllBytes(data.Format, bytes);
+    char32_t lost = 0;
+    if (!RewriteAsEightBitText(bytes, eightBitFormat, eightBit, rewrites, lost))
+      throw Exception("\"" + name + "\" cannot hold the character " + CharacterName(lost) +
+                      " in its encoding, " + DataFormatDescription(eightBitFormat) + "; it is left unchanged");
+  }
   TScandroftPrefs* prefs = Prefs();
   TTargetControl target(ttSingle, tdPlaceholders, name);
   TBackupControl backup(prefs ? prefs->DefaultBackupType : btMultiName, bdSameFolder,
@@ -459,37 +515,41 @@ void TScandroftMatchesEditor::SaveFile(const std::string& fileName) {
   std::string backupName;
   if (existed && !backup.MakeBackup(target, false, backupName))
     throw Exception(backup.ErrorMessage());
-  // An existing file keeps its byte-order-mark state (a script never gains
-  // one); only a new file follows its encoding definition.
-  const bool writeBOM =
-      existed ? data.HasByteOrderMark : (prefs ? prefs->GetWriteBOM(targetPath, data.Format) : false);
-  if (!target.SaveEditorTarget(data, writeBOM, 0)) throw Exception(target.ErrorMessage());
+  if (!rewrites.empty()) {
+    auto converted = TVXEditorDataBuffered::CreateFromBytes(eightBit, eightBitFormat);
+    if (!target.SaveEditorTarget(*converted, false, 0)) throw Exception(target.ErrorMessage());
+    // The data keeps what was typed; unloaded blocks still read from the
+    // replaced file, which stays open.
+    if (!target.InArchive()) {
+      data.SetFileName(targetPath);
+      data.ReadOnly = false;
+    }
+  } else {
+    // An existing file keeps its byte-order-mark state (a script never gains
+    // one); only a new file follows its encoding definition.
+    const bool writeBOM =
+        existed ? data.HasByteOrderMark : (prefs ? prefs->GetWriteBOM(targetPath, data.Format) : false);
+    if (!target.SaveEditorTarget(data, writeBOM, 0)) throw Exception(target.ErrorMessage());
+  }
   if (Model() && Model()->Undo) Model()->Undo->SetSavePoint();
 
   TMatchesCorrection* correction = Correction();
   if (FCorrectOnSave && correction) {
-    const TOffsetCorrector& corrector = correction->Corrector;
-    TResultsFile* file = FLink.ResultsFile;
-    switch (FLink.ShowMode) {
-      case smrMatch:
-        if (file) file->CorrectOffsets(corrector, true, false);
-        break;
-      case smrReplaced:
-        if (file) file->CorrectOffsets(corrector, true, file->TargetIsSource());
-        break;
-      case smrReplacement:
-        if (file) file->CorrectOffsets(corrector, file->TargetIsSource(), true);
-        break;
-      case smrCollect:
-        if (file) file->CorrectUniqueOffsets(corrector);
-        break;
-      case smrCollectOverall:
-        if (FLink.Results) FLink.Results->CorrectUniqueOffsets(corrector);
-        break;
-      default:
-        break;
-    }
+    TOffsetCorrector toFile = correction->Corrector;
+    for (auto r = rewrites.rbegin(); r != rewrites.rend(); ++r)
+      toFile.AddReplacement(r->Position, r->OldLength, r->NewLength);
+    CorrectResults(FLink, toFile);
     correction->Reset();
+    // The results now hold the file's offsets; the data's lie further on
+    // past each rewritten character.
+    std::int64_t shift = 0;
+    std::vector<std::int64_t> filePositions;
+    for (const TEightBitRewrite& r : rewrites) {
+      filePositions.push_back(r.Position + shift);
+      shift += r.NewLength - r.OldLength;
+    }
+    for (std::size_t i = rewrites.size(); i-- > 0;)
+      correction->Corrector.AddReplacement(filePositions[i], rewrites[i].NewLength, rewrites[i].OldLength);
   }
 
   if (backupName.empty()) return;

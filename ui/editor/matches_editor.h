@@ -101,6 +101,8 @@ class TScandroftMatchesEditor : public TVXFileEditorControl {
   TSyntaxParserPlugInScandroft FPlugInParser;
   TMatchesLink FLink;
   bool FCorrectOnSave = false;
+  // The file as loaded read as 8-bit text (high bytes as themselves).
+  bool FEightBitText = false;
 };
 
 }  // namespace scandroft

@@ -66,8 +66,8 @@ TEST(CharDecoding, DecodesEachFormatBothWays) {
       {dfUTF32BE, {0, 0, 0, 0x41, 0, 0, 0x20, 0xAC}, u"A\u20AC", u"A\u20AC"},
       {dfUTF8, {0xC3, 0xA9}, u"\u00E9", u"\u00E9"},
       {dfUTF8, {0xE2, 0x82, 0xAC, 0x41}, u"\u20ACA", u"\u20ACA"},
-      // A continuation byte missing after a lead counts as 0 and stays unread.
-      {dfUTF8, {0xC3, 0x41}, u"\u00C0A", u"\u00C3A"},
+      // A lead without its continuation byte reads as itself.
+      {dfUTF8, {0xC3, 0x41}, u"\u00C3A", u"\u00C3A"},
       {dfUTF8, {0x80}, u"\u0080", u"\u0080"},
       {dfUTF8, {0x41, 0x80}, u"A\u0080", u"A\u0080"},
       {dfUTF8, {0xFF, 0xF8}, u"\u00FF\u00F8", u"\u00FF\u00F8"},
@@ -135,15 +135,14 @@ TEST(CharDecoding, Utf32PairStopsTwoBytesIntoTheUnit) {
   EXPECT_EQ(r, (std::vector<std::int64_t>{0, 4, 6, 8}));
 }
 
-TEST(CharDecoding, MalformedFourByteFormsKeepOneCodeUnit) {
-  // Beyond U+10FFFF: no pair; four bytes forward as one unit of their low
-  // 16 bits.
-  for (const Bytes& d : {Bytes{0xF4, 0x90, 0x80, 0x80}, Bytes{0xF7, 0xBF, 0xBF, 0xBF}}) {
+TEST(CharDecoding, FourByteFormsBeyondTheLastCharacterAreInvalidBytes) {
+  // Beyond U+10FFFF, or a lead no character has: each byte on its own.
+  for (const Bytes& d : {Bytes{0xF4, 0x90, 0x80, 0x80}, Bytes{0xF7, 0xBF, 0xBF, 0xBF}, Bytes{0xF5, 0x80, 0x80, 0x80}}) {
     std::vector<std::int64_t> f;
     const std::u16string s = Forward(dfUTF8, d, &f);
-    EXPECT_EQ(s.size(), 1u);
-    EXPECT_EQ(f, std::vector<std::int64_t>{4});
-    EXPECT_FALSE(s[0] >= 0xD800 && s[0] <= 0xDFFF);
+    EXPECT_EQ(s, std::u16string(d.begin(), d.end()));
+    EXPECT_EQ(f, (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Backward(dfUTF8, d), s);
   }
 }
 
@@ -343,5 +342,96 @@ TEST(CharDecoding, InvalidUtf8ReadsAlikeBothWays) {
       f.insert(f.begin(), 0);
     }
     EXPECT_EQ(f, r);
+  }
+}
+
+namespace {
+
+// UTF-8 decoded the plain way: a character's shortest form with all its
+// continuation bytes, a surrogate only with its other half beside it;
+// anything else reads one byte as the unit of its value.
+std::u16string ReferenceUtf8(const Bytes& d) {
+  const std::size_t n = d.size();
+  auto cont = [&](std::size_t i) { return i < n && d[i] >= 0x80 && d[i] <= 0xBF; };
+  // 1: a high surrogate in three bytes at I, 2: a low one, else 0.
+  auto half = [&](std::size_t i) {
+    if (i + 2 >= n || d[i] != 0xED || d[i + 1] < 0xA0 || !cont(i + 2)) return 0;
+    return d[i + 1] < 0xB0 ? 1 : 2;
+  };
+  std::u16string out;
+  for (std::size_t i = 0; i < n;) {
+    const std::uint8_t b = d[i];
+    std::uint32_t cp = 0;
+    int len = 0;
+    if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
+      cp = (b & 0x1Fu) << 6 | (d[i + 1] & 0x3Fu), len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2)) {
+      cp = (b & 0x0Fu) << 12 | (d[i + 1] & 0x3Fu) << 6 | (d[i + 2] & 0x3Fu), len = 3;
+      const int h = half(i);
+      const bool paired = (h == 1 && half(i + 3) == 2) || (h == 2 && i >= 3 && half(i - 3) == 1);
+      if (cp < 0x800 || (h != 0 && !paired)) len = 0;
+    } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      cp = (b & 0x07u) << 18 | (d[i + 1] & 0x3Fu) << 12 | (d[i + 2] & 0x3Fu) << 6 | (d[i + 3] & 0x3Fu);
+      len = cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
+    }
+    if (len == 0) {
+      out += char16_t(b);
+      ++i;
+    } else if (len == 4) {
+      out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+      out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      i += 4;
+    } else {
+      out += char16_t(cp);
+      i += std::size_t(len);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// A lead byte whose continuation bytes are missing, cut short or replaced
+// by ASCII reads as itself: nothing after it is swallowed and no character
+// is made up (Latin-1 text read as UTF-8 keeps its letters).
+TEST(CharDecoding, LeadWithoutItsContinuationsReadsAsItself) {
+  const DecodeCase cases[] = {
+      {dfUTF8, {'c', 'a', 'f', 0xE9, ' ', 'x'}, u"caf\u00E9 x", u"caf\u00E9 x"},
+      {dfUTF8, {'K', 0xE4, 's', 'e'}, u"K\u00E4se", u"K\u00E4se"},
+      {dfUTF8, {0xE4, 0xB8, 'a'}, u"\u00E4\u00B8a", u"\u00E4\u00B8a"},
+      {dfUTF8, {0xE2, 0x82, 0x41, 0xC3, 0xA9}, u"\u00E2\u0082A\u00E9", u"\u00E2\u0082A\u00E9"},
+      {dfUTF8, {0xF0, 0x9F, 0x98, 0x41}, u"\u00F0\u009F\u0098A", u"\u00F0\u009F\u0098A"},
+      {dfUTF8, {0xF0, 0x9F, 0x41, 0x80}, u"\u00F0\u009FA\u0080", u"\u00F0\u009FA\u0080"},
+      {dfUTF8, {0xC3, 0xC3, 0xA9}, u"\u00C3\u00E9", u"\u00C3\u00E9"},
+      {dfUTF8, {0xE9, 0xE2, 0x82, 0xAC}, u"\u00E9\u20AC", u"\u00E9\u20AC"},
+      {dfUTF8, {'c', 'a', 'f', 0xC3}, u"caf\u00C3", u"caf\u00C3"},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.Data.size() << " first " << int(c.Data[0]));
+    EXPECT_EQ(Forward(c.Format, c.Data), c.Forward);
+    EXPECT_EQ(Backward(c.Format, c.Data), c.Backward);
+    EXPECT_EQ(ReferenceUtf8(c.Data), c.Forward);
+  }
+}
+
+// Random bytes rich in leads and continuations read forward and backward as
+// the plain decoder reads them, stopping at the same places.
+TEST(CharDecoding, Utf8AgreesWithAPlainDecoderOverRandomBytes) {
+  const std::uint8_t alphabet[] = {0x41, 0x20, 0x7F, 0x80, 0x81, 0x8F, 0x90, 0x9F, 0xA0, 0xAF, 0xB0, 0xBF, 0xC0, 0xC1,
+                                   0xC2, 0xC3, 0xDF, 0xE0, 0xE2, 0xE4, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xF8, 0xFF};
+  std::mt19937 rng(81);
+  for (int round = 0; round < 20000; ++round) {
+    Bytes d(rng() % 12);
+    for (std::uint8_t& b : d) b = rng() % 4 == 0 ? std::uint8_t(rng()) : alphabet[rng() % std::size(alphabet)];
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    std::vector<std::int64_t> f, r;
+    const std::u16string want = ReferenceUtf8(d);
+    ASSERT_EQ(Forward(dfUTF8, d, &f), want);
+    ASSERT_EQ(Backward(dfUTF8, d, &r), want);
+    if (!f.empty()) {
+      f.pop_back();
+      f.insert(f.begin(), 0);
+    }
+    ASSERT_EQ(f, r);
   }
 }

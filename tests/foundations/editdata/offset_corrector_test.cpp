@@ -226,5 +226,70 @@ TEST(OffsetCorrector, ComposedMapsAgreeWithTheWalkThroughRecords) {
   }
 }
 
+// The maps kept between queries follow long streaks of taken-back records
+// (undo after undo, through blocks merged long ago), records taken back
+// and others added before the next query, and a history that falls below
+// the maps' threshold and grows again: each query agrees with the walk
+// through the records.
+TEST(OffsetCorrector, KeptMapsFollowUndoAndRedo) {
+  struct TCase {
+    const char* Name;
+    int Keys;        // records typed before the undo streaks begin
+    int MaxStreak;   // records taken back in one go, at most
+    bool QueryEach;  // ask for offsets after every record, or now and then
+  };
+  const TCase cases[] = {
+      {"enters at one place, undone one by one", 300, 1, true},
+      {"long streaks, queried after each step", 400, 120, true},
+      {"streaks and retyping between queries", 600, 300, false},
+      {"down to no maps and back", 40, 40, true},
+  };
+  std::mt19937 rng(8686);
+  for (const TCase& tc : cases) {
+    TOffsetCorrector c;
+    std::vector<TOffsetCorrector::Record> typed;
+    std::int64_t size = 5000;
+    auto type = [&] {
+      const std::int64_t at = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(size + 1));
+      std::int64_t delta = 1 + static_cast<std::int64_t>(rng() % 3);
+      if (rng() % 3 == 0 && at + delta <= size) delta = -delta;
+      if (!typed.empty() && typed.back().Position == at && typed.back().Delta == -delta) return;
+      c.Add(at, delta);
+      typed.push_back({at, delta});
+      size += delta;
+    };
+    auto undo = [&] {
+      const TOffsetCorrector::Record last = typed.back();
+      c.Add(last.Position, -last.Delta);
+      typed.pop_back();
+      size -= last.Delta;
+    };
+    auto expectAgree = [&](int step) {
+      for (std::int64_t o = -1; o <= size + 1; o += 1 + static_cast<std::int64_t>(rng() % 97)) {
+        ASSERT_EQ(c.Correct(o), c.CorrectFrom(0, o)) << tc.Name << " step " << step << " offset " << o;
+        ASSERT_EQ(c.Uncorrect(o), c.UncorrectDownTo(0, o)) << tc.Name << " step " << step << " offset " << o;
+      }
+    };
+    for (int i = 0; i < tc.Keys; ++i) {
+      type();
+      if (tc.QueryEach || i % 50 == 0) expectAgree(i);
+    }
+    for (int step = 0; step < 40; ++step) {
+      const int streak = 1 + static_cast<int>(rng() % static_cast<unsigned>(tc.MaxStreak));
+      for (int i = 0; i < streak && !typed.empty(); ++i) {
+        undo();
+        if (tc.QueryEach) expectAgree(step);
+      }
+      const int retyped = static_cast<int>(rng() % static_cast<unsigned>(streak + 1));
+      for (int i = 0; i < retyped; ++i) {
+        type();
+        if (tc.QueryEach) expectAgree(step);
+      }
+      expectAgree(step);
+    }
+    ASSERT_EQ(c.Count(), static_cast<std::int32_t>(typed.size())) << tc.Name;
+  }
+}
+
 }  // namespace
 }  // namespace scandroft

@@ -394,13 +394,22 @@ TEST(StartScanTest, CodePageBytesAreDecodedNotAssumedAscii) {
   EXPECT_EQ(AllMatches("%", false, *win, true), "1-2 ");
 }
 
-// Malformed UTF-8 reads differently backward (here as U+00DD, an upper-case
-// letter) than forward (U+0740): the run before a text is found forward.
-TEST(StartScanTest, RunBeforeATextIsReadForward) {
-  const std::string bytes = std::string(6, '\0') + "\xDD\xDD\xDD\xDD\xDDo";
-  auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
-  EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *data, true), "0-12 ");
-  EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *data, false), "0-12 ");
+// Leads without their continuation bytes read as themselves either way:
+// U+00DD is an upper-case letter, U+00E9 a lower-case one, so the run before
+// the text stops at the first and takes in the second.
+TEST(StartScanTest, RunBeforeATextReadsLeadBytesAsThemselves) {
+  const struct {
+    std::string Bytes;
+    const char* Want;
+  } cases[] = {
+      {std::string(6, '\0') + "\xDD\xDD\xDD\xDD\xDDo", ""},
+      {std::string(6, '\0') + "\xE9\xE9\xE9\xE9\xE9o", "0-12 "},
+  };
+  for (const auto& c : cases) {
+    auto data = TVXEditorDataBigBuffer::Create(TBytes(c.Bytes.begin(), c.Bytes.end()), dfUTF8);
+    EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *data, true), c.Want);
+    EXPECT_EQ(AllMatches("\\P{Lu}+o", false, *data, false), c.Want);
+  }
 }
 
 // A list's first three characters may lie above ASCII: é is one byte in

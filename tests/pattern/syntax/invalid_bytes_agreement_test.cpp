@@ -86,6 +86,22 @@ TEST(InvalidBytesAgreement, OverlongAndSurrogateFormsSpellNothing) {
   }
 }
 
+// A lead byte followed by ASCII is a letter of 8-bit text, not the start of
+// a character that swallows or invents anything: every path finds it.
+TEST(InvalidBytesAgreement, LeadWithoutContinuationsReadsAsItsLetter) {
+  const TInvalidCase cases[] = {
+      {"K\xC3\xA4se", "K\xE4se", "0-4"},
+      {"caf\xC3\xA9 x", "caf\xE9 x", "0-6"},
+      {"\xC3\xA9.", "\xE9\xE2\x82\xAC", "0-2"},
+      {"(?<=\xC3\xA4)s", "K\xE4se", "2-3"},
+      {"\\u4000", "K\xE4se", ""},
+  };
+  for (const TInvalidCase& c : cases) {
+    for (const auto& [path, result] : AllPaths(c.Regex, c.Bytes))
+      EXPECT_EQ(result, c.Expected) << c.Regex << " over " << Hex(c.Bytes) << " on the path: " << path;
+  }
+}
+
 // A plain text search finds the same: nothing where the bytes only spell
 // the text.
 TEST(InvalidBytesAgreement, TextSearchFindsNoSpelledCharacter) {
@@ -110,10 +126,8 @@ TEST(InvalidBytesAgreement, TextSearchFindsNoSpelledCharacter) {
 // Random bytes, many of them invalid UTF-8 (over-long leads, encoded
 // surrogates, cut-off sequences, stray continuation bytes): every path
 // agrees with the others, and regexes that only read forward agree with the
-// search over the decoded text too. (Reading backward over a lead byte whose
-// continuation is missing gives the byte itself where reading forward
-// completes it with zeros, so lookbehinds and word boundaries next to one
-// differ from the decoded text on every path alike.)
+// search over the decoded text too, and so do those that look behind: a
+// lead byte without its continuation bytes reads as itself both ways.
 TEST(InvalidBytesAgreement, RandomBytesAgreeOnEveryPath) {
   const unsigned char alphabet[] = {'A', 'a', 'x', 'y', '/', '\n', ' ', 0x80, 0x81, 0x8F, 0x90, 0x9F, 0xA0,
                                     0xAF, 0xB0, 0xBF, 0xC0, 0xC1, 0xC3, 0xDF, 0xE0, 0xE2, 0xED, 0xEF,
@@ -142,7 +156,7 @@ TEST(InvalidBytesAgreement, RandomBytesAgreeOnEveryPath) {
             << paths[first].first;
     };
     for (const char* regex : forward) compare(regex, 0);
-    for (const char* regex : backward) compare(regex, 1);
+    for (const char* regex : backward) compare(regex, 0);
   }
 }
 
