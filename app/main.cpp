@@ -6,16 +6,28 @@
 #include "app/batch/batch_run.h"
 #include "app/cmdline/command_line.h"
 #include "app/desktop/folder_verbs.h"
-#include "app/window/form/window_program.h"
+#include "app/window/form/window_module.h"
 #include "foundations/foundations.h"
 #include "model/archive/archive_list.h"
 #include "model/model.h"
 #include "platform/batch_memory.h"
 #include "platform/environment.h"
+#include "platform/program_module.h"
 #include "ui/prefs/installed_schemes.h"
 #include "ui/ui.h"
 
 namespace {
+
+// The window's module, beside the program or where the build put it; null
+// (and said on standard error) when it does not load.
+const scandroft::TWindowEntries* WindowEntries() {
+  std::string failure;
+  const auto* entries = static_cast<const scandroft::TWindowEntries*>(scandroft::LoadProgramModule(
+      scandroft::kWindowModuleFile, {scandroft::ProgramFolder(), SCANDROFT_MODULE_DIR},
+      scandroft::kWindowModuleEntry, failure));
+  if (!entries) std::fprintf(stderr, "Scandroft cannot open its window: %s\n", failure.c_str());
+  return entries;
+}
 
 // Archives still open are written while everything they need still
 // stands, not by the list's destructor after the libraries have ended;
@@ -45,8 +57,10 @@ int main(int argc, char** argv) {
   // Not portable: the folder verbs point at this copy, or "/uninstall"
   // takes them away. A portable copy leaves the user's desktop alone.
   if (!scandroft::ProgramOnRemovableDrive()) {
-    if (!arguments.empty() && IsUninstall(arguments[0]))
-      return scandroft::RunUninstall(!scandroft::NoDisplay());
+    if (!arguments.empty() && IsUninstall(arguments[0])) {
+      const scandroft::TWindowEntries* window = WindowEntries();
+      return window ? window->RunUninstall(!scandroft::NoDisplay()) : 2;
+    }
     scandroft::RegisterFolderContextMenu(scandroft::ProgramFileName(), scandroft::UserDataFolder());
   }
   scandroft::InitFoundations();
@@ -59,5 +73,6 @@ int main(int argc, char** argv) {
     scandroft::UseBatchAllocation();
     return CloseArchives(scandroft::RunBatchCommandLine(arguments));
   }
-  return CloseArchives(scandroft::RunWindowProgram(arguments));
+  const scandroft::TWindowEntries* window = WindowEntries();
+  return window ? CloseArchives(window->RunWindowProgram(arguments)) : 2;
 }

@@ -1,9 +1,11 @@
-# `cmake --install`: both programs and the PDF module in one folder (each
-# looks for the others beside itself), linked from bin/; the shipped
-# schemes, help pages, desktop entry, MIME package and icon under share/.
+# `cmake --install`: both programs and the modules they load on demand
+# (the window, PDF, zip and crypto) in one folder (each looks for the
+# others beside itself), linked from bin/; the shipped schemes, help
+# pages, desktop entry, MIME package and icon under share/.
 set(SCANDROFT_LIB_DIR lib/scandroft)
 install(TARGETS Scandroft ScandroftUndoManager RUNTIME DESTINATION ${SCANDROFT_LIB_DIR})
-install(TARGETS scandroft_pdf LIBRARY DESTINATION ${SCANDROFT_LIB_DIR})
+install(TARGETS scandroft_window scandroft_pdf scandroft_zip scandroft_crypto
+  LIBRARY DESTINATION ${SCANDROFT_LIB_DIR})
 install(CODE "
   set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   file(MAKE_DIRECTORY \"\${prefix}/bin\")

@@ -71,3 +71,19 @@ if(SCANDROFT_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# scandroft_library_module(NAME SOURCE <file> FOR <library> LIBS ...)
+# A shared object holding a third-party library that only some runs need
+# (loaded on first use through LoadProgramModule), so no program starts
+# with it. It lands in bin/ beside the programs; FOR is the static library
+# that loads it, which learns that folder as SCANDROFT_MODULE_DIR for runs
+# from elsewhere in the build, and builds the module with itself.
+function(scandroft_library_module NAME)
+  cmake_parse_arguments(M "" "SOURCE;FOR" "LIBS" ${ARGN})
+  add_library(${NAME} MODULE ${M_SOURCE})
+  target_link_libraries(${NAME} PRIVATE ${M_LIBS})
+  set_target_properties(${NAME} PROPERTIES PREFIX "lib" OUTPUT_NAME ${NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin CXX_VISIBILITY_PRESET hidden)
+  target_compile_definitions(${M_FOR} PRIVATE SCANDROFT_MODULE_DIR="${CMAKE_BINARY_DIR}/bin")
+  add_dependencies(${M_FOR} ${NAME})
+endfunction()

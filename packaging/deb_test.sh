@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs a Scandroft package on this machine, searches a PDF with the
-# installed program, asks the MIME database for the type of an action file, then
-# removes the package and checks that nothing of it is left:
+# Installs a Scandroft package on this machine, searches a PDF and an archive
+# with the installed program, opens its window (offscreen), asks the MIME
+# database for the type of an action file, then removes the package and
+# checks that nothing of it is left:
 #   packaging/deb_test.sh PACKAGE.deb
 # Needs root (or sudo without a password); refuses to run when a package
 # named scandroft is installed already.
@@ -33,10 +34,24 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir -p "$HOME" "$tmp/docs"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$source/tests/conversion/fixtures/compressed.pdf" "$tmp/docs/"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("in.txt", "Köln\n")' "$tmp/docs/a.zip"
 [ "$(command -v Scandroft)" = /usr/bin/Scandroft ] || fail "Scandroft is not /usr/bin/Scandroft"
-Scandroft -search -searchtext 'Köln' -literal -folderrecurse "$tmp/docs" -preview \
-  -save "$tmp/out.txt" -quit > "$tmp/run.log" 2>&1 || fail "run ended with $?: $(cat "$tmp/run.log")"
-grep -q "compressed.pdf" "$tmp/out.txt" || fail "the PDF was not searched: $(cat "$tmp/out.txt" "$tmp/run.log")"
+# beside MODULE LOG: the loader's log (LD_DEBUG=files) names the module in
+# the installed folder.
+beside() {
+  grep -q "file=/usr/lib/scandroft/libscandroft_$1.so \[0\];  generating link map" "$2" ||
+    fail "the $1 module was not loaded from /usr/lib/scandroft: $(grep -m 3 "scandroft_$1" "$2")"
+}
+LD_DEBUG=files Scandroft -search -searchtext 'Köln' -literal -optarchives 1 -folderrecurse "$tmp/docs" -preview \
+  -save "$tmp/out.txt" -quit > "$tmp/run.log" 2>&1 || fail "run ended with $?: $(grep -v 'file=' "$tmp/run.log")"
+grep -q "compressed.pdf" "$tmp/out.txt" || fail "the PDF was not searched: $(cat "$tmp/out.txt")"
+grep -q "a.zip::in.txt" "$tmp/out.txt" || fail "the archive was not searched: $(cat "$tmp/out.txt")"
+beside pdf "$tmp/run.log"
+beside zip "$tmp/run.log"
+status=0
+bash "$source/tools/window_opens.sh" /usr/bin/Scandroft "$tmp/window.log" || status=$?
+[ "$status" = 0 ] || fail "the window ended with $status: $(grep -v 'file=' "$tmp/window.log" | tail -5)"
+beside window "$tmp/window.log"
 
 # The type by name, as the desktop finds it (xdg-mime without a desktop falls
 # back to file(1), which reads only the content).

@@ -1,13 +1,12 @@
 #include "conversion/pdf/pdf_text.h"
 
-#include <dlfcn.h>
-
 #include <mutex>
 
 #include "conversion/pdf/pdf_module_internal.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/program_module.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -36,18 +35,8 @@ TPdfToText PdfModule(std::string& why) {
   static TPdfToText entry = nullptr;
   static std::string failure;
   std::call_once(once, [] {
-    for (const std::string& folder : {ProgramFolder(), std::string(SCANDROFT_MODULE_DIR)}) {
-      if (folder.empty()) continue;
-      const std::string path = IncludeTrailingPathDelimiter(folder) + kPdfModuleFile;
-      void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!module) {
-        if (const char* error = ::dlerror(); failure.empty() && error) failure = error;
-        continue;
-      }
-      entry = reinterpret_cast<TPdfToText>(::dlsym(module, kPdfModuleEntry));
-      if (entry) return;
-      failure = path + ": no " + kPdfModuleEntry;
-    }
+    entry = reinterpret_cast<TPdfToText>(LoadProgramModule(
+        kPdfModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kPdfModuleEntry, failure));
   });
   if (!entry) why = "The PDF reader cannot be loaded: " + failure;
   return entry;

@@ -1,13 +1,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <mutex>
 #include <set>
 
 #include "model/archive/archive_file_internal.h"
+#include "model/archive/zip_module_internal.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
@@ -37,15 +37,15 @@ struct TArchiveFile {
   int Out = -1;
   zip_uint64_t OutPos = 0, OutSize = 0;
 
-  explicit TArchiveFile(std::string path) : Path(std::move(path)) { zip_error_init(&Error); }
+  explicit TArchiveFile(std::string path) : Path(std::move(path)) { Zip().ErrorInit(&Error); }
   ~TArchiveFile() {
     CloseIn();
     DropTemp();
-    zip_error_fini(&Error);
+    Zip().ErrorFini(&Error);
   }
 
   zip_int64_t Fail(int zipError, int systemError) {
-    zip_error_set(&Error, zipError, systemError);
+    Zip().ErrorSet(&Error, zipError, systemError);
     return -1;
   }
   void CloseIn() {
@@ -60,12 +60,13 @@ struct TArchiveFile {
   }
 
   zip_int64_t Stat(void* data, zip_uint64_t length) {
-    auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &Error);
-    if (!st) return -1;
+    // libzip's ZIP_SOURCE_GET_ARGS, without its direct call into libzip.
+    if (length < sizeof(zip_stat_t)) return Fail(ZIP_ER_INVAL, 0);
+    auto* st = static_cast<zip_stat_t*>(data);
     struct stat info {};
     // A missing file is how libzip learns that a new archive starts here.
     if (::stat(KernelPath(Path).c_str(), &info) != 0) return Fail(ZIP_ER_READ, errno);
-    zip_stat_init(st);
+    Zip().StatInit(st);
     st->size = static_cast<zip_uint64_t>(info.st_size);
     st->mtime = info.st_mtime;
     st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
@@ -95,7 +96,7 @@ struct TArchiveFile {
   }
 
   zip_int64_t Seek(zip_uint64_t& position, zip_uint64_t size, void* data, zip_uint64_t length) {
-    const zip_int64_t to = zip_source_seek_compute_offset(position, size, data, length, &Error);
+    const zip_int64_t to = Zip().SourceSeekComputeOffset(position, size, data, length, &Error);
     if (to < 0) return -1;
     position = static_cast<zip_uint64_t>(to);
     return 0;
@@ -156,7 +157,7 @@ struct TArchiveFile {
       case ZIP_SOURCE_READ: return Read(data, length);
       case ZIP_SOURCE_CLOSE: CloseIn(); return 0;
       case ZIP_SOURCE_STAT: return Stat(data, length);
-      case ZIP_SOURCE_ERROR: return zip_error_to_data(&Error, data, length);
+      case ZIP_SOURCE_ERROR: return Zip().ErrorToData(&Error, data, length);
       case ZIP_SOURCE_SEEK: return Seek(InPos, InSize, data, length);
       case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(InPos);
       case ZIP_SOURCE_BEGIN_WRITE: return BeginWrite();
@@ -169,7 +170,7 @@ struct TArchiveFile {
         if (::unlink(KernelPath(Path).c_str()) != 0 && errno != ENOENT) return Fail(ZIP_ER_REMOVE, errno);
         return 0;
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(
+        return Zip().SourceMakeCommandBitmap(
             ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
             ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
             ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE,
@@ -189,13 +190,13 @@ zip_int64_t ArchiveFileCallback(void* state, void* data, zip_uint64_t length, zi
 zip_source* CreateArchiveFileSource(const std::string& path, int& error) {
   auto* file = new TArchiveFile(path);
   zip_error_t failure;
-  zip_error_init(&failure);
-  zip_source_t* source = zip_source_function_create(ArchiveFileCallback, file, &failure);
+  Zip().ErrorInit(&failure);
+  zip_source_t* source = Zip().SourceFunctionCreate(ArchiveFileCallback, file, &failure);
   if (!source) {
-    error = zip_error_code_zip(&failure);
+    error = Zip().ErrorCodeZip(&failure);
     delete file;
   }
-  zip_error_fini(&failure);
+  Zip().ErrorFini(&failure);
   return source;
 }
 

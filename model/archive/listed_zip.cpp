@@ -1,16 +1,18 @@
 #include "model/archive/listed_zip.h"
 
-#include <zip.h>
-
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <utility>
 
 #include "model/archive/archive_file_internal.h"
 #include "model/archive/archive_names.h"
+#include "model/archive/zip_module_internal.h"
 #include "model/types/file_names.h"
+#include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/program_module.h"
 #include "platform/streams.h"
 #include "platform/threads.h"
 
@@ -41,13 +43,26 @@ std::string EmptyArchiveBytes() { return std::string("PK\x05\x06", 4) + std::str
 
 std::string ZipErrorText(int code) {
   zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
+  Zip().ErrorInitWithCode(&error, code);
+  std::string text = Zip().ErrorStrerror(&error);
+  Zip().ErrorFini(&error);
   return text;
 }
 
 }  // namespace
+
+// Beside the program, or where the build put it.
+const TZipFunctions& Zip() {
+  static std::once_flag once;
+  static const TZipFunctions* functions = nullptr;
+  static std::string failure;
+  std::call_once(once, [] {
+    functions = static_cast<const TZipFunctions*>(LoadProgramModule(
+        kZipModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kZipModuleEntry, failure));
+  });
+  if (!functions) throw EZipError("Archives cannot be read: %s", {failure});
+  return *functions;
+}
 
 void TListedVCLZip::SetPendingLimit(std::uint64_t bytes) { PendingLimitBytes = bytes; }
 std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
@@ -80,7 +95,7 @@ TListedVCLZip::~TListedVCLZip() {
     // The destructor cannot report; owners close before they free.
     written = false;
   }
-  if (FZip) zip_discard(FZip);
+  if (FZip) Zip().Discard(FZip);
   // Files whose write failed stay on disk: they may hold the only copy.
   if (written) DropAllPending();
 }
@@ -90,25 +105,25 @@ void TListedVCLZip::Open() {
   zip_source_t* file = CreateArchiveFileSource(FOpenName, error);
   if (!file) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
   zip_error_t failure;
-  zip_error_init(&failure);
-  FZip = zip_open_from_source(file, FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &failure);
-  const std::string reason = FZip ? std::string() : zip_error_strerror(&failure);
-  zip_error_fini(&failure);
+  Zip().ErrorInit(&failure);
+  FZip = Zip().OpenFromSource(file, FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &failure);
+  const std::string reason = FZip ? std::string() : Zip().ErrorStrerror(&failure);
+  Zip().ErrorFini(&failure);
   if (!FZip) {
-    zip_source_free(file);
+    Zip().SourceFree(file);
     throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, reason});
   }
-  const zip_int64_t count = zip_get_num_entries(FZip, 0);
+  const zip_int64_t count = Zip().GetNumEntries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    const char* name = Zip().GetName(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     FEntries.push_back({static_cast<std::uint64_t>(i), name ? name : "", false});
   }
 }
 
 void TListedVCLZip::RaiseZipError(const std::string& what) {
-  throw EZipError("%s \"%s\": %s", {what, FZipName, zip_strerror(FZip)});
+  throw EZipError("%s \"%s\": %s", {what, FZipName, Zip().Strerror(FZip)});
 }
 
 void TListedVCLZip::CheckIndex(int index) const {
@@ -134,21 +149,21 @@ TDateTime TListedVCLZip::DateTime(int index) {
   // The NTFS field keeps tenths of microseconds, the extended timestamp
   // whole seconds; the DOS time alone goes in steps of two seconds.
   zip_uint16_t length = 0;
-  const zip_uint8_t* ntfs = zip_file_extra_field_get_by_id(FZip, entry, kNtfsField, 0, &length, ZIP_FL_CENTRAL);
+  const zip_uint8_t* ntfs = Zip().FileExtraFieldGetById(FZip, entry, kNtfsField, 0, &length, ZIP_FL_CENTRAL);
   if (ntfs && length >= 32 && ReadLE(ntfs + 4, 2) == 1 && ReadLE(ntfs + 6, 2) >= 8) {
     const std::uint64_t ticks = ReadLE(ntfs + 8, 8);
     if (ticks >= kUnixEpochTicks)
       return UnixToDateTime(static_cast<std::int64_t>((ticks - kUnixEpochTicks) / 10000000),
                             static_cast<long>((ticks - kUnixEpochTicks) % 10000000 * 100));
   }
-  const zip_uint8_t* stamp = zip_file_extra_field_get_by_id(FZip, entry, kTimestampField, 0, &length, ZIP_FL_CENTRAL);
+  const zip_uint8_t* stamp = Zip().FileExtraFieldGetById(FZip, entry, kTimestampField, 0, &length, ZIP_FL_CENTRAL);
   if (stamp && length >= 5 && (stamp[0] & 1))
     return UnixToDateTime(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(stamp + 1, 4))));
   // Data stored since the last commit without a date of its own gets one
   // at the commit; libzip's stat of it is not to be relied on before.
   if (FPending.count(entry)) return 0;
   zip_stat_t st;
-  if (zip_stat_index(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return 0;
+  if (Zip().StatIndex(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return 0;
   return FileDateToDateTime(st.mtime);
 }
 
@@ -164,7 +179,7 @@ std::uint64_t TListedVCLZip::UncompressedSize(int index) {
     return GetFileInfo(pending->second.FileName, info) ? static_cast<std::uint64_t>(info.Size) : 0;
   }
   zip_stat_t st;
-  if (zip_stat_index(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+  if (Zip().StatIndex(FZip, FEntries[index].Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
     return 0;
   return st.size;
 }
@@ -192,29 +207,29 @@ int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
     }
     return 1;
   }
-  zip_file_t* file = zip_fopen_index(FZip, entry.Index, 0);
+  zip_file_t* file = Zip().FopenIndex(FZip, entry.Index, 0);
   if (!file) {
-    const int code = zip_error_code_zip(zip_get_error(FZip));
+    const int code = Zip().ErrorCodeZip(Zip().GetError(FZip));
     FLastError = code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP
                      ? Format("The member \"%s\" of \"%s\" is encrypted", {entry.Name, FZipName})
                      : Format("The member \"%s\" of \"%s\" cannot be extracted: %s",
-                              {entry.Name, FZipName, zip_strerror(FZip)});
-    zip_error_clear(FZip);
+                              {entry.Name, FZipName, Zip().Strerror(FZip)});
+    Zip().ErrorClear(FZip);
     return 0;
   }
   char buffer[65536];
   for (;;) {
-    const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+    const zip_int64_t n = Zip().Fread(file, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       FLastError = Format("The member \"%s\" of \"%s\" cannot be extracted: %s",
-                          {entry.Name, FZipName, zip_file_strerror(file)});
-      zip_fclose(file);
+                          {entry.Name, FZipName, Zip().FileStrerror(file)});
+      Zip().Fclose(file);
       return 0;
     }
     dest.WriteBuffer(buffer, static_cast<std::size_t>(n));
   }
-  zip_fclose(file);
+  Zip().Fclose(file);
   return 1;
 }
 
@@ -256,31 +271,31 @@ int TListedVCLZip::Store(TPending pending, std::string_view name) {
     return 0;
   }
   zip_source_t* source =
-      pending.Bytes ? zip_source_buffer(FZip, pending.Bytes->data(), pending.Bytes->size(), 0)
-                    : zip_source_file(FZip, KernelPath(pending.FileName).c_str(), 0, -1);
+      pending.Bytes ? Zip().SourceBuffer(FZip, pending.Bytes->data(), pending.Bytes->size(), 0)
+                    : Zip().SourceFile(FZip, KernelPath(pending.FileName).c_str(), 0, -1);
   if (!source) {
-    FLastError = zip_strerror(FZip);
+    FLastError = Zip().Strerror(FZip);
     return 0;
   }
   const int existing = FindEntry(name);
   zip_int64_t zipIndex;
   if (existing >= 0) {
     zipIndex = static_cast<zip_int64_t>(FEntries[existing].Index);
-    if (zip_file_replace(FZip, FEntries[existing].Index, source, 0) != 0) zipIndex = -1;
+    if (Zip().FileReplace(FZip, FEntries[existing].Index, source, 0) != 0) zipIndex = -1;
   } else {
     const std::string text(name);
-    zipIndex = zip_file_add(FZip, text.c_str(), source, ZIP_FL_ENC_UTF_8);
+    zipIndex = Zip().FileAdd(FZip, text.c_str(), source, ZIP_FL_ENC_UTF_8);
     // A name that is no valid UTF-8 goes in as it is.
-    if (zipIndex < 0) zipIndex = zip_file_add(FZip, text.c_str(), source, ZIP_FL_ENC_RAW);
+    if (zipIndex < 0) zipIndex = Zip().FileAdd(FZip, text.c_str(), source, ZIP_FL_ENC_RAW);
   }
   if (zipIndex < 0) {
     FLastError = Format("\"%s\" cannot be stored in \"%s\": %s",
-                        {std::string(name), FZipName, zip_strerror(FZip)});
-    zip_source_free(source);
+                        {std::string(name), FZipName, Zip().Strerror(FZip)});
+    Zip().SourceFree(source);
     return 0;
   }
   const auto index = static_cast<std::uint64_t>(zipIndex);
-  zip_set_file_compression(FZip, index, ZIP_CM_DEFLATE, 9);
+  Zip().SetFileCompression(FZip, index, ZIP_CM_DEFLATE, 9);
   if (existing < 0) FEntries.push_back({index, std::string(name), false});
   DropPending(index);
   FPending.emplace(index, std::move(pending));
@@ -323,7 +338,7 @@ int TListedVCLZip::DeleteSelectedEntries() {
   for (int i = static_cast<int>(FEntries.size()) - 1; i >= 0; --i) {
     if (!FEntries[i].Selected) continue;
     const std::uint64_t index = FEntries[i].Index;
-    if (zip_delete(FZip, index) != 0) RaiseZipError("Cannot delete a member of");
+    if (Zip().Delete(FZip, index) != 0) RaiseZipError("Cannot delete a member of");
     // libzip has let go of the entry's pending source.
     DropPending(index);
     FEntries.erase(FEntries.begin() + i);
@@ -351,13 +366,13 @@ bool TListedVCLZip::SetDateTime(int index, TDateTime value) {
       kUnixEpochTicks + static_cast<std::uint64_t>(seconds) * 10000000 + static_cast<std::uint64_t>(nanoseconds / 100);
   for (int at : {8, 16, 24}) WriteLE(ntfs + at, ticks, 8);
   const zip_flags_t both = ZIP_FL_LOCAL | ZIP_FL_CENTRAL;
-  zip_file_extra_field_delete_by_id(FZip, entry, kTimestampField, ZIP_EXTRA_FIELD_ALL, both);
-  zip_file_extra_field_delete_by_id(FZip, entry, kNtfsField, ZIP_EXTRA_FIELD_ALL, both);
+  Zip().FileExtraFieldDeleteById(FZip, entry, kTimestampField, ZIP_EXTRA_FIELD_ALL, both);
+  Zip().FileExtraFieldDeleteById(FZip, entry, kNtfsField, ZIP_EXTRA_FIELD_ALL, both);
   const bool exact = seconds >= 0 && seconds <= INT32_MAX;
-  if (zip_file_set_mtime(FZip, entry, static_cast<time_t>(seconds), 0) != 0 ||
-      (exact && (zip_file_extra_field_set(FZip, entry, kTimestampField, ZIP_EXTRA_FIELD_NEW, stamp, 5, both) < 0 ||
-                 zip_file_extra_field_set(FZip, entry, kNtfsField, ZIP_EXTRA_FIELD_NEW, ntfs, 32, both) < 0))) {
-    FLastError = zip_strerror(FZip);
+  if (Zip().FileSetMtime(FZip, entry, static_cast<time_t>(seconds), 0) != 0 ||
+      (exact && (Zip().FileExtraFieldSet(FZip, entry, kTimestampField, ZIP_EXTRA_FIELD_NEW, stamp, 5, both) < 0 ||
+                 Zip().FileExtraFieldSet(FZip, entry, kNtfsField, ZIP_EXTRA_FIELD_NEW, ntfs, 32, both) < 0))) {
+    FLastError = Zip().Strerror(FZip);
     return false;
   }
   FDirty = FChanged = true;
@@ -369,7 +384,7 @@ int TListedVCLZip::Mode(int index) {
   CheckIndex(index);
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(FZip, FEntries[index].Index, 0, &system, &attributes) != 0 ||
+  if (Zip().FileGetExternalAttributes(FZip, FEntries[index].Index, 0, &system, &attributes) != 0 ||
       system != ZIP_OPSYS_UNIX || (attributes >> 16) == 0)
     return -1;
   return static_cast<int>((attributes >> 16) & 07777);
@@ -379,8 +394,8 @@ bool TListedVCLZip::SetMode(int index, int mode) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   const zip_uint32_t attributes = static_cast<zip_uint32_t>(0100000 | (mode & 0777)) << 16;
-  if (zip_file_set_external_attributes(FZip, FEntries[index].Index, 0, ZIP_OPSYS_UNIX, attributes) != 0) {
-    FLastError = zip_strerror(FZip);
+  if (Zip().FileSetExternalAttributes(FZip, FEntries[index].Index, 0, ZIP_OPSYS_UNIX, attributes) != 0) {
+    FLastError = Zip().Strerror(FZip);
     return false;
   }
   FDirty = FChanged = true;
@@ -393,9 +408,9 @@ void TListedVCLZip::Commit() {
   if (FEntries.empty()) {
     // libzip would remove the file; an archive that existed stays, empty.
     if (FOnDisk) AtomicWriteFile(FOpenName, EmptyArchiveBytes());
-    zip_discard(FZip);
+    Zip().Discard(FZip);
   } else {
-    if (zip_close(FZip) != 0) RaiseZipError("Cannot write the archive");
+    if (Zip().Close(FZip) != 0) RaiseZipError("Cannot write the archive");
     FOnDisk = true;
   }
   FZip = nullptr;
@@ -408,14 +423,14 @@ void TListedVCLZip::Close() {
   TCriticalSectionGuard guard(FLock);
   if (!FZip) return;
   Commit();
-  zip_discard(FZip);
+  Zip().Discard(FZip);
   FZip = nullptr;
   FEntries.clear();
 }
 
 void TListedVCLZip::Discard() {
   TCriticalSectionGuard guard(FLock);
-  if (FZip) zip_discard(FZip);
+  if (FZip) Zip().Discard(FZip);
   FZip = nullptr;
   FEntries.clear();
   FDirty = false;

@@ -1,8 +1,6 @@
 #include "platform/secret/protected_text.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/program_module.h"
+#include "platform/secret/crypto_module_internal.h"
 
 namespace scandroft {
 
@@ -24,6 +25,28 @@ constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kTagSize = 16;
 using TKey = std::array<unsigned char, kKeySize>;
+
+// libcrypto from its module, beside the program or where the build put it;
+// loaded once and kept for the process's life. Null when it does not load,
+// with the reason in failure.
+const TCryptoFunctions* CryptoModule(std::string& failure) {
+  static std::once_flag once;
+  static const TCryptoFunctions* functions = nullptr;
+  static std::string why;
+  std::call_once(once, [] {
+    functions = static_cast<const TCryptoFunctions*>(LoadProgramModule(
+        kCryptoModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kCryptoModuleEntry, why));
+  });
+  failure = why;
+  return functions;
+}
+
+const TCryptoFunctions& Crypto() {
+  std::string failure;
+  const TCryptoFunctions* functions = CryptoModule(failure);
+  if (!functions) throw Exception("Secrets cannot be protected: %s", {failure});
+  return *functions;
+}
 
 enum class TKeyState { Missing, Private, Exposed };
 
@@ -49,7 +72,7 @@ TKey MakeKey(const std::string& path, bool replace = false) {
   std::string folder = path.substr(0, path.rfind('/') + 1);
   if (!ForceDirectories(folder)) RaiseLastOSError(errno, folder);
   TKey key{};
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
+  if (Crypto().RandBytes(key.data(), static_cast<int>(key.size())) != 1)
     throw Exception("No random key could be made for %s.", {path});
   std::string temp = path + ".new-" + std::to_string(::getpid());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -79,13 +102,13 @@ TKey MakeKey(const std::string& path, bool replace = false) {
 }
 
 struct TCipherDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+  void operator()(EVP_CIPHER_CTX* ctx) const { Crypto().CipherCtxFree(ctx); }
 };
 using TCipher = std::unique_ptr<EVP_CIPHER_CTX, TCipherDeleter>;
 
 std::string Base64Encode(const std::vector<unsigned char>& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+  int n = Crypto().EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
                           static_cast<int>(bytes.size()));
   out.resize(n);
   return out;
@@ -95,7 +118,7 @@ std::string Base64Encode(const std::vector<unsigned char>& bytes) {
 bool Base64Decode(const std::string& text, std::vector<unsigned char>& bytes) {
   if (text.empty() || text.size() % 4 != 0) return false;
   bytes.assign(3 * text.size() / 4 + 1, 0);
-  int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+  int n = Crypto().DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
                           static_cast<int>(text.size()));
   if (n < 0) return false;
   std::size_t padding = 0;
@@ -118,17 +141,19 @@ namespace {
 // The protected form of plain under key; the key is wiped afterwards.
 std::string Protect(const std::string& plain, TKey& key) {
   std::vector<unsigned char> out(kNonceSize + plain.size() + kTagSize);
-  if (RAND_bytes(out.data(), static_cast<int>(kNonceSize)) != 1) throw Exception("No random nonce could be made.");
-  TCipher ctx(EVP_CIPHER_CTX_new());
+  if (Crypto().RandBytes(out.data(), static_cast<int>(kNonceSize)) != 1)
+    throw Exception("No random nonce could be made.");
+  TCipher ctx(Crypto().CipherCtxNew());
   int len = 0, total = 0;
-  bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), out.data()) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), out.data() + kNonceSize, &len,
+  bool ok = ctx &&
+            Crypto().EncryptInit(ctx.get(), Crypto().Aes256Gcm(), nullptr, key.data(), out.data()) == 1 &&
+            Crypto().EncryptUpdate(ctx.get(), out.data() + kNonceSize, &len,
                               reinterpret_cast<const unsigned char*>(plain.data()),
                               static_cast<int>(plain.size())) == 1;
   total = len;
-  ok = ok && EVP_EncryptFinal_ex(ctx.get(), out.data() + kNonceSize + total, &len) == 1;
+  ok = ok && Crypto().EncryptFinal(ctx.get(), out.data() + kNonceSize + total, &len) == 1;
   total += len;
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
+  ok = ok && Crypto().CipherCtxCtrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
                                  out.data() + kNonceSize + total) == 1;
   key.fill(0);
   if (!ok) throw Exception("The text could not be protected.");
@@ -140,14 +165,15 @@ std::string Protect(const std::string& plain, TKey& key) {
 bool Unprotect(std::vector<unsigned char>& bytes, TKey& key, std::string& plain) {
   std::size_t textSize = bytes.size() - kNonceSize - kTagSize;
   plain.assign(textSize, '\0');
-  TCipher ctx(EVP_CIPHER_CTX_new());
+  TCipher ctx(Crypto().CipherCtxNew());
   int len = 0;
-  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), bytes.data()) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len,
+  bool ok = ctx &&
+            Crypto().DecryptInit(ctx.get(), Crypto().Aes256Gcm(), nullptr, key.data(), bytes.data()) == 1 &&
+            Crypto().DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len,
                               bytes.data() + kNonceSize, static_cast<int>(textSize)) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize),
+            Crypto().CipherCtxCtrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize),
                                 bytes.data() + kNonceSize + textSize) == 1 &&
-            EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
+            Crypto().DecryptFinal(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
   key.fill(0);
   if (!ok) plain.clear();
   return ok;
@@ -170,6 +196,8 @@ std::string ProtectText(const std::string& plain) {
 std::string UnprotectText(const std::string& stored, std::string* renewed) {
   if (renewed) renewed->clear();
   if (!IsProtectedText(stored)) return stored;
+  // Without the crypto library nothing decrypts: as for another key.
+  if (std::string failure; !CryptoModule(failure)) return {};
   std::vector<unsigned char> bytes;
   if (!Base64Decode(stored.substr(std::strlen(kProtectedPrefix)), bytes) ||
       bytes.size() < kNonceSize + kTagSize)

@@ -21,6 +21,7 @@
 #include <zip.h>
 
 #include "model/action/action.h"
+#include "model/archive/listed_zip.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
@@ -30,6 +31,7 @@
 #include "model/undo/undo_history.h"
 #include "platform/streams.h"
 #include "platform/strings.h"
+#include "platform/threads.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
@@ -578,6 +580,37 @@ TEST_F(BatchRunTest, ADamagedArchiveIsAnErrorAndTheRunGoesOn) {
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_NE(run.Err.find("broken.zip"), std::string::npos) << run.Err;
   EXPECT_NE(run.Out.find("2 with matches"), std::string::npos) << run.Out;
+}
+
+// A batch run loads what its files need and no more: no window, no Qt, no
+// HTTP library; libzip (with the crypto library it pulls in) only when an
+// archive is read. The loader names every library it loads (LD_DEBUG).
+TEST_F(BatchRunTest, ARunLoadsTheLibrariesOfWhatItReadsOnly) {
+  FEnvironment = {{"LD_DEBUG", "files"}};
+  const std::vector<std::string> search = {"-search", "-searchtext", "hello", "-optarchives", "1",
+                                           "-folderrecurse", Tree(), "-preview"};
+  const char* never[] = {"libQt6", "libscandroft_window", "libcurl", "libscandroft_crypto"};
+  const char* archives[] = {"libscandroft_zip", "libzip", "libcrypto"};
+
+  TBatch plain = Run(search);
+  EXPECT_EQ(plain.Status, 0) << plain.Out;
+  EXPECT_NE(plain.Out.find("2 with matches"), std::string::npos) << plain.Out;
+  for (const char* name : never) EXPECT_EQ(plain.Err.find(name), std::string::npos) << name;
+  for (const char* name : archives) EXPECT_EQ(plain.Err.find(name), std::string::npos) << name;
+
+  {
+    TCriticalSection lock;
+    TListedVCLZip zip(lock, FDir / "tree/sub/members.zip", true);
+    const std::string text = "hello from an archive\n";
+    TCustomMemoryStream member(text.data(), text.size());
+    ASSERT_EQ(zip.ZipFromStream(member, "inner.txt"), 1);
+    zip.Close();
+  }
+  TBatch zipped = Run(search);
+  EXPECT_EQ(zipped.Status, 0) << zipped.Out;
+  EXPECT_NE(zipped.Out.find("3 with matches"), std::string::npos) << zipped.Out;
+  for (const char* name : never) EXPECT_EQ(zipped.Err.find(name), std::string::npos) << name;
+  for (const char* name : archives) EXPECT_NE(zipped.Err.find(name), std::string::npos) << name;
 }
 
 // A regex that backtracks without end stops the run, which says what was

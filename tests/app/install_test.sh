@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and starts the installed program twice:
 # the schemes are copied into the user's data folder without overwriting,
-# the PDF module is found beside the program, the desktop files validate.
+# the PDF and zip modules are found beside the program, the desktop files
+# validate; then its window opens (offscreen) from the module beside it.
 set -euo pipefail
 build=$1 source=$2
 tmp=$(mktemp -d)
@@ -11,18 +12,32 @@ cmake --install "$build" --prefix "$prefix" > "$tmp/install.log"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -L "$prefix/bin/Scandroft" ] || fail "bin/Scandroft is no link"
 [ -x "$prefix/lib/scandroft/ScandroftUndoManager" ] || fail "no undo manager beside the program"
-[ -f "$prefix/lib/scandroft/libscandroft_pdf.so" ] || fail "no PDF module beside the program"
+for module in window pdf zip crypto; do
+  [ -f "$prefix/lib/scandroft/libscandroft_$module.so" ] || fail "no $module module beside the program"
+done
 
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/data XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/run
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 mkdir -p "$HOME" "$tmp/docs"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$source/tests/conversion/fixtures/compressed.pdf" "$tmp/docs/"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("in.txt", "Köln\n")' "$tmp/docs/a.zip"
+
+# beside MODULE LOG: the loader's log (LD_DEBUG=files) names the module in
+# the installed folder; the build tree's copy would hide a missing one.
+beside() {
+  grep -q "file=$prefix/lib/scandroft/libscandroft_$1.so \[0\];  generating link map" "$2" ||
+    fail "the $1 module was not loaded from $prefix/lib/scandroft: $(grep -m 3 "scandroft_$1" "$2")"
+}
 
 search() {
-  "$prefix/bin/Scandroft" -search -searchtext 'Köln' -literal -folderrecurse "$tmp/docs" \
-    -preview -save "$tmp/out.txt" -quit > "$tmp/run.log" 2>&1 || fail "run ended with $?: $(cat "$tmp/run.log")"
-  grep -q "compressed.pdf" "$tmp/out.txt" || fail "the PDF was not searched: $(cat "$tmp/out.txt" "$tmp/run.log")"
+  LD_DEBUG=files "$prefix/bin/Scandroft" -search -searchtext 'Köln' -literal -optarchives 1 \
+    -folderrecurse "$tmp/docs" -preview -save "$tmp/out.txt" -quit > "$tmp/run.log" 2>&1 ||
+    fail "run ended with $?: $(grep -v 'file=' "$tmp/run.log")"
+  grep -q "compressed.pdf" "$tmp/out.txt" || fail "the PDF was not searched: $(cat "$tmp/out.txt")"
+  grep -q "a.zip::in.txt" "$tmp/out.txt" || fail "the archive was not searched: $(cat "$tmp/out.txt")"
+  beside pdf "$tmp/run.log"
+  beside zip "$tmp/run.log"
 }
 
 search
@@ -42,4 +57,9 @@ if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$verb"
 fi
 grep -q 'pattern="\*.mxu"' "$prefix/share/mime/packages/scandroft.xml" || fail "no MIME package"
+
+status=0
+bash "$source/tools/window_opens.sh" "$prefix/bin/Scandroft" "$tmp/window.log" || status=$?
+[ "$status" = 0 ] || fail "the window ended with $status: $(grep -v 'file=' "$tmp/window.log" | tail -5)"
+beside window "$tmp/window.log"
 echo "installed and started twice"

@@ -1,0 +1,18 @@
+// Shared objects that hold what only some runs need (poppler, the window
+// with Qt), loaded on first use so that no program starts with them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scandroft {
+
+// The entry named entry of the module file (a bare file name) from the
+// first of folders that holds one that loads; empty folders are skipped.
+// The module stays loaded for the process's life. Null when none loads,
+// with the loader's first complaint (or the missing entry) in failure,
+// which is empty on success.
+void* LoadProgramModule(const std::string& file, const std::vector<std::string>& folders,
+                        const char* entry, std::string& failure);
+
+}  // namespace scandroft
