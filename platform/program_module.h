@@ -2,6 +2,7 @@
 // with Qt), loaded on first use so that no program starts with them.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,20 @@ namespace scandroft {
 // which is empty on success.
 void* LoadProgramModule(const std::string& file, const std::vector<std::string>& folders,
                         const char* entry, std::string& failure);
+
+// The same, loaded on the first call only: later calls give the first
+// call's entry and failure. TEntry (the entry's type: a table of functions
+// or a function) tells one module's load from another's, so each module
+// has one.
+template <class TEntry>
+TEntry* ProgramModuleEntry(const char* file, const std::vector<std::string>& folders, const char* entry,
+                           std::string& failure) {
+  static std::once_flag once;
+  static void* found = nullptr;
+  static std::string why;
+  std::call_once(once, [&] { found = LoadProgramModule(file, folders, entry, why); });
+  failure = why;
+  return reinterpret_cast<TEntry*>(found);
+}
 
 }  // namespace scandroft

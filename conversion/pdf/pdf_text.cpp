@@ -1,6 +1,6 @@
 #include "conversion/pdf/pdf_text.h"
 
-#include <mutex>
+#include <type_traits>
 
 #include "conversion/pdf/pdf_module_internal.h"
 #include "platform/environment.h"
@@ -28,16 +28,11 @@ TPdfResult CheckHeader(const std::string& source, std::string& detail) {
   }
 }
 
-// The module beside the program, else where the build put it. Loaded once
-// and kept for the process's life.
+// The module beside the program, else where the build put it.
 TPdfToText PdfModule(std::string& why) {
-  static std::once_flag once;
-  static TPdfToText entry = nullptr;
-  static std::string failure;
-  std::call_once(once, [] {
-    entry = reinterpret_cast<TPdfToText>(LoadProgramModule(
-        kPdfModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kPdfModuleEntry, failure));
-  });
+  std::string failure;
+  TPdfToText entry = ProgramModuleEntry<std::remove_pointer_t<TPdfToText>>(
+      kPdfModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kPdfModuleEntry, failure);
   if (!entry) why = "The PDF reader cannot be loaded: " + failure;
   return entry;
 }

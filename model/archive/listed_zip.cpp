@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <mutex>
 #include <utility>
 
 #include "model/archive/archive_file_internal.h"
@@ -53,13 +52,9 @@ std::string ZipErrorText(int code) {
 
 // Beside the program, or where the build put it.
 const TZipFunctions& Zip() {
-  static std::once_flag once;
-  static const TZipFunctions* functions = nullptr;
-  static std::string failure;
-  std::call_once(once, [] {
-    functions = static_cast<const TZipFunctions*>(LoadProgramModule(
-        kZipModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kZipModuleEntry, failure));
-  });
+  std::string failure;
+  const TZipFunctions* functions = ProgramModuleEntry<const TZipFunctions>(
+      kZipModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kZipModuleEntry, failure);
   if (!functions) throw EZipError("Archives cannot be read: %s", {failure});
   return *functions;
 }

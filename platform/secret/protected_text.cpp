@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/environment.h"
@@ -27,18 +26,11 @@ constexpr std::size_t kTagSize = 16;
 using TKey = std::array<unsigned char, kKeySize>;
 
 // libcrypto from its module, beside the program or where the build put it;
-// loaded once and kept for the process's life. Null when it does not load,
-// with the reason in failure.
+// kept for the process's life. Null when it does not load, with the reason
+// in failure.
 const TCryptoFunctions* CryptoModule(std::string& failure) {
-  static std::once_flag once;
-  static const TCryptoFunctions* functions = nullptr;
-  static std::string why;
-  std::call_once(once, [] {
-    functions = static_cast<const TCryptoFunctions*>(LoadProgramModule(
-        kCryptoModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kCryptoModuleEntry, why));
-  });
-  failure = why;
-  return functions;
+  return ProgramModuleEntry<const TCryptoFunctions>(kCryptoModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR},
+                                                    kCryptoModuleEntry, failure);
 }
 
 const TCryptoFunctions& Crypto() {
