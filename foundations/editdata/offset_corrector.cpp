@@ -133,12 +133,6 @@ TMap ComposeAll(std::vector<TMap> maps, Join join) {
 
 }  // namespace
 
-// Closed runs (all but the last, which may still grow) in blocks of a
-// power of two runs each, oldest first, at most two blocks of a size: a
-// run closing merges the two older of three equal blocks, so one edit or
-// one undo recomposes a block only now and then instead of the whole
-// history. The newest block of a size is never merged away, so typing and
-// taking back the same key leave the merged blocks alone.
 namespace {
 
 struct TBlock {
