@@ -1,6 +1,7 @@
 // The real ScandroftUndoManager, started by clients in a message folder of
 // the test's own: registering, sharing histories, ending, crashes, and undo
 // of files replaced or moved by hand the way a run leaves them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
@@ -45,12 +45,22 @@ using test::WriteFile;
 const std::string kManager = UNDO_MANAGER_PROGRAM;
 const std::string kUndoClient = UNDOCLIENT_PROGRAM;
 
-// A zombie of a detached manager is gone for us.
-bool Zombie(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), {});
-  return text.find(") Z ") != std::string::npos;
+// A file of /proc/PID; empty once the process is gone. Reading one of a
+// process that ends meanwhile fails with ESRCH, which a stream throws.
+std::string ProcessFile(pid_t pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return n < 0 ? std::string() : text;
 }
+
+// A zombie of a detached manager is gone for us.
+bool Zombie(pid_t pid) { return ProcessFile(pid, "stat").find(") Z ") != std::string::npos; }
 
 // The running manager's process: a window handle holds its process id
 // above its 9 slot bits.
@@ -58,9 +68,7 @@ pid_t ManagerPid() {
   const TWindowHandle window = FindWindow(kUndoManagerClass);
   if (!window) return 0;
   const pid_t pid = window >> 9;
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
+  const std::string name = ProcessFile(pid, "comm");
   return name.rfind("ScandroftUndo", 0) == 0 && !Zombie(pid) ? pid : 0;
 }
 
