@@ -128,7 +128,7 @@ bool TScandroftUndoClient::WaitForIdle() {
 }
 
 void TScandroftUndoClient::SendTalk() {
-  if (FTalk->Send() == kUndoManagerBusy) FResendWhenIdle = true;
+  FResendWhenIdle = FTalk->Send() == kUndoManagerBusy;
 }
 
 void TScandroftUndoClient::SendPendingRequest() {
@@ -296,15 +296,23 @@ std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {
 void TScandroftUndoClient::ReadHistory(const TCopyDataStruct& data) {
   // An answer nobody asked for (another window's change) is for our file.
   if (FPendingFileName.empty()) SetPending(FHistoryFileName);
+  // A request answered busy has not been served: this answers an earlier
+  // command, for the file the manager has now, and the request still waits.
+  const bool answersRequest = !FResendWhenIdle;
+  const std::string& fileName = answersRequest ? FPendingFileName : FHistoryFileName;
   std::unique_ptr<TScandroftUndo> history;
   try {
     TCopyDataStream stream(data);
-    history = TScandroftUndo::CreateFromStream(FPendingFileName, stream);
+    history = TScandroftUndo::CreateFromStream(fileName, stream);
   } catch (...) {
-    StatusText(UndoReadErrorText(std::current_exception(), FPendingFileName));
+    StatusText(UndoReadErrorText(std::current_exception(), fileName));
     return;
   }
   FHistory = std::move(history);
+  if (!answersRequest) {
+    PostMessage(Handle(), WM_UNDOCLIENT_HISTORYCHANGED, 0, 0);
+    return;
+  }
   FHistoryFileName = FPendingFileName;
   FModifying = false;
   SetPending({});

@@ -517,6 +517,34 @@ TEST(UndoClientScripted, ErrorTextsAfterACommandKeepModifyingAndSaveUnderTheChos
   EXPECT_TRUE(rig.Client->Modifying());
 }
 
+// A save-as answered busy while a command runs: the command's answer that
+// follows is not the save-as's, which still goes out.
+TEST(UndoClientScripted, AnAnswerToACommandDoesNotSettleASaveAsAnsweredBusy) {
+  TScriptedWindow manager;
+  TRig rig("/h/one.mxu", NoManagerProgram());
+  PostMessage(rig.Client->Handle(), WM_UNDOMANAGER_READY, 0, manager.Handle());
+  ASSERT_TRUE(PumpUntil([&] { return manager.Codes.size() == 1; }));
+  manager.Send(rig.Client->Handle(), cdHistory, HistoryOf(1));
+  rig.Client->DeleteBackups(1);
+  ASSERT_TRUE(PumpUntil([&] { return manager.Messages.back() == WM_UNDOMANAGER_WIPE; }));
+  manager.Result = kUndoManagerBusy;
+  rig.Client->SelectHistoryFile("/h/two.mxu");
+  ASSERT_EQ(manager.Codes.size(), 2u);
+  manager.Result = 1;
+  manager.Send(rig.Client->Handle(), cdHistory, HistoryOf(1));
+  EXPECT_FALSE(rig.Client->IsReady());
+  EXPECT_EQ(rig.Client->HistoryFileName(), "/h/one.mxu");
+  PostMessage(rig.Client->Handle(), WM_UNDOMANAGER_IDLE, 0, manager.Handle());
+  ASSERT_TRUE(PumpUntil([&] { return manager.Codes.size() >= 3; }));
+  EXPECT_EQ(manager.Codes.back(), cdSaveHistoryAs);
+  EXPECT_EQ(manager.Payloads.back(), std::string("/h/two.mxu\0", 11));
+  manager.Send(rig.Client->Handle(), cdHistory, HistoryOf(1));
+  EXPECT_TRUE(rig.Client->IsReady());
+  EXPECT_EQ(rig.Client->HistoryFileName(), "/h/two.mxu");
+  PumpFor(50);
+  EXPECT_EQ(manager.Codes.size(), 3u) << "sent once more, not twice";
+}
+
 TEST(UndoClientScripted, TheManagerServesOnlyRegisteredWindowsAndRefusesAnUnreadableRecord) {
   TTempDir dir;
   TRig rig(dir / "h.mxu");
