@@ -144,7 +144,7 @@ std::int32_t TScandroftThread::LineNumberAt(std::int64_t lineStart) {
   TVXDataCursor c(FLineCountedTo);
   FInput->LocateCursor(c);
   while (c.Position < lineStart) {
-    if (FLineSkip.Forward(*FInput, c, lineStart)) continue;
+    if (FLineSkip.ForwardCounting(*FInput, c, lineStart, FLineNumber)) continue;
     const WideChar ch = FInput->ReadNext(c);
     if (ch == u'\r' && c.Position < lineStart) {
       TVXDataCursor next = c;
