@@ -129,7 +129,15 @@ TResultsSection* TScandroftThread::LineSectionFor(std::int64_t start, std::int64
   const std::int32_t number = LineNumberAt(lineStart);
   if (IsLongLine(lineStart, lineStop))
     return FLineSection = WindowSection(start, stop, lineStart, lineStop, number, dataStart, dataStop);
-  FLineSection = FResultsFile->AddSection(FInput->CopyRange(lineStart, lineStop), number, lineStart, lineStop, -1, {});
+  // A file read whole keeps the line's bytes alone: what CopyRange would
+  // hold, without a data object per line.
+  if (const auto* whole = dynamic_cast<const TVXEditorDataBigBuffer*>(FInput.get()); whole && lineStop <= whole->Size) {
+    const TByteView bytes = whole->Bytes().subspan(std::size_t(lineStart), std::size_t(lineStop - lineStart));
+    FLineSection = FResultsFile->AddLineSection(AnsiString(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                                FInput->Format, number, lineStart, lineStop);
+  } else {
+    FLineSection = FResultsFile->AddSection(FInput->CopyRange(lineStart, lineStop), number, lineStart, lineStop, -1, {});
+  }
   return found(FLineSection);
 }
 
