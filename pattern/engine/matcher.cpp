@@ -194,6 +194,7 @@ bool TPatternMatcher::Search() {
   FDfaOn = FStretchEnd != INT64_MAX && FDfa.Reset(FPattern, FData);
   FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
   FByteRuns.Reset(FPattern->FSerial, FData->Format);
+  FByteChainOn = FByteScan && FByteChain.Prepare(FPattern->FMainChain, FPattern->FSerial, FData->Format);
   if (FLoneTokenSerial != FPattern->FSerial) {
     FLoneToken = LoneToken(*FPattern);
     FLoneTokenSerial = FPattern->FSerial;
@@ -211,7 +212,7 @@ bool TPatternMatcher::Search() {
       FData->LocateCursor(end);
       ok = true;
     } else {
-      ok = Attempt(FPattern->FMainChain, pos, rejectEmpty, end);
+      ok = AttemptMain(pos, rejectEmpty, end);
     }
     if (ok && FPattern->FLookbehindChain) {
       TVXDataCursor ignored;
@@ -236,6 +237,21 @@ bool TPatternMatcher::Search() {
   FContinue = false;
   EndSearch(false);
   return false;
+}
+
+bool TPatternMatcher::AttemptMain(const TVXDataCursor& pos, bool rejectEmpty, TVXDataCursor& end) {
+  std::int64_t at = 0;
+  switch (FByteChainOn ? FByteChain.Run(*FData, pos.Position, FStartLimit, FEndLimit, rejectEmpty, at)
+                       : TByteChain::TResult::Unsure) {
+    case TByteChain::TResult::Matched:
+      end = pos;
+      end.Position = at;
+      FData->ResyncCursor(end);
+      return true;
+    case TByteChain::TResult::Failed: return false;
+    case TByteChain::TResult::Unsure: break;
+  }
+  return Attempt(FPattern->FMainChain, pos, rejectEmpty, end);
 }
 
 // ------------------------------------------------------------ start scans
@@ -407,7 +423,14 @@ bool TPatternMatcher::ScanFirstChars(TVXDataCursor& pos) {
   const std::int64_t bound = std::min(FRangeEnd.Position, FEndLimit);
   while (pos.Position < FRangeEnd.Position && pos.Position < FEndLimit) {
     if (Aborted()) return false;
-    if (bytes && FStartSkip.Skip(*FData, pos, bound)) continue;
+    if (bytes) {
+      // Stopped at a byte that is a character the test accepts: without
+      // pairs to check, that is the answer the character read would give.
+      bool accepted = false;
+      const bool moved = FStartSkip.Skip(*FData, pos, bound, &accepted);
+      if (accepted && (negated || pairs.empty() || pairs.size() > kPairsReadByCharacter)) return true;
+      if (moved) continue;
+    }
     TVXDataCursor q = pos;
     const char32_t whole = NextChar(q);
     // A character above U+FFFF passes on its high surrogate, and is one
@@ -568,7 +591,20 @@ bool TPatternMatcher::ScanToken(const TPatternToken* t, TVXDataCursor& pos) {
   const std::int64_t bound = std::min(FRangeEnd.Position + 1, FEndLimit);
   while (pos.Position <= FRangeEnd.Position && pos.Position < FEndLimit) {
     if (Aborted()) return false;
-    if (bytes && FStartSkip.Skip(*FData, pos, bound)) continue;
+    if (bytes) {
+      // Stopped at a one-byte character the token accepts: that byte is
+      // the whole match of a lone token.
+      bool accepted = false;
+      const bool moved = FStartSkip.Skip(*FData, pos, bound, &accepted);
+      if (accepted) {
+        if (t == FLoneToken) {
+          FFoundAt = pos.Position;
+          FFoundEnd = pos.Position + 1;
+        }
+        return true;
+      }
+      if (moved) continue;
+    }
     TVXDataCursor q = pos;
     if (MatchOne(t, q, nullptr)) {
       // The whole match: no attempt needs to read it again.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundations/editdata/editor_data.h"
+#include "pattern/engine/byte_chain.h"
 #include "pattern/engine/byte_runs.h"
 #include "pattern/engine/lazy_dfa.h"
 #include "pattern/engine/pattern_graph.h"
@@ -105,6 +106,8 @@ class TPatternMatcher {
 
   bool Search();
   bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
+  // The main chain's attempt, over stored bytes where TByteChain can decide.
+  bool AttemptMain(const TVXDataCursor& pos, bool rejectEmpty, TVXDataCursor& end);
   // The pattern's one token when a match is that token taken once and
   // nothing else (no capture, test or event): the start scan that finds it
   // has read the whole match.
@@ -203,6 +206,8 @@ class TPatternMatcher {
   std::uint64_t FLoneTokenSerial = 0;
   TLazyDfa FDfa;
   TByteRuns FByteRuns;
+  TByteChain FByteChain;
+  bool FByteChainOn = false;  // in this search
   bool FDfaOn = false;  // in this search, with the required texts
   // What the last search ran over (KeepOrForget).
   struct TKept {

@@ -108,7 +108,12 @@ void ProgressBar() {
 
 void FolderPicker() {
   TFormDirSel& picker = FolderPickerDialog();
-  picker.Edit()->setText("/usr/share/go-1.19/src/net");
+  const std::string folder = "/usr/share/go-1.19/src/net";
+  picker.Edit()->setText(QString::fromStdString(folder));
+  picker.show();
+  // The tree reads folders in the background and opens to the typed one
+  // once they are read.
+  if (!WaitUntil([&] { return picker.TreePath() == folder; })) ++Failures;
   Save(picker, "folder-picker");
 }
 

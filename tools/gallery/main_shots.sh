@@ -6,6 +6,15 @@
 # main-library-search.png, undo-pane.png, editor-popup.png,
 # search-text-popup.png and help-window.png. Needs xvfb and xauth.
 set -euo pipefail
+# The file selector lists the folders beside the fixture's copy: where the
+# system lets us, the shots run with a /tmp of their own, so the machine's
+# other temporary folders stay out of the pictures (not when the build or
+# the pictures are in /tmp themselves).
+outside_tmp() { case "$(realpath -m "$1")/" in /tmp/*) return 1 ;; esac; }
+if [ -z "${SHOTS_OWN_TMP:-}" ] && outside_tmp "${1:-build}" && outside_tmp "${2:-docs/screenshots}" &&
+  unshare -rm true 2>/dev/null; then
+  exec env SHOTS_OWN_TMP=1 unshare -rm bash -c 'mount -t tmpfs tmpfs /tmp && exec "$0" "$@"' "$0" "$@"
+fi
 build=${1:-build}
 out=${2:-docs/screenshots}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)

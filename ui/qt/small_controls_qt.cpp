@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -102,6 +104,12 @@ TFormDirSel::TFormDirSel(QWidget* parent) : QDialog(parent) {
       if (loaded.toStdString() == pending) FPending.clear();
     });
   });
+  // Folders read later are inserted above the chosen one and push it down.
+  connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { FollowCurrent(); });
+  connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { FollowCurrent(); });
+  FTree->installEventFilter(this);
+  FTree->viewport()->installEventFilter(this);
+  FTree->verticalScrollBar()->installEventFilter(this);
   resize(420, 480);
 }
 
@@ -118,6 +126,36 @@ void TFormDirSel::SelectTreePath(const std::string& folder) {
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) FTree->expand(up);
   FTree->setCurrentIndex(index);
   FTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  FFollow = true;
+}
+
+void TFormDirSel::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Chosen while hidden, the folder could not be scrolled to.
+  FollowCurrent();
+}
+
+bool TFormDirSel::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+      FFollow = false;
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFormDirSel::FollowCurrent() {
+  if (!FFollow || FFollowQueued) return;
+  FFollowQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    FFollowQueued = false;
+    if (FFollow && FTree->currentIndex().isValid())
+      FTree->scrollTo(FTree->currentIndex(), QAbstractItemView::PositionAtCenter);
+  });
 }
 
 void TFormDirSel::EditChange() {

@@ -46,14 +46,25 @@ class TFormDirSel : public QDialog {
   std::string TreePath() const;
   void SelectTreePath(const std::string& folder);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void EditChange();
   void TreeClick();
+  // Scrolls the current folder into view once the tree has laid out what
+  // came meanwhile.
+  void FollowCurrent();
   QLineEdit* FEdit;
   QTreeView* FTree;
   QFileSystemModel* FModel;
   std::string FPending;
   bool FUpdating = false;
+  // The tree keeps the folder chosen by typing in view while folders beside
+  // it are read, until the user moves in the tree.
+  bool FFollow = false;
+  bool FFollowQueued = false;
 };
 
 // Asks for a folder, starting at initial; any end but OK gives initial back.

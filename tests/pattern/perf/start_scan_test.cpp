@@ -71,6 +71,10 @@ const char* const kPatterns[] = {
     // Texts before the key, with the key's first character among the lead
     // characters or not.
     "[a-c%]+-[a-c]*%", "[a-c]+-[a-c]*%", "\\w+1[a-c]*%", "[\\w%]+1\\w*%",
+    // Whole attempts over bytes: boundaries around runs and texts, runs that
+    // must give back (and succeed or not), empty matches, a lone class.
+    "\\b[A-Za-z_]\\w*\\b", "\\bab\\b", "\\p{Lu}", "\\d+-\\d+", "a+ab", "\\w*\\B", "[a-c]*\\bk", "\\w+\\b%",
+    "\\d+\\w", "a{2}b*+c", "k[a-c]*\\Bx", "\\b", "\\B", "[^\\n]*+x", "\\s+\\b\\w{2}", "\\d{2,3}\\b",
 };
 
 struct TFormatCase {

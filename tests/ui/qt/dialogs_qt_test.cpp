@@ -234,5 +234,33 @@ TEST(FolderPickerDialogTest, TypingFollowsTheDeepestFolderAndClickingTypesIt) {
   EXPECT_EQ(picker.Edit()->text().toStdString(), dir / "a");
 }
 
+// A typed folder stays in view while folders beside it are read and pushed
+// in above it (here: made after it was shown), until the user moves in the
+// tree.
+TEST(FolderPickerDialogTest, ATypedFolderStaysInViewWhileFoldersArriveAboveIt) {
+  TestApp();
+  TTempDir dir;
+  ASSERT_EQ(::mkdir((dir / "zz").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "zz/target").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((dir / "zz/target/inner").c_str(), 0700), 0);
+  TFormDirSel& picker = FolderPickerDialog();
+  picker.show();
+  picker.Edit()->setText(QString::fromStdString(dir / "zz/target"));
+  ASSERT_EQ(picker.TreePath(), dir / "zz/target");
+  // Once the folder itself is read, the picker stops looking for it.
+  picker.Tree()->expand(picker.Tree()->currentIndex());
+  QTest::qWait(300);
+  for (int i = 0; i < 80; ++i)
+    ASSERT_EQ(::mkdir((dir / ("s" + std::to_string(100 + i))).c_str(), 0700), 0);
+  QTreeView& tree = *picker.Tree();
+  const QModelIndex parent = tree.currentIndex().parent().parent();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tree.model()->rowCount(parent) >= 81; }, 10000));
+  const auto inView = [&] {
+    return tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex()));
+  };
+  EXPECT_TRUE(QTest::qWaitFor(inView, 2000));
+  picker.hide();
+}
+
 }  // namespace
 }  // namespace scandroft::test
