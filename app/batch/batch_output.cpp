@@ -149,9 +149,11 @@ void ForEachListingLine(const TScandroftResults& results,
     bool listed = false;
     for (int s = 0; s < file.SectionCount(); ++s) {
       const TResultsSection& section = *file.Sections(s);
-      if (!section.Data() || section.MatchCount() == 0) continue;
+      std::unique_ptr<TVXEditorData> scratch;
+      TVXEditorData* data = section.ReadableData(scratch);
+      if (!data || section.MatchCount() == 0) continue;
       WideString sectionText;
-      section.Data()->GetAllText(sectionText);
+      data->GetAllText(sectionText);
       if (!line(path + u":" + Utf8ToWide(std::to_string(section.Number())) + u":" +
                 OneLine(std::move(sectionText))))
         return;
@@ -293,6 +295,7 @@ void WriteResultsListing(const TScandroftResults& results, const std::string& fi
                          TVXDataFormat format, const std::string& warning) {
   AtomicWriteFile(fileName, [&](TStream& stream) {
     TListingWriter out(stream, format);
+    std::unique_ptr<TVXEditorData> scratch;
     for (const std::string& note : {AbortedNote(results), warning}) {
       if (note.empty()) continue;
       out.Text(Utf8ToWide(kListingNotePrefix + note));
@@ -309,10 +312,11 @@ void WriteResultsListing(const TScandroftResults& results, const std::string& fi
       bool listed = false;
       for (int s = 0; s < file.SectionCount(); ++s) {
         const TResultsSection& section = *file.Sections(s);
-        if (!section.Data() || section.MatchCount() == 0) continue;
+        TVXEditorData* data = section.ReadableData(scratch);
+        if (!data || section.MatchCount() == 0) continue;
         out.Path(file.FileName());
         out.Ascii(":" + std::to_string(section.Number()) + ":");
-        out.SectionText(*section.Data());
+        out.SectionText(*data);
         out.EndLine();
         listed = true;
       }

@@ -129,7 +129,15 @@ TResultsSection* TScandroftThread::LineSectionFor(std::int64_t start, std::int64
   const std::int32_t number = LineNumberAt(lineStart);
   if (IsLongLine(lineStart, lineStop))
     return FLineSection = WindowSection(start, stop, lineStart, lineStop, number, dataStart, dataStop);
-  FLineSection = FResultsFile->AddSection(FInput->CopyRange(lineStart, lineStop), number, lineStart, lineStop, -1, {});
+  // A file read whole keeps the line's bytes alone: what CopyRange would
+  // hold, without a data object per line.
+  if (const auto* whole = dynamic_cast<const TVXEditorDataBigBuffer*>(FInput.get()); whole && lineStop <= whole->Size) {
+    const TByteView bytes = whole->Bytes().subspan(std::size_t(lineStart), std::size_t(lineStop - lineStart));
+    FLineSection = FResultsFile->AddLineSection(AnsiString(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                                FInput->Format, number, lineStart, lineStop);
+  } else {
+    FLineSection = FResultsFile->AddSection(FInput->CopyRange(lineStart, lineStop), number, lineStart, lineStop, -1, {});
+  }
   return found(FLineSection);
 }
 
@@ -144,7 +152,7 @@ std::int32_t TScandroftThread::LineNumberAt(std::int64_t lineStart) {
   TVXDataCursor c(FLineCountedTo);
   FInput->LocateCursor(c);
   while (c.Position < lineStart) {
-    if (FLineSkip.Forward(*FInput, c, lineStart)) continue;
+    if (FLineSkip.ForwardCounting(*FInput, c, lineStart, FLineNumber)) continue;
     const WideChar ch = FInput->ReadNext(c);
     if (ch == u'\r' && c.Position < lineStart) {
       TVXDataCursor next = c;

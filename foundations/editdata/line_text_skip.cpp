@@ -54,6 +54,9 @@ bool TLineTextSkip::Prepare(TVXDataFormat format) {
   FAsciiPlain = FUsable;
   for (int b = 0; b < 0x80 && FAsciiPlain; ++b)
     FAsciiPlain = FPlain[b] == !IsLineBreakChar(WideChar(b));
+  FAsciiBreaks = FUsable;
+  for (int b = 0x0A; b <= 0x0D && FAsciiBreaks; ++b)
+    FAsciiBreaks = dec.Kind != TVXDecodeKind::Table8 || dec.Table[b] == b;
   return FUsable;
 }
 
@@ -92,6 +95,43 @@ bool TLineTextSkip::Backward(TVXEditorData& data, TVXDataCursor& pos, std::int64
     while (i > low && FPlain[b[i - 1]]) --i;
     p = s.Position + i;
     if (i > low) break;
+  }
+  if (p == pos.Position) return false;
+  pos.Position = p;
+  data.ResyncCursor(pos);
+  return true;
+}
+
+bool TLineTextSkip::ForwardCounting(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound,
+                                    std::int64_t& breaks) {
+  if (!Prepare(data.Format)) return false;
+  if (!FAsciiBreaks) return Forward(data, pos, bound);
+  std::int64_t p = pos.Position;
+  const std::int64_t end = std::min(bound, data.Size);
+  const std::int64_t stop = std::min(end, p + kChunk);
+  while (p < stop) {
+    const TVXByteSpan s = data.GetByteSpan(p, stop);
+    if (s.Size <= 0 || !s.Data || s.Position != p) break;
+    const std::uint8_t* b = s.Data;
+    const std::int64_t n = std::min(s.Size, stop - p);
+    std::int64_t i = 0;
+    while (i < n) {
+      if (FAsciiPlain) i += PlainAsciiRun(b + i, n - i);
+      while (i < n && FPlain[b[i]]) ++i;
+      if (i >= n || b[i] < 0x0A || b[i] > 0x0D) break;
+      if (b[i] != '\r') {
+        ++i;
+      } else if (i + 1 < n) {
+        i += b[i + 1] == '\n' ? 2 : 1;
+      } else if (p + i + 1 == end) {
+        ++i;  // the last byte before the bound: no LF of its own to see
+      } else {
+        break;
+      }
+      ++breaks;
+    }
+    p += i;
+    if (i < n) break;
   }
   if (p == pos.Position) return false;
   pos.Position = p;

@@ -21,6 +21,12 @@ class TLineTextSkip {
   // The same backward, stopping at floor: pos lands after the last byte
   // before it that may begin a line break or a longer character.
   bool Backward(TVXEditorData& data, TVXDataCursor& pos, std::int64_t floor);
+  // As Forward, and also over the ASCII breaks LF, VT, FF and CR, adding
+  // one to breaks for each (a CR LF once): a line count then needs no
+  // character reads between lines. It stops before a CR whose next byte it
+  // cannot see (the caller reads it and decides), and before every byte
+  // Forward would stop at.
+  bool ForwardCounting(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, std::int64_t& breaks);
 
  private:
   bool Prepare(TVXDataFormat format);
@@ -30,6 +36,7 @@ class TLineTextSkip {
   TVXDataFormat FFormat = dfBytes;
   std::array<bool, 256> FPlain{};
   bool FAsciiPlain = false;  // bytes below 0x80 are plain unless 0x0A to 0x0D
+  bool FAsciiBreaks = false;  // bytes 0x0A to 0x0D read as those characters
 };
 
 }  // namespace scandroft

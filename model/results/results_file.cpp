@@ -131,6 +131,19 @@ TResultsSection* TResultsFile::AddSection(std::unique_ptr<TVXEditorData> data,
   return s;
 }
 
+TResultsSection* TResultsFile::AddLineSection(AnsiString lineBytes, TVXDataFormat format,
+                                              std::int32_t number, std::int64_t fileStart,
+                                              std::int64_t fileStop) {
+  auto section = std::make_unique<TResultsSection>(this, std::move(lineBytes), format);
+  section->FNumber = number;
+  section->FFileStart = fileStart;
+  section->FFileStop = fileStop;
+  FHasSections = true;
+  TResultsSection* s = section.get();
+  InsertAfterNotGreater(FSections, std::move(section), StartOf);
+  return s;
+}
+
 TResultsSection* TResultsFile::InsertSection(int index, std::unique_ptr<TVXEditorData> data,
                                              std::int64_t fileStart, std::int64_t fileStop,
                                              std::int32_t number, std::int32_t step,

@@ -69,6 +69,9 @@ class TResultsFile {
   TResultsSection* AddSection(std::unique_ptr<TVXEditorData> data, std::int32_t number,
                               std::int64_t fileStart, std::int64_t fileStop, std::int32_t step,
                               WideStringView stepLabel);
+  // A section without a step that keeps a line as its bytes in format.
+  TResultsSection* AddLineSection(AnsiString lineBytes, TVXDataFormat format, std::int32_t number,
+                                  std::int64_t fileStart, std::int64_t fileStop);
   // The same at index, whatever the order.
   TResultsSection* InsertSection(int index, std::unique_ptr<TVXEditorData> data,
                                  std::int64_t fileStart, std::int64_t fileStop,

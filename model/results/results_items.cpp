@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "foundations/editdata/big_buffer.h"
 #include "foundations/editdata/editor_data.h"
 #include "foundations/editdata/offset_corrector.h"
+#include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/unicode_tables.h"
 #include "model/results/results.h"
 #include "model/results/ordered_insert.h"
@@ -35,6 +37,23 @@ std::size_t HashUniqueText(WideStringView text, bool caseSensitive) {
 }
 
 
+namespace {
+
+// What a data object over bytes reads from posA to posB, as GetRangeText
+// gives it, without making the object.
+void DecodeRange(AnsiStringView bytes, TVXDataFormat format, std::int64_t posA, std::int64_t posB,
+                 WideString& text) {
+  text.clear();
+  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+  std::int64_t p = std::clamp<std::int64_t>(std::min(posA, posB), 0, size);
+  const std::int64_t end = std::clamp<std::int64_t>(std::max(posA, posB), 0, size);
+  const TVXCharDecoder& decoder = CharDecoderOf(format);
+  const auto at = [&bytes](std::int64_t i) { return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]); };
+  while (p < end) text.push_back(decoder.Next(at, p, size));
+}
+
+}  // namespace
+
 // ---- TResultsMatch ---------------------------------------------------------
 
 void TResultsMatch::SetTarget(std::int32_t correctorIndex, WideStringView replacement,
@@ -60,6 +79,20 @@ TResultsMatchStep::~TResultsMatchStep() = default;
 
 TResultsSection::TResultsSection(TResultsFile* file, std::unique_ptr<TVXEditorData> data)
     : FFile(file), FData(std::move(data)) {}
+
+TResultsSection::TResultsSection(TResultsFile* file, AnsiString lineBytes, TVXDataFormat format)
+    : FFile(file), FLine(std::move(lineBytes)), FLineFormat(format), FKeepsLine(true) {}
+
+TVXEditorData* TResultsSection::Data() const {
+  if (!FData && FKeepsLine) FData = TVXEditorDataBigBuffer::CreateFromString(FLine, FLineFormat);
+  return FData.get();
+}
+
+TVXEditorData* TResultsSection::ReadableData(std::unique_ptr<TVXEditorData>& scratch) const {
+  if (FData || !FKeepsLine) return FData.get();
+  scratch = TVXEditorDataBigBuffer::CreateFromString(FLine, FLineFormat);
+  return scratch.get();
+}
 
 TResultsSection::~TResultsSection() = default;
 
@@ -89,7 +122,8 @@ TResultsMatch* TResultsSection::AddMatch(std::int32_t stepIndex, WideStringView 
     // A step that kept the text it searched holds the match; the section's
     // own text is that of the first step only.
     TVXEditorData* data = stepIndex >= 0 && stepIndex < StepCount() ? FMatchSteps[stepIndex]->FData.get() : nullptr;
-    if (!data) data = FData.get();
+    if (!data && FKeepsLine) DecodeRange(FLine, FLineFormat, sectionStart, sectionStop, m->FText);
+    else if (!data) data = FData.get();
     if (data) data->GetRangeText(m->FText, sectionStart, sectionStop);
   }
   auto byStart = [](const TResultsMatch* p) { return p->FFileStart; };

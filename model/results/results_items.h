@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundations/unicode/data_format.h"
 #include "platform/strings.h"
 
 namespace scandroft {
@@ -109,6 +110,9 @@ class TResultsMatchStep {
 class TResultsSection {
  public:
   TResultsSection(TResultsFile* file, std::unique_ptr<TVXEditorData> data);
+  // A section that keeps its text as the bytes of a line in format: the
+  // data object costs more than the line, and a listing never needs it.
+  TResultsSection(TResultsFile* file, AnsiString lineBytes, TVXDataFormat format);
   ~TResultsSection();
   TResultsSection(const TResultsSection&) = delete;
   TResultsSection& operator=(const TResultsSection&) = delete;
@@ -127,7 +131,12 @@ class TResultsSection {
   void CorrectTargetOffsets(const TOffsetCorrector& corrector);
 
   TResultsFile* File() const { return FFile; }
-  TVXEditorData* Data() const { return FData.get(); }
+  // The section's text. A kept line gets its data object on the first call
+  // (one thread at a time; the search thread never asks).
+  TVXEditorData* Data() const;
+  // The section's text for one reading without keeping a data object: its
+  // own, else one made in scratch from the kept line; nullptr when none.
+  TVXEditorData* ReadableData(std::unique_ptr<TVXEditorData>& scratch) const;
   std::int64_t FileStart() const { return FFileStart; }
   std::int64_t FileStop() const { return FFileStop; }
   std::int64_t TargetStart() const { return FTargetStart; }
@@ -148,7 +157,12 @@ class TResultsSection {
   TResultsMatchStep& StepFor(std::int32_t index, WideStringView label);
 
   TResultsFile* FFile;
-  std::unique_ptr<TVXEditorData> FData;
+  mutable std::unique_ptr<TVXEditorData> FData;
+  // A kept line's bytes; they stay when the data object is made, so a
+  // reader of them never races the one who asks for Data.
+  AnsiString FLine;
+  TVXDataFormat FLineFormat = dfBytes;
+  bool FKeepsLine = false;
   std::int64_t FFileStart = 0;
   std::int64_t FFileStop = 0;
   std::int64_t FTargetStart = 0;

@@ -389,7 +389,8 @@ void TResultsXml::WriteSection(TVXXMLWriter& w, const TResultsSection& s) {
   WriteNumber(w, "targetstop", s.FTargetStop);
   WriteNumber(w, "number", s.FNumber);
   WriteNumber(w, "step", s.FStep);
-  if (s.FData) WriteData(w, "data", *s.FData);
+  std::unique_ptr<TVXEditorData> scratch;
+  if (TVXEditorData* data = s.ReadableData(scratch)) WriteData(w, "data", *data);
   for (const auto& step : s.FMatchSteps) {
     w.OpenElement("step");
     w.WriteAttribute("steplabel", step->FLabel);

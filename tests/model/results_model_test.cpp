@@ -119,6 +119,50 @@ TEST(ResultsSections, MatchTextComesFromSectionDataOrFromItsStep) {
   EXPECT_EQ(both->AddMatch(0, u"", 300, 301, 0, 1)->Text(), u"a") << "a step without text";
 }
 
+// A line kept as bytes reads as a section over a data object of the same
+// bytes: match texts, the whole text and the data made on demand, in
+// formats of one, two and four bytes, over bytes that decode cleanly or not.
+TEST(ResultsSections, AKeptLineReadsAsTheDataItWasCutFrom) {
+  const TVXDataFormat formats[] = {dfUTF8, dfWin1252, dfEBCDIC037, dfUTF16LE, dfUTF16BE, dfUTF32LE, dfBytes};
+  const char alphabet[] = {'a', 'Z', ' ', '\t', '\r', '\n', '\0', '\x80', '\xC3', '\xA9', '\xE2', '\x82',
+                           '\xAC', '\xF0', '\x9F', '\x98', '\x80', '\xD8', '\x3D', '\xDE', '\xFF'};
+  std::mt19937 random(11);
+  for (const TVXDataFormat format : formats) {
+    for (int round = 0; round < 30; ++round) {
+      std::string bytes;
+      const int length = int(random() % 40);
+      for (int i = 0; i < length; ++i) bytes += alphabet[random() % sizeof alphabet];
+      SCOPED_TRACE(::testing::Message() << "format " << int(format) << " round " << round);
+      TResultsFile file;
+      TResultsSection* kept = file.AddLineSection(bytes, format, 7, 1000, 1000 + length);
+      TResultsSection* whole = file.AddSection(TVXEditorDataBigBuffer::CreateFromString(bytes, format), 7, 2000,
+                                               2000 + length, -1, u"");
+      for (int m = 0; m < 5; ++m) {
+        std::int64_t a = random() % (length + 1), b = random() % (length + 1);
+        if (a > b) std::swap(a, b);
+        EXPECT_EQ(kept->AddMatch(-1, u"", 1000 + a, 1000 + b, a, b)->Text(),
+                  whole->AddMatch(-1, u"", 2000 + a, 2000 + b, a, b)->Text());
+      }
+      WideString expected, text;
+      whole->Data()->GetAllText(expected);
+      std::unique_ptr<TVXEditorData> scratch;
+      TVXEditorData* passing = kept->ReadableData(scratch);
+      ASSERT_NE(passing, nullptr);
+      passing->GetAllText(text);
+      EXPECT_EQ(text, expected);
+      ASSERT_NE(kept->Data(), nullptr);
+      EXPECT_NE(kept->Data(), passing) << "a passing object is not kept";
+      EXPECT_EQ(kept->Data()->Format, format);
+      kept->Data()->GetAllText(text);
+      EXPECT_EQ(text, expected);
+      EXPECT_EQ(kept->ReadableData(scratch), kept->Data()) << "once made, the data object serves";
+    }
+  }
+  TResultsFile file;
+  std::unique_ptr<TVXEditorData> scratch;
+  EXPECT_EQ(file.AddSection(nullptr, 1, 0, 0, -1, u"")->ReadableData(scratch), nullptr);
+}
+
 TEST(ResultsSections, DeleteSectionTakesItsMatchesOutOfCountsStepsAndUniqueTexts) {
   TScandroftResults results;
   TResultsFile* file = results.AddFile(nullptr);

@@ -141,6 +141,29 @@ TEST(ResultsXml, ExactForm) {
             "</results>\n");
 }
 
+TEST(ResultsXml, AKeptLineIsWrittenAsItsDataWouldBe) {
+  std::string written[2];
+  for (int kept = 0; kept < 2; ++kept) {
+    TScandroftFileSelection selection;
+    TScandroftResults results;
+    TResultsFile* f = results.AddFile(FileAt(selection, "d/x.txt"));
+    const std::string line = "caf\xC3\xA9 <ab>";
+    TResultsSection* s = kept ? f->AddLineSection(line, dfUTF8, 1, 10, 21)
+                              : f->AddSection(Utf8(line), 1, 10, 21, -1, u"");
+    s->AddMatch(-1, u"", 16, 20, 6, 10);
+    results.CountFile(f);
+    results.GroupUniqueMatches(true, false);
+    written[kept] = ElementOf(results);
+    if (kept) {
+      EXPECT_EQ(written[0], written[1]);
+    }
+  }
+  EXPECT_NE(written[1].find("<data format=\"utf8\">636166C3A9203C61623E</data>"), std::string::npos) << written[1];
+  TScandroftFileSelection other;
+  auto again = Read(written[1], other);
+  EXPECT_EQ(again->Files(0)->Sections(0)->Matches(0)->Text(), u"<ab>");
+}
+
 TEST(ResultsXml, AStepBeyondTheStepsAndAPathWithoutNodeAreKeptUnlinked) {
   TScandroftFileSelection selection;
   auto results = Read(

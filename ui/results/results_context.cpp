@@ -40,10 +40,13 @@ void TScandroftData::WriteContext(TResultsSection* section, std::int32_t step, T
   }
   const bool numbered = FOptions.Display == rdoMatchContextNumber;
   TVXEditorData* data = nullptr;
+  // A kept line is read through a passing data object: the view holds
+  // the text it wrote, and the results need not hold the object too.
+  std::unique_ptr<TVXEditorData> scratch;
   if (step >= 0 && step < section->StepCount() && section->Steps(step)->Data())
     data = section->Steps(step)->Data();
   else
-    data = section->Data();
+    data = section->ReadableData(scratch);
   if (!data) {
     // No text to put around the matches: they stand alone.
     for (TResultsMatch* match : matches) {

@@ -41,12 +41,14 @@ std::int64_t LineStart(TVXEditorData& data, std::int64_t from, TLineTextSkip* sk
 }
 
 // Line breaks read from 0 up to `to`, a CR LF counted once.
-int Breaks(TVXEditorData& data, std::int64_t to, TLineTextSkip* skip) {
-  int n = 0;
+// With counting, the skip passes the ASCII breaks too and counts them.
+std::int64_t Breaks(TVXEditorData& data, std::int64_t to, TLineTextSkip* skip, bool counting = false) {
+  std::int64_t n = 0;
   TVXDataCursor c(0);
   data.LocateCursor(c);
   while (c.Position < to) {
-    if (skip && skip->Forward(data, c, to)) continue;
+    if (skip && counting && skip->ForwardCounting(data, c, to, n)) continue;
+    if (skip && !counting && skip->Forward(data, c, to)) continue;
     const WideChar ch = data.ReadNext(c);
     if (ch == u'\r' && c.Position < to) {
       TVXDataCursor next = c;
@@ -100,6 +102,8 @@ TEST(LineTextSkip, FindsWhatTheCharacterLoopFinds) {
           EXPECT_EQ(LineStart(data, p, &skip), LineStart(whole, p, nullptr));
           EXPECT_EQ(LineStart(whole, p, &skip), LineStart(whole, p, nullptr));
           EXPECT_EQ(Breaks(whole, p, &skip), Breaks(whole, p, nullptr));
+          EXPECT_EQ(Breaks(whole, p, &skip, true), Breaks(whole, p, nullptr));
+          EXPECT_EQ(Breaks(data, p, &skip, true), Breaks(whole, p, nullptr));
         }
       }
     }
@@ -128,6 +132,33 @@ TEST(LineTextSkip, StopsAtTheBreaksOfEachFormat) {
     TLineTextSkip skip;
     EXPECT_EQ(LineEnd(*data, c.From, &skip), c.End);
     EXPECT_EQ(LineStart(*data, c.End, &skip), LineStart(*data, c.End, nullptr));
+  }
+}
+
+TEST(LineTextSkip, CountsTheBreaksItPasses) {
+  struct Case {
+    TVXDataFormat Format;
+    const char* Bytes;
+    std::int64_t Bound, Stop, Breaks;
+  };
+  // A CR LF counts once; a CR at the bound counts alone; a CR whose next
+  // byte lies beyond what the skip sees, and a byte that needs decoding,
+  // are left to the caller.
+  const Case cases[] = {
+      {dfUTF8, "a\nb\r\nc\rd\ve\ff", 11, 11, 5}, {dfUTF8, "ab\r\ncd", 3, 3, 1},
+      {dfUTF8, "ab\n\xC3\xA9\n", 6, 3, 1},        {dfUTF8, "\n\n\n", 3, 3, 3},
+      {dfISO8859_1, "a\r\n\x85z", 5, 3, 1},       {dfEBCDIC037, "\x81\x25\x82", 3, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    auto data = TVXEditorDataBigBuffer::CreateFromString(c.Bytes, c.Format);
+    TLineTextSkip skip;
+    TVXDataCursor cursor(0);
+    data->LocateCursor(cursor);
+    std::int64_t breaks = 0;
+    skip.ForwardCounting(*data, cursor, c.Bound, breaks);
+    EXPECT_EQ(cursor.Position, c.Stop);
+    EXPECT_EQ(breaks, c.Breaks);
   }
 }
 
