@@ -68,7 +68,9 @@ bool TByteChain::Build(const TPatternToken* chain) {
   return true;
 }
 
-int TByteChain::Boundary(const std::uint8_t* b, std::int64_t i, const TBounds& x) const {
+// Inlined: it runs twice per match of \b...\b.
+[[gnu::always_inline]] inline int TByteChain::Boundary(const std::uint8_t* b, std::int64_t i,
+                                                       const TBounds& x) const {
   const bool atStart = i <= x.Lo, atEnd = i >= x.Limit;
   if (atStart && atEnd) return 1;  // an empty text is a boundary
   bool before = false, after = false;

@@ -49,7 +49,7 @@ class TByteChain {
   // Whether the step may hold, or begin to match, at offset i of b.
   bool CouldStart(const TStep& s, const std::uint8_t* b, std::int64_t i, const TBounds& x) const;
   // The word-boundary test at offset i; -1: unsure.
-  int Boundary(const std::uint8_t* b, std::int64_t i, const TBounds& x) const;
+  inline int Boundary(const std::uint8_t* b, std::int64_t i, const TBounds& x) const;
   bool Build(const TPatternToken* chain);
 
   const TPatternToken* FChain = nullptr;
