@@ -17,13 +17,8 @@ bool TByteChain::Prepare(const TPatternToken* chain, std::uint64_t serial, TVXDa
   FSerial = serial;
   FFormat = format;
   FSteps.clear();
-  FUsable = LoneByteChars(format, FChars);
-  for (int b = 0; b < 256; ++b) {
-    // A surrogate half would pair with the character after it.
-    if (!FUsable || (FChars[b] >= 0xD800 && FChars[b] <= 0xDFFF)) FChars[b] = kNoChar;
-    FWhole[b] = FChars[b] < kNoChar;
-    FWord[b] = FWhole[b] && IsWordCodePoint(FChars[b]);
-  }
+  FUsable = WholeByteChars(format, FChars, FWhole);
+  for (int b = 0; b < 256; ++b) FWord[b] = FWhole[b] && IsWordCodePoint(FChars[b]);
   FUsable = FUsable && Build(chain) && !FSteps.empty();
   return FUsable;
 }

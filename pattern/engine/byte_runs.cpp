@@ -15,13 +15,7 @@ void TByteRuns::Reset(std::uint64_t serial, TVXDataFormat format) {
   FFormat = format;
   FEntries.clear();
   FCache.fill({});
-  FUsable = LoneByteChars(format, FChars);
-  for (int b = 0; b < 256; ++b) {
-    // A surrogate half would pair with the character after it.
-    std::uint32_t& c = FChars[b];
-    if (!FUsable || (c >= 0xD800 && c <= 0xDFFF)) c = kNoChar;
-    FWhole[b] = c < kNoChar;
-  }
+  FUsable = WholeByteChars(format, FChars, FWhole);
 }
 
 namespace {

@@ -67,6 +67,16 @@ bool LoneByteChars(TVXDataFormat format, std::array<std::uint32_t, 256>& chars) 
   }
 }
 
+bool WholeByteChars(TVXDataFormat format, std::array<std::uint32_t, 256>& chars, std::array<bool, 256>& whole) {
+  const bool usable = LoneByteChars(format, chars);
+  for (int b = 0; b < 256; ++b) {
+    std::uint32_t& c = chars[b];
+    if (!usable || (c >= 0xD800 && c <= 0xDFFF)) c = kNoChar;
+    whole[b] = c < kNoChar;
+  }
+  return usable;
+}
+
 bool TByteSkipTable::DecodeBytes() { return LoneByteChars(FFormat, FChars); }
 
 void TByteSkipTable::PreparePairs(const std::vector<TStartPair>* pairs) {

@@ -33,6 +33,10 @@ constexpr std::uint32_t kNoChar = 0x10000;
 // of a longer character); false when the format's bytes cannot be read one
 // by one at all (UTF-16, UTF-32, double-byte code pages).
 bool LoneByteChars(TVXDataFormat format, std::array<std::uint32_t, 256>& chars);
+// The same with surrogate halves as kNoChar too (one would pair with the
+// character after it), and whole[b]: byte b is a character on its own.
+// Every byte is kNoChar when the format cannot be read by bytes (false).
+bool WholeByteChars(TVXDataFormat format, std::array<std::uint32_t, 256>& chars, std::array<bool, 256>& whole);
 
 // Bytes that stand for one whole character which the scan's test rejects,
 // built once per test and data format.
