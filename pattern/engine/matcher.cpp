@@ -124,6 +124,7 @@ void TPatternMatcher::KeepOrForget() {
     FStartSkip.Reset();
     FRunSkip.Reset();
     FRunTextsKnown = false;
+    FLoneRunTo = -1;
   }
   if (FData->Identity() != FKept.Data || FData->EditCount() != FKept.Edits || FData->Size != FKept.Size ||
       FData->Format != FKept.Format || FEndLimit != FKept.EndLimit) {
@@ -132,6 +133,7 @@ void TPatternMatcher::KeepOrForget() {
     FStartTexts.ForgetPlaces();
     FRunTextScan.Forget();
     FRunTextFrom = INT64_MAX;
+    FLoneRunTo = -1;
   }
   FKept = {serial, FData->Identity(), FData->EditCount(), FData->Size, FData->Format, FEndLimit};
   // Here rather than in Search, which runs again for every FindNext.
@@ -198,11 +200,18 @@ bool TPatternMatcher::Search() {
   if (FLoneTokenSerial != FPattern->FSerial) {
     FLoneToken = LoneToken(*FPattern);
     FLoneTokenSerial = FPattern->FSerial;
+    FLoneRunTo = -1;
   }
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     FFoundAt = -1;
-    if (!FPattern->FAnchored && !ScanStart(pos)) break;
+    if (pos.Position >= FLoneRunFrom && pos.Position < FLoneRunTo && pos.Position < FEndLimit) {
+      // Inside a run of the lone token's bytes that a scan saw.
+      FFoundAt = pos.Position;
+      FFoundEnd = pos.Position + 1;
+    } else if (!FPattern->FAnchored && !ScanStart(pos)) {
+      break;
+    }
     const bool rejectEmpty = FContinue && pos.Position == origin.Position;
     TVXDataCursor end;
     bool ok;
@@ -595,11 +604,15 @@ bool TPatternMatcher::ScanToken(const TPatternToken* t, TVXDataCursor& pos) {
       // Stopped at a one-byte character the token accepts: that byte is
       // the whole match of a lone token.
       bool accepted = false;
-      const bool moved = FStartSkip.Skip(*FData, pos, bound, &accepted);
+      std::int64_t run = 0;
+      const bool moved = FStartSkip.Skip(*FData, pos, bound, &accepted, t == FLoneToken ? &run : nullptr);
       if (accepted) {
         if (t == FLoneToken) {
           FFoundAt = pos.Position;
           FFoundEnd = pos.Position + 1;
+          // The bytes after it are the next matches.
+          FLoneRunFrom = pos.Position;
+          FLoneRunTo = pos.Position + run;
         }
         return true;
       }

@@ -203,6 +203,9 @@ class TPatternMatcher {
   // The match FStartTexts found whole at FFoundAt (-1: none).
   std::int64_t FFoundAt = -1, FFoundEnd = -1;
   const TPatternToken* FLoneToken = nullptr;  // LoneToken of the pattern FLoneTokenSerial
+  // Bytes the start scan saw as one-byte characters the lone token takes,
+  // each a match of its own (empty when From >= To).
+  std::int64_t FLoneRunFrom = -1, FLoneRunTo = -1;
   std::uint64_t FLoneTokenSerial = 0;
   TLazyDfa FDfa;
   TByteRuns FByteRuns;

@@ -181,6 +181,7 @@ void TPatternMatcher::AfterEdit() {
   FStartTexts.ForgetPlaces();
   FRunTextScan.Forget();
   FRunTextFrom = INT64_MAX;
+  FLoneRunTo = -1;
   if (FRangeEnd.Position > FData->Size) FRangeEnd.Position = FData->Size;
   FData->LocateCursor(FRangeStart);
   FData->LocateCursor(FRangeEnd);

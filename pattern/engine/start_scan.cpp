@@ -117,7 +117,8 @@ bool StartPairFits(const std::vector<TStartPair>& pairs, WideChar first, WideCha
   return false;
 }
 
-bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* refused) const {
+bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* refused,
+                          std::int64_t* run) const {
   if (refused) *refused = false;
   if (!FUsable) return false;
   std::int64_t p = pos.Position;
@@ -142,8 +143,12 @@ bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t 
     p += i;
     if (i < n) {
       // A surrogate half would pair with the character after it.
-      const std::uint32_t c = FChars[b[i]];
-      if (refused) *refused = !FSkip[b[i]] && c <= 0xFFFF && (c < 0xD800 || c > 0xDFFF);
+      if (refused) *refused = FTaken[b[i]];
+      if (run && FTaken[b[i]]) {
+        std::int64_t j = i + 1;
+        while (j < n && FTaken[b[j]]) ++j;
+        *run = j - i;
+      }
       break;
     }
   }

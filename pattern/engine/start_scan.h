@@ -53,7 +53,11 @@ class TByteSkipTable {
     FFormat = format;
     FUsable = false;
     if (!DecodeBytes()) return false;
-    for (int b = 0; b < 256; ++b) FSkip[b] = FChars[b] <= 0xFFFF && !accepts(static_cast<WideChar>(FChars[b]));
+    for (int b = 0; b < 256; ++b) {
+      const std::uint32_t c = FChars[b];
+      FSkip[b] = c <= 0xFFFF && !accepts(static_cast<WideChar>(c));
+      FTaken[b] = c <= 0xFFFF && !FSkip[b] && (c < 0xD800 || c > 0xDFFF);
+    }
     PreparePairs(pairs);
     PrepareTriples(triples);
     FUsable = true;
@@ -64,8 +68,11 @@ class TByteSkipTable {
   // Moves pos over skippable bytes, stopping before bound; pos must be on a
   // character start.  True when it moved (pos is resynchronised then).
   // With refused: whether it stopped at a byte that is one whole character
-  // the test accepts (a character read would stop there too).
-  bool Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* refused = nullptr) const;
+  // the test accepts (a character read would stop there too). With run
+  // (when refused is set): how many such bytes follow one another from
+  // there, up to bound.
+  bool Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* refused = nullptr,
+            std::int64_t* run = nullptr) const;
   // From a character the test accepts: moves pos over runs of fewer than
   // min whole characters it accepts that a byte it rejects ends, and over
   // the skippable bytes after each, to the next run that may be long
@@ -93,6 +100,7 @@ class TByteSkipTable {
   bool FUsable = false;
   std::array<std::uint32_t, 256> FChars{};
   std::array<bool, 256> FSkip{};
+  std::array<bool, 256> FTaken{};  // a whole character the test accepts
   bool FHasPairs = false;
   std::bitset<65536> FPairs;  // first byte << 8 | second byte
   bool FHasTriples = false;

@@ -304,6 +304,33 @@ TEST(StartScanTest, NewSearchesKeepOnlyWhatStillHolds) {
   EXPECT_EQ(find(0, data->Size), 19);
 }
 
+// A run of one-byte matches of a lone token, seen by one search, serves
+// the next searches of the same bytes only: another data object, an edit
+// and a new pattern each start afresh.
+TEST(StartScanTest, LoneTokenRunsServeOnlyTheBytesTheyWereSeenIn) {
+  std::unique_ptr<TVXEditorData> a = TVXEditorDataBuffered::CreateFromBytes("xAAAAx", dfUTF8);
+  std::unique_ptr<TVXEditorData> b = TVXEditorDataBuffered::CreateFromBytes("xAbAbx", dfUTF8);
+  TPatternMatcher m(Compile("\\p{Lu}", false));
+  auto find = [&](TVXEditorData& data, std::int64_t from) {
+    TVXDataCursor c(from), e(data.Size);
+    data.LocateCursor(c);
+    data.LocateCursor(e);
+    return m.FindInRange(c, e, 0, data.Size, &data, false) ? m.MatchStart() : -1;
+  };
+  EXPECT_EQ(find(*a, 0), 1);
+  EXPECT_EQ(find(*a, 2), 2);
+  EXPECT_EQ(find(*b, 2), 3);
+  EXPECT_EQ(find(*a, 0), 1);
+  TVXDataCursor at(2);
+  a->LocateCursor(at);
+  a->Delete(at, 3);
+  a->InsertText(at, u"b");
+  EXPECT_EQ(find(*a, 2), 3);
+  delete m.FPattern;
+  m.FPattern = Compile("[a-z]", false);
+  EXPECT_EQ(find(*a, 4), 5);
+}
+
 // The required text searched for is the one rarer in the data at hand: in
 // C-like text "(" (one per call) rather than "_" (several per name), and
 // the other way round where brackets abound. Either finds the same match.
