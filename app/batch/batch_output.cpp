@@ -278,7 +278,9 @@ class TListingWriter {
   bool EightBit() const {
     return FFormat != dfUTF16LE && FFormat != dfUTF16BE && FFormat != dfUTF32LE && FFormat != dfUTF32BE;
   }
-  void Spill(std::size_t least = 1 << 20) {
+  // Written in pieces of 64 KiB: the same few pages serve the whole
+  // listing, where a larger buffer would take megabytes of fresh ones.
+  void Spill(std::size_t least = 1 << 16) {
     if (FBuffer.size() < least) return;
     FStream.WriteBuffer(FBuffer.data(), FBuffer.size());
     FBuffer.clear();

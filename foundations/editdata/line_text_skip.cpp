@@ -1,6 +1,7 @@
 #include "foundations/editdata/line_text_skip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "foundations/unicode/char_decoding.h"
@@ -27,6 +28,27 @@ std::int64_t PlainAsciiRun(const std::uint8_t* b, std::int64_t n) {
     const std::uint64_t low = (x & ~kHigh) | kHigh;
     const std::uint64_t inBreaks = (low - 0x0A * kOnes) & ~(low - 0x0E * kOnes) & kHigh;
     if ((x & kHigh) | inBreaks) break;
+  }
+  return i;
+}
+
+// The same over groups that may also hold LF, adding the LFs to breaks: a
+// line count then passes a short line without leaving the loop.
+std::int64_t AsciiRunCountingLineFeeds(const std::uint8_t* b, std::int64_t n, std::int64_t& breaks) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kLow = ~kHigh;
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, b + i, 8);
+    if (x & kHigh) break;
+    const std::uint64_t low = x | kHigh;
+    const std::uint64_t inBreaks = (low - 0x0A * kOnes) & ~(low - 0x0E * kOnes) & kHigh;
+    // The high bit of each byte that is LF, exactly (no borrow crosses bytes).
+    const std::uint64_t y = x ^ (0x0A * kOnes);
+    const std::uint64_t lineFeeds = ~(((y & kLow) + kLow) | y | kLow);
+    if (inBreaks != lineFeeds) break;
+    breaks += std::popcount(lineFeeds);
   }
   return i;
 }
@@ -116,7 +138,7 @@ bool TLineTextSkip::ForwardCounting(TVXEditorData& data, TVXDataCursor& pos, std
     const std::int64_t n = std::min(s.Size, stop - p);
     std::int64_t i = 0;
     while (i < n) {
-      if (FAsciiPlain) i += PlainAsciiRun(b + i, n - i);
+      if (FAsciiPlain) i += AsciiRunCountingLineFeeds(b + i, n - i, breaks);
       while (i < n && FPlain[b[i]]) ++i;
       if (i >= n || b[i] < 0x0A || b[i] > 0x0D) break;
       if (b[i] != '\r') {

@@ -196,9 +196,9 @@ void TResultsFile::ClearLists() {
 
 void TResultsFile::ResetTargets() {
   for (auto& section : FSections) {
-    section->FTargetStart = section->FTargetStop = 0;
+    if (section->FExtra) section->FExtra->TargetStart = section->FExtra->TargetStop = 0;
     for (auto& match : section->FMatches) {
-      match->FTargetStart = match->FTargetStop = 0;
+      match->SetTargetOffsets(0, 0);
       match->FSourceReplaced = match->FTargetReplaced = false;
     }
   }
@@ -216,10 +216,7 @@ void TResultsFile::CorrectOffsets(const TOffsetCorrector& corrector, bool correc
         m->FFileStart = corrector.Correct(m->FFileStart);
         m->FFileStop = corrector.Correct(m->FFileStop);
       }
-      if (correctTarget) {
-        m->FTargetStart = corrector.Correct(m->FTargetStart);
-        m->FTargetStop = corrector.Correct(m->FTargetStop);
-      }
+      if (correctTarget) m->SetTargetOffsets(corrector.Correct(m->TargetStart()), corrector.Correct(m->TargetStop()));
     }
 }
 
@@ -263,7 +260,7 @@ void TResultsFile::GroupUniqueMatches(bool caseSensitive, bool useReplacement) {
     for (auto& section : FSections)
       for (auto& match : section->FMatches) {
         if (match->FUniqueMatch) continue;
-        const WideString& key = useReplacement ? match->FReplacement : match->FText;
+        const WideString& key = useReplacement ? match->Replacement() : match->FText;
         TResultsUniqueFileMatch* unique = FUniqueMatches.Find(key, caseSensitive);
         if (!unique)
           unique = FUniqueMatches.Add(std::make_unique<TResultsUniqueFileMatch>(this, key),

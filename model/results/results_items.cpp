@@ -56,20 +56,37 @@ void DecodeRange(AnsiStringView bytes, TVXDataFormat format, std::int64_t posA, 
 
 // ---- TResultsMatch ---------------------------------------------------------
 
+const WideString& TResultsMatch::Replacement() const {
+  static const WideString none;
+  return FTarget ? FTarget->Replacement : none;
+}
+
+TResultsMatch::TTarget& TResultsMatch::Target() {
+  if (!FTarget) FTarget = std::make_unique<TTarget>();
+  return *FTarget;
+}
+
+void TResultsMatch::SetTargetOffsets(std::int64_t start, std::int64_t stop) {
+  if (!FTarget && start == 0 && stop == 0) return;
+  Target().Start = start;
+  FTarget->Stop = stop;
+}
+
 void TResultsMatch::SetTarget(std::int32_t correctorIndex, WideStringView replacement,
                               std::int64_t targetStart, std::int64_t targetStop) {
-  FCorrectorIndex = correctorIndex;
-  FReplacement.assign(replacement);
-  FTargetStart = targetStart;
-  FTargetStop = targetStop;
+  TTarget& target = Target();
+  target.CorrectorIndex = correctorIndex;
+  target.Replacement.assign(replacement);
+  target.Start = targetStart;
+  target.Stop = targetStop;
   const TScandroftResults* owner =
       FSection && FSection->File() ? FSection->File()->Results() : nullptr;
   if (owner && owner->Mode() != emPreview) FTargetReplaced = true;
 }
 
 void TResultsMatch::CorrectTargetOffsets(const TOffsetCorrector& corrector) {
-  FTargetStart = corrector.CorrectFrom(FCorrectorIndex, FTargetStart);
-  FTargetStop = corrector.CorrectFrom(FCorrectorIndex, FTargetStop);
+  const std::int32_t index = CorrectorIndex();
+  SetTargetOffsets(corrector.CorrectFrom(index, TargetStart()), corrector.CorrectFrom(index, TargetStop()));
 }
 
 // ---- TResultsMatchStep / TResultsSection -----------------------------------
@@ -96,14 +113,19 @@ TVXEditorData* TResultsSection::ReadableData(std::unique_ptr<TVXEditorData>& scr
 
 TResultsSection::~TResultsSection() = default;
 
+TResultsSection::TExtra& TResultsSection::Extra() {
+  if (!FExtra) FExtra = std::make_unique<TExtra>();
+  return *FExtra;
+}
+
 TResultsMatchStep& TResultsSection::StepFor(std::int32_t index, WideStringView label) {
-  while (static_cast<std::int32_t>(FMatchSteps.size()) < index)
-    FMatchSteps.push_back(std::make_unique<TResultsMatchStep>());
-  if (static_cast<std::int32_t>(FMatchSteps.size()) == index) {
-    FMatchSteps.push_back(std::make_unique<TResultsMatchStep>());
-    FMatchSteps.back()->FLabel.assign(label);
+  auto& steps = Extra().MatchSteps;
+  while (static_cast<std::int32_t>(steps.size()) < index) steps.push_back(std::make_unique<TResultsMatchStep>());
+  if (static_cast<std::int32_t>(steps.size()) == index) {
+    steps.push_back(std::make_unique<TResultsMatchStep>());
+    steps.back()->FLabel.assign(label);
   }
-  TResultsMatchStep& step = *FMatchSteps[static_cast<std::size_t>(index)];
+  TResultsMatchStep& step = *steps[static_cast<std::size_t>(index)];
   if (step.FLabel.empty()) step.FLabel.assign(label);
   return step;
 }
@@ -121,7 +143,7 @@ TResultsMatch* TResultsSection::AddMatch(std::int32_t stepIndex, WideStringView 
   if (sectionStop > sectionStart) {
     // A step that kept the text it searched holds the match; the section's
     // own text is that of the first step only.
-    TVXEditorData* data = stepIndex >= 0 && stepIndex < StepCount() ? FMatchSteps[stepIndex]->FData.get() : nullptr;
+    TVXEditorData* data = stepIndex >= 0 && stepIndex < StepCount() ? Steps(stepIndex)->FData.get() : nullptr;
     if (!data && FKeepsLine) DecodeRange(FLine, FLineFormat, sectionStart, sectionStop, m->FText);
     else if (!data) data = FData.get();
     if (data) data->GetRangeText(m->FText, sectionStart, sectionStop);
@@ -139,25 +161,27 @@ TResultsMatch* TResultsSection::AddMatch(std::int32_t stepIndex, WideStringView 
 
 void TResultsSection::AddStep(std::unique_ptr<TVXEditorData> data, std::int32_t index,
                               WideStringView label) {
-  while (static_cast<std::int32_t>(FMatchSteps.size()) < index)
-    FMatchSteps.push_back(std::make_unique<TResultsMatchStep>());
+  auto& steps = Extra().MatchSteps;
+  while (static_cast<std::int32_t>(steps.size()) < index) steps.push_back(std::make_unique<TResultsMatchStep>());
   auto step = std::make_unique<TResultsMatchStep>();
   step->FLabel.assign(label);
   step->FData = std::move(data);
-  FMatchSteps.push_back(std::move(step));
+  steps.push_back(std::move(step));
 }
 
 void TResultsSection::SetOffsets(std::int32_t correctorIndex, std::int64_t targetStart,
                                  std::int64_t targetStop) {
-  FCorrectorIndex = correctorIndex;
-  FTargetStart = targetStart;
-  FTargetStop = targetStop;
+  if (!FExtra && correctorIndex == 0 && targetStart == 0 && targetStop == 0) return;
+  TExtra& extra = Extra();
+  extra.CorrectorIndex = correctorIndex;
+  extra.TargetStart = targetStart;
+  extra.TargetStop = targetStop;
 }
 
 void TResultsSection::CorrectTargetOffsets(const TOffsetCorrector& corrector) {
-  if (FTargetStop > 0) {
-    FTargetStart = corrector.CorrectFrom(FCorrectorIndex, FTargetStart);
-    FTargetStop = corrector.CorrectFrom(FCorrectorIndex, FTargetStop);
+  if (FExtra && FExtra->TargetStop > 0) {
+    FExtra->TargetStart = corrector.CorrectFrom(FExtra->CorrectorIndex, FExtra->TargetStart);
+    FExtra->TargetStop = corrector.CorrectFrom(FExtra->CorrectorIndex, FExtra->TargetStop);
   }
   for (auto& match : FMatches) match->CorrectTargetOffsets(corrector);
 }

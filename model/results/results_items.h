@@ -39,10 +39,10 @@ class TResultsMatch {
   std::int64_t SectionStart() const { return FSectionStart; }
   std::int64_t SectionStop() const { return FSectionStop; }
   const WideString& Text() const { return FText; }
-  std::int64_t TargetStart() const { return FTargetStart; }
-  std::int64_t TargetStop() const { return FTargetStop; }
-  std::int32_t CorrectorIndex() const { return FCorrectorIndex; }
-  const WideString& Replacement() const { return FReplacement; }
+  std::int64_t TargetStart() const { return FTarget ? FTarget->Start : 0; }
+  std::int64_t TargetStop() const { return FTarget ? FTarget->Stop : 0; }
+  std::int32_t CorrectorIndex() const { return FTarget ? FTarget->CorrectorIndex : 0; }
+  const WideString& Replacement() const;
   TResultsUniqueFileMatch* UniqueMatch() const { return FUniqueMatch; }
   std::int32_t Step() const { return FStep; }
   bool SourceReplaced() const { return FSourceReplaced; }
@@ -56,16 +56,25 @@ class TResultsMatch {
   friend class TResultsUniqueFileMatch;
   friend struct TResultsXml;
 
+  // Where a replace or collect wrote the match; a search keeps none, and
+  // its matches are most of what a large results set holds.
+  struct TTarget {
+    std::int64_t Start = 0;
+    std::int64_t Stop = 0;
+    std::int32_t CorrectorIndex = 0;
+    WideString Replacement;
+  };
+  TTarget& Target();
+  // Sets the target offsets, making a target only for offsets other than 0.
+  void SetTargetOffsets(std::int64_t start, std::int64_t stop);
+
   TResultsSection* FSection;
   std::int64_t FFileStart = 0;
   std::int64_t FFileStop = 0;
   std::int64_t FSectionStart = 0;
   std::int64_t FSectionStop = 0;
   WideString FText;
-  std::int64_t FTargetStart = 0;
-  std::int64_t FTargetStop = 0;
-  std::int32_t FCorrectorIndex = 0;
-  WideString FReplacement;
+  std::unique_ptr<TTarget> FTarget;
   TResultsUniqueFileMatch* FUniqueMatch = nullptr;
   std::int32_t FStep = -1;
   bool FSourceReplaced = false;
@@ -139,15 +148,15 @@ class TResultsSection {
   TVXEditorData* ReadableData(std::unique_ptr<TVXEditorData>& scratch) const;
   std::int64_t FileStart() const { return FFileStart; }
   std::int64_t FileStop() const { return FFileStop; }
-  std::int64_t TargetStart() const { return FTargetStart; }
-  std::int64_t TargetStop() const { return FTargetStop; }
-  std::int32_t CorrectorIndex() const { return FCorrectorIndex; }
+  std::int64_t TargetStart() const { return FExtra ? FExtra->TargetStart : 0; }
+  std::int64_t TargetStop() const { return FExtra ? FExtra->TargetStop : 0; }
+  std::int32_t CorrectorIndex() const { return FExtra ? FExtra->CorrectorIndex : 0; }
   std::int32_t Number() const { return FNumber; }
   std::int32_t Step() const { return FStep; }
   int MatchCount() const { return static_cast<int>(FMatches.size()); }
   TResultsMatch* Matches(int index) const { return FMatches[index].get(); }
-  int StepCount() const { return static_cast<int>(FMatchSteps.size()); }
-  TResultsMatchStep* Steps(int index) const { return FMatchSteps[index].get(); }
+  int StepCount() const { return FExtra ? static_cast<int>(FExtra->MatchSteps.size()) : 0; }
+  TResultsMatchStep* Steps(int index) const { return FExtra->MatchSteps[index].get(); }
 
  private:
   friend class TResultsFile;
@@ -155,6 +164,16 @@ class TResultsSection {
   // The step at index, created (with empty steps before it) when missing;
   // its label is set when still empty.
   TResultsMatchStep& StepFor(std::int32_t index, WideStringView label);
+
+  // What only a replace, a collect or a list search gives a section: a
+  // search's lines, most of a large results set, do without.
+  struct TExtra {
+    std::int64_t TargetStart = 0;
+    std::int64_t TargetStop = 0;
+    std::int32_t CorrectorIndex = 0;
+    std::vector<std::unique_ptr<TResultsMatchStep>> MatchSteps;
+  };
+  TExtra& Extra();
 
   TResultsFile* FFile;
   mutable std::unique_ptr<TVXEditorData> FData;
@@ -165,13 +184,10 @@ class TResultsSection {
   bool FKeepsLine = false;
   std::int64_t FFileStart = 0;
   std::int64_t FFileStop = 0;
-  std::int64_t FTargetStart = 0;
-  std::int64_t FTargetStop = 0;
-  std::int32_t FCorrectorIndex = 0;
   std::int32_t FNumber = 0;
   std::int32_t FStep = -1;
   std::vector<std::unique_ptr<TResultsMatch>> FMatches;
-  std::vector<std::unique_ptr<TResultsMatchStep>> FMatchSteps;
+  std::unique_ptr<TExtra> FExtra;
 };
 
 class TResultsUniqueMatch {

@@ -233,8 +233,8 @@ void TResultsXml::ReadSection(TVXXMLReader& r, TResultsFile& file) {
     const AnsiString& name = r.Name;
     if (name == "filestart") s.FFileStart = StrToInt64(r.ValueAsAnsi());
     else if (name == "filestop") s.FFileStop = StrToInt64(r.ValueAsAnsi());
-    else if (name == "targetstart") s.FTargetStart = StrToInt64(r.ValueAsAnsi());
-    else if (name == "targetstop") s.FTargetStop = StrToInt64(r.ValueAsAnsi());
+    else if (name == "targetstart") s.SetOffsets(s.CorrectorIndex(), StrToInt64(r.ValueAsAnsi()), s.TargetStop());
+    else if (name == "targetstop") s.SetOffsets(s.CorrectorIndex(), s.TargetStart(), StrToInt64(r.ValueAsAnsi()));
     else if (name == "number") s.FNumber = StrToInt(r.ValueAsAnsi());
     else if (name == "step") s.FStep = StrToInt(r.ValueAsAnsi());
     else RaiseXMLInvalidAttribute(name, "ResultsSection");
@@ -249,10 +249,9 @@ void TResultsXml::ReadSection(TVXXMLReader& r, TResultsFile& file) {
     }
     CheckEndTag(r, "section");
   }
-  const auto steps = static_cast<std::int32_t>(s.FMatchSteps.size());
+  const std::int32_t steps = s.StepCount();
   for (auto& match : s.FMatches)
-    if (match->FStep >= 0 && match->FStep < steps)
-      s.FMatchSteps[static_cast<std::size_t>(match->FStep)]->FMatches.push_back(match.get());
+    if (match->FStep >= 0 && match->FStep < steps) s.Steps(match->FStep)->FMatches.push_back(match.get());
   file.FSections.push_back(std::move(section));
   file.FHasSections = true;
 }
@@ -272,7 +271,7 @@ void TResultsXml::ReadMatchStep(TVXXMLReader& r, TResultsSection& section) {
     }
     CheckEndTag(r, "step");
   }
-  section.FMatchSteps.push_back(std::move(step));
+  section.Extra().MatchSteps.push_back(std::move(step));
 }
 
 void TResultsXml::ReadMatch(TVXXMLReader& r, TResultsSection& section) {
@@ -284,8 +283,8 @@ void TResultsXml::ReadMatch(TVXXMLReader& r, TResultsSection& section) {
     else if (name == "filestop") m.FFileStop = StrToInt64(r.ValueAsAnsi());
     else if (name == "sectionstart") m.FSectionStart = StrToInt64(r.ValueAsAnsi());
     else if (name == "sectionstop") m.FSectionStop = StrToInt64(r.ValueAsAnsi());
-    else if (name == "targetstart") m.FTargetStart = StrToInt64(r.ValueAsAnsi());
-    else if (name == "targetstop") m.FTargetStop = StrToInt64(r.ValueAsAnsi());
+    else if (name == "targetstart") m.SetTargetOffsets(StrToInt64(r.ValueAsAnsi()), m.TargetStop());
+    else if (name == "targetstop") m.SetTargetOffsets(m.TargetStart(), StrToInt64(r.ValueAsAnsi()));
     else if (name == "step") m.FStep = StrToInt(r.ValueAsAnsi());
     else if (name == "sourcereplaced") m.FSourceReplaced = r.ValueAsBoolean();
     else if (name == "targetreplaced") m.FTargetReplaced = r.ValueAsBoolean();
@@ -294,7 +293,7 @@ void TResultsXml::ReadMatch(TVXXMLReader& r, TResultsSection& section) {
   if (r.HasContent) {
     while (r.NextElement()) {
       if (r.Name == "text") m.FText = ReadTextElement(r, "text");
-      else if (r.Name == "replacement") m.FReplacement = ReadTextElement(r, "replacement");
+      else if (r.Name == "replacement") m.Target().Replacement = ReadTextElement(r, "replacement");
       else RaiseXMLInvalidChild(r.Name, "ResultsMatch");
     }
     CheckEndTag(r, "match");
@@ -385,13 +384,14 @@ void TResultsXml::WriteSection(TVXXMLWriter& w, const TResultsSection& s) {
   w.OpenElement("section");
   WriteNumber(w, "filestart", s.FFileStart);
   WriteNumber(w, "filestop", s.FFileStop);
-  WriteNumber(w, "targetstart", s.FTargetStart);
-  WriteNumber(w, "targetstop", s.FTargetStop);
+  WriteNumber(w, "targetstart", s.TargetStart());
+  WriteNumber(w, "targetstop", s.TargetStop());
   WriteNumber(w, "number", s.FNumber);
   WriteNumber(w, "step", s.FStep);
   std::unique_ptr<TVXEditorData> scratch;
   if (TVXEditorData* data = s.ReadableData(scratch)) WriteData(w, "data", *data);
-  for (const auto& step : s.FMatchSteps) {
+  for (int i = 0; i < s.StepCount(); ++i) {
+    const TResultsMatchStep* step = s.Steps(i);
     w.OpenElement("step");
     w.WriteAttribute("steplabel", step->FLabel);
     WriteNumber(w, "matchcount", step->MatchCount());
@@ -404,13 +404,13 @@ void TResultsXml::WriteSection(TVXXMLWriter& w, const TResultsSection& s) {
     WriteNumber(w, "filestop", m->FFileStop);
     WriteNumber(w, "sectionstart", m->FSectionStart);
     WriteNumber(w, "sectionstop", m->FSectionStop);
-    WriteNumber(w, "targetstart", m->FTargetStart);
-    WriteNumber(w, "targetstop", m->FTargetStop);
+    WriteNumber(w, "targetstart", m->TargetStart());
+    WriteNumber(w, "targetstop", m->TargetStop());
     WriteNumber(w, "step", m->FStep);
     WriteFlag(w, "sourcereplaced", m->FSourceReplaced);
     WriteFlag(w, "targetreplaced", m->FTargetReplaced);
     w.WriteElement("text", m->FText);
-    if (!m->FReplacement.empty()) w.WriteElement("replacement", m->FReplacement);
+    if (!m->Replacement().empty()) w.WriteElement("replacement", m->Replacement());
     w.CloseElement("match");
   }
   w.CloseElement("section");

@@ -147,6 +147,8 @@ TEST(LineTextSkip, CountsTheBreaksItPasses) {
   const Case cases[] = {
       {dfUTF8, "a\nb\r\nc\rd\ve\ff", 11, 11, 5}, {dfUTF8, "ab\r\ncd", 3, 3, 1},
       {dfUTF8, "ab\n\xC3\xA9\n", 6, 3, 1},        {dfUTF8, "\n\n\n", 3, 3, 3},
+      {dfUTF8, "0123456\n\n\n\n\n\n\n\n\nabcdefgh\r\n01234567\n", 35, 35, 11},
+      {dfUTF8, "0123456\n\v1234567\f", 17, 17, 3},
       {dfISO8859_1, "a\r\n\x85z", 5, 3, 1},       {dfEBCDIC037, "\x81\x25\x82", 3, 1, 0},
   };
   for (const Case& c : cases) {
