@@ -1,7 +1,6 @@
 #include "foundations/editdata/line_text_skip.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "foundations/unicode/char_decoding.h"
@@ -48,9 +47,19 @@ std::int64_t AsciiRunCountingLineFeeds(const std::uint8_t* b, std::int64_t n, st
     const std::uint64_t y = x ^ (0x0A * kOnes);
     const std::uint64_t lineFeeds = ~(((y & kLow) + kLow) | y | kLow);
     if (inBreaks != lineFeeds) break;
-    breaks += std::popcount(lineFeeds);
+    // One bit a byte, summed into the top byte by the multiplication (a
+    // popcount instruction is not in the baseline instruction set).
+    breaks += static_cast<std::int64_t>(((lineFeeds >> 7) * kOnes) >> 56);
   }
   return i;
+}
+
+// Puts pos on p; false when it is there already.
+bool MoveTo(TVXEditorData& data, TVXDataCursor& pos, std::int64_t p) {
+  if (p == pos.Position) return false;
+  pos.Position = p;
+  data.ResyncCursor(pos);
+  return true;
 }
 
 }  // namespace
@@ -97,10 +106,7 @@ bool TLineTextSkip::Forward(TVXEditorData& data, TVXDataCursor& pos, std::int64_
     p += i;
     if (i < n) break;
   }
-  if (p == pos.Position) return false;
-  pos.Position = p;
-  data.ResyncCursor(pos);
-  return true;
+  return MoveTo(data, pos, p);
 }
 
 bool TLineTextSkip::Backward(TVXEditorData& data, TVXDataCursor& pos, std::int64_t floor) {
@@ -118,10 +124,7 @@ bool TLineTextSkip::Backward(TVXEditorData& data, TVXDataCursor& pos, std::int64
     p = s.Position + i;
     if (i > low) break;
   }
-  if (p == pos.Position) return false;
-  pos.Position = p;
-  data.ResyncCursor(pos);
-  return true;
+  return MoveTo(data, pos, p);
 }
 
 bool TLineTextSkip::ForwardCounting(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound,
@@ -155,10 +158,7 @@ bool TLineTextSkip::ForwardCounting(TVXEditorData& data, TVXDataCursor& pos, std
     p += i;
     if (i < n) break;
   }
-  if (p == pos.Position) return false;
-  pos.Position = p;
-  data.ResyncCursor(pos);
-  return true;
+  return MoveTo(data, pos, p);
 }
 
 }  // namespace scandroft
