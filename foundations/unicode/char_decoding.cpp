@@ -1,5 +1,6 @@
 #include "foundations/unicode/char_decoding.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -60,13 +61,21 @@ const TVXCharDecoder& CharDecoderOf(TVXDataFormat format) {
 }
 
 std::u16string DecodeText(std::string_view bytes, TVXDataFormat format) {
+  std::u16string text;
+  text.reserve(bytes.size());
+  DecodeTextRange(bytes, format, 0, static_cast<std::int64_t>(bytes.size()), text);
+  return text;
+}
+
+void DecodeTextRange(std::string_view bytes, TVXDataFormat format, std::int64_t from, std::int64_t to,
+                     std::u16string& text) {
+  text.clear();
   const TVXCharDecoder& decoder = CharDecoderOf(format);
   const auto size = static_cast<std::int64_t>(bytes.size());
   auto at = [&](std::int64_t p) { return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(p)]); };
-  std::u16string text;
-  text.reserve(bytes.size());
-  for (std::int64_t pos = 0; pos < size;) text.push_back(decoder.Next(at, pos, size));
-  return text;
+  const std::int64_t end = std::clamp<std::int64_t>(to, 0, size);
+  for (std::int64_t pos = std::clamp<std::int64_t>(from, 0, size); pos < end;)
+    text.push_back(decoder.Next(at, pos, size));
 }
 
 TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* b, std::int64_t n) {

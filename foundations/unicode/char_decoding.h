@@ -412,5 +412,10 @@ TVXByteOrderMark RecogniseByteOrderMark(const std::uint8_t* bytes, std::int64_t 
 // editor data reads them (a fixed-width unit cut off at the end reads its
 // missing bytes as 0).
 std::u16string DecodeText(std::string_view bytes, TVXDataFormat format);
+// The characters that start from `from` up to `to` (clamped to the bytes)
+// into text, each read with the whole string to draw on: a character that
+// starts before `to` is read whole, as editor data over the bytes reads it.
+void DecodeTextRange(std::string_view bytes, TVXDataFormat format, std::int64_t from, std::int64_t to,
+                     std::u16string& text);
 
 }  // namespace scandroft

@@ -106,11 +106,10 @@ void TResultsFile::LinkSectionStep(TResultsSection* section, std::int32_t step,
   InsertAfterNotGreater(s.FSections, section, StartOf);
 }
 
-std::unique_ptr<TResultsSection> TResultsFile::NewSection(std::unique_ptr<TVXEditorData> data,
+std::unique_ptr<TResultsSection> TResultsFile::NewSection(std::unique_ptr<TResultsSection> section,
                                                          std::int32_t number,
                                                          std::int64_t fileStart,
                                                          std::int64_t fileStop, std::int32_t step) {
-  auto section = std::make_unique<TResultsSection>(this, std::move(data));
   section->FNumber = number;
   section->FFileStart = fileStart;
   section->FFileStop = fileStop;
@@ -123,8 +122,8 @@ TResultsSection* TResultsFile::AddSection(std::unique_ptr<TVXEditorData> data,
                                           std::int32_t number, std::int64_t fileStart,
                                           std::int64_t fileStop, std::int32_t step,
                                           WideStringView stepLabel) {
-  std::unique_ptr<TResultsSection> section = NewSection(std::move(data), number, fileStart,
-                                                        fileStop, step);
+  std::unique_ptr<TResultsSection> section =
+      NewSection(std::make_unique<TResultsSection>(this, std::move(data)), number, fileStart, fileStop, step);
   TResultsSection* s = section.get();
   InsertAfterNotGreater(FSections, std::move(section), StartOf);
   if (step >= 0) LinkSectionStep(s, step, stepLabel);
@@ -134,11 +133,8 @@ TResultsSection* TResultsFile::AddSection(std::unique_ptr<TVXEditorData> data,
 TResultsSection* TResultsFile::AddLineSection(AnsiString lineBytes, TVXDataFormat format,
                                               std::int32_t number, std::int64_t fileStart,
                                               std::int64_t fileStop) {
-  auto section = std::make_unique<TResultsSection>(this, std::move(lineBytes), format);
-  section->FNumber = number;
-  section->FFileStart = fileStart;
-  section->FFileStop = fileStop;
-  FHasSections = true;
+  std::unique_ptr<TResultsSection> section = NewSection(
+      std::make_unique<TResultsSection>(this, std::move(lineBytes), format), number, fileStart, fileStop, -1);
   TResultsSection* s = section.get();
   InsertAfterNotGreater(FSections, std::move(section), StartOf);
   return s;
@@ -148,8 +144,8 @@ TResultsSection* TResultsFile::InsertSection(int index, std::unique_ptr<TVXEdito
                                              std::int64_t fileStart, std::int64_t fileStop,
                                              std::int32_t number, std::int32_t step,
                                              WideStringView stepLabel) {
-  std::unique_ptr<TResultsSection> section = NewSection(std::move(data), number, fileStart,
-                                                        fileStop, step);
+  std::unique_ptr<TResultsSection> section =
+      NewSection(std::make_unique<TResultsSection>(this, std::move(data)), number, fileStart, fileStop, step);
   TResultsSection* s = section.get();
   index = std::clamp(index, 0, SectionCount());
   FSections.insert(FSections.begin() + index, std::move(section));

@@ -148,7 +148,9 @@ class TResultsFile {
   friend class TResultsSection;
   friend struct TResultsXml;
 
-  std::unique_ptr<TResultsSection> NewSection(std::unique_ptr<TVXEditorData> data,
+  // A new section of this file (its text a data object or a kept line) with
+  // its place set.
+  std::unique_ptr<TResultsSection> NewSection(std::unique_ptr<TResultsSection> section,
                                               std::int32_t number, std::int64_t fileStart,
                                               std::int64_t fileStop, std::int32_t step);
   void LinkSectionStep(TResultsSection* section, std::int32_t step, WideStringView label);

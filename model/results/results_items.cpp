@@ -36,24 +36,6 @@ std::size_t HashUniqueText(WideStringView text, bool caseSensitive) {
   return static_cast<std::size_t>(h);
 }
 
-
-namespace {
-
-// What a data object over bytes reads from posA to posB, as GetRangeText
-// gives it, without making the object.
-void DecodeRange(AnsiStringView bytes, TVXDataFormat format, std::int64_t posA, std::int64_t posB,
-                 WideString& text) {
-  text.clear();
-  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-  std::int64_t p = std::clamp<std::int64_t>(std::min(posA, posB), 0, size);
-  const std::int64_t end = std::clamp<std::int64_t>(std::max(posA, posB), 0, size);
-  const TVXCharDecoder& decoder = CharDecoderOf(format);
-  const auto at = [&bytes](std::int64_t i) { return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]); };
-  while (p < end) text.push_back(decoder.Next(at, p, size));
-}
-
-}  // namespace
-
 // ---- TResultsMatch ---------------------------------------------------------
 
 const WideString& TResultsMatch::Replacement() const {
@@ -144,7 +126,7 @@ TResultsMatch* TResultsSection::AddMatch(std::int32_t stepIndex, WideStringView 
     // A step that kept the text it searched holds the match; the section's
     // own text is that of the first step only.
     TVXEditorData* data = stepIndex >= 0 && stepIndex < StepCount() ? Steps(stepIndex)->FData.get() : nullptr;
-    if (!data && FKeepsLine) DecodeRange(FLine, FLineFormat, sectionStart, sectionStop, m->FText);
+    if (!data && FKeepsLine) DecodeTextRange(FLine, FLineFormat, sectionStart, sectionStop, m->FText);
     else if (!data) data = FData.get();
     if (data) data->GetRangeText(m->FText, sectionStart, sectionStop);
   }

@@ -127,9 +127,9 @@ bool StartPairFits(const std::vector<TStartPair>& pairs, WideChar first, WideCha
   return false;
 }
 
-bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* refused,
+bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* accepted,
                           std::int64_t* run) const {
-  if (refused) *refused = false;
+  if (accepted) *accepted = false;
   if (!FUsable) return false;
   std::int64_t p = pos.Position;
   const std::int64_t stop = std::min(bound, p + kChunk);
@@ -153,7 +153,7 @@ bool TByteSkipTable::Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t 
     p += i;
     if (i < n) {
       // A surrogate half would pair with the character after it.
-      if (refused) *refused = FTaken[b[i]];
+      if (accepted) *accepted = FTaken[b[i]];
       if (run && FTaken[b[i]]) {
         std::int64_t j = i + 1;
         while (j < n && FTaken[b[j]]) ++j;

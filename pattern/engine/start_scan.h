@@ -71,11 +71,11 @@ class TByteSkipTable {
 
   // Moves pos over skippable bytes, stopping before bound; pos must be on a
   // character start.  True when it moved (pos is resynchronised then).
-  // With refused: whether it stopped at a byte that is one whole character
+  // With accepted: whether it stopped at a byte that is one whole character
   // the test accepts (a character read would stop there too). With run
-  // (when refused is set): how many such bytes follow one another from
+  // (when accepted is set): how many such bytes follow one another from
   // there, up to bound.
-  bool Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* refused = nullptr,
+  bool Skip(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, bool* accepted = nullptr,
             std::int64_t* run = nullptr) const;
   // From a character the test accepts: moves pos over runs of fewer than
   // min whole characters it accepts that a byte it rejects ends, and over
