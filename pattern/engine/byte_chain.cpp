@@ -119,13 +119,13 @@ TByteChain::TResult TByteChain::Run(TVXEditorData& data, std::int64_t start, std
         break;
       }
       case TKind::Text:
-        for (const std::uint8_t x : s.Bytes) {
+        for (const std::uint8_t want : s.Bytes) {
           if (i >= limit) {
             holds = false;
             break;
           }
           if (i >= have || !FWhole[b[i]]) return TResult::Unsure;
-          if (b[i] != x) {
+          if (b[i] != want) {
             holds = false;
             break;
           }
