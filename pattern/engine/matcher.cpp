@@ -188,6 +188,11 @@ TPatternMatcher::TCounted TPatternMatcher::CountInRange(const TVXDataCursor& ran
     return c;
   }
   while (c.Found < most) {
+    if (CountLoneBytes(most, c)) {
+      if (Aborted()) return c;
+      if (c.Found >= most) break;
+      if (FMatchStart.Position >= std::min(FRangeEnd.Position + 1, FEndLimit)) return c;
+    }
     if (!SearchOn()) return c;
     ++c.Found;
     if (countEmpty || !FLastMatchEmpty) ++c.Counted;
@@ -208,6 +213,31 @@ TPatternMatcher::TCounted TPatternMatcher::CountInRange(const TVXDataCursor& ran
   }
   c.More = true;
   return c;
+}
+
+bool TPatternMatcher::CountLoneBytes(std::int64_t most, TCounted& c) {
+  // The table is the one ScanToken prepared for the lone token: only then
+  // does a byte it takes stand for a match and one it skips for none.
+  if (!FLoneToken || !FByteScan || FRequiredOn || FStartTextsOn || FPattern->FAnchored ||
+      !FStartSkip.PreparedFor(FLoneToken, FData->Format))
+    return false;
+  TVXDataCursor pos = FMatchStart;
+  const std::int64_t bound = std::min(FRangeEnd.Position + 1, FEndLimit);
+  std::int64_t last = -1;
+  const std::int64_t n = pos.Position < bound ? FStartSkip.CountTaken(*FData, pos, bound, most - c.Found, last) : 0;
+  if (n > 0) {
+    c.Found += n;
+    c.Counted += n;
+    c.LastStart = TVXDataCursor(last);
+    c.LastEnd = TVXDataCursor(last + 1);
+    FData->LocateCursor(c.LastStart);
+    FData->LocateCursor(c.LastEnd);
+    FLastMatchEmpty = false;
+    FContinue = true;
+  }
+  FMatchStart = pos;
+  FRangeStart = pos;
+  return true;
 }
 
 std::int64_t TPatternMatcher::TakeLoneRun(std::int64_t most) {

@@ -130,6 +130,11 @@ class TPatternMatcher {
   // are matches too, up to at most `most`; the current match moves to the
   // last of them. How many it added.
   std::int64_t TakeLoneRun(std::int64_t most);
+  // Counts a lone token's matches from FMatchStart over the stored bytes
+  // while the start scan's table can judge them, up to most in all; moves
+  // FMatchStart on to where the characters must judge. False when the bytes
+  // cannot be counted so.
+  bool CountLoneBytes(std::int64_t most, TCounted& c);
   bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
   // The main chain's attempt, over stored bytes where TByteChain can decide.
   bool AttemptMain(const TVXDataCursor& pos, bool rejectEmpty, TVXDataCursor& end);
