@@ -216,8 +216,9 @@ constexpr std::size_t kParallelEntries = 4 * kExamineChunk;
 
 // Examines every entry (dropping those gone since they were listed); false
 // when keepGoing stopped it.
-bool ExamineAll(int dirFd, std::vector<TFileInfo>& entries, bool checkReadable,
-                const std::function<bool()>& keepGoing) {
+// typed[i] marks an entry already known from the listing.
+bool ExamineAll(int dirFd, std::vector<TFileInfo>& entries, const std::vector<unsigned char>& typed,
+                bool checkReadable, const std::function<bool()>& keepGoing) {
   const std::size_t count = entries.size();
   std::vector<unsigned char> found(count, 0);
   std::atomic<std::size_t> next{0};
@@ -227,6 +228,10 @@ bool ExamineAll(int dirFd, std::vector<TFileInfo>& entries, bool checkReadable,
     if (begin >= count || stop.load()) return false;
     const std::size_t end = std::min(count, begin + kExamineChunk);
     for (std::size_t i = begin; i < end; ++i) {
+      if (typed[i]) {
+        found[i] = 1;
+        continue;
+      }
       // Examine starts from a clean record but keeps the name.
       std::string name = std::move(entries[i].Name);
       entries[i] = TFileInfo();
@@ -267,6 +272,15 @@ bool ExamineAll(int dirFd, std::vector<TFileInfo>& entries, bool checkReadable,
 
 TDirectoryListing ReadDirectory(const std::string& folder, bool checkReadable,
                                 const std::function<bool()>& keepGoing) {
+  TReadDirectoryOptions options;
+  options.CheckReadable = checkReadable;
+  options.KeepGoing = keepGoing;
+  return ReadDirectory(folder, options);
+}
+
+TDirectoryListing ReadDirectory(const std::string& folder, const TReadDirectoryOptions& options) {
+  const bool checkReadable = options.CheckReadable;
+  const std::function<bool()>& keepGoing = options.KeepGoing;
   TDirectoryListing listing;
   DIR* dir = opendir(KernelPath(folder).c_str());
   if (!dir) {
@@ -275,12 +289,7 @@ TDirectoryListing ReadDirectory(const std::string& folder, bool checkReadable,
   }
   listing.Opened = true;
   std::vector<TFileInfo>& entries = listing.Entries;
-  // A folder's size grows with its entries (some tens of bytes each on
-  // most file systems): room reserved, and never touched, costs nothing,
-  // while growing a big listing step by step copies it again and again.
-  struct stat st;
-  if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0)
-    entries.reserve(static_cast<std::size_t>(std::min<off_t>(st.st_size / 16, 1 << 18)));
+  std::vector<unsigned char> typed;
   for (;;) {
     errno = 0;
     dirent* e = readdir(dir);
@@ -289,13 +298,20 @@ TDirectoryListing ReadDirectory(const std::string& folder, bool checkReadable,
       break;
     }
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    entries.emplace_back().Name = e->d_name;
+    TFileInfo& entry = entries.emplace_back();
+    entry.Name = e->d_name;
+    const bool folderByType = options.FoldersByType && e->d_type == DT_DIR;
+    if (folderByType) {
+      entry.IsDirectory = true;
+      entry.Mode = S_IFDIR;
+    }
+    typed.push_back(folderByType);
     if (keepGoing && entries.size() % (4 * kExamineChunk) == 0 && !keepGoing()) {
       listing.Cancelled = true;
       break;
     }
   }
-  if (!listing.Cancelled && !ExamineAll(dirfd(dir), entries, checkReadable, keepGoing))
+  if (!listing.Cancelled && !ExamineAll(dirfd(dir), entries, typed, checkReadable, keepGoing))
     listing.Cancelled = true;
   closedir(dir);
   if (listing.Cancelled) entries.clear();

@@ -122,6 +122,16 @@ struct TDirectoryListing {
 TDirectoryListing ReadDirectory(const std::string& folder, bool checkReadable = true,
                                 const std::function<bool()>& keepGoing = {});
 
+struct TReadDirectoryOptions {
+  bool CheckReadable = true;
+  // A folder that the listing itself says is one (not a link) is taken as
+  // it is, without examining it: its Mode holds the type only, its ModTime
+  // is 0 and it is not Readable. For a walk that needs no more of folders.
+  bool FoldersByType = false;
+  std::function<bool()> KeepGoing;
+};
+TDirectoryListing ReadDirectory(const std::string& folder, const TReadDirectoryOptions& options);
+
 // All entries of a folder; raises EOSError naming it when it cannot be read.
 std::vector<TFileInfo> ListDirectory(const std::string& folder);
 

@@ -125,8 +125,13 @@ bool TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
     report(ENOENT);
     return true;
   }
-  // The tree keeps no readable flag: opening the file tells.
-  TDirectoryListing listing = ReadDirectory(here, false, events.Poll);
+  // The tree keeps no readable flag: opening the file tells. Nor does it
+  // keep a folder's date or mode, so the listing's type is enough for one.
+  TReadDirectoryOptions options;
+  options.CheckReadable = false;
+  options.FoldersByType = true;
+  options.KeepGoing = events.Poll;
+  TDirectoryListing listing = ReadDirectory(here, options);
   if (listing.Cancelled) return false;
   MarkChildrenMissing();
   if (!listing.Opened) {

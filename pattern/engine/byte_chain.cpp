@@ -9,6 +9,7 @@
 namespace scandroft {
 
 using pattern_detail::IsWordCodePoint;
+using pattern_detail::LowerOf;
 
 bool TByteChain::Prepare(const TPatternToken* chain, std::uint64_t serial, TVXDataFormat format) {
   if (FKnown && chain == FChain && serial == FSerial && format == FFormat) return FUsable;
@@ -35,18 +36,24 @@ bool TByteChain::Build(const TPatternToken* chain) {
       if (t->FMin == 0) continue;  // an optional test always holds
       s.Kind = t->FNotWordBoundary ? TKind::NotBoundary : TKind::Boundary;
     } else if (!t->FText.empty()) {
-      if (t->FCaseInsensitive || t->FMin != 1 || t->FMax != 1) return false;
+      if (t->FMin != 1 || t->FMax != 1) return false;
       s.Kind = TKind::Text;
+      // A text ignoring case is stored folded; the attempt folds each
+      // character it reads the same way.
+      const bool fold = t->FCaseInsensitive;
       for (const WideChar c : t->FText) {
-        // The one byte that is this character on its own.
-        int found = -1;
+        std::array<bool, 256> takes{};
+        int count = 0;
         for (int b = 0; b < 256; ++b) {
-          if (!FWhole[b] || FChars[b] != c) continue;
-          if (found >= 0) return false;
-          found = b;
+          if (!FWhole[b]) continue;
+          const WideChar x = WideChar(FChars[b]);
+          if (FChars[b] > 0xFFFF || (fold ? LowerOf(x) : x) != c) continue;
+          takes[b] = true;
+          ++count;
         }
-        if (found < 0) return false;
-        s.Bytes.push_back(std::uint8_t(found));
+        // A character with no byte of its own is left to the attempt.
+        if (count == 0) return false;
+        s.Takes.push_back(takes);
       }
     } else if (t->FSingleChar) {
       if (t->FLazy && t->FMin != t->FMax) return false;
@@ -85,7 +92,7 @@ bool TByteChain::CouldStart(const TStep& s, const std::uint8_t* b, std::int64_t 
     case TKind::Boundary: return Boundary(b, i, x) != 0;
     case TKind::NotBoundary: return Boundary(b, i, x) != 1;
     case TKind::Run: return s.Min == 0 || s.Accept[b[i]] || !FWhole[b[i]];
-    case TKind::Text: return b[i] == s.Bytes[0] || !FWhole[b[i]];
+    case TKind::Text: return s.Takes[0][b[i]] || !FWhole[b[i]];
   }
   return true;
 }
@@ -119,13 +126,13 @@ TByteChain::TResult TByteChain::Run(TVXEditorData& data, std::int64_t start, std
         break;
       }
       case TKind::Text:
-        for (const std::uint8_t want : s.Bytes) {
+        for (const std::array<bool, 256>& takes : s.Takes) {
           if (i >= limit) {
             holds = false;
             break;
           }
           if (i >= have || !FWhole[b[i]]) return TResult::Unsure;
-          if (b[i] != want) {
+          if (!takes[b[i]]) {
             holds = false;
             break;
           }

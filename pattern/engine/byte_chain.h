@@ -1,6 +1,7 @@
 // A whole attempt over stored bytes for patterns that are a plain chain:
-// word-boundary tests, one-character tokens repeated greedily and
-// case-sensitive texts, with no group, alternative, capture or event.
+// word-boundary tests, one-character tokens repeated greedily and texts
+// (a text in either case mode), with no group, alternative, capture or
+// event.
 // Where every byte it reads stands for one whole character (ASCII in UTF-8,
 // every byte of a one-byte code page), it walks the chain over one span of
 // the data and returns what the attempt would: a match with its end, or no
@@ -40,7 +41,9 @@ class TByteChain {
     std::int32_t Min = 1, Max = 1;
     bool Greedy = true;  // a run that keeps choices (not possessive, Max > Min)
     std::array<bool, 256> Accept{};  // Run: whole-character bytes the token takes
-    std::vector<std::uint8_t> Bytes;  // Text: the stored bytes of its characters
+    // Text: per character, the whole-character bytes it takes (one byte, or
+    // each byte whose character folds to it when the text ignores case).
+    std::vector<std::array<bool, 256>> Takes;
   };
   // Offsets into the span: the start limit, the end limit, the span's end.
   struct TBounds {

@@ -177,6 +177,37 @@ TEST(Files, ReadingAFolderStopsWhenToldAndReportsWhatCannotBeRead) {
   }
 }
 
+// A walk takes a folder from the listing's type alone; a link to a folder,
+// a file and a broken link are examined as before.
+TEST(Files, FoldersByTypeSkipExaminingOnlyRealFolders) {
+  test::TTempDir dir;
+  WriteFile(dir / "file.txt", "12345");
+  ASSERT_TRUE(CreateDir(dir / "sub"));
+  ASSERT_EQ(symlink("sub", (dir / "linked").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir / "broken").c_str()), 0);
+  std::map<std::string, TFileInfo> examined;
+  for (auto& info : ReadDirectory(dir.Path(), false).Entries) examined[info.Name] = info;
+  TReadDirectoryOptions options;
+  options.CheckReadable = false;
+  options.FoldersByType = true;
+  const TDirectoryListing listing = ReadDirectory(dir.Path(), options);
+  ASSERT_EQ(listing.Entries.size(), 4u);
+  for (const TFileInfo& got : listing.Entries) {
+    const TFileInfo& e = examined[got.Name];
+    if (got.Name == "sub") {
+      EXPECT_TRUE(got.IsDirectory);
+      EXPECT_FALSE(got.IsSymlink);
+      // A file system that gives no types has it examined.
+      EXPECT_TRUE(got.Mode == mode_t(S_IFDIR) || got.Mode == e.Mode);
+      continue;
+    }
+    EXPECT_EQ(std::tie(got.Size, got.ModTime, got.Mode, got.IsDirectory, got.IsSymlink, got.IsBrokenLink),
+              std::tie(e.Size, e.ModTime, e.Mode, e.IsDirectory, e.IsSymlink, e.IsBrokenLink))
+        << got.Name;
+  }
+  EXPECT_TRUE(examined["linked"].IsSymlink && examined["linked"].IsDirectory);
+}
+
 TEST(Files, AReaderToldNotToCheckReadingGivesTheRestUnchanged) {
   test::TTempDir dir;
   WriteFile(dir / "file.txt", "12345");

@@ -75,6 +75,11 @@ const char* const kPatterns[] = {
     // must give back (and succeed or not), empty matches, a lone class.
     "\\b[A-Za-z_]\\w*\\b", "\\bab\\b", "\\p{Lu}", "\\d+-\\d+", "a+ab", "\\w*\\B", "[a-c]*\\bk", "\\w+\\b%",
     "\\d+\\w", "a{2}b*+c", "k[a-c]*\\Bx", "\\b", "\\B", "[^\\n]*+x", "\\s+\\b\\w{2}", "\\d{2,3}\\b",
+    // ... with texts that ignore case or not: letters other characters
+    // fold to (U+212A to k, U+017F to s, U+0130 to i, a byte of its own in
+    // win1254), a text with no letter, one after a run that gives back.
+    "ki", "\\bsik\\b", "as\\w*", "\\w+ks", "(?i)\\bski\\b", "(?i)\\d+is", "-1", "\\bab\\b\\s+ki",
+    "[a-k]+ik",
 };
 
 struct TFormatCase {
@@ -94,11 +99,12 @@ const TFormatCase kFormats[] = {
 std::string RandomBytes(std::mt19937& rng, TVXDataFormat format, std::size_t atoms) {
   static const char* const kUtf8Atoms[] = {
       "a", "b", "c", "A", "B", "K", "k", "i", "I", "-", "1", "2", " ", "\n", "\r\n", "%", "x",
-      "ab", "cat", "dog", "\xC3\xA9", "\xE2\x84\xAA", "\xC4\xB0", "\xF0\x9F\x98\x80",
+      "ab", "cat", "dog", "\xC3\xA9", "\xE2\x84\xAA", "\xC4\xB0", "\xF0\x9F\x98\x80", "s", "S", "\xC5\xBF",
+      "ski", "Sik", "\xC5\xBFi\xE2\x84\xAA",
       "\xC1\x81", "\xC0\xAB", "\xE0\x81\x81", "\xF0\x80\x81\x81", "\x80", "\xE2", "\xC3",
       "\xF0\x61", "\xE0\x81\xA3",
   };
-  static const char kAscii[] = "abcABKki-12 \n%x";
+  static const char kAscii[] = "abcABKkiIsS-12 \n%x";
   std::string s;
   if (format == dfUTF16LE) {
     for (std::size_t i = 0; i < atoms; ++i) {
