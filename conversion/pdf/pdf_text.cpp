@@ -32,7 +32,8 @@ TPdfResult CheckHeader(const std::string& source, std::string& detail) {
 TPdfToText PdfModule(std::string& why) {
   std::string failure;
   TPdfToText entry = ProgramModuleEntry<std::remove_pointer_t<TPdfToText>>(
-      kPdfModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kPdfModuleEntry, failure);
+      kPdfModuleFile, [] { return std::vector<std::string>{ProgramFolder(), SCANDROFT_MODULE_DIR}; }, kPdfModuleEntry,
+      failure);
   if (!entry) why = "The PDF reader cannot be loaded: " + failure;
   return entry;
 }

@@ -54,7 +54,8 @@ std::string ZipErrorText(int code) {
 const TZipFunctions& Zip() {
   std::string failure;
   const TZipFunctions* functions = ProgramModuleEntry<const TZipFunctions>(
-      kZipModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR}, kZipModuleEntry, failure);
+      kZipModuleFile, [] { return std::vector<std::string>{ProgramFolder(), SCANDROFT_MODULE_DIR}; }, kZipModuleEntry,
+      failure);
   if (!functions) throw EZipError("Archives cannot be read: %s", {failure});
   return *functions;
 }

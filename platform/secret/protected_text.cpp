@@ -29,8 +29,9 @@ using TKey = std::array<unsigned char, kKeySize>;
 // kept for the process's life. Null when it does not load, with the reason
 // in failure.
 const TCryptoFunctions* CryptoModule(std::string& failure) {
-  return ProgramModuleEntry<const TCryptoFunctions>(kCryptoModuleFile, {ProgramFolder(), SCANDROFT_MODULE_DIR},
-                                                    kCryptoModuleEntry, failure);
+  return ProgramModuleEntry<const TCryptoFunctions>(
+      kCryptoModuleFile, [] { return std::vector<std::string>{ProgramFolder(), SCANDROFT_MODULE_DIR}; },
+      kCryptoModuleEntry, failure);
 }
 
 const TCryptoFunctions& Crypto() {

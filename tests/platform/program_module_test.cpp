@@ -19,6 +19,25 @@ TEST(ProgramModuleTest, TheEntryComesFromTheFirstFolderWhoseModuleLoads) {
   EXPECT_EQ(failure, "");
 }
 
+// Fetched per call (an archive's functions are, many times per member):
+// the folders, which cost a system call to find, are asked for once.
+TEST(ProgramModuleTest, TheFoldersAreAskedForOnTheFirstCallOnly) {
+  struct TTestModuleValue;
+  int asked = 0;
+  auto folders = [&] {
+    ++asked;
+    return std::vector<std::string>{TEST_MODULE_DIR};
+  };
+  for (int i = 0; i < 3; ++i) {
+    std::string failure;
+    const auto* entry = ProgramModuleEntry<TTestModuleValue>(TEST_MODULE_FILE, folders, "ScandroftTestModuleValue",
+                                                             failure);
+    ASSERT_NE(entry, nullptr) << failure;
+    EXPECT_EQ(*reinterpret_cast<const int*>(entry), 4711);
+  }
+  EXPECT_EQ(asked, 1);
+}
+
 TEST(ProgramModuleTest, WhatIsMissingIsNamed) {
   test::TTempDir empty;
   const std::string module = std::string(TEST_MODULE_DIR) + "/" + TEST_MODULE_FILE;
