@@ -1,5 +1,6 @@
 #include "app/batch/batch_output.h"
 
+#include <charconv>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -181,13 +182,25 @@ class TListingWriter {
 
   // A file's name, in its own bytes in a UTF-8 listing and where it is not
   // UTF-8 (in an 8-bit listing), so the line names the same file.
-  void Path(const std::string& fileName) {
-    const std::string name = ListingName(fileName);
-    if (FFormat == dfUTF8 || (EightBit() && !IsValidUtf8(name))) {
-      FBuffer += name;
-    } else {
-      Text(Utf8ToWide(name));
+  void Path(const std::string& fileName) { Raw(EncodedPath(fileName)); }
+  // The name as Path writes it, for a file of many lines.
+  std::string EncodedPath(const std::string& fileName) const {
+    std::string name = ListingName(fileName);
+    if (FFormat == dfUTF8 || (EightBit() && !IsValidUtf8(name))) return name;
+    return EncodeText(Utf8ToWide(name), FFormat);
+  }
+  void Raw(std::string_view bytes) { FBuffer += bytes; }
+  // ":number:" after a path.
+  void Number(std::int32_t number) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    if (FFormat != dfUTF8) {
+      Ascii(":" + std::string(digits, end) + ":");
+      return;
     }
+    FBuffer += ':';
+    FBuffer.append(digits, end);
+    FBuffer += ':';
   }
   void Text(WideStringView text) { FBuffer += EncodeText(text, FFormat); }
   void Ascii(std::string_view text) {
@@ -222,6 +235,37 @@ class TListingWriter {
       }
     }
     Text(piece);
+  }
+
+  // Whether AsciiText may write these bytes of a kept line: a UTF-8
+  // listing, a format that reads ASCII as itself, and no other byte.
+  bool TakesAsciiBytes(std::string_view bytes, TVXDataFormat format) {
+    if (FFormat != dfUTF8) return false;
+    if (format != FAsciiFormat) {
+      FAsciiFormat = format;
+      FAsciiAsItself = AsciiAsItself(format);
+    }
+    if (!FAsciiAsItself) return false;
+    for (const char c : bytes)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  }
+  // What SectionText writes for the same ASCII text, from its bytes.
+  void AsciiText(std::string_view bytes) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\n' || bytes[i] == '\r') {
+        ++breaks;
+        ++i;
+        continue;
+      }
+      FBuffer.append(breaks, ' ');
+      breaks = 0;
+      const std::size_t from = i;
+      while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+      FBuffer.append(bytes.data() + from, i - from);
+      Spill();
+    }
   }
 
   void EndLine() {
@@ -289,6 +333,9 @@ class TListingWriter {
   TStream& FStream;
   TVXDataFormat FFormat;
   AnsiString FBuffer;
+  // AsciiAsItself of the last kept line's format.
+  TVXDataFormat FAsciiFormat = dfBytes;
+  bool FAsciiAsItself = false;
 };
 
 }  // namespace
@@ -312,13 +359,20 @@ void WriteResultsListing(const TScandroftResults& results, const std::string& fi
         continue;
       }
       bool listed = false;
+      std::string path;
       for (int s = 0; s < file.SectionCount(); ++s) {
         const TResultsSection& section = *file.Sections(s);
-        TVXEditorData* data = section.ReadableData(scratch);
-        if (!data || section.MatchCount() == 0) continue;
-        out.Path(file.FileName());
-        out.Ascii(":" + std::to_string(section.Number()) + ":");
-        out.SectionText(*data);
+        if (section.MatchCount() == 0) continue;
+        // A kept line of ASCII goes out as its bytes; anything else is read
+        // character by character.
+        const bool asBytes = section.KeepsLine() && out.TakesAsciiBytes(section.LineBytes(), section.LineFormat());
+        TVXEditorData* data = asBytes ? nullptr : section.ReadableData(scratch);
+        if (!asBytes && !data) continue;
+        if (path.empty()) path = out.EncodedPath(file.FileName());
+        out.Raw(path);
+        out.Number(section.Number());
+        if (asBytes) out.AsciiText(section.LineBytes());
+        else out.SectionText(*data);
         out.EndLine();
         listed = true;
       }

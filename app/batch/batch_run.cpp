@@ -44,6 +44,22 @@ volatile std::sig_atomic_t StopRequested = 0;
 
 void OnStopSignal(int) { StopRequested = 1; }
 
+// A finished run's results and file tree, kept until the process ends: the
+// exit returns their pages at once, where freeing a large results set node
+// by node costs about a twentieth of the run. Held from a static, so a leak
+// checker sees them reachable; a later run in the same process frees the
+// earlier one's.
+void KeepUntilExit(TRunOutcome& outcome) {
+  struct THeld {
+    std::unique_ptr<TScandroftResults> Results;
+    std::unique_ptr<TScandroftFileSelection> FileSelection;
+  };
+  static THeld* held = new THeld;
+  // The results point into the tree: they go first, as in the outcome.
+  held->Results = std::move(outcome.Results);
+  held->FileSelection = std::move(outcome.FileSelection);
+}
+
 void Tell(const std::string& caption, const std::string& text, int bitmapType = 3) {
   TMessenger messenger;
   messenger.Caption = caption;
@@ -275,6 +291,7 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   std::printf("%s%s\n", SummaryLine(summary).c_str(),
               results.Aborted() ? " (incomplete: aborted)" : "");
   std::fflush(stdout);
+  KeepUntilExit(outcome);
   return status;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundations/unicode/data_format.h"
@@ -146,6 +147,11 @@ class TResultsSection {
   // The section's text for one reading without keeping a data object: its
   // own, else one made in scratch from the kept line; nullptr when none.
   TVXEditorData* ReadableData(std::unique_ptr<TVXEditorData>& scratch) const;
+  // A section that keeps a line: its bytes in LineFormat, read without a
+  // data object.
+  bool KeepsLine() const { return FKeepsLine; }
+  std::string_view LineBytes() const { return FLine; }
+  TVXDataFormat LineFormat() const { return FLineFormat; }
   std::int64_t FileStart() const { return FFileStart; }
   std::int64_t FileStop() const { return FFileStop; }
   std::int64_t TargetStart() const { return FExtra ? FExtra->TargetStart : 0; }

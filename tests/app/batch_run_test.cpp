@@ -484,6 +484,36 @@ TEST_F(BatchRunTest, AListingLineHoldsTheLinesTextAndBlanksItsBreaks) {
                 "/a.txt:2:w x  y z\n" + Tree() + "/sub/b.txt:1:…" + std::string(99, 'q') + " two\n");
 }
 
+// A kept line of ASCII goes into a UTF-8 listing as its bytes; other lines,
+// and every listing in another encoding, are read character by character.
+// Both ways write the same text: breaks inside a match's lines as blanks,
+// those at its end dropped.
+TEST_F(BatchRunTest, ALineCopiedAsBytesListsAsTheSameLineRead) {
+  FDir.Write("tree/a.txt", "two\nend two\r\nmid two\rcr two\n\ttwo\xC3\xA9\n\n two\r\n");
+  FDir.Write("tree/sub/b.txt", "no match\n");
+  const std::vector<std::string> search{"-search", "-regex", "-searchtext", "two(\\r\\n|\\r|\\n)?",
+                                        "-folderrecurse", Tree(), "-preview", "-save"};
+  auto listing = [&](const std::string& name, const std::string& encoding) {
+    std::vector<std::string> arguments = search;
+    arguments.insert(arguments.end(), {FDir / name, encoding});
+    TBatch run = Run(arguments);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return test::ReadFile(FDir / name);
+  };
+  const std::string copied = listing("utf8.txt", "utf8");
+  const std::string a = Tree() + "/a.txt:";
+  // A match that ends with a break keeps the line after it too.
+  EXPECT_EQ(copied, a + "1:two end two\n" + a + "2:end two  mid two\n" + a + "3:mid two cr two\n" + a +
+                        "4:cr two \ttwo\xC3\xA9\n" + a + "7: two\n");
+  const std::string read = listing("utf16.txt", "utf16le");
+  ASSERT_GE(read.size(), 2u);
+  ASSERT_EQ(read.substr(0, 2), "\xFF\xFE");
+  WideString text;
+  for (std::size_t i = 2; i + 1 < read.size(); i += 2)
+    text += static_cast<WideChar>(static_cast<unsigned char>(read[i]) | static_cast<unsigned char>(read[i + 1]) << 8);
+  EXPECT_EQ(WideToUtf8(text), copied);
+}
+
 // Only a run that changes a file needs the undo manager: a search, also a
 // quick one over a folder that is not there (refused), never starts one
 // (it would stay, serving nobody).
