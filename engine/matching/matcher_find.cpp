@@ -169,6 +169,36 @@ bool TScandroftMatcher::FindRegex(TVXEditorData& data, const TVXDataCursor& limi
   return true;
 }
 
+bool TScandroftMatcher::CountsInOneCall() const {
+  return IsRegexSearchType(SearchType) && !(Concurrent && ItemCount > 1);
+}
+
+TScandroftMatcher::TCounted TScandroftMatcher::CountMatches(TVXEditorData& data, const TVXDataCursor& limit,
+                                                            std::int32_t itemIndex, const TVXDataCursor& start,
+                                                            std::int64_t lowerLimit, std::int64_t most,
+                                                            bool countEmpty) {
+  TSearching searching(*this, data);
+  MatchedItem = itemIndex;
+  if (Stopped() || !CountsInOneCall() || itemIndex < 0 || std::size_t(itemIndex) >= Items.size()) return {};
+  CurrentItem = Items[itemIndex].get();
+  TPatternMatcher& m = *CurrentItem->Matcher;
+  const bool continueSearch =
+      start.Position > lowerLimit && data.Identity() == FContinueData && start.Position == FContinueAt;
+  const TPatternMatcher::TCounted c =
+      m.CountInRange(start, limit, lowerLimit, limit.Position, &data, continueSearch, most, countEmpty);
+  if (!c.More) TooComplex = TooComplex || m.FTooComplex;
+  if (c.Found == 0) {
+    FContinueAt = -1;
+    return {};
+  }
+  MatchStart = c.LastStart;
+  MatchEnd = c.LastEnd;
+  FContinueData = data.Identity();
+  FContinueAt = MatchEnd.Position != MatchStart.Position ? MatchEnd.Position : -1;
+  if (!Concurrent) CurrentReplacer = CurrentItem;
+  return {c.Found, c.Counted, c.More};
+}
+
 TPatternEventResult TScandroftMatcher::ReplaceCallback(TPatternToken& token, TBackTrackInfo&) {
   CurrentReplacer = static_cast<TMXMReplace*>(token.FItem);
   MatchedItem = CurrentReplacer->ItemIndex;

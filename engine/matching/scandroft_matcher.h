@@ -145,6 +145,20 @@ class TScandroftMatcher {
   // when concurrent); lowerLimit: how far back a regex may look.
   bool FindMatch(TVXEditorData& data, const TVXDataCursor& limit, std::int32_t itemIndex,
                  const TVXDataCursor& start, std::int64_t lowerLimit);
+  // Whether CountMatches can stand for a series of FindMatch calls: a
+  // regex whose every match belongs to the item searched.
+  bool CountsInOneCall() const;
+  // The matches FindMatch finds when called again from each match's end
+  // (after an empty match from the next unit on) until one ends at limit:
+  // up to `most` in one call. The last one is the current match; Counted:
+  // the non-empty ones (every one with countEmpty); More: a search after
+  // the last one may find others.
+  struct TCounted {
+    std::int64_t Found = 0, Counted = 0;
+    bool More = false;
+  };
+  TCounted CountMatches(TVXEditorData& data, const TVXDataCursor& limit, std::int32_t itemIndex,
+                        const TVXDataCursor& start, std::int64_t lowerLimit, std::int64_t most, bool countEmpty);
   // Keeps the group texts of the current regex match readable after the
   // searched text changes.
   void KeepGroupTexts();

@@ -127,6 +127,9 @@ class TScandroftCore {
   // past it, and a few large files do not make every later read touch
   // fresh memory.
   std::int64_t WholeReadLimit = 1 << 20;
+  // Matches that are only counted are found many per call to the matcher;
+  // off: one at a time, as kept ones are (the tests compare the two).
+  bool CountManyAtOnce = true;
 
   TScandroftPrefs& GetPrefs() const;
 

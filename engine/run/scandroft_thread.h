@@ -103,6 +103,12 @@ class TScandroftThread : public TThread {
   // ---- searching (thread_search.cpp, thread_sections.cpp) ----
   void SearchFile();
   void SearchPass(std::int32_t pass, std::int32_t passCount);
+  // Whether the pass may count matches many at a time once they are only
+  // counted: a search whose matches do nothing but add to the counts.
+  bool CountsManyAtOnce() const;
+  // Counts a batch of matches from pos; false ends the pass. pos moves on
+  // after the last one.
+  bool CountMatchBatch(std::int32_t pass, std::int32_t passCount, TVXDataCursor& pos, const TVXDataCursor& limit);
   // Handles the current match of MainMatcher; false ends the pass.
   bool HandleMatch(std::int32_t pass);
   void RecordSearchMatch(std::int32_t pass);

@@ -21,6 +21,9 @@ namespace scandroft {
 namespace {
 
 constexpr std::int64_t kProgressStep = 1048576;
+// Matches counted per call when they are only counted: few enough that
+// progress and the abort checks between calls come often.
+constexpr std::int64_t kCountBatch = 65536;
 
 }  // namespace
 
@@ -79,7 +82,12 @@ void TScandroftThread::SearchPass(std::int32_t pass, std::int32_t passCount) {
   data.LocateCursor(limit);
   ForgetLines();
   const TScandroftMatcher::TSearching searching(m, data);
+  const bool many = CountsManyAtOnce();
   while (!Aborting()) {
+    if (many && (Mode == emQuick || OverLimit || FKeepLeft <= 0)) {
+      if (!CountMatchBatch(pass, passCount, pos, limit)) break;
+      continue;
+    }
     if (!ps.MatchCounters.empty()) SetCounterPlaceholders();
     if (!m.FindMatch(*FInput, limit, pass, pos, 0)) break;
     if (passCount == 1) ProgressAt(m.MatchStart.Position);
@@ -92,6 +100,33 @@ void TScandroftThread::SearchPass(std::int32_t pass, std::int32_t passCount) {
     CheckTooComplex(Core.ExtraMatcher.get(), etRegexTooComplexExtra);
   }
   CheckTooComplex(Core.ExtraMatcher.get(), etRegexTooComplexExtra);
+}
+
+bool TScandroftThread::CountsManyAtOnce() const {
+  const TScandroftPlaceholders& ps = Core.CompileContext.Placeholders();
+  return Core.CountManyAtOnce && A.ActionType == atSearch && !Core.ExtraMatcher && ps.MatchCounters.empty() && ps.MatchValues.empty() &&
+         ps.GroupPositions.empty() && Core.MainMatcher->CountsInOneCall();
+}
+
+bool TScandroftThread::CountMatchBatch(std::int32_t pass, std::int32_t passCount, TVXDataCursor& pos,
+                                       const TVXDataCursor& limit) {
+  TScandroftMatcher& m = *Core.MainMatcher;
+  // Empty matches of a search are no results (HandleMatch passes them by).
+  const TScandroftMatcher::TCounted c = m.CountMatches(*FInput, limit, pass, pos, 0, kCountBatch, false);
+  if (c.Counted > 0) {
+    FFileItems[std::size_t(pass)] = true;
+    FFileMatches += c.Counted;
+    FResultsFile->AddMatchCount(std::int32_t(c.Counted));
+    if (Mode != emQuick) OverLimit = true;
+  }
+  if (c.Found == 0) return false;
+  if (passCount == 1) ProgressAt(m.MatchStart.Position);
+  if (!c.More) return false;
+  const bool empty = m.MatchEnd.Position == m.MatchStart.Position;
+  pos = m.MatchEnd;
+  FInput->LocateCursor(pos);
+  if (empty) FInput->ReadNext(pos);
+  return true;
 }
 
 bool TScandroftThread::HandleMatch(std::int32_t pass) {

@@ -168,6 +168,92 @@ bool TPatternMatcher::FindNext() {
   return Search();
 }
 
+TPatternMatcher::TCounted TPatternMatcher::CountInRange(const TVXDataCursor& rangeStart,
+                                                        const TVXDataCursor& rangeEnd, std::int64_t startLimit,
+                                                        std::int64_t endLimit, TVXEditorData* data,
+                                                        bool continueSearch, std::int64_t most, bool countEmpty) {
+  TCounted c;
+  FData = data;
+  FRangeStart = rangeStart;
+  FRangeEnd = rangeEnd;
+  data->LocateCursor(FRangeStart);
+  data->LocateCursor(FRangeEnd);
+  FStartLimit = startLimit;
+  FEndLimit = endLimit;
+  FMatchStart = FRangeStart;
+  FContinue = continueSearch;
+  KeepOrForget();
+  if (!PrepareSearch()) {
+    EndSearch(false);
+    return c;
+  }
+  while (c.Found < most) {
+    if (CountLoneBytes(most, c)) {
+      if (Aborted()) return c;
+      if (c.Found >= most) break;
+      if (FMatchStart.Position >= std::min(FRangeEnd.Position + 1, FEndLimit)) return c;
+    }
+    if (!SearchOn()) return c;
+    ++c.Found;
+    if (countEmpty || !FLastMatchEmpty) ++c.Counted;
+    const std::int64_t run = TakeLoneRun(most - c.Found);
+    c.Found += run;
+    c.Counted += run;
+    c.LastStart = FMatchStart;
+    c.LastEnd = FMatchEnd;
+    if (FMatchEnd.Position >= FEndLimit) return c;
+    if (c.Found >= most) break;
+    // On as a caller that searches again from the match's end moves.
+    FMatchStart = FMatchEnd;
+    FData->LocateCursor(FMatchStart);
+    if (FLastMatchEmpty) FData->ReadNext(FMatchStart);
+    FContinue = !FLastMatchEmpty;
+    FRangeStart = FMatchStart;
+    ClearGroups();
+  }
+  c.More = true;
+  return c;
+}
+
+bool TPatternMatcher::CountLoneBytes(std::int64_t most, TCounted& c) {
+  // The table is the one ScanToken prepared for the lone token: only then
+  // does a byte it takes stand for a match and one it skips for none.
+  if (!FLoneToken || !FByteScan || FRequiredOn || FStartTextsOn || FPattern->FAnchored ||
+      !FStartSkip.PreparedFor(FLoneToken, FData->Format))
+    return false;
+  TVXDataCursor pos = FMatchStart;
+  const std::int64_t bound = std::min(FRangeEnd.Position + 1, FEndLimit);
+  std::int64_t last = -1;
+  const std::int64_t n = pos.Position < bound ? FStartSkip.CountTaken(*FData, pos, bound, most - c.Found, last) : 0;
+  if (n > 0) {
+    c.Found += n;
+    c.Counted += n;
+    c.LastStart = TVXDataCursor(last);
+    c.LastEnd = TVXDataCursor(last + 1);
+    FData->LocateCursor(c.LastStart);
+    FData->LocateCursor(c.LastEnd);
+    FLastMatchEmpty = false;
+    FContinue = true;
+  }
+  FMatchStart = pos;
+  FRangeStart = pos;
+  return true;
+}
+
+std::int64_t TPatternMatcher::TakeLoneRun(std::int64_t most) {
+  const std::int64_t at = FMatchEnd.Position;
+  if (at != FMatchStart.Position + 1 || FMatchStart.Position < FLoneRunFrom || at >= FLoneRunTo) return 0;
+  const std::int64_t to = std::min({FLoneRunTo, FEndLimit, FRangeEnd.Position + 1, at + most});
+  if (to <= at) return 0;
+  FMatchStart = TVXDataCursor(to - 1);
+  FMatchEnd = TVXDataCursor(to);
+  FData->LocateCursor(FMatchStart);
+  FData->LocateCursor(FMatchEnd);
+  ClearGroups();
+  FPattern->FGroups->PushCapture(FMatchStart, FMatchEnd);
+  return to - at;
+}
+
 void TPatternMatcher::EndSearch(bool found) {
   FFound = found;
   if (!found) FData = nullptr;
@@ -181,19 +267,21 @@ void TPatternMatcher::ClearGroups() {
 }
 
 bool TPatternMatcher::Search() {
-  ClearGroups();
-  FTooComplex = false;
-  FAborted.store(false, std::memory_order_relaxed);
-  if (!FPattern || !FData) {
+  if (!PrepareSearch()) {
     EndSearch(false);
     return false;
   }
-  const TVXDataCursor origin = FMatchStart;
-  TVXDataCursor pos = FMatchStart;
-  FStretchEnd = -1;
-  if (FPattern->FRequiredKey >= 0 && FByteScan) FRequired.Reset(FPattern, FData);
-  else FStretchEnd = INT64_MAX;
-  FDfaOn = FStretchEnd != INT64_MAX && FDfa.Reset(FPattern, FData);
+  return SearchOn();
+}
+
+bool TPatternMatcher::PrepareSearch() {
+  ClearGroups();
+  FTooComplex = false;
+  FAborted.store(false, std::memory_order_relaxed);
+  if (!FPattern || !FData) return false;
+  FRequiredOn = FPattern->FRequiredKey >= 0 && FByteScan;
+  if (FRequiredOn) FRequired.Reset(FPattern, FData);
+  FDfaOn = FRequiredOn && FDfa.Reset(FPattern, FData);
   FStartTextsOn = !FPattern->FStartTexts.empty() && FByteScan && FStartTexts.Reset(FPattern, FData);
   FByteRuns.Reset(FPattern->FSerial, FData->Format);
   FByteChainOn = FByteScan && FByteChain.Prepare(FPattern->FMainChain, FPattern->FSerial, FData->Format);
@@ -202,6 +290,13 @@ bool TPatternMatcher::Search() {
     FLoneTokenSerial = FPattern->FSerial;
     FLoneRunTo = -1;
   }
+  return true;
+}
+
+bool TPatternMatcher::SearchOn() {
+  const TVXDataCursor origin = FMatchStart;
+  TVXDataCursor pos = FMatchStart;
+  FStretchEnd = FRequiredOn ? -1 : INT64_MAX;
   for (;;) {
     if (Aborted() || pos.Position < FRangeStart.Position || pos.Position > FRangeEnd.Position) break;
     FFoundAt = -1;

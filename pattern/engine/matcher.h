@@ -63,6 +63,23 @@ class TPatternMatcher {
   // match right at the end of a non-empty one is not reported.
   bool FindNext();
 
+  // What CountInRange found: how many matches, how many of them count, the
+  // last one, and whether a search after it may find more.
+  struct TCounted {
+    std::int64_t Found = 0;
+    std::int64_t Counted = 0;
+    TVXDataCursor LastStart, LastEnd;
+    bool More = false;
+  };
+  // The matches FindInRange finds when called again from each match's end
+  // (after an empty match from the unit after it, as ReadNext moves) until
+  // one ends at the end limit: up to `most` of them in one call, which sets
+  // the search up once. Counted: the non-empty ones, or every one with
+  // countEmpty. Groups hold nothing useful afterwards.
+  TCounted CountInRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd, std::int64_t startLimit,
+                        std::int64_t endLimit, TVXEditorData* data, bool continueSearch, std::int64_t most,
+                        bool countEmpty);
+
   // Callable from any thread: the running search returns false soon.
   void Abort() { FAborted.store(true, std::memory_order_relaxed); }
   bool Aborted() const { return FStops.Raised(); }
@@ -105,6 +122,19 @@ class TPatternMatcher {
   class TAttempt;
 
   bool Search();
+  // Search in two halves: what holds for a whole series of searches over
+  // the same data, and one search from FMatchStart.
+  bool PrepareSearch();
+  bool SearchOn();
+  // After a match from a run of the lone token's bytes: the bytes after it
+  // are matches too, up to at most `most`; the current match moves to the
+  // last of them. How many it added.
+  std::int64_t TakeLoneRun(std::int64_t most);
+  // Counts a lone token's matches from FMatchStart over the stored bytes
+  // while the start scan's table can judge them, up to most in all; moves
+  // FMatchStart on to where the characters must judge. False when the bytes
+  // cannot be counted so.
+  bool CountLoneBytes(std::int64_t most, TCounted& c);
   bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
   // The main chain's attempt, over stored bytes where TByteChain can decide.
   bool AttemptMain(const TVXDataCursor& pos, bool rejectEmpty, TVXDataCursor& end);
@@ -212,6 +242,7 @@ class TPatternMatcher {
   TByteChain FByteChain;
   bool FByteChainOn = false;  // in this search
   bool FDfaOn = false;  // in this search, with the required texts
+  bool FRequiredOn = false;  // in this search
   // What the last search ran over (KeepOrForget).
   struct TKept {
     std::uint64_t Serial = 0;

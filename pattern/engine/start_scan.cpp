@@ -194,6 +194,33 @@ bool TByteSkipTable::SkipShortRuns(TVXEditorData& data, TVXDataCursor& pos, std:
   return true;
 }
 
+std::int64_t TByteSkipTable::CountTaken(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound,
+                                        std::int64_t most, std::int64_t& last) const {
+  if (!FUsable) return 0;
+  std::int64_t p = pos.Position, count = 0;
+  const std::int64_t stop = std::min(bound, p + kChunk);
+  while (p < stop && count < most) {
+    const TVXByteSpan s = data.GetByteSpan(p, stop);
+    if (s.Size <= 0 || !s.Data || s.Position != p) break;
+    const std::uint8_t* b = s.Data;
+    const std::int64_t n = std::min(s.Size, stop - p);
+    std::int64_t i = 0;
+    for (; i < n; ++i) {
+      if (FSkip[b[i]]) continue;
+      if (!FTaken[b[i]] || count >= most) break;
+      ++count;
+      last = p + i;
+    }
+    p += i;
+    if (i < n) break;
+  }
+  if (p != pos.Position) {
+    pos.Position = p;
+    data.ResyncCursor(pos);
+  }
+  return count;
+}
+
 bool FindTextStart(findtext::TBytesFinder& finder, TVXEditorData& data, const WideString& text, bool ignoreCase,
                    TVXDataCursor& pos, std::int64_t endLimit, bool& found) {
   // The byte search obeys the data's abort flag, which the character scan

@@ -82,6 +82,16 @@ class TByteSkipTable {
   // the skippable bytes after each, to the next run that may be long
   // enough. True when it moved.
   bool SkipShortRuns(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, std::int32_t min) const;
+  // Whether the table was prepared for key over format and can be used.
+  bool PreparedFor(const void* key, TVXDataFormat format) const {
+    return FUsable && FKey == key && FFormat == format;
+  }
+  // Counts the bytes from pos that are whole characters the test accepts,
+  // up to most of them, moving over those it skips too; stops before bound
+  // and before a byte only the characters can judge. last: the position of
+  // the last one counted. pos is resynchronised when it moved.
+  std::int64_t CountTaken(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, std::int64_t most,
+                          std::int64_t& last) const;
 
  private:
   // FChars: the character each byte is when it starts a character on its
