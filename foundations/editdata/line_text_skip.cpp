@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundations/unicode/char_decoding.h"
 #include "foundations/unicode/string_tools.h"
@@ -53,6 +56,36 @@ std::int64_t AsciiRunCountingLineFeeds(const std::uint8_t* b, std::int64_t n, st
   }
   return i;
 }
+
+#if defined(__SSE2__)
+// The same sixteen bytes at a time: a listing counts the lines before every
+// kept line, and most text is ASCII with only LF breaks. Stops before a
+// group that may hold another byte; the eight-byte loop goes on from there.
+std::int64_t AsciiRunCountingLineFeedsWide(const std::uint8_t* b, std::int64_t n, std::int64_t& breaks) {
+  const __m128i lineFeed = _mm_set1_epi8(0x0A), vt = _mm_set1_epi8(0x0B), two = _mm_set1_epi8(2);
+  std::int64_t i = 0;
+  bool stopped = false;
+  while (!stopped && i + 16 <= n) {
+    // Per-byte counts of LF minus one each, summed before a lane can wrap.
+    __m128i counts = _mm_setzero_si128();
+    const std::int64_t stop = std::min(n, i + 255 * 16);
+    for (; i + 16 <= stop; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      // VT, FF and CR: x - 0x0B at most 2.
+      const __m128i d = _mm_sub_epi8(x, vt);
+      const __m128i others = _mm_cmpeq_epi8(_mm_min_epu8(d, two), d);
+      if (_mm_movemask_epi8(_mm_or_si128(x, others))) {
+        stopped = true;
+        break;
+      }
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(x, lineFeed));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    breaks += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+  }
+  return i;
+}
+#endif
 
 // Puts pos on p; false when it is there already.
 bool MoveTo(TVXEditorData& data, TVXDataCursor& pos, std::int64_t p) {
@@ -141,7 +174,12 @@ bool TLineTextSkip::ForwardCounting(TVXEditorData& data, TVXDataCursor& pos, std
     const std::int64_t n = std::min(s.Size, stop - p);
     std::int64_t i = 0;
     while (i < n) {
-      if (FAsciiPlain) i += AsciiRunCountingLineFeeds(b + i, n - i, breaks);
+      if (FAsciiPlain) {
+#if defined(__SSE2__)
+        i += AsciiRunCountingLineFeedsWide(b + i, n - i, breaks);
+#endif
+        i += AsciiRunCountingLineFeeds(b + i, n - i, breaks);
+      }
       while (i < n && FPlain[b[i]]) ++i;
       if (i >= n || b[i] < 0x0A || b[i] > 0x0D) break;
       if (b[i] != '\r') {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/unicode/string_tools.h"
@@ -161,6 +163,30 @@ TEST(LineTextSkip, CountsTheBreaksItPasses) {
     skip.ForwardCounting(*data, cursor, c.Bound, breaks);
     EXPECT_EQ(cursor.Position, c.Stop);
     EXPECT_EQ(breaks, c.Breaks);
+  }
+}
+
+// Long ASCII runs are counted many bytes at a time: a run of thousands of
+// LFs (more than a byte can count per lane), and a byte the fast loop must
+// stop at (VT, FF, CR, a non-ASCII byte) at every place around its groups.
+TEST(LineTextSkip, LongRunsCountAsTheCharacterLoopCounts) {
+  std::vector<std::string> texts{std::string(5000, '\n'), std::string(4100, '\n') + "x\r\n" + std::string(70, '\n')};
+  std::string code;
+  for (int i = 0; code.size() < 3000; ++i) code += "\tif err != nil {" + std::string(std::size_t(i % 7), ' ') + "}\n";
+  for (const char odd : {'\v', '\f', '\r', '\xC3'})
+    for (std::size_t at = 1000; at < 1040; ++at) {
+      std::string text = code;
+      text[at] = odd;
+      if (odd == '\xC3') text.insert(at + 1, "\xA9");
+      texts.push_back(text);
+    }
+  for (const std::string& text : texts) {
+    auto data = TVXEditorDataBigBuffer::CreateFromString(text, dfUTF8);
+    for (const std::int64_t to : {std::int64_t(text.size()), std::int64_t(text.size()) - 17, std::int64_t(4095)}) {
+      if (to < 0 || to > std::int64_t(text.size())) continue;
+      TLineTextSkip skip;
+      ASSERT_EQ(Breaks(*data, to, &skip, true), Breaks(*data, to, nullptr)) << text.size() << " to " << to;
+    }
   }
 }
 
