@@ -135,6 +135,12 @@ class TPatternMatcher {
   // FMatchStart on to where the characters must judge. False when the bytes
   // cannot be counted so.
   bool CountLoneBytes(std::int64_t most, TCounted& c);
+  // The same for a chain TByteChain walks: from each byte the start scan
+  // does not skip, up to where the walk is unsure or a byte is part of a
+  // longer character.
+  bool CountChainBytes(std::int64_t most, TCounted& c);
+  // The token ScanLead scans for when no other scan applies (nil: none).
+  const TPatternToken* LeadToken() const;
   bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
   // The main chain's attempt, over stored bytes where TByteChain can decide.
   bool AttemptMain(const TVXDataCursor& pos, bool rejectEmpty, TVXDataCursor& end);

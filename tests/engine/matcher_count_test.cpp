@@ -69,7 +69,7 @@ struct TCountCase {
 
 const std::u16string kText =
     u"ABC def_9 ÉTÉ Ωmega x_1 nil, nil_ (nil) 12-34 aab ab \U0001F600Zz\tQQQQQQQQ\n"
-    u"  __init__ IDENTIFIER_2 fooBar éÉé \r\nend ZZ9 a\U0001F600b 2026-12-17 XYZ";
+    u"  __init__ IDENTIFIER_2 fooBar éÉé \r\nend ZZ9 a\U0001F600b 2026-12-17 XYZ XYz";
 
 TEST(CountMatches, MatchTheOneByOneSearchTable) {
   const TCountCase cases[] = {
@@ -86,6 +86,8 @@ TEST(CountMatches, MatchTheOneByOneSearchTable) {
       {u"(?<![A-Z])[A-Z]", true},
       {u"(a)\\1", true},
       {u"\\d{2,}", true},
+      {u"[a-z]b", true},
+      {u"[A-Z][a-z]", true},
       {u"\\d{4}-\\d{2}-\\d{2}", true},
       {u"^\\s*\\w", true},
       {u"$", true},
@@ -172,6 +174,21 @@ TEST(CountMatches, RunsOfOneByteMatchesStopAtTheBatchAndTheLimit) {
   EXPECT_FALSE(c.More);
   EXPECT_EQ(m.MatchStart.Position, 699);
   EXPECT_EQ(m.MatchEnd.Position, 700);
+}
+
+// A start that fails hands on to the very next byte, which may begin one.
+TEST(CountMatches, AFailedStartTriesTheNextByte) {
+  TCompiledPart part;
+  part.Matcher.SearchType = stRegex;
+  part.Matcher.SearchText = u"[A-Z][a-z]";
+  part.Matcher.CaseSensitive = true;
+  part.Compile();
+  auto data = TVXEditorDataBigBuffer::CreateFromString("Ab XYz XYZ QRs", dfUTF8);
+  TVXDataCursor start(0), limit(data->Size);
+  data->LocateCursor(limit);
+  const TScandroftMatcher::TCounted c = part.Matcher.CountMatches(*data, limit, 0, start, 0, 100, false);
+  EXPECT_EQ(c.Counted, 3);
+  EXPECT_EQ(part.Matcher.MatchStart.Position, 12);
 }
 
 TEST(CountMatches, StoppedCountsNothing) {
