@@ -93,6 +93,13 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
 bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd,
                                   std::int64_t startLimit, std::int64_t endLimit, TVXEditorData* data,
                                   bool continueSearch) {
+  SetRange(rangeStart, rangeEnd, startLimit, endLimit, data, continueSearch);
+  return Search();
+}
+
+void TPatternMatcher::SetRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd,
+                               std::int64_t startLimit, std::int64_t endLimit, TVXEditorData* data,
+                               bool continueSearch) {
   FData = data;
   FRangeStart = rangeStart;
   FRangeEnd = rangeEnd;
@@ -103,7 +110,6 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FMatchStart = FRangeStart;
   FContinue = continueSearch;
   KeepOrForget();
-  return Search();
 }
 
 void TPatternMatcher::KeepOrForget() {
@@ -173,16 +179,7 @@ TPatternMatcher::TCounted TPatternMatcher::CountInRange(const TVXDataCursor& ran
                                                         std::int64_t endLimit, TVXEditorData* data,
                                                         bool continueSearch, std::int64_t most, bool countEmpty) {
   TCounted c;
-  FData = data;
-  FRangeStart = rangeStart;
-  FRangeEnd = rangeEnd;
-  data->LocateCursor(FRangeStart);
-  data->LocateCursor(FRangeEnd);
-  FStartLimit = startLimit;
-  FEndLimit = endLimit;
-  FMatchStart = FRangeStart;
-  FContinue = continueSearch;
-  KeepOrForget();
+  SetRange(rangeStart, rangeEnd, startLimit, endLimit, data, continueSearch);
   if (!PrepareSearch()) {
     EndSearch(false);
     return c;

@@ -122,6 +122,10 @@ class TPatternMatcher {
   class TAttempt;
 
   bool Search();
+  // What FindInRange and CountInRange search: the range, the limits and
+  // where the search starts.
+  void SetRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd, std::int64_t startLimit,
+                std::int64_t endLimit, TVXEditorData* data, bool continueSearch);
   // Search in two halves: what holds for a whole series of searches over
   // the same data, and one search from FMatchStart.
   bool PrepareSearch();

@@ -55,6 +55,13 @@ std::vector<TFound> OneByOne(TScandroftMatcher& m, TVXEditorData& data, TVXDataC
   return out;
 }
 
+void CompileRegex(TCompiledPart& part, const char16_t* regex, bool caseSensitive = true) {
+  part.Matcher.SearchType = stRegex;
+  part.Matcher.SearchText = regex;
+  part.Matcher.CaseSensitive = caseSensitive;
+  part.Compile();
+}
+
 TVXDataCursor CharAt(TVXEditorData& data, int index) {
   TVXDataCursor c(0);
   data.LocateCursor(c);
@@ -97,10 +104,7 @@ TEST(CountMatches, MatchTheOneByOneSearchTable) {
   };
   for (const TCountCase& c : cases) {
     TCompiledPart part;
-    part.Matcher.SearchType = stRegex;
-    part.Matcher.SearchText = c.Regex;
-    part.Matcher.CaseSensitive = c.CaseSensitive;
-    part.Compile();
+    CompileRegex(part, c.Regex, c.CaseSensitive);
     TScandroftMatcher& m = part.Matcher;
     ASSERT_TRUE(m.CountsInOneCall()) << WideToUtf8(c.Regex);
     for (TData& d : DataOf(kText)) {
@@ -155,10 +159,7 @@ TEST(CountMatches, MatchTheOneByOneSearchTable) {
 // its size and at the limit inside the run.
 TEST(CountMatches, RunsOfOneByteMatchesStopAtTheBatchAndTheLimit) {
   TCompiledPart part;
-  part.Matcher.SearchType = stRegex;
-  part.Matcher.SearchText = u"\\p{Lu}";
-  part.Matcher.CaseSensitive = true;
-  part.Compile();
+  CompileRegex(part, u"\\p{Lu}");
   TScandroftMatcher& m = part.Matcher;
   auto data = TVXEditorDataBigBuffer::CreateFromString("ab" + std::string(1000, 'Q') + "cd", dfUTF8);
   TVXDataCursor start(0), limit(700), end(data->Size);
@@ -179,10 +180,7 @@ TEST(CountMatches, RunsOfOneByteMatchesStopAtTheBatchAndTheLimit) {
 // A start that fails hands on to the very next byte, which may begin one.
 TEST(CountMatches, AFailedStartTriesTheNextByte) {
   TCompiledPart part;
-  part.Matcher.SearchType = stRegex;
-  part.Matcher.SearchText = u"[A-Z][a-z]";
-  part.Matcher.CaseSensitive = true;
-  part.Compile();
+  CompileRegex(part, u"[A-Z][a-z]");
   auto data = TVXEditorDataBigBuffer::CreateFromString("Ab XYz XYZ QRs", dfUTF8);
   TVXDataCursor start(0), limit(data->Size);
   data->LocateCursor(limit);
@@ -193,9 +191,7 @@ TEST(CountMatches, AFailedStartTriesTheNextByte) {
 
 TEST(CountMatches, StoppedCountsNothing) {
   TCompiledPart part;
-  part.Matcher.SearchType = stRegex;
-  part.Matcher.SearchText = u"\\w+";
-  part.Compile();
+  CompileRegex(part, u"\\w+", false);
   auto data = TVXEditorDataBigBuffer::CreateFromString("aa bb cc", dfUTF8);
   TVXDataCursor start(0), limit(data->Size);
   part.Matcher.Abort();
