@@ -133,7 +133,7 @@ TResultsSection* TScandroftThread::LineSectionFor(std::int64_t start, std::int64
   // hold, without a data object per line.
   if (const auto* whole = dynamic_cast<const TVXEditorDataBigBuffer*>(FInput.get()); whole && lineStop <= whole->Size) {
     const TByteView bytes = whole->Bytes().subspan(std::size_t(lineStart), std::size_t(lineStop - lineStart));
-    FLineSection = FResultsFile->AddLineSection(AnsiString(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+    FLineSection = FResultsFile->AddLineSection(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                                 FInput->Format, number, lineStart, lineStop);
   } else {
     FLineSection = FResultsFile->AddSection(FInput->CopyRange(lineStart, lineStop), number, lineStart, lineStop, -1, {});

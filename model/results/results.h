@@ -130,6 +130,8 @@ class TScandroftResults {
   AnsiString FBackupFileName;
   std::int32_t FDeletedMatchCount = 0;
   std::int32_t FDeletedUniqueMatchCount = 0;
+  // Declared before the files, whose sections live in it.
+  TResultsStore FStore;
   std::vector<std::unique_ptr<TResultsFile>> FFiles;
   std::vector<TResultsFile*> FFilesByCount;
   std::vector<TResultsFile*> FFilesByDate;

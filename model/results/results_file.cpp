@@ -18,7 +18,10 @@ std::int64_t StartOf(const TResultsSection* s) { return s->FileStart(); }
 
 }  // namespace
 
-TResultsFile::TResultsFile(TScandroftResults* owner) : FResults(owner) {}
+TResultsFile::TResultsFile(TScandroftResults* owner)
+    : FResults(owner),
+      FOwnStore(owner ? nullptr : std::make_unique<TResultsStore>()),
+      FStore(owner ? &owner->FStore : FOwnStore.get()) {}
 
 TResultsFile::~TResultsFile() {
   for (auto& unique : FUniqueMatches.Items()) DetachUnique(unique.get());
@@ -28,6 +31,13 @@ TResultsFile::~TResultsFile() {
     if (node && node->ResultsFile() == this) node->SetResultsFile(nullptr, frSource);
   for (TFSArchive* node : FArchiveNodes)
     if (node && node->ResultsFile() == this) node->SetResultsFile(nullptr, frSource);
+  FreeSections();
+}
+
+void TResultsFile::FreeSections() {
+  FSectionSteps.clear();
+  for (TResultsSection* section : FSections) FStore->Sections.Delete(section);
+  FSections.clear();
 }
 
 void TResultsFile::ForgetNode(const TFSFile* node) {
@@ -106,56 +116,55 @@ void TResultsFile::LinkSectionStep(TResultsSection* section, std::int32_t step,
   InsertAfterNotGreater(s.FSections, section, StartOf);
 }
 
-std::unique_ptr<TResultsSection> TResultsFile::NewSection(std::unique_ptr<TResultsSection> section,
-                                                         std::int32_t number,
-                                                         std::int64_t fileStart,
-                                                         std::int64_t fileStop, std::int32_t step) {
-  section->FNumber = number;
-  section->FFileStart = fileStart;
-  section->FFileStop = fileStop;
-  section->FStep = step;
+void TResultsFile::PlaceSection(TResultsSection& section, std::int32_t number, std::int64_t fileStart,
+                                std::int64_t fileStop, std::int32_t step) {
+  section.FNumber = number;
+  section.FFileStart = fileStart;
+  section.FFileStop = fileStop;
+  section.FStep = step;
   FHasSections = true;
-  return section;
 }
 
 TResultsSection* TResultsFile::AddSection(std::unique_ptr<TVXEditorData> data,
                                           std::int32_t number, std::int64_t fileStart,
                                           std::int64_t fileStop, std::int32_t step,
                                           WideStringView stepLabel) {
-  std::unique_ptr<TResultsSection> section =
-      NewSection(std::make_unique<TResultsSection>(this, std::move(data)), number, fileStart, fileStop, step);
-  TResultsSection* s = section.get();
-  InsertAfterNotGreater(FSections, std::move(section), StartOf);
+  TResultsPool<TResultsSection>::THold section(FStore->Sections, FStore->Sections.New(this, std::move(data)));
+  TResultsSection* s = section.Get();
+  PlaceSection(*s, number, fileStart, fileStop, step);
+  InsertAfterNotGreater(FSections, s, StartOf);
+  section.Release();
   if (step >= 0) LinkSectionStep(s, step, stepLabel);
   return s;
 }
 
-TResultsSection* TResultsFile::AddLineSection(AnsiString lineBytes, TVXDataFormat format,
+TResultsSection* TResultsFile::AddLineSection(std::string_view lineBytes, TVXDataFormat format,
                                               std::int32_t number, std::int64_t fileStart,
                                               std::int64_t fileStop) {
-  std::unique_ptr<TResultsSection> section = NewSection(
-      std::make_unique<TResultsSection>(this, std::move(lineBytes), format), number, fileStart, fileStop, -1);
-  TResultsSection* s = section.get();
-  InsertAfterNotGreater(FSections, std::move(section), StartOf);
-  return s;
+  TResultsPool<TResultsSection>::THold section(FStore->Sections,
+                                               FStore->Sections.New(this, FStore->Lines.Keep(lineBytes), format));
+  TResultsSection* s = section.Get();
+  PlaceSection(*s, number, fileStart, fileStop, -1);
+  InsertAfterNotGreater(FSections, s, StartOf);
+  return section.Release();
 }
 
 TResultsSection* TResultsFile::InsertSection(int index, std::unique_ptr<TVXEditorData> data,
                                              std::int64_t fileStart, std::int64_t fileStop,
                                              std::int32_t number, std::int32_t step,
                                              WideStringView stepLabel) {
-  std::unique_ptr<TResultsSection> section =
-      NewSection(std::make_unique<TResultsSection>(this, std::move(data)), number, fileStart, fileStop, step);
-  TResultsSection* s = section.get();
+  TResultsPool<TResultsSection>::THold section(FStore->Sections, FStore->Sections.New(this, std::move(data)));
+  TResultsSection* s = section.Get();
+  PlaceSection(*s, number, fileStart, fileStop, step);
   index = std::clamp(index, 0, SectionCount());
-  FSections.insert(FSections.begin() + index, std::move(section));
+  FSections.insert(FSections.begin() + index, s);
+  section.Release();
   if (step >= 0) LinkSectionStep(s, step, stepLabel);
   return s;
 }
 
 void TResultsFile::DeleteSection(TResultsSection* section) {
-  auto it = std::find_if(FSections.begin(), FSections.end(),
-                         [section](const auto& p) { return p.get() == section; });
+  auto it = std::find(FSections.begin(), FSections.end(), section);
   if (it == FSections.end()) return;
   FMatchCount -= section->MatchCount();
   // Unique texts point at the matches that go: they leave those texts.
@@ -163,11 +172,11 @@ void TResultsFile::DeleteSection(TResultsSection* section) {
     TResultsUniqueFileMatch* unique = match->FUniqueMatch;
     if (!unique) continue;
     auto& own = unique->FMatches;
-    own.erase(std::remove(own.begin(), own.end(), match.get()), own.end());
+    own.erase(std::remove(own.begin(), own.end(), match), own.end());
     --unique->FCount;
     if (TResultsUniqueGlobalMatch* global = unique->FGlobalMatch) {
       auto& all = global->FMatches;
-      all.erase(std::remove(all.begin(), all.end(), match.get()), all.end());
+      all.erase(std::remove(all.begin(), all.end(), match), all.end());
       --global->FCount;
       if (FResults) FResults->FUniqueByCountDirty = true;
     }
@@ -179,14 +188,14 @@ void TResultsFile::DeleteSection(TResultsSection* section) {
     list.erase(std::remove(list.begin(), list.end(), section), list.end());
   }
   FSections.erase(it);
+  FStore->Sections.Delete(section);
 }
 
 void TResultsFile::ClearLists() {
   for (auto& unique : FUniqueMatches.Items()) DetachUnique(unique.get());
   FUniqueMatches.Clear();
   FUniqueByCount.clear();
-  FSectionSteps.clear();
-  FSections.clear();
+  FreeSections();
   FMatchCount = 0;
 }
 
@@ -261,7 +270,7 @@ void TResultsFile::GroupUniqueMatches(bool caseSensitive, bool useReplacement) {
         if (!unique)
           unique = FUniqueMatches.Add(std::make_unique<TResultsUniqueFileMatch>(this, key),
                                       caseSensitive);
-        unique->AddMatch(match.get());
+        unique->AddMatch(match);
       }
     FUniqueByCountDirty = true;
   }

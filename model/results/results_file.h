@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "model/results/results_items.h"
+#include "model/results/results_pool.h"
 #include "model/results/unique_list.h"
 #include "model/types/enums.h"
 #include "platform/datetime.h"
@@ -26,6 +28,13 @@ class TFSFile;
 class TFSItem;
 class TOffsetCorrector;
 class TScandroftResults;
+
+// Where the sections, matches and kept lines of a results set's files live.
+struct TResultsStore {
+  TResultsPool<TResultsSection> Sections;
+  TResultsPool<TResultsMatch> Matches;
+  TResultsByteStore Lines;
+};
 
 class TResultsFile {
  public:
@@ -69,8 +78,9 @@ class TResultsFile {
   TResultsSection* AddSection(std::unique_ptr<TVXEditorData> data, std::int32_t number,
                               std::int64_t fileStart, std::int64_t fileStop, std::int32_t step,
                               WideStringView stepLabel);
-  // A section without a step that keeps a line as its bytes in format.
-  TResultsSection* AddLineSection(AnsiString lineBytes, TVXDataFormat format, std::int32_t number,
+  // A section without a step that keeps a line as its bytes in format (a
+  // copy, kept with the file's other lines).
+  TResultsSection* AddLineSection(std::string_view lineBytes, TVXDataFormat format, std::int32_t number,
                                   std::int64_t fileStart, std::int64_t fileStop);
   // The same at index, whatever the order.
   TResultsSection* InsertSection(int index, std::unique_ptr<TVXEditorData> data,
@@ -135,7 +145,7 @@ class TResultsFile {
   void AddNotice(AnsiStringView notice) { FNotices.emplace_back(notice); }
 
   int SectionCount() const { return static_cast<int>(FSections.size()); }
-  TResultsSection* Sections(int index) const { return FSections[index].get(); }
+  TResultsSection* Sections(int index) const { return FSections[index]; }
   int SectionStepCount() const { return static_cast<int>(FSectionSteps.size()); }
   TResultsSectionStep* SectionSteps(int index) const { return FSectionSteps[index].get(); }
   int UniqueMatchCount() { return FUniqueMatches.Count(); }
@@ -148,11 +158,11 @@ class TResultsFile {
   friend class TResultsSection;
   friend struct TResultsXml;
 
-  // A new section of this file (its text a data object or a kept line) with
-  // its place set.
-  std::unique_ptr<TResultsSection> NewSection(std::unique_ptr<TResultsSection> section,
-                                              std::int32_t number, std::int64_t fileStart,
-                                              std::int64_t fileStop, std::int32_t step);
+  // Sets a new section's place.
+  void PlaceSection(TResultsSection& section, std::int32_t number, std::int64_t fileStart,
+                    std::int64_t fileStop, std::int32_t step);
+  // Frees every section with its matches and kept lines.
+  void FreeSections();
   void LinkSectionStep(TResultsSection* section, std::int32_t step, WideStringView label);
   // Takes a unique text out of its global text and its matches' links.
   void DetachUnique(TResultsUniqueFileMatch* unique);
@@ -171,7 +181,11 @@ class TResultsFile {
   bool FHasSections = false;
   std::int32_t FDeletedMatchCount = 0;
   std::int32_t FDeletedUniqueMatchCount = 0;
-  std::vector<std::unique_ptr<TResultsSection>> FSections;
+  // The owner's store, else one of the record's own.
+  std::unique_ptr<TResultsStore> FOwnStore;
+  TResultsStore* FStore;
+  // Owned: made in FStore, freed through it.
+  std::vector<TResultsSection*> FSections;
   std::vector<std::unique_ptr<TResultsSectionStep>> FSectionSteps;
   TUniqueList<TResultsUniqueFileMatch> FUniqueMatches;
   std::vector<TResultsUniqueFileMatch*> FUniqueByCount;

@@ -79,8 +79,8 @@ TResultsMatchStep::~TResultsMatchStep() = default;
 TResultsSection::TResultsSection(TResultsFile* file, std::unique_ptr<TVXEditorData> data)
     : FFile(file), FData(std::move(data)) {}
 
-TResultsSection::TResultsSection(TResultsFile* file, AnsiString lineBytes, TVXDataFormat format)
-    : FFile(file), FLine(std::move(lineBytes)), FLineFormat(format), FKeepsLine(true) {}
+TResultsSection::TResultsSection(TResultsFile* file, std::string_view lineBytes, TVXDataFormat format)
+    : FFile(file), FLine(lineBytes), FLineFormat(format), FKeepsLine(true) {}
 
 TVXEditorData* TResultsSection::Data() const {
   if (!FData && FKeepsLine) FData = TVXEditorDataBigBuffer::CreateFromString(FLine, FLineFormat);
@@ -93,7 +93,9 @@ TVXEditorData* TResultsSection::ReadableData(std::unique_ptr<TVXEditorData>& scr
   return scratch.get();
 }
 
-TResultsSection::~TResultsSection() = default;
+TResultsSection::~TResultsSection() {
+  for (TResultsMatch* match : FMatches) FFile->FStore->Matches.Delete(match);
+}
 
 TResultsSection::TExtra& TResultsSection::Extra() {
   if (!FExtra) FExtra = std::make_unique<TExtra>();
@@ -115,8 +117,8 @@ TResultsMatchStep& TResultsSection::StepFor(std::int32_t index, WideStringView l
 TResultsMatch* TResultsSection::AddMatch(std::int32_t stepIndex, WideStringView stepLabel,
                                          std::int64_t fileStart, std::int64_t fileStop,
                                          std::int64_t sectionStart, std::int64_t sectionStop) {
-  auto match = std::make_unique<TResultsMatch>(this);
-  TResultsMatch* m = match.get();
+  TResultsPool<TResultsMatch>::THold match(FFile->FStore->Matches, FFile->FStore->Matches.New(this));
+  TResultsMatch* m = match.Get();
   m->FFileStart = fileStart;
   m->FFileStop = fileStop;
   m->FSectionStart = sectionStart;
@@ -131,12 +133,11 @@ TResultsMatch* TResultsSection::AddMatch(std::int32_t stepIndex, WideStringView 
     if (data) data->GetRangeText(m->FText, sectionStart, sectionStop);
   }
   auto byStart = [](const TResultsMatch* p) { return p->FFileStart; };
-  InsertAfterNotGreater(FMatches, std::move(match), byStart);
-  if (FFile) {
-    ++FFile->FMatchCount;
-    FFile->FUniqueDirty = true;
-    FFile->SetRegroup();
-  }
+  InsertAfterNotGreater(FMatches, m, byStart);
+  match.Release();
+  ++FFile->FMatchCount;
+  FFile->FUniqueDirty = true;
+  FFile->SetRegroup();
   if (stepIndex >= 0) InsertAfterNotGreater(StepFor(stepIndex, stepLabel).FMatches, m, byStart);
   return m;
 }

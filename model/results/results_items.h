@@ -117,12 +117,15 @@ class TResultsMatchStep {
   std::vector<TResultsMatch*> FMatches;
 };
 
+// Made and freed by its file, in the file's blocks.
 class TResultsSection {
  public:
   TResultsSection(TResultsFile* file, std::unique_ptr<TVXEditorData> data);
   // A section that keeps its text as the bytes of a line in format: the
   // data object costs more than the line, and a listing never needs it.
-  TResultsSection(TResultsFile* file, AnsiString lineBytes, TVXDataFormat format);
+  // The bytes stay the file's (it keeps them with its other lines).
+  TResultsSection(TResultsFile* file, std::string_view lineBytes, TVXDataFormat format);
+  // Frees the matches too (they live in the file's blocks).
   ~TResultsSection();
   TResultsSection(const TResultsSection&) = delete;
   TResultsSection& operator=(const TResultsSection&) = delete;
@@ -160,7 +163,7 @@ class TResultsSection {
   std::int32_t Number() const { return FNumber; }
   std::int32_t Step() const { return FStep; }
   int MatchCount() const { return static_cast<int>(FMatches.size()); }
-  TResultsMatch* Matches(int index) const { return FMatches[index].get(); }
+  TResultsMatch* Matches(int index) const { return FMatches[index]; }
   int StepCount() const { return FExtra ? static_cast<int>(FExtra->MatchSteps.size()) : 0; }
   TResultsMatchStep* Steps(int index) const { return FExtra->MatchSteps[index].get(); }
 
@@ -185,14 +188,15 @@ class TResultsSection {
   mutable std::unique_ptr<TVXEditorData> FData;
   // A kept line's bytes; they stay when the data object is made, so a
   // reader of them never races the one who asks for Data.
-  AnsiString FLine;
+  std::string_view FLine;
   TVXDataFormat FLineFormat = dfBytes;
   bool FKeepsLine = false;
   std::int64_t FFileStart = 0;
   std::int64_t FFileStop = 0;
   std::int32_t FNumber = 0;
   std::int32_t FStep = -1;
-  std::vector<std::unique_ptr<TResultsMatch>> FMatches;
+  // Owned: made in the file's blocks, freed with the section.
+  std::vector<TResultsMatch*> FMatches;
   std::unique_ptr<TExtra> FExtra;
 };
 

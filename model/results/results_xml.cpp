@@ -201,7 +201,7 @@ std::unique_ptr<TResultsFile> TResultsXml::ReadFile(TVXXMLReader& r, TScandroftR
     const auto steps = static_cast<std::int32_t>(f.FSectionSteps.size());
     for (auto& section : f.FSections)
       if (section->FStep >= 0 && section->FStep < steps)
-        f.FSectionSteps[static_cast<std::size_t>(section->FStep)]->FSections.push_back(section.get());
+        f.FSectionSteps[static_cast<std::size_t>(section->FStep)]->FSections.push_back(section);
     f.FUniqueDirty = true;
     f.FCountsFromFile = true;
   } else {
@@ -227,8 +227,8 @@ void TResultsXml::ReadSectionStep(TVXXMLReader& r, TResultsFile& file) {
 }
 
 void TResultsXml::ReadSection(TVXXMLReader& r, TResultsFile& file) {
-  auto section = std::make_unique<TResultsSection>(&file, nullptr);
-  TResultsSection& s = *section;
+  TResultsPool<TResultsSection>::THold section(file.FStore->Sections, file.FStore->Sections.New(&file, nullptr));
+  TResultsSection& s = *section.Get();
   while (r.NextAttribute()) {
     const AnsiString& name = r.Name;
     if (name == "filestart") s.FFileStart = StrToInt64(r.ValueAsAnsi());
@@ -250,9 +250,10 @@ void TResultsXml::ReadSection(TVXXMLReader& r, TResultsFile& file) {
     CheckEndTag(r, "section");
   }
   const std::int32_t steps = s.StepCount();
-  for (auto& match : s.FMatches)
-    if (match->FStep >= 0 && match->FStep < steps) s.Steps(match->FStep)->FMatches.push_back(match.get());
-  file.FSections.push_back(std::move(section));
+  for (TResultsMatch* match : s.FMatches)
+    if (match->FStep >= 0 && match->FStep < steps) s.Steps(match->FStep)->FMatches.push_back(match);
+  file.FSections.push_back(&s);
+  section.Release();
   file.FHasSections = true;
 }
 
@@ -275,8 +276,8 @@ void TResultsXml::ReadMatchStep(TVXXMLReader& r, TResultsSection& section) {
 }
 
 void TResultsXml::ReadMatch(TVXXMLReader& r, TResultsSection& section) {
-  auto match = std::make_unique<TResultsMatch>(&section);
-  TResultsMatch& m = *match;
+  TResultsPool<TResultsMatch>::THold match(section.FFile->FStore->Matches, section.FFile->FStore->Matches.New(&section));
+  TResultsMatch& m = *match.Get();
   while (r.NextAttribute()) {
     const AnsiString& name = r.Name;
     if (name == "filestart") m.FFileStart = StrToInt64(r.ValueAsAnsi());
@@ -298,7 +299,8 @@ void TResultsXml::ReadMatch(TVXXMLReader& r, TResultsSection& section) {
     }
     CheckEndTag(r, "match");
   }
-  section.FMatches.push_back(std::move(match));
+  section.FMatches.push_back(&m);
+  match.Release();
 }
 
 void TResultsXml::ReadUnique(TVXXMLReader& r, TResultsUniqueMatch& unique, const char* type,

@@ -184,6 +184,64 @@ TEST(ResultsSections, DeleteSectionTakesItsMatchesOutOfCountsStepsAndUniqueTexts
   EXPECT_EQ(results.UniqueMatches(1)->Count(), 0) << "y";
 }
 
+// Sections, matches and kept lines live in blocks of their file: lines of
+// every length (some longer than a block), slots freed by a deleted section
+// and taken again, and a file emptied and filled anew keep every text whole.
+TEST(ResultsSections, KeptLinesAndMatchesStayWholeThroughDeletesClearsAndRefills) {
+  TResultsFile file;
+  std::vector<std::pair<TResultsSection*, std::string>> kept;
+  std::mt19937 random(5);
+  auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::size_t length = random() % 7 == 0 ? 3000 + random() % 20000 : random() % 120;
+      std::string line(length, ' ');
+      for (char& c : line) c = static_cast<char>('a' + random() % 26);
+      const std::int64_t start = kept.empty() ? 0 : kept.back().first->FileStop() + 1;
+      const std::string expected = line;
+      TResultsSection* s = file.AddLineSection(line, dfUTF8, 0, start, start + std::int64_t(length));
+      // The caller's bytes are its own again at once.
+      std::fill(line.begin(), line.end(), '#');
+      for (std::int64_t at = 0; at + 2 <= std::int64_t(length); at += 1 + std::int64_t(length) / 3)
+        s->AddMatch(-1, u"", start + at, start + at + 2, at, at + 2);
+      kept.emplace_back(s, expected);
+    }
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(file.SectionCount(), static_cast<int>(kept.size()));
+    int matches = 0;
+    for (int i = 0; i < file.SectionCount(); ++i) {
+      const auto& [section, bytes] = kept[static_cast<std::size_t>(i)];
+      ASSERT_EQ(file.Sections(i), section);
+      ASSERT_EQ(section->LineBytes(), bytes);
+      for (int m = 0; m < section->MatchCount(); ++m) {
+        const TResultsMatch* match = section->Matches(m);
+        EXPECT_EQ(match->Section(), section);
+        EXPECT_EQ(WideToUtf8(match->Text()),
+                  bytes.substr(std::size_t(match->SectionStart()), std::size_t(match->SectionStop() - match->SectionStart())));
+      }
+      matches += section->MatchCount();
+    }
+    EXPECT_EQ(file.MatchCount(), matches);
+  };
+  add(400);
+  check("filled");
+  for (std::size_t i = kept.size(); i-- > 0;)
+    if (i % 3 == 1) {
+      file.DeleteSection(kept[i].first);
+      kept.erase(kept.begin() + std::ptrdiff_t(i));
+    }
+  check("after deletes");
+  add(150);
+  check("refilled after deletes");
+  file.ClearLists();
+  kept.clear();
+  EXPECT_EQ(file.SectionCount(), 0);
+  EXPECT_EQ(file.MatchCount(), 0);
+  add(200);
+  check("refilled after a clear");
+}
+
 // Adds matches whose texts are the given words, one section per file.
 void AddWords(TResultsFile& file, const std::vector<std::string>& words) {
   std::string data;
