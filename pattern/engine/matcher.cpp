@@ -93,6 +93,13 @@ bool TPatternMatcher::FindFirst(TVXEditorData* data) {
 bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd,
                                   std::int64_t startLimit, std::int64_t endLimit, TVXEditorData* data,
                                   bool continueSearch) {
+  SetRange(rangeStart, rangeEnd, startLimit, endLimit, data, continueSearch);
+  return Search();
+}
+
+void TPatternMatcher::SetRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd,
+                               std::int64_t startLimit, std::int64_t endLimit, TVXEditorData* data,
+                               bool continueSearch) {
   FData = data;
   FRangeStart = rangeStart;
   FRangeEnd = rangeEnd;
@@ -103,7 +110,6 @@ bool TPatternMatcher::FindInRange(const TVXDataCursor& rangeStart, const TVXData
   FMatchStart = FRangeStart;
   FContinue = continueSearch;
   KeepOrForget();
-  return Search();
 }
 
 void TPatternMatcher::KeepOrForget() {
@@ -173,22 +179,18 @@ TPatternMatcher::TCounted TPatternMatcher::CountInRange(const TVXDataCursor& ran
                                                         std::int64_t endLimit, TVXEditorData* data,
                                                         bool continueSearch, std::int64_t most, bool countEmpty) {
   TCounted c;
-  FData = data;
-  FRangeStart = rangeStart;
-  FRangeEnd = rangeEnd;
-  data->LocateCursor(FRangeStart);
-  data->LocateCursor(FRangeEnd);
-  FStartLimit = startLimit;
-  FEndLimit = endLimit;
-  FMatchStart = FRangeStart;
-  FContinue = continueSearch;
-  KeepOrForget();
+  SetRange(rangeStart, rangeEnd, startLimit, endLimit, data, continueSearch);
   if (!PrepareSearch()) {
     EndSearch(false);
     return c;
   }
   while (c.Found < most) {
     if (CountLoneBytes(most, c)) {
+      if (Aborted()) return c;
+      if (c.Found >= most) break;
+      if (FMatchStart.Position >= std::min(FRangeEnd.Position + 1, FEndLimit)) return c;
+    }
+    if (CountChainBytes(most, c)) {
       if (Aborted()) return c;
       if (c.Found >= most) break;
       if (FMatchStart.Position >= std::min(FRangeEnd.Position + 1, FEndLimit)) return c;
@@ -237,6 +239,71 @@ bool TPatternMatcher::CountLoneBytes(std::int64_t most, TCounted& c) {
   }
   FMatchStart = pos;
   FRangeStart = pos;
+  return true;
+}
+
+bool TPatternMatcher::CountChainBytes(std::int64_t most, TCounted& c) {
+  // Only where the start scan is the lead token's over the table this
+  // search prepared: a byte it skips begins no match.
+  if (!FByteChainOn || FRequiredOn || FStartTextsOn || FPattern->FAnchored || FPattern->FLookbehindChain ||
+      FPattern->FFirstChars || FPattern->FScanLineStarts || !FPattern->FRunText.empty())
+    return false;
+  const TPatternToken* lead = LeadToken();
+  if (!lead || !FStartSkip.PreparedFor(lead, FData->Format)) return false;
+  const std::int64_t bound = std::min(FRangeEnd.Position + 1, FEndLimit);
+  std::int64_t p = FMatchStart.Position, last = -1, lastEnd = -1;
+  bool rejectEmpty = FContinue;  // at p only
+  std::int64_t n = 0;
+  const std::int64_t room = most - c.Found;
+  while (p < bound && n < room && !Aborted()) {
+    const TVXByteSpan s = FData->GetByteSpan(p, bound);
+    if (s.Size <= 0 || !s.Data || s.Position != p) break;
+    const std::uint8_t* b = s.Data;
+    const std::int64_t have = std::min(s.Size, bound - p);
+    std::int64_t i = FStartSkip.SkipBytes(b, 0, have);
+    if (i >= have) {
+      p += have;
+      rejectEmpty = false;
+      continue;
+    }
+    if (i > 0) rejectEmpty = false;
+    // A byte of a longer character: the characters decide.
+    if (!FStartSkip.Taken(b[i])) {
+      p += i;
+      break;
+    }
+    std::int64_t end = 0;
+    const TByteChain::TResult r = FByteChain.Run(*FData, p + i, FStartLimit, FEndLimit, rejectEmpty, end);
+    if (r == TByteChain::TResult::Unsure || (r == TByteChain::TResult::Matched && end == p + i)) {
+      p += i;
+      break;
+    }
+    if (r == TByteChain::TResult::Failed) {
+      p += i + 1;
+      rejectEmpty = false;
+      continue;
+    }
+    ++n;
+    last = p + i;
+    lastEnd = end;
+    p = end;
+    rejectEmpty = true;
+  }
+  if (n > 0) {
+    c.Found += n;
+    c.Counted += n;
+    c.LastStart = TVXDataCursor(last);
+    c.LastEnd = TVXDataCursor(lastEnd);
+    FData->LocateCursor(c.LastStart);
+    FData->LocateCursor(c.LastEnd);
+    FLastMatchEmpty = false;
+  }
+  if (p != FMatchStart.Position) {
+    FContinue = rejectEmpty;
+    FMatchStart = TVXDataCursor(p);
+    FData->LocateCursor(FMatchStart);
+    FRangeStart = FMatchStart;
+  }
   return true;
 }
 
@@ -426,6 +493,11 @@ bool TPatternMatcher::ScanLead(TVXDataCursor& pos) {
   if (FPattern->FFirstChars) return ScanFirstChars(pos);
   if (FPattern->FScanLineStarts) return ScanLineStarts(pos);
   if (!FPattern->FRunText.empty()) return SeekRunText(pos);
+  const TPatternToken* t = LeadToken();
+  return t ? ScanRun(t, pos) : true;
+}
+
+const TPatternToken* TPatternMatcher::LeadToken() const {
   const TPatternToken* t = FPattern->FMainChain;
   // Tests that consume nothing (\b, lookaround) hold or fail where the
   // match starts, and the token after them still begins it. None of them
@@ -438,8 +510,8 @@ bool TPatternMatcher::ScanLead(TVXDataCursor& pos) {
   // an alternative or an optional token could let the match start elsewhere.
   if (!t || t->FSubPattern || t->FAlternative || t->FMin < 1 || t->FBackward || t->FZeroWidth ||
       t->FAnchor || t->FFail || t->FEmpty || t->FConditionGroup || t->FBackrefGroup || t->FOnFail)
-    return true;
-  return ScanRun(t, pos);
+    return nullptr;
+  return t;
 }
 
 bool TPatternMatcher::ScanRun(const TPatternToken* t, TVXDataCursor& pos) {

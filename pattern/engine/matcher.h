@@ -122,6 +122,10 @@ class TPatternMatcher {
   class TAttempt;
 
   bool Search();
+  // What FindInRange and CountInRange search: the range, the limits and
+  // where the search starts.
+  void SetRange(const TVXDataCursor& rangeStart, const TVXDataCursor& rangeEnd, std::int64_t startLimit,
+                std::int64_t endLimit, TVXEditorData* data, bool continueSearch);
   // Search in two halves: what holds for a whole series of searches over
   // the same data, and one search from FMatchStart.
   bool PrepareSearch();
@@ -135,6 +139,12 @@ class TPatternMatcher {
   // FMatchStart on to where the characters must judge. False when the bytes
   // cannot be counted so.
   bool CountLoneBytes(std::int64_t most, TCounted& c);
+  // The same for a chain TByteChain walks: from each byte the start scan
+  // does not skip, up to where the walk is unsure or a byte is part of a
+  // longer character.
+  bool CountChainBytes(std::int64_t most, TCounted& c);
+  // The token ScanLead scans for when no other scan applies (nil: none).
+  const TPatternToken* LeadToken() const;
   bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
   // The main chain's attempt, over stored bytes where TByteChain can decide.
   bool AttemptMain(const TVXDataCursor& pos, bool rejectEmpty, TVXDataCursor& end);

@@ -82,6 +82,14 @@ class TByteSkipTable {
   // the skippable bytes after each, to the next run that may be long
   // enough. True when it moved.
   bool SkipShortRuns(TVXEditorData& data, TVXDataCursor& pos, std::int64_t bound, std::int32_t min) const;
+  // The first byte from i on below n that the table does not skip.
+  std::int64_t SkipBytes(const std::uint8_t* b, std::int64_t i, std::int64_t n) const {
+    while (i + 4 <= n && FSkip[b[i]] && FSkip[b[i + 1]] && FSkip[b[i + 2]] && FSkip[b[i + 3]]) i += 4;
+    while (i < n && FSkip[b[i]]) ++i;
+    return i;
+  }
+  // Whether b is a whole character the test accepts.
+  bool Taken(std::uint8_t b) const { return FTaken[b]; }
   // Whether the table was prepared for key over format and can be used.
   bool PreparedFor(const void* key, TVXDataFormat format) const {
     return FUsable && FKey == key && FFormat == format;

@@ -55,6 +55,13 @@ std::vector<TFound> OneByOne(TScandroftMatcher& m, TVXEditorData& data, TVXDataC
   return out;
 }
 
+void CompileRegex(TCompiledPart& part, const char16_t* regex, bool caseSensitive = true) {
+  part.Matcher.SearchType = stRegex;
+  part.Matcher.SearchText = regex;
+  part.Matcher.CaseSensitive = caseSensitive;
+  part.Compile();
+}
+
 TVXDataCursor CharAt(TVXEditorData& data, int index) {
   TVXDataCursor c(0);
   data.LocateCursor(c);
@@ -69,7 +76,7 @@ struct TCountCase {
 
 const std::u16string kText =
     u"ABC def_9 ÉTÉ Ωmega x_1 nil, nil_ (nil) 12-34 aab ab \U0001F600Zz\tQQQQQQQQ\n"
-    u"  __init__ IDENTIFIER_2 fooBar éÉé \r\nend ZZ9 a\U0001F600b 2026-12-17 XYZ";
+    u"  __init__ IDENTIFIER_2 fooBar éÉé \r\nend ZZ9 a\U0001F600b 2026-12-17 XYZ XYz";
 
 TEST(CountMatches, MatchTheOneByOneSearchTable) {
   const TCountCase cases[] = {
@@ -86,6 +93,8 @@ TEST(CountMatches, MatchTheOneByOneSearchTable) {
       {u"(?<![A-Z])[A-Z]", true},
       {u"(a)\\1", true},
       {u"\\d{2,}", true},
+      {u"[a-z]b", true},
+      {u"[A-Z][a-z]", true},
       {u"\\d{4}-\\d{2}-\\d{2}", true},
       {u"^\\s*\\w", true},
       {u"$", true},
@@ -95,10 +104,7 @@ TEST(CountMatches, MatchTheOneByOneSearchTable) {
   };
   for (const TCountCase& c : cases) {
     TCompiledPart part;
-    part.Matcher.SearchType = stRegex;
-    part.Matcher.SearchText = c.Regex;
-    part.Matcher.CaseSensitive = c.CaseSensitive;
-    part.Compile();
+    CompileRegex(part, c.Regex, c.CaseSensitive);
     TScandroftMatcher& m = part.Matcher;
     ASSERT_TRUE(m.CountsInOneCall()) << WideToUtf8(c.Regex);
     for (TData& d : DataOf(kText)) {
@@ -153,10 +159,7 @@ TEST(CountMatches, MatchTheOneByOneSearchTable) {
 // its size and at the limit inside the run.
 TEST(CountMatches, RunsOfOneByteMatchesStopAtTheBatchAndTheLimit) {
   TCompiledPart part;
-  part.Matcher.SearchType = stRegex;
-  part.Matcher.SearchText = u"\\p{Lu}";
-  part.Matcher.CaseSensitive = true;
-  part.Compile();
+  CompileRegex(part, u"\\p{Lu}");
   TScandroftMatcher& m = part.Matcher;
   auto data = TVXEditorDataBigBuffer::CreateFromString("ab" + std::string(1000, 'Q') + "cd", dfUTF8);
   TVXDataCursor start(0), limit(700), end(data->Size);
@@ -174,11 +177,21 @@ TEST(CountMatches, RunsOfOneByteMatchesStopAtTheBatchAndTheLimit) {
   EXPECT_EQ(m.MatchEnd.Position, 700);
 }
 
+// A start that fails hands on to the very next byte, which may begin one.
+TEST(CountMatches, AFailedStartTriesTheNextByte) {
+  TCompiledPart part;
+  CompileRegex(part, u"[A-Z][a-z]");
+  auto data = TVXEditorDataBigBuffer::CreateFromString("Ab XYz XYZ QRs", dfUTF8);
+  TVXDataCursor start(0), limit(data->Size);
+  data->LocateCursor(limit);
+  const TScandroftMatcher::TCounted c = part.Matcher.CountMatches(*data, limit, 0, start, 0, 100, false);
+  EXPECT_EQ(c.Counted, 3);
+  EXPECT_EQ(part.Matcher.MatchStart.Position, 12);
+}
+
 TEST(CountMatches, StoppedCountsNothing) {
   TCompiledPart part;
-  part.Matcher.SearchType = stRegex;
-  part.Matcher.SearchText = u"\\w+";
-  part.Compile();
+  CompileRegex(part, u"\\w+", false);
   auto data = TVXEditorDataBigBuffer::CreateFromString("aa bb cc", dfUTF8);
   TVXDataCursor start(0), limit(data->Size);
   part.Matcher.Abort();
