@@ -253,19 +253,8 @@ class TListingWriter {
   // What SectionText writes for the same ASCII text, from its bytes.
   void AsciiText(std::string_view bytes) {
     std::size_t breaks = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes[i] == '\n' || bytes[i] == '\r') {
-        ++breaks;
-        ++i;
-        continue;
-      }
-      FBuffer.append(breaks, ' ');
-      breaks = 0;
-      const std::size_t from = i;
-      while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') ++i;
-      FBuffer.append(bytes.data() + from, i - from);
-      Spill();
-    }
+    AppendAscii(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), breaks);
+    Spill();
   }
 
   void EndLine() {
@@ -300,7 +289,18 @@ class TListingWriter {
     const std::uint8_t* b = s.Data;
     // In pieces, so that a huge line never stands whole in the buffer.
     const std::int64_t n = std::min<std::int64_t>(s.Size, kPiece);
-    std::int64_t i = 0;
+    const std::size_t i = AppendAscii(b, std::size_t(n), breaks);
+    cursor.Position += std::int64_t(i);
+    data.ResyncCursor(cursor);
+    Spill();
+    return true;
+  }
+
+  // Appends the ASCII bytes from b on, up to n or the first other byte,
+  // their breaks as blanks but those at the end, which wait in breaks for
+  // what follows; the bytes passed.
+  std::size_t AppendAscii(const std::uint8_t* b, std::size_t n, std::size_t& breaks) {
+    std::size_t i = 0;
     while (i < n && b[i] < 0x80) {
       if (b[i] == '\n' || b[i] == '\r') {
         ++breaks;
@@ -309,14 +309,11 @@ class TListingWriter {
       }
       FBuffer.append(breaks, ' ');
       breaks = 0;
-      const std::int64_t from = i;
+      const std::size_t from = i;
       while (i < n && b[i] < 0x80 && b[i] != '\n' && b[i] != '\r') ++i;
-      FBuffer.append(reinterpret_cast<const char*>(b + from), std::size_t(i - from));
+      FBuffer.append(reinterpret_cast<const char*>(b + from), i - from);
     }
-    cursor.Position += i;
-    data.ResyncCursor(cursor);
-    Spill();
-    return true;
+    return i;
   }
 
   bool EightBit() const {
