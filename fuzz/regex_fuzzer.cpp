@@ -1,6 +1,7 @@
 // Compiles a random regex and runs it over random text, optimised with the
 // byte scans and plain with character reads alone: both must find the same
-// matches and captures. Input: one flag byte (bit 0
+// matches and captures; counting matches in batches must meet the same
+// matches as finding them one at a time. Input: one flag byte (bit 0
 // case-insensitive, 1 dot-all, 2 multi-line, 3 placeholders, 4-5 the text's
 // format: UTF-8, UTF-16LE, UTF-32LE or UTF-16BE, 6 '~' and '`' in regex and
 // text stand for U+1F600 and U+1D11E, 7 a wide text's bytes are taken as its
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundations/editdata/big_buffer.h"
 #include "foundations/foundations.h"
@@ -32,6 +35,56 @@ std::string Run(TPattern* p, TVXEditorData& data, bool byteScan) {
     out += ' ';
   }
   return m.FTooComplex ? std::string("too complex") : out;
+}
+
+// Every match as a run asks for them one at a time: from each match's end,
+// after an empty match from the unit after it.
+std::vector<std::pair<std::int64_t, std::int64_t>> OneByOne(TPatternMatcher& m, TVXEditorData& data, std::size_t most) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> out;
+  const TVXDataCursor limit(data.Size);
+  TVXDataCursor pos(0);
+  data.LocateCursor(pos);
+  std::int64_t lastEnd = -1;
+  while (out.size() < most) {
+    const bool continueSearch = pos.Position > 0 && pos.Position == lastEnd;
+    if (!m.FindInRange(pos, limit, 0, data.Size, &data, continueSearch)) break;
+    out.emplace_back(m.MatchStart(), m.MatchEnd());
+    if (m.MatchEnd() >= data.Size) break;
+    const bool empty = m.MatchEnd() == m.MatchStart();
+    pos = TVXDataCursor(m.MatchEnd());
+    data.LocateCursor(pos);
+    lastEnd = empty ? -1 : m.MatchEnd();
+    if (empty) data.ReadNext(pos);
+  }
+  return out;
+}
+
+// The same matches counted in batches of `batch`: each batch's last match
+// and the total must be those of the one-by-one list.
+bool CountsAgree(TPatternMatcher& m, TVXEditorData& data, const std::vector<std::pair<std::int64_t, std::int64_t>>& one,
+                 std::size_t most, std::int64_t batch) {
+  const TVXDataCursor limit(data.Size);
+  TVXDataCursor pos(0);
+  data.LocateCursor(pos);
+  std::int64_t lastEnd = -1;
+  std::size_t total = 0;
+  for (;;) {
+    const bool continueSearch = pos.Position > 0 && pos.Position == lastEnd;
+    const TPatternMatcher::TCounted c = m.CountInRange(pos, limit, 0, data.Size, &data, continueSearch, batch, true);
+    if (m.FTooComplex) return true;
+    if (c.Found != c.Counted || c.Found > batch) return false;
+    total += std::size_t(c.Found);
+    if (c.Found == 0) return total == one.size();
+    if (total > one.size()) return one.size() >= most;
+    if (one[total - 1] != std::make_pair(c.LastStart.Position, c.LastEnd.Position)) return false;
+    if (!c.More) return total == one.size();
+    if (total >= most) return true;
+    const bool empty = c.LastEnd.Position == c.LastStart.Position;
+    pos = c.LastEnd;
+    data.LocateCursor(pos);
+    lastEnd = empty ? -1 : pos.Position;
+    if (empty) data.ReadNext(pos);
+  }
 }
 
 // Random bytes seldom form a character above U+FFFF; markers let the fuzzer
@@ -117,6 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::unique_ptr<TPatternReplacement> r(replace.Parse(*a, TRegexText::FromUtf8(text)));
     const std::string ra = Run(a, *data, true), rb = Run(b, *data, false);
     if (ra != rb && ra != "too complex" && rb != "too complex") std::abort();
+    // Counted with the byte scans, against the plain one-by-one search (a
+    // matcher owns its pattern: each gets a new one).
+    TPatternMatcher counting(optimised.Parse(dotAll, ci, multiLine, TRegexText::FromUtf8(regex)));
+    TPatternMatcher plainOne(plain.Parse(dotAll, ci, multiLine, TRegexText::FromUtf8(regex)));
+    plainOne.FByteScan = false;
+    const auto one = OneByOne(plainOne, *data, 200);
+    const std::int64_t batch = 1 + std::int64_t(text.size() % 7);
+    if (!plainOne.FTooComplex && !CountsAgree(counting, *data, one, 200, batch)) std::abort();
   } catch (const ERegexParser&) {
   }
   return 0;
