@@ -65,10 +65,13 @@ rows=(
 )
 
 # timed KEY OUT COMMAND...: one run, its output in OUT; adds the wall and
-# processor seconds to wall[KEY] and cpu[KEY].
+# processor seconds to wall[KEY] and cpu[KEY]. The page cache is written out
+# first, untimed: our -save flushes its file (fsync), and on ext4 that waits
+# for every dirty page before it, such as the peers' 140 MB outputs.
 timed() {
   local key=$1 out=$2
   shift 2
+  sync
   /usr/bin/time -f '%e %U %S' -o "$work/time" timeout -k 5 "$limit" "$@" >"$out" 2>"$work/stderr" || true
   read -r w u s < <(tail -n 1 "$work/time")
   wall[$key]+="$w "
