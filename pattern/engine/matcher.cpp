@@ -187,12 +187,12 @@ TPatternMatcher::TCounted TPatternMatcher::CountInRange(const TVXDataCursor& ran
     if (CountLoneBytes(most, c)) {
       if (Aborted()) return c;
       if (c.Found >= most) break;
-      if (FMatchStart.Position >= std::min(FRangeEnd.Position + 1, FEndLimit)) return c;
+      if (FMatchStart.Position >= StartBound()) return c;
     }
     if (CountChainBytes(most, c)) {
       if (Aborted()) return c;
       if (c.Found >= most) break;
-      if (FMatchStart.Position >= std::min(FRangeEnd.Position + 1, FEndLimit)) return c;
+      if (FMatchStart.Position >= StartBound()) return c;
     }
     if (!SearchOn()) return c;
     ++c.Found;
@@ -223,7 +223,7 @@ bool TPatternMatcher::CountLoneBytes(std::int64_t most, TCounted& c) {
       !FStartSkip.PreparedFor(FLoneToken, FData->Format))
     return false;
   TVXDataCursor pos = FMatchStart;
-  const std::int64_t bound = std::min(FRangeEnd.Position + 1, FEndLimit);
+  const std::int64_t bound = StartBound();
   std::int64_t last = -1;
   const std::int64_t n = pos.Position < bound ? FStartSkip.CountTaken(*FData, pos, bound, most - c.Found, last) : 0;
   if (n > 0) {
@@ -249,7 +249,7 @@ bool TPatternMatcher::CountChainBytes(std::int64_t most, TCounted& c) {
     return false;
   const TPatternToken* lead = LeadToken();
   if (!lead || !FStartSkip.PreparedFor(lead, FData->Format)) return false;
-  const std::int64_t bound = std::min(FRangeEnd.Position + 1, FEndLimit);
+  const std::int64_t bound = StartBound();
   std::int64_t p = FMatchStart.Position, last = -1, lastEnd = -1;
   bool rejectEmpty = FContinue;  // at p only
   std::int64_t n = 0;
@@ -309,7 +309,7 @@ bool TPatternMatcher::CountChainBytes(std::int64_t most, TCounted& c) {
 std::int64_t TPatternMatcher::TakeLoneRun(std::int64_t most) {
   const std::int64_t at = FMatchEnd.Position;
   if (at != FMatchStart.Position + 1 || FMatchStart.Position < FLoneRunFrom || at >= FLoneRunTo) return 0;
-  const std::int64_t to = std::min({FLoneRunTo, FEndLimit, FRangeEnd.Position + 1, at + most});
+  const std::int64_t to = std::min({FLoneRunTo, StartBound(), at + most});
   if (to <= at) return 0;
   FMatchStart = TVXDataCursor(to - 1);
   FMatchEnd = TVXDataCursor(to);

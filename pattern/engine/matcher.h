@@ -9,6 +9,7 @@
 // allowed from another thread is Abort, which only sets an atomic flag.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -145,6 +146,9 @@ class TPatternMatcher {
   bool CountChainBytes(std::int64_t most, TCounted& c);
   // The token ScanLead scans for when no other scan applies (nil: none).
   const TPatternToken* LeadToken() const;
+  // Where a match may no longer start: past the range's last start, or at
+  // the end limit.
+  std::int64_t StartBound() const { return std::min(FRangeEnd.Position + 1, FEndLimit); }
   bool Attempt(TPatternToken* chain, const TVXDataCursor& start, bool rejectEmpty, TVXDataCursor& end);
   // The main chain's attempt, over stored bytes where TByteChain can decide.
   bool AttemptMain(const TVXDataCursor& pos, bool rejectEmpty, TVXDataCursor& end);

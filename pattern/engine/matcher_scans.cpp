@@ -349,7 +349,7 @@ bool TPatternMatcher::ScanToken(const TPatternToken* t, TVXDataCursor& pos) {
   const bool bytes = FByteScan && !t->FCombiningSequence && FStartSkip.Prepare(t, FData->Format, [t](WideChar c) {
     return SingleCharAccepts(*t, c);
   });
-  const std::int64_t bound = std::min(FRangeEnd.Position + 1, FEndLimit);
+  const std::int64_t bound = StartBound();
   while (pos.Position <= FRangeEnd.Position && pos.Position < FEndLimit) {
     if (Aborted()) return false;
     if (bytes) {
