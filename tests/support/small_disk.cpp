@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -34,6 +35,11 @@ std::string TSmallDisk::Names() const {
   std::string all;
   for (const std::string& name : names) all += (all.empty() ? "" : " ") + name;
   return all;
+}
+
+bool MustRunEveryTest() {
+  const char* ci = std::getenv("SCANDROFT_CI");
+  return ci && *ci && std::string(ci) != "0";
 }
 
 std::string Incompressible(std::size_t size, unsigned seed) {
