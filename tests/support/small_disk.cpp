@@ -54,4 +54,16 @@ std::string Incompressible(std::size_t size, unsigned seed) {
   return bytes + "\nfind me\n";
 }
 
+std::string IncompressibleText(std::size_t size, unsigned seed) {
+  std::string text(size, '\n');
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < size; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    if (i % 80 != 79) text[i] = static_cast<char>(0x21 + x % 94);
+  }
+  return text + "\nfind me\n";
+}
+
 }  // namespace scandroft::test

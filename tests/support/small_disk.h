@@ -49,5 +49,8 @@ bool MustRunEveryTest();
 // Bytes deflate cannot shrink (so they fill a small disk as they are),
 // with a line to find at the end.
 std::string Incompressible(std::size_t size, unsigned seed);
+// The same as text (printable characters in lines of 80), which a replace
+// searches like any text file; deflate hardly shrinks it.
+std::string IncompressibleText(std::size_t size, unsigned seed);
 
 }  // namespace scandroft::test

@@ -26,19 +26,6 @@
 namespace scandroft::test {
 namespace {
 
-// Text that deflate hardly shrinks, with a line to find at its end.
-std::string Noise(std::size_t size, unsigned seed) {
-  std::string text(size, '\n');
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (std::size_t i = 0; i < size; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    if (i % 80 != 79) text[i] = static_cast<char>(0x21 + x % 94);
-  }
-  return text + "\nfind me\n";
-}
-
 // The record as a history stores it.
 std::string Written(const TUndoAction& record) {
   TMemoryStream stream;
@@ -389,7 +376,7 @@ TEST_F(ArchiveRun, ABackupArchiveThatCannotBeWrittenPutsBackEveryFileItWouldHave
     std::vector<std::filesystem::file_time_type> times;
     for (int i = 0; i < kFiles; ++i) {
       files.push_back(disk / ("tree/f" + std::to_string(i) + ".txt"));
-      WriteFile(files.back(), Noise(45000, i + 1));
+      WriteFile(files.back(), IncompressibleText(45000, i + 1));
       times.push_back(std::filesystem::last_write_time(files.back()));
     }
     SetLiteral(Action, atReplace, "find me", "found it here");
@@ -405,15 +392,15 @@ TEST_F(ArchiveRun, ABackupArchiveThatCannotBeWrittenPutsBackEveryFileItWouldHave
       ASSERT_TRUE(run.UndoRecord);
       EXPECT_EQ(run.UndoRecord->FileCount(), kFiles);
       for (int i = 0; i < kFiles; ++i) {
-        EXPECT_TRUE(ArchiveMember(disk / "M/bak.zip", "f" + std::to_string(i) + ".txt.bak") == Noise(45000, i + 1));
-        EXPECT_TRUE(ReadFile(files[i]) != Noise(45000, i + 1));
+        EXPECT_TRUE(ArchiveMember(disk / "M/bak.zip", "f" + std::to_string(i) + ".txt.bak") == IncompressibleText(45000, i + 1));
+        EXPECT_TRUE(ReadFile(files[i]) != IncompressibleText(45000, i + 1));
       }
       // The staged originals went once the archive held them.
       EXPECT_EQ(disk.Names(), "M/ M/bak.zip tree/" + names);
     } else {
       for (int i = 0; i < kFiles; ++i) {
         SCOPED_TRACE(files[i]);
-        EXPECT_TRUE(ReadFile(files[i]) == Noise(45000, i + 1)) << "changed";
+        EXPECT_TRUE(ReadFile(files[i]) == IncompressibleText(45000, i + 1)) << "changed";
         EXPECT_TRUE(std::filesystem::last_write_time(files[i]) == times[i]) << "its time changed";
         TResultsFile* record = Record(run, files[i]);
         ASSERT_TRUE(record);
