@@ -344,18 +344,24 @@ std::string BuildWord6(const std::vector<WideString>& pieces, TVXDataFormat form
 }
 
 std::string BuildWordPerfect(const std::string& body, const TWordPerfectOptions& options) {
+  // WordPerfect 5 has a 16-byte prefix, 6 and later 24 bytes (with the
+  // file size) and room up to the text.
+  const bool five = options.MajorVersion == 0;
+  const std::uint32_t start = five ? 16 : 32;
   std::string doc("\xFFWPC", 4);
-  PutU32(doc, 32);  // document area
-  doc += '\x01';    // WordPerfect
-  doc += '\x0A';    // a document
+  PutU32(doc, start);  // document area
+  doc += '\x01';       // WordPerfect
+  doc += '\x0A';       // a document
   doc += static_cast<char>(options.MajorVersion);
   doc += '\x01';
   PutU16(doc, options.EncryptionKey);
   PutU16(doc, 0);  // no index area
-  PutU32(doc, 0);
-  PutU32(doc, options.ClaimedSize >= 0 ? static_cast<std::uint32_t>(options.ClaimedSize)
-                                       : static_cast<std::uint32_t>(32 + body.size()));
-  doc.resize(32, '\0');
+  if (!five) {
+    PutU32(doc, 0);
+    PutU32(doc, options.ClaimedSize >= 0 ? static_cast<std::uint32_t>(options.ClaimedSize)
+                                         : static_cast<std::uint32_t>(start + body.size()));
+  }
+  doc.resize(start, '\0');
   return doc + body;
 }
 

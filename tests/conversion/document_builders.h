@@ -75,12 +75,12 @@ std::string BuildWord6(const std::vector<WideString>& pieces, TVXDataFormat form
                        std::uint16_t language, bool complex, std::uint16_t version = 101);
 
 struct TWordPerfectOptions {
-  std::uint8_t MajorVersion = 2;
+  std::uint8_t MajorVersion = 2;  // 0: WordPerfect 5
   std::uint16_t EncryptionKey = 0;
   std::int64_t ClaimedSize = -1;  // the prefix's file size; -1: the real one
 };
 
-// A WordPerfect 6 document whose document area holds body.
+// A WordPerfect 6 (or 5) document whose document area holds body.
 std::string BuildWordPerfect(const std::string& body, const TWordPerfectOptions& options = {});
 
 // One Write paragraph: its bytes (line end included) and what it is.
