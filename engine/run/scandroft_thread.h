@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -203,10 +204,13 @@ class TScandroftThread : public TThread {
   // are put back as they were.
   struct TFailedArchive;
   void FinishStagedBackups(const std::vector<TFailedArchive>& failures);
+  std::map<std::string, std::set<std::string>> UnwrittenMembers(const std::map<std::string, std::string>& failed,
+                                                                 std::set<std::string>& wholeArchives);
   struct TStagedBackup;
-  // Puts the original in staged back in place of the target; false with
-  // why when the target changed since the run put it there.
-  bool PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& why);
+  // Puts the original in staged back in place of the target, in folder
+  // (its folder to sync); false with why when the target changed since
+  // the run put it there.
+  bool PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& folder, std::string& why);
   bool DeleteFile(const std::string& path, std::string& message);
   bool DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message);
   void PrepareSingleTarget();
@@ -226,8 +230,8 @@ class TScandroftThread : public TThread {
   // replaces each file in order, as WriteFileTarget does for one.
   void PlacePending();
   // Deletes the queued outputs left after a failure of PlacePending: their
-  // files stay as they were.
-  void DropPending();
+  // files stay as they were (and say why, when given).
+  void DropPending(const std::string& why = {});
   struct TPendingPlacement;
   void RestorePending(const TPendingPlacement& pending);
   // Checks that the file is as it was read and makes its backup; false

@@ -18,6 +18,7 @@
 #include "model/action/action.h"
 #include "model/results/results.h"
 #include "model/selection/fs_item.h"
+#include "model/target/backup_control.h"
 #include "model/target/target_control.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -101,6 +102,12 @@ void TScandroftThread::RestorePending(const TPendingPlacement& p) {
 
 void TScandroftThread::PlacePending() {
   if (FPending.empty()) return;
+  // After an abort their backups would never reach their archive, and the
+  // files would be put back at once: they are left as they are.
+  if (Aborting() && Core.BackupControl && Core.BackupControl->BackupsInArchive()) {
+    DropPending("The run was aborted before the backup archive was written; the file was left as it was");
+    return;
+  }
   // Also after an abort: these files were done before it, and a run that
   // placed each file at once would have replaced them.
   RunConcurrently(FPending.size(), [this](std::size_t i) {
@@ -214,14 +221,16 @@ void TScandroftThread::RenamePending() {
   }
 }
 
-void TScandroftThread::DropPending() {
+void TScandroftThread::DropPending(const std::string& why) {
   for (TPendingPlacement& p : FPending) {
     // A backup staged for a file left as it was goes once written.
     if (!p.BackupStaged.empty() && !p.Placed) FStagedBackups.push_back({nullptr, {}, p.BackupName, p.BackupStaged});
     // An empty name: the file was dealt with before the drop.
     if (p.Temp.empty()) continue;
     DiscardTemp(p.Temp);
-    if (p.Record) p.Record->ResetTargets();
+    if (!p.Record) continue;
+    p.Record->ResetTargets();
+    if (!why.empty()) p.Record->SetError(etBackupFail, why);
   }
   FPending.clear();
   FPendingBytes = 0;

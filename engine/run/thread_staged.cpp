@@ -7,10 +7,13 @@
 // the members instead and the staged files go; an archive that cannot be
 // written (a full disk, an abort) has every file it would have held put
 // back as it was.
+#include <sys/stat.h>
+
 #include <map>
 #include <set>
 #include <string_view>
 
+#include "engine/run/concurrent_io.h"
 #include "engine/run/scandroft_core.h"
 #include "engine/run/scandroft_thread.h"
 #include "model/action/action.h"
@@ -21,6 +24,7 @@
 #include "model/undo/undo_run_record.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/streams.h"
 
 namespace scandroft {
 
@@ -28,6 +32,12 @@ namespace {
 
 std::string ArchiveOf(const std::string& member) { return member.substr(0, member.rfind("::")); }
 std::string MemberOf(const std::string& member) { return member.substr(member.rfind("::") + 2); }
+
+bool SameFileSystem(const std::string& file, const std::string& folder) {
+  struct stat a, b;
+  return ::stat(KernelPath(file).c_str(), &a) == 0 && ::stat(KernelPath(folder.empty() ? "." : folder).c_str(), &b) == 0 &&
+         S_ISREG(a.st_mode) && a.st_dev == b.st_dev;
+}
 
 }  // namespace
 
@@ -50,7 +60,8 @@ void TScandroftThread::RecordStagedAhead(const std::string& newContent) {
   WriteRunRecord({record}, true);
 }
 
-bool TScandroftThread::PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& why) {
+bool TScandroftThread::PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& folder,
+                               std::string& why) {
   // Only the content this run put there is replaced: a file changed since
   // keeps its change, and its original stays in the staged file.
   TFileInfo info;
@@ -59,10 +70,18 @@ bool TScandroftThread::PutBack(const TStagedBackup& staged, const TUndoFile& rec
     return false;
   }
   try {
-    TPlaceOptions options;
     // Back the way the change went: through a link only in place.
-    options.FollowLinks = A.TargetType == ttSame;
-    MoveFileReplacing(staged.Staged, staged.Target, options);
+    const bool followLinks = A.TargetType == ttSame;
+    const std::string real = followLinks ? ResolveWriteTarget(staged.Target) : staged.Target;
+    // The staged link is the original itself, long on disk: a rename puts
+    // it back whole (the caller syncs the folder). A copy from another
+    // file system is written back as any file is.
+    if (!SameFileSystem(staged.Staged, ExtractFilePath(real)) || !RenameFile(staged.Staged, real)) {
+      TPlaceOptions options;
+      options.FollowLinks = followLinks;
+      MoveFileReplacing(staged.Staged, real, options);
+    }
+    folder = ExtractFilePath(real);
   } catch (const Exception& e) {
     why = "its original stays in \"" + staged.Staged + "\": " + e.Message();
     return false;
@@ -70,15 +89,12 @@ bool TScandroftThread::PutBack(const TStagedBackup& staged, const TUndoFile& rec
   return true;
 }
 
-void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& failures) {
-  if (FStagedBackups.empty()) return;
-  // What each archive left unwritten: its members that were pending when
-  // it failed (now dropped, so that nothing writes them later). A nested
-  // archive that failed counts as unwritten whole.
-  std::map<std::string, std::string> failed;
-  for (const TFailedArchive& failure : failures) failed.emplace(failure.Path, failure.Message);
-  std::map<std::string, std::set<std::string>, std::less<>> unwritten;
-  std::set<std::string> wholeArchives;
+// The members each archive path left unwritten (now dropped, so that
+// nothing writes them later); a nested archive that failed counts as
+// unwritten whole (wholeArchives).
+std::map<std::string, std::set<std::string>> TScandroftThread::UnwrittenMembers(
+    const std::map<std::string, std::string>& failed, std::set<std::string>& wholeArchives) {
+  std::map<std::string, std::set<std::string>> unwritten;
   for (const TStagedBackup& staged : FStagedBackups) {
     const std::string archive = ArchiveOf(staged.Backup);
     if (unwritten.count(archive)) continue;
@@ -96,58 +112,84 @@ void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& fa
       wholeArchives.insert(archive);
     }
   }
+  return unwritten;
+}
+
+void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& failures) {
+  if (FStagedBackups.empty()) return;
+  std::map<std::string, std::string> failed;
+  for (const TFailedArchive& failure : failures) failed.emplace(failure.Path, failure.Message);
+  std::set<std::string> wholeArchives;
+  std::map<std::string, std::set<std::string>> unwritten = UnwrittenMembers(failed, wholeArchives);
   std::map<std::string, int> recordAt;
   if (Core.UndoRecord)
     for (int i = 0; i < Core.UndoRecord->FileCount(); ++i) recordAt[Core.UndoRecord->Files(i).TargetFile] = i;
+  // Each staged file goes (its archive holds it, or its change was given
+  // up) or is put back.
   std::vector<TUndoFileRecord> written;
-  std::vector<std::string> writtenFiles, putBack;
-  std::set<int> dropped;
+  std::vector<std::string> gone;
+  struct TBack {
+    const TStagedBackup* Staged;
+    int At;
+    bool Done = false;
+    std::string Folder, Why;
+  };
+  std::vector<TBack> back;
   for (const TStagedBackup& staged : FStagedBackups) {
     const std::string archive = ArchiveOf(staged.Backup);
-    const bool inArchive = !wholeArchives.count(archive) && !unwritten[archive].count(MemberOf(staged.Backup));
     const auto at = recordAt.find(staged.Target);
     if (staged.Target.empty() || at == recordAt.end()) {
-      // A backup of a change given up: no longer needed either way.
-      scandroft::DeleteFile(staged.Staged);
-      continue;
+      gone.push_back(staged.Staged);
+    } else if (!wholeArchives.count(archive) && !unwritten[archive].count(MemberOf(staged.Backup))) {
+      written.push_back(Core.UndoRecord->Files(at->second).Record());
+      gone.push_back(staged.Staged);
+    } else {
+      back.push_back({&staged, at->second});
     }
-    TUndoFile& file = Core.UndoRecord->Files(at->second);
-    if (inArchive) {
-      written.push_back(file.Record());
-      writtenFiles.push_back(staged.Staged);
-      continue;
-    }
+  }
+  // Renames over files and flushes of folders wait for the disk: side by side.
+  RunConcurrently(back.size(), [&](std::size_t i) {
+    TBack& b = back[i];
+    b.Done = PutBack(*b.Staged, Core.UndoRecord->Files(b.At), b.Folder, b.Why);
+  });
+  std::set<std::string> folderSet;
+  std::vector<std::string> putBack;
+  std::set<int> dropped;
+  for (TBack& b : back) {
+    const TStagedBackup& staged = *b.Staged;
+    const std::string archive = ArchiveOf(staged.Backup);
     const auto failure = failed.find(archive);
     std::string reason = Aborting() ? std::string("The run was aborted before the archive was written")
                          : failure != failed.end() ? failure->second
                                                    : std::string("The archive was not written");
-    std::string why;
-    const bool back = PutBack(staged, file, why);
-    if (back) {
-      dropped.insert(at->second);
+    if (b.Done) {
+      folderSet.insert(b.Folder);
+      dropped.insert(b.At);
       putBack.push_back(staged.Target);
       reason += "; the file was put back as it was";
     } else {
       // The staged file stays the backup the undo restores from.
-      file.BackupFile = staged.Staged;
-      reason += "; " + why;
+      Core.UndoRecord->Files(b.At).BackupFile = staged.Staged;
+      reason += "; " + b.Why;
     }
     std::erase_if(FPendingMembers, [&](const TPendingMember& m) { return m.Backup && m.Path == staged.Backup; });
-    const std::string message =
-        JoinMessage(Format("Unable to save backup file \"%s\" in archive \"%s\"", {MemberOf(staged.Backup), archive}),
-                    reason);
+    const std::string message = JoinMessage(
+        Format("Unable to save backup file \"%s\" in archive \"%s\"", {MemberOf(staged.Backup), archive}), reason);
     if (staged.Record) {
-      staged.Record->SetError(back ? etBackupFail : etTargetFail, message);
-      if (back && A.ActionType == atReplace) staged.Record->ResetTargets();
+      staged.Record->SetError(etBackupFail, message);
+      if (b.Done && A.ActionType == atReplace) staged.Record->ResetTargets();
     } else if (Core.Results->ErrorType() == etNone) {
-      Core.Results->SetError(back ? etBackupFail : etTargetFail, message);
+      Core.Results->SetError(etBackupFail, message);
     }
   }
   FStagedBackups.clear();
   // The record names the members before the staged files go: a kill in
   // between leaves both, never neither.
   WriteRunRecord(written, true);
-  for (const std::string& file : writtenFiles) scandroft::DeleteFile(file);
+  RunConcurrently(gone.size(), [&](std::size_t i) { scandroft::DeleteFile(gone[i]); });
+  // The files are back on disk before the record says so.
+  const std::vector<std::string> folders(folderSet.begin(), folderSet.end());
+  RunConcurrently(folders.size(), [&](std::size_t i) { SyncFolder(folders[i]); });
   if (Core.RunRecord && !FRunRecordFailed && !putBack.empty()) {
     try {
       Core.RunRecord->Drop(putBack, true);

@@ -241,6 +241,11 @@ TBackupControl::~TBackupControl() {
   }
 }
 
+bool TBackupControl::BackupsInArchive() const {
+  if (FBackupType == btPlaceholders) return FBackupLocation.find("::") != std::string::npos;
+  return FBackupType != btHistory && (FBackupDest == bdArchive || FBackupDest == bdNumberedArchive);
+}
+
 std::string TBackupControl::TakeStagedFile() {
   if (!FStagedNow || FStaged.empty()) return {};
   FStagedNow = false;

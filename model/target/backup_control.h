@@ -50,6 +50,8 @@ class TBackupControl : public TFileControl {
   std::string TakeStagedFile();
   ~TBackupControl() override;
 
+  // Whether backups go into archives (staged until those are written).
+  bool BackupsInArchive() const;
   TBackupType BackupType() const { return FBackupType; }
   TBackupDest BackupDest() const { return FBackupDest; }
 

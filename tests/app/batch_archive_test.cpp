@@ -1,8 +1,16 @@
-// The built program copying files into an archive on a disk too small for
-// it: it says so, counts it, and ends with status 1 (never a crash at exit).
+// The built program writing archives: copying files into one on a disk too
+// small for it says so, counts it, and ends with status 1 (never a crash at
+// exit); a replace whose backups go into one that does not fit puts every
+// file back; SIGTERM cuts the archive's write short.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,6 +92,46 @@ TEST(BatchArchive, AReplaceWhoseBackupArchiveDoesNotFitPutsEveryFileBack) {
     EXPECT_TRUE(test::ReadFile(files[i]) == test::IncompressibleText(60000, i + 1)) << files[i] << " changed";
   EXPECT_EQ(disk.Names(), names);
   EXPECT_EQ(test::ReadFile(dir / "out.log"), "40 files, 40 with matches, 40 matches, 41 errors\n");
+}
+
+// Reads /proc/PID/io: the bytes the process has read so far (-1: gone).
+long long BytesRead(pid_t pid) {
+  const std::string io = test::ReadFile("/proc/" + std::to_string(pid) + "/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
+}
+
+// SIGTERM once a copy into an archive has read its files, while deflate
+// writes the archive: the write stops, the archive keeps its earlier
+// content byte for byte, and the run ends with status 1, saying so.
+TEST(BatchArchive, SigtermLeavesTheCopiesNotYetWrittenOutOfTheArchive) {
+  test::TTempDir dir;
+  for (const char* folder : {"home", "tree", "out"}) std::filesystem::create_directories(dir / folder);
+  constexpr int kFiles = 12;
+  constexpr std::size_t kSize = 2 << 20;
+  for (int i = 0; i < kFiles; ++i) dir.Write("tree/f" + std::to_string(i) + ".txt", test::SlowToDeflate(kSize, i));
+  // An archive from before: "PK" and its end record, no member.
+  const std::string zip = dir.Write("out/out.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  const std::string before = test::ReadFile(zip);
+  const std::string home = dir / "home";
+  const pid_t child = test::StartProgram(
+      SCANDROFT_PATH,
+      {"-find", "-searchtext", "cat", "-target", "1", "2", zip, "-backup", "0", "-folderrecurse", dir / "tree",
+       "-execute", "-quit"},
+      {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}, {"HOME", home},
+       {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_RUNTIME_DIR", home}},
+      dir / "out.log", dir / "err.log");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (BytesRead(child) >= 0 && BytesRead(child) < static_cast<long long>(kFiles * kSize) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(child, SIGTERM);
+  EXPECT_EQ(test::WaitChild(child), 1);
+  const std::string err = test::ReadFile(dir / "err.log");
+  EXPECT_NE(err.find("aborted"), std::string::npos) << err;
+  EXPECT_TRUE(test::ReadFile(zip) == before) << "the archive changed";
+  EXPECT_NE(test::ReadFile(dir / "out.log").find("(incomplete: aborted)"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out"), {}), 1);
 }
 
 }  // namespace

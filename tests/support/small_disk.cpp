@@ -66,4 +66,19 @@ std::string IncompressibleText(std::size_t size, unsigned seed) {
   return text + "\nfind me\n";
 }
 
+std::string SlowToDeflate(std::size_t size, unsigned seed) {
+  static const char* const kWords[] = {"alpha ", "beta ", "gamma ", "delta ", "cat ", "eta ", "theta ",
+                                       "iota ",  "kappa ", "mu ",   "nu ",    "xi ",  "omicron\n"};
+  std::string text;
+  text.reserve(size + 16);
+  std::uint32_t x = seed * 2654435761u + 1;
+  while (text.size() < size) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    text += kWords[x % 13];
+  }
+  return text;
+}
+
 }  // namespace scandroft::test

@@ -52,5 +52,8 @@ std::string Incompressible(std::size_t size, unsigned seed);
 // The same as text (printable characters in lines of 80), which a replace
 // searches like any text file; deflate hardly shrinks it.
 std::string IncompressibleText(std::size_t size, unsigned seed);
+// Text that keeps deflate busy at level 9 (words drawn from a small list),
+// for writes of an archive long enough to be cut short.
+std::string SlowToDeflate(std::size_t size, unsigned seed);
 
 }  // namespace scandroft::test

@@ -3,17 +3,24 @@
 // output behind.
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "model/archive/archive_list.h"
+#include "model/archive/listed_zip.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_item.h"
 #include "model/undo/undo_action.h"
 #include "tests/engine/run/run_support.h"
+#include "platform/files.h"
+#include "platform/streams.h"
 #include "tests/support/file_io.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft::test {
 namespace {
@@ -144,6 +151,73 @@ TEST_F(AbortRun, TheSelectionsCountsFollowTheResultsAfterAnAbort) {
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(folder->ResultFiles(), path == Dir.Path() ? 4 : 1);
     EXPECT_EQ(folder->ResultMatches(), path == Dir.Path() ? 4 : 1);
+  }
+}
+
+// An abort stops a run's archive writes, also one under way: what the
+// archive had not written yet is left out of it (its earlier content
+// stands byte for byte) and out of the undo record. Copies are simply not
+// made; files whose backups it would have held are put back as they were.
+TEST_F(AbortRun, AnAbortLeavesWhatAnArchiveHadNotWrittenOutOfItAndOutOfTheRecord) {
+  enum TWhen { wLastFileStarts, wArchiveWritten };
+  struct TCase {
+    const char* Label;
+    bool Copy;  // else a replace with its backups in the archive
+    TWhen When;
+  };
+  constexpr int kFiles = 12;
+  for (const TCase& c : {TCase{"copy, as the last file starts", true, wLastFileStarts},
+                         TCase{"copy, while the archive is written", true, wArchiveWritten},
+                         TCase{"replace, as the last file starts", false, wLastFileStarts},
+                         TCase{"replace, while the archive is written", false, wArchiveWritten}}) {
+    SCOPED_TRACE(c.Label);
+    TTempDir tree, out;
+    std::vector<std::string> files;
+    for (int i = 0; i < kFiles; ++i) files.push_back(tree.Write("f" + std::to_string(i) + ".txt", SlowToDeflate(2 << 20, i)));
+    const std::string zip = out / "out.zip";
+    {
+      TListedVCLZip* archive = ArchiveList().OpenArchive(zip, true);
+      TMemoryStream old;
+      old.Write("kept", 4);
+      archive->ZipFromStream(old, "old.txt");
+      ArchiveList().ReleaseArchive(archive, true);
+    }
+    const std::string before = ReadFile(zip);
+    SetLiteral(Action, c.Copy ? atFind : atReplace, "cat", "dog");
+    Action.TargetType = c.Copy ? ttCopyModified : ttSame;
+    Action.TargetDest = c.Copy ? tdArchive : tdSingleFolder;
+    Action.TargetLocation = c.Copy ? zip : std::string();
+    Action.BackupType = c.Copy ? btNone : btSingleBak;
+    Action.BackupDest = bdArchive;
+    Action.BackupLocation = c.Copy ? std::string() : zip;
+    std::thread aborter;
+    std::set<std::string> started;
+    Core.OnProgressSearch = [&](const std::string& name, std::int64_t) {
+      if (!started.insert(name).second || started.size() != kFiles) return;
+      if (c.When == wLastFileStarts) Core.Abort();
+      // Once the last file is done the archive is written, which takes
+      // deflate far longer than this wait.
+      else aborter = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Core.Abort();
+      });
+    };
+    Done = 0;
+    TRunOutcome run = Run(emExecute, tree.Path());
+    if (aborter.joinable()) aborter.join();
+    Core.OnProgressSearch = nullptr;
+    EXPECT_TRUE(run.Aborted);
+    EXPECT_EQ(Done, 1);
+    EXPECT_TRUE(ReadFile(zip) == before) << "the archive changed";
+    EXPECT_FALSE(run.UndoRecord && run.UndoRecord->FileCount() > 0) << run.UndoRecord->FileCount();
+    for (int i = 0; i < kFiles; ++i) {
+      EXPECT_TRUE(ReadFile(files[i]) == SlowToDeflate(2 << 20, i)) << files[i] << " changed";
+      const TResultsFile* record = Record(run, files[i]);
+      if (record && record->Matched()) EXPECT_NE(record->ErrorType(), etNone) << files[i];
+    }
+    // Nothing is left beside the archive, nor waits to be written at the end.
+    EXPECT_EQ(ListDirectory(out.Path()).size(), 1u);
+    EXPECT_EQ(ArchiveList().Count(), 0);
   }
 }
 
