@@ -94,13 +94,6 @@ TEST(BatchArchive, AReplaceWhoseBackupArchiveDoesNotFitPutsEveryFileBack) {
   EXPECT_EQ(test::ReadFile(dir / "out.log"), "40 files, 40 with matches, 40 matches, 41 errors\n");
 }
 
-// Reads /proc/PID/io: the bytes the process has read so far (-1: gone).
-long long BytesRead(pid_t pid) {
-  const std::string io = test::ReadFile("/proc/" + std::to_string(pid) + "/io");
-  const std::size_t at = io.find("rchar: ");
-  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
-}
-
 // SIGTERM once a copy into an archive has read its files, while deflate
 // writes the archive: the write stops, the archive keeps its earlier
 // content byte for byte, and the run ends with status 1, saying so.
@@ -122,7 +115,7 @@ TEST(BatchArchive, SigtermLeavesTheCopiesNotYetWrittenOutOfTheArchive) {
        {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_RUNTIME_DIR", home}},
       dir / "out.log", dir / "err.log");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (BytesRead(child) >= 0 && BytesRead(child) < static_cast<long long>(kFiles * kSize) &&
+  while (test::BytesRead(child) >= 0 && test::BytesRead(child) < static_cast<long long>(kFiles * kSize) &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   kill(child, SIGTERM);

@@ -882,13 +882,6 @@ TEST_F(BatchRunTest, AnInterruptedRunEndsWithStatusOneAndNoTemporaryFile) {
         << entry.path();
 }
 
-// Reads /proc/PID/io: the bytes the process has read so far (-1: gone).
-long long BytesRead(pid_t pid) {
-  const std::string io = test::ReadFile("/proc/" + std::to_string(pid) + "/io");
-  const std::size_t at = io.find("rchar: ");
-  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
-}
-
 // SIGTERM in the middle of a scan for a text that never comes, over a
 // sparse file of terabytes: the scan stops, the run ends with status 1 and
 // says it was aborted (before, it ran to the file's end, ignoring the signal),
@@ -903,7 +896,7 @@ TEST_F(BatchRunTest, SigtermEndsARunInALongScan) {
                             "-preview", "-save", FDir / "list.txt"});
   // Once it reads far past the text at the start, it is in the scan.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (BytesRead(child) >= 0 && BytesRead(child) < (64LL << 20) && std::chrono::steady_clock::now() < deadline)
+  while (test::BytesRead(child) >= 0 && test::BytesRead(child) < (64LL << 20) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   kill(child, SIGTERM);
   // A safety net only: the run ends within a moment of the signal.

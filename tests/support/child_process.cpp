@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+
+#include "tests/support/file_io.h"
 
 namespace scandroft::test {
 
@@ -46,6 +49,12 @@ int WaitChild(pid_t child) {
   while (waitpid(child, &status, 0) < 0)
     if (errno != EINTR) return -1000;
   return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+long long BytesRead(pid_t pid) {
+  const std::string io = ReadFile("/proc/" + std::to_string(pid) + "/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
 }
 
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -26,6 +26,10 @@ pid_t StartChild(const std::function<void()>& body);
 // Waits for a child; its exit status, or -signal when a signal ended it.
 int WaitChild(pid_t child);
 
+// The bytes a process has read so far (/proc/PID/io), -1 once it is gone:
+// how far a program started for a test has got.
+long long BytesRead(pid_t pid);
+
 // Starts program with arguments in a child whose environment takes the
 // changes in order (name, value; an empty value unsets the name), its
 // standard output and error written into the files out and err (emptied
