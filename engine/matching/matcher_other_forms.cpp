@@ -2,9 +2,9 @@
 // also has characters outside ASCII whose lower case is a character of the
 // texts: U+212A KELVIN SIGN folds to k and U+0130 to i, in UTF-8 as in the
 // byte of a code page that holds them (0xDD of win1254). The byte search
-// folds only a-z, so those characters are found apart: the bytes are
-// searched up to the first of them, and the few places a match holding it
-// can take are compared character by character, as the text search would.
+// folds only a-z, so their stored forms are searched for with the texts'
+// bytes, and the few places a match holding one can take are compared
+// character by character, as the search of the decoded text compares them.
 #include <algorithm>
 #include <bitset>
 
@@ -20,6 +20,17 @@ namespace {
 TBytes Utf8Of(std::uint32_t c) {
   if (c < 0x800) return {std::uint8_t(0xC0 | (c >> 6)), std::uint8_t(0x80 | (c & 0x3F))};
   return {std::uint8_t(0xE0 | (c >> 12)), std::uint8_t(0x80 | ((c >> 6) & 0x3F)), std::uint8_t(0x80 | (c & 0x3F))};
+}
+
+// The characters from U+0080 on whose lower case lies below it.
+const std::vector<std::uint32_t>& FoldingIntoAscii() {
+  static const std::vector<std::uint32_t> chars = [] {
+    std::vector<std::uint32_t> v;
+    for (std::uint32_t c = 0x80; c < 0x10000; ++c)
+      if (UnicodeLowerTable[c] < 0x80) v.push_back(c);
+    return v;
+  }();
+  return chars;
 }
 
 }  // namespace
@@ -42,7 +53,7 @@ const std::vector<TBytes>& TScandroftMatcher::OtherForms(const TVXEditorData& da
   };
   const TVXCharDecoder& dec = CharDecoderOf(data.Format);
   if (dec.Kind == TVXDecodeKind::UTF8) {
-    for (std::uint32_t c = 0x80; c < 0x10000; ++c)
+    for (std::uint32_t c : FoldingIntoAscii())
       if (wanted(c)) o.Forms.push_back(Utf8Of(c));
   } else if (dec.Kind == TVXDecodeKind::Latin1 || dec.Kind == TVXDecodeKind::Table8) {
     for (std::uint32_t b = 0x80; b < 0x100; ++b)
