@@ -172,6 +172,20 @@ TEST_F(WrittenDocuments, WordsOfTheWritersOwnExport) {
   }
 }
 
+// WordPerfect 6, WordPerfect 5.1 and Write documents built by hand
+// (fixtures/handbuilt/make_handbuilt.py; no program here writes them): the
+// words LibreOffice reads in them, a phrase across a soft return included.
+TEST_F(WrittenDocuments, WordsOfHandBuiltDocuments) {
+  for (const char* name : {"letter.wpd", "letter.wp5", "letter.wri"}) {
+    const std::string path = Fixture(std::string("handbuilt/") + name);
+    auto data = FConverter.Convert(path, TScandroftConverter::ConverterKind(path));
+    ASSERT_TRUE(data) << name;
+    const std::string text = Utf8Text(*data);
+    EXPECT_EQ(Words(text), Words(ReadFile(path + ".txt"))) << name;
+    EXPECT_NE(text.find("here continues"), std::string::npos) << name << ": " << text;
+  }
+}
+
 TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
   for (const char* name :
        {"date1904.xls", "rich8.xls", "rich7.xls", "times.xls", "times_gnumeric.xls"}) {

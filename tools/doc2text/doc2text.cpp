@@ -7,9 +7,9 @@
 // "notice: …". --twice converts a second time and tells whether that came
 // from the cache. --properties prints the document properties of a Word or
 // Excel file instead, one "Name: value" line each. --output prints what the
-// Word reader makes of a Word file in that kind (plain text as the
-// converter has it, RTF or HTML, each with its header and footer);
-// --macros adds the listing of its macro modules. Exit status: 0
+// Word, WordPerfect or Write reader makes of its document in that kind
+// (plain text as the converter has it, RTF or HTML, each with its header
+// and footer); --macros adds the listing of a Word file's macro modules. Exit status: 0
 // converted or not a document, 1 the conversion failed, 2 bad command line.
 #include <cstdio>
 #include <cstring>
@@ -20,6 +20,8 @@
 #include "conversion/cfb/compound_file.h"
 #include "conversion/converter.h"
 #include "conversion/readers/word_document.h"
+#include "conversion/readers/wordperfect_file.h"
+#include "conversion/readers/write_file.h"
 #include "conversion/sheets/excel_file.h"
 #include "foundations/editdata/editor_data.h"
 #include "foundations/foundations.h"
@@ -35,20 +37,41 @@ int Usage() {
   return 2;
 }
 
+// The reader of a word-processor document; nullptr for other kinds.
+std::unique_ptr<TMSWBaseDocument> DocumentReader(TConverterKind kind, bool macros) {
+  switch (kind) {
+    case ckWord: {
+      auto word = std::make_unique<TMSWordDocument>();
+      word->ListMacros = macros;
+      return word;
+    }
+    case ckWordPerfect: return std::make_unique<TWordPerfectFile>();
+    case ckWrite: return std::make_unique<TWRIFile>();
+    default: return nullptr;
+  }
+}
+
 int PrintOutput(const std::string& file, TConverterKind kind, TTextFormating formating,
                 bool macros) {
-  if (kind != ckWord) {
-    std::fputs("error: only Word documents have the output kinds\n", stderr);
+  std::unique_ptr<TMSWBaseDocument> reader = DocumentReader(kind, macros);
+  if (!reader || (macros && kind != ckWord)) {
+    std::fputs(macros ? "error: only Word documents have macros\n"
+                      : "error: only Word, WordPerfect and Write documents have the output kinds\n",
+               stderr);
     return 1;
   }
   try {
-    TMSWordDocument reader;
-    reader.TextFormating = formating;
-    reader.ListMacros = macros;
-    reader.LoadFromFile(file);
-    if (reader.IsPasswordProtected()) throw EConvertPassword();
+    reader->TextFormating = formating;
+    reader->LoadFromFile(file);
+    if (reader->IsPasswordProtected()) throw EConvertPassword();
+    // Word lines carry their own breaks; the plain text of the others ends
+    // each line as the converter does.
+    const bool breakAfterLines = kind != ckWord && formating == tfText;
     WideString text;
-    for (int i = 0; i < reader.Lines().Count(); ++i) text += reader.Lines().Get(i);
+    for (int i = 0; i < reader->Lines().Count(); ++i) {
+      text += reader->Lines().Get(i);
+      if (breakAfterLines) text += u"\r\n";
+    }
     const std::string utf8 = WideToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     return 0;
