@@ -31,9 +31,12 @@ using namespace scandroft;
 
 namespace {
 
+// The name the tool was started under ("scandroft-doc2text" when installed).
+const char* programName = "doc2text";
+
 int Usage() {
-  std::fputs("usage: doc2text [--twice | --properties | --output text|rtf|html [--macros]] FILE\n",
-             stderr);
+  std::fprintf(stderr, "usage: %s [--twice | --properties | --output text|rtf|html [--macros]] FILE\n",
+               programName);
   return 2;
 }
 
@@ -112,6 +115,10 @@ int PrintProperties(const std::string& file, TConverterKind kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0 && argv[0][0]) {
+    const char* slash = std::strrchr(argv[0], '/');
+    programName = slash ? slash + 1 : argv[0];
+  }
   InitFoundations();
   bool twice = false, properties = false, output = false, macros = false;
   TTextFormating formating = tfText;
