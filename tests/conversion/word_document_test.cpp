@@ -246,10 +246,9 @@ TEST(WordDocument, SubTexts) {
   const std::vector<std::vector<std::string>> expected = {
       {"Note one"}, {"Header"}, {}, {}, {"7 box"}, {}};
   for (int i = 0; i < kWordSubTextCount; ++i) {
-    const TWideStrings& lines = doc.SubText(static_cast<TWordSubText>(i));
-    std::vector<std::string> got;
-    for (int line = 0; line < lines.Count(); ++line) got.push_back(WideToUtf8(lines.Get(line)));
-    EXPECT_EQ(got, expected[static_cast<std::size_t>(i)]) << WordSubTextName(static_cast<TWordSubText>(i));
+    const auto which = static_cast<TWordSubText>(i);
+    EXPECT_EQ(Utf8Lines(doc.SubText(which)), expected[static_cast<std::size_t>(i)])
+        << WordSubTextName(which);
   }
   WideString text;
   for (int i = 0; i < doc.Lines().Count(); ++i) text += doc.Lines().Get(i);
