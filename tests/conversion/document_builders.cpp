@@ -307,6 +307,8 @@ std::string BuildWord97(const std::vector<TWordPiece>& pieces, const TWordOption
   const std::string clx = Clx(cps, fcs);
   SetU32(main, 418, 0);
   SetU32(main, 422, static_cast<std::uint32_t>(clx.size()));
+  for (std::size_t i = 0; i < options.StoryLengths.size() && i < 8; ++i)
+    SetU32(main, 0x4C + 4 * i, options.StoryLengths[i]);
   std::vector<std::pair<WideString, std::string>> streams{{u"WordDocument", main}};
   streams.push_back({options.TableOne ? u"1Table" : u"0Table", clx});
   if (options.StaleOther) {

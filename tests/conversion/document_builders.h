@@ -61,6 +61,9 @@ struct TWordOptions {
   bool TableOne = true;     // the which-table flag: 1Table, else 0Table
   bool StaleOther = false;  // the other table stream too, naming other text
   int MajorVersion = 3;     // of the compound file
+  // The character counts of the stories: main text, footnotes, headers,
+  // macros, annotations, endnotes, text boxes, header text boxes.
+  std::vector<std::uint32_t> StoryLengths;
   // Further streams of the root storage (document properties, …).
   std::vector<std::pair<WideString, std::string>> ExtraStreams;
 };

@@ -297,6 +297,33 @@ TEST_F(WrittenDocuments, DocumentsThatCannotBeRead) {
   EXPECT_TRUE(MxrFiles(FTemp.Path()).empty());
 }
 
+// LibreOffice's Word file with a word in each story: every story's list
+// holds its own, and the converter's text still holds them all.
+TEST(WrittenDocumentProperties, WordSubTexts) {
+  TMSWordDocument doc;
+  doc.LoadFromFile(Written("subtexts.doc"));
+  const std::vector<std::vector<std::string>> expected = {
+      {"\tFootnoteword explains"}, {"Headerword on top", "Footerword below"},
+      {"Commentword remarks"},     {"\tEndnoteword closes"},
+      {"Boxword inside"},          {"Headboxword inside"}};
+  for (int i = 0; i < kWordSubTextCount; ++i) {
+    const auto which = static_cast<TWordSubText>(i);
+    EXPECT_EQ(Utf8Lines(doc.SubText(which)), expected[static_cast<std::size_t>(i)])
+        << WordSubTextName(which);
+  }
+  TTempDir temp;
+  TScandroftConverter converter(temp.Path());
+  const std::string text = Utf8Text(*converter.Convert(Written("subtexts.doc"), ckWord));
+  for (const char* word : {"Main text with a note", "Footnoteword", "Headboxword"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+  const TRun run = RunProgram(DOC2TEXT_PATH " --subtexts '" + Written("subtexts.doc") + "'");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out,
+            "Footnotes:\n  \tFootnoteword explains\nHeaders:\n  Headerword on top\n  Footerword "
+            "below\nAnnotations:\n  Commentword remarks\nEndnotes:\n  \tEndnoteword closes\nText "
+            "boxes:\n  Boxword inside\nHeader text boxes:\n  Headboxword inside\n");
+}
+
 TEST(WrittenDocumentProperties, WordSummaryInformation) {
   TMSWordDocument doc;
   doc.LoadFromFile(Written("sections.doc"));

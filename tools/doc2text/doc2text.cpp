@@ -1,6 +1,7 @@
 // doc2text [--twice] FILE
 // doc2text --properties FILE
 // doc2text --output text|rtf|html [--macros] FILE
+// doc2text --subtexts FILE
 //
 // Prints the converter's kind of FILE and the text it makes of it (UTF-8),
 // or its error; what the reader passed over goes to standard error as
@@ -9,7 +10,11 @@
 // Excel file instead, one "Name: value" line each. --output prints what the
 // Word, WordPerfect or Write reader makes of its document in that kind
 // (plain text as the converter has it, RTF or HTML, each with its header
-// and footer); --macros adds the listing of a Word file's macro modules. Exit status: 0
+// and footer); --macros adds the listing of a Word file's macro modules.
+// --subtexts prints the stories of a Word file besides its main text
+// (footnotes, headers, annotations, endnotes, text boxes, header text
+// boxes): per story a line "NAME:", then its lines, each indented by two
+// spaces. Exit status: 0
 // converted or not a document, 1 the conversion failed, 2 bad command line.
 #include <cstdio>
 #include <cstring>
@@ -31,9 +36,13 @@ using namespace scandroft;
 
 namespace {
 
+// The name the tool was started under ("scandroft-doc2text" when installed).
+const char* programName = "doc2text";
+
 int Usage() {
-  std::fputs("usage: doc2text [--twice | --properties | --output text|rtf|html [--macros]] FILE\n",
-             stderr);
+  std::fprintf(stderr, "usage: %s [--twice | --properties | --subtexts | --output text|rtf|html [--macros]] "
+               "FILE\n",
+               programName);
   return 2;
 }
 
@@ -82,6 +91,30 @@ int PrintOutput(const std::string& file, TConverterKind kind, TTextFormating for
   }
 }
 
+int PrintSubTexts(const std::string& file, TConverterKind kind) {
+  if (kind != ckWord) {
+    std::fputs("error: only Word documents have sub-texts\n", stderr);
+    return 1;
+  }
+  try {
+    TMSWordDocument reader;
+    reader.LoadFromFile(file);
+    if (reader.IsPasswordProtected()) throw EConvertPassword();
+    std::string out;
+    for (int i = 0; i < kWordSubTextCount; ++i) {
+      const auto which = static_cast<TWordSubText>(i);
+      out += std::string(WordSubTextName(which)) + ":\n";
+      const TWideStrings& lines = reader.SubText(which);
+      for (int line = 0; line < lines.Count(); ++line) out += "  " + WideToUtf8(lines.Get(line)) + "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
+}
+
 int PrintProperties(const std::string& file, TConverterKind kind) {
   try {
     WideString text;
@@ -112,16 +145,22 @@ int PrintProperties(const std::string& file, TConverterKind kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0 && argv[0][0]) {
+    const char* slash = std::strrchr(argv[0], '/');
+    programName = slash ? slash + 1 : argv[0];
+  }
   InitFoundations();
-  bool twice = false, properties = false, output = false, macros = false;
+  bool twice = false, properties = false, output = false, macros = false, subtexts = false;
   TTextFormating formating = tfText;
   std::string file;
   for (int i = 1; i < argc; ++i) {
-    const bool first = file.empty() && !twice && !properties && !output;
+    const bool first = file.empty() && !twice && !properties && !output && !subtexts;
     if (std::strcmp(argv[i], "--twice") == 0 && first) {
       twice = true;
     } else if (std::strcmp(argv[i], "--properties") == 0 && first) {
       properties = true;
+    } else if (std::strcmp(argv[i], "--subtexts") == 0 && first) {
+      subtexts = true;
     } else if (std::strcmp(argv[i], "--output") == 0 && first && i + 1 < argc) {
       output = true;
       const std::string kind = argv[++i];
@@ -145,6 +184,7 @@ int main(int argc, char** argv) {
   TScandroftConverter converter;
   const TConverterKind kind = TScandroftConverter::ConverterKind(file);
   if (properties) return PrintProperties(file, kind);
+  if (subtexts) return PrintSubTexts(file, kind);
   if (output) return PrintOutput(file, kind, formating, macros);
   std::printf("kind %d (%s)\n", kind, std::string(ConverterKindName(kind)).c_str());
   try {
