@@ -276,6 +276,7 @@ void TFrameEditor::UpdateCommands() {
   ActionRedo->setText(QString::fromStdString(redo.Caption));
   ActionRedo->setToolTip(QString::fromStdString(redo.Hint));
   ActionDelete->setEnabled(model && model->HasSelection());
+  EnableTextCommands(&editor, ActionCut, ActionCopy, ActionSelectAll);
   ActionWordWrap->setChecked(editor.WordWrap() != 0);
   ActionNumberLines->setChecked(editor.NumberLines() != numNone);
   ActionAutoIndent->setChecked((editor.Options() & editAutoIndent) != 0);
