@@ -109,8 +109,8 @@ TDocumentReader BuiltInReader(TConverterKind kind) {
         return ReadDocument(reader, fileName, false, output);
       }
       case ckWordPerfect: {
-        // Without the signature this is no WordPerfect 6 document (an older
-        // one, or plain text): read as it is.
+        // Without the signature this is no WordPerfect 5 or later document
+        // (an older one, or plain text): read as it is.
         if (!StartsWithWordPerfectSignature(fileName)) return false;
         TWordPerfectFile reader;
         return ReadDocument(reader, fileName, true, output);

@@ -12,7 +12,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DSCANDROFT_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON > /dev/null
 fi
 cmake --build "$build" --target Scandroft ScandroftUndoManager scandroft_window scandroft_pdf scandroft_zip \
-  scandroft_crypto
+  scandroft_crypto doc2text resultstext
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB > cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 ls "$build"/packages/scandroft_*.deb

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a Scandroft package on this machine, searches a PDF and an archive
-# with the installed program, opens its window (offscreen), asks the MIME
+# with the installed program, converts the PDF with scandroft-doc2text,
+# opens its window (offscreen), asks the MIME
 # database for the type of an action file, then removes the package and
 # checks that nothing of it is left:
 #   packaging/deb_test.sh PACKAGE.deb
@@ -48,6 +49,14 @@ grep -q "compressed.pdf" "$tmp/out.txt" || fail "the PDF was not searched: $(cat
 grep -q "a.zip::in.txt" "$tmp/out.txt" || fail "the archive was not searched: $(cat "$tmp/out.txt")"
 beside pdf "$tmp/run.log"
 beside zip "$tmp/run.log"
+# The installed tools under names no other package uses.
+[ "$(command -v scandroft-doc2text)" = /usr/bin/scandroft-doc2text ] ||
+  fail "scandroft-doc2text is not /usr/bin/scandroft-doc2text"
+scandroft-doc2text "$tmp/docs/compressed.pdf" > "$tmp/doc2text.out" 2>&1 ||
+  fail "scandroft-doc2text ended with $?: $(cat "$tmp/doc2text.out")"
+grep -q "^kind 1 (PDF)" "$tmp/doc2text.out" || fail "scandroft-doc2text printed: $(cat "$tmp/doc2text.out")"
+[ "$(command -v scandroft-resultstext)" = /usr/bin/scandroft-resultstext ] ||
+  fail "scandroft-resultstext is not /usr/bin/scandroft-resultstext"
 status=0
 bash "$source/tools/window_opens.sh" /usr/bin/Scandroft "$tmp/window.log" || status=$?
 [ "$status" = 0 ] || fail "the window ended with $status: $(grep -v 'file=' "$tmp/window.log" | tail -5)"

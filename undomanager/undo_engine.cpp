@@ -44,6 +44,16 @@ bool SameAge(TDateTime recorded, TDateTime found) {
   return std::trunc(seconds + 1e-6) < 3;
 }
 
+// Whether a backup's found date is the recorded one. A record to the
+// microsecond (what runs write) names one file: another date is another
+// file, such as the backup a later run made under the same name. A record
+// to the whole second (older histories) keeps the 3-second rule.
+bool SameBackupAge(TDateTime recorded, TDateTime found) {
+  const double seconds = recorded * 86400.0;
+  if (std::fabs(seconds - std::round(seconds)) < 1e-4) return SameAge(recorded, found);
+  return std::fabs(found - recorded) * 86400.0 < 1e-3;
+}
+
 // Whether a target's found date is the recorded one: the record keeps whole
 // seconds of the date the run read back from the same file system, so any
 // later change shows (an undo keeps such a file aside).
@@ -63,7 +73,7 @@ TCheck CheckPath(const std::string& path, TDateTime age, std::int64_t size, TUnd
     if (!Locate(control, path)) return ckMissing;
     LocatedInfo(control, foundAge, foundSize);
   }
-  const bool sameAge = target ? SameSecond(age, foundAge) : SameAge(age, foundAge);
+  const bool sameAge = target ? SameSecond(age, foundAge) : SameBackupAge(age, foundAge);
   return sameAge && size == foundSize ? ckOk : ckModified;
 }
 
@@ -92,6 +102,16 @@ bool AsBeforeRun(TUndoControl& target, const TUndoFile& file) {
 
 void Note(std::vector<std::string>* notes, std::string text) {
   if (notes) notes->push_back(std::move(text));
+}
+
+// Whether the located backup still is the one the record names. A history
+// whose statuses are not checked yet may call a backup fine that a later
+// run has replaced: undo and wipe look again before they use or delete it.
+bool BackupAsRecorded(TUndoControl& backup, const TUndoFile& file) {
+  TDateTime date = 0;
+  std::int64_t size = 0;
+  LocatedInfo(backup, date, size);
+  return size == file.BackupSize && SameBackupAge(file.BackupAge, date);
 }
 
 // Keeps a target changed since the run under a name of its own first.
@@ -123,6 +143,13 @@ void RestoreBackup(TUndoFile& file, std::vector<std::string>* notes) {
                                {file.TargetFile})
                       : Format("The file \"%s\" was not restored: its backup \"%s\" is gone.",
                                {file.TargetFile, file.BackupFile}));
+      return;
+    }
+    if (!BackupAsRecorded(backup, file)) {
+      file.Status = usfBackupModified;
+      Note(notes, Format("The file \"%s\" was not restored: its backup \"%s\" was changed after "
+                         "the action (a later run may have made it); both are left as they are.",
+                         {file.TargetFile, file.BackupFile}));
       return;
     }
     if (targetThere && SameDiskFile(target, backup)) {
@@ -302,15 +329,25 @@ void Restore(TUndoFile& file, std::vector<std::string>* notes) {
   file.StatusValid = true;
 }
 
-void DeleteBackup(TUndoFile& file) {
+void DeleteBackup(TUndoFile& file, std::vector<std::string>* notes) {
   file.UnlinkBackupDrive();
   file.UnlinkTargetDrive();
+  UndoStatusFile status = usfBackupDeleted;
   {
     TControlsStep step;
     TUndoControl& backup = UndoBackupControl();
-    if (!file.BackupFile.empty() && Locate(backup, file.BackupFile)) DeleteLocated(backup);
+    if (!file.BackupFile.empty() && Locate(backup, file.BackupFile)) {
+      if (BackupAsRecorded(backup, file)) {
+        DeleteLocated(backup);
+      } else {
+        status = usfBackupModified;
+        Note(notes, Format("The backup \"%s\" was not deleted: it was changed after the action (a "
+                           "later run may have made it).",
+                           {file.BackupFile}));
+      }
+    }
   }
-  file.Status = usfBackupDeleted;
+  file.Status = status;
   file.StatusValid = true;
 }
 
@@ -372,15 +409,18 @@ std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int 
   return notes;
 }
 
-void DeleteBackups(TUndoAction& action, const std::function<void(int done)>& beforeEachFile) {
-  const std::vector<std::string> failures =
-      ForEachFile(action, [](TUndoFile& file, int) { DeleteBackup(file); }, beforeEachFile);
+std::vector<std::string> DeleteBackups(TUndoAction& action,
+                                       const std::function<void(int done)>& beforeEachFile) {
+  std::vector<std::string> notes;
+  std::vector<std::string> failures = ForEachFile(
+      action, [&](TUndoFile& file, int) { DeleteBackup(file, &notes); }, beforeEachFile);
   if (failures.empty()) {
     action.Status = usaNo;
     action.StatusValid = true;
-    return;
+    return notes;
   }
   action.StatusValid = false;
+  failures.insert(failures.end(), notes.begin(), notes.end());
   RaiseFailures(failures);
 }
 

@@ -22,8 +22,10 @@ bool IsFinalFileStatus(int status);
 bool IsFinalActionStatus(int status);
 
 // Checks the backup (when one is needed), then the target: drive not
-// available, missing, changed (size, or the date off by 3 seconds or more)
-// or ok; a file found is entered in its drive's tree (and so watched).
+// available, missing, changed (size, or the date: a backup's off by 3
+// seconds or more when the record keeps whole seconds, else by a
+// millisecond; a target's outside its recorded second) or ok; a file found
+// is entered in its drive's tree (and so watched).
 // Without drives every drive counts as available and nothing is entered.
 void UpdateStatus(TUndoFile& file, TManagedUndoDrives* drives);
 
@@ -45,13 +47,17 @@ void MarkForRecheck(TUndoFile& file);
 // record's, other bytes than the backup's) is first kept beside as
 // "NAME.~undo~" (numbered when taken), in KeptFile. A file already undone
 // is left alone. A backup that is gone gives backupdeleted, unless the file
-// is as it was before the run (a run killed before it got to the file).
+// is as it was before the run (a run killed before it got to the file); one
+// that is not the recorded one (another size or date: a later run's) is
+// not used and gives backupmodified, the target left as it is.
 // notes gets a line for each file kept aside or not restored. Raises
 // EScandroftUndo when the file could not be put back; its status then
 // stays as it was.
 void Restore(TUndoFile& file, std::vector<std::string>* notes = nullptr);
-// Deletes the file's backup; the file becomes backupdeleted.
-void DeleteBackup(TUndoFile& file);
+// Deletes the file's backup; the file becomes backupdeleted. A backup that
+// is not the recorded one (another size or date) stays: the file becomes
+// backupmodified and notes gets a line naming it.
+void DeleteBackup(TUndoFile& file, std::vector<std::string>* notes = nullptr);
 
 // Restore for each file (the last first), going on past a file that fails.
 // allundone when every one came back; files without a backup leave the
@@ -63,7 +69,9 @@ void DeleteBackup(TUndoFile& file);
 std::vector<std::string> Undo(TUndoAction& action,
                               const std::function<void(int fileIndex)>& undone = {},
                               const std::function<void(int done)>& beforeEachFile = {});
-// DeleteBackup for each file; the action becomes no.
-void DeleteBackups(TUndoAction& action, const std::function<void(int done)>& beforeEachFile = {});
+// DeleteBackup for each file; the action becomes no. Returns the notes of
+// DeleteBackup; a failure raises EScandroftUndo as Undo does.
+std::vector<std::string> DeleteBackups(TUndoAction& action,
+                                       const std::function<void(int done)>& beforeEachFile = {});
 
 }  // namespace scandroft

@@ -320,7 +320,7 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
         case WM_UNDOMANAGER_WIPE:
           if ((action = history.FindAction(id))) {
             changed = true;
-            DeleteBackups(*action, keepAlive);
+            notes = DeleteBackups(*action, keepAlive);
           }
           break;
         case WM_UNDOMANAGER_UNDO:

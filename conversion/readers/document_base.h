@@ -53,6 +53,10 @@ class TMSWBaseDocument {
 
   virtual ~TMSWBaseDocument() = default;
 
+  // The readers' version.
+  static constexpr const char* kAbout = "1.31";
+  const char* About() const { return kAbout; }
+
   virtual void Clear() { FLines.Clear(); }
   // Raises EConvertDocument "File %s is not found." for a missing file.
   void LoadFromFile(const std::string& fileName);

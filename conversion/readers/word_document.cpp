@@ -131,6 +131,12 @@ TCharFormat CharFormat(std::string_view grpprl) {
 
 }  // namespace
 
+const char* WordSubTextName(TWordSubText which) {
+  static const char* const kNames[kWordSubTextCount] = {
+      "Footnotes", "Headers", "Annotations", "Endnotes", "Text boxes", "Header text boxes"};
+  return kNames[which];
+}
+
 TWordVersionKind WordVersionKind(std::uint16_t identifier, std::uint16_t version) {
   if (identifier == 14334) return wvMac5;
   if (version <= 100) return wvWord2;
@@ -172,6 +178,7 @@ void TMSWordDocument::Clear() {
   FSummaryInformation.Clear();
   FRowEnds.clear();
   FRowEndsKnown = false;
+  for (TWideStrings& lines : FSubTexts) lines.Clear();
 }
 
 void TMSWordDocument::LoadFromBuffer(std::string bytes) {
@@ -247,6 +254,52 @@ void TMSWordDocument::Parse(const TCompoundFile& file) {
   while (!FFields.empty()) EndField(rest);
   FOutput.CloseFormat(rest);
   FLines.Add(PassText(tkFooter, rest + FOutput.Footer()));
+  if (FKind != wvWord2 && FKind != wvMac5) CollectSubTexts(main, pieces);
+}
+
+void TMSWordDocument::CollectSubTexts(std::string_view main, const std::vector<TPiece>& pieces) {
+  // The character counts of the main text, footnotes, headers, macros,
+  // annotations, endnotes, text boxes and header text boxes.
+  const bool word97 = FKind == wvWord97 || FKind == wvWord97Beta;
+  const std::size_t counts = word97 ? 0x4C : 0x34;
+  if (main.size() < counts + 8 * 4) return;
+  static constexpr int kStories[] = {-1, wsFootnotes, wsHeaders, -1, wsAnnotations, wsEndnotes,
+                                     wsTextBoxes, wsHeaderTextBoxes};
+  // Plain text, with fields of their own.
+  const TDocumentOutput output = FOutput;
+  std::vector<TField> fields = std::move(FFields);
+  FOutput = TDocumentOutput(tfText);
+  FFields.clear();
+  std::uint64_t from = 0;
+  for (std::size_t story = 0; story < std::size(kStories); ++story) {
+    const std::uint64_t to = from + U32(main, counts + 4 * story);
+    if (kStories[story] >= 0 && to > from) {
+      WideString text;
+      std::uint64_t cp = 0;  // where the piece begins
+      for (const TPiece& piece : pieces) {
+        const std::uint64_t end = cp + piece.Chars;
+        if (end > from && cp < to) {
+          const std::uint64_t skip = std::max(from, cp) - cp;
+          const std::uint32_t unit = piece.Compressed ? 1 : 2;
+          TPiece part{static_cast<std::uint32_t>(std::min(to, end) - cp - skip),
+                      static_cast<std::uint32_t>(piece.Offset + skip * unit), piece.Compressed};
+          text += Translate(PieceText(main, part), part);
+        }
+        cp = end;
+      }
+      while (!FFields.empty()) EndField(text);
+      TWideStrings& lines = FSubTexts[kStories[story]];
+      for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(u"\r\n", at);
+        if (end == WideString::npos) end = text.size();
+        if (end > at) lines.Add(text.substr(at, end - at));
+        at = end + 2;
+      }
+    }
+    from = to;
+  }
+  FOutput = output;
+  FFields = std::move(fields);
 }
 
 WideString TMSWordDocument::MacroListing(const TCompoundFile& file) {
@@ -381,14 +434,7 @@ void TMSWordDocument::AddPieces(std::string_view main, const std::vector<TPiece>
       throw EConvertDocument("Piece Bounds out of range");
     total += piece.Chars;
     if (total > main.size()) Damaged("its pieces overlap");
-    const std::string_view raw = main.substr(piece.Offset, static_cast<std::size_t>(bytes));
-    WideString text;
-    if (piece.Compressed) {
-      text = DecodeText(raw, F8BitFormat);
-    } else {
-      text.resize(raw.size() / 2);
-      for (std::size_t i = 0; i < text.size(); ++i) text[i] = U16(raw, 2 * i);
-    }
+    const WideString text = PieceText(main, piece);
     if (ConvertSysCharacters) {
       FLines.Add(Translate(text, piece));
     } else {
@@ -397,6 +443,15 @@ void TMSWordDocument::AddPieces(std::string_view main, const std::vector<TPiece>
       FLines.Add(std::move(line));
     }
   }
+}
+
+WideString TMSWordDocument::PieceText(std::string_view main, const TPiece& piece) const {
+  const std::size_t bytes = std::size_t{piece.Chars} * (piece.Compressed ? 1 : 2);
+  const std::string_view raw = main.substr(std::min<std::size_t>(piece.Offset, main.size()), bytes);
+  if (piece.Compressed) return DecodeText(raw, F8BitFormat);
+  WideString text(raw.size() / 2, u'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = U16(raw, 2 * i);
+  return text;
 }
 
 WideString& TMSWordDocument::Target(WideString& line) {

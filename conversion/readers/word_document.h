@@ -27,6 +27,21 @@ enum TWordVersionKind : std::uint8_t {
 
 TWordVersionKind WordVersionKind(std::uint16_t identifier, std::uint16_t version);
 
+// The stories of a Word document besides its main text.
+enum TWordSubText : std::uint8_t {
+  wsFootnotes,
+  wsHeaders,  // headers and footers
+  wsAnnotations,
+  wsEndnotes,
+  wsTextBoxes,
+  wsHeaderTextBoxes,
+};
+inline constexpr int kWordSubTextCount = 6;
+
+// "Footnotes", "Headers", "Annotations", "Endnotes", "Text boxes",
+// "Header text boxes".
+const char* WordSubTextName(TWordSubText which);
+
 // The 8-bit text format of a Word 6/95 document's language id (its table of
 // languages); SystemDataFormat for a language without one.
 TVXDataFormat WordLanguageFormat(std::uint16_t languageId);
@@ -46,6 +61,10 @@ class TMSWordDocument : public TMSWBaseDocument {
   void LoadFromBuffer(std::string bytes) override;
   bool IsPasswordProtected() const override { return FEncrypted; }
   TWordVersionKind VersionKind() const { return FKind; }
+  // The plain text of a story besides the main text, a line per paragraph
+  // (empty lines left out); the converter's text holds them after the main
+  // text, as the document stores them. Empty for Word 2 documents.
+  const TWideStrings& SubText(TWordSubText which) const { return FSubTexts[which]; }
   // The document's properties (title, author, …).
   const TQDWordSummaryInformation& SummaryInformation() const { return FSummaryInformation; }
 
@@ -70,6 +89,11 @@ class TMSWordDocument : public TMSWBaseDocument {
   std::vector<TPiece> ReadPieceTable(std::string_view stream, std::uint32_t at,
                                      std::uint32_t size) const;
   void AddPieces(std::string_view main, const std::vector<TPiece>& pieces);
+  // The characters of a piece that lies inside the main stream.
+  WideString PieceText(std::string_view main, const TPiece& piece) const;
+  // The stories after the main text, by the character counts of the
+  // header, each as plain text.
+  void CollectSubTexts(std::string_view main, const std::vector<TPiece>& pieces);
   // Reads where table rows end from the paragraph properties; leaves
   // FRowEnds unknown when the document has none that can be read.
   void ReadRowEnds(std::string_view main, std::string_view table);
@@ -91,6 +115,7 @@ class TMSWordDocument : public TMSWBaseDocument {
 
   TWordVersionKind FKind = wvWord97;
   TQDWordSummaryInformation FSummaryInformation;
+  TWideStrings FSubTexts[kWordSubTextCount];
   // File ranges of the paragraphs that end table rows, in file order;
   // FRowEndsKnown is false when the document gives none to read.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> FRowEnds;

@@ -192,6 +192,21 @@ class TScandroftThread : public TThread {
   // made); predicted is the backup name it recorded.
   void RecordMoveAhead(const std::string& source, bool backupMade, std::string& predicted);
   void PlaceArchiveMembers();
+  // ---- backups staged for an archive (thread_staged.cpp) ----
+  // The staged backup of the current target goes to the run's record
+  // before the target changes; its new content will have newContent's size
+  // and date (empty: not known).
+  void RecordStagedAhead(const std::string& newContent);
+  // Once the backup archives were let go of: the staged backups their
+  // archives hold are recorded as members and their files go; the files
+  // whose archive could not be written (failures: archive path and why)
+  // are put back as they were.
+  struct TFailedArchive;
+  void FinishStagedBackups(const std::vector<TFailedArchive>& failures);
+  struct TStagedBackup;
+  // Puts the original in staged back in place of the target; false with
+  // why when the target changed since the run put it there.
+  bool PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& why);
   bool DeleteFile(const std::string& path, std::string& message);
   bool DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message);
   void PrepareSingleTarget();
@@ -312,6 +327,18 @@ class TScandroftThread : public TThread {
     bool Backup;
   };
   std::vector<TPendingMember> FPendingMembers;
+  // The file the current backup waits in until its archive is written.
+  std::string FBackupStaged;
+  // Staged backups of changed targets (and, with no target, of changes
+  // given up whose member could not be taken out again).
+  struct TStagedBackup {
+    TResultsFile* Record;  // nullptr: the run's single target
+    std::string Target, Backup, Staged;
+  };
+  std::vector<TStagedBackup> FStagedBackups;
+  struct TFailedArchive {
+    std::string Path, Message;
+  };
   // Outputs closed, flushed and put in place together (thread_placement.cpp).
   struct TPendingPlacement {
     TResultsFile* Record = nullptr;
@@ -325,7 +352,7 @@ class TScandroftThread : public TThread {
     // Set between the backup and the rename.
     bool Ready = false, Placed = false;
     std::string Replaced;  // the path renamed over (a link followed)
-    std::string BackupName;
+    std::string BackupName, BackupStaged;
     bool BackupNeeded = false, BackupMadeNow = false;
     std::int64_t BackupSize = 0;
     TDateTime BackupDate = 0;

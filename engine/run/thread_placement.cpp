@@ -90,6 +90,7 @@ void TScandroftThread::RestorePending(const TPendingPlacement& p) {
   FSourceMTimeNs = p.SourceMTimeNs;
   FSourceInode = p.SourceInode;
   FBackupName = p.BackupName;
+  FBackupStaged = p.BackupStaged;
   FBackupNeeded = p.BackupNeeded;
   FBackupMadeNow = p.BackupMadeNow;
   FBackupSize = p.BackupSize;
@@ -109,8 +110,10 @@ void TScandroftThread::PlacePending() {
   RecordBackupsAhead();
   std::set<std::string> backupFolders;
   for (TPendingPlacement& p : FPending) {
-    if (CheckAndBackUp(p) && FBackupMadeNow && FBackupName.find("::") == std::string::npos)
-      backupFolders.insert(ExtractFilePath(FBackupName));
+    if (!CheckAndBackUp(p) || !FBackupMadeNow) continue;
+    // A backup bound for an archive waits in its staged file meanwhile.
+    if (!FBackupStaged.empty()) backupFolders.insert(ExtractFilePath(FBackupStaged));
+    else if (FBackupName.find("::") == std::string::npos) backupFolders.insert(ExtractFilePath(FBackupName));
   }
   // No target is replaced before every backup of the batch is on disk.
   for (const std::string& folder : backupFolders) SyncFolder(folder);
@@ -151,7 +154,7 @@ void TScandroftThread::RecordPendingAhead() {
     if (!p.Ready) continue;
     TUndoFileRecord record;
     record.TargetFile = p.Target;
-    record.BackupFile = p.BackupName;
+    record.BackupFile = p.BackupStaged.empty() ? p.BackupName : p.BackupStaged;
     record.BackupAge = p.BackupDate;
     record.BackupSize = p.BackupSize;
     record.BackupNeeded = p.BackupNeeded;
@@ -176,6 +179,7 @@ bool TScandroftThread::CheckAndBackUp(TPendingPlacement& p) {
   } else if (MakeBackup()) {
     p.Ready = true;
     p.BackupName = FBackupName;
+    p.BackupStaged = FBackupStaged;
     p.BackupNeeded = FBackupNeeded;
     p.BackupMadeNow = FBackupMadeNow;
     p.BackupSize = FBackupSize;
@@ -212,6 +216,8 @@ void TScandroftThread::RenamePending() {
 
 void TScandroftThread::DropPending() {
   for (TPendingPlacement& p : FPending) {
+    // A backup staged for a file left as it was goes once written.
+    if (!p.BackupStaged.empty() && !p.Placed) FStagedBackups.push_back({nullptr, {}, p.BackupName, p.BackupStaged});
     // An empty name: the file was dealt with before the drop.
     if (p.Temp.empty()) continue;
     DiscardTemp(p.Temp);

@@ -106,7 +106,7 @@ void TScandroftThread::RecordMoveAhead(const std::string& source, bool backupMad
   record.TargetFile = FTargetName;
   record.BackupNeeded = target.FileExists();
   if (backupMade) {
-    record.BackupFile = FBackupName;
+    record.BackupFile = FBackupStaged.empty() ? FBackupName : FBackupStaged;
   } else if (record.BackupNeeded && Core.BackupControl && FixedBackupName(Core.BackupControl->BackupType())) {
     Core.BackupControl->MakeBackupName(target, record.BackupFile);
     predicted = record.BackupFile;
@@ -131,6 +131,7 @@ bool TScandroftThread::MakeBackup() {
   TTargetControl& target = *Core.TargetControl;
   FBackupNeeded = target.FileExists();
   FBackupName.clear();
+  FBackupStaged.clear();
   FBackupMadeNow = false;
   if (!FBackupNeeded || !Core.BackupControl) return true;
   TBackupControl& backup = *Core.BackupControl;
@@ -160,6 +161,7 @@ bool TScandroftThread::MakeBackup() {
   }
   FBackupsMade.insert(FBackupName);
   FBackupMadeNow = true;
+  FBackupStaged = backup.TakeStagedFile();
   ReadBack(FBackupName, FBackupSize, FBackupDate);
   // A member keeps the file's date in 2-second steps: the record keeps the
   // file's own, which an undo gives back.
@@ -184,6 +186,7 @@ void TScandroftThread::DropBackupMadeNow() {
   } else {
     // A member may already be written: it is deleted and the archive
     // written again; the member is no longer placed after the run.
+    bool removed = false;
     try {
       TListedVCLZip* zip = ArchiveList().OpenArchive(FBackupName.substr(0, split), false);
       if (!zip) throw Exception("The archive does not exist");
@@ -191,6 +194,7 @@ void TScandroftThread::DropBackupMadeNow() {
       const bool deleted = DeleteFromArchive(FBackupName.substr(split + 2), *zip, message);
       ArchiveList().ReleaseArchive(zip, true);
       if (!deleted) throw Exception(message);
+      removed = true;
     } catch (const Exception& e) {
       // The failure stays the file's error; the member left is named.
       auto tell = [&](auto& record) {
@@ -200,7 +204,14 @@ void TScandroftThread::DropBackupMadeNow() {
       FResultsFile ? tell(*FResultsFile) : tell(*Core.Results);
     }
     std::erase_if(FPendingMembers, [&](const TPendingMember& m) { return m.Backup && m.Path == FBackupName; });
+    // Out of its archive, the staged copy is no one's; still in it, it
+    // goes once the archive is written.
+    if (!FBackupStaged.empty()) {
+      if (removed) scandroft::DeleteFile(FBackupStaged);
+      else FStagedBackups.push_back({nullptr, {}, FBackupName, FBackupStaged});
+    }
   }
+  FBackupStaged.clear();
   FBackupsMade.erase(FBackupName);
   FBackupMadeNow = false;
   FBackupName.clear();
@@ -359,6 +370,12 @@ void TScandroftThread::RecordUndo(const std::string& sourceFile) {
   record.BackupNeeded = FBackupNeeded;
   record.Hexadecimal = FBinary;
   Core.UndoRecord->AddFile(record);
+  if (!FBackupStaged.empty()) {
+    FStagedBackups.push_back({FResultsFile, FTargetName, FBackupName, FBackupStaged});
+    // Until its archive is written, the original is in the staged file.
+    record.BackupFile = FBackupStaged;
+    FBackupStaged.clear();
+  }
   if (!FRecordedAhead) WriteRunRecord({record}, false);
 }
 
@@ -398,6 +415,7 @@ void TScandroftThread::WriteFileTarget() {
     // Copying a file onto itself would do nothing but its backup.
     if (SameFile(source, FTargetName)) return;
     if (!TargetFree() || !MakeBackup()) return;
+    RecordStagedAhead(source);
     if (target.CopyToTarget()) RecordTargetUndo("");
     else {
       FResultsFile->SetError(etTargetFail, target.ErrorMessage());
@@ -421,6 +439,7 @@ void TScandroftThread::WriteFileTarget() {
     return;
   }
   const TDateTime date = Core.GetPrefs().PreserveFileDate && FFileNode ? FFileNode->FileDate() : 0;
+  RecordStagedAhead(date > 0 ? std::string() : FOutputIndex == 2 ? target.TempName2() : target.TempName());
   if (target.SaveTarget(FOutputIndex, date)) {
     RecordTargetUndo("");
   } else {
@@ -447,6 +466,7 @@ void TScandroftThread::FindFileOperation(TFSFile* file, TFSArchive* archive, con
       if (move) RecordMoveAhead(path, false, predicted);
       if (!MakeBackup()) return;
       if (move && FBackupMadeNow && FBackupName != predicted) RecordMoveAhead(path, true, predicted);
+      if (!move) RecordStagedAhead(path);
       if (move ? target.MoveToTarget() : target.CopyToTarget()) {
         // A move is undone by moving the file back: its source is kept.
         RecordTargetUndo(move ? path : std::string());
@@ -522,6 +542,7 @@ void TScandroftThread::FinishSingleTarget() {
     DeleteTempFiles();
     return;
   }
+  RecordStagedAhead(FOutputIndex == 2 ? Core.TargetControl->TempName2() : Core.TargetControl->TempName());
   if (Core.TargetControl->SaveTarget(FOutputIndex, 0)) {
     RecordTargetUndo("");
   } else {

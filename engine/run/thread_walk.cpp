@@ -26,6 +26,12 @@
 
 namespace scandroft {
 
+namespace {
+
+constexpr const char* kAbortedBeforeWrite = "The run was aborted before the archive was written";
+
+}  // namespace
+
 TScandroftThread::TScandroftThread(TScandroftCore& core, TExecutionMode mode)
     : Mode(mode), Core(core), A(*core.Action) {}
 
@@ -35,6 +41,9 @@ TScandroftThread::~TScandroftThread() { WaitFor(); }
 bool TScandroftThread::Aborting() const { return Core.Aborting.load(std::memory_order_relaxed); }
 
 void TScandroftThread::Execute() {
+  // An abort also stops an archive being written: what it would have
+  // written is left out.
+  TArchiveWriteCancel cancelWrites(Core.Aborting);
   try {
     try {
       TScandroftFileSelection& selection = *Core.FileSelection;
@@ -211,10 +220,26 @@ void TScandroftThread::ProcessArchive(TFSArchive& archive) {
   }
   // Members deleted from it are written now, not after the run claimed
   // success.
+  const std::string path = archive.GetPath(false);
   try {
     ArchiveList().ReleaseArchive(zip, zip->Changed());
   } catch (const Exception& e) {
-    if (Core.Results->ErrorType() == etNone) Core.Results->SetError(etTargetFail, e.Message());
+    if (!Aborting()) {
+      if (Core.Results->ErrorType() == etNone) Core.Results->SetError(etTargetFail, e.Message());
+      return;
+    }
+    // Stopped: the deletions are left out, not written at the program's end.
+    try {
+      ArchiveList().DiscardChanges(path);
+    } catch (const Exception&) {
+      // Its parent keeps its changes.
+    }
+    if (A.TargetType != ttDelete) return;
+    for (int i = 0; i < Core.Results->FileCount(); ++i) {
+      TResultsFile& record = *Core.Results->Files(i);
+      if (record.ErrorType() == etNone && record.Matched() && record.FileName().rfind(path + "::", 0) == 0)
+        record.SetError(etTargetFail, kAbortedBeforeWrite);
+    }
   }
 }
 
@@ -254,11 +279,26 @@ void TScandroftThread::ReleaseControls() {
   };
   release(Core.BackupControl.get());
   release(Core.TargetControl.get());
+  // Staged backups now in their archives, or their files put back.
+  std::vector<TFailedArchive> failures;
+  if (Core.BackupControl)
+    for (const auto& failed : Core.BackupControl->FailedArchives()) failures.push_back({failed.Path, failed.Message});
+  FinishStagedBackups(failures);
+  // What else a failed backup archive holds backs up no change that was
+  // made: it is not written later either.
+  for (const TFailedArchive& failed : failures) {
+    try {
+      ArchiveList().DiscardChanges(failed.Path);
+    } catch (const Exception&) {
+      // The parent of a nested archive keeps its own changes.
+    }
+  }
   // Copies whose archive could not be written were not made: their files
   // say so and leave the record, and the changes are not written later.
   // A backup archive's wait for another try: they hold the only old copies.
   if (Core.TargetControl)
-    for (const auto& failed : Core.TargetControl->FailedArchives()) UnmakeArchiveTargets(failed.Path, failed.Message);
+    for (const auto& failed : Core.TargetControl->FailedArchives())
+      UnmakeArchiveTargets(failed.Path, Aborting() ? kAbortedBeforeWrite : failed.Message);
 }
 
 void TScandroftThread::UnmakeArchiveTargets(const std::string& archive, const std::string& message) {

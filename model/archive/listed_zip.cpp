@@ -40,6 +40,11 @@ void WriteLE(zip_uint8_t* bytes, std::uint64_t value, int count) {
 // The end-of-central-directory record of an archive without entries.
 std::string EmptyArchiveBytes() { return std::string("PK\x05\x06", 4) + std::string(18, '\0'); }
 
+thread_local const std::atomic<bool>* WriteCancel = nullptr;
+
+// libzip asks while it writes an archive; non-zero stops the write.
+int CancelWrite(zip_t*, void*) { return WriteCancel && WriteCancel->load(std::memory_order_relaxed) ? 1 : 0; }
+
 std::string ZipErrorText(int code) {
   zip_error_t error;
   Zip().ErrorInitWithCode(&error, code);
@@ -59,6 +64,12 @@ const TZipFunctions& Zip() {
   if (!functions) throw EZipError("Archives cannot be read: %s", {failure});
   return *functions;
 }
+
+TArchiveWriteCancel::TArchiveWriteCancel(const std::atomic<bool>& flag) : FPrevious(WriteCancel) {
+  WriteCancel = &flag;
+}
+
+TArchiveWriteCancel::~TArchiveWriteCancel() { WriteCancel = FPrevious; }
 
 void TListedVCLZip::SetPendingLimit(std::uint64_t bytes) { PendingLimitBytes = bytes; }
 std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
@@ -109,6 +120,7 @@ void TListedVCLZip::Open() {
     Zip().SourceFree(file);
     throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, reason});
   }
+  Zip().RegisterCancelCallbackWithState(FZip, CancelWrite, nullptr, nullptr);
   const zip_int64_t count = Zip().GetNumEntries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
@@ -247,7 +259,7 @@ int TListedVCLZip::ZipFromStream(TStream& source, std::string_view name) {
   if (size > 0) source.ReadBuffer(bytes->data(), bytes->size());
   TCriticalSectionGuard guard(FLock);
   const std::uint64_t added = bytes->size();
-  const int stored = Store({std::move(bytes), {}}, name);
+  const int stored = Store({std::move(bytes), {}, true}, name);
   if (stored) {
     FPendingBytes += added;
     if (FPendingBytes > PendingLimitBytes) Commit();
@@ -257,7 +269,12 @@ int TListedVCLZip::ZipFromStream(TStream& source, std::string_view name) {
 
 int TListedVCLZip::ZipFromTempFile(const std::string& fileName, std::string_view name) {
   TCriticalSectionGuard guard(FLock);
-  return Store({nullptr, fileName}, name);
+  return Store({nullptr, fileName, true}, name);
+}
+
+int TListedVCLZip::ZipFromKeptFile(const std::string& fileName, std::string_view name) {
+  TCriticalSectionGuard guard(FLock);
+  return Store({nullptr, fileName, false}, name);
 }
 
 int TListedVCLZip::Store(TPending pending, std::string_view name) {
@@ -303,13 +320,13 @@ void TListedVCLZip::DropPending(std::uint64_t zipIndex) {
   const auto it = FPending.find(zipIndex);
   if (it == FPending.end()) return;
   if (it->second.Bytes) FPendingBytes -= it->second.Bytes->size();
-  if (!it->second.FileName.empty()) DeleteFile(it->second.FileName);
+  if (it->second.Owned && !it->second.FileName.empty()) DeleteFile(it->second.FileName);
   FPending.erase(it);
 }
 
 void TListedVCLZip::DropAllPending() {
   for (auto& [index, pending] : FPending)
-    if (!pending.FileName.empty()) DeleteFile(pending.FileName);
+    if (pending.Owned && !pending.FileName.empty()) DeleteFile(pending.FileName);
   FPending.clear();
   FPendingBytes = 0;
 }

@@ -16,6 +16,7 @@
 // which guards every libzip call of the process).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +39,21 @@ class TStream;
 class EZipError : public Exception {
  public:
   using Exception::Exception;
+};
+
+// While one lives, a write of an archive made on the calling thread stops
+// once flag is set, as a write that failed ("Operation cancelled"): the
+// archive file stays as it was and the changes stay pending, for the
+// caller to discard. A run's abort ends its archive writes this way.
+class TArchiveWriteCancel {
+ public:
+  explicit TArchiveWriteCancel(const std::atomic<bool>& flag);
+  ~TArchiveWriteCancel();
+  TArchiveWriteCancel(const TArchiveWriteCancel&) = delete;
+  TArchiveWriteCancel& operator=(const TArchiveWriteCancel&) = delete;
+
+ private:
+  const std::atomic<bool>* FPrevious;
 };
 
 class TListedVCLZip {
@@ -80,6 +96,11 @@ class TListedVCLZip {
   // at the commit and deleted then (no copy in memory). On 0 the file
   // stays the caller's.
   int ZipFromTempFile(const std::string& fileName, std::string_view name);
+  // The same for a file that stays the caller's: read at the commit and
+  // never deleted here, so that it still holds the content when the
+  // archive cannot be written or its changes are discarded. The caller
+  // keeps it until the archive is written.
+  int ZipFromKeptFile(const std::string& fileName, std::string_view name);
 
   void Select(int index, bool selected = true);
   // Deletes the selected entries; their number.
@@ -127,7 +148,8 @@ class TListedVCLZip {
   // Data stored since the last commit, so that it reads back.
   struct TPending {
     std::unique_ptr<std::string> Bytes;  // libzip reads this buffer at the commit
-    std::string FileName;                // or this file, deleted afterwards
+    std::string FileName;                // or this file,
+    bool Owned = true;                   // deleted afterwards when ours
   };
 
   void Open();

@@ -29,6 +29,7 @@ extern "C" __attribute__((visibility("default"))) const scandroft::TZipFunctions
     zip_get_name,
     zip_get_num_entries,
     zip_open_from_source,
+    zip_register_cancel_callback_with_state,
     zip_set_file_compression,
     zip_source_buffer,
     zip_source_file,

@@ -39,6 +39,7 @@ struct TZipFunctions {
   decltype(&zip_get_name) GetName;
   decltype(&zip_get_num_entries) GetNumEntries;
   decltype(&zip_open_from_source) OpenFromSource;
+  decltype(&zip_register_cancel_callback_with_state) RegisterCancelCallbackWithState;
   decltype(&zip_set_file_compression) SetFileCompression;
   decltype(&zip_source_buffer) SourceBuffer;
   decltype(&zip_source_file) SourceFile;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -227,8 +228,30 @@ bool TBackupControl::Fail(const std::string& text, const std::string& reason) {
   return false;
 }
 
+TBackupControl::~TBackupControl() {
+  try {
+    ReleaseCurrentArchive();
+  } catch (const Exception&) {
+    // Its staged files below stay: they may hold the only old copies.
+  }
+  for (const auto& [archive, staged] : FStaged) {
+    const bool failed = std::any_of(FFailedArchives.begin(), FFailedArchives.end(),
+                                    [&](const TFailedArchive& f) { return f.Path == archive; });
+    if (!failed) DeleteFile(staged);
+  }
+}
+
+std::string TBackupControl::TakeStagedFile() {
+  if (!FStagedNow || FStaged.empty()) return {};
+  FStagedNow = false;
+  std::string staged = std::move(FStaged.back().second);
+  FStaged.pop_back();
+  return staged;
+}
+
 bool TBackupControl::MakeBackup(TTargetControl& target, bool /*move*/, std::string& name) {
   name.clear();
+  FStagedNow = false;
   MakeBackupName(target, name);
   const bool unsafe = FUnsafe || FItemName.empty() || (InArchive() && !IsSafeMemberName(FItemName));
   if (unsafe || SamePlaceAsTarget(target)) return Fail(Format(kCreateBackupFile, {FFullPath}), "");
@@ -243,8 +266,11 @@ bool TBackupControl::BackupOnDisk(TTargetControl& target) {
     // A run's members go in with one write of the archive at its end; the
     // link that holds each original until then survives the target's
     // replacement.
-    if (StoreLaterFromFile(target.FullPath(), FileAge(target.FullPath()), reason) != srStored)
+    std::string staged;
+    if (StoreLaterFromFile(target.FullPath(), FileAge(target.FullPath()), staged, reason) != srStored)
       return Fail(failed, reason);
+    FStaged.emplace_back(FArchivePath, staged);
+    FStagedNow = true;
     return true;
   }
   if (!ForceFolder()) return FolderFailure();

@@ -8,15 +8,21 @@
 //
 // A disk backup is a hard link to the target (a copy where links cannot
 // be made), so the target stays in place until its new content replaces
-// it by rename. A file's backup stored in an archive is linked (or copied)
-// beside the archive at once and written into it with the run's other
-// members when the run lets go of the archive: one write per run, and the
-// link keeps the old content whatever happens to the target meanwhile. A
-// member's backup in another archive is written at once. A backup whose
-// path is the target's own is refused: it would leave no old copy.
+// it by rename. A file's backup stored in an archive is staged: linked (or
+// copied) beside the archive at once and written into it with the run's
+// other members when the run lets go of the archive: one write per run,
+// and the staged file keeps the old content whatever happens to the target
+// meanwhile, and after a failed write too. The caller takes it over
+// (TakeStagedFile) and removes it once the archive is written; one not
+// taken is removed when the control ends, unless its archive could not be
+// written. A member's backup in another archive is written at once. A
+// backup whose path is the target's own is refused: it would leave no old
+// copy.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/target/file_control.h"
 #include "model/types/enums.h"
@@ -39,6 +45,10 @@ class TBackupControl : public TFileControl {
   // The target is never moved away, whatever move says: it keeps its place
   // until its new content is renamed over it.
   bool MakeBackup(TTargetControl& target, bool move, std::string& name);
+  // The file the last backup made waits in until its archive is written,
+  // or empty when it was written otherwise; the caller's from now on.
+  std::string TakeStagedFile();
+  ~TBackupControl() override;
 
   TBackupType BackupType() const { return FBackupType; }
   TBackupDest BackupDest() const { return FBackupDest; }
@@ -67,6 +77,9 @@ class TBackupControl : public TFileControl {
   std::string FBackupArchivePath;
   // A name that climbs out of the backup folder or archive was made.
   bool FUnsafe = false;
+  // Staged backups not taken over: the archive each waits for, and its file.
+  std::vector<std::pair<std::string, std::string>> FStaged;
+  bool FStagedNow = false;  // the last backup made is FStaged's last
 };
 
 }  // namespace scandroft

@@ -359,8 +359,8 @@ TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileNa
 }
 
 TFileControl::TStoreResult TFileControl::StoreLaterFromFile(const std::string& fileName, TDateTime date,
-                                                            std::string& reason) {
-  std::string staged;
+                                                            std::string& staged, std::string& reason) {
+  staged.clear();
   try {
     ::close(CreateTempFileBeside(FArchive->ZipName(), staged));
     DeleteFile(staged);
@@ -368,12 +368,14 @@ TFileControl::TStoreResult TFileControl::StoreLaterFromFile(const std::string& f
       RaiseLastOSError(errno, "Cannot copy \"" + fileName + "\"");
   } catch (const Exception& error) {
     if (!staged.empty()) DeleteFile(staged);
+    staged.clear();
     reason = error.Message();
     return srReadFailed;
   }
-  if (!FArchive->ZipFromTempFile(staged, FItemName)) {
+  if (!FArchive->ZipFromKeptFile(staged, FItemName)) {
     reason = FArchive->LastError();
     DeleteFile(staged);
+    staged.clear();
     return srStoreFailed;
   }
   Stamp(date, FileMode(fileName));

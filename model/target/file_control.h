@@ -127,10 +127,12 @@ class TFileControl {
   TStoreResult StoreFromArchive(TListedVCLZip& from, int index, TDateTime date, std::string& reason);
   TStoreResult StoreFromFile(const std::string& fileName, TDateTime date, std::string& reason);
   // The same, written only when the archive is next committed (the run's
-  // end, for a run's archive): the content waits in a link to the file (a
-  // copy across file systems) beside the archive, which no later rename
-  // of the file can touch, and which stays there if the write fails.
-  TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& reason);
+  // end, for a run's archive): the content waits in staged, a link to the
+  // file (a copy across file systems) beside the archive, which no later
+  // rename of the file can touch. The archive never deletes it: it is the
+  // caller's, to keep until the archive is written.
+  TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& staged,
+                                  std::string& reason);
   // Gives the current member of the held archive date (when above 0) and
   // the permission bits mode (when not -1).
   void Stamp(TDateTime date, int mode);

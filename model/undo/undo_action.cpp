@@ -60,6 +60,20 @@ TUndoFile::~TUndoFile() {
   UnlinkTargetDrive();
 }
 
+TUndoFileRecord TUndoFile::Record() const {
+  TUndoFileRecord record;
+  record.SourceFile = SourceFile;
+  record.TargetFile = TargetFile;
+  record.BackupFile = BackupFile;
+  record.TargetAge = TargetAge;
+  record.BackupAge = BackupAge;
+  record.TargetSize = TargetSize;
+  record.BackupSize = BackupSize;
+  record.BackupNeeded = BackupNeeded;
+  record.Hexadecimal = Hexadecimal;
+  return record;
+}
+
 void TUndoFile::WriteXML(TVXXMLWriter& writer) const {
   if (!SourceFile.empty()) WritePath(writer, "sourcefile", SourceFile);
   WritePath(writer, "targetfile", TargetFile);

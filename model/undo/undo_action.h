@@ -45,6 +45,8 @@ class TUndoFile {
 
   // The attributes of the element the caller opened.
   void WriteXML(TVXXMLWriter& writer) const;
+  // What AddFile would make this file from.
+  TUndoFileRecord Record() const;
 
   // Enter the backup (target) tree of a drive; a link held before is
   // dropped first.

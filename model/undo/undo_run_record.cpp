@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -60,8 +61,10 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-std::string Framed(const std::string& document, bool pending = false) {
-  return (pending ? "P" : "") + std::to_string(document.size()) + "\n" + document + "\n";
+// A record's kind: its files changed (no mark), about to change ("P"), or
+// put back as they were after all ("D").
+std::string Framed(const std::string& document, char kind = 0) {
+  return (kind ? std::string(1, kind) : std::string()) + std::to_string(document.size()) + "\n" + document + "\n";
 }
 
 // Calls each(record) for every whole record after the magic line; a record
@@ -71,8 +74,8 @@ bool ForEachRecord(const std::string& bytes, Each each) {
   if (bytes.compare(0, sizeof kMagic - 1, kMagic) != 0) return false;
   std::size_t at = sizeof kMagic - 1;
   while (at < bytes.size()) {
-    const bool pending = bytes[at] == 'P';
-    if (pending) ++at;
+    const char kind = bytes[at] == 'P' || bytes[at] == 'D' ? bytes[at] : 0;
+    if (kind) ++at;
     const std::size_t eol = bytes.find('\n', at);
     if (eol == std::string::npos) break;
     char* end = nullptr;
@@ -80,24 +83,10 @@ bool ForEachRecord(const std::string& bytes, Each each) {
     if (end == bytes.c_str() + at || end != bytes.c_str() + eol || length > bytes.size() - eol - 1) break;
     const std::size_t start = eol + 1;
     if (start + length >= bytes.size() || bytes[start + length] != '\n') break;
-    each(std::string_view(bytes).substr(start, length), pending);
+    each(std::string_view(bytes).substr(start, length), kind);
     at = start + length + 1;
   }
   return true;
-}
-
-TUndoFileRecord RecordOf(const TUndoFile& file) {
-  TUndoFileRecord record;
-  record.SourceFile = file.SourceFile;
-  record.TargetFile = file.TargetFile;
-  record.BackupFile = file.BackupFile;
-  record.TargetAge = file.TargetAge;
-  record.BackupAge = file.BackupAge;
-  record.TargetSize = file.TargetSize;
-  record.BackupSize = file.BackupSize;
-  record.BackupNeeded = file.BackupNeeded;
-  record.Hexadecimal = file.Hexadecimal;
-  return record;
 }
 
 // The backup a run linked to a file it then did not change goes: the
@@ -132,13 +121,17 @@ std::optional<TUndoFileRecord> MoveDone(const TUndoFileRecord& file) {
   return copied;
 }
 
-// The action a record file holds; nullptr when it holds none.
+// The action a record file holds; nullptr when it holds none. A target
+// recorded again takes its last record (a backup that moved into its
+// archive once that was written); one put back is left out.
 std::unique_ptr<TUndoAction> ReadRunRecord(const std::string& bytes) {
   std::unique_ptr<TUndoAction> action;
   std::vector<TUndoFileRecord> pending;
+  std::vector<std::optional<TUndoFileRecord>> changed;
+  std::map<std::string, std::size_t> changedAt;
   std::set<std::string> listed;
   bool readable = true;
-  ForEachRecord(bytes, [&](std::string_view record, bool isPending) {
+  ForEachRecord(bytes, [&](std::string_view record, char kind) {
     if (!readable) return;
     std::unique_ptr<TUndoAction> read;
     try {
@@ -150,15 +143,26 @@ std::unique_ptr<TUndoAction> ReadRunRecord(const std::string& bytes) {
       readable = false;
     } else if (!action) {
       action = std::move(read);
-    } else if (isPending) {
-      for (int i = 0; i < read->FileCount(); ++i) pending.push_back(RecordOf(read->Files(i)));
+    } else if (kind == 'P') {
+      for (int i = 0; i < read->FileCount(); ++i) pending.push_back(read->Files(i).Record());
     } else {
       for (int i = 0; i < read->FileCount(); ++i) {
-        action->AddFile(RecordOf(read->Files(i)));
-        listed.insert(read->Files(i).TargetFile);
+        const std::string& target = read->Files(i).TargetFile;
+        listed.insert(target);
+        std::optional<TUndoFileRecord> file;
+        if (kind != 'D') file = read->Files(i).Record();
+        const auto known = changedAt.find(target);
+        if (known != changedAt.end()) {
+          changed[known->second] = std::move(file);
+        } else if (file) {
+          changedAt.emplace(target, changed.size());
+          changed.push_back(std::move(file));
+        }
       }
     }
   });
+  for (const std::optional<TUndoFileRecord>& file : changed)
+    if (file) action->AddFile(*file);
   // The last pending record of a target is the one that tells.
   for (auto file = pending.rbegin(); file != pending.rend(); ++file) {
     if (!listed.insert(file->TargetFile).second) continue;
@@ -189,10 +193,20 @@ TUndoRunRecord::~TUndoRunRecord() {
 }
 
 void TUndoRunRecord::Add(const std::vector<TUndoFileRecord>& files, bool sync, bool pending) {
+  Write(files, sync, pending ? 'P' : 0);
+}
+
+void TUndoRunRecord::Drop(const std::vector<std::string>& targets, bool sync) {
+  std::vector<TUndoFileRecord> files(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) files[i].TargetFile = targets[i];
+  Write(files, sync, 'D');
+}
+
+void TUndoRunRecord::Write(const std::vector<TUndoFileRecord>& files, bool sync, char kind) {
   if (files.empty()) return;
   std::unique_ptr<TUndoAction> batch = TUndoAction::CreateSingleFile(files.front());
   for (std::size_t i = 1; i < files.size(); ++i) batch->AddFile(files[i]);
-  if (!WriteAll(FHandle, Framed(DocumentOf(*batch), pending)) || (sync && fdatasync(FHandle) != 0)) Failed(FFileName, errno);
+  if (!WriteAll(FHandle, Framed(DocumentOf(*batch), kind)) || (sync && fdatasync(FHandle) != 0)) Failed(FFileName, errno);
 }
 
 void TUndoRunRecord::Remove() {

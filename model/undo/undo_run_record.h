@@ -36,12 +36,19 @@ class TUndoRunRecord {
   // EWriteError. Pending files are about to get their backups (named in
   // the records): one that the record does not list again was not changed,
   // and a backup the run linked to it is removed when the record is taken in.
+  // A target added again replaces its earlier record (its backup moved
+  // into its archive, say).
   void Add(const std::vector<TUndoFileRecord>& files, bool sync, bool pending = false);
+  // The targets were put back as they were before the run: their records
+  // no longer count.
+  void Drop(const std::vector<std::string>& targets, bool sync);
   // The run's record went into the history: the file goes.
   void Remove();
   const std::string& FileName() const { return FFileName; }
 
  private:
+  void Write(const std::vector<TUndoFileRecord>& files, bool sync, char kind);
+
   std::string FFileName;
   int FHandle = -1;
 };

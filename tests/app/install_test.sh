@@ -2,7 +2,8 @@
 # Installs into a temporary prefix and starts the installed program twice:
 # the schemes are copied into the user's data folder without overwriting,
 # the PDF and zip modules are found beside the program, the desktop files
-# validate; then its window opens (offscreen) from the module beside it.
+# validate; the installed command-line tools run under their own names;
+# then its window opens (offscreen) from the module beside it.
 set -euo pipefail
 build=$1 source=$2
 tmp=$(mktemp -d)
@@ -41,6 +42,19 @@ search() {
 }
 
 search
+# The command-line tools the README names run from bin/ under their
+# installed names, with the modules beside them.
+for tool in doc2text resultstext; do
+  [ -L "$prefix/bin/scandroft-$tool" ] || fail "bin/scandroft-$tool is no link"
+done
+LD_DEBUG=files "$prefix/bin/scandroft-doc2text" "$tmp/docs/compressed.pdf" > "$tmp/doc2text.out" \
+  2> "$tmp/doc2text.log" || fail "scandroft-doc2text ended with $?: $(grep -v 'file=' "$tmp/doc2text.log")"
+grep -q "^kind 1 (PDF)" "$tmp/doc2text.out" || fail "scandroft-doc2text printed: $(cat "$tmp/doc2text.out")"
+beside pdf "$tmp/doc2text.log"
+status=0
+"$prefix/bin/scandroft-resultstext" > /dev/null 2> "$tmp/resultstext.log" || status=$?
+[ "$status" = 2 ] && grep -q "^usage: scandroft-resultstext " "$tmp/resultstext.log" ||
+  fail "scandroft-resultstext without a file ended with $status: $(cat "$tmp/resultstext.log")"
 schemes=$XDG_DATA_HOME/Scandroft/schemes
 shipped=$(ls "$prefix/share/scandroft/schemes" | wc -l)
 [ "$shipped" -gt 0 ] || fail "no schemes shipped"

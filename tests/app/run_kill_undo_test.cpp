@@ -141,6 +141,61 @@ class KilledRunUndo : public TRunTest {
     return status;
   }
 
+  // The replace run whole (its length times the kills from outside), then
+  // killed at each moment: the tree shows no fault (TreeFaults), and the
+  // record the run wrote so far, taken in by the manager, undoes every
+  // change.
+  void KillTable(std::initializer_list<int> files, std::initializer_list<double> fractions) {
+    ResetTree();
+    const auto length = LengthOf([&] { ASSERT_TRUE(WIFEXITED(RunKilled(0))); });
+    if (HasFatalFailure()) return;
+    for (const TKillMoment& moment : KillMoments(files, fractions)) {
+      SCOPED_TRACE(moment.Trace());
+      if (!moment.WholeRun()) {
+        ResetTree();
+        const int status = RunKilled(moment.KillAt, moment.After(length));
+        if (moment.KillAt > 0) {
+          ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+      }
+      int changed = 0;
+      EXPECT_EQ(TreeFaults(changed, moment.WholeRun()), "");
+      EXPECT_EQ(VisibleLeftovers(), "");
+      if (moment.KillAt == 2) {
+        EXPECT_EQ(changed, 0);
+      } else if (moment.WholeRun()) {
+        EXPECT_EQ(changed, kFiles);
+      }
+      if (changed == 0 && RunRecords().empty()) continue;
+      EXPECT_NE(RunRecords(), "");
+      // A kill between naming a new content and its rename leaves it hidden
+      // beside its target; one is planted so that every undo shows the sweep.
+      for (int i = 0; i < kFiles; ++i)
+        if (ReadFile(Dir / Name(i)) == New(i)) {
+          Put("d" + std::to_string(i % 4) + "/.f" + std::to_string(i) + ".txt.Scandroft~Temp~" +
+                  std::to_string(LastRun) + "~planted",
+              "new content");
+          break;
+        }
+      // The manager takes the record in as it opens the history.
+      const TClientRun query = UndoClient({"query"});
+      ASSERT_EQ(query.Status, 0) << query.Out;
+      EXPECT_EQ(RunRecords(), "");
+      // A run killed before its first file leaves a record with nothing to
+      // undo, which the manager may drop.
+      if (changed == 0 && query.Out.rfind("1 ", 0) != 0) continue;
+      ASSERT_EQ(query.Out.rfind("1 ", 0), 0u) << query.Out;
+      const TClientRun undo = UndoClient({"undo", "1"});
+      EXPECT_EQ(undo.Status, 0) << undo.Out;
+      EXPECT_EQ(NotUndone(), "") << undo.Out;
+    }
+  }
+
+  virtual void ResetTree() { Reset(); }
+  // What is wrong with the tree after a run killed at some moment (or
+  // whole); counts the files changed.
+  virtual std::string TreeFaults(int& changed, bool /*wholeRun*/) const { return Faults(changed); }
+
   TClientRun UndoClient(const std::vector<std::string>& arguments) {
     std::vector<std::string> all{"--manager", MANAGER_PATH, "--history", History()};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -220,55 +275,10 @@ class KilledRunUndo : public TRunTest {
 };
 
 TEST_F(KilledRunUndo, KilledAtEachMomentTheRecordWrittenSoFarUndoesEveryChange) {
-  // A run to its end whose record was never handed over gives the length
-  // of a run for the kills timed from outside.
-  Reset();
-  const auto length = LengthOf([&] { ASSERT_TRUE(WIFEXITED(RunKilled(0))); });
-  if (HasFatalFailure()) return;
   // Kills as a file starts, around the batches of 64 files put in place
   // together, and kills from outside at fractions of the run, which land
   // anywhere, also between a batch's renames.
-  for (const TKillMoment& moment : KillMoments({2, 64, 65, 66, 129, 200, 257, 300, 385, 449, 513, 577, 600},
-                                               {0.15, 0.3, 0.45, 0.6, 0.7, 0.8, 0.9})) {
-    SCOPED_TRACE(moment.Trace());
-    if (!moment.WholeRun()) {
-      Reset();
-      const int status = RunKilled(moment.KillAt, moment.After(length));
-      if (moment.KillAt > 0) {
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-      }
-    }
-    int changed = 0;
-    EXPECT_EQ(Faults(changed), "");
-    EXPECT_EQ(VisibleLeftovers(), "");
-    if (moment.KillAt == 2) {
-      EXPECT_EQ(changed, 0);
-    } else if (moment.WholeRun()) {
-      EXPECT_EQ(changed, kFiles);
-    }
-    if (changed == 0 && RunRecords().empty()) continue;
-    EXPECT_NE(RunRecords(), "");
-    // A kill between naming a new content and its rename leaves it hidden
-    // beside its target; one is planted so that every undo shows the sweep.
-    for (int i = 0; i < kFiles; ++i)
-      if (ReadFile(Dir / Name(i)) == New(i)) {
-        Put("d" + std::to_string(i % 4) + "/.f" + std::to_string(i) + ".txt.Scandroft~Temp~" +
-                std::to_string(LastRun) + "~planted",
-            "new content");
-        break;
-      }
-    // The manager takes the record in as it opens the history.
-    const TClientRun query = UndoClient({"query"});
-    ASSERT_EQ(query.Status, 0) << query.Out;
-    EXPECT_EQ(RunRecords(), "");
-    // A run killed before its first file leaves a record with nothing to
-    // undo, which the manager may drop.
-    if (changed == 0 && query.Out.rfind("1 ", 0) != 0) continue;
-    ASSERT_EQ(query.Out.rfind("1 ", 0), 0u) << query.Out;
-    const TClientRun undo = UndoClient({"undo", "1"});
-    EXPECT_EQ(undo.Status, 0) << undo.Out;
-    EXPECT_EQ(NotUndone(), "") << undo.Out;
-  }
+  KillTable({2, 64, 65, 66, 129, 200, 257, 300, 385, 449, 513, 577, 600}, {0.15, 0.3, 0.45, 0.6, 0.7, 0.8, 0.9});
 }
 
 TEST_F(KilledRunUndo, ARecordHandedOverOrOfARunStillGoingIsNotTakenIn) {
@@ -329,6 +339,61 @@ std::map<std::string, std::string> Members(const std::string& archive) {
   }
   zip_discard(zip);
   return members;
+}
+
+// The replace again, its backups kept in an archive, which is written at
+// the run's end while the files change as the run goes: killed at any
+// moment, every file is its old self, or its new self with an original
+// the undo restores byte for byte.
+class KilledZipBackupRunUndo : public KilledRunUndo {
+ protected:
+  KilledZipBackupRunUndo() {
+    Action.BackupDest = bdArchive;
+    Action.BackupLocation = Backups / "bak.zip";
+  }
+
+  void ResetTree() override {
+    Reset();
+    for (const auto& entry : fs::directory_iterator(Backups.Path())) fs::remove_all(entry.path());
+  }
+
+  // Files neither old nor new, strays beside them, anything but the
+  // archive and hidden names beside it; the whole run leaves the archive
+  // alone there, holding every original.
+  std::string TreeFaults(int& changed, bool wholeRun) const override {
+    std::string faults;
+    changed = 0;
+    std::set<std::string> expected;
+    for (int i = 0; i < kFiles; ++i) expected.insert(Dir / Name(i));
+    for (const auto& entry : fs::recursive_directory_iterator(Dir.Path()))
+      if (!entry.is_directory() && !expected.count(entry.path().string()) &&
+          !IsHiddenTempName(entry.path().filename().string()))
+        faults += "stray " + entry.path().string() + "\n";
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string now = ReadFile(Dir / Name(i));
+      if (now == New(i)) ++changed;
+      else if (now != Old(i)) faults += "neither old nor new " + Name(i) + "\n";
+    }
+    for (const auto& entry : fs::directory_iterator(Backups.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "bak.zip" && (name[0] != '.' || wholeRun)) faults += "beside the archive " + name + "\n";
+    }
+    if (wholeRun) {
+      const std::map<std::string, std::string> members = Members(Backups / "bak.zip");
+      for (int i = 0; i < kFiles; ++i) {
+        const auto member = members.find(Name(i) + ".bak");
+        if (member == members.end() || member->second != Old(i)) faults += "no original of " + Name(i) + "\n";
+      }
+    }
+    return faults;
+  }
+
+  TTempDir Backups;
+};
+
+TEST_F(KilledZipBackupRunUndo, KilledAtEachMomentEveryChangedFileIsUndoneFromItsArchiveOrItsStagedOriginal) {
+  // Late kills land while the archive is written and the staged files go.
+  KillTable({2, 64, 65, 66, 129, 300, 577, 600}, {0.2, 0.4, 0.6, 0.8, 0.9, 0.95, 0.98});
 }
 
 class KilledTargetRunUndo : public KilledRunUndo {

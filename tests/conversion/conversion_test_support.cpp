@@ -41,4 +41,10 @@ std::string LinesText(const TMSWBaseDocument& document) {
   return WideToUtf8(text);
 }
 
+std::vector<std::string> Utf8Lines(const TWideStrings& lines) {
+  std::vector<std::string> out;
+  for (int i = 0; i < lines.Count(); ++i) out.push_back(WideToUtf8(lines.Get(i)));
+  return out;
+}
+
 }  // namespace scandroft::test

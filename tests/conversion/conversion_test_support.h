@@ -9,6 +9,7 @@
 namespace scandroft {
 class TVXEditorData;
 class TMSWBaseDocument;
+class TWideStrings;
 }
 
 namespace scandroft::test {
@@ -31,5 +32,7 @@ std::string Utf8Text(TVXEditorData& data);
 // A reader's lines joined as they stand (as the converter writes Word
 // lines), as UTF-8.
 std::string LinesText(const TMSWBaseDocument& document);
+// Each line of a list, as UTF-8.
+std::vector<std::string> Utf8Lines(const TWideStrings& lines);
 
 }  // namespace scandroft::test

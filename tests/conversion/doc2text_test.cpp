@@ -58,5 +58,34 @@ TEST(Doc2Text, WordProcessorDocuments) {
   EXPECT_TRUE(MxrFiles(dir.Path()).empty());
 }
 
+// Every word-processor reader gives each output kind.
+TEST(Doc2Text, OutputKindsOfEachReader) {
+  TTempDir dir;
+  const std::string wpd = dir.Write("b.wpd", BuildWordPerfect("Perfect\xCF" "line"));
+  const std::string wri = dir.Write("c.wri", BuildWrite({{"Write\r\n"}}));
+  const struct {
+    std::string Args;
+    const char* Has;
+  } cases[] = {
+      {"--output text " + wpd, "Perfect line\r\n"},
+      {"--output rtf " + wpd, "Perfect\r\n\\line line"},
+      {"--output html " + wpd, "<p>Perfect<br>\r\nline</p>"},
+      {"--output text " + wri, "Write\r\n\r\n"},
+      {"--output rtf " + wri, "\\pard {\\fs24 Write}\\par"},
+      {"--output html " + wri, "<p>Write</p>"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Doc2Text(dir.Path(), c.Args);
+    EXPECT_EQ(run.Status, 0) << c.Args;
+    EXPECT_NE(run.Out.find(c.Has), std::string::npos) << c.Args << ": " << run.Out;
+  }
+  TRun run = Doc2Text(dir.Path(), "--output rtf " + Fixture("two_pages.pdf"));
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "error: only Word, WordPerfect and Write documents have the output kinds\n");
+  run = Doc2Text(dir.Path(), "--output text --macros " + wpd);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "error: only Word documents have macros\n");
+}
+
 }  // namespace
 }  // namespace scandroft::test

@@ -307,6 +307,8 @@ std::string BuildWord97(const std::vector<TWordPiece>& pieces, const TWordOption
   const std::string clx = Clx(cps, fcs);
   SetU32(main, 418, 0);
   SetU32(main, 422, static_cast<std::uint32_t>(clx.size()));
+  for (std::size_t i = 0; i < options.StoryLengths.size() && i < 8; ++i)
+    SetU32(main, 0x4C + 4 * i, options.StoryLengths[i]);
   std::vector<std::pair<WideString, std::string>> streams{{u"WordDocument", main}};
   streams.push_back({options.TableOne ? u"1Table" : u"0Table", clx});
   if (options.StaleOther) {
@@ -344,22 +346,29 @@ std::string BuildWord6(const std::vector<WideString>& pieces, TVXDataFormat form
 }
 
 std::string BuildWordPerfect(const std::string& body, const TWordPerfectOptions& options) {
+  // WordPerfect 5 has a 16-byte prefix, 6 and later 24 bytes (with the
+  // file size) and room up to the text.
+  const bool five = options.MajorVersion == 0;
+  const std::uint32_t start = five ? 16 : 32;
   std::string doc("\xFFWPC", 4);
-  PutU32(doc, 32);  // document area
-  doc += '\x01';    // WordPerfect
-  doc += '\x0A';    // a document
+  PutU32(doc, start);  // document area
+  doc += '\x01';       // WordPerfect
+  doc += '\x0A';       // a document
   doc += static_cast<char>(options.MajorVersion);
   doc += '\x01';
   PutU16(doc, options.EncryptionKey);
   PutU16(doc, 0);  // no index area
-  PutU32(doc, 0);
-  PutU32(doc, options.ClaimedSize >= 0 ? static_cast<std::uint32_t>(options.ClaimedSize)
-                                       : static_cast<std::uint32_t>(32 + body.size()));
-  doc.resize(32, '\0');
+  if (!five) {
+    PutU32(doc, 0);
+    PutU32(doc, options.ClaimedSize >= 0 ? static_cast<std::uint32_t>(options.ClaimedSize)
+                                         : static_cast<std::uint32_t>(start + body.size()));
+  }
+  doc.resize(start, '\0');
   return doc + body;
 }
 
-std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs) {
+std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs,
+                       const std::vector<TWriteCharRun>& runs, const std::vector<TWriteFont>& fonts) {
   constexpr std::size_t kPage = 128, kRunsPerPage = 5;
   std::string text;
   for (const TWriteParagraph& p : paragraphs) text += p.Text;
@@ -367,31 +376,47 @@ std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs) {
   const std::uint32_t charPage = Ceil(textEnd, kPage);
   const std::uint32_t paraPage = charPage + 1;
   const std::uint32_t paraPages = std::max<std::uint32_t>(1, Ceil(paragraphs.size(), kRunsPerPage));
+  const std::uint32_t fontPage = paraPage + paraPages;
+  const std::uint32_t pages = fontPage + (fonts.empty() ? 0 : 1);
   std::string doc(kPage, '\0');
   SetU16(doc, 0, 0xBE31);
   SetU16(doc, 4, 0xAB00);
   SetU32(doc, 14, textEnd);
   SetU16(doc, 18, paraPage);
-  SetU16(doc, 20, paraPage + paraPages);  // no font table
-  SetU16(doc, 96, paraPage + paraPages);
+  for (std::size_t at = 20; at <= 26; at += 2) SetU16(doc, at, fontPage);  // no such tables
+  SetU16(doc, 28, fontPage);  // the font table, or the page count when none
+  SetU16(doc, 96, pages);
   doc += text;
   doc.resize(std::size_t{charPage} * kPage, '\0');
-  // One character run over the whole text.
+  // The character runs, their properties from the page's end down.
   std::string chars(kPage, '\0');
   SetU32(chars, 0, kPage);
-  SetU32(chars, 4, textEnd);
-  SetU16(chars, 8, 0xFFFF);
-  chars[127] = 1;
+  std::uint32_t limit = kPage;
+  std::size_t propertyAt = 123;
+  const std::vector<TWriteCharRun> all =
+      runs.empty() ? std::vector<TWriteCharRun>{{text.size(), ""}} : runs;
+  for (std::size_t r = 0; r < all.size(); ++r) {
+    limit += static_cast<std::uint32_t>(all[r].Length);
+    SetU32(chars, 4 + 6 * r, limit);
+    std::uint16_t property = 0xFFFF;
+    if (!all[r].Property.empty()) {
+      propertyAt -= all[r].Property.size();
+      chars.replace(propertyAt, all[r].Property.size(), all[r].Property);
+      property = static_cast<std::uint16_t>(propertyAt - 4);
+    }
+    SetU16(chars, 8 + 6 * r, property);
+  }
+  chars[127] = static_cast<char>(all.size());
   doc += chars;
   std::uint32_t position = kPage;
   for (std::uint32_t page = 0; page < paraPages; ++page) {
     std::string p(kPage, '\0');
     SetU32(p, 0, position);
     std::map<std::uint8_t, std::uint16_t> slots;  // flags to property offset
-    std::size_t runs = 0;
-    for (std::size_t i = page * kRunsPerPage; i < paragraphs.size() && runs < kRunsPerPage; ++i) {
+    std::size_t count = 0;
+    for (std::size_t i = page * kRunsPerPage; i < paragraphs.size() && count < kRunsPerPage; ++i) {
       position += static_cast<std::uint32_t>(paragraphs[i].Text.size());
-      SetU32(p, 4 + 6 * runs, position);
+      SetU32(p, 4 + 6 * count, position);
       std::uint16_t property = 0xFFFF;
       if (const std::uint8_t flags = paragraphs[i].Flags) {
         if (!slots.count(flags)) {
@@ -402,11 +427,23 @@ std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs) {
         }
         property = slots[flags];
       }
-      SetU16(p, 8 + 6 * runs, property);
-      ++runs;
+      SetU16(p, 8 + 6 * count, property);
+      ++count;
     }
-    p[127] = static_cast<char>(runs);
+    p[127] = static_cast<char>(count);
     doc += p;
+  }
+  if (!fonts.empty()) {
+    std::string table;
+    PutU16(table, static_cast<std::uint32_t>(fonts.size()));
+    for (const TWriteFont& font : fonts) {
+      PutU16(table, static_cast<std::uint32_t>(font.Name.size() + 2));
+      table += static_cast<char>(font.Family);
+      table += font.Name;
+      table += '\0';
+    }
+    table.resize(kPage, '\0');
+    doc += table;
   }
   return doc;
 }

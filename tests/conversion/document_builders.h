@@ -61,6 +61,9 @@ struct TWordOptions {
   bool TableOne = true;     // the which-table flag: 1Table, else 0Table
   bool StaleOther = false;  // the other table stream too, naming other text
   int MajorVersion = 3;     // of the compound file
+  // The character counts of the stories: main text, footnotes, headers,
+  // macros, annotations, endnotes, text boxes, header text boxes.
+  std::vector<std::uint32_t> StoryLengths;
   // Further streams of the root storage (document properties, …).
   std::vector<std::pair<WideString, std::string>> ExtraStreams;
 };
@@ -75,12 +78,12 @@ std::string BuildWord6(const std::vector<WideString>& pieces, TVXDataFormat form
                        std::uint16_t language, bool complex, std::uint16_t version = 101);
 
 struct TWordPerfectOptions {
-  std::uint8_t MajorVersion = 2;
+  std::uint8_t MajorVersion = 2;  // 0: WordPerfect 5
   std::uint16_t EncryptionKey = 0;
   std::int64_t ClaimedSize = -1;  // the prefix's file size; -1: the real one
 };
 
-// A WordPerfect 6 document whose document area holds body.
+// A WordPerfect 6 (or 5) document whose document area holds body.
 std::string BuildWordPerfect(const std::string& body, const TWordPerfectOptions& options = {});
 
 // One Write paragraph: its bytes (line end included) and what it is.
@@ -89,9 +92,25 @@ struct TWriteParagraph {
   std::uint8_t Flags = 0;  // paragraph property byte 16: 6 running head, 16 picture
 };
 
+// A character run of a Write document: how many characters it covers, and
+// its property (the length byte and the bytes it counts).
+struct TWriteCharRun {
+  std::size_t Length = 0;
+  std::string Property;  // empty: default properties
+};
+
+// A font of a Write document's font table: family byte and face name.
+struct TWriteFont {
+  std::uint8_t Family = 0;
+  std::string Name;
+};
+
 // A Write document with one paragraph run per paragraph, over as many
-// property pages as they need.
-std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs);
+// property pages as they need; one character run over the whole text
+// unless runs are given (at most 20), and a font table when fonts are.
+std::string BuildWrite(const std::vector<TWriteParagraph>& paragraphs,
+                       const std::vector<TWriteCharRun>& runs = {},
+                       const std::vector<TWriteFont>& fonts = {});
 
 // One BIFF record: type, length, data.
 std::string BiffRecord(std::uint16_t type, const std::string& data);

@@ -232,5 +232,36 @@ TEST(WordDocument, DamagedDocuments) {
   }
 }
 
+// The stories after the main text, by the header's character counts: a
+// story may cross pieces, and fields give their results. The converter's
+// text still holds every piece.
+TEST(WordDocument, SubTexts) {
+  TWordOptions options;
+  options.StoryLengths = {10, 9, 7, 0, 0, 0, 15, 0};
+  const std::string bytes = BuildWord97(
+      {{u"Main text\r"}, {u"Note one\rHea", true}, {u"der\r\x13 PAGE \x14" u"7\x15 box\r"}},
+      options);
+  TMSWordDocument doc;
+  doc.LoadFromBuffer(bytes);
+  const std::vector<std::vector<std::string>> expected = {
+      {"Note one"}, {"Header"}, {}, {}, {"7 box"}, {}};
+  for (int i = 0; i < kWordSubTextCount; ++i) {
+    const auto which = static_cast<TWordSubText>(i);
+    EXPECT_EQ(Utf8Lines(doc.SubText(which)), expected[static_cast<std::size_t>(i)])
+        << WordSubTextName(which);
+  }
+  WideString text;
+  for (int i = 0; i < doc.Lines().Count(); ++i) text += doc.Lines().Get(i);
+  EXPECT_EQ(WideToUtf8(text), "Main text\r\nNote one\r\nHeader\r\n7 box\r\n");
+  EXPECT_STREQ(doc.About(), "1.31");
+  // Counts beyond the text give what there is; a new load starts afresh.
+  options.StoryLengths = {10, 500};
+  doc.LoadFromBuffer(BuildWord97({{u"Main text\r"}, {u"Cut\r"}}, options));
+  ASSERT_EQ(doc.SubText(wsFootnotes).Count(), 1);
+  EXPECT_EQ(doc.SubText(wsFootnotes).Get(0), u"Cut");
+  EXPECT_EQ(doc.SubText(wsHeaders).Count(), 0);
+  EXPECT_EQ(doc.SubText(wsTextBoxes).Count(), 0);
+}
+
 }  // namespace
 }  // namespace scandroft::test

@@ -95,3 +95,85 @@ TEST(WriteFile, HeaderDecidesWhatIsAWriteDocument) {
 
 }  // namespace
 }  // namespace scandroft::test
+
+namespace scandroft::test {
+namespace {
+
+std::string Formatted(const std::string& bytes, TTextFormating kind) {
+  TWRIFile doc;
+  doc.TextFormating = kind;
+  doc.LoadFromBuffer(bytes);
+  EXPECT_EQ(doc.Lines().Count(), 1);
+  const std::string all = WideToUtf8(doc.Lines().Get(0));
+  const TDocumentOutput output(kind);
+  const std::string header = WideToUtf8(output.Header(TOutputProperties{}));
+  const std::string footer = WideToUtf8(output.Footer());
+  EXPECT_EQ(all.substr(0, header.size()), header);
+  EXPECT_EQ(all.substr(all.size() - std::min(all.size(), footer.size())), footer);
+  return all.substr(header.size(), all.size() - header.size() - footer.size());
+}
+
+// Each paragraph in RTF and HTML, its character runs in their font from
+// the font table, size, bold, italic, underline and position; a picture
+// paragraph gives nothing. Write keeps the font table on the page that
+// header offset 28 names; a positive position is a superscript.
+TEST(WriteFile, RtfAndHtml) {
+  const std::vector<TWriteParagraph> paragraphs = {
+      {"Plain bold\r\n"}, {"\x01PIC\r\n", kPicture}, {"x<y>z caf\xE9\x0Cu\r\n"}};
+  const std::vector<TWriteCharRun> runs = {
+      {6, ""},
+      {4, std::string("\x03\x01\x05\x24", 4)},           // bold, font 1, 18 points
+      {8, ""},
+      {1, std::string("\x06\x01\x00\x18\x00\x00\x06", 7)},  // raised
+      {1, ""},
+      {1, std::string("\x06\x01\x00\x18\x00\x00\xFA", 7)},  // lowered
+      {1, ""},
+      {5, std::string("\x04\x01\x02\x18\x01", 5)},       // italic, underlined
+      {3, ""},
+  };
+  const std::vector<TWriteFont> fonts = {{1, "Times New Roman"}, {0x20, "Arial"}};
+  const std::string doc = BuildWrite(paragraphs, runs, fonts);
+  EXPECT_EQ(Formatted(doc, tfRTF),
+            "{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\r\n"
+            "\\pard {\\f0\\fs24 Plain }{\\f1\\fs36\\b bold}\\par\r\n"
+            "\\pard {\\f0\\fs24\\super x}{\\f0\\fs24 <}{\\f0\\fs24\\sub y}{\\f0\\fs24 >}"
+            "{\\f0\\fs24\\i\\ul z caf}{\\f0\\fs24 \\u233?\\page u}\\par\r\n");
+  EXPECT_EQ(Formatted(doc, tfHTML),
+            "<p><font face=\"Times New Roman\">Plain </font>"
+            "<font face=\"Arial\" size=\"5\"><b>bold</b></font></p>\r\n"
+            "<p><font face=\"Times New Roman\"><sup>x</sup></font>"
+            "<font face=\"Times New Roman\">&lt;</font>"
+            "<font face=\"Times New Roman\"><sub>y</sub></font>"
+            "<font face=\"Times New Roman\">&gt;</font>"
+            "<font face=\"Times New Roman\"><i><u>z caf</u></i></font>"
+            "<font face=\"Times New Roman\">&#233;<br>u</font></p>\r\n");
+  // The plain text is as before.
+  EXPECT_EQ(Read(doc), "Plain bold\r\nx<y>z caf\u00E9\nu\r\n");
+
+  TWRIFile write;
+  write.LoadFromBuffer(doc);
+  ASSERT_EQ(write.Fonts().size(), 2u);
+  EXPECT_EQ(write.Fonts()[0].Family, 1);
+  EXPECT_EQ(write.Fonts()[0].Name, "Times New Roman");
+  EXPECT_EQ(write.Fonts()[1].Name, "Arial");
+  EXPECT_EQ(write.Header(), doc.substr(0, 94));
+  write.Clear();
+  EXPECT_TRUE(write.Fonts().empty());
+  EXPECT_TRUE(write.Header().empty());
+}
+
+// Without a font table the runs name no font; a character page out of
+// step is the same error as a paragraph page's.
+TEST(WriteFile, RtfWithoutFontTableAndDamagedRuns) {
+  std::string doc = BuildWrite({{"one\r\n"}});
+  TWRIFile write;
+  write.LoadFromBuffer(doc);
+  EXPECT_TRUE(write.Fonts().empty());
+  EXPECT_EQ(Formatted(doc, tfRTF), "\\pard {\\fs24 one}\\par\r\n");
+  EXPECT_EQ(Formatted(doc, tfHTML), "<p>one</p>\r\n");
+  SetU32(doc, 128 + TWRIFile::kPageSize, 130);  // the character page
+  EXPECT_EQ(ConversionError([&] { Formatted(doc, tfRTF); }), "fcFirst wrong");
+}
+
+}  // namespace
+}  // namespace scandroft::test

@@ -172,6 +172,20 @@ TEST_F(WrittenDocuments, WordsOfTheWritersOwnExport) {
   }
 }
 
+// WordPerfect 6, WordPerfect 5.1 and Write documents built by hand
+// (fixtures/handbuilt/make_handbuilt.py; no program here writes them): the
+// words LibreOffice reads in them, a phrase across a soft return included.
+TEST_F(WrittenDocuments, WordsOfHandBuiltDocuments) {
+  for (const char* name : {"letter.wpd", "letter.wp5", "letter.wri"}) {
+    const std::string path = Fixture(std::string("handbuilt/") + name);
+    auto data = FConverter.Convert(path, TScandroftConverter::ConverterKind(path));
+    ASSERT_TRUE(data) << name;
+    const std::string text = Utf8Text(*data);
+    EXPECT_EQ(Words(text), Words(ReadFile(path + ".txt"))) << name;
+    EXPECT_NE(text.find("here continues"), std::string::npos) << name << ": " << text;
+  }
+}
+
 TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
   for (const char* name :
        {"date1904.xls", "rich8.xls", "rich7.xls", "times.xls", "times_gnumeric.xls"}) {
@@ -281,6 +295,33 @@ TEST_F(WrittenDocuments, DocumentsThatCannotBeRead) {
   for (const std::string& word : Words(ReadFile(Written("abiword.doc.txt"))))
     EXPECT_NE(rtf.find(word), std::string::npos) << word;
   EXPECT_TRUE(MxrFiles(FTemp.Path()).empty());
+}
+
+// LibreOffice's Word file with a word in each story: every story's list
+// holds its own, and the converter's text still holds them all.
+TEST(WrittenDocumentProperties, WordSubTexts) {
+  TMSWordDocument doc;
+  doc.LoadFromFile(Written("subtexts.doc"));
+  const std::vector<std::vector<std::string>> expected = {
+      {"\tFootnoteword explains"}, {"Headerword on top", "Footerword below"},
+      {"Commentword remarks"},     {"\tEndnoteword closes"},
+      {"Boxword inside"},          {"Headboxword inside"}};
+  for (int i = 0; i < kWordSubTextCount; ++i) {
+    const auto which = static_cast<TWordSubText>(i);
+    EXPECT_EQ(Utf8Lines(doc.SubText(which)), expected[static_cast<std::size_t>(i)])
+        << WordSubTextName(which);
+  }
+  TTempDir temp;
+  TScandroftConverter converter(temp.Path());
+  const std::string text = Utf8Text(*converter.Convert(Written("subtexts.doc"), ckWord));
+  for (const char* word : {"Main text with a note", "Footnoteword", "Headboxword"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+  const TRun run = RunProgram(DOC2TEXT_PATH " --subtexts '" + Written("subtexts.doc") + "'");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out,
+            "Footnotes:\n  \tFootnoteword explains\nHeaders:\n  Headerword on top\n  Footerword "
+            "below\nAnnotations:\n  Commentword remarks\nEndnotes:\n  \tEndnoteword closes\nText "
+            "boxes:\n  Boxword inside\nHeader text boxes:\n  Headboxword inside\n");
 }
 
 TEST(WrittenDocumentProperties, WordSummaryInformation) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -36,6 +37,11 @@ std::string TSmallDisk::Names() const {
   return all;
 }
 
+bool MustRunEveryTest() {
+  const char* ci = std::getenv("SCANDROFT_CI");
+  return ci && *ci && std::string(ci) != "0";
+}
+
 std::string Incompressible(std::size_t size, unsigned seed) {
   std::string bytes(size, '\0');
   std::uint32_t x = seed * 2654435761u + 1;
@@ -46,6 +52,18 @@ std::string Incompressible(std::size_t size, unsigned seed) {
     c = static_cast<char>(x);
   }
   return bytes + "\nfind me\n";
+}
+
+std::string IncompressibleText(std::size_t size, unsigned seed) {
+  std::string text(size, '\n');
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < size; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    if (i % 80 != 79) text[i] = static_cast<char>(0x21 + x % 94);
+  }
+  return text + "\nfind me\n";
 }
 
 }  // namespace scandroft::test

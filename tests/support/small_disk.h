@@ -32,8 +32,25 @@ class TSmallDisk {
   std::string FReason;
 };
 
+// Whether every test must run here (SCANDROFT_CI set, as .ci/run does):
+// a test that cannot then fails instead of skipping.
+bool MustRunEveryTest();
+
+// Ends a test that has no small disk: skipped with the reason, or failed
+// where every test must run.
+#define SCANDROFT_SKIP_WITHOUT(disk)                                                   \
+  do {                                                                                 \
+    if (!(disk).Ok()) {                                                                \
+      if (::scandroft::test::MustRunEveryTest()) FAIL() << (disk).Reason();            \
+      GTEST_SKIP() << (disk).Reason();                                                 \
+    }                                                                                  \
+  } while (false)
+
 // Bytes deflate cannot shrink (so they fill a small disk as they are),
 // with a line to find at the end.
 std::string Incompressible(std::size_t size, unsigned seed);
+// The same as text (printable characters in lines of 80), which a replace
+// searches like any text file; deflate hardly shrinks it.
+std::string IncompressibleText(std::size_t size, unsigned seed);
 
 }  // namespace scandroft::test

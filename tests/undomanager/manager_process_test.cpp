@@ -463,6 +463,35 @@ TEST_F(UndoManagerProcess, AnUndoKeepsEditsAsideAndNamesWhatItDidNotRestore) {
   }
 }
 
+// Two runs replaced one file, the second one's "a.txt.bak" in the place of
+// the first one's. A manager that has just loaded the history has not
+// checked it yet; a wipe or an undo of the first action asked for at once
+// still leaves the second run's backup and text alone and says so.
+TEST_F(UndoManagerProcess, AWipeOrUndoRightAfterLoadingLeavesALaterRunsBackup) {
+  for (const char* command : {"wipe 1", "undo 1"}) {
+    SCOPED_TRACE(command);
+    test::TTempDir temp;
+    const std::string a = temp / "a.txt", history = temp / "h.mxu";
+    WriteFile(a, "cat one");
+    for (const char* text : {"dog one", "dog two"}) {
+      DeleteFile(a + ".bak");
+      std::unique_ptr<TUndoAction> record = RunRecord();
+      record->AddFile(ReplaceByHand(a, text));
+      SaveRecord(std::move(record), temp / "rec.mxu");
+      ASSERT_EQ(0, UndoClient(history, "add " + temp / "rec.mxu").Status);
+      if (const pid_t last = ManagerPid()) {
+        ASSERT_TRUE(Gone(last));
+      }
+    }
+    const test::TRun run = UndoClient(history, command, true);
+    EXPECT_EQ(1, run.Status) << run.Out;
+    EXPECT_NE(std::string::npos, run.Out.find("\"" + a + ".bak\" was")) << run.Out;
+    EXPECT_EQ("dog two", ReadFile(a));
+    EXPECT_EQ("dog one", ReadFile(a + ".bak"));
+    EXPECT_NE(std::string::npos, run.Out.find("2 fully ")) << run.Out;
+  }
+}
+
 // A run's record is added to a history the manager never reads whole for
 // it: the record goes to the journal, the reply holds the highest id alone,
 // and a window that opens the history later sees every action.

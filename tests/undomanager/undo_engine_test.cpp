@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 #include "model/model.h"
@@ -48,11 +49,22 @@ struct TStatusCase {
   const char* Action;
 };
 
+// Records the backup's date to the whole second and dates the backup that
+// many seconds off it.
+void WholeSecond(TUndoFileRecord& r, double secondsOff) {
+  r.BackupAge = std::floor(r.BackupAge * SecsPerDay) / SecsPerDay;
+  EXPECT_TRUE(FileSetDate(r.BackupFile, r.BackupAge + secondsOff / SecsPerDay));
+}
+
 TEST_F(UndoEngine, StatusesFollowTheDisk) {
   const TStatusCase cases[] = {
       {"untouched", [](TUndoFileRecord&) {}, "ok", "fully"},
-      {"backup 2.9 s off", [](TUndoFileRecord& r) { r.BackupAge += 2.9 / 86400; }, "ok", "fully"},
-      {"backup 3 s off", [](TUndoFileRecord& r) { r.BackupAge -= 3.0 / 86400; }, "backupmodified", "no"},
+      // A record to the whole second (an older history's) allows 3 seconds.
+      {"backup 2.9 s off, whole seconds", [](TUndoFileRecord& r) { WholeSecond(r, 2.9); }, "ok", "fully"},
+      {"backup 3 s off, whole seconds", [](TUndoFileRecord& r) { WholeSecond(r, -3.0); }, "backupmodified", "no"},
+      // One to the microsecond names that one file: a later run's backup
+      // of the same name, made within the second, is another.
+      {"backup 0.5 s off", [](TUndoFileRecord& r) { r.BackupAge += 0.5 / 86400; }, "backupmodified", "no"},
       {"backup other size", [](TUndoFileRecord& r) { r.BackupSize += 1; }, "backupmodified", "no"},
       {"target edited", [](TUndoFileRecord& r) { WriteFile(r.TargetFile, "edited later"); }, "targetmodified", "fully"},
       // The target's date is read back from its own file system: any
@@ -387,6 +399,47 @@ TEST_F(UndoEngine, UndoNeverDestroysAnEditAndNamesWhatItDidNotRestore) {
     } else {
       EXPECT_EQ(0u, notes.size()) << notes[0];
     }
+  }
+}
+
+// Two runs replace one file, each keeping "a.txt.bak": the second one's
+// backup took the first one's place. Undo and wipe of the first action,
+// asked for before its status was checked again, look at the backup first:
+// it is not the recorded one, so both files stay, the second action keeps
+// its backup, and the answer names the file.
+TEST_F(UndoEngine, UndoAndWipeLeaveABackupALaterRunMade) {
+  struct TCase {
+    const char* Name;
+    bool Wipe;
+    double SecondsAfter;  // the new backup's date after the recorded one
+  };
+  const TCase cases[] = {{"undo, a run a minute later", false, 60},
+                         {"undo, a run in the same second", false, 0.5},
+                         {"wipe, a run a minute later", true, 60},
+                         {"wipe, a run in the same second", true, 0.5}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTempDir temp;
+    const std::string path = temp / "a.txt";
+    WriteFile(path, "cat one");
+    std::unique_ptr<TUndoAction> first = RunRecord();
+    const TUndoFileRecord firstRecord = ReplaceByHand(path, "dog one");
+    first->AddFile(firstRecord);
+    DeleteFile(path + ".bak");
+    std::unique_ptr<TUndoAction> second = RunRecord();
+    second->AddFile(ReplaceByHand(path, "dog two"));
+    ASSERT_TRUE(FileSetDate(path + ".bak", firstRecord.BackupAge + c.SecondsAfter / SecsPerDay));
+    second->Files(0).BackupAge = AgeOf(path + ".bak");
+    ASSERT_EQ(usaFully, first->Status);  // as recorded, not checked since
+
+    const std::vector<std::string> notes = c.Wipe ? DeleteBackups(*first) : Undo(*first);
+    EXPECT_EQ("dog two", ReadFile(path));
+    EXPECT_EQ("dog one", ReadFile(path + ".bak"));
+    EXPECT_EQ(usfBackupModified, first->Files(0).Status);
+    EXPECT_EQ(usaNo, first->Status);
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_NE(std::string::npos, notes[0].find(path + ".bak")) << notes[0];
+    EXPECT_EQ("fully", Check(*second));
   }
 }
 

@@ -8,6 +8,7 @@
 // the messages view instead. Exit status: 0 printed, 2 bad arguments or a
 // file that does not load.
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,10 +27,14 @@ using namespace scandroft;
 
 namespace {
 
+// The name the tool was started under ("scandroft-resultstext" when installed).
+const char* programName = "resultstext";
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: resultstext [--display N --group N --totals N --replace N --sort-files N "
-               "--sort-matches N | --messages] FILE.mxr\n");
+               "usage: %s [--display N --group N --totals N --replace N --sort-files N "
+               "--sort-matches N | --messages] FILE.mxr\n",
+               programName);
   return 2;
 }
 
@@ -44,6 +49,10 @@ int Value(const char* text, int highest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0 && argv[0][0]) {
+    const char* slash = std::strrchr(argv[0], '/');
+    programName = slash ? slash + 1 : argv[0];
+  }
   InitFoundations();
   InitModel();
   bool messages = false;

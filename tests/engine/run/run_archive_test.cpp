@@ -355,6 +355,67 @@ TEST_F(ArchiveRun, AnArchiveThatDoesNotFitTheDiskIsAnErrorOfTheFilesNotInIt) {
   }
 }
 
+// Files replaced in place on a small disk, their backups bound for an
+// archive there. They are changed as the run goes and the archive is
+// written at its end: with room, it holds every original and nothing else
+// stays; without, every file it would have held is put back as it was,
+// said per file, and nothing is left to undo.
+TEST_F(ArchiveRun, ABackupArchiveThatCannotBeWrittenPutsBackEveryFileItWouldHaveHeld) {
+  struct TCase {
+    const char* Label;
+    std::size_t Kilobytes;
+    bool Fits;
+  };
+  constexpr int kFiles = 10;
+  for (const TCase& c : {TCase{"room", 4096, true}, TCase{"full", 1024, false}}) {
+    SCOPED_TRACE(c.Label);
+    TSmallDisk disk(c.Kilobytes);
+    SCANDROFT_SKIP_WITHOUT(disk);
+    std::filesystem::create_directories(disk / "tree");
+    std::vector<std::string> files;
+    std::vector<std::filesystem::file_time_type> times;
+    for (int i = 0; i < kFiles; ++i) {
+      files.push_back(disk / ("tree/f" + std::to_string(i) + ".txt"));
+      WriteFile(files.back(), IncompressibleText(45000, i + 1));
+      times.push_back(std::filesystem::last_write_time(files.back()));
+    }
+    SetLiteral(Action, atReplace, "find me", "found it here");
+    Action.TargetType = ttSame;
+    Action.BackupType = btSingleBak;
+    Action.BackupDest = bdArchive;
+    Action.BackupLocation = disk / "M/bak.zip";
+    TRunOutcome run = Run(emExecute, disk / "tree");
+    std::string names;
+    for (int i = 0; i < kFiles; ++i) names += " tree/f" + std::to_string(i) + ".txt";
+    if (c.Fits) {
+      EXPECT_EQ(run.Results->ErrorType(), etNone) << run.Results->ErrorMessage();
+      ASSERT_TRUE(run.UndoRecord);
+      EXPECT_EQ(run.UndoRecord->FileCount(), kFiles);
+      for (int i = 0; i < kFiles; ++i) {
+        EXPECT_TRUE(ArchiveMember(disk / "M/bak.zip", "f" + std::to_string(i) + ".txt.bak") == IncompressibleText(45000, i + 1));
+        EXPECT_TRUE(ReadFile(files[i]) != IncompressibleText(45000, i + 1));
+      }
+      // The staged originals went once the archive held them.
+      EXPECT_EQ(disk.Names(), "M/ M/bak.zip tree/" + names);
+    } else {
+      for (int i = 0; i < kFiles; ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_TRUE(ReadFile(files[i]) == IncompressibleText(45000, i + 1)) << "changed";
+        EXPECT_TRUE(std::filesystem::last_write_time(files[i]) == times[i]) << "its time changed";
+        TResultsFile* record = Record(run, files[i]);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->ErrorType(), etBackupFail);
+        EXPECT_NE(record->ErrorMessage().find("No space left"), std::string::npos) << record->ErrorMessage();
+        EXPECT_NE(record->ErrorMessage().find("put back"), std::string::npos) << record->ErrorMessage();
+      }
+      EXPECT_FALSE(run.UndoRecord) << run.UndoRecord->FileCount();
+      EXPECT_EQ(disk.Names(), "M/ tree/" + names);
+    }
+    // Nothing waits to be written later.
+    EXPECT_EQ(ArchiveList().Count(), 0);
+  }
+}
+
 TEST_F(ArchiveRun, AMemberNamedOutOfItsFolderIsRefusedWithAnErrorOfItsOwn) {
   // Our own zip writer refuses such names: Python writes them.
   const std::string zip = Dir / "z.zip";

@@ -10,6 +10,7 @@
 
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_run_record.h"
+#include "platform/files.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,6 +79,37 @@ TEST(RunRecordTakeIn, APendingMoveCountsWhereTheDiskShowsItDone) {
     }
     EXPECT_EQ(PathExists(move.TargetFile + ".bak"), c.BackupStays);
   }
+}
+
+// A file recorded again keeps its last record (its backup, staged at
+// first, then named in its archive); one put back as it was is left out,
+// also when a pending record of it follows.
+TEST(RunRecordTakeIn, ATargetRecordedAgainKeepsItsLastRecordAndOnePutBackIsLeftOut) {
+  TTempDir dir;
+  const std::string history = dir / "history.mxu";
+  auto file = [&](const std::string& name, const std::string& backup) {
+    TUndoFileRecord record;
+    record.TargetFile = dir / name;
+    record.BackupFile = backup;
+    record.BackupNeeded = true;
+    return record;
+  };
+  {
+    TUndoRunRecord run(history, *TUndoAction::CreateSingleFile(file("header.txt", "")));
+    run.Add({file("a.txt", dir / ".bak.zip.1.tmp"), file("b.txt", dir / ".bak.zip.2.tmp"),
+             file("c.txt", dir / ".bak.zip.3.tmp")},
+            true);
+    run.Add({file("a.txt", dir / "bak.zip::a.txt.bak")}, true);
+    run.Drop({dir / "b.txt"}, true);
+    run.Add({file("b.txt", dir / "b.txt.bak")}, false, true);
+  }
+  std::vector<std::unique_ptr<TUndoAction>> taken;
+  TakeRunRecords(history, [&](std::unique_ptr<TUndoAction> action) { taken.push_back(std::move(action)); });
+  ASSERT_EQ(taken.size(), 1u);
+  std::string files;
+  for (int i = 0; i < taken[0]->FileCount(); ++i)
+    files += ExtractFileName(taken[0]->Files(i).TargetFile) + "=" + taken[0]->Files(i).BackupFile + " ";
+  EXPECT_EQ(files, "header.txt= a.txt=" + dir / "bak.zip::a.txt.bak" + " c.txt=" + dir / ".bak.zip.3.tmp" + " ");
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// Backups bound for an archive. A file on disk whose backup goes into an
+// archive is changed long before that archive is written (once, when the
+// run lets go of it). Meanwhile its original waits in a staged file beside
+// the archive (a link to it, or a copy), and the run's record on disk names
+// that file: a kill at any moment leaves every changed file with an
+// original the undo finds. Once the archive is written the record names
+// the members instead and the staged files go; an archive that cannot be
+// written (a full disk, an abort) has every file it would have held put
+// back as it was.
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "engine/run/scandroft_core.h"
+#include "engine/run/scandroft_thread.h"
+#include "model/action/action.h"
+#include "model/archive/archive_list.h"
+#include "model/results/results.h"
+#include "model/target/file_control.h"
+#include "model/undo/undo_action.h"
+#include "model/undo/undo_run_record.h"
+#include "platform/exceptions.h"
+#include "platform/files.h"
+
+namespace scandroft {
+
+namespace {
+
+std::string ArchiveOf(const std::string& member) { return member.substr(0, member.rfind("::")); }
+std::string MemberOf(const std::string& member) { return member.substr(member.rfind("::") + 2); }
+
+}  // namespace
+
+void TScandroftThread::RecordStagedAhead(const std::string& newContent) {
+  if (FBackupStaged.empty() || Core.UndoHistoryFile.empty()) return;
+  TUndoFileRecord record;
+  record.TargetFile = FTargetName;
+  record.BackupFile = FBackupStaged;
+  record.BackupNeeded = true;
+  record.BackupSize = FBackupSize;
+  record.BackupAge = FBackupDate;
+  record.Hexadecimal = FBinary;
+  TFileInfo info;
+  if (!newContent.empty() && GetFileInfo(newContent, info)) {
+    record.TargetSize = info.Size;
+    record.TargetAge = info.ModTime;
+  }
+  // The staged file's name is on disk before the record that names it.
+  SyncFolder(ExtractFilePath(FBackupStaged));
+  WriteRunRecord({record}, true);
+}
+
+bool TScandroftThread::PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& why) {
+  // Only the content this run put there is replaced: a file changed since
+  // keeps its change, and its original stays in the staged file.
+  TFileInfo info;
+  if (!GetFileInfo(staged.Target, info) || info.Size != record.TargetSize || info.ModTime != record.TargetAge) {
+    why = "\"" + staged.Target + "\" was changed meanwhile; its original stays in \"" + staged.Staged + "\"";
+    return false;
+  }
+  try {
+    TPlaceOptions options;
+    // Back the way the change went: through a link only in place.
+    options.FollowLinks = A.TargetType == ttSame;
+    MoveFileReplacing(staged.Staged, staged.Target, options);
+  } catch (const Exception& e) {
+    why = "its original stays in \"" + staged.Staged + "\": " + e.Message();
+    return false;
+  }
+  return true;
+}
+
+void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& failures) {
+  if (FStagedBackups.empty()) return;
+  // What each archive left unwritten: its members that were pending when
+  // it failed (now dropped, so that nothing writes them later). A nested
+  // archive that failed counts as unwritten whole.
+  std::map<std::string, std::string> failed;
+  for (const TFailedArchive& failure : failures) failed.emplace(failure.Path, failure.Message);
+  std::map<std::string, std::set<std::string>, std::less<>> unwritten;
+  std::set<std::string> wholeArchives;
+  for (const TStagedBackup& staged : FStagedBackups) {
+    const std::string archive = ArchiveOf(staged.Backup);
+    if (unwritten.count(archive)) continue;
+    std::set<std::string>& names = unwritten[archive];
+    try {
+      for (std::string& name : ArchiveList().DiscardChanges(archive)) names.insert(std::move(name));
+      if (failed.count(archive) && SplitArchivePath(archive) > 0) {
+        wholeArchives.insert(archive);
+        for (std::string outer = archive; SplitArchivePath(outer) > 0;) {
+          outer = outer.substr(0, SplitArchivePath(outer) - 1);
+          ArchiveList().DiscardChanges(outer);
+        }
+      }
+    } catch (const Exception&) {
+      wholeArchives.insert(archive);
+    }
+  }
+  std::map<std::string, int> recordAt;
+  if (Core.UndoRecord)
+    for (int i = 0; i < Core.UndoRecord->FileCount(); ++i) recordAt[Core.UndoRecord->Files(i).TargetFile] = i;
+  std::vector<TUndoFileRecord> written;
+  std::vector<std::string> writtenFiles, putBack;
+  std::set<int> dropped;
+  for (const TStagedBackup& staged : FStagedBackups) {
+    const std::string archive = ArchiveOf(staged.Backup);
+    const bool inArchive = !wholeArchives.count(archive) && !unwritten[archive].count(MemberOf(staged.Backup));
+    const auto at = recordAt.find(staged.Target);
+    if (staged.Target.empty() || at == recordAt.end()) {
+      // A backup of a change given up: no longer needed either way.
+      scandroft::DeleteFile(staged.Staged);
+      continue;
+    }
+    TUndoFile& file = Core.UndoRecord->Files(at->second);
+    if (inArchive) {
+      written.push_back(file.Record());
+      writtenFiles.push_back(staged.Staged);
+      continue;
+    }
+    const auto failure = failed.find(archive);
+    std::string reason = Aborting() ? std::string("The run was aborted before the archive was written")
+                         : failure != failed.end() ? failure->second
+                                                   : std::string("The archive was not written");
+    std::string why;
+    const bool back = PutBack(staged, file, why);
+    if (back) {
+      dropped.insert(at->second);
+      putBack.push_back(staged.Target);
+      reason += "; the file was put back as it was";
+    } else {
+      // The staged file stays the backup the undo restores from.
+      file.BackupFile = staged.Staged;
+      reason += "; " + why;
+    }
+    std::erase_if(FPendingMembers, [&](const TPendingMember& m) { return m.Backup && m.Path == staged.Backup; });
+    const std::string message =
+        JoinMessage(Format("Unable to save backup file \"%s\" in archive \"%s\"", {MemberOf(staged.Backup), archive}),
+                    reason);
+    if (staged.Record) {
+      staged.Record->SetError(back ? etBackupFail : etTargetFail, message);
+      if (back && A.ActionType == atReplace) staged.Record->ResetTargets();
+    } else if (Core.Results->ErrorType() == etNone) {
+      Core.Results->SetError(back ? etBackupFail : etTargetFail, message);
+    }
+  }
+  FStagedBackups.clear();
+  // The record names the members before the staged files go: a kill in
+  // between leaves both, never neither.
+  WriteRunRecord(written, true);
+  for (const std::string& file : writtenFiles) scandroft::DeleteFile(file);
+  if (Core.RunRecord && !FRunRecordFailed && !putBack.empty()) {
+    try {
+      Core.RunRecord->Drop(putBack, true);
+    } catch (const Exception&) {
+      // A record of a file put back finds it as before the run: harmless.
+    }
+  }
+  for (auto i = dropped.rbegin(); i != dropped.rend(); ++i) Core.UndoRecord->RemoveFile(*i);
+  if (Core.UndoRecord && Core.UndoRecord->FileCount() == 0) Core.UndoRecord.reset();
+}
+
+}  // namespace scandroft
