@@ -36,7 +36,7 @@ TWQVersion QuattroVersion(std::uint16_t word) {
     case 0x5121: return qvWQ2;
     case 0x0A0B: return qvWKQ;
     case 0x1007: return qvWB3;
-    default: throw EConvertDocument("File is not a QuattroPro file");
+    default: throw EConvertDocument("File is not a Quattro Pro file");
   }
 }
 
@@ -67,12 +67,18 @@ void TLotus123::LoadFromBuffer(std::string bytes) {
   Clear();
   FVersion = wvUnknown;
   FMaxRows = 8192;
-  ForEachSheetRecord(bytes, [this](const TSheetRecord& record) {
-    if (record.Data.empty()) return;
-    RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
-    if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
-    Interpret(record);
-  });
+  try {
+    ForEachSheetRecord(bytes, [this] { return CellsRead(); },
+                       [this](const TSheetRecord& record) {
+                         if (record.Data.empty()) return;
+                         RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
+                         if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
+                         Interpret(record);
+                       });
+  } catch (const ESheetStreamCut&) {
+    if (FVersion == wvUnknown) throw EConvertDocument("File is not a Lotus 1-2-3 file");
+    throw;
+  }
   if (FVersion == wvUnknown) throw EConvertDocument("File is not a Lotus 1-2-3 file");
 }
 
@@ -135,22 +141,28 @@ void TQuattroPro::LoadFromBuffer(std::string bytes) {
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
     if (entry.IsStream && upper.find(u"_MAIN") != WideString::npos) notebook = &entry;
   }
-  if (!notebook) throw EConvertDocument("File is not valid QuattroPro Workbook");
+  if (!notebook) throw EConvertDocument("File is not a valid Quattro Pro notebook");
   ReadStream(file.OpenStream(notebook->Name)->ReadAll());
 }
 
 void TQuattroPro::ReadStream(std::string_view stream) {
   FMaxRows = 65536;
-  ForEachSheetRecord(stream, [this, &stream](const TSheetRecord& record) {
-    if (record.Data.empty()) return;
-    RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
-    DoProgress(static_cast<std::int64_t>(record.Offset + 4 + record.Data.size()),
-               static_cast<std::int64_t>(stream.size()));
-    if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
-    Guarded([&] { Interpret(record); });
-  });
+  try {
+    ForEachSheetRecord(stream, [this] { return CellsRead(); },
+                       [this, &stream](const TSheetRecord& record) {
+                         if (record.Data.empty()) return;
+                         RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
+                         DoProgress(static_cast<std::int64_t>(record.Offset + 4 + record.Data.size()),
+                                    static_cast<std::int64_t>(stream.size()));
+                         if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
+                         Guarded([&] { Interpret(record); });
+                       });
+  } catch (const ESheetStreamCut&) {
+    if (FVersion == qvUnknown) throw EConvertDocument("File is not a Quattro Pro file");
+    throw;
+  }
   // No known BOF: not a notebook at all, rather than an empty one.
-  if (FVersion == qvUnknown) throw EConvertDocument("File is not a QuattroPro file");
+  if (FVersion == qvUnknown) throw EConvertDocument("File is not a Quattro Pro file");
 }
 
 void TQuattroPro::Interpret(const TSheetRecord& r) {
@@ -159,7 +171,7 @@ void TQuattroPro::Interpret(const TSheetRecord& r) {
     if (FVersion == qvWQ1 || FVersion == qvWKQ) FMaxRows = 8192;
     return;
   }
-  if (FVersion == qvUnknown) throw EConvertDocument("File is not a QuattroPro file");
+  if (FVersion == qvUnknown) throw EConvertDocument("File is not a Quattro Pro file");
   // WQ1 and WKQ cells are laid out as in the worksheet format: format byte,
   // column and row (16 bits each), value from 5; the later versions hold
   // column and row first, the format byte at 4 and the value from 6.

@@ -236,6 +236,8 @@ class TSpreadSheetFile : public TCustomSpreadSheetFile {
 
   TSpreadSheets& Sheets() { return FSheets; }
   const TSpreadSheets& Sheets() const { return FSheets; }
+  // The values reported so far in this load (blank cells not counted).
+  std::int64_t CellsRead() const { return FCellsRead; }
 
  protected:
   void DoProgress(std::int64_t position, std::int64_t total);
@@ -256,6 +258,7 @@ class TSpreadSheetFile : public TCustomSpreadSheetFile {
 
  private:
   TSpreadSheets FSheets;
+  std::int64_t FCellsRead = 0;
 };
 
 }  // namespace scandroft

@@ -88,6 +88,10 @@ TEST(LotusFile, Errors) {
       {Cell(0x000E, 0, 0, DoubleBytes(1)), "File is not a Lotus 1-2-3 file"},
       {Bof(0x0404) + Cell(0x000E, 0, 8192, DoubleBytes(1)), "outside the sheet (row 8192"},
       {Bof(0x0404) + BiffRecord(0x000E, "\xFF\x01"), "too short for its fields"},
+      // A length that runs past the end: the rest is lost, which is said.
+      {Bof(0x0404) + Cell(0x000E, 0, 0, DoubleBytes(1)) + std::string("\x0E\x00\x40\x00\xFF", 5),
+       "a record (type 0x000E at offset 23, 64 bytes long) runs past the end of its stream, so "
+       "the rest cannot be read. 1 cell was read before it."},
   };
   for (const auto& [bytes, error] : cases) {
     const std::string message = ConversionError([&] { TLotus123().LoadFromBuffer(bytes); });
@@ -142,9 +146,12 @@ TEST(QuattroPro, CompoundFilesAndErrors) {
   EXPECT_EQ(quattro.Version(), qvWB3);
   EXPECT_EQ(quattro.Sheets().Items(0).Caption, u"Second");
   const std::pair<std::string, const char*> cases[] = {
-      {BuildCompoundFile({{u"Book", "x"}}).Image, "File is not valid QuattroPro Workbook"},
-      {"not a notebook at all", "File is not a QuattroPro file"},
-      {Bof(0x4444), "File is not a QuattroPro file"},
+      {BuildCompoundFile({{u"Book", "x"}}).Image, "File is not a valid Quattro Pro notebook"},
+      {"not a notebook at all", "File is not a Quattro Pro file"},
+      {Bof(0x4444), "File is not a Quattro Pro file"},
+      {Bof(0x5120) + std::string("\x0E\x00\x40\x00", 4),
+       "The spreadsheet is damaged: a record (type 0x000E at offset 6, 64 bytes long) runs past "
+       "the end of its stream, so the rest cannot be read. 0 cells were read before it."},
   };
   for (const auto& [bytes, error] : cases)
     EXPECT_EQ(ConversionError([&] { TQuattroPro().LoadFromBuffer(bytes); }), error);

@@ -266,6 +266,18 @@ TEST_F(WrittenDocuments, DamagedPdfPagesAreSkipped) {
   EXPECT_EQ(MxrFiles(FTemp.Path()).size(), 1u);  // missingkid.pdf's text only
 }
 
+// xlwt's workbook with a FONT record whose length says 0 (Gnumeric
+// refuses it, badfont.xls.err says): an error naming that record, not an
+// empty workbook read without a word.
+TEST_F(WrittenDocuments, DamagedWorkbookIsAnError) {
+  const std::string err = ReadFile(Written("badfont.xls.err"));
+  EXPECT_EQ(err.rfind("exit 1 font at 270\n", 0), 0u) << err;
+  EXPECT_EQ(ConversionError([&] { Text("badfont.xls"); }),
+            "The spreadsheet is damaged: a record (type 0x0031 at offset 270) is too short for its "
+            "fields.");
+  EXPECT_TRUE(MxrFiles(FTemp.Path()).empty());
+}
+
 // The row "R2C1 | | R2C3" stays one line, its empty cell a tab; breaks of
 // sections and columns end their lines.
 TEST_F(WrittenDocuments, TableRowsAndBreaksOfWord) {
