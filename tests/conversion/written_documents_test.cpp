@@ -203,6 +203,32 @@ TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
   }
 }
 
+// Hand-built Lotus worksheets (fixtures/handbuilt/make_lotus.py) read as
+// Gnumeric reads them: every release 3 number record, and the dates, times
+// and percentages of the worksheet format's format bytes (percentages and
+// rounded decimals as Gnumeric shows them, errors under 1-2-3's own words).
+TEST_F(WrittenDocuments, LotusCellsAsGnumericReadsThem) {
+  for (const char* name : {"numbers.wk3", "formats.wk1"}) {
+    const std::string path = Fixture(std::string("handbuilt/") + name);
+    const auto ours = SheetRows(Text("../handbuilt/" + std::string(name)));
+    const auto theirs = CsvRows(ReadFile(path + ".csv"));
+    const auto shown = CsvRows(ReadFile(path + ".shown.csv"));
+    ASSERT_EQ(ours.size(), theirs.size()) << name;
+    for (std::size_t r = 0; r < ours.size(); ++r) {
+      ASSERT_EQ(ours[r].size(), 2u) << name << " row " << r;
+      const std::string& cell = ours[r][1];
+      const std::string& their = theirs[r][1];
+      const bool error = (cell == "ERR" && their == "#VALUE!") || (cell == "NA" && their == "#N/A");
+      EXPECT_TRUE(error || SameCell(cell, their) || cell == shown[r][1])
+          << name << " " << ours[r][0] << ": " << cell << " / " << their << " / " << shown[r][1];
+    }
+  }
+  const std::string text = Text("../handbuilt/formats.wk1");
+  for (const char* cell : {"Percent\t12.34%\r\n", "Whole\t13%\r\n", "Fixed\t0.13\r\n",
+                           "Dm\t2024-03-01\r\n", "Short\t18:00:00\r\n"})
+    EXPECT_NE(text.find(cell), std::string::npos) << cell;
+}
+
 // Times of day and durations read as times, not as days of 1899; the
 // first dates of 1900 fall on their own day; a number too long for plain
 // digits reads in exponent form. Each workbook as xlwt wrote it and as
