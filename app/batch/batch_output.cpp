@@ -99,6 +99,15 @@ std::string ListingMessage(std::string_view message) {
   if (!HoldsControlCharacter(message)) return std::string(message);
   std::string out;
   for (std::size_t i = 0; i < message.size();) {
+    // CR LF parts the sentences of a message (what failed, then why): one
+    // line joins them as a sentence follows another.
+    if (message.substr(i, 2) == "\r\n") {
+      i += 2;
+      if (out.empty() || i >= message.size()) continue;
+      if (std::string_view(".!?:").find(out.back()) == std::string_view::npos) out += '.';
+      out += ' ';
+      continue;
+    }
     if (std::size_t n = ControlLength(message, i)) {
       for (std::size_t k = 0; k < n; ++k) AppendEscape(out, static_cast<unsigned char>(message[i + k]));
       i += n;

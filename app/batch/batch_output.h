@@ -39,8 +39,9 @@ std::string SummaryLine(const TResultsSummary& summary);
 // as ls shows it ($'nl\nFAKE.txt', $'\033[31mred'), with "\" and "'"
 // escaped and bytes that are not UTF-8 in octal.
 std::string ListingName(std::string_view name);
-// A message in a listing line: its control characters written as the
-// shell's escapes, so the line stays one line.
+// A message in a listing line: its sentences, which CR LF parts, joined
+// by ". ", and its other control characters written as the shell's
+// escapes, so the line stays one line.
 std::string ListingMessage(std::string_view message);
 
 // The lines of the listing below, each without its line break, until line

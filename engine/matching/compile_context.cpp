@@ -2,13 +2,14 @@
 
 namespace scandroft {
 
-void TScandroftCompileContext::BeginPrepare(bool expandPlaceholders, bool sectionsAreLines) {
+void TScandroftCompileContext::BeginPrepare(bool expandPlaceholders, bool sectionsAreLines, bool unsectioned) {
   // Matchers of the previous run keep its state alive as long as they need it.
   auto state = std::make_shared<TScandroftRunState>();
   state->ExpandPlaceholders = expandPlaceholders;
   state->SectionsAreLines = sectionsAreLines;
   if (expandPlaceholders) state->PathExtracter = std::make_unique<TScandroftPathExtracter>();
   state->Placeholders = std::make_unique<TScandroftPlaceholders>(state->PathExtracter.get());
+  state->Placeholders->Unsectioned = unsectioned;
   state->SavedGroups = std::make_unique<TSharedNamedGroups>();
   FRunState = std::move(state);
 }

@@ -25,8 +25,8 @@ struct TScandroftRunState {
 class TScandroftCompileContext {
  public:
   // A new run: new placeholders and named groups; a path extracter only
-  // when expandPlaceholders.
-  void BeginPrepare(bool expandPlaceholders, bool sectionsAreLines);
+  // when expandPlaceholders. unsectioned: the run searches files whole.
+  void BeginPrepare(bool expandPlaceholders, bool sectionsAreLines, bool unsectioned = false);
   // After every part compiled: an unused path extracter goes.
   void EndPrepare();
 

@@ -57,6 +57,7 @@ void TScandroftMatcher::Reset() {
     SinglePieces[k].clear();
   }
   FSearchByteArrays.clear();
+  FOtherForms.reset();
   FSearchKinds.clear();
   FReplacementKinds.clear();
   ItemCount = PatternCount = 0;

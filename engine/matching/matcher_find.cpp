@@ -87,6 +87,10 @@ bool TScandroftMatcher::FindText(TVXEditorData& data, const TVXDataCursor& limit
   MatchStart = MatchEnd = start;
   data.LocateCursor(MatchStart);
   data.LocateCursor(MatchEnd);
+  // Characters outside ASCII that fold to a character of the texts: the
+  // bytes cannot be compared alone.
+  const bool others = bytes && !IsHexSearchType(SearchType) && !OtherForms(data).empty();
+  if (others && (WholeSections || WholeWords)) bytes = false;
 
   if (WholeSections) {
     for (std::int32_t i = first; i <= last; ++i) {
@@ -121,6 +125,13 @@ bool TScandroftMatcher::FindText(TVXEditorData& data, const TVXDataCursor& limit
     }
   }
 
+  if (others) {
+    const std::int64_t at = FindBesideOtherForms(static_cast<TVXEditorDataBinary&>(data), first, last, end);
+    if (at < 0) return false;
+    MatchStart.Position = at;
+    data.LocateCursor(MatchStart);
+    return true;
+  }
   if (first != last) {
     std::int64_t at = -1;
     std::int32_t found;

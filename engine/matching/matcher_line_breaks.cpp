@@ -70,6 +70,8 @@ void TScandroftMatcher::UseLineBreak(TVXLineBreakStyle style) {
       FSearchByteArrays[i].assign(SearchBytes[i].begin(), SearchBytes[i].end());
     }
   }
+  // What the bytes searches were set up with.
+  if (FOtherForms) FOtherForms->Sets.clear();
   for (auto& texts : ReplacementTexts)
     for (WideString& t : texts) ApplyLineBreak(t);
   for (WideString& t : ReplacementText) ApplyLineBreak(t);

@@ -25,6 +25,7 @@ namespace scandroft {
 
 class TPatternMatcher;
 class TPatternReplacement;
+class TVXEditorDataBinary;
 class TScandroftCompileContext;
 struct TScandroftRunState;
 
@@ -202,6 +203,22 @@ class TScandroftMatcher {
   bool FindRegex(TVXEditorData& data, const TVXDataCursor& limit, std::int32_t itemIndex,
                  const TVXDataCursor& start, std::int64_t lowerLimit);
   bool UsesBytes(const TVXEditorData& data) const;
+  // Searching ASCII texts as bytes without case (matcher_other_forms.cpp):
+  // the stored forms of the characters outside ASCII that fold to one of
+  // the texts' characters in data's format (U+212A to k, U+0130 to i).
+  struct TOtherForms {
+    bool Known = false;
+    TVXDataFormat Format = dfBytes;
+    std::vector<TBytes> Forms;
+    // Per item searched alone (and all items last): its bytes and the forms.
+    std::vector<std::vector<TBytes>> Sets;
+  };
+  const std::vector<TBytes>& OtherForms(const TVXEditorData& data);
+  // FindOneItem's bytes search (the items first to last, at least one of
+  // those forms in the data's format): the match that ends first, as the
+  // search of the decoded text finds it.
+  std::int64_t FindBesideOtherForms(TVXEditorDataBinary& data, std::int32_t first, std::int32_t last,
+                                    std::int64_t end);
   void SyncByteArrays();
   void IndexPieceKinds();
   WideString RegexReplacement();
@@ -212,6 +229,7 @@ class TScandroftMatcher {
   // The patterns point into the run state (the destructor frees them first).
   std::shared_ptr<TScandroftRunState> FRunState;
   std::vector<std::vector<std::uint8_t>> FSearchByteArrays;  // SearchBytes as byte arrays
+  std::unique_ptr<TOtherForms> FOtherForms;
   // Per item, the kinds its search and first replacement pieces hold (bit
   // kPathKindBit for path placeholders).
   std::vector<TPlaceholderKinds> FSearchKinds, FReplacementKinds;

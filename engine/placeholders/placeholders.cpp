@@ -189,6 +189,9 @@ TPatternPlaceholder* TScandroftPlaceholders::ResolvePlaceholder(const WideString
       refuse(placeholder_messages::kReplacementOnly);
     if (rule->NotInSectioning && partKind == pkSectionPart) refuse(placeholder_messages::kNotInSectioning);
     if (rule->NeedsLines && !linesAllowed) refuse(placeholder_messages::kLinesOnly);
+    if (Unsectioned && !isReplacement && partKind == pkMainPart && rule->List != TTarget::Match &&
+        rule->List != TTarget::MatchNumber)
+      refuse(placeholder_messages::kSectionedOnly);
     switch (rule->List) {
       case TTarget::Section: return AddSection(rule->Kind, style, std::move(options));
       case TTarget::Match: return AddMatch(rule->Kind, style, std::move(options));

@@ -98,6 +98,9 @@ class TScandroftPlaceholders {
   bool NeedsContext = false;
   // Resolves path placeholders when set (not owned).
   TScandroftPathExtracter* PathExtracter;
+  // The run does not section files: a match's section is its line, known
+  // only once the match is found, so the main part cannot search for it.
+  bool Unsectioned = false;
 
   // Find-or-add: a placeholder of the same kind, style, group and options
   // is shared (and options dropped).

@@ -50,6 +50,10 @@ inline constexpr const char* kNotInSectioning =  // 64523
 inline constexpr const char* kLinesOnly =  // 64524
     "The placeholder %s is only available when the file sectioning type is set to \"line by "
     "line\" or \"do not section; count line numbers\".";
+inline constexpr const char* kSectionedOnly =
+    "The placeholder %s is only available in the search text of the main action when the files "
+    "are sectioned.  Without file sectioning, the line of a match is only known once the match "
+    "is found.";
 inline constexpr const char* kHelpTopic = "placeholders.html";
 }  // namespace placeholder_messages
 

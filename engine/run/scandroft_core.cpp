@@ -110,7 +110,7 @@ void TScandroftCore::Prepare() {
   if (Running) throw EInvalidOperation("An action is running");
   Aborting = false;
   const TScandroftAction& a = *Action;
-  CompileContext.BeginPrepare(GetPrefs().ExpandPlaceholders, a.SectionsAreLines());
+  CompileContext.BeginPrepare(GetPrefs().ExpandPlaceholders, a.SectionsAreLines(), !a.HasSections());
   PrepareSection();
   PrepareMain();
   PrepareExtra();

@@ -120,10 +120,15 @@ class TScandroftThread : public TThread {
                             std::int64_t sectionStop, bool groups);
   void SetCounterPlaceholders();
   void SetSectionPlaceholders(std::int64_t start, std::int64_t stop, std::int64_t number);
+  // The section and line placeholders of a match in a file searched whole.
+  void SetLinePlaceholders(std::int64_t start, std::int64_t stop);
   // The section of the match's line and where the match lies in its text.
   TResultsSection* LineSectionFor(std::int64_t start, std::int64_t stop, std::int64_t& dataStart,
                                   std::int64_t& dataStop);
+  // The line number the results show, 0 where they show none.
   std::int32_t LineNumberAt(std::int64_t lineStart);
+  // The number of the line that starts at lineStart.
+  std::int64_t CountLinesTo(std::int64_t lineStart);
   bool IsLongLine(std::int64_t lineStart, std::int64_t lineStop);
   // A section of its own for a match on a long line: a window around it.
   TResultsSection* WindowSection(std::int64_t start, std::int64_t stop, std::int64_t lineStart,
@@ -279,6 +284,7 @@ class TScandroftThread : public TThread {
   TResultsSection* FLineSection = nullptr;
   std::int64_t FLineNumber = 0, FLineCountedTo = 0;
   std::int64_t FLineCacheStart = -1, FLineCacheStop = -1;  // the last line found
+  std::int64_t FPlaceholderLineStart = -1, FPlaceholderLineStop = -1;  // the line placeholders hold
   // The last window: its section, line, end, and its last match's end in
   // the file and in the window's text.
   TResultsSection* FWindow = nullptr;

@@ -39,6 +39,10 @@ void StepBackward(TVXEditorData& data, TVXDataCursor& pos, std::int64_t count, s
 }  // namespace
 
 void TScandroftThread::ForgetLines() {
+  // A pass may search another text than the last one did.
+  FLineNumber = 1;
+  FLineCountedTo = 0;
+  FPlaceholderLineStart = FPlaceholderLineStop = -1;
   FLineSection = nullptr;
   FLineCacheStart = FLineCacheStop = -1;
   FWindowLineStart = FWindowStop = -1;
@@ -143,6 +147,10 @@ TResultsSection* TScandroftThread::LineSectionFor(std::int64_t start, std::int64
 
 std::int32_t TScandroftThread::LineNumberAt(std::int64_t lineStart) {
   if (A.SectionType != scWholeFileCountLines || FInput->Format == dfBytes) return 0;
+  return static_cast<std::int32_t>(CountLinesTo(lineStart));
+}
+
+std::int64_t TScandroftThread::CountLinesTo(std::int64_t lineStart) {
   // Counted on from the last place counted; a later pass that lands
   // earlier counts from the start again.
   if (lineStart < FLineCountedTo) {
@@ -163,7 +171,7 @@ std::int32_t TScandroftThread::LineNumberAt(std::int64_t lineStart) {
     }
   }
   FLineCountedTo = lineStart;
-  return static_cast<std::int32_t>(FLineNumber);
+  return FLineNumber;
 }
 
 bool TScandroftThread::IsLongLine(std::int64_t lineStart, std::int64_t lineStop) {

@@ -56,8 +56,6 @@ void TScandroftThread::SearchFile() {
   std::fill(FFileItems.begin(), FFileItems.end(), false);
   ForgetLines();
   FWindowSections.clear();
-  FLineNumber = 1;
-  FLineCountedTo = 0;
   FCorrector.reset();
   if (A.ActionType == atReplace && Mode != emQuick && MultiPass()) FCorrector = std::make_unique<TOffsetCorrector>();
   TScandroftMatcher& m = *Core.MainMatcher;
@@ -104,8 +102,9 @@ void TScandroftThread::SearchPass(std::int32_t pass, std::int32_t passCount) {
 
 bool TScandroftThread::CountsManyAtOnce() const {
   const TScandroftPlaceholders& ps = Core.CompileContext.Placeholders();
-  return Core.CountManyAtOnce && A.ActionType == atSearch && !Core.ExtraMatcher && ps.MatchCounters.empty() && ps.MatchValues.empty() &&
-         ps.GroupPositions.empty() && Core.MainMatcher->CountsInOneCall();
+  return Core.CountManyAtOnce && A.ActionType == atSearch && !Core.ExtraMatcher && ps.MatchCounters.empty() &&
+         ps.MatchValues.empty() && ps.SectionValues.empty() && ps.GroupPositions.empty() &&
+         Core.MainMatcher->CountsInOneCall();
 }
 
 bool TScandroftThread::CountMatchBatch(std::int32_t pass, std::int32_t passCount, TVXDataCursor& pos,
@@ -151,6 +150,7 @@ bool TScandroftThread::HandleMatch(std::int32_t pass) {
   if (empty && A.ActionType == atSearch) return true;
   if (Core.ExtraMatcher) m.KeepGroupTexts();
   TScandroftPlaceholders& ps = Core.CompileContext.Placeholders();
+  if (!ps.SectionValues.empty()) SetLinePlaceholders(m.MatchStart.Position, m.MatchEnd.Position);
   if (!ps.MatchValues.empty() || !ps.GroupPositions.empty()) {
     std::int64_t lineStart = 0, lineStop = FInput->Size;
     if (ps.NeedsContext) LineAround(m.MatchStart.Position, m.MatchEnd.Position, lineStart, lineStop);
@@ -408,6 +408,18 @@ void TScandroftThread::SetSectionPlaceholders(std::int64_t start, std::int64_t s
   const TPlaceholderKinds kinds = KindSet({pkSection, pkSectionNumber, pkLine, pkLineNumber});
   for (TScandroftMatcher* m : {Core.MainMatcher.get(), Core.ExtraMatcher.get()})
     if (m) m->UpdatePlaceholderTexts(false, kinds);
+}
+
+void TScandroftThread::SetLinePlaceholders(std::int64_t start, std::int64_t stop) {
+  // A file searched whole has the line (a binary file the 16-byte row) of
+  // each match for its section, numbered as the results number it.
+  std::int64_t lineStart = 0, lineStop = 0;
+  LineAround(start, stop, lineStart, lineStop);
+  if (lineStart == FPlaceholderLineStart && lineStop == FPlaceholderLineStop) return;
+  FPlaceholderLineStart = lineStart;
+  FPlaceholderLineStop = lineStop;
+  const std::int64_t number = FInput->Format == dfBytes ? lineStart / 16 + 1 : CountLinesTo(lineStart);
+  SetSectionPlaceholders(lineStart, lineStop, number);
 }
 
 // ---- deciding the file ------------------------------------------------------

@@ -35,8 +35,16 @@ TEST(ListingName, ControlCharactersTurnTheNameIntoShellQuoting) {
 }
 
 TEST(ListingName, MessagesKeepTheirTextOnOneLine) {
-  EXPECT_EQ(ListingMessage("Cannot open \"a\nb\x1B\""), "Cannot open \"a\\nb\\033\"");
-  EXPECT_EQ(ListingMessage("it's \\ fine"), "it's \\ fine");
+  const std::pair<const char*, const char*> cases[] = {
+      {"Cannot open \"a\nb\x1B\"", "Cannot open \"a\\nb\\033\""},
+      {"it's \\ fine", "it's \\ fine"},
+      // The sentences of a message, parted by CR LF, joined as sentences.
+      {"Unable to create target file \"/t/a\"\r\nThis run already put \"/s/b\" there",
+       "Unable to create target file \"/t/a\". This run already put \"/s/b\" there"},
+      {"An unexpected error occurred.\r\nboom\r\n", "An unexpected error occurred. boom"},
+      {"Cannot read \"x\":\r\nNo such file\ra", "Cannot read \"x\": No such file\\ra"},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(ListingMessage(message), shown) << message;
 }
 
 // The notes of a run stand above the results, each on a line that starts

@@ -29,13 +29,14 @@ std::string Describe(TScandroftPlaceholders& ps, TPatternPlaceholder* p) {
 }
 
 std::string Resolve(const char16_t* text, TPartKind part, bool replacement, bool lines,
-                    TScandroftPathExtracter* paths = nullptr) {
+                    TScandroftPathExtracter* paths = nullptr, bool unsectioned = false) {
   TScandroftPlaceholders ps(paths);
+  ps.Unsectioned = unsectioned;
   try {
     return Describe(ps, ps.ResolvePlaceholder(text, part, lines, 10, 30, replacement));
   } catch (const ERegexParser& e) {
     for (auto [id, m] : {std::pair{"64522", msg::kReplacementOnly}, std::pair{"64523", msg::kNotInSectioning},
-                         std::pair{"64524", msg::kLinesOnly}})
+                         std::pair{"64524", msg::kLinesOnly}, std::pair{"sectioned", msg::kSectionedOnly}})
       if (e.Message().find(std::string(m).substr(20)) != std::string::npos) return id;
     return "other error: " + e.Message();
   }
@@ -91,6 +92,25 @@ TEST(ResolvePlaceholder, NamePartReplacementAndLines) {
     EXPECT_EQ(Resolve(c.Text, c.Part, c.Replacement, c.Lines), c.Expected)
         << WideToUtf8(c.Text) << " part " << int(c.Part) << (c.Replacement ? " replacement" : " search")
         << (c.Lines ? " lines" : "");
+}
+
+// Files searched whole: the main search cannot hold what a match's line
+// gives; the replacements and the extra processing, which run after the
+// match, can.
+TEST(ResolvePlaceholder, UnsectionedRunsKeepLineValuesOutOfTheMainSearch) {
+  constexpr TPartKind M = pkMainPart, X = pkExtraPart;
+  const TResolveCase cases[] = {
+      {u"%LINEN%", M, false, true, "sectioned"},
+      {u"%SECTIONNZ%", M, false, false, "sectioned"},
+      {u"%LINE%", M, false, true, "64522"},
+      {u"%LINEN%", M, true, true, "SectionValues 8 0"},
+      {u"%SECTIONN%", M, true, false, "SectionValues 4 0"},
+      {u"%LINEN%", X, false, true, "SectionValues 8 0"},
+      {u"%MATCHFILEN%", M, false, false, "MatchCounters 11 0"},
+  };
+  for (const TResolveCase& c : cases)
+    EXPECT_EQ(Resolve(c.Text, c.Part, c.Replacement, c.Lines, nullptr, true), c.Expected)
+        << WideToUtf8(c.Text) << " part " << int(c.Part) << (c.Replacement ? " replacement" : " search");
 }
 
 TEST(ResolvePlaceholder, RefusalCarriesTheMessageTopicAndRange) {

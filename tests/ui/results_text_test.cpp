@@ -287,6 +287,25 @@ TEST(ResultsText, MessagesViewWordsEachFileError) {
   }
 }
 
+// A message in two sentences (what failed, then why) shows them on two
+// lines, as the listing joins them on one.
+TEST(ResultsText, MessagesViewBreaksAMessageBetweenItsSentences) {
+  TScandroftFileSelection selection;
+  TScandroftAction action;
+  action.ActionType = atReplace;
+  TScandroftResults results;
+  results.SetAction(action);
+  TResultsFile* file =
+      results.AddFile(dynamic_cast<TFSFile*>(selection.Root()->FindOrCreateChild("/m/f.txt", false, true, false)));
+  file->SetError(etTargetFail, "Unable to create target file \"/t/f.txt\"\r\nThis run already put \"/n/f.txt\" there");
+  TScandroftData data;
+  data.SetResults(&results);
+  data.WriteFileMessages();
+  EXPECT_EQ(MarkedText(data), "\xC2\xAB" "5:/m/f.txt\xC2\xBB\n\xC2\xAB" "4:Unable to create target file \"/t/f.txt\"\n"
+                              "This run already put \"/n/f.txt\" there\nThe replacements that should have been made "
+                              "will not be saved into this file\xC2\xBB\n");
+}
+
 TEST(ResultsText, MessagesViewRunErrorsAndSkippedBinaryFiles) {
   TResultsSample sample;
   BuildReplaceSample(sample);

@@ -10,6 +10,8 @@
 #include "model/selection/file_selection.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
+#include "ui/prefs/data_format_prefs.h"
+#include "ui/prefs/prefs.h"
 
 namespace scandroft::test {
 namespace {
@@ -350,6 +352,42 @@ TEST_F(SearchRun, LargerFilesAreJudgedByTheirStartReadWholeOrNot) {
       EXPECT_EQ(a->Binary(), b->Binary());
       EXPECT_EQ(a->MatchCount(), b->MatchCount());
     }
+  }
+}
+
+// Without case, U+212A KELVIN SIGN is a k and U+0130 an i: counted alike
+// in UTF-8, UTF-16 and win1254 (where U+0130 is a byte of its own), however
+// the search is written.
+TEST_F(SearchRun, CharactersFoldingToAnAsciiLetterCountInEveryEncodingAndForm) {
+  struct TForm {
+    const char* Text;
+    bool Regex;
+    int Count;
+  };
+  const TForm forms[] = {
+      {"kelvin", false, 1},    {"kelvin", true, 1}, {"(?i)KELVIN", true, 1}, {"kelvin|zzz", true, 1},
+      {"k", false, 2},         {"k", true, 2},      {"istanbul", false, 1},  {"ISTANBUL", true, 1},
+      {"i", false, 3},         {"ai", false, 1},
+  };
+  const std::u16string text = u"\u212Aelvin \u0130stanbul kai\n";
+  Put("u8.txt", WideToUtf8(text));
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : text) utf16 += {char(c & 0xFF), char(c >> 8)};
+  Put("u16.txt", utf16);
+  TTempDir turkish;
+  WriteFile(turkish / "tr.txt", "Kelvin \xDDstanbul kai\n");
+  Preferences->DataFormats.clear();
+  for (const TForm& f : forms) {
+    SCOPED_TRACE(std::string(f.Text) + (f.Regex ? " regex" : " literal"));
+    (f.Regex ? SetRegex : SetLiteral)(Action, atSearch, f.Text, "");
+    Action.CaseSensitive = false;
+    Preferences->DefaultDataFormat = dfUTF8;
+    EXPECT_EQ(Counts(Run(emQuick)), (std::map<std::string, int>{{"u8.txt", f.Count}, {"u16.txt", f.Count}}));
+    TScopedSystemFormat system(dfWin1254);
+    Preferences->DefaultDataFormat = dfWin1254;
+    TRunOutcome out = Run(emQuick, turkish.Path());
+    ASSERT_EQ(out.Results->FileCount(), 1);
+    EXPECT_EQ(out.Results->Files(0)->MatchCount(), f.Count);
   }
 }
 
