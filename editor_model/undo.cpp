@@ -24,6 +24,10 @@ class TBusyScope {
 
 TUndoItem* TUndoItem::Merge(TUndoItem&) { return nullptr; }
 
+void TUndoBase::Changed() {
+  if (OnChange) OnChange(*this);
+}
+
 TUndoBase::~TUndoBase() = default;
 
 TUndoItem* TUndoBase::AddUndoItem(std::unique_ptr<TUndoItem> item) {
@@ -52,6 +56,7 @@ TUndoItem* TUndoBase::AddUndoItem(std::unique_ptr<TUndoItem> item) {
       FNavigationIndex = UndoCount() - 1;
     }
   }
+  Changed();
   return result;
 }
 
@@ -63,12 +68,14 @@ void TUndoBase::Undo() {
   if (FNavigationIndex == -1) {
     FRedoList.push_back(std::move(item));
     if (OnUndo) OnUndo(*this, *FRedoList.back());
+    Changed();
     return;
   }
   // A navigation step taken after an undo: discarded, but only after the
   // event has seen it.
   if (FNavigationIndex >= UndoCount()) FNavigationIndex = -1;
   if (OnUndo) OnUndo(*this, *item);
+  Changed();
 }
 
 void TUndoBase::Redo() {
@@ -79,6 +86,7 @@ void TUndoBase::Redo() {
   TUndoItem& item = *FUndoList.back();
   item.Redo();
   if (OnRedo) OnRedo(*this, item);
+  Changed();
 }
 
 void TUndoBase::Clear() {
@@ -90,6 +98,7 @@ void TUndoBase::ClearRedo() {
   LoseSavePointIn(FRedoList);
   FRedoList.clear();
   FNavigationIndex = -1;
+  Changed();
 }
 
 void TUndoBase::ClearUndo() {
@@ -97,6 +106,7 @@ void TUndoBase::ClearUndo() {
   FUndoList.clear();
   if (atSavePoint) FSavePoint = nullptr;
   else if (FSavePointState == TSavePointState::Set) FSavePointState = TSavePointState::Lost;
+  Changed();
 }
 
 // ---- Save point ----
@@ -110,6 +120,7 @@ const TUndoItem* TUndoBase::NewestEdit() const {
 void TUndoBase::SetSavePoint() {
   FSavePointState = TSavePointState::Set;
   FSavePoint = NewestEdit();
+  Changed();
 }
 
 bool TUndoBase::AtSavePoint() const {

@@ -42,6 +42,7 @@ struct TUndoActionState {
 class TUndoBase {
  public:
   using TItemEvent = std::function<void(TUndoBase& sender, TUndoItem& item)>;
+  using TChangeEvent = std::function<void(TUndoBase& sender)>;
 
   TUndoBase() = default;
   virtual ~TUndoBase();
@@ -62,6 +63,9 @@ class TUndoBase {
   // Fired after an item was undone or redone; the item is still alive.
   TItemEvent OnUndo;
   TItemEvent OnRedo;
+  // Fired after a step was added, undone or redone, a list cleared or the
+  // save point set: what the Undo and Redo commands show may have changed.
+  TChangeEvent OnChange;
 
   // Adds a step, merging it into the newest one when that accepts it;
   // returns the item that now stands for it.
@@ -116,6 +120,7 @@ class TUndoBase {
                                const std::string& caption, const std::string& hint,
                                const std::string& emptyHint) const;
 
+  void Changed();
   // The newest item of the undo list that is no navigation step.
   const TUndoItem* NewestEdit() const;
   // The save point's item is among items about to be freed.

@@ -15,6 +15,10 @@
 #    more than 50 colours.
 # 4. The README's batch runs with -quit: status 0, their summary, and no
 #    window mapped.
+# 5. Started on a file, View > Editor, a typed key and Ctrl+S: the file on
+#    disk holds the key. Another key, then Ctrl+Q asks about the edit:
+#    Escape keeps the window, Ctrl+Q and No end it with the file as saved.
+#    Last, as its save adds to the undo history the shots above show.
 # Home, settings and the message folder are temporary. Needs xvfb, xauth,
 # xdotool, imagemagick and golang-1.19-src.
 set -euo pipefail
@@ -90,4 +94,38 @@ batch -replace -searchtext ErrTooLong -replacetext ErrLineTooLong -literal -optc
   -backup 1 -folderrecurse "$work/project" -execute -quit
 grep -q ErrLineTooLong "$work/project/scan.go" || fail "the replace changed nothing"
 [ -f "$work/project/scan.go.bak" ] || fail "no backup beside the changed file"
+
+# 5. Typing into the editor pane and saving with Ctrl+S; Ctrl+Q asks.
+focus_window() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+printf 'abc\n' >"$work/typed.txt"
+"$program" "$work/typed.txt" >"$work/window.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Scandroft - ' | head -1) || fail "no window on the file within 10 s"
+sleep 1
+focus_window "$win"
+xdotool key --clearmodifiers alt+v e
+sleep 0.5
+xdotool type --delay 50 Z
+sleep 0.5
+xdotool key --clearmodifiers ctrl+s
+for _ in $(seq 50); do [ "$(cat "$work/typed.txt")" = Zabc ] && break; sleep 0.1; done
+[ "$(cat "$work/typed.txt")" = Zabc ] || fail "Ctrl+S left $(od -An -c "$work/typed.txt")"
+xdotool type --delay 50 Y
+sleep 0.3
+xdotool key --clearmodifiers ctrl+q
+sleep 1
+xdotool key Escape
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "Ctrl+Q ended the program without asking about the edit"
+focus_window "$win"
+xdotool key --clearmodifiers ctrl+q
+sleep 1
+xdotool key --clearmodifiers alt+n
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "No to the question did not end the program"
+wait "$pid" || fail "the window on the file ended with status $?"
+[ "$(cat "$work/typed.txt")" = Zabc ] || fail "No saved the second edit after all"
+echo "editor: a typed key saved by Ctrl+S; Ctrl+Q asked, Escape kept the window, No closed it"
+
 echo "window acceptance passed"

@@ -61,9 +61,13 @@ void TVXEditorView::MouseDown(TMouseButton button, TShift shift, int x, int y) {
       break;
     case TMouseButton::mbRight:
       // A right click keeps the selection, so its context menu acts on it.
+      // The caret it places is no step of its own: the menu's Undo undoes
+      // the edit before the click.
       if (!m->HasSelection()) {
-        if (std::unique_ptr<TCaretPos> pos = m->PointToCaretPos(x, y, false, AllowVirtual(shift)))
+        if (std::unique_ptr<TCaretPos> pos = m->PointToCaretPos(x, y, false, AllowVirtual(shift))) {
+          TUndoDisabled noUndo(*m);
           m->SetCaret(*pos);
+        }
       }
       break;
   }

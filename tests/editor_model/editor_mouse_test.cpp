@@ -4,6 +4,7 @@
 
 #include "editor_model/caret.h"
 #include "editor_model/timers.h"
+#include "editor_model/undo.h"
 #include "tests/editor_model/support/screen_rig.h"
 #include "tests/editor_model/support/stub_editor.h"
 
@@ -135,6 +136,28 @@ TEST(EditorMouseTest, ARightClickKeepsTheSelection) {
   rig.Press(TScreenRig::Cell(5, 0), 0, TMouseButton::mbRight);
   rig.Release(TScreenRig::Cell(5, 0), 0, TMouseButton::mbRight);
   EXPECT_EQ(rig.State(), "abcde|fgh");
+}
+
+// The caret a right click places is no undo step: the newest step is still
+// the edit before the click, so the context menu's Undo undoes the edit. A
+// left click stays a step of its own.
+TEST(EditorMouseTest, ARightClickPlacesTheCaretWithoutAnUndoStep) {
+  TUndoBase undo;  // outlives the model, which clears it
+  TScreenRig rig;
+  rig.Model->Undo = &undo;
+  rig.SetState(u"abc def|");
+  rig.Keys("Ctrl+Shift+Left Del");
+  ASSERT_EQ(rig.State(), "abc |");
+  const int steps = undo.UndoCount();
+  ASSERT_GT(steps, 0);
+  const TUndoItem* edit = undo.UndoList().back().get();
+  rig.Press(TScreenRig::Cell(1, 0), 0, TMouseButton::mbRight);
+  rig.Release(TScreenRig::Cell(1, 0), 0, TMouseButton::mbRight);
+  EXPECT_EQ(rig.State(), "a|bc ");
+  EXPECT_EQ(undo.UndoCount(), steps);
+  EXPECT_EQ(undo.UndoList().back().get(), edit);
+  rig.Click(TScreenRig::Cell(2, 0));
+  EXPECT_TRUE(undo.UndoList().back()->IsNavigationOnly());
 }
 
 TEST(EditorMouseTest, APressTakesTheFocusAndEndsAComposition) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,26 @@ class UndoTest : public ::testing::Test {
   std::vector<std::string> log;
   TUndoBase undo;
 };
+
+// OnChange follows every change of what the Undo and Redo commands show.
+TEST_F(UndoTest, OnChangeFollowsEveryChange) {
+  int changes = 0;
+  undo.OnChange = [&](TUndoBase&) { ++changes; };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"add", [&] { Edit("a"); }},
+      {"undo", [&] { undo.Undo(); }},
+      {"redo", [&] { undo.Redo(); }},
+      {"save point", [&] { undo.SetSavePoint(); }},
+      {"clear redo", [&] { undo.ClearRedo(); }},
+      {"clear undo", [&] { undo.ClearUndo(); }},
+  };
+  for (const auto& [name, step] : steps) {
+    const int before = changes;
+    step();
+    EXPECT_GT(changes, before) << name;
+  }
+  undo.OnChange = nullptr;
+}
 
 TEST_F(UndoTest, TypeUndoMoveTwiceRedo) {
   Edit("typing");

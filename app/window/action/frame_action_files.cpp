@@ -213,8 +213,8 @@ void TFrameAction::UpdateEditCommands() {
   TUndoBase* undo = box ? box->Control().Undo() : nullptr;
   ActionUndo->setEnabled(undo && undo->UndoCount() > 0);
   ActionRedo->setEnabled(undo && undo->RedoCount() > 0);
-  for (QAction* a : {ActionCut, ActionCopy, ActionSelectAll, ActionInsertFile, ActionPlaceholders})
-    a->setEnabled(box != nullptr);
+  EnableTextCommands(box ? &box->Control() : nullptr, ActionCut, ActionCopy, ActionSelectAll);
+  for (QAction* a : {ActionInsertFile, ActionPlaceholders}) a->setEnabled(box != nullptr);
   ActionPaste->setEnabled(box != nullptr && ClipboardExt().CanPaste());
   ActionZelmora->setEnabled(ZelmoraApplies());
 }

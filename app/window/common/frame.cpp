@@ -5,7 +5,9 @@
 #include <QVariant>
 
 #include "app/panes/html_text.h"
+#include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/qt_errors.h"
+#include "foundations/editdata/editor_data.h"
 #include "platform/files.h"
 #include "ui/messenger/messenger.h"
 
@@ -80,6 +82,16 @@ bool AskWhileMissing(const std::string& fileName, int bitmapType, const char* ca
       return false;
   }
   return true;
+}
+
+void EnableTextCommands(const TVXCustomEditorControl* control, QAction* cut, QAction* copy,
+                        QAction* selectAll) {
+  const TVXViewableEditor* model = control ? control->Model() : nullptr;
+  const TVXEditorData* data = control ? control->GetData() : nullptr;
+  const bool text = model && data && data->Size > 0;
+  if (cut) cut->setEnabled(text && !model->GetReadOnly());
+  if (copy) copy->setEnabled(text);
+  if (selectAll) selectAll->setEnabled(text);
 }
 
 }  // namespace scandroft

@@ -17,6 +17,7 @@ namespace scandroft {
 
 class TCustomIniFile;
 class TFormScandroft;
+class TVXCustomEditorControl;
 
 class TFrame : public QWidget {
  public:
@@ -58,6 +59,13 @@ bool AskWhileMissing(const std::string& fileName, int bitmapType,
 // Runs a command's work: an EAbort ends it quietly, any other error goes
 // to the messenger. Returns whether the work ended normally.
 bool RunGuarded(const std::function<void()>& work);
+
+// Cut, Copy and Select All of an editor control's menu as its text
+// allows: each needs some text (without a selection Cut and Copy take the
+// caret's line), Cut also a text that may change. Any command may be null;
+// without a control all are off.
+void EnableTextCommands(const TVXCustomEditorControl* control, QAction* cut, QAction* copy,
+                        QAction* selectAll);
 
 // The designed hint of a command or control, kept until MakeHtmlHints.
 void SetDesignHint(QObject* object, const std::string& hint);

@@ -1,6 +1,7 @@
 #include "app/window/editor/frame_editor.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QAction>
 #include <QMenu>
@@ -98,12 +99,34 @@ TFrameEditor::TFrameEditor(TFormScandroft& form)
   BuildToolBar();
   BuildPopupMenu();
   layout->addWidget(FEditor, 1);
+  WatchEditor();
   NewEmptyFile();
 }
 
 TFrameEditor::~TFrameEditor() {
+  FUndo->OnChange = nullptr;
+  TScandroftMatchesEditor& editor = MatchesEditor();
+  for (auto* event : {&editor.OnDataChanged, &editor.OnCaretMoved, &editor.OnSelectionMoved,
+                      &editor.OnModeChanged})
+    *event = nullptr;
   // The control goes before the undo list it uses.
   delete FEditor;
+}
+
+// Save, Undo, Redo, Delete and the match commands follow every edit, undo
+// step, save point, caret move and selection as it happens: a key routed
+// to a command finds it in the state the text is in.
+void TFrameEditor::WatchEditor() {
+  TScandroftMatchesEditor& editor = MatchesEditor();
+  const auto changed = [this](TVXEditorBaseView&) { UpdateCommands(); };
+  editor.OnDataChanged = changed;
+  editor.OnCaretMoved = changed;
+  editor.OnSelectionMoved = changed;
+  // Insert and overwrite have carets of their own.
+  editor.OnModeChanged = [this, &editor](TVXEditorBaseView&) {
+    if (Prefs()) Prefs()->UpdateCaret(editor);
+  };
+  FUndo->OnChange = [this](TUndoBase&) { UpdateCommands(); };
 }
 
 TScandroftMatchesEditor& TFrameEditor::MatchesEditor() const { return FEditor->Editor(); }
@@ -253,6 +276,7 @@ void TFrameEditor::UpdateCommands() {
   ActionRedo->setText(QString::fromStdString(redo.Caption));
   ActionRedo->setToolTip(QString::fromStdString(redo.Hint));
   ActionDelete->setEnabled(model && model->HasSelection());
+  EnableTextCommands(&editor, ActionCut, ActionCopy, ActionSelectAll);
   ActionWordWrap->setChecked(editor.WordWrap() != 0);
   ActionNumberLines->setChecked(editor.NumberLines() != numNone);
   ActionAutoIndent->setChecked((editor.Options() & editAutoIndent) != 0);
@@ -340,33 +364,40 @@ void TFrameEditor::SetFileName(const std::string& fileName) {
   if (Form().FrameEditor == this) Form().UpdateCaption();
 }
 
-void TFrameEditor::QuerySave() {
+bool TFrameEditor::HasUnsavedEdits() const {
   const TVXEditorFile& data = MatchesEditor().FileData();
-  if (data.Size > 0 && data.Modified) {
-    const std::string text =
-        FFileName.empty()
-            ? std::string("The current, untitled file has been modified.\r\n")
-            : "The file " + FFileName + " has been modified.\r\n";
-    const int answer = AskCanClose(
-        text +
-        "Do you want to save the file before closing it?\r\nIf you do not save it, all "
-        "modifications since the last save will be abandoned.");
-    if (answer == mrYes) {
-      // A Save As the user cancels keeps the text.
-      if (!SaveCommand()) Abort();
-    } else if (answer != mrNo) {
-      Abort();
-    }
-  }
+  return data.Size > 0 && data.Modified;
+}
+
+bool TFrameEditor::SaveOrDiscard() {
+  if (!HasUnsavedEdits()) return true;
+  const int answer = AskCanClose(
+      (FFileName.empty() ? std::string("The current, untitled file") : "The file " + FFileName) +
+      " has been modified.\r\nDo you want to save the file before closing it?\r\nIf you do not "
+      "save it, all modifications since the last save will be abandoned.");
+  // A Save As the user cancels keeps the text.
+  if (answer == mrYes) return SaveCommand();
+  return answer == mrNo;
+}
+
+void TFrameEditor::QuerySave() {
+  if (!SaveOrDiscard()) Abort();
   NewEmptyFile();
+}
+
+bool TFrameEditor::CanClose(bool ask) {
+  if (ask) return SaveOrDiscard();
+  if (HasUnsavedEdits())
+    std::fprintf(stderr, "Scandroft: %s had unsaved changes in the editor; they were not saved.\n",
+                 FFileName.empty() ? "the untitled file" : FFileName.c_str());
+  return true;
 }
 
 // The run reads the file before it asks; a save now changes the file
 // under it, so the run leaves the saved file alone (error 11) and says so.
 void TFrameEditor::ConfirmActionWrite(const std::string& fileName) {
   if (!IsOpenFile(fileName)) return;
-  const TVXEditorFile& data = MatchesEditor().FileData();
-  if (data.Size > 0 && data.Modified) {
+  if (HasUnsavedEdits()) {
     const int answer = AskCanClose(
         "You have modified the file " + fileName +
         " in the editor.  This file is about to be written to by the Scandroft action you are "

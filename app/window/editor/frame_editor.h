@@ -63,6 +63,11 @@ class TFrameEditor : public TFrame {
   // Before the open text is replaced: asks to save edits; Cancel raises
   // EAbort. Leaves an empty, untitled text.
   void QuerySave();
+  // Before the window closes: asks as QuerySave does, and leaves the text;
+  // false for Cancel or a save that did not happen. Without asking (a
+  // stop signal) nothing is saved: standard error names the file whose
+  // edits are dropped.
+  bool CanClose(bool ask);
   // Opens fileName ("archive::member" for a member) with its results
   // record; the same unchanged file stays as it is. False when it is
   // missing or does not load (told in the assistant).
@@ -133,9 +138,15 @@ class TFrameEditor : public TFrame {
   void BuildCommands();
   void BuildToolBar();
   void BuildPopupMenu();
+  void WatchEditor();
   // The same file on disk (device and inode; members by name).
   bool IsOpenFile(const std::string& fileName) const;
   void NewEmptyFile();
+  // The text is modified and not empty (what the questions ask about).
+  bool HasUnsavedEdits() const;
+  // Asks whether to save unsaved edits; true when they were saved or
+  // dropped, false for Cancel.
+  bool SaveOrDiscard();
   // Names the open file ("" for an untitled text) in the window's caption.
   void SetFileName(const std::string& fileName);
   bool LoadFile(const std::string& fileName, TResultsFile* resultsFile,

@@ -334,11 +334,20 @@ void TFormScandroft::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // Library edits are asked about; a stop signal saves them where they
-  // have a file of their own.
-  bool libraryClosed = true;
-  RunGuarded([&] { libraryClosed = FrameLibrary->CanClose(!FStopRequested); });
-  if (!libraryClosed && !FStopRequested) {
+  // Unsaved edits are asked about, the editor's first. A stop signal asks
+  // nothing: the editor's edits are dropped (and named on standard error),
+  // the library's saved where they have a file of their own. One that comes
+  // while a question is up closes the window after it.
+  const bool stopped = FStopRequested;
+  FCloseWhenIdle = false;
+  bool editorClosed = true, libraryClosed = true;
+  {
+    TBusy busy(*this);
+    RunGuarded([&] { editorClosed = FrameEditor->CanClose(!stopped); });
+    if (editorClosed)
+      RunGuarded([&] { libraryClosed = FrameLibrary->CanClose(!stopped); });
+  }
+  if (!stopped && (!editorClosed || !libraryClosed || FStopRequested)) {
     event->ignore();
     return;
   }

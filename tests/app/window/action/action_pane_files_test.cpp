@@ -387,7 +387,8 @@ TEST_F(ActionPaneFilesTest, EditingCommandsActOnTheFocusedBox) {
 
 // A right click in a search box pops up the editing commands with the
 // placeholders, the regex tool and Insert File; in the comments the
-// editing commands alone. Each is enabled for the box the click focused.
+// editing commands alone. Each is enabled as the text of the box the click
+// focused allows: an empty box has nothing to cut, copy or select.
 TEST_F(ActionPaneFilesTest, SearchBoxesAndCommentsPopUpTheirEditingMenus) {
   TFrameAction& f = Pane();
   f.ComboActionType->setCurrentIndex(2);  // replace
@@ -403,20 +404,21 @@ TEST_F(ActionPaneFilesTest, SearchBoxesAndCommentsPopUpTheirEditingMenus) {
   };
   ClipboardExt().Clear();
   EXPECT_EQ(popup(f.EditSearchText),
-            "PopupSearchText|(&Undo)|(&Redo)|Cu&t|&Copy|(&Paste)|Select &All|P&laceholders...|"
-            "Regex &Tool...|Insert &File...");
+            "PopupSearchText|(&Undo)|(&Redo)|(Cu&t)|(&Copy)|(&Paste)|(Select &All)|"
+            "P&laceholders...|Regex &Tool...|Insert &File...");
   focus(f.EditSearchText);
   QTest::keyClicks(f.EditSearchText, "abc");
-  f.ActionSelectAll->trigger();
-  f.ActionCopy->trigger();
+  QTest::keyClick(f.EditSearchText, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(f.EditSearchText, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(popup(f.EditSearchText),
             "PopupSearchText|&Undo|(&Redo)|Cu&t|&Copy|&Paste|Select &All|P&laceholders...|"
             "Regex &Tool...|Insert &File...");
   // The replacement box has its own undo list.
   EXPECT_EQ(popup(f.EditReplaceText),
-            "PopupSearchText|(&Undo)|(&Redo)|Cu&t|&Copy|&Paste|Select &All|P&laceholders...|"
-            "Regex &Tool...|Insert &File...");
-  EXPECT_EQ(popup(f.EditComments), "PopupComments|(&Undo)|(&Redo)|Cu&t|&Copy|&Paste|Select &All");
+            "PopupSearchText|(&Undo)|(&Redo)|(Cu&t)|(&Copy)|&Paste|(Select &All)|"
+            "P&laceholders...|Regex &Tool...|Insert &File...");
+  EXPECT_EQ(popup(f.EditComments),
+            "PopupComments|(&Undo)|(&Redo)|(Cu&t)|(&Copy)|&Paste|(Select &All)");
 }
 
 // The settings keep the action itself (1) or its file's name (2).

@@ -645,10 +645,11 @@ TEST_F(PanesTest, TheEditorPopsUpItsMenuWithCommandsEnabledByItsState) {
   auto form = ReplaceWindow();
   TFrameEditor& pane = *form->FrameEditor;
   const auto click = [&] { return PoppedUpMenu([&] { RightClick(pane.Editor()->viewport()); }); };
-  // A new empty file: nothing to undo, delete, print or move between.
+  // A new empty file: nothing to undo, cut, copy, select, delete, print or
+  // move between.
   EXPECT_EQ(click(),
-            "PopupEditor|(&Undo <nothing>)|(&Redo <nothing>)|Cu&t|&Copy|&Paste|(&Delete)|"
-            "Select &All|(&Previous Match)|(&Next Match)|(&Replace)|(Re&vert)|Save &As...|"
+            "PopupEditor|(&Undo <nothing>)|(&Redo <nothing>)|(Cu&t)|(&Copy)|&Paste|(&Delete)|"
+            "(Select &All)|(&Previous Match)|(&Next Match)|(&Replace)|(Re&vert)|Save &As...|"
             "(&Print...)|&Word Wrap|&Line Numbers [x]|Auto &Indent");
   Run(*form, form->FrameAction->ActionPreview);
   TResultsFile* file = ResultsFileOf(*form, Tree() + "/a.txt");
