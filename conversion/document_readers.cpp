@@ -80,10 +80,12 @@ bool ReadExcel(const std::string& fileName, TVXEditorData& output, TConvertColum
                TConvertNotices& notices) {
   TMSExcel reader;
   // A cell record too short for its fields costs that cell, not the
-  // workbook.
+  // workbook; any other record too short is damage the rest cannot be
+  // trusted after (a wrong length shifts every record behind it).
   reader.OnErrorProcess = [&notices](TCustomSpreadSheetFile&, const Exception& error,
                                      bool& abort) {
-    if (!dynamic_cast<const ESheetRecordShort*>(&error)) return;
+    const auto* recordShort = dynamic_cast<const ESheetRecordShort*>(&error);
+    if (!recordShort || !IsExcelCellRecord(recordShort->Type)) return;
     abort = false;
     notices.push_back(error.Message() + " Its cell was skipped.");
   };

@@ -5,6 +5,7 @@
 
 #include "conversion/cfb/compound_file.h"
 #include "conversion/convert_errors.h"
+#include "conversion/readers/vba_project.h"
 #include "conversion/sheets/sheet_record.h"
 #include "foundations/unicode/char_decoding.h"
 
@@ -53,6 +54,14 @@ constexpr std::pair<int, const char16_t*> kBuiltInFormats[] = {
 };
 
 constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::uint16_t kEof = 0x000A;
+
+// Built-in names by the one character that stands for each.
+constexpr const char16_t* kBuiltInNames[] = {
+    u"Consolidate_Area", u"Auto_Open",  u"Auto_Close",      u"Extract",
+    u"Database",         u"Criteria",   u"Print_Area",      u"Print_Titles",
+    u"Recorder",         u"Data_Form",  u"Auto_Activate",   u"Auto_Deactivate",
+    u"Sheet_Title",      u"_FilterDatabase"};
 
 [[noreturn]] void Damaged(const char* why) {
   throw EConvertDocument("The workbook is damaged: %s.", {why});
@@ -129,6 +138,16 @@ double DecodeRK(std::uint32_t rk) {
   return (rk & 1) ? value / 100 : value;
 }
 
+bool IsExcelCellRecord(std::uint16_t type) {
+  switch (type) {
+    case 0x0001: case 0x0002: case 0x0003: case 0x0004: case 0x0005: case 0x0006:
+    case 0x0206: case 0x0406: case 0x007E: case 0x027E: case 0x00BD: case 0x00BE:
+    case 0x00D6: case 0x00FD: case 0x0203: case 0x0204: case 0x0205:
+      return true;
+    default: return false;
+  }
+}
+
 WideString ExcelErrorText(std::uint8_t code) {
   switch (code) {
     case 0: return u"#NULL!";
@@ -157,6 +176,10 @@ void TMSExcel::Clear() {
   FXFFormats.clear();
   FBoundSheets.clear();
   FSharedStrings.clear();
+  FNames.clear();
+  FFonts.clear();
+  FSharedFormulas.clear();
+  FMacroListing.clear();
   FFormats.assign(50, WideString());
   FFormatShows.assign(50, kNoDate);
   for (const auto& [number, format] : kBuiltInFormats) SetFormat(number, format);
@@ -177,18 +200,31 @@ void TMSExcel::LoadFromBuffer(std::string bytes) {
     stream = file.OpenStream(u"Book");
     FVersion = evExcel7;
   }
-  if (!stream) throw EConvertDocument("File is not valid Excel Workbook");
+  if (!stream) throw EConvertDocument("File is not a valid Excel workbook");
   FMaxRows = Biff8() ? 65536 : 16384;
   ReadWorkbookStream(stream->ReadAll());
+  if (ParseVBA) ListMacros(file);
+}
+
+void TMSExcel::ListMacros(const TCompoundFile& file) {
+  const WideString rule = u"'" + WideString(35, u'=') + u"\r\n";
+  try {
+    for (const TVBAModule& module : ReadVBAModules(file, u"_VBA_PROJECT_CUR")) {
+      FMacroListing += rule + u"'  Macro(s) from " + module.Name + u"\r\n" + rule + module.Source;
+      if (module.Source.size() < 2 || module.Source.compare(module.Source.size() - 2, 2, u"\r\n") != 0)
+        FMacroListing += u"\r\n";
+      FMacroListing += u"\r\n";
+    }
+  } catch (const EConvertDocument& e) {
+    // Damaged macros cost the listing, not the workbook's cells.
+    FMacroListing = u"' " + Utf8ToWide(e.Message()) + u"\r\n";
+  }
 }
 
 void TMSExcel::ReadWorkbookStream(std::string_view stream) {
-  std::size_t pos = 0;
-  while (stream.size() - pos >= 4) {
-    TSheetRecord record{Get16(stream, pos), pos, {}};
-    const std::size_t length = Get16(stream, pos + 2);
-    if (length > stream.size() - pos - 4) break;  // cut short
-    record.Data = stream.substr(pos + 4, length);
+  TSheetRecord record;
+  for (std::size_t pos = 0; ReadSheetRecord(stream, pos, record, CellsRead());) {
+    const std::size_t length = record.Data.size();
     std::size_t next = pos + 4 + length;
     RecordHeader = {record.Type, static_cast<std::uint16_t>(length)};
     DoProgress(static_cast<std::int64_t>(next), static_cast<std::int64_t>(stream.size()));
@@ -205,6 +241,10 @@ void TMSExcel::ReadWorkbookStream(std::string_view stream) {
     } else if (!FSkipping && !tooLong) {
       Process(record, stream, next);
     }
+    // The last sheet's end is the workbook's: what follows is not read.
+    if (record.Type == kEof && FSheetIndex >= 0 &&
+        static_cast<std::size_t>(FSheetIndex) + 1 >= FBoundSheets.size())
+      return;
     pos = next;
   }
 }
@@ -216,19 +256,16 @@ void TMSExcel::ReadPlainStream(std::string_view stream) {
       case 0x02: return evExcel3;
       case 0x04: return evExcel4;
       case 0x08: return evExcel5;
-      default: throw EConvertDocument("File is not a Excel file");
+      default: throw EConvertDocument("File is not an Excel file");
     }
   };
   if (stream.size() < 4 || (Get16(stream, 0) & 0xFF) != 0x09)
-    throw EConvertDocument("File is not a Excel file");
+    throw EConvertDocument("File is not an Excel file");
   FVersion = versionOf(Get16(stream, 0));
   FMaxRows = 16384;
-  std::size_t pos = 0;
-  while (stream.size() - pos >= 4) {
-    TSheetRecord record{Get16(stream, pos), pos, {}};
-    const std::size_t length = Get16(stream, pos + 2);
-    if (length > stream.size() - pos - 4) break;
-    record.Data = stream.substr(pos + 4, length);
+  TSheetRecord record;
+  for (std::size_t pos = 0; ReadSheetRecord(stream, pos, record, CellsRead());) {
+    const std::size_t length = record.Data.size();
     std::size_t next = pos + 4 + length;
     RecordHeader = {record.Type, static_cast<std::uint16_t>(length)};
     DoProgress(static_cast<std::int64_t>(next), static_cast<std::int64_t>(stream.size()));
@@ -384,7 +421,7 @@ void TMSExcel::ReadSharedStrings(std::string_view stream, const TSheetRecord& re
     if (options > 1 && !(options & 0x0C)) {
       char hex[3];
       std::snprintf(hex, sizeof hex, "%.2x", options);
-      throw EConvertDocument("String in SST (Options byte is 0x%s) can not be processed.",
+      throw EConvertDocument("String in SST (Options byte is 0x%s) cannot be processed.",
                              {std::string(hex)});
     }
     const std::uint32_t runs = (options & 0x08) ? in.Read(2) : 0;
@@ -406,6 +443,59 @@ void TMSExcel::ReadSharedStrings(std::string_view stream, const TSheetRecord& re
     FSharedStrings.push_back(std::move(text));
     in.Skip(std::uint64_t{runs} * 4 + phonetic);
   }
+}
+
+void TMSExcel::ReadName(const TSheetRecord& r) {
+  TXLSName name;
+  std::size_t length = 0, formulaSize = 0, at = 0;
+  if (FVersion == evExcel2) {
+    name.Options = r.U8(0);
+    length = r.U8(2);
+    formulaSize = r.U8(3);
+    at = 4;
+  } else {
+    name.Options = r.U16(0);
+    length = r.U8(3);
+    formulaSize = r.U16(4);
+    at = r.Type == 0x0218 ? 6 : 14;
+    if (at == 14) name.Sheet = r.U16(8);
+  }
+  const bool wide = Biff8() && (r.U8(at) & 1);
+  const std::size_t nameBytes = Biff8() ? 1 + length * (wide ? 2 : 1) : length;
+  name.Name = ReadString(r, at, length, true);
+  if (name.Options & 0x0020 && !name.Name.empty() && name.Name[0] < std::size(kBuiltInNames))
+    name.Name = kBuiltInNames[name.Name[0]];
+  r.Need(at + nameBytes + formulaSize);
+  name.Definition = std::string(r.Data.substr(at + nameBytes, formulaSize));
+  FNames.push_back(std::move(name));
+}
+
+void TMSExcel::ReadFont(const TSheetRecord& r) {
+  TXLSFont font;
+  font.Height = r.U16(0);
+  const std::uint16_t options = r.U16(2);
+  font.Italic = options & 0x0002;
+  font.StrikeOut = options & 0x0008;
+  if (FVersion <= evExcel4) {
+    // The older records say bold and underline in their options.
+    font.Weight = (options & 0x0001) ? 700 : 400;
+    font.Underline = (options & 0x0004) ? 1 : 0;
+    const std::size_t at = FVersion == evExcel2 ? 4 : 6;
+    font.Name = ReadString(r, at + 1, r.U8(at), false);
+  } else {
+    font.Weight = r.U16(6);
+    font.Underline = r.U8(10);
+    font.Name = ReadString(r, 15, r.U8(14), true);
+  }
+  FFonts.push_back(std::move(font));
+}
+
+void TMSExcel::ReadSharedFormula(const TSheetRecord& r) {
+  TXLSSharedFormula formula{r.U16(0), r.U16(2), r.U8(4), r.U8(5), {}};
+  const std::size_t size = r.U16(8);
+  r.Need(10 + size);
+  formula.Formula = std::string(r.Data.substr(10, size));
+  FSharedFormulas.push_back(std::move(formula));
 }
 
 bool TMSExcel::Interpret(const TSheetRecord& r, std::string_view stream, std::size_t& next) {
@@ -443,9 +533,14 @@ bool TMSExcel::Interpret(const TSheetRecord& r, std::string_view stream, std::si
             return p <= stream.size() && stream.size() - p >= 4 ? Get16(stream, p) : 0;
           };
           auto after = [&](std::size_t p) { return p + 4 + Get16(stream, p + 2); };
+          const std::size_t shared = at;
           if (typeAt(at) == 0x00BC || typeAt(at) == 0x04BC) at = after(at);
           const std::uint16_t type = typeAt(at);
           if ((type == 0x0207 || type == 0x0007) && after(at) <= stream.size()) {
+            // The shared formula between the two is read here, once.
+            if (at != shared && after(shared) <= stream.size())
+              ReadSharedFormula({static_cast<std::uint16_t>(typeAt(shared)), shared,
+                                 stream.substr(shared + 4, Get16(stream, shared + 2))});
             TSheetRecord s{type, at, stream.substr(at + 4, Get16(stream, at + 2))};
             if (type == 0x0207) {
               Cell(row, column, ReadString(s, 2, s.U16(0), true));
@@ -462,6 +557,12 @@ bool TMSExcel::Interpret(const TSheetRecord& r, std::string_view stream, std::si
       }
     }
     case 0x0022: FDate1904 = r.U16(0) == 1; return true;
+    case 0x0018:
+    case 0x0218: ReadName(r); return true;
+    case 0x0031:
+    case 0x0231: ReadFont(r); return true;
+    case 0x00BC:
+    case 0x04BC: ReadSharedFormula(r); return true;
     case 0x0024:
       for (int c = r.U8(0); c <= r.U8(1); ++c) ReportColumnWidth(FSheetIndex, c, r.U8(3));
       return true;

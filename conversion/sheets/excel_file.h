@@ -16,6 +16,7 @@
 namespace scandroft {
 
 struct TSheetRecord;
+class TCompoundFile;
 
 enum TExcelVersion : std::uint8_t {
   evUnknown,
@@ -34,10 +35,38 @@ double DecodeRK(std::uint32_t rk);
 WideString ExcelErrorText(std::uint8_t code);
 // Days between the 1900 and the 1904 date systems.
 inline constexpr double kDate1904Offset = 1462;
+// Whether records of this type hold one or more cells (a damaged one costs
+// only its cells).
+bool IsExcelCellRecord(std::uint16_t type);
+
+// A defined name of the workbook (NAME record).
+struct TXLSName {
+  // A built-in name in its English form ("Print_Area").
+  WideString Name;
+  std::uint16_t Options = 0;  // bit 0 hidden, bit 5 built-in
+  int Sheet = 0;              // 1-based sheet it belongs to; 0: the workbook
+  std::string Definition;     // the formula's tokens as stored
+};
+
+// A font of the workbook (FONT record), in record order.
+struct TXLSFont {
+  WideString Name;
+  int Height = 0;  // in twentieths of a point
+  int Weight = 400;
+  bool Italic = false, StrikeOut = false;
+  std::uint8_t Underline = 0;  // 0 none, 1 single, 2 double, 0x21/0x22 accounting
+};
+
+// The formula that a range of cells shares (SHAREDFMLA record).
+struct TXLSSharedFormula {
+  int FirstRow = 0, LastRow = 0, FirstColumn = 0, LastColumn = 0;
+  std::string Formula;  // its tokens as stored
+};
 
 class TMSExcel : public TSpreadSheetFile {
  public:
-  // Read no macros (nothing sets it; kept for hosts that look).
+  // List the source of the workbook's VBA macro modules in MacroListing
+  // (compound files only); off, no macro is read.
   bool ParseVBA = false;
 
   void Clear() override;
@@ -52,6 +81,13 @@ class TMSExcel : public TSpreadSheetFile {
   const TQDISummaryInformation& SummaryInformation() const { return FSummaryInformation; }
   // Dates count from 1904-01-01 (the file's DATEMODE record).
   bool Date1904() const { return FDate1904; }
+  const std::vector<TXLSName>& Names() const { return FNames; }
+  const std::vector<TXLSFont>& Fonts() const { return FFonts; }
+  const std::vector<TXLSSharedFormula>& SharedFormulas() const { return FSharedFormulas; }
+  // With ParseVBA: per module, a framed line "'  Macro(s) from NAME", then
+  // its source and an empty line (lines end in CR LF). Damaged macros give
+  // one comment line saying so, and cost nothing else.
+  const WideString& MacroListing() const { return FMacroListing; }
 
  private:
   void ReadWorkbookStream(std::string_view stream);
@@ -64,6 +100,10 @@ class TMSExcel : public TSpreadSheetFile {
   // it is longer than its record (next moves past them).
   WideString ReadLabel(const TSheetRecord& record, std::string_view stream, std::size_t& next);
   void StartSheet(std::size_t bofOffset);
+  void ReadName(const TSheetRecord& record);
+  void ReadFont(const TSheetRecord& record);
+  void ReadSharedFormula(const TSheetRecord& record);
+  void ListMacros(const TCompoundFile& file);
   void ReadSharedStrings(std::string_view stream, const TSheetRecord& record, std::size_t& next);
   WideString ReadString(const TSheetRecord& record, std::size_t at, std::size_t count,
                         bool wideCountOption) const;
@@ -92,6 +132,10 @@ class TMSExcel : public TSpreadSheetFile {
   std::vector<int> FFormatShows;     // by format number: a TDateShown or kNoDate
   std::vector<std::pair<WideString, std::uint32_t>> FBoundSheets;  // name, BOF offset
   std::vector<WideString> FSharedStrings;
+  std::vector<TXLSName> FNames;
+  std::vector<TXLSFont> FFonts;
+  std::vector<TXLSSharedFormula> FSharedFormulas;
+  WideString FMacroListing;
 };
 
 }  // namespace scandroft

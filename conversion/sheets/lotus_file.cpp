@@ -36,19 +36,64 @@ TWQVersion QuattroVersion(std::uint16_t word) {
     case 0x5121: return qvWQ2;
     case 0x0A0B: return qvWKQ;
     case 0x1007: return qvWB3;
-    default: throw EConvertDocument("File is not a QuattroPro file");
+    default: throw EConvertDocument("File is not a Quattro Pro file");
   }
 }
 
 WideString Text8(std::string_view bytes) { return DecodeText(bytes, SystemDataFormat); }
 
 // A cached formula value that is a NaN stands for a value that is not a
-// number (a string or an error): it shows as 0.
+// number (a string, which a record of its own gives next, or an error): it
+// shows as 0.
 TCellValue FormulaValue(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  if ((bits >> 32) == 0x7FF00000 && (bits & 0xFFFFFFFF) != 0) return std::uint32_t{0};
+  if (std::isnan(value)) return std::uint32_t{0};
   return value;
+}
+
+// The value of a cell of the worksheet format as its format byte shows
+// it: a percentage, a date or a time of day (the 1900 serial numbers
+// 1-2-3 counts), else the number as it is.
+TCellValue Formatted(std::uint8_t format, double value) {
+  const int kind = (format >> 4) & 7, digits = format & 0x0F;
+  if (kind == 3) return TCellPercent{value, static_cast<std::uint8_t>(digits)};
+  if (kind != 7) return value;
+  switch (digits) {
+    case 2:   // day-month-year
+    case 3:   // day-month
+    case 4:   // month-year
+    case 9:   // the long international date
+    case 10:  // the short international date
+      return TCellDate{value, dsDate, true};
+    case 7:   // hours, minutes, seconds with AM/PM
+    case 8:   // hours, minutes with AM/PM
+    case 11:  // the long international time
+    case 12:  // the short international time
+      return TCellDate{value, dsTime, true};
+    default: return value;
+  }
+}
+
+// An 80-bit extended float (64-bit mantissa with its integer bit, then
+// sign and 15-bit exponent), as the release 3 number records hold it.
+double Extended(std::string_view bytes) {
+  std::uint64_t mantissa = 0;
+  for (int i = 7; i >= 0; --i) mantissa = mantissa << 8 | static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]);
+  const unsigned top = static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8;
+  const int exponent = static_cast<int>(top & 0x7FFF);
+  const double sign = (top & 0x8000) ? -1 : 1;
+  if (exponent == 0x7FFF) return mantissa << 1 ? std::nan("") : sign * HUGE_VAL;
+  return sign * std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+}
+
+// A release 3 small number: an integer times two, or (low bit set) an
+// integer with one of eight factors or divisors in bits 1 to 3.
+TCellValue SmallNumber(std::int16_t packed) {
+  if (!(packed & 1)) return static_cast<std::int32_t>(packed >> 1);
+  static constexpr int kFactors[8] = {5000, 500, -20, -200, -2000, -20000, -16, -64};
+  const int factor = kFactors[(packed >> 1) & 7];
+  const int m = packed >> 4;
+  if (factor > 0) return static_cast<std::int32_t>(m * factor);
+  return static_cast<double>(m) / -factor;
 }
 
 }  // namespace
@@ -67,12 +112,18 @@ void TLotus123::LoadFromBuffer(std::string bytes) {
   Clear();
   FVersion = wvUnknown;
   FMaxRows = 8192;
-  ForEachSheetRecord(bytes, [this](const TSheetRecord& record) {
-    if (record.Data.empty()) return;
-    RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
-    if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
-    Interpret(record);
-  });
+  try {
+    ForEachSheetRecord(bytes, [this] { return CellsRead(); },
+                       [this](const TSheetRecord& record) {
+                         if (record.Data.empty()) return;
+                         RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
+                         if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
+                         Interpret(record);
+                       });
+  } catch (const ESheetStreamCut&) {
+    if (FVersion == wvUnknown) throw EConvertDocument("File is not a Lotus 1-2-3 file");
+    throw;
+  }
   if (FVersion == wvUnknown) throw EConvertDocument("File is not a Lotus 1-2-3 file");
 }
 
@@ -84,21 +135,55 @@ void TLotus123::Interpret(const TSheetRecord& r) {
   if (FVersion == wvUnknown) throw EConvertDocument("File is not a Lotus 1-2-3 file");
   switch (r.Type) {
     // Older cells: format byte, column, row, value; all on sheet 0.
-    case 0x000D:
+    case 0x000D: {
+      const std::int16_t number = static_cast<std::int16_t>(r.U16(5));
+      const TCellValue value = Formatted(r.U8(0), number);
       ReportCell(0, r.U16(3), r.U16(1),
-                 static_cast<std::int32_t>(static_cast<std::int16_t>(r.U16(5))), 0);
+                 std::holds_alternative<double>(value) ? TCellValue(std::int32_t{number}) : value,
+                 r.U8(0));
       break;
-    case 0x000E: ReportCell(0, r.U16(3), r.U16(1), r.F64(5), 0); break;
+    }
+    case 0x000E: ReportCell(0, r.U16(3), r.U16(1), Formatted(r.U8(0), r.F64(5)), r.U8(0)); break;
     case 0x000F:
       r.Need(7);
       ReportCell(0, r.U16(3), r.U16(1), Text8(r.Tail(6, 1)), 0);
       break;
-    case 0x0010: ReportCell(0, r.U16(3), r.U16(1), FormulaValue(r.F64(5)), 0); break;
+    case 0x0010: {
+      const TCellValue value = FormulaValue(r.F64(5));
+      ReportCell(0, r.U16(3), r.U16(1),
+                 std::holds_alternative<double>(value) ? Formatted(r.U8(0), std::get<double>(value)) : value,
+                 r.U8(0));
+      break;
+    }
+    case 0x0033:
+      // The text a string formula gave, right after the formula.
+      r.Need(6);
+      ReportCell(0, r.U16(3), r.U16(1), Text8(r.Tail(5, r.Data.back() == 0 ? 1 : 0)), 0);
+      break;
     // Newer cells: row, sheet byte, column byte, value.
+    case 0x0014: ReportCell(r.U8(2), r.U16(0), r.U8(3), WideString(u"ERR"), 0); break;
+    case 0x0015: ReportCell(r.U8(2), r.U16(0), r.U8(3), WideString(u"NA"), 0); break;
     case 0x0016:
       r.Need(6);
       ReportCell(r.U8(2), r.U16(0), r.U8(3), Text8(r.Tail(5, 1)), 0);
       break;
+    case 0x0017:
+      r.Need(14);
+      ReportCell(r.U8(2), r.U16(0), r.U8(3), Extended(r.Data.substr(4, 10)), 0);
+      break;
+    case 0x0018:
+      ReportCell(r.U8(2), r.U16(0), r.U8(3), SmallNumber(static_cast<std::int16_t>(r.U16(4))), 0);
+      break;
+    case 0x0019:
+      // A formula's cached value; a string formula's text follows in 0x001A.
+      r.Need(14);
+      ReportCell(r.U8(2), r.U16(0), r.U8(3), FormulaValue(Extended(r.Data.substr(4, 10))), 0);
+      break;
+    case 0x001A:
+      r.Need(4);
+      ReportCell(r.U8(2), r.U16(0), r.U8(3), Text8(r.Tail(4, r.Data.back() == 0 ? 1 : 0)), 0);
+      break;
+    case 0x0027: ReportCell(r.U8(2), r.U16(0), r.U8(3), FormulaValue(r.F64(4)), 0); break;
     case 0x0023:
       r.Need(5);
       NameSheet(r.U8(2), Text8(r.Tail(4, 1)));
@@ -135,22 +220,28 @@ void TQuattroPro::LoadFromBuffer(std::string bytes) {
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
     if (entry.IsStream && upper.find(u"_MAIN") != WideString::npos) notebook = &entry;
   }
-  if (!notebook) throw EConvertDocument("File is not valid QuattroPro Workbook");
+  if (!notebook) throw EConvertDocument("File is not a valid Quattro Pro notebook");
   ReadStream(file.OpenStream(notebook->Name)->ReadAll());
 }
 
 void TQuattroPro::ReadStream(std::string_view stream) {
   FMaxRows = 65536;
-  ForEachSheetRecord(stream, [this, &stream](const TSheetRecord& record) {
-    if (record.Data.empty()) return;
-    RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
-    DoProgress(static_cast<std::int64_t>(record.Offset + 4 + record.Data.size()),
-               static_cast<std::int64_t>(stream.size()));
-    if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
-    Guarded([&] { Interpret(record); });
-  });
+  try {
+    ForEachSheetRecord(stream, [this] { return CellsRead(); },
+                       [this, &stream](const TSheetRecord& record) {
+                         if (record.Data.empty()) return;
+                         RecordHeader = {record.Type, static_cast<std::uint16_t>(record.Data.size())};
+                         DoProgress(static_cast<std::int64_t>(record.Offset + 4 + record.Data.size()),
+                                    static_cast<std::int64_t>(stream.size()));
+                         if (OnRecord) OnRecord(*this, RecordHeader, record.Data);
+                         Guarded([&] { Interpret(record); });
+                       });
+  } catch (const ESheetStreamCut&) {
+    if (FVersion == qvUnknown) throw EConvertDocument("File is not a Quattro Pro file");
+    throw;
+  }
   // No known BOF: not a notebook at all, rather than an empty one.
-  if (FVersion == qvUnknown) throw EConvertDocument("File is not a QuattroPro file");
+  if (FVersion == qvUnknown) throw EConvertDocument("File is not a Quattro Pro file");
 }
 
 void TQuattroPro::Interpret(const TSheetRecord& r) {
@@ -159,7 +250,7 @@ void TQuattroPro::Interpret(const TSheetRecord& r) {
     if (FVersion == qvWQ1 || FVersion == qvWKQ) FMaxRows = 8192;
     return;
   }
-  if (FVersion == qvUnknown) throw EConvertDocument("File is not a QuattroPro file");
+  if (FVersion == qvUnknown) throw EConvertDocument("File is not a Quattro Pro file");
   // WQ1 and WKQ cells are laid out as in the worksheet format: format byte,
   // column and row (16 bits each), value from 5; the later versions hold
   // column and row first, the format byte at 4 and the value from 6.

@@ -34,7 +34,7 @@ class TLotus123 : public TSpreadSheetFile {
 
 class TQuattroPro : public TSpreadSheetFile {
  public:
-  // Raises EConvertDocument "File is not a QuattroPro file" for a stream
+  // Raises EConvertDocument "File is not a Quattro Pro file" for a stream
   // without a known BOF record.
   void LoadFromBuffer(std::string bytes) override;
   TWQVersion Version() const { return FVersion; }

@@ -62,23 +62,66 @@ struct TSheetRecord {
   }
 };
 
-// Walks the records of a stream: type, 16-bit length, data. Stops at a
-// record cut short by the end of the stream.
-template <typename TVisit>
-void ForEachSheetRecord(std::string_view stream, TVisit&& visit) {
-  std::size_t pos = 0;
-  while (stream.size() - pos >= 4) {
-    TSheetRecord record;
-    record.Type = static_cast<std::uint16_t>(static_cast<std::uint8_t>(stream[pos]) |
-                                             static_cast<std::uint8_t>(stream[pos + 1]) << 8);
-    const std::size_t length = static_cast<std::uint8_t>(stream[pos + 2]) |
-                               static_cast<std::uint8_t>(stream[pos + 3]) << 8;
-    if (length > stream.size() - pos - 4) break;
-    record.Offset = pos;
-    record.Data = stream.substr(pos + 4, length);
-    pos += 4 + length;
-    visit(record);
+// A stream that cannot be read to its end: a record whose length runs
+// past the end of the stream (its own length, or one before it, is wrong),
+// or a header cut short. Names the record and how many cells were read
+// before it; the workbook keeps those cells.
+class ESheetStreamCut : public EConvertDocument {
+ public:
+  ESheetStreamCut(std::uint16_t type, std::size_t offset, std::size_t length, std::int64_t cells)
+      : EConvertDocument(Describe(type, offset, length, cells)), Type(type), Offset(offset) {}
+  std::uint16_t Type;
+  std::size_t Offset;
+
+ private:
+  static std::string Describe(std::uint16_t type, std::size_t offset, std::size_t length,
+                              std::int64_t cells) {
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "The spreadsheet is damaged: a record (type 0x%04X at offset %zu, %zu bytes long) "
+                  "runs past the end of its stream, so the rest cannot be read. %lld %s read "
+                  "before it.",
+                  static_cast<unsigned>(type), offset, length, static_cast<long long>(cells),
+                  cells == 1 ? "cell was" : "cells were");
+    return text;
   }
+};
+
+// Whether the bytes from at on are padding (zeros) rather than a record.
+inline bool IsPadding(std::string_view stream, std::size_t at) {
+  for (std::size_t i = at; i < stream.size(); ++i)
+    if (stream[i] != '\0') return false;
+  return true;
+}
+
+// Reads the record whose header is at pos (type, 16-bit length, data).
+// False at the stream's end or where only padding is left; a record cut
+// short by the end raises ESheetStreamCut, naming cellsRead.
+inline bool ReadSheetRecord(std::string_view stream, std::size_t pos, TSheetRecord& record,
+                            std::int64_t cellsRead) {
+  if (pos >= stream.size()) return false;
+  if (stream.size() - pos < 4) {
+    if (IsPadding(stream, pos)) return false;
+    throw ESheetStreamCut(static_cast<std::uint8_t>(stream[pos]), pos, 0, cellsRead);
+  }
+  record.Type = static_cast<std::uint16_t>(static_cast<std::uint8_t>(stream[pos]) |
+                                           static_cast<std::uint8_t>(stream[pos + 1]) << 8);
+  const std::size_t length = static_cast<std::uint8_t>(stream[pos + 2]) |
+                             static_cast<std::uint8_t>(stream[pos + 3]) << 8;
+  if (length > stream.size() - pos - 4) throw ESheetStreamCut(record.Type, pos, length, cellsRead);
+  record.Offset = pos;
+  record.Data = stream.substr(pos + 4, length);
+  return true;
+}
+
+// Walks the records of a stream to its end; cells() tells how many cells
+// were read when a record is cut short.
+template <typename TCells, typename TVisit>
+void ForEachSheetRecord(std::string_view stream, TCells&& cells, TVisit&& visit) {
+  TSheetRecord record;
+  for (std::size_t pos = 0; ReadSheetRecord(stream, pos, record, cells());
+       pos += 4 + record.Data.size())
+    visit(record);
 }
 
 }  // namespace scandroft

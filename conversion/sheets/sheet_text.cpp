@@ -16,6 +16,66 @@ WideString Ascii(const std::string& s) { return WideString(s.begin(), s.end()); 
 // Digits before the point that a number shows before it takes the
 // exponent form.
 constexpr std::size_t kNumberPrecision = 18;
+// From 2^53 on, doubles hold whole numbers only.
+constexpr double kWholeNumbersFrom = 9007199254740992.0;
+
+// The digits of a number rounded to decimals places, half away from zero
+// on its decimal value: the shortest digits that read back as the number
+// (0.125 is "0.125", 1.005 is "1.005"), not its binary value, which lies
+// a little above or below. shift moves the point right first (2 for a
+// percentage). Gives the digits before the point and those after it.
+void RoundedDigits(double value, int decimals, int shift, std::string& whole, std::string& fraction) {
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                    std::chars_format::scientific);
+  const std::string text(buffer, end);
+  const std::size_t e = text.find('e');
+  std::string digits = text.substr(0, e);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  // Digits before the point.
+  const long long point = std::stoll(text.substr(e + 1)) + 1 + shift;
+  std::string all;
+  if (point <= 0) {
+    all = std::string(static_cast<std::size_t>(-point), '0') + digits;
+    whole = "0";
+  } else {
+    if (static_cast<std::size_t>(point) > digits.size()) digits.append(static_cast<std::size_t>(point) - digits.size(), '0');
+    all = digits;
+    whole = digits.substr(0, static_cast<std::size_t>(point));
+  }
+  const std::size_t fractionAt = point <= 0 ? 0 : static_cast<std::size_t>(point);
+  fraction = all.substr(fractionAt);
+  const bool up = fraction.size() > static_cast<std::size_t>(decimals) &&
+                  fraction[static_cast<std::size_t>(decimals)] >= '5';
+  fraction.resize(static_cast<std::size_t>(decimals), '0');
+  if (!up) return;
+  // Carry from the last kept digit leftwards.
+  std::string number = whole + fraction;
+  std::size_t i = number.size();
+  while (i > 0 && number[i - 1] == '9') number[--i] = '0';
+  if (i == 0) {
+    number.insert(number.begin(), '1');
+  } else {
+    ++number[i - 1];
+  }
+  whole = number.substr(0, number.size() - fraction.size());
+  fraction = number.substr(number.size() - fraction.size());
+}
+
+std::string Grouped(const std::string& whole) {
+  std::string grouped;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+    grouped += whole[i];
+  }
+  return grouped;
+}
+
+// A minus sign only where a digit shown is not zero ("0.00", not "-0.00").
+std::string Signed(double value, const std::string& whole, const std::string& fraction) {
+  const bool zero = (whole + fraction).find_first_not_of('0') == std::string::npos;
+  return value < 0 && !zero ? "-" : "";
+}
 
 // Fixed separators, whatever the locale: the text's offsets must not
 // change when a document is converted again. Up to 18 digits before the
@@ -24,12 +84,19 @@ constexpr std::size_t kNumberPrecision = 18;
 WideString NumberText(double value) {
   if (std::isnan(value)) return u"NaN";
   if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.2f", std::fabs(value));
-  std::string digits(buffer);
-  const std::size_t point = digits.find('.');
-  if (point > kNumberPrecision) {
+  std::string whole, fraction;
+  if (std::fabs(value) < kWholeNumbersFrom) {
+    RoundedDigits(value, 2, 0, whole, fraction);
+  } else {
+    // Every double this large is a whole number: its digits are exact.
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(value));
+    whole = buffer;
+    fraction = "00";
+  }
+  if (whole.size() > kNumberPrecision) {
     // The shortest digits that read back as the same number.
+    char buffer[64];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
                                       std::chars_format::scientific);
     std::string text(buffer, end);
@@ -37,13 +104,16 @@ WideString NumberText(double value) {
     text[e] = 'E';
     return Ascii(text);
   }
-  std::string grouped;
-  for (std::size_t i = 0; i < point; ++i) {
-    if (i > 0 && (point - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  const bool negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
-  return Ascii((negative ? "-" : "") + grouped + digits.substr(point));
+  return Ascii(Signed(value, whole, fraction) + Grouped(whole) + "." + fraction);
+}
+
+// A percentage with its format's decimals and no grouping ("12.34%").
+WideString PercentText(const TCellPercent& percent) {
+  const double value = percent.Value;
+  if (!std::isfinite(value) || std::fabs(value) >= kWholeNumbersFrom / 100) return NumberText(value);
+  std::string whole, fraction;
+  RoundedDigits(value, std::min<int>(percent.Decimals, 15), 2, whole, fraction);
+  return Ascii(Signed(value, whole, fraction) + whole + (fraction.empty() ? "" : "." + fraction) + "%");
 }
 
 std::string ClockText(long long hours, long long seconds) {
@@ -122,6 +192,7 @@ WideString CellText(const TCellValue& value) {
     WideString operator()(std::uint32_t v) const { return Ascii(std::to_string(v)); }
     WideString operator()(double v) const { return NumberText(v); }
     WideString operator()(const TCellDate& v) const { return DateText(v); }
+    WideString operator()(const TCellPercent& v) const { return PercentText(v); }
     WideString operator()(bool v) const { return v ? u"True" : u"False"; }
     WideString operator()(const WideString& v) const {
       // A tab or line break inside a cell would break the layout.

@@ -87,6 +87,7 @@ void TCustomSpreadSheetFile::LoadFromStream(TStream& stream) {
 
 void TSpreadSheetFile::Clear() {
   FSheets.Clear();
+  FCellsRead = 0;
   if (!OnDimensions) {
     OnDimensions = [this](TCustomSpreadSheetFile&, int sheetNo, int, int lastRow, int,
                           int lastColumn) {
@@ -159,6 +160,7 @@ void TSpreadSheetFile::ReportCell(int sheet, int row, int column, TCellValue val
   if (sheet > FSheets.Count() + 255)
     throw EConvertDocument("The spreadsheet is damaged: a cell names sheet %d.", {sheet});
   if (IsNull(value) && !LoadNULLs) return;
+  if (!IsNull(value)) ++FCellsRead;
   if (OnCellValue) OnCellValue(*this, sheet, row, column, formatIndex, value, alignment);
 }
 

@@ -37,9 +37,18 @@ struct TCellDate {
   bool operator==(const TCellDate&) const = default;
 };
 
-// Null (no value), Integer, Unsigned, Double, Date, Boolean or String.
-using TCellValue =
-    std::variant<std::monostate, std::int32_t, std::uint32_t, double, TCellDate, bool, WideString>;
+// A number its cell's format shows as a percentage, with Decimals places
+// ("12.34%" for 0.1234 with two).
+struct TCellPercent {
+  double Value = 0;
+  std::uint8_t Decimals = 0;
+  bool operator==(const TCellPercent&) const = default;
+};
+
+// Null (no value), Integer, Unsigned, Double, Date, Percent, Boolean or
+// String.
+using TCellValue = std::variant<std::monostate, std::int32_t, std::uint32_t, double, TCellDate,
+                                TCellPercent, bool, WideString>;
 
 inline bool IsNull(const TCellValue& value) { return value.index() == 0; }
 
@@ -236,6 +245,8 @@ class TSpreadSheetFile : public TCustomSpreadSheetFile {
 
   TSpreadSheets& Sheets() { return FSheets; }
   const TSpreadSheets& Sheets() const { return FSheets; }
+  // The values reported so far in this load (blank cells not counted).
+  std::int64_t CellsRead() const { return FCellsRead; }
 
  protected:
   void DoProgress(std::int64_t position, std::int64_t total);
@@ -256,6 +267,7 @@ class TSpreadSheetFile : public TCustomSpreadSheetFile {
 
  private:
   TSpreadSheets FSheets;
+  std::int64_t FCellsRead = 0;
 };
 
 }  // namespace scandroft

@@ -88,8 +88,8 @@ TEST_F(Converter, DocumentsNotOfTheirFormat) {
       {"a.wri", "x", nullptr},
       {"b.wri", std::string(300, 'x'), nullptr},
       {"a.xls", oleHead, "The compound file is damaged: its header is cut short."},
-      {"b.xls", "x", "File is not a Excel file"},
-      {"a.wb3", "x", "File is not a QuattroPro file"},
+      {"b.xls", "x", "File is not an Excel file"},
+      {"a.wb3", "x", "File is not a Quattro Pro file"},
       {"a.wk1", "x", "File is not a Lotus 1-2-3 file"},
       {"notes.txt", "x", nullptr},
   };

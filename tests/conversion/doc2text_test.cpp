@@ -87,5 +87,31 @@ TEST(Doc2Text, OutputKindsOfEachReader) {
   EXPECT_EQ(run.Out, "error: only Word documents have macros\n");
 }
 
+// --macros lists the macro modules of a workbook, and of a Word file.
+TEST(Doc2Text, MacrosOfWorkbooksAndWordFiles) {
+  TTempDir dir;
+  const std::vector<TVBATestModule> modules = {{"Module1", "Sub Run()\r\nEnd Sub\r\n"}};
+  auto book = BuildVBAProject(modules, u"_VBA_PROJECT_CUR");
+  book.push_back({u"Workbook", BuildBiffWorkbook("", {{"S", ""}})});
+  const std::string xls = dir.Write("m.xls", BuildCompoundFile(book).Image);
+  const std::string rule = "'" + std::string(35, '=') + "\r\n";
+  TRun run = Doc2Text(dir.Path(), "--macros " + xls);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, rule + "'  Macro(s) from Module1\r\n" + rule + "Sub Run()\r\nEnd Sub\r\n\r\n");
+
+  TWordOptions options;
+  options.ExtraStreams = BuildVBAProject(modules);
+  const std::string doc = dir.Write("m.doc", BuildWord97({{u"Text\r"}}, options));
+  run = Doc2Text(dir.Path(), "--macros " + doc);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Out.find("  Macro(s) from Module1\r\nSub Run()\r\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("Text"), std::string::npos) << run.Out;
+
+  run = Doc2Text(dir.Path(), "--macros " + dir.Write("b.wpd", BuildWordPerfect("Perfect")));
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "error: only Word documents and Excel workbooks have macros\n");
+  EXPECT_EQ(Doc2Text(dir.Path(), "--macros --macros " + xls).Status, 2);
+}
+
 }  // namespace
 }  // namespace scandroft::test

@@ -506,7 +506,8 @@ std::string DirRecord(std::uint16_t id, const std::string& data) {
 
 }  // namespace
 
-std::vector<std::pair<WideString, std::string>> BuildVBAProject(const std::vector<TVBATestModule>& modules) {
+std::vector<std::pair<WideString, std::string>> BuildVBAProject(const std::vector<TVBATestModule>& modules,
+                                                                const WideString& storage) {
   std::string version;
   PutU32(version, 4);  // the size the record claims
   PutU32(version, 0x5F);
@@ -527,11 +528,11 @@ std::vector<std::pair<WideString, std::string>> BuildVBAProject(const std::vecto
     std::string offset;
     PutU32(offset, static_cast<std::uint32_t>(cache.size()));
     dir += DirRecord(0x0031, offset) + DirRecord(0x0021, "") + DirRecord(0x002B, "");
-    streams.push_back({u"Macros/VBA/" + streamName, cache + StoredVBA(module.Source)});
+    streams.push_back({storage + u"/VBA/" + streamName, cache + StoredVBA(module.Source)});
   }
   dir += DirRecord(0x0010, "");
-  streams.push_back({u"Macros/VBA/dir", StoredVBA(dir)});
-  streams.push_back({u"Macros/PROJECT", "ID=\"{1}\"\r\n"});
+  streams.push_back({storage + u"/VBA/dir", StoredVBA(dir)});
+  streams.push_back({storage + u"/PROJECT", "ID=\"{1}\"\r\n"});
   return streams;
 }
 

@@ -136,10 +136,11 @@ struct TVBATestModule {
   std::string Source;
 };
 
-// The streams of a VBA project in the storage "Macros" of a Word file:
-// its directory (with a reference to pass over) and one stream per module,
-// the source after some bytes of cache.
+// The streams of a VBA project in a storage ("Macros" of a Word file,
+// "_VBA_PROJECT_CUR" of a workbook): its directory (with a reference to
+// pass over) and one stream per module, the source after some bytes of
+// cache.
 std::vector<std::pair<WideString, std::string>> BuildVBAProject(
-    const std::vector<TVBATestModule>& modules);
+    const std::vector<TVBATestModule>& modules, const WideString& storage = u"Macros");
 
 }  // namespace scandroft::test

@@ -304,9 +304,9 @@ TEST(ExcelFile, Errors) {
     const char* Error;
   } cases[] = {
       {"no workbook stream", BuildCompoundFile({{u"Other", "x"}}).Image,
-       "File is not valid Excel Workbook"},
-      {"not BIFF", "plain text", "File is not a Excel file"},
-      {"unknown BOF", BiffRecord(0x0609, U16s({0, 0x10})), "File is not a Excel file"},
+       "File is not a valid Excel workbook"},
+      {"not BIFF", "plain text", "File is not an Excel file"},
+      {"unknown BOF", BiffRecord(0x0609, U16s({0, 0x10})), "File is not an Excel file"},
       {"label longer than its record", Compound(BuildBiffWorkbook("", {{"S", shortLabel}})),
        "too short for its fields"},
       {"row beyond BIFF8", Compound(BuildBiffWorkbook("", {{"S", Number(0, 300, 0, 1)}})),
@@ -318,7 +318,7 @@ TEST(ExcelFile, Errors) {
        Compound(BuildBiffWorkbook(Sst({U16s({1}) + "\x02"
                                                    "a"}),
                                   {})),
-       "String in SST (Options byte is 0x02) can not be processed."},
+       "String in SST (Options byte is 0x02) cannot be processed."},
       {"SST cut short",
        Compound(BuildBiffWorkbook(Sst({U16s({10}) + std::string("\x00"
                                                                 "abc",
@@ -336,6 +336,134 @@ TEST(ExcelFile, Errors) {
             }),
             "Could not read the password protected file");
   EXPECT_TRUE(locked.PasswordProtected());
+}
+
+// The macro modules of a workbook's VBA project, listed only when asked:
+// the cells are the same either way.
+TEST(ExcelFile, MacroListing) {
+  std::vector<std::pair<WideString, std::string>> streams = BuildVBAProject(
+      {{"Module1", "Sub Total()\r\n  Range(\"A1\") = 1\r\nEnd Sub\r\n"}, {"Sheet1", "' no code"}},
+      u"_VBA_PROJECT_CUR");
+  streams.push_back({u"Workbook", BuildBiffWorkbook("", {{"S", Number(0, 0, 0, 2.5)}})});
+  const std::string file = BuildCompoundFile(streams).Image;
+
+  TMSExcel plain;
+  plain.LoadFromBuffer(file);
+  EXPECT_TRUE(plain.MacroListing().empty());
+  TMSExcel listed;
+  listed.ParseVBA = true;
+  listed.LoadFromBuffer(file);
+  const WideString rule = u"'" + WideString(35, u'=') + u"\r\n";
+  EXPECT_EQ(listed.MacroListing(),
+            rule + u"'  Macro(s) from Module1\r\n" + rule +
+                u"Sub Total()\r\n  Range(\"A1\") = 1\r\nEnd Sub\r\n\r\n" + rule +
+                u"'  Macro(s) from Sheet1\r\n" + rule + u"' no code\r\n\r\n");
+  for (const TMSExcel* excel : {&plain, &listed}) {
+    ASSERT_EQ(excel->Sheets().Count(), 1);
+    EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 0), TCellValue(2.5));
+  }
+
+  // A damaged project costs the listing only.
+  for (auto& stream : streams)
+    if (stream.first == u"_VBA_PROJECT_CUR/VBA/dir") stream.second = "\x02 not compressed";
+  TMSExcel damaged;
+  damaged.ParseVBA = true;
+  damaged.LoadFromBuffer(BuildCompoundFile(streams).Image);
+  EXPECT_EQ(damaged.MacroListing().rfind(u"' The macros of the document are damaged", 0), 0u);
+  EXPECT_EQ(damaged.Sheets().Items(0).Cells.GetCellValue(0, 0), TCellValue(2.5));
+}
+
+// Defined names, fonts and shared formulas stay in lists for a caller.
+TEST(ExcelFile, NamesFontsAndSharedFormulas) {
+  auto font = [](std::uint32_t height, std::uint32_t options, std::uint32_t weight,
+                 std::uint8_t underline, const WideString& name) {
+    std::string data = U16s({height, options, 0x7FFF, weight, 0});
+    data += static_cast<char>(underline);
+    data += std::string(3, '\0');
+    data += static_cast<char>(name.size());
+    data += Str8(name, true).substr(2);
+    return BiffRecord(0x0031, data);
+  };
+  auto name = [](std::uint32_t options, std::uint32_t sheet, const WideString& text,
+                 const std::string& formula) {
+    std::string data = U16s({options});
+    data += '\0';
+    data += static_cast<char>(text.size());
+    data += U16s({static_cast<std::uint32_t>(formula.size()), 0, sheet}) + std::string(4, '\0');
+    data += Str8(text, false).substr(2) + formula;
+    return BiffRecord(0x0018, data);
+  };
+  const std::string area("\x3B\x00\x00\x00\x00\x01\x00\x00\x00\x01\x00", 11);
+  const std::string globals = font(200, 0x0002, 700, 1, u"Arial") + font(240, 0, 400, 0, u"\u6587") +
+                              name(0, 0, u"Costs", area) + name(0x0020, 1, u"\x06", area);
+  // A shared formula between a string formula and its STRING record, and
+  // one standing alone.
+  std::string formula = U16s({1, 0, 0}) + std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) +
+                        std::string(6, '\0');
+  std::string shared = U16s({1, 3, 0x0100}) + std::string(2, '\0') + U16s({3}) + std::string("\x1E\x05\x00", 3);
+  const std::string records = BiffRecord(0x0006, formula) + BiffRecord(0x04BC, shared) +
+                              BiffRecord(0x0207, Str8(u"text", false)) +
+                              BiffRecord(0x04BC, U16s({5, 6, 0x0302}) + std::string(2, '\0') + U16s({0}));
+  const auto excel = Load(Compound(BuildBiffWorkbook(globals, {{"S", records}})));
+  ASSERT_EQ(excel->Fonts().size(), 2u);
+  EXPECT_EQ(excel->Fonts()[0].Name, u"Arial");
+  EXPECT_EQ(excel->Fonts()[0].Height, 200);
+  EXPECT_TRUE(excel->Fonts()[0].Italic);
+  EXPECT_EQ(excel->Fonts()[0].Weight, 700);
+  EXPECT_EQ(excel->Fonts()[0].Underline, 1);
+  EXPECT_EQ(excel->Fonts()[1].Name, u"\u6587");
+  ASSERT_EQ(excel->Names().size(), 2u);
+  EXPECT_EQ(excel->Names()[0].Name, u"Costs");
+  EXPECT_EQ(excel->Names()[0].Sheet, 0);
+  EXPECT_EQ(excel->Names()[0].Definition, area);
+  EXPECT_EQ(excel->Names()[1].Name, u"Print_Area");
+  EXPECT_EQ(excel->Names()[1].Sheet, 1);
+  ASSERT_EQ(excel->SharedFormulas().size(), 2u);
+  EXPECT_EQ(excel->SharedFormulas()[0].FirstRow, 1);
+  EXPECT_EQ(excel->SharedFormulas()[0].LastRow, 3);
+  EXPECT_EQ(excel->SharedFormulas()[0].FirstColumn, 0);
+  EXPECT_EQ(excel->SharedFormulas()[0].LastColumn, 1);
+  EXPECT_EQ(excel->SharedFormulas()[0].Formula, std::string("\x1E\x05\x00", 3));
+  EXPECT_EQ(excel->SharedFormulas()[1].FirstRow, 5);
+  EXPECT_EQ(excel->SharedFormulas()[1].LastColumn, 3);
+  EXPECT_EQ(excel->Sheets().Items(0).Cells.GetCellValue(0, 1), TCellValue(WideString(u"text")));
+}
+
+// A workbook whose records cannot be read to the end is an error naming
+// the record, never an empty or shortened workbook; the cells before it
+// stay in the model. Zeros after the last record are padding.
+TEST(ExcelFile, DamagedRecordLengths) {
+  const std::string cells = Number(0, 0, 0, 1) + Number(1, 0, 0, 2);
+  const std::string good = BuildBiffWorkbook("", {{"S", cells}});
+
+  // A FONT record whose length says 0: its fields are missing.
+  const std::string badFont = BuildBiffWorkbook(BiffRecord(0x0031, ""), {{"S", cells}});
+  const std::size_t fontAt = badFont.find(std::string("\x31\x00\x00\x00", 4));
+  EXPECT_EQ(ConversionError([&] { Load(Compound(badFont)); }),
+            "The spreadsheet is damaged: a record (type 0x0031 at offset " + std::to_string(fontAt) +
+                ") is too short for its fields.");
+
+  // The second cell's record claims more bytes than the stream holds.
+  std::string cut = good;
+  const std::size_t second = cut.rfind(std::string("\x03\x02", 2));
+  SetU16(cut, second + 2, 0x4000);
+  TMSExcel excel;
+  EXPECT_EQ(ConversionError([&] { excel.LoadFromBuffer(Compound(cut)); }),
+            "The spreadsheet is damaged: a record (type 0x0203 at offset " + std::to_string(second) +
+                ", 16384 bytes long) runs past the end of its stream, so the rest cannot be read. 1 "
+                "cell was read before it.");
+  EXPECT_EQ(excel.Sheets().Items(0).Cells.GetCellValue(0, 0), TCellValue(1.0));
+  // The same in a plain BIFF5 stream.
+  std::string plain = BiffRecord(0x0809, U16s({0x0500, 0x0010, 0, 0})) + cells;
+  SetU16(plain, plain.size() - 14 - 2, 40);
+  EXPECT_NE(ConversionError([&] { Load(plain); }).find("runs past the end of its stream"), std::string::npos);
+
+  // Padding after the end is no record; nor is anything after the last
+  // sheet's EOF.
+  for (const std::string& tail : {std::string(3, '\0'), std::string(100, '\0'), std::string("\x03\x02\xFF\x7F")}) {
+    const auto read = Load(Compound(good + tail));
+    EXPECT_EQ(read->Sheets().Items(0).Cells.GetCellValue(0, 1), TCellValue(2.0));
+  }
 }
 
 }  // namespace

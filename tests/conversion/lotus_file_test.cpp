@@ -70,6 +70,86 @@ TEST(LotusFile, SheetsOfLaterVersions) {
   EXPECT_EQ(At(lotus, 0, 2, 3), TCellValue(-1.5));
 }
 
+// The format byte of a worksheet-format cell shows dates, times of day and
+// percentages; other formats keep the number.
+TEST(LotusFile, FormatBytes) {
+  const struct {
+    std::uint8_t Format;
+    double Value;
+    TCellValue Expected;
+  } cases[] = {
+      {0x72, 45352, TCellDate{45352, dsDate, true}},    // day-month-year
+      {0xF3, 45352, TCellDate{45352, dsDate, true}},    // protected day-month
+      {0x74, 45352, TCellDate{45352, dsDate, true}},    // month-year
+      {0x79, 45352, TCellDate{45352, dsDate, true}},    // long international
+      {0x7A, 45352, TCellDate{45352, dsDate, true}},    // short international
+      {0x77, 0.75, TCellDate{0.75, dsTime, true}},      // with AM/PM
+      {0x78, 0.75, TCellDate{0.75, dsTime, true}},
+      {0x7B, 0.75, TCellDate{0.75, dsTime, true}},      // long international
+      {0x7C, 0.75, TCellDate{0.75, dsTime, true}},      // short international
+      {0x32, 0.1234, TCellPercent{0.1234, 2}},
+      {0xB0, 0.5, TCellPercent{0.5, 0}},
+      {0x02, 0.125, 0.125},                              // fixed
+      {0x42, 1234.5, 1234.5},                            // comma
+      {0x71, 0.5, 0.5},                                  // general
+      {0x76, 8, 8.0},                                    // hidden
+      {0xFF, 2.5, 2.5},                                  // the default
+  };
+  for (const auto& c : cases) {
+    std::string record = BiffRecord(0x000E, std::string(1, static_cast<char>(c.Format)) + U16s({0, 0}) +
+                                                DoubleBytes(c.Value));
+    TLotus123 lotus;
+    lotus.LoadFromBuffer(Bof(0x0406) + record);
+    EXPECT_EQ(At(lotus, 0, 0, 0), c.Expected) << int{c.Format};
+  }
+  // Integers and formulas by their format too; a string formula's text
+  // follows it.
+  const std::string wk1 =
+      Bof(0x0406) +
+      BiffRecord(0x000D, std::string("\x72", 1) + U16s({0, 0}) + U16s({30000})) +
+      BiffRecord(0x0010, std::string("\x7C", 1) + U16s({1, 0}) + DoubleBytes(0.5) + "f") +
+      BiffRecord(0x0010, std::string("\xFF", 1) + U16s({2, 0}) + Nan() + "f") +
+      BiffRecord(0x0033, std::string("\xFF", 1) + U16s({2, 0}) + std::string("Text\0", 5));
+  TLotus123 lotus;
+  lotus.LoadFromBuffer(wk1);
+  EXPECT_EQ(At(lotus, 0, 0, 0), TCellValue(TCellDate{30000, dsDate, true}));
+  EXPECT_EQ(At(lotus, 0, 0, 1), TCellValue(TCellDate{0.5, dsTime, true}));
+  EXPECT_EQ(At(lotus, 0, 0, 2), TCellValue(WideString(u"Text")));
+}
+
+// The release 3 cells: 10-byte numbers, small numbers, formulas with a
+// number or a string, errors.
+TEST(LotusFile, ReleaseThreeCells) {
+  auto cell = [](std::uint16_t type, int row, const std::string& value) {
+    return BiffRecord(type, U16s({static_cast<std::uint32_t>(row)}) + std::string("\0\0", 2) + value);
+  };
+  auto extended = [](std::uint64_t mantissa, std::uint32_t top) {
+    std::string bytes;
+    PutU32(bytes, static_cast<std::uint32_t>(mantissa));
+    PutU32(bytes, static_cast<std::uint32_t>(mantissa >> 32));
+    PutU16(bytes, top);
+    return bytes;
+  };
+  const std::string wk3 =
+      Bof(0x1000) + cell(0x0017, 0, extended(0x9A50000000000000, 0x4009)) +  // 1234.5
+      cell(0x0017, 1, extended(0xC000000000000000, 0xBFFE)) +                // -0.75
+      cell(0x0017, 2, extended(0, 0)) + cell(0x0018, 3, U16s({6})) +
+      cell(0x0018, 4, U16s({0xFFFE})) + cell(0x0018, 5, U16s({3 << 4 | 1})) +
+      cell(0x0018, 6, U16s({5 << 4 | 2 << 1 | 1})) +
+      cell(0x0018, 7, U16s({0xFFF0 | 5 << 1 | 1})) +
+      cell(0x0019, 8, extended(0xA900000000000000, 0x4004) + "f") +           // 42.25
+      cell(0x0019, 9, extended(0xC000000000000000, 0xFFFF) + "f") +
+      cell(0x001A, 9, std::string("Text\0", 5)) + cell(0x0027, 10, DoubleBytes(27.5) + "f") +
+      cell(0x0014, 11, "") + cell(0x0015, 12, "");
+  TLotus123 lotus;
+  lotus.LoadFromBuffer(wk3);
+  const TCellValue expected[] = {1234.5, -0.75, 0.0, std::int32_t{3}, std::int32_t{-1},
+                                 std::int32_t{15000}, 0.25, -0.00005, 42.25,
+                                 WideString(u"Text"), 27.5, WideString(u"ERR"), WideString(u"NA")};
+  for (int row = 0; row < static_cast<int>(std::size(expected)); ++row)
+    EXPECT_EQ(At(lotus, 0, row, 0), expected[row]) << row;
+}
+
 TEST(LotusFile, PackedNumbers) {
   EXPECT_EQ(LotusPackedNumber((5u << 6) | 2), TCellValue(500.0));
   EXPECT_EQ(LotusPackedNumber((5u << 6) | (1u << 4) | 2), TCellValue(0.05));
@@ -88,6 +168,10 @@ TEST(LotusFile, Errors) {
       {Cell(0x000E, 0, 0, DoubleBytes(1)), "File is not a Lotus 1-2-3 file"},
       {Bof(0x0404) + Cell(0x000E, 0, 8192, DoubleBytes(1)), "outside the sheet (row 8192"},
       {Bof(0x0404) + BiffRecord(0x000E, "\xFF\x01"), "too short for its fields"},
+      // A length that runs past the end: the rest is lost, which is said.
+      {Bof(0x0404) + Cell(0x000E, 0, 0, DoubleBytes(1)) + std::string("\x0E\x00\x40\x00\xFF", 5),
+       "a record (type 0x000E at offset 23, 64 bytes long) runs past the end of its stream, so "
+       "the rest cannot be read. 1 cell was read before it."},
   };
   for (const auto& [bytes, error] : cases) {
     const std::string message = ConversionError([&] { TLotus123().LoadFromBuffer(bytes); });
@@ -142,9 +226,12 @@ TEST(QuattroPro, CompoundFilesAndErrors) {
   EXPECT_EQ(quattro.Version(), qvWB3);
   EXPECT_EQ(quattro.Sheets().Items(0).Caption, u"Second");
   const std::pair<std::string, const char*> cases[] = {
-      {BuildCompoundFile({{u"Book", "x"}}).Image, "File is not valid QuattroPro Workbook"},
-      {"not a notebook at all", "File is not a QuattroPro file"},
-      {Bof(0x4444), "File is not a QuattroPro file"},
+      {BuildCompoundFile({{u"Book", "x"}}).Image, "File is not a valid Quattro Pro notebook"},
+      {"not a notebook at all", "File is not a Quattro Pro file"},
+      {Bof(0x4444), "File is not a Quattro Pro file"},
+      {Bof(0x5120) + std::string("\x0E\x00\x40\x00", 4),
+       "The spreadsheet is damaged: a record (type 0x000E at offset 6, 64 bytes long) runs past "
+       "the end of its stream, so the rest cannot be read. 0 cells were read before it."},
   };
   for (const auto& [bytes, error] : cases)
     EXPECT_EQ(ConversionError([&] { TQuattroPro().LoadFromBuffer(bytes); }), error);

@@ -90,6 +90,35 @@ TEST(SheetText, CellTexts) {
   for (const auto& [value, text] : cases) EXPECT_EQ(WideToUtf8(CellText(value)), text) << text;
 }
 
+// Shown decimals round half away from zero on the number's decimal value,
+// as Excel, LibreOffice and Gnumeric show it: 0.125 is 0.13 and 1.005
+// (a little less in binary) is 1.01; percentages by their own decimals.
+TEST(SheetText, RoundingHalfAwayFromZero) {
+  const std::pair<TCellValue, const char*> cases[] = {
+      {0.125, "0.13"},
+      {-0.125, "-0.13"},
+      {1.005, "1.01"},
+      {2.675, "2.68"},
+      {0.005, "0.01"},
+      {-0.004999, "0.00"},
+      {999.995, "1,000.00"},
+      {-9999.995, "-10,000.00"},
+      {0.124999, "0.12"},
+      {12345678.125, "12,345,678.13"},
+      {1e-300, "0.00"},
+      {4503599627370495.5, "4,503,599,627,370,495.50"},
+      {9007199254740993.0, "9,007,199,254,740,992.00"},
+      {TCellPercent{0.125, 0}, "13%"},
+      {TCellPercent{0.285, 0}, "29%"},
+      {TCellPercent{0.1234, 2}, "12.34%"},
+      {TCellPercent{-0.00125, 1}, "-0.1%"},
+      {TCellPercent{0.0000049, 3}, "0.000%"},
+      {TCellPercent{1.5, 0}, "150%"},
+      {TCellPercent{0.99995, 2}, "100.00%"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(WideToUtf8(CellText(value)), text) << text;
+}
+
 // Serial numbers of the 1900 date system count a 29 February 1900: the
 // days before it lie one day later than a plain day count, the day itself
 // shows as the writing programs show it, and 1 March 1900 on is as ever.

@@ -203,6 +203,32 @@ TEST_F(WrittenDocuments, CellsOfTheWritersOwnExport) {
   }
 }
 
+// Hand-built Lotus worksheets (fixtures/handbuilt/make_lotus.py) read as
+// Gnumeric reads them: every release 3 number record, and the dates, times
+// and percentages of the worksheet format's format bytes (percentages and
+// rounded decimals as Gnumeric shows them, errors under 1-2-3's own words).
+TEST_F(WrittenDocuments, LotusCellsAsGnumericReadsThem) {
+  for (const char* name : {"numbers.wk3", "formats.wk1"}) {
+    const std::string path = Fixture(std::string("handbuilt/") + name);
+    const auto ours = SheetRows(Text("../handbuilt/" + std::string(name)));
+    const auto theirs = CsvRows(ReadFile(path + ".csv"));
+    const auto shown = CsvRows(ReadFile(path + ".shown.csv"));
+    ASSERT_EQ(ours.size(), theirs.size()) << name;
+    for (std::size_t r = 0; r < ours.size(); ++r) {
+      ASSERT_EQ(ours[r].size(), 2u) << name << " row " << r;
+      const std::string& cell = ours[r][1];
+      const std::string& their = theirs[r][1];
+      const bool error = (cell == "ERR" && their == "#VALUE!") || (cell == "NA" && their == "#N/A");
+      EXPECT_TRUE(error || SameCell(cell, their) || cell == shown[r][1])
+          << name << " " << ours[r][0] << ": " << cell << " / " << their << " / " << shown[r][1];
+    }
+  }
+  const std::string text = Text("../handbuilt/formats.wk1");
+  for (const char* cell : {"Percent\t12.34%\r\n", "Whole\t13%\r\n", "Fixed\t0.13\r\n",
+                           "Dm\t2024-03-01\r\n", "Short\t18:00:00\r\n"})
+    EXPECT_NE(text.find(cell), std::string::npos) << cell;
+}
+
 // Times of day and durations read as times, not as days of 1899; the
 // first dates of 1900 fall on their own day; a number too long for plain
 // digits reads in exponent form. Each workbook as xlwt wrote it and as
@@ -264,6 +290,18 @@ TEST_F(WrittenDocuments, DamagedPdfPagesAreSkipped) {
   const std::string error = ConversionError([&] { Text("nopagetree.pdf"); });
   EXPECT_EQ(error.rfind("The PDF document is damaged and cannot be read (xref num ", 0), 0u) << error;
   EXPECT_EQ(MxrFiles(FTemp.Path()).size(), 1u);  // missingkid.pdf's text only
+}
+
+// xlwt's workbook with a FONT record whose length says 0 (Gnumeric
+// refuses it, badfont.xls.err says): an error naming that record, not an
+// empty workbook read without a word.
+TEST_F(WrittenDocuments, DamagedWorkbookIsAnError) {
+  const std::string err = ReadFile(Written("badfont.xls.err"));
+  EXPECT_EQ(err.rfind("exit 1 font at 270\n", 0), 0u) << err;
+  EXPECT_EQ(ConversionError([&] { Text("badfont.xls"); }),
+            "The spreadsheet is damaged: a record (type 0x0031 at offset 270) is too short for its "
+            "fields.");
+  EXPECT_TRUE(MxrFiles(FTemp.Path()).empty());
 }
 
 // The row "R2C1 | | R2C3" stays one line, its empty cell a tab; breaks of

@@ -2,6 +2,7 @@
 // doc2text --properties FILE
 // doc2text --output text|rtf|html [--macros] FILE
 // doc2text --subtexts FILE
+// doc2text --macros FILE
 //
 // Prints the converter's kind of FILE and the text it makes of it (UTF-8),
 // or its error; what the reader passed over goes to standard error as
@@ -11,6 +12,8 @@
 // Word, WordPerfect or Write reader makes of its document in that kind
 // (plain text as the converter has it, RTF or HTML, each with its header
 // and footer); --macros adds the listing of a Word file's macro modules.
+// --macros alone prints only the listing of the macro modules of a Word
+// file or a workbook (nothing when it has none).
 // --subtexts prints the stories of a Word file besides its main text
 // (footnotes, headers, annotations, endnotes, text boxes, header text
 // boxes): per story a line "NAME:", then its lines, each indented by two
@@ -40,8 +43,9 @@ namespace {
 const char* programName = "doc2text";
 
 int Usage() {
-  std::fprintf(stderr, "usage: %s [--twice | --properties | --subtexts | --output text|rtf|html [--macros]] "
-               "FILE\n",
+  std::fprintf(stderr,
+               "usage: %s [--twice | --properties | --subtexts | --macros | --output text|rtf|html "
+               "[--macros]] FILE\n",
                programName);
   return 2;
 }
@@ -115,6 +119,40 @@ int PrintSubTexts(const std::string& file, TConverterKind kind) {
   }
 }
 
+int PrintMacros(const std::string& file, TConverterKind kind) {
+  try {
+    WideString listing;
+    if (kind == ckWord) {
+      TMSWordDocument reader;
+      reader.ListMacros = true;
+      reader.OnAfterText = [&listing](TMSWBaseDocument&, TMSWTextKind textKind, const WideString& text) {
+        if (textKind == tkMacros) listing = text;
+      };
+      reader.LoadFromFile(file);
+      if (reader.IsPasswordProtected()) throw EConvertPassword();
+    } else if (kind == ckExcel) {
+      TMSExcel reader;
+      reader.ParseVBA = true;
+      try {
+        reader.LoadFromFile(file);
+      } catch (const std::exception&) {
+        if (reader.PasswordProtected()) throw EConvertPassword();
+        throw;
+      }
+      listing = reader.MacroListing();
+    } else {
+      std::fputs("error: only Word documents and Excel workbooks have macros\n", stderr);
+      return 1;
+    }
+    const std::string utf8 = WideToUtf8(listing);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
+}
+
 int PrintProperties(const std::string& file, TConverterKind kind) {
   try {
     WideString text;
@@ -154,7 +192,7 @@ int main(int argc, char** argv) {
   TTextFormating formating = tfText;
   std::string file;
   for (int i = 1; i < argc; ++i) {
-    const bool first = file.empty() && !twice && !properties && !output && !subtexts;
+    const bool first = file.empty() && !twice && !properties && !output && !subtexts && !macros;
     if (std::strcmp(argv[i], "--twice") == 0 && first) {
       twice = true;
     } else if (std::strcmp(argv[i], "--properties") == 0 && first) {
@@ -171,7 +209,7 @@ int main(int argc, char** argv) {
       } else if (kind != "text") {
         return Usage();
       }
-    } else if (std::strcmp(argv[i], "--macros") == 0 && output && file.empty()) {
+    } else if (std::strcmp(argv[i], "--macros") == 0 && (output || first) && !macros && file.empty()) {
       macros = true;
     } else if (file.empty() && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
       file = argv[i];
@@ -186,6 +224,7 @@ int main(int argc, char** argv) {
   if (properties) return PrintProperties(file, kind);
   if (subtexts) return PrintSubTexts(file, kind);
   if (output) return PrintOutput(file, kind, formating, macros);
+  if (macros) return PrintMacros(file, kind);
   std::printf("kind %d (%s)\n", kind, std::string(ConverterKindName(kind)).c_str());
   try {
     TConvertNotices notices;
