@@ -18,7 +18,9 @@
 # 5. Started on a file, View > Editor, a typed key and Ctrl+S: the file on
 #    disk holds the key. Another key, then Ctrl+Q asks about the edit:
 #    Escape keeps the window, Ctrl+Q and No end it with the file as saved.
-#    Last, as its save adds to the undo history the shots above show.
+#    Started again with a typed key, SIGTERM ends it, saves nothing and
+#    names the file on standard error. Last, as its save adds to the undo
+#    history the shots above show.
 # Home, settings and the message folder are temporary. Needs xvfb, xauth,
 # xdotool, imagemagick and golang-1.19-src.
 set -euo pipefail
@@ -127,5 +129,23 @@ kill -0 "$pid" 2>/dev/null && fail "No to the question did not end the program"
 wait "$pid" || fail "the window on the file ended with status $?"
 [ "$(cat "$work/typed.txt")" = Zabc ] || fail "No saved the second edit after all"
 echo "editor: a typed key saved by Ctrl+S; Ctrl+Q asked, Escape kept the window, No closed it"
+# SIGTERM asks nobody and saves nothing: standard error names the file.
+"$program" "$work/typed.txt" >"$work/window.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Scandroft - ' | head -1) || fail "no window on the file within 10 s"
+sleep 1
+focus_window "$win"
+xdotool key --clearmodifiers alt+v e
+sleep 0.5
+xdotool type --delay 50 X
+sleep 0.5
+kill -TERM "$pid"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "SIGTERM did not end the program"
+wait "$pid" || true
+[ "$(cat "$work/typed.txt")" = Zabc ] || fail "SIGTERM saved the edit"
+grep -q "typed.txt had unsaved changes" "$work/window.log" || fail "SIGTERM did not name the unsaved file"
+echo "editor: SIGTERM saved nothing and named the file on standard error"
 
 echo "window acceptance passed"

@@ -164,29 +164,49 @@ bool Utf8CharacterAt(At&& at, std::int64_t p, std::int64_t size) {
   return !TVXCharDecoder::InvalidLeadAt(at, b, at(p + 1), p, size);
 }
 
-}  // namespace
-
-bool ReadsAsEightBitText(TVXEditorData& data) {
+// Reads the bytes as UTF-8 a block at a time: true at the first character
+// of several bytes; Invalid tells whether a byte that is no UTF-8 came
+// before it.
+bool FindUtf8Character(std::int64_t size, const TByteRangeReader& read, bool& invalid) {
   // Each block is read with a margin on either side: around an encoded
   // surrogate the reader's rules look a few bytes back and ahead.
   constexpr std::int64_t kBlock = 1 << 16, kMargin = 8;
-  bool invalid = false;
+  invalid = false;
   TBytes bytes;
   std::int64_t p = 0;
-  const std::int64_t size = data.Size;
   while (p < size) {
     const std::int64_t end = std::min(size, p + kBlock);
     const std::int64_t from = std::max<std::int64_t>(0, p - kMargin);
     const std::int64_t to = std::min(size, end + kMargin);
-    data.GetRangeBytes(bytes, from, to);
+    read(bytes, from, to);
     const auto at = [&](std::int64_t q) { return bytes[std::size_t(q - from)]; };
     for (; p < end; ++p) {
       if (at(p) < 0x80) continue;
-      if (Utf8CharacterAt(at, p, to)) return false;
+      if (Utf8CharacterAt(at, p, to)) return true;
       invalid = true;
     }
   }
-  return invalid;
+  return false;
+}
+
+}  // namespace
+
+bool ReadsAsEightBitText(std::int64_t size, const TByteRangeReader& read) {
+  bool invalid = false;
+  return !FindUtf8Character(size, read, invalid) && invalid;
+}
+
+bool ReadsAsEightBitText(TVXEditorData& data) {
+  return ReadsAsEightBitText(data.Size, [&data](TBytes& bytes, std::int64_t from, std::int64_t to) {
+    data.GetRangeBytes(bytes, from, to);
+  });
+}
+
+bool HoldsUtf8Characters(TVXEditorData& data) {
+  bool invalid = false;
+  return FindUtf8Character(data.Size, [&data](TBytes& bytes, std::int64_t from, std::int64_t to) {
+    data.GetRangeBytes(bytes, from, to);
+  }, invalid);
 }
 
 }  // namespace scandroft

@@ -1,9 +1,12 @@
 #include "foundations/editdata/editor_file.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "foundations/editdata/data_blocks.h"
 #include "foundations/editdata/file_replace.h"
 #include "foundations/unicode/data_format.h"
+#include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 
@@ -43,6 +46,8 @@ void TVXEditorFile::UpdateFileDate() { FileAge(FileName, FileDate); }
 void TVXEditorFile::NewFile(TVXDataFormat format) {
   NotifyResetting();
   Clear();
+  FEightBit = TEightBit::No;
+  FEightBitSource.reset();
   FileName.clear();
   Modified = false;
   ReadOnly = false;
@@ -64,6 +69,8 @@ void TVXEditorFile::LoadFromFile(const std::string& fileName, const TVXFileOpenO
     }
   }
   if (!stream) stream = std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyNone);
+  FEightBit = TEightBit::No;
+  FEightBitSource.reset();
   const bool lazy = options.Lazy && (options.LockFile || stream->Size() >= kLazyThreshold);
   if (lazy) {
     LoadFromStream(std::move(stream), true, true, format);
@@ -108,6 +115,16 @@ void TVXEditorFile::SaveToFile(const std::string& fileName, const std::string& b
   // Readers on other threads are paused while the source is swapped.
   TVXUpdateGuard pause(*this, 0);
   ReleaseSpanPins();
+  // 8-bit text takes what was typed in its own encoding, and has no mark.
+  std::vector<TEightBitRewrite> rewrites;
+  const std::unique_ptr<TVXEditorDataBuffered> eightBit = EightBitCopy(fileName, rewrites);
+  if (eightBit) {
+    WriteFileAtomically(fileName, ownFile ? backupName : std::string(),
+                        [&](TStream& stream) { eightBit->SaveToStream(stream); });
+    // The file's bytes are not the data's: unloaded blocks go on reading
+    // the old version, still open.
+    return;
+  }
   const bool wasBOM = HasByteOrderMark;
   try {
     WriteFileAtomically(fileName, ownFile ? backupName : std::string(),
@@ -167,6 +184,65 @@ void TVXEditorFile::SetFileName(const std::string& fileName) {
   FileName = fileName;
   Modified = false;
   FileAge(fileName, FileDate);
+}
+
+// ---- 8-bit text ----
+
+void TVXEditorFile::CheckEightBitText() {
+  FEightBit = TEightBit::No;
+  FEightBitSource.reset();
+  if (Format != dfUTF8 || HasByteOrderMark || Size == 0) return;
+  if (FSource && FFirst && FFirst->Bound() && !Modified) {
+    FEightBit = TEightBit::FromFile;
+    FEightBitSource = FSource;
+    FEightBitStart = FFirst->SourceOffset;
+    FEightBitSize = Size;
+    return;
+  }
+  FEightBit = ReadsAsEightBitText(*this) ? TEightBit::Yes : TEightBit::No;
+}
+
+bool TVXEditorFile::EightBitText() {
+  if (FEightBit == TEightBit::FromFile) {
+    TVXBlockSource& source = *FEightBitSource;
+    const std::int64_t start = FEightBitStart;
+    const bool eightBit =
+        ReadsAsEightBitText(FEightBitSize, [&](TBytes& bytes, std::int64_t from, std::int64_t to) {
+          bytes.resize(static_cast<std::size_t>(to - from));
+          source.ReadAt(start + from, bytes.data(), static_cast<std::int32_t>(to - from));
+        });
+    FEightBit = eightBit ? TEightBit::Yes : TEightBit::No;
+    FEightBitSource.reset();
+  }
+  return FEightBit == TEightBit::Yes && Format == dfUTF8 && !HasByteOrderMark;
+}
+
+namespace {
+
+std::string CharacterName(char32_t c) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+  return buffer;
+}
+
+}  // namespace
+
+std::unique_ptr<TVXEditorDataBuffered> TVXEditorFile::EightBitCopy(
+    const std::string& fileName, std::vector<TEightBitRewrite>& rewrites) {
+  rewrites.clear();
+  // Only text holding a character of several bytes, which were typed, is
+  // read whole.
+  if (!EightBitText() || !HoldsUtf8Characters(*this)) return nullptr;
+  AnsiString bytes, eightBit;
+  GetAllBytes(Format, bytes);
+  const TVXDataFormat format = EightBitTextFormat();
+  char32_t lost = 0;
+  if (!RewriteAsEightBitText(bytes, format, eightBit, rewrites, lost))
+    throw Exception("\"" + fileName + "\" cannot hold the character " + CharacterName(lost) +
+                      " in its encoding, " + DataFormatDescription(format) +
+                      "; it is left unchanged");
+  if (rewrites.empty()) return nullptr;
+  return TVXEditorDataBuffered::CreateFromBytes(eightBit, format);
 }
 
 }  // namespace scandroft

@@ -8,9 +8,12 @@
 // the data is unchanged.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/eight_bit_text.h"
 #include "platform/datetime.h"
 
 namespace scandroft {
@@ -65,6 +68,31 @@ class TVXEditorFile : public TVXEditorDataBuffered {
   void SaveAs(const std::string& fileName, const std::string& backupName, bool writeBom);
   // Takes a name without touching the file.
   void SetFileName(const std::string& fileName);
+
+  // The file, read as UTF-8, holds 8-bit text (eight_bit_text.h): a save
+  // writes each character typed into it in EightBitTextFormat, so the file
+  // keeps its own encoding. Decided by CheckEightBitText after a load; a
+  // file read lazily answers from its own bytes when first asked, so
+  // opening it reads no more than before.
+  bool EightBitText();
+  // After the data was loaded and its format chosen (a new file is not
+  // 8-bit text).
+  void CheckEightBitText();
+  // What a save of 8-bit text writes: a copy with each character typed
+  // into it in EightBitTextFormat, where Rewrites lists them; null when
+  // the data is written as it stands. Raises, naming fileName and the
+  // character, when that format cannot hold one; nothing is written then.
+  std::unique_ptr<TVXEditorDataBuffered> EightBitCopy(const std::string& fileName,
+                                                      std::vector<TEightBitRewrite>& rewrites);
+
+ private:
+  enum class TEightBit : std::uint8_t { No, Yes, FromFile };
+  TEightBit FEightBit = TEightBit::No;
+  // The lazily read file the answer comes from, where the data's bytes
+  // begin in it and how many there were.
+  std::shared_ptr<TVXBlockSource> FEightBitSource;
+  std::int64_t FEightBitStart = 0;
+  std::int64_t FEightBitSize = 0;
 };
 
 }  // namespace scandroft

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundations/unicode/data_format.h"
@@ -16,6 +17,12 @@ class TVXEditorData;
 // not UTF-8 and no character of several bytes: the high bytes were read as
 // themselves (detect_format.cpp).
 bool ReadsAsEightBitText(TVXEditorData& data);
+// The same over Size bytes that Read puts into Bytes, From to To.
+using TByteRangeReader =
+    std::function<void(std::vector<std::uint8_t>& bytes, std::int64_t from, std::int64_t to)>;
+bool ReadsAsEightBitText(std::int64_t size, const TByteRangeReader& read);
+// The bytes of Data, read as UTF-8, hold a character of several bytes.
+bool HoldsUtf8Characters(TVXEditorData& data);
 
 // The 8-bit format such text is written in: the locale's, or ISO-8859-1
 // (whose bytes are the characters they were read as) under UTF-8.

@@ -7,8 +7,10 @@
 #   editdemo-100mb-end.png           a 100 MB file after Ctrl+End
 #   editdemo-numbers-end.png         150,000 numbered lines after the scan and Ctrl+End
 # and the script fails when the copied text, a paste from another program
-# (saved and read back), the end of the big file, the line-number margin
-# or a byte-order mark after a save are not as expected.
+# (saved and read back), the end of the big file, the line-number margin,
+# a byte-order mark after a save, a Latin-1 file after typing into it (its
+# own encoding kept; a character it cannot hold refused with a message) or
+# a replacement made by Ctrl+M in the match editor are not as expected.
 # Needs xvfb, xauth, xclip, xdotool and imagemagick (./scandroft.sh accept
 # installs them).
 set -euo pipefail
@@ -115,5 +117,36 @@ start "$work/utf16.txt"
 keys ctrl+End x ctrl+s
 [ "$(od -An -tx1 "$work/utf16.txt" | tr -d ' \n')" = "fffe680069000a007800" ] \
   || { echo "the UTF-16 file was saved as: $(od -An -tx1 "$work/utf16.txt")" >&2; exit 1; }
+stop
+
+# The match editor over a stored preview: F3 goes to the first match,
+# Ctrl+M makes its replacement, Ctrl+S saves it.
+mkdir -p "$work/matches"
+printf 'one needle\ntwo needle\n' >"$work/matches/n.txt"
+"$build/bin/Scandroft" -folder "$work/matches" -replace -literal -searchtext needle \
+  -replacetext pin -preview -save "$work/matches.mxr" -quit >"$work/batch.log" 2>&1 \
+  || { cat "$work/batch.log" >&2; exit 1; }
+start "$work/matches/n.txt" --results "$work/matches.mxr"
+keys F3 ctrl+m ctrl+s
+[ "$(cat "$work/matches/n.txt")" = "$(printf 'one pin\ntwo needle')" ] \
+  || { echo "Ctrl+M made no replacement: $(cat "$work/matches/n.txt")" >&2; cat "$work/demo.log" >&2; exit 1; }
+stop
+
+# A Latin-1 file with é typed at its top stays Latin-1; a character
+# Latin-1 cannot hold is refused with a message and the file stays.
+printf 'caf\xe9 na\xefve\n' >"$work/latin1.txt"
+start "$work/latin1.txt"
+keys ctrl+Home
+xdotool type --window "$win" --delay 50 'é'
+keys ctrl+s
+[ "$(od -An -tx1 "$work/latin1.txt" | tr -d ' \n')" = "e9636166e9206e61ef76650a" ] \
+  || { echo "the Latin-1 file was saved as: $(od -An -tx1 "$work/latin1.txt")" >&2; exit 1; }
+xdotool type --window "$win" --delay 50 '中'
+keys ctrl+s
+sleep 0.5
+xdotool search --onlyvisible --name '^editdemo$' >/dev/null \
+  || { echo "no message for a character Latin-1 cannot hold" >&2; exit 1; }
+[ "$(od -An -tx1 "$work/latin1.txt" | tr -d ' \n')" = "e9636166e9206e61ef76650a" ] \
+  || { echo "the refused save changed the file: $(od -An -tx1 "$work/latin1.txt")" >&2; exit 1; }
 stop
 echo "Wrote $out"

@@ -5,18 +5,22 @@
 // One window with the file editor control over FILE: a status line with the
 // caret's line and column (its offset in the hex view; also in the title),
 // the size and the state of the background scan (" scanning" ends the title
-// while it runs); Undo and Redo in the Edit
-// menu; Save writes the file atomically. --hex shows the bytes, --syntax-hex
-// colours them, --scheme colours with a ".vxcscs" scheme file; --screenshot
-// writes the window to PNG once it is painted and quits. --results opens
-// FILE in the match editor with what a stored run found in it highlighted:
-// a Matches menu (next, previous, make and revert a replacement), undo and
-// redo buttons whose arrows list the steps, and Save through a backup.
+// while it runs); Undo and Redo in the Edit menu; Save writes the file
+// atomically in its own encoding (8-bit text read as UTF-8 stays 8-bit, as
+// in the main window's editor; a typed character it cannot hold is refused
+// with a message). --hex shows the bytes, --syntax-hex colours them,
+// --scheme colours with a ".vxcscs" scheme file; --screenshot writes the
+// window to PNG once it is painted and quits. --results opens FILE in the
+// match editor with what a stored run found in it highlighted: a Matches
+// menu (next, previous, make and revert a replacement; its Ctrl+M wins over
+// the editor's own), undo and redo buttons whose arrows list the steps, and
+// Save through a backup.
 // --paint-log keeps LOG holding the scan's state (`scan running` or
 // `scan complete`), the line-number margin's edges (`margin LEFT RIGHT`,
 // text model only), then what a paint of the whole editor draws now, a
 // line per text: `text X,Y WIDTH clip L,T-R,B "TEXT"` (editor pixels), so
 // scripts check what a screenshot shows without reading its pixels.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +53,7 @@
 #include "editor_model/clipboard/clipboard_ext.h"
 #include "editor_model/text/editor_text.h"
 #include "editor_model/undo.h"
+#include "editor_model/view/editor_shortcuts.h"
 #include "editor_model/view/editor_view.h"
 #include "foundations/editdata/editor_file.h"
 #include "foundations/foundations.h"
@@ -188,6 +193,8 @@ class TDemoWindow final : public QMainWindow {
       TVXFileOpenOptions open;
       open.Lazy = true;  // big files are read block by block
       control.FileData().LoadFromFile(options.File, open, dfUTF8);
+      // 8-bit text is saved in its own encoding, as the pane saves it.
+      control.FileData().CheckEightBitText();
     }
     control.SetUndo(&FUndo);
     control.SetReadOnly(options.ReadOnly);
@@ -237,7 +244,6 @@ class TDemoWindow final : public QMainWindow {
   }
 
   void BuildMatchesMenu() {
-    TScandroftMatchesEditor& editor = FMatches->Editor();
     QMenu* menu = menuBar()->addMenu("&Matches");
     QAction* next = menu->addAction("&Next match", this, [this] { Matches([](auto& e) { e.GotoMatch(false); }); });
     next->setShortcut(QKeySequence("F3"));
@@ -246,16 +252,26 @@ class TDemoWindow final : public QMainWindow {
     previous->setShortcut(QKeySequence("Shift+F3"));
     QAction* make = menu->addAction("&Make replacement", this,
                                     [this] { Matches([](auto& e) { e.MakeReplacement(false); }); });
+    // The editor takes its own keys first: its Ctrl+M (move the
+    // selection) gives way to the menu's.
+    EditorShortCuts().SetShortCut(escMoveSelection, scNone);
     make->setShortcut(QKeySequence("Ctrl+M"));
     QAction* revert = menu->addAction("Re&vert replacement", this,
                                       [this] { Matches([](auto& e) { e.MakeReplacement(true); }); });
-    connect(menu, &QMenu::aboutToShow, this, [&editor, next, previous, make, revert] {
-      next->setEnabled(editor.HasResults());
-      previous->setEnabled(editor.HasResults());
-      const bool atMatch = editor.HasMatchAtCaret();
-      make->setEnabled(atMatch);
-      revert->setEnabled(atMatch);
-    });
+    FMatchActions = {next, previous, make, revert};
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateMatchActions(); });
+  }
+
+  // The menu's keys act as the menu shows: the state follows the caret.
+  void UpdateMatchActions() {
+    if (!FMatches || !FMatchActions[0]) return;
+    TScandroftMatchesEditor& editor = FMatches->Editor();
+    const bool linked = editor.HasResults();
+    const bool atMatch = linked && editor.HasMatchAtCaret();
+    FMatchActions[0]->setEnabled(linked);
+    FMatchActions[1]->setEnabled(linked);
+    FMatchActions[2]->setEnabled(atMatch);
+    FMatchActions[3]->setEnabled(atMatch);
   }
 
   template <class F>
@@ -346,6 +362,7 @@ class TDemoWindow final : public QMainWindow {
     // scan's end).
     setWindowTitle(FTitle + " [" + where + "]" + (scan == "scanning..." ? " scanning" : ""));
     UpdateUndoActions();
+    UpdateMatchActions();
     WritePaintLog();
   }
 
@@ -377,6 +394,8 @@ class TDemoWindow final : public QMainWindow {
   QLabel* FStatus = nullptr;
   QAction* FUndoAction = nullptr;
   QAction* FRedoAction = nullptr;
+  // Next, previous, make and revert of the Matches menu.
+  std::array<QAction*, 4> FMatchActions{};
 };
 
 }  // namespace

@@ -309,7 +309,7 @@ void TScandroftMatchesEditor::SetDataFormatOptions(bool detectXML, bool detectBi
   } else if (detectBinary || detectUnicode) {
     data.DetectDataFormat(detectBinary, detectUnicode);
   }
-  FEightBitText = data.Format == dfUTF8 && !data.HasByteOrderMark && ReadsAsEightBitText(data);
+  data.CheckEightBitText();
   if (data.Format == dfBytes) {
     SetHexEditor(true);
   } else {
@@ -322,7 +322,6 @@ void TScandroftMatchesEditor::SetDataFormatOptions(bool detectXML, bool detectBi
 void TScandroftMatchesEditor::OpenFile(const std::string& fileName, TScandroftResults* results,
                                        TResultsFile* resultsFile, TSyntaxMatchRole showMode) {
   FCorrectOnSave = false;
-  FEightBitText = false;
   // The previous results may already be gone: nothing colours with them
   // while the new file loads.
   DropResults();
@@ -371,7 +370,6 @@ void TScandroftMatchesEditor::OpenArchivedFile(const std::string& memberName,
                                                TResultsFile* resultsFile,
                                                TSyntaxMatchRole showMode) {
   FCorrectOnSave = false;
-  FEightBitText = false;
   // The previous results may already be gone: nothing colours with them
   // while the new file loads.
   DropResults();
@@ -480,12 +478,6 @@ void CorrectResults(const TMatchesLink& link, const TOffsetCorrector& corrector)
   }
 }
 
-std::string CharacterName(char32_t c) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
-  return buffer;
-}
-
 }  // namespace
 
 void TScandroftMatchesEditor::SaveFile(const std::string& fileName) {
@@ -494,17 +486,9 @@ void TScandroftMatchesEditor::SaveFile(const std::string& fileName) {
   // Typing writes UTF-8 into the data; a file that was 8-bit text takes
   // those characters in its own encoding, and a character that encoding
   // cannot hold stops the save before anything is touched.
-  AnsiString eightBit;
   std::vector<TEightBitRewrite> rewrites;
-  const TVXDataFormat eightBitFormat = EightBitTextFormat();
-  if (FEightBitText && !HexEditor() && data.Format == dfUTF8 && !data.HasByteOrderMark) {
-    AnsiString bytes;
-    data.GetAllBytes(data.Format, bytes);
-    char32_t lost = 0;
-    if (!RewriteAsEightBitText(bytes, eightBitFormat, eightBit, rewrites, lost))
-      throw Exception("\"" + name + "\" cannot hold the character " + CharacterName(lost) +
-                      " in its encoding, " + DataFormatDescription(eightBitFormat) + "; it is left unchanged");
-  }
+  std::unique_ptr<TVXEditorDataBuffered> eightBit;
+  if (!HexEditor()) eightBit = data.EightBitCopy(name, rewrites);
   TScandroftPrefs* prefs = Prefs();
   TTargetControl target(ttSingle, tdPlaceholders, name);
   TBackupControl backup(prefs ? prefs->DefaultBackupType : btMultiName, bdSameFolder,
@@ -515,9 +499,8 @@ void TScandroftMatchesEditor::SaveFile(const std::string& fileName) {
   std::string backupName;
   if (existed && !backup.MakeBackup(target, false, backupName))
     throw Exception(backup.ErrorMessage());
-  if (!rewrites.empty()) {
-    auto converted = TVXEditorDataBuffered::CreateFromBytes(eightBit, eightBitFormat);
-    if (!target.SaveEditorTarget(*converted, false, 0)) throw Exception(target.ErrorMessage());
+  if (eightBit) {
+    if (!target.SaveEditorTarget(*eightBit, false, 0)) throw Exception(target.ErrorMessage());
     // The data keeps what was typed; unloaded blocks still read from the
     // replaced file, which stays open.
     if (!target.InArchive()) {

@@ -101,8 +101,6 @@ class TScandroftMatchesEditor : public TVXFileEditorControl {
   TSyntaxParserPlugInScandroft FPlugInParser;
   TMatchesLink FLink;
   bool FCorrectOnSave = false;
-  // The file as loaded read as 8-bit text (high bytes as themselves).
-  bool FEightBitText = false;
 };
 
 }  // namespace scandroft

@@ -228,5 +228,72 @@ TEST(EditorFileTest, AFileThatShrankIsAnErrorNotZeros) {
   EXPECT_EQ(ReadFile(dir / "f").size(), static_cast<std::size_t>(kBlockSize));
 }
 
+// A file read as UTF-8 keeps its own encoding when saved: in 8-bit text
+// (high bytes that are no UTF-8, no character of several bytes) a typed
+// character takes the file's 8-bit form, read whole or lazily and under
+// its own name or another; text that is UTF-8, or only ASCII, takes it as
+// UTF-8.
+TEST(EditorFileTest, TypedCharactersTakeTheFilesOwnEncoding) {
+  const std::string latin1 = "caf\xe9 na\xefve\n";
+  struct Case {
+    const char* Name;
+    std::string Before;
+    TVXFileOpenOptions Open;
+    bool SaveAs;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"Latin-1", latin1, {}, false, "\xe9" + latin1},
+      {"Latin-1, read lazily", latin1, Lazily(), false, "\xe9" + latin1},
+      {"Latin-1, saved as", latin1, {}, true, "\xe9" + latin1},
+      {"Latin-1 past the first block", std::string(3 * kBlockSize, 'a') + latin1, Lazily(), false,
+       "\xe9" + std::string(3 * kBlockSize, 'a') + latin1},
+      {"UTF-8", "caf\xc3\xa9\n", {}, false, "\xc3\xa9" "caf\xc3\xa9\n"},
+      {"ASCII", "cafe\n", {}, false, "\xc3\xa9" "cafe\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    WriteFile(dir / "f", c.Before);
+    TVXEditorFile file;
+    file.LoadFromFile(dir / "f", c.Open, dfUTF8);
+    file.CheckEightBitText();
+    TVXDataCursor at(0);
+    file.LocateCursor(at);
+    file.InsertText(at, u"\u00e9");
+    const std::string typed = "\xc3\xa9" + c.Before;
+    if (c.SaveAs)
+      file.SaveAs(dir / "g", "", false);
+    else
+      file.Save("", false);
+    EXPECT_TRUE(SameBytes(ReadFile(dir / (c.SaveAs ? "g" : "f")), c.After));
+    // The data keeps what was typed, its unread blocks too.
+    AnsiString bytes;
+    file.GetAllBytes(dfUTF8, bytes);
+    EXPECT_TRUE(SameBytes(bytes, typed));
+    EXPECT_FALSE(file.Modified);
+  }
+}
+
+// A typed character the file's 8-bit encoding cannot hold stops the save
+// with a message naming it; the file stays as it was.
+TEST(EditorFileTest, ACharacterTheEncodingCannotHoldStopsTheSave) {
+  TTempDir dir;
+  WriteFile(dir / "f", "caf\xe9\n");
+  TVXEditorFile file;
+  file.LoadFromFile(dir / "f", {}, dfUTF8);
+  file.CheckEightBitText();
+  ASSERT_TRUE(file.EightBitText());
+  file.AppendText(u"\u4e2d");
+  try {
+    file.Save("", false);
+    ADD_FAILURE() << "saved";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("U+4E2D"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(ReadFile(dir / "f"), "caf\xe9\n");
+  EXPECT_TRUE(file.Modified);
+}
+
 }  // namespace
 }  // namespace scandroft
