@@ -151,28 +151,36 @@ std::string TListedVCLZip::FullName(int index) {
 }
 
 TDateTime TListedVCLZip::DateTime(int index) {
+  TFileTime time;
+  return ModifiedTime(index, time) ? FileTimeToDateTime(time) : 0;
+}
+
+bool TListedVCLZip::ModifiedTime(int index, TFileTime& time) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   const zip_uint64_t entry = FEntries[index].Index;
-  // The NTFS field keeps tenths of microseconds, the extended timestamp
-  // whole seconds; the DOS time alone goes in steps of two seconds.
   zip_uint16_t length = 0;
   const zip_uint8_t* ntfs = Zip().FileExtraFieldGetById(FZip, entry, kNtfsField, 0, &length, ZIP_FL_CENTRAL);
   if (ntfs && length >= 32 && ReadLE(ntfs + 4, 2) == 1 && ReadLE(ntfs + 6, 2) >= 8) {
     const std::uint64_t ticks = ReadLE(ntfs + 8, 8);
-    if (ticks >= kUnixEpochTicks)
-      return UnixToDateTime(static_cast<std::int64_t>((ticks - kUnixEpochTicks) / 10000000),
-                            static_cast<long>((ticks - kUnixEpochTicks) % 10000000 * 100));
+    if (ticks >= kUnixEpochTicks) {
+      time.Seconds = static_cast<std::int64_t>((ticks - kUnixEpochTicks) / 10000000);
+      time.Nanoseconds = static_cast<long>((ticks - kUnixEpochTicks) % 10000000 * 100);
+      return true;
+    }
   }
   const zip_uint8_t* stamp = Zip().FileExtraFieldGetById(FZip, entry, kTimestampField, 0, &length, ZIP_FL_CENTRAL);
-  if (stamp && length >= 5 && (stamp[0] & 1))
-    return UnixToDateTime(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(stamp + 1, 4))));
+  if (stamp && length >= 5 && (stamp[0] & 1)) {
+    time = {static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(stamp + 1, 4))), 0};
+    return true;
+  }
   // Data stored since the last commit without a date of its own gets one
   // at the commit; libzip's stat of it is not to be relied on before.
-  if (FPending.count(entry)) return 0;
+  if (FPending.count(entry)) return false;
   zip_stat_t st;
-  if (Zip().StatIndex(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return 0;
-  return FileDateToDateTime(st.mtime);
+  if (Zip().StatIndex(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return false;
+  time = {st.mtime, 0};
+  return true;
 }
 
 std::uint64_t TListedVCLZip::UncompressedSize(int index) {
@@ -362,11 +370,15 @@ int TListedVCLZip::DeleteSelectedEntries() {
 }
 
 bool TListedVCLZip::SetDateTime(int index, TDateTime value) {
+  return SetModifiedTime(index, DateTimeToFileTime(value));
+}
+
+bool TListedVCLZip::SetModifiedTime(int index, const TFileTime& time) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   const zip_uint64_t entry = FEntries[index].Index;
-  long nanoseconds = 0;
-  const std::int64_t seconds = DateTimeToUnix(value, &nanoseconds);
+  const std::int64_t seconds = time.Seconds;
+  const long nanoseconds = time.Nanoseconds;
   // The exact time beside the DOS time, in both headers: the extended
   // timestamp (whole seconds, read by unzip) and the NTFS field (tenths of
   // microseconds), so a file taken out again gets its own time back.

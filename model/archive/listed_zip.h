@@ -26,6 +26,7 @@
 
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
 
 struct zip;
 
@@ -76,6 +77,12 @@ class TListedVCLZip {
   // entry ends with "/".
   std::string FullName(int index);
   TDateTime DateTime(int index);
+  // The member's time in the archive's own unit: 100 ns from the NTFS
+  // field, whole seconds from the extended timestamp, else the DOS time's
+  // two seconds. False when it has none yet (stored since the last commit
+  // without a date). Exact copies of a time go through this, never through
+  // a TDateTime.
+  bool ModifiedTime(int index, TFileTime& time);
   std::uint64_t UncompressedSize(int index);
   // The last entry with exactly this name, else the last one equal to it
   // ignoring case; -1 when there is none.
@@ -106,6 +113,8 @@ class TListedVCLZip {
   // Deletes the selected entries; their number.
   int DeleteSelectedEntries();
   bool SetDateTime(int index, TDateTime value);
+  // The exact form: nanoseconds are kept to the NTFS field's 100 ns.
+  bool SetModifiedTime(int index, const TFileTime& time);
   // The member's permission bits as a Unix system stored them; -1 when it
   // holds none.
   int Mode(int index);

@@ -10,6 +10,7 @@
 #include "model/archive/listed_zip.h"
 #include "model/target/target_control.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 
@@ -308,7 +309,11 @@ bool TBackupControl::BackupFromArchive(TTargetControl& target) {
   } catch (const Exception& error) {
     return Fail(Format(kCreateBackupFile, {FFullPath}), error.Message());
   }
-  FileSetDate(DiskPath(), date);
+  TFileTime exact;
+  if (from->ModifiedTime(index, exact))
+    SetFileModified(DiskPath(), exact);
+  else
+    FileSetDate(DiskPath(), date);
   return true;
 }
 

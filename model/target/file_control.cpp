@@ -13,6 +13,7 @@
 #include "model/types/enums.h"
 #include "pattern/syntax/path_extracter.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 
@@ -288,6 +289,8 @@ bool TFileControl::FileExists() {
 
 TFileControl::TStoreResult TFileControl::StoreFromArchive(TListedVCLZip& from, int index,
                                                           TDateTime date, std::string& reason) {
+  TFileTime exact;
+  const bool timed = from.ModifiedTime(index, exact);
   std::string temp;
   try {
     int stored;
@@ -323,12 +326,14 @@ TFileControl::TStoreResult TFileControl::StoreFromArchive(TListedVCLZip& from, i
     reason = error.Message();
     return srStoreFailed;
   }
-  Stamp(date, from.Mode(index));
+  Stamp(date, from.Mode(index), timed ? &exact : nullptr);
   return srStored;
 }
 
 TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileName, TDateTime date,
                                                        std::string& reason) {
+  TFileTime exact;
+  const bool timed = GetFileModified(fileName, exact);
   std::string temp;
   try {
     TFileStream in(fileName, fmOpenRead | fmShareDenyNone);
@@ -354,7 +359,7 @@ TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileNa
     reason = error.Message();
     return srStoreFailed;
   }
-  Stamp(date, FileMode(fileName));
+  Stamp(date, FileMode(fileName), timed ? &exact : nullptr);
   return srStored;
 }
 
@@ -378,13 +383,18 @@ TFileControl::TStoreResult TFileControl::StoreLaterFromFile(const std::string& f
     staged.clear();
     return srStoreFailed;
   }
-  Stamp(date, FileMode(fileName));
+  TFileTime exact;
+  Stamp(date, FileMode(fileName), GetFileModified(fileName, exact) ? &exact : nullptr);
   return srStored;
 }
 
-void TFileControl::Stamp(TDateTime date, int mode) {
+void TFileControl::Stamp(TDateTime date, int mode, const TFileTime* exact) {
   const int index = FArchive->FindEntry(FItemName);
-  if (date > 0) FArchive->SetDateTime(index, date);
+  // The file's own time goes in as integers: a TDateTime rounds it.
+  if (exact)
+    FArchive->SetModifiedTime(index, *exact);
+  else if (date > 0)
+    FArchive->SetDateTime(index, date);
   if (mode >= 0) FArchive->SetMode(index, mode);
 }
 

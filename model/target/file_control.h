@@ -24,6 +24,8 @@
 
 namespace scandroft {
 
+struct TFileTime;
+
 class TListedVCLZip;
 class TPathExtracter;
 
@@ -133,9 +135,9 @@ class TFileControl {
   // caller's, to keep until the archive is written.
   TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& staged,
                                   std::string& reason);
-  // Gives the current member of the held archive date (when above 0) and
-  // the permission bits mode (when not -1).
-  void Stamp(TDateTime date, int mode);
+  // Gives the current member of the held archive exact (when given) or
+  // else date (when above 0), and the permission bits mode (when not -1).
+  void Stamp(TDateTime date, int mode, const TFileTime* exact = nullptr);
 
   std::set<std::string> FUsedArchiveNames;
   std::set<std::string> FUsedFolderNames;

@@ -12,6 +12,7 @@
 #include "model/archive/archive_names.h"
 #include "model/archive/listed_zip.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 
@@ -289,7 +290,11 @@ bool TTargetControl::CopyFromMember(bool move) {
       if (!extracted) FErrorMessage = JoinMessage(extractFailed, error.Message());
       return extracted ? DiskFailure(error.Message()) : false;
     }
-    FileSetDate(DiskPath(), date);
+    TFileTime exact;
+    if (source->ModifiedTime(index, exact))
+      SetFileModified(DiskPath(), exact);
+    else
+      FileSetDate(DiskPath(), date);
   }
   if (move) {
     index = source->FindEntry(member);
