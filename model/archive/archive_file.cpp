@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -28,11 +31,95 @@ void SweepOnce(const std::string& folder) {
   RemoveStaleTemps(folder);
 }
 
+std::uint64_t ReadLE(const unsigned char* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+bool ReadAt(int fd, unsigned char* bytes, std::size_t count, std::uint64_t at) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, bytes + done, count - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Bytes before the first member (a self-extracting stub, a prefix added
+// later). Shifted: the archive's offsets do not count them, so libzip is
+// shown the file after them (where the central directory stands, less
+// where the end record says it starts, as unzip and Python's zipfile find
+// it). Counted: the offsets include them (as "zip -A" leaves them). Either
+// way a written archive keeps them in front.
+struct TLeading {
+  std::uint64_t Shifted = 0;
+  std::uint64_t Counted = 0;
+};
+
+// The lowest member offset the central directory at offset names, 0 when
+// it cannot be told (such as offsets kept in zip64 fields).
+std::uint64_t FirstMember(int fd, std::uint64_t offset, std::uint64_t size, std::uint64_t entries) {
+  if (size > (64u << 20)) return 0;
+  std::string bytes(size, '\0');
+  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+  if (!ReadAt(fd, data, size, offset)) return 0;
+  std::uint64_t first = UINT64_MAX;
+  std::uint64_t at = 0;
+  for (; entries > 0; --entries) {
+    if (at + 46 > size || std::memcmp(data + at, "PK\x01\x02", 4) != 0) return 0;
+    const std::uint64_t local = ReadLE(data + at + 42, 4);
+    if (local == 0xFFFFFFFF) return 0;
+    first = std::min(first, local);
+    at += 46 + ReadLE(data + at + 28, 2) + ReadLE(data + at + 30, 2) + ReadLE(data + at + 32, 2);
+  }
+  return first == UINT64_MAX ? 0 : first;
+}
+
+TLeading LeadingBytes(int fd, std::uint64_t size, bool counted = false) {
+  constexpr std::uint64_t kEnd = 22, kLocator = 20, kEnd64 = 56;
+  if (size < kEnd) return {};
+  const std::uint64_t tail = std::min<std::uint64_t>(size, kEnd + 65535);
+  std::string bytes(tail, '\0');
+  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+  if (!ReadAt(fd, data, tail, size - tail)) return {};
+  for (std::uint64_t at = tail - kEnd + 1; at-- > 0;) {
+    if (bytes.compare(at, 4, "PK\x05\x06") != 0) continue;
+    // It ends the file: a signature inside a member (a stored archive) does not.
+    if (at + kEnd + ReadLE(data + at + 20, 2) != tail) continue;
+    const std::uint64_t endPos = size - tail + at;
+    std::uint64_t cdSize = ReadLE(data + at + 12, 4), cdOffset = ReadLE(data + at + 16, 4);
+    std::uint64_t cdEnd = endPos;
+    unsigned char record[kEnd64];
+    if (endPos >= kLocator + kEnd64 && ReadAt(fd, record, 4, endPos - kLocator) &&
+        std::memcmp(record, "PK\x06\x07", 4) == 0 && ReadAt(fd, record, kEnd64, endPos - kLocator - kEnd64) &&
+        std::memcmp(record, "PK\x06\x06", 4) == 0) {
+      cdSize = ReadLE(record + 40, 8);
+      cdOffset = ReadLE(record + 48, 8);
+      cdEnd = endPos - kLocator - kEnd64;
+    }
+    if (cdSize == 0 || cdSize + cdOffset > cdEnd) return {};
+    if (cdSize + cdOffset == cdEnd) return {0, counted ? FirstMember(fd, cdOffset, cdSize, ReadLE(data + at + 10, 2)) : 0};
+    const std::uint64_t shift = cdEnd - cdSize - cdOffset;
+    unsigned char signature[4];
+    if (!ReadAt(fd, signature, 4, cdOffset + shift) || std::memcmp(signature, "PK\x01\x02", 4) != 0) return {};
+    return {shift, 0};
+  }
+  return {};
+}
+
 struct TArchiveFile {
   std::string Path;
   zip_error_t Error;
   int In = -1;
   zip_uint64_t InPos = 0, InSize = 0;
+  // Leading bytes libzip does not see: its offsets start after them.
+  zip_uint64_t Shift = 0;
+  // Leading bytes libzip's offsets count, which it would not write: found
+  // when a write begins.
+  zip_uint64_t Counted = 0;
   std::string Temp;  // the new archive while it is written
   int Out = -1;
   zip_uint64_t OutPos = 0, OutSize = 0;
@@ -67,7 +154,11 @@ struct TArchiveFile {
     // A missing file is how libzip learns that a new archive starts here.
     if (::stat(KernelPath(Path).c_str(), &info) != 0) return Fail(ZIP_ER_READ, errno);
     Zip().StatInit(st);
-    st->size = static_cast<zip_uint64_t>(info.st_size);
+    const int fd = ::open(KernelPath(Path).c_str(), O_RDONLY | O_CLOEXEC);
+    const TLeading leading = fd >= 0 ? LeadingBytes(fd, static_cast<std::uint64_t>(info.st_size)) : TLeading();
+    if (fd >= 0) ::close(fd);
+    Shift = leading.Shifted;
+    st->size = static_cast<zip_uint64_t>(info.st_size) - Shift;
     st->mtime = info.st_mtime;
     st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
     return sizeof(zip_stat_t);
@@ -79,14 +170,16 @@ struct TArchiveFile {
     if (In < 0) return Fail(ZIP_ER_OPEN, errno);
     struct stat info {};
     if (::fstat(In, &info) != 0) return Fail(ZIP_ER_READ, errno);
-    InSize = static_cast<zip_uint64_t>(info.st_size);
+    const TLeading leading = LeadingBytes(In, static_cast<std::uint64_t>(info.st_size));
+    Shift = leading.Shifted;
+    InSize = static_cast<zip_uint64_t>(info.st_size) - Shift;
     InPos = 0;
     return 0;
   }
 
   zip_int64_t Read(void* data, zip_uint64_t length) {
     for (;;) {
-      const ssize_t n = ::pread(In, data, length, static_cast<off_t>(InPos));
+      const ssize_t n = ::pread(In, data, length, static_cast<off_t>(Shift + InPos));
       if (n >= 0) {
         InPos += static_cast<zip_uint64_t>(n);
         return n;
@@ -117,15 +210,51 @@ struct TArchiveFile {
       DropTemp();
       return Fail(ZIP_ER_TMPOPEN, error);
     }
-    OutPos = OutSize = 0;
+    Counted = 0;
+    if (Shift == 0) {
+      const int in = ::open(KernelPath(Path).c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat info {};
+      if (in >= 0 && ::fstat(in, &info) == 0)
+        Counted = LeadingBytes(in, static_cast<std::uint64_t>(info.st_size), true).Counted;
+      if (in >= 0) ::close(in);
+    }
+    // libzip takes the offsets it writes from TELL_WRITE: counted leading
+    // bytes are before its first member, shifted ones before its start.
+    OutPos = OutSize = Counted;
+    if (Shift + Counted > 0 && !CopyLeadingBytes()) {
+      const int error = errno ? errno : EIO;
+      DropTemp();
+      return Fail(ZIP_ER_WRITE, error);
+    }
     return 0;
+  }
+
+  bool CopyLeadingBytes() {
+    const int in = ::open(KernelPath(Path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    unsigned char block[65536];
+    const std::uint64_t total = Shift + Counted;
+    bool copied = true;
+    for (std::uint64_t at = 0; copied && at < total;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, total - at));
+      copied = ReadAt(in, block, n, at);
+      for (std::size_t done = 0; copied && done < n;) {
+        const ssize_t w = ::pwrite(Out, block + done, n - done, static_cast<off_t>(at + done));
+        if (w < 0 && errno == EINTR) continue;
+        copied = w > 0;
+        if (copied) done += static_cast<std::size_t>(w);
+      }
+      at += n;
+    }
+    ::close(in);
+    return copied;
   }
 
   zip_int64_t Write(const void* data, zip_uint64_t length) {
     const auto* bytes = static_cast<const char*>(data);
     zip_uint64_t done = 0;
     while (done < length) {
-      const ssize_t n = ::pwrite(Out, bytes + done, length - done, static_cast<off_t>(OutPos + done));
+      const ssize_t n = ::pwrite(Out, bytes + done, length - done, static_cast<off_t>(Shift + OutPos + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return Fail(ZIP_ER_WRITE, n < 0 ? errno : ENOSPC);
       done += static_cast<zip_uint64_t>(n);

@@ -208,6 +208,62 @@ TEST_F(ListedZipTest, StoredTimesReadBackExactlyHereAndToTheSecondInUnzip) {
   }
 }
 
+// Bytes put before an archive, as a self-extracting stub or a prefix
+// added later. Unless adjust, the offsets inside still count from the
+// archive's own start (Go's test-prefix.zip); adjust adds the prefix to
+// them, as "zip -A" does.
+std::string Prefixed(const std::string& zip, const std::string& prefix, bool adjust) {
+  std::string bytes = zip;
+  auto get = [&](std::size_t at, int n) {
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  auto put = [&](std::size_t at, std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i, v >>= 8) bytes[at + i] = static_cast<char>(v);
+  };
+  if (adjust) {
+    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    std::size_t at = get(end + 16, 4);
+    for (std::uint64_t n = get(end + 10, 2); n > 0; --n) {
+      put(at + 42, get(at + 42, 4) + prefix.size(), 4);
+      at += 46 + get(at + 28, 2) + get(at + 30, 2) + get(at + 32, 2);
+    }
+    put(end + 16, get(end + 16, 4) + prefix.size(), 4);
+  }
+  return prefix + bytes;
+}
+
+TEST_F(ListedZipTest, ArchivesWithLeadingDataAreReadAndWrittenWithIt) {
+  const std::string plain = FTemp / "plain.zip";
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), plain, true);
+    ASSERT_EQ(Store(zip, "a.txt", "alpha"), 1);
+    ASSERT_EQ(Store(zip, "dir/b.txt", "beta beta beta"), 1);
+    zip.Close();
+  }
+  const std::string prefix = "#!/bin/sh\necho self-extracting stub\nexit 0\n";
+  ASSERT_EQ(prefix.size(), 43u);
+  for (bool adjust : {false, true}) {
+    SCOPED_TRACE(adjust ? "offsets counting the prefix" : "offsets after the prefix");
+    const std::string path = FTemp / (adjust ? "sfx.zip" : "prefix.zip");
+    WriteFile(path, Prefixed(ReadFile(plain), prefix, adjust));
+    {
+      TListedVCLZip zip(ArchiveList().Lock(), path, false);
+      ASSERT_EQ(zip.Count(), 2);
+      EXPECT_EQ(Extract(zip, "a.txt"), "alpha");
+      EXPECT_EQ(Extract(zip, "dir/b.txt"), "beta beta beta");
+      ASSERT_EQ(Store(zip, "c.txt", "gamma"), 1);
+      zip.Close();
+    }
+    // The stub stays in front, and other tools read what was added.
+    EXPECT_EQ(ReadFile(path).substr(0, prefix.size()), prefix);
+    EXPECT_EQ(ZipCheck(path), "ok\na.txt\t5\t" + Hex("alpha") + "\ndir/b.txt\t14\t" + Hex("beta beta beta") +
+                                  "\nc.txt\t5\t" + Hex("gamma") + "\n");
+    EXPECT_EQ(List(path).size(), 3u);
+  }
+}
+
 TEST_F(ListedZipTest, UnsafeNamesAreNeverStored) {
   TListedVCLZip zip(ArchiveList().Lock(), FTemp / "new.zip", true);
   for (const char* name : {"../x.txt", "/etc/x", "a/../../x", "a//b", "./x", "", "folder/"}) {
