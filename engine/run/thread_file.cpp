@@ -122,7 +122,8 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
         int fd = CreateExclusiveFile(GetTempPath(), "mxr", ".tmp", memberCopy.Path);
         ::close(fd);
         TFileStream out(memberCopy.Path, fmOpenWrite);
-        if (!zip->UnZipToStream(out, file.GetRelativePath(archive, false)))
+        // Bounded: a member that would fill the disk is an error of its own.
+        if (!zip->UnZipToStream(out, file.GetRelativePath(archive, false), true))
           throw Exception(zip->LastError());
       } catch (const Exception& e) {
         FResultsFile->SetError(etUnzip, e.Message());

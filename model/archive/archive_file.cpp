@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "model/archive/archive_file_internal.h"
 #include "model/archive/zip_module_internal.h"
@@ -59,26 +60,14 @@ struct TLeading {
   std::uint64_t Counted = 0;
 };
 
-// The lowest member offset the central directory at offset names, 0 when
-// it cannot be told (such as offsets kept in zip64 fields).
-std::uint64_t FirstMember(int fd, std::uint64_t offset, std::uint64_t size, std::uint64_t entries) {
-  if (size > (64u << 20)) return 0;
-  std::string bytes(size, '\0');
-  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-  if (!ReadAt(fd, data, size, offset)) return 0;
-  std::uint64_t first = UINT64_MAX;
-  std::uint64_t at = 0;
-  for (; entries > 0; --entries) {
-    if (at + 46 > size || std::memcmp(data + at, "PK\x01\x02", 4) != 0) return 0;
-    const std::uint64_t local = ReadLE(data + at + 42, 4);
-    if (local == 0xFFFFFFFF) return 0;
-    first = std::min(first, local);
-    at += 46 + ReadLE(data + at + 28, 2) + ReadLE(data + at + 30, 2) + ReadLE(data + at + 32, 2);
-  }
-  return first == UINT64_MAX ? 0 : first;
-}
+// Where the central directory stands, as the end record tells it.
+struct TCentralDirectory {
+  bool Found = false;
+  std::uint64_t Shift = 0;  // leading bytes the offsets do not count
+  std::uint64_t Offset = 0, Size = 0, Entries = 0;
+};
 
-TLeading LeadingBytes(int fd, std::uint64_t size, bool counted = false) {
+TCentralDirectory FindDirectory(int fd, std::uint64_t size) {
   constexpr std::uint64_t kEnd = 22, kLocator = 20, kEnd64 = 56;
   if (size < kEnd) return {};
   const std::uint64_t tail = std::min<std::uint64_t>(size, kEnd + 65535);
@@ -90,24 +79,112 @@ TLeading LeadingBytes(int fd, std::uint64_t size, bool counted = false) {
     // It ends the file: a signature inside a member (a stored archive) does not.
     if (at + kEnd + ReadLE(data + at + 20, 2) != tail) continue;
     const std::uint64_t endPos = size - tail + at;
-    std::uint64_t cdSize = ReadLE(data + at + 12, 4), cdOffset = ReadLE(data + at + 16, 4);
+    TCentralDirectory dir;
+    dir.Size = ReadLE(data + at + 12, 4);
+    dir.Offset = ReadLE(data + at + 16, 4);
+    dir.Entries = ReadLE(data + at + 10, 2);
     std::uint64_t cdEnd = endPos;
     unsigned char record[kEnd64];
     if (endPos >= kLocator + kEnd64 && ReadAt(fd, record, 4, endPos - kLocator) &&
         std::memcmp(record, "PK\x06\x07", 4) == 0 && ReadAt(fd, record, kEnd64, endPos - kLocator - kEnd64) &&
         std::memcmp(record, "PK\x06\x06", 4) == 0) {
-      cdSize = ReadLE(record + 40, 8);
-      cdOffset = ReadLE(record + 48, 8);
+      dir.Entries = ReadLE(record + 32, 8);
+      dir.Size = ReadLE(record + 40, 8);
+      dir.Offset = ReadLE(record + 48, 8);
       cdEnd = endPos - kLocator - kEnd64;
     }
-    if (cdSize == 0 || cdSize + cdOffset > cdEnd) return {};
-    if (cdSize + cdOffset == cdEnd) return {0, counted ? FirstMember(fd, cdOffset, cdSize, ReadLE(data + at + 10, 2)) : 0};
-    const std::uint64_t shift = cdEnd - cdSize - cdOffset;
+    if (dir.Size + dir.Offset > cdEnd) return {};
+    dir.Shift = cdEnd - dir.Size - dir.Offset;
     unsigned char signature[4];
-    if (!ReadAt(fd, signature, 4, cdOffset + shift) || std::memcmp(signature, "PK\x01\x02", 4) != 0) return {};
-    return {shift, 0};
+    if (dir.Shift > 0 && (dir.Size == 0 || !ReadAt(fd, signature, 4, dir.Offset + dir.Shift) ||
+                          std::memcmp(signature, "PK\x01\x02", 4) != 0))
+      return {};
+    dir.Found = true;
+    return dir;
   }
   return {};
+}
+
+// One member as the central directory gives it.
+struct TCentralEntry {
+  std::uint64_t Local = 0;       // its local header's offset
+  std::uint64_t Compressed = 0;  // its data's size
+  std::uint64_t NameLength = 0;
+};
+
+// The central directory's entries in its order (libzip's indexes); empty
+// when it cannot be read whole.
+std::vector<TCentralEntry> ReadCentralDirectory(int fd, const TCentralDirectory& dir) {
+  std::vector<TCentralEntry> entries;
+  if (!dir.Found || dir.Size > (256u << 20)) return entries;
+  std::string bytes(dir.Size, '\0');
+  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+  if (!ReadAt(fd, data, dir.Size, dir.Offset + dir.Shift)) return entries;
+  std::uint64_t at = 0;
+  for (std::uint64_t n = 0; n < dir.Entries; ++n) {
+    if (at + 46 > dir.Size || std::memcmp(data + at, "PK\x01\x02", 4) != 0) return {};
+    TCentralEntry entry;
+    entry.Compressed = ReadLE(data + at + 20, 4);
+    std::uint64_t size = ReadLE(data + at + 24, 4);
+    entry.Local = ReadLE(data + at + 42, 4);
+    entry.NameLength = ReadLE(data + at + 28, 2);
+    const std::uint64_t extra = ReadLE(data + at + 30, 2);
+    const std::uint64_t next = at + 46 + entry.NameLength + extra + ReadLE(data + at + 32, 2);
+    if (next > dir.Size) return {};
+    // zip64 sizes and offset stand in their extra field, in this order.
+    for (std::uint64_t e = at + 46 + entry.NameLength; e + 4 <= at + 46 + entry.NameLength + extra;) {
+      const std::uint64_t id = ReadLE(data + e, 2), length = ReadLE(data + e + 2, 2);
+      std::uint64_t field = e + 4;
+      const std::uint64_t fieldEnd = std::min(field + length, next);
+      if (id == 1) {
+        for (std::uint64_t* value : {&size, &entry.Compressed, &entry.Local}) {
+          if (*value != 0xFFFFFFFF || field + 8 > fieldEnd) continue;
+          *value = ReadLE(data + field, 8);
+          field += 8;
+        }
+      }
+      e += 4 + length;
+    }
+    entries.push_back(entry);
+    at = next;
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::vector<bool> OverlappingMembers(const std::string& path) {
+  std::vector<bool> overlapping;
+  const int fd = ::open(KernelPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return overlapping;
+  struct stat info {};
+  std::vector<TCentralEntry> entries;
+  if (::fstat(fd, &info) == 0) entries = ReadCentralDirectory(fd, FindDirectory(fd, static_cast<std::uint64_t>(info.st_size)));
+  ::close(fd);
+  overlapping.assign(entries.size(), false);
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a].Local < entries[b].Local; });
+  // Each member's header and data end before the next one starts: the
+  // least a member takes (its local extra field is not counted).
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const TCentralEntry& before = entries[order[k - 1]];
+    const std::uint64_t end = before.Local + 30 + before.NameLength + before.Compressed;
+    if (entries[order[k]].Local < end) overlapping[order[k]] = overlapping[order[k - 1]] = true;
+  }
+  return overlapping;
+}
+
+namespace {
+
+TLeading LeadingBytes(int fd, std::uint64_t size, bool counted = false) {
+  const TCentralDirectory dir = FindDirectory(fd, size);
+  if (!dir.Found || dir.Size == 0) return {};
+  if (dir.Shift > 0) return {dir.Shift, 0};
+  if (!counted) return {};
+  std::uint64_t first = UINT64_MAX;
+  for (const TCentralEntry& entry : ReadCentralDirectory(fd, dir)) first = std::min(first, entry.Local);
+  return {0, first == UINT64_MAX ? 0 : first};
 }
 
 struct TArchiveFile {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct zip_source;
 
@@ -19,5 +20,11 @@ namespace scandroft {
 // A source for zip_open_from_source over the archive file path (links
 // already followed); nullptr with error set when it cannot be made.
 zip_source* CreateArchiveFileSource(const std::string& path, int& error);
+
+// For each entry of the archive file path (in the central directory's
+// order), whether its data overlaps another entry's: a zip bomb's entries
+// share one member's data so that it inflates once per entry. Empty when
+// the directory cannot be read (libzip then says why).
+std::vector<bool> OverlappingMembers(const std::string& path);
 
 }  // namespace scandroft

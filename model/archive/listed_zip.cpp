@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "model/archive/archive_file_internal.h"
 #include "model/archive/archive_names.h"
@@ -20,6 +22,10 @@ namespace scandroft {
 namespace {
 
 std::atomic<std::uint64_t> PendingLimitBytes{256ull << 20};
+std::atomic<std::uint64_t> ExtractLimitBytes{2ull << 30};
+std::atomic<std::uint64_t> ExtractLimitRatio{500};
+// Below this a member may inflate at any ratio (runs of one byte).
+std::atomic<std::uint64_t> RatioFreeBytes{64ull << 20};
 
 // Extra fields that keep a member's time exactly.
 constexpr zip_uint16_t kTimestampField = 0x5455;
@@ -72,6 +78,11 @@ TArchiveWriteCancel::TArchiveWriteCancel(const std::atomic<bool>& flag) : FPrevi
 TArchiveWriteCancel::~TArchiveWriteCancel() { WriteCancel = FPrevious; }
 
 void TListedVCLZip::SetPendingLimit(std::uint64_t bytes) { PendingLimitBytes = bytes; }
+void TListedVCLZip::SetExtractLimits(std::uint64_t maxBytes, std::uint64_t maxRatio, std::uint64_t ratioFreeBytes) {
+  ExtractLimitBytes = maxBytes;
+  ExtractLimitRatio = maxRatio;
+  RatioFreeBytes = ratioFreeBytes;
+}
 std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
 
 TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create)
@@ -124,9 +135,11 @@ void TListedVCLZip::Open() {
   const zip_int64_t count = Zip().GetNumEntries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
+  const std::vector<bool> overlapping = FOnDisk ? OverlappingMembers(FOpenName) : std::vector<bool>();
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = Zip().GetName(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    FEntries.push_back({static_cast<std::uint64_t>(i), name ? name : "", false});
+    const bool shared = static_cast<std::size_t>(i) < overlapping.size() && overlapping[i];
+    FEntries.push_back({static_cast<std::uint64_t>(i), name ? name : "", false, shared});
   }
 }
 
@@ -209,7 +222,39 @@ int TListedVCLZip::FindEntry(std::string_view name) {
   return -1;
 }
 
-int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
+std::string TListedVCLZip::TExtractBounds::Check(std::uint64_t bytes) const {
+  if (bytes > Declared)
+    return Format("The member \"%s\" of \"%s\" holds more data than its header declares (%s bytes)",
+                  {Name, Archive, std::to_string(Declared)});
+  if (bytes > Limit)
+    return Format("The member \"%s\" of \"%s\" is larger than %s bytes, the limit for searching one member",
+                  {Name, Archive, std::to_string(Limit)});
+  if (bytes > RatioFree && Compressed != UINT64_MAX && bytes / std::max<std::uint64_t>(Compressed, 1) >= Ratio)
+    return Format("The member \"%s\" of \"%s\" expands more than %s times, the limit for searching one member",
+                  {Name, Archive, std::to_string(Ratio)});
+  return {};
+}
+
+TListedVCLZip::TExtractBounds TListedVCLZip::Bounds(const TEntry& entry, bool bounded) {
+  TExtractBounds bounds;
+  bounds.Name = entry.Name;
+  bounds.Archive = FZipName;
+  // Declared sizes are checked against what comes out, never trusted.
+  zip_stat_t st;
+  Zip().StatInit(&st);
+  if (Zip().StatIndex(FZip, entry.Index, 0, &st) == 0) {
+    if (st.valid & ZIP_STAT_SIZE) bounds.Declared = st.size;
+    if (st.valid & ZIP_STAT_COMP_SIZE) bounds.Compressed = st.comp_size;
+  }
+  if (bounded) {
+    bounds.Limit = ExtractLimitBytes;
+    bounds.Ratio = ExtractLimitRatio;
+    bounds.RatioFree = RatioFreeBytes;
+  }
+  return bounds;
+}
+
+int TListedVCLZip::UnZipToStream(TStream& dest, int index, bool bounded) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   const TEntry& entry = FEntries[index];
@@ -223,6 +268,15 @@ int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
     }
     return 1;
   }
+  if (entry.Overlapping) {
+    FLastError = Format("The member \"%s\" of \"%s\" shares its data with another member: it is not extracted",
+                        {entry.Name, FZipName});
+    return 0;
+  }
+  const TExtractBounds bounds = Bounds(entry, bounded);
+  FLastError = bounds.Check(std::min(bounds.Declared, bounds.Limit + 1));
+  if (bounds.Declared != UINT64_MAX && !FLastError.empty()) return 0;
+  FLastError.clear();
   zip_file_t* file = Zip().FopenIndex(FZip, entry.Index, 0);
   if (!file) {
     const int code = Zip().ErrorCodeZip(Zip().GetError(FZip));
@@ -234,6 +288,7 @@ int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
     return 0;
   }
   char buffer[65536];
+  std::uint64_t total = 0;
   for (;;) {
     const zip_int64_t n = Zip().Fread(file, buffer, sizeof buffer);
     if (n == 0) break;
@@ -243,20 +298,26 @@ int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
       Zip().Fclose(file);
       return 0;
     }
+    total += static_cast<std::uint64_t>(n);
+    FLastError = bounds.Check(total);
+    if (!FLastError.empty()) {
+      Zip().Fclose(file);
+      return 0;
+    }
     dest.WriteBuffer(buffer, static_cast<std::size_t>(n));
   }
   Zip().Fclose(file);
   return 1;
 }
 
-int TListedVCLZip::UnZipToStream(TStream& dest, std::string_view name) {
+int TListedVCLZip::UnZipToStream(TStream& dest, std::string_view name, bool bounded) {
   TCriticalSectionGuard guard(FLock);
   const int index = FindEntry(name);
   if (index < 0) {
     FLastError = Format("\"%s\" holds no member \"%s\"", {FZipName, std::string(name)});
     return 0;
   }
-  return UnZipToStream(dest, index);
+  return UnZipToStream(dest, index, bounded);
 }
 
 int TListedVCLZip::ZipFromStream(TStream& source, std::string_view name) {

@@ -89,10 +89,12 @@ class TListedVCLZip {
   int FindEntry(std::string_view name);
 
   // Writes the member's content to dest; 1 when done, 0 when it cannot be
-  // extracted (encrypted, damaged, an unknown method), with LastError().
-  // Bytes written before a failure stay in dest.
-  int UnZipToStream(TStream& dest, int index);
-  int UnZipToStream(TStream& dest, std::string_view name);
+  // extracted (encrypted, damaged, an unknown method, its data shared with
+  // another entry, more data than its header declares, past the extract
+  // limits when bounded), with LastError(). Bytes written before a failure
+  // stay in dest.
+  int UnZipToStream(TStream& dest, int index, bool bounded = false);
+  int UnZipToStream(TStream& dest, std::string_view name, bool bounded = false);
 
   // Stores the whole of source (from its start) as the member name,
   // replacing the entry FindEntry(name) finds (which keeps its stored
@@ -135,6 +137,13 @@ class TListedVCLZip {
   // The members stored since the last commit, not yet written.
   std::vector<std::string> UnwrittenNames();
 
+  // What one member may inflate to when extracted bounded (a search's
+  // temporary copy: a zip bomb must not fill the disk with it): at most
+  // maxBytes (2 GiB), and past ratioFreeBytes (64 MiB) less than maxRatio
+  // (500) times its compressed size.
+  static void SetExtractLimits(std::uint64_t maxBytes, std::uint64_t maxRatio,
+                               std::uint64_t ratioFreeBytes = 64ull << 20);
+
   // Bytes of stored data held in memory before a commit happens by itself.
   static void SetPendingLimit(std::uint64_t bytes);
   static std::uint64_t PendingLimit();
@@ -153,6 +162,7 @@ class TListedVCLZip {
     std::uint64_t Index;  // libzip's
     std::string Name;
     bool Selected = false;
+    bool Overlapping = false;  // its data are another entry's too
   };
   // Data stored since the last commit, so that it reads back.
   struct TPending {
@@ -160,6 +170,16 @@ class TListedVCLZip {
     std::string FileName;                // or this file,
     bool Owned = true;                   // deleted afterwards when ours
   };
+
+  // What a member may come to when extracted.
+  struct TExtractBounds {
+    std::string Name, Archive;
+    std::uint64_t Declared = UINT64_MAX, Compressed = UINT64_MAX;
+    std::uint64_t Limit = UINT64_MAX, Ratio = UINT64_MAX, RatioFree = UINT64_MAX;
+    // Why bytes of output are too many; empty when they are not.
+    std::string Check(std::uint64_t bytes) const;
+  };
+  TExtractBounds Bounds(const TEntry& entry, bool bounded);
 
   void Open();
   void CheckIndex(int index) const;
