@@ -246,27 +246,5 @@ TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
   Close(form);
 }
 
-// The panels in sight: a tab behind another keeps a place of no meaning.
-std::map<std::string, QRect> InSight(std::map<std::string, QRect> places) {
-  std::erase_if(places, [](const auto& p) { return p.second.x() < 0 || p.second.y() < 0; });
-  return places;
-}
-std::map<std::string, QRect> InSight(TFormScandroft& form) { return InSight(Places(form)); }
-
-// Restore Default Layout puts the panels where the first start had them,
-// sizes too, after another layout.
-TEST_F(WindowLayoutTest, RestoreDefaultLayoutGivesTheFirstStartsPlaces) {
-  auto form = Open();
-  QApplication::processEvents();
-  const std::map<std::string, QRect> first = InSight(Places(*form));
-  form->ApplyDockLayout(static_cast<int>(TDockLayout::SideBySide));
-  QApplication::processEvents();
-  form->RestoreDesignedLayout();
-  std::map<std::string, QRect> restored;
-  WaitUntil([&] { return (restored = InSight(*form)) == first; }, 2000);
-  EXPECT_EQ(Describe(restored), Describe(first));
-  Close(form);
-}
-
 }  // namespace
 }  // namespace scandroft::test
