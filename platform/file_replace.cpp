@@ -13,6 +13,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/streams.h"
 #include "platform/replace_support.h"
 #include "platform/unnamed_temp.h"
@@ -273,10 +274,9 @@ void AtomicWriteFile(const std::string& target, const std::string& content) {
 }
 
 void AtomicWritePrivateFile(const std::string& target, const std::function<void(TStream&)>& write) {
-  WriteOptions options;
-  options.keepMode = false;
-  options.mode = 0600;
-  WriteReplacing(target, write, options);
+  TWriteAtOptions options;
+  options.Mode = 0600;
+  AtomicWriteNoLink(target, write, options);
 }
 
 void AtomicWriteFileNoFollow(const std::string& target, const std::string& content) {

@@ -60,6 +60,20 @@ class TNoFollowFolders {
 
 class TStream;
 
+// An open folder handle, closed with the object.
+class TFolderHandle {
+ public:
+  TFolderHandle() = default;
+  explicit TFolderHandle(int fd) : FFd(fd) {}
+  ~TFolderHandle();
+  TFolderHandle(TFolderHandle&& other) noexcept : FFd(other.FFd) { other.FFd = -1; }
+  TFolderHandle& operator=(TFolderHandle&& other) noexcept;
+  int Fd() const { return FFd; }
+
+ private:
+  int FFd = -1;
+};
+
 // Opens folder (links in its own path followed: the user named it) as a
 // handle for the calls below; -1 with errno when it cannot.
 int OpenFolderHandle(const std::string& folder);

@@ -128,6 +128,19 @@ bool KeepOwner(int fd, const struct stat& old, mode_t& mode) {
   return true;
 }
 
+TFolderHandle::~TFolderHandle() {
+  if (FFd >= 0) close(FFd);
+}
+
+TFolderHandle& TFolderHandle::operator=(TFolderHandle&& other) noexcept {
+  if (this != &other) {
+    if (FFd >= 0) close(FFd);
+    FFd = other.FFd;
+    other.FFd = -1;
+  }
+  return *this;
+}
+
 int OpenFolderHandle(const std::string& folder) {
   return open(KernelPath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }

@@ -55,6 +55,10 @@ class TFileControl {
   // a write root, the name in the folder reached without links.
   std::string DiskPath() const { return FDiskFolder.empty() ? FFullPath : FDiskFolder + FItemName; }
   std::string DiskFolder() const { return FDiskFolder.empty() ? FFolder : FDiskFolder; }
+  // Below a write root, the handle of the current file's folder once
+  // ForceFolder reached it (names in it are taken relative to it); else -1.
+  int FolderHandle() const { return FDiskFolder.empty() ? -1 : FNoFollow.Handle(); }
+  const std::string& WriteRoot() const { return FWriteRoot; }
   const std::string& FolderError() const { return FFolderError; }
   bool LinkInTheWay() const { return FLinkInTheWay; }
   // Date and size of the current file; 0 and 0 when it is missing.
