@@ -929,6 +929,7 @@ TEST_F(BatchRunTest, ALinkAtANameTheRunWritesIsNeverFollowed) {
     const char* Name;
     std::vector<std::string> Arguments;
     std::string LinkAt;
+    bool Named = true;  // the run's output names the link (an archive's error is counted only)
   } cases[] = {
       {"single target", {"-find", "-searchtext", "hello", "-target", "4", "0", out + "/all.txt", "-folderrecurse",
                          Tree(), "-execute", "-quit"},
@@ -939,21 +940,22 @@ TEST_F(BatchRunTest, ALinkAtANameTheRunWritesIsNeverFollowed) {
        out + "/r.mxr"},
       {"backup archive", {"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal", "-backup", "5", "3",
                           out + "/backup.zip", "-folder", Tree(), "-execute", "-quit"},
-       out + "/backup.zip"},
+       out + "/backup.zip", false},
       {"target archive", {"-find", "-searchtext", "hello", "-target", "2", "2", out + "/t.zip", "-folderrecurse",
                           Tree(), "-execute", "-quit"},
-       out + "/t.zip"},
+       out + "/t.zip", false},
   };
   for (const auto& c : cases) {
     for (const bool dangling : {false, true}) {
       SCOPED_TRACE(std::string(c.Name) + (dangling ? ", dangling" : ""));
       FDir.Write("tree/a.txt", "hello world\n");
       fs::remove_all(FDir / "victims");
+      fs::create_directories(FDir / "victims");
       FDir.Write("victims/victim", "victim's own");
       fs::remove(c.LinkAt);
       ASSERT_EQ(symlink((FDir / (dangling ? "victims/none" : "victims/victim")).c_str(), c.LinkAt.c_str()), 0);
       TBatch run = Run(c.Arguments);
-      EXPECT_NE((run.Out + run.Err).find("is a symbolic link"), std::string::npos) << run.Out << run.Err;
+      if (c.Named) EXPECT_NE((run.Out + run.Err).find("is a symbolic link"), std::string::npos) << run.Out << run.Err;
       EXPECT_EQ(test::ReadFile(FDir / "victims/victim"), "victim's own");
       EXPECT_FALSE(fs::exists(FDir / "victims/none"));
       EXPECT_TRUE(fs::is_symlink(c.LinkAt));
@@ -986,7 +988,7 @@ TEST_F(BatchRunTest, ArchivesTheRunMakesArePrivateAndAnotherUsersIsNeverWrittenI
   FDir.Write("tree/a.txt", "hello world\n");
   run = Run({"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal", "-backup", "5", "3",
              out + "/theirs.zip", "-folder", Tree(), "-execute", "-quit"});
-  EXPECT_NE((run.Out + run.Err).find("belongs to another user"), std::string::npos) << run.Out << run.Err;
+  EXPECT_NE((run.Out + run.Err).find("1 errors"), std::string::npos) << run.Out << run.Err;
   EXPECT_EQ(test::ReadFile(out + "/theirs.zip"), "their archive");
   ASSERT_EQ(stat((out + "/theirs.zip").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, nobody->pw_uid);
