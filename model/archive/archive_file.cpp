@@ -24,12 +24,14 @@ namespace {
 std::mutex gSweptLock;
 std::set<std::string> gSwept;
 
-void SweepOnce(const std::string& folder) {
+// sweep names the folder for the removal (its handle's path for a folder
+// held open); folder is its name.
+void SweepOnce(const std::string& folder, const std::string& sweep) {
   {
     std::lock_guard<std::mutex> guard(gSweptLock);
     if (!gSwept.insert(folder).second) return;
   }
-  RemoveStaleTemps(folder);
+  RemoveStaleTemps(sweep);
 }
 
 std::uint64_t ReadLE(const unsigned char* bytes, int count) {
@@ -200,11 +202,22 @@ struct TArchiveFile {
   std::string Temp;  // the new archive while it is written
   int Out = -1;
   zip_uint64_t OutPos = 0, OutSize = 0;
+  TArchiveFileWrite How;
+  // A target or backup archive's folder and name, and its new content.
+  int DirFd = -1;
+  std::string Name;
+  TTempAt OwnTemp;
 
-  explicit TArchiveFile(std::string path) : Path(std::move(path)) { Zip().ErrorInit(&Error); }
+  TArchiveFile(std::string path, TArchiveFileWrite how, int folderFd) : Path(std::move(path)), How(how) {
+    Zip().ErrorInit(&Error);
+    if (how == afFollow) return;
+    Name = ExtractFileName(Path);
+    DirFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  }
   ~TArchiveFile() {
     CloseIn();
     DropTemp();
+    if (DirFd >= 0) ::close(DirFd);
     Zip().ErrorFini(&Error);
   }
 
@@ -217,6 +230,11 @@ struct TArchiveFile {
     In = -1;
   }
   void DropTemp() {
+    if (How != afFollow) {
+      Out = -1;  // OwnTemp's
+      if (OwnTemp.Fd >= 0) DiscardTempAt(DirFd, OwnTemp);
+      return;
+    }
     if (Out >= 0) ::close(Out);
     Out = -1;
     if (!Temp.empty()) DiscardTemp(Temp);
@@ -229,7 +247,10 @@ struct TArchiveFile {
     auto* st = static_cast<zip_stat_t*>(data);
     struct stat info {};
     // A missing file is how libzip learns that a new archive starts here.
-    if (::stat(KernelPath(Path).c_str(), &info) != 0) return Fail(ZIP_ER_READ, errno);
+    if ((How == afFollow ? ::stat(KernelPath(Path).c_str(), &info)
+                         : ::fstatat(DirFd, Name.c_str(), &info, AT_SYMLINK_NOFOLLOW)) != 0)
+      return Fail(ZIP_ER_READ, errno);
+    if (S_ISLNK(info.st_mode)) return Fail(ZIP_ER_OPEN, ELOOP);
     Zip().StatInit(st);
     const int fd = ::open(KernelPath(Path).c_str(), O_RDONLY | O_CLOEXEC);
     const TLeading leading = fd >= 0 ? LeadingBytes(fd, static_cast<std::uint64_t>(info.st_size)) : TLeading();
@@ -243,7 +264,8 @@ struct TArchiveFile {
 
   zip_int64_t Open() {
     CloseIn();
-    In = ::open(KernelPath(Path).c_str(), O_RDONLY | O_CLOEXEC);
+    In = How == afFollow ? ::open(KernelPath(Path).c_str(), O_RDONLY | O_CLOEXEC)
+                         : ::openat(DirFd, Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (In < 0) return Fail(ZIP_ER_OPEN, errno);
     struct stat info {};
     if (::fstat(In, &info) != 0) return Fail(ZIP_ER_READ, errno);
@@ -274,8 +296,19 @@ struct TArchiveFile {
 
   zip_int64_t BeginWrite() {
     DropTemp();
+    if (How != afFollow) {
+      SweepOnce(ExtractFilePath(Path), "/proc/self/fd/" + std::to_string(DirFd) + "/");
+      try {
+        OwnTemp = CreateTempAt(DirFd, Name, Path);
+      } catch (const Exception&) {
+        return Fail(ZIP_ER_TMPOPEN, errno ? errno : EIO);
+      }
+      Out = OwnTemp.Fd;
+      OutPos = OutSize = 0;
+      return 0;
+    }
     const std::string folder = ExtractFilePath(Path);
-    SweepOnce(folder);
+    SweepOnce(folder, folder);
     try {
       Temp = CreateUnnamedTemp(folder, ExtractFileName(Path));
     } catch (const Exception&) {
@@ -341,7 +374,31 @@ struct TArchiveFile {
     return static_cast<zip_int64_t>(done);
   }
 
+  // A target or backup archive takes its place by handle: a link at its
+  // name, or (as root) another user's file there, is an error.
+  zip_int64_t CommitOwn() {
+    Out = -1;
+    struct stat old {};
+    if (::fstatat(DirFd, Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+      const int refused = S_ISLNK(old.st_mode) ? ELOOP : (geteuid() == 0 && old.st_uid != 0) ? EACCES : 0;
+      if (refused) {
+        DropTemp();
+        return Fail(ZIP_ER_RENAME, refused);
+      }
+    }
+    try {
+      if (!ReplaceAt(DirFd, Name, OwnTemp, Path, OwnArchiveOptions(How == afNew))) return Fail(ZIP_ER_RENAME, EEXIST);
+    } catch (const Exception&) {
+      const int error = errno ? errno : EIO;
+      DropTemp();
+      return Fail(ZIP_ER_RENAME, error);
+    }
+    How = afOwn;
+    return 0;
+  }
+
   zip_int64_t CommitWrite() {
+    if (How != afFollow) return CommitOwn();
     // MoveFileReplacing flushes it, gives it the old archive's mode bits
     // and renames it over the archive.
     if (Out >= 0) ::close(Out);
@@ -373,7 +430,9 @@ struct TArchiveFile {
       case ZIP_SOURCE_COMMIT_WRITE: return CommitWrite();
       case ZIP_SOURCE_ROLLBACK_WRITE: DropTemp(); return 0;
       case ZIP_SOURCE_REMOVE:
-        if (::unlink(KernelPath(Path).c_str()) != 0 && errno != ENOENT) return Fail(ZIP_ER_REMOVE, errno);
+        if ((How == afFollow ? ::unlink(KernelPath(Path).c_str()) : ::unlinkat(DirFd, Name.c_str(), 0)) != 0 &&
+            errno != ENOENT)
+          return Fail(ZIP_ER_REMOVE, errno);
         return 0;
       case ZIP_SOURCE_SUPPORTS:
         return Zip().SourceMakeCommandBitmap(
@@ -393,8 +452,16 @@ zip_int64_t ArchiveFileCallback(void* state, void* data, zip_uint64_t length, zi
 
 }  // namespace
 
-zip_source* CreateArchiveFileSource(const std::string& path, int& error) {
-  auto* file = new TArchiveFile(path);
+TWriteAtOptions OwnArchiveOptions(bool isNew) {
+  TWriteAtOptions options;
+  options.NoReplace = isNew;
+  options.NewMode = 0600;
+  options.RefuseOthers = true;
+  return options;
+}
+
+zip_source* CreateArchiveFileSource(const std::string& path, int& error, TArchiveFileWrite how, int folderFd) {
+  auto* file = new TArchiveFile(path, how, folderFd);
   zip_error_t failure;
   Zip().ErrorInit(&failure);
   zip_source_t* source = Zip().SourceFunctionCreate(ArchiveFileCallback, file, &failure);

@@ -7,12 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "model/archive/archive_file_internal.h"
 #include "model/archive/archive_names.h"
 #include "model/archive/zip_module_internal.h"
 #include "model/types/file_names.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/program_module.h"
 #include "platform/streams.h"
 #include "platform/threads.h"
@@ -88,12 +93,31 @@ std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
 TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create)
     : FLock(lock), FZipName(std::move(zipName)) {
   TCriticalSectionGuard guard(FLock);
+  if (create) {
+    // A target or backup archive: written only as a file of its own name,
+    // never through a link, never into someone else's file, and always in
+    // the folder that held its name when it was opened.
+    try {
+      FFolder = TFolderHandle(OpenParentHandle(KernelPath(FZipName), FBaseName));
+    } catch (const Exception& error) {
+      throw EZipError("The archive \"%s\" cannot be made: %s", {FZipName, error.Message()});
+    }
+    struct stat st;
+    if (fstatat(FFolder.Fd(), FBaseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(st.st_mode)) throw EZipError("The archive \"%s\" is a symbolic link", {FZipName});
+      if (geteuid() == 0 && st.st_uid != 0)
+        throw EZipError("The archive \"%s\" belongs to another user", {FZipName});
+    } else {
+      FNew = true;
+    }
+    FOwn = true;
+  }
   TFileInfo info;
   if (GetFileInfo(FZipName, info)) {
     // libzip would block on a FIFO until a writer comes.
     if (info.IsDirectory || info.IsSpecial || info.IsBrokenLink)
       throw EZipError("The archive \"%s\" cannot be read: it is not a regular file", {FZipName});
-    FOpenName = ResolveWriteTarget(KernelPath(FZipName));
+    FOpenName = FOwn ? KernelPath(FZipName) : ResolveWriteTarget(KernelPath(FZipName));
     // An empty file (a temporary name, made for a new archive) holds none yet.
     FOnDisk = !(create && info.Size == 0);
   } else if (create) {
@@ -120,7 +144,8 @@ TListedVCLZip::~TListedVCLZip() {
 
 void TListedVCLZip::Open() {
   int error = 0;
-  zip_source_t* file = CreateArchiveFileSource(FOpenName, error);
+  zip_source_t* file =
+      CreateArchiveFileSource(FOpenName, error, FOwn ? (FNew && !FOnDisk ? afNew : afOwn) : afFollow, FFolder.Fd());
   if (!file) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
   zip_error_t failure;
   Zip().ErrorInit(&failure);
@@ -493,7 +518,12 @@ void TListedVCLZip::Commit() {
   if (!FZip || !FDirty) return;
   if (FEntries.empty()) {
     // libzip would remove the file; an archive that existed stays, empty.
-    if (FOnDisk) AtomicWriteFile(FOpenName, EmptyArchiveBytes());
+    if (FOnDisk && FOwn) {
+      const std::string empty = EmptyArchiveBytes();
+      AtomicWriteAt(FFolder.Fd(), FBaseName, FZipName,
+                    [&](TStream& out) { out.WriteBuffer(empty.data(), empty.size()); }, OwnArchiveOptions(false));
+    }
+    else if (FOnDisk) AtomicWriteFile(FOpenName, EmptyArchiveBytes());
     Zip().Discard(FZip);
   } else {
     if (Zip().Close(FZip) != 0) RaiseZipError("Cannot write the archive");

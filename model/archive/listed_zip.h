@@ -27,6 +27,7 @@
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
 #include "platform/file_time.h"
+#include "platform/nofollow_folders.h"
 
 struct zip;
 
@@ -198,6 +199,10 @@ class TListedVCLZip {
   std::map<std::uint64_t, TPending> FPending;
   std::uint64_t FPendingBytes = 0;
   bool FOnDisk = false;  // a file holds the archive (else nothing is written yet)
+  bool FOwn = false;     // a target or backup archive: no link followed, private when new
+  TFolderHandle FFolder;  // its folder, for one that is FOwn
+  std::string FBaseName;  // its name there
+  bool FNew = false;     // no file stood at its name when opened
   bool FDirty = false;   // changes not yet written
   bool FChanged = false;
   std::string FLastError;

@@ -64,6 +64,10 @@ class TFileControl {
   void UseHeldFolder(const std::string& heldFolder);
   // The held folder UseHeldFolder gave, else empty.
   const std::string& HeldFolder() const { return FHeldFolder; }
+  // Below a write root, the handle of the current file's folder once
+  // ForceFolder reached it (names in it are taken relative to it); else -1.
+  int FolderHandle() const { return FDiskFolder.empty() || !FHeldFolder.empty() ? -1 : FNoFollow.Handle(); }
+  const std::string& WriteRoot() const { return FWriteRoot; }
   const std::string& FolderError() const { return FFolderError; }
   bool LinkInTheWay() const { return FLinkInTheWay; }
   // Date and size of the current file; 0 and 0 when it is missing.

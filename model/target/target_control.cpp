@@ -89,6 +89,9 @@ bool TTargetControl::PrepareTarget(const std::string& source, std::string& targe
   if (FTargetType == ttSame || FTargetType == ttSingle) {
     SetPath(FTargetType == ttSame ? source : FTargetLocation);
     if (InArchive()) usable = SwitchArchive(true);
+    // The one file named is reached through its folder, its name never
+    // followed: a link there may have been planted by anyone.
+    else if (FTargetType == ttSingle) SetWriteRoot(FFolder.empty() ? (FFolder = "./") : FFolder);
   } else if (FTargetDest == tdPlaceholders) {
     SetPlaceholderPath(source);
     SetPath(Expand(FTargetLocation));

@@ -148,7 +148,7 @@ TEST_F(BackupTest, ADiskBackupKeepsTheOldContentAndDateWhileTheTargetStaysInPlac
   const TDateTime date = Date(2012, 2, 3);
   FileSetDate(target, date);
   Make(At("@/data/a.~txt"), "older backup");
-  // A link planted at the backup's name is replaced, never written through.
+  // A link planted at the backup's name is an error, never written through.
   const std::string victim = Make(At("@/victim.txt"), "not mine");
   ASSERT_EQ(symlink(victim.c_str(), At("@/data/a.~txt.link").c_str()), 0);
   for (const char* type : {"tilde", "placed"}) {
@@ -158,6 +158,12 @@ TEST_F(BackupTest, ADiskBackupKeepsTheOldContentAndDateWhileTheTargetStaysInPlac
                            At("@/data/%FILENAMENOEXT%.~txt.link"));
     std::string path, name, temp, temp2;
     ASSERT_TRUE(targets.PrepareTarget(target, path));
+    if (type[0] == 'p') {
+      EXPECT_FALSE(backups.MakeBackup(targets, true, name));
+      EXPECT_NE(backups.ErrorMessage().find("is a symbolic link"), std::string::npos) << backups.ErrorMessage();
+      EXPECT_TRUE(std::filesystem::is_symlink(At("@/data/a.~txt.link")));
+      continue;
+    }
     ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
     EXPECT_EQ(ReadFile(target), "version 1");
     EXPECT_EQ(ReadFile(name), "version 1");
