@@ -64,6 +64,7 @@ TEST(NetworkSamba, AServerListsItsSharesAfterALoginAndARunReadsThem) {
   TFSItem* docs = selection.FindItem("//" + server.Host() + "/docs", true, false, false);
   ASSERT_NE(docs, nullptr);
   static_cast<TFSFolder*>(docs)->SetMarks(true, false);
+  static_cast<TFSFolder*>(docs)->SetRecurseMasks(true);
   selection.UpdateIncluded();
   selection.Network()->Scan(smRun);
   std::vector<std::string> files;
