@@ -413,11 +413,14 @@ bool TFrameFileSelector::NetworkQuestion() {
   question.BitmapType = 2;
   question.Buttons[0] = {"&Yes", mrYes, true, false, true, true};
   question.Buttons[1] = {"&No", mrNo, false, true, true, true};
-  if (question.ExecuteText("Scandroft lists the network file systems mounted on this computer, "
-                           "grouped by server.  Look for them now?") != mrYes)
+  if (question.ExecuteText("Scandroft looks for the servers of the network and of the network file "
+                           "systems mounted on this computer.  Look for them now?") != mrYes)
     return false;
   FNetworkAsked = true;
   FSelection->Network()->StartEnumeration(prefs ? prefs->NetworkWorkgroup : 1, true);
+  // Said once: the mounted ones are listed all the same.
+  const std::string unavailable = TFSNetwork::TakeUnavailableMessage();
+  if (!unavailable.empty()) Form().FrameAssistant->ShowError("Network", EscapeHtml(unavailable));
   return true;
 }
 

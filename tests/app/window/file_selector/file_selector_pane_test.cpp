@@ -35,6 +35,7 @@
 #include "model/selection/network_login.h"
 #include "platform/dispatcher.h"
 #include "platform/exceptions.h"
+#include "platform/network_browse.h"
 #include "platform/network_paths.h"
 #include "platform/settings.h"
 #include "platform/streams.h"
@@ -385,33 +386,56 @@ class TAnsweringLogin : public INetworkLogin {
   std::vector<std::string> Servers;
 };
 
+// A server "files" that lists its share "docs" for the login me/secret
+// only, mounted at a folder of the test.
+class TLoginBrowser : public INetworkBrowser {
+ public:
+  explicit TLoginBrowser(std::string folder) : FFolder(std::move(folder)) {}
+  std::string Unavailable() override { return {}; }
+  TNetworkListing List(const std::string&, const TNetworkLogin* login) override {
+    TNetworkListing listing;
+    listing.Status = Allowed(login) ? nsOk : nsDenied;
+    if (listing.Status == nsOk) listing.Entries = {{"docs", ""}};
+    return listing;
+  }
+  TNetworkStatus Mount(const std::string&, const TNetworkLogin* login, std::string& localPath,
+                       std::string&) override {
+    localPath = FFolder;
+    return Allowed(login) ? nsOk : nsDenied;
+  }
+
+ private:
+  static bool Allowed(const TNetworkLogin* login) {
+    return login && login->UserName == "me" && login->Password == "secret";
+  }
+  std::string FFolder;
+};
+
 // The window puts the login question in place (and takes it away again);
-// a server that refuses the listing asks through it, and a login given is
-// followed by the message that connecting is not supported.
-TEST_F(FileSelectorPaneTest, ARefusingServerAsksForALoginAndSaysConnectingIsNotSupported) {
+// a server that refuses the listing asks through it, and the login given
+// lists its shares in the tree.
+TEST_F(FileSelectorPaneTest, ARefusingServerAsksForALoginAndListsItsShares) {
   Open();
   EXPECT_NE(dynamic_cast<TFormNetworkLogin*>(NetworkLogin()), nullptr);
   TTempDir mount;
-  TNetworkShare share;
-  share.Server = "files";
-  share.Share = "docs";
-  share.MountPoint = mount.Path();
-  share.FileSystem = "cifs";
-  SetNetworkShares(std::vector<TNetworkShare>{share});
-  TFSNetServer::SetAccessProbe([](const TNetworkShare&) { return false; });
+  mount.Write("a.txt", "x");
+  SetNetworkShares(std::vector<TNetworkShare>{});
+  TLoginBrowser browser(mount.Path());
+  SetNetworkBrowser(&browser);
   TAnsweringLogin login;
   SetNetworkLogin(&login);
   TFSNetwork& network = *FPane->FileSelection().Network();
-  network.AddServers(CurrentNetworkShares(), true);
-  TFSItem* server = network.FindFolder("//files");
+  TFSItem* server = network.AddServerByName("//files");
   ASSERT_NE(server, nullptr);
   FPane->Model()->fetchMore(IndexOf(server));
-  EXPECT_TRUE(WaitUntil([&] { return FForm->FrameAssistant->ShowingError(); }, 5000));
-  const std::string text = FForm->FrameAssistant->Text().toStdString();
-  EXPECT_NE(text.find("Unable to List //files"), std::string::npos) << text;
-  EXPECT_NE(text.find("Connecting to a network server is not supported"), std::string::npos) << text;
+  TFSItem* docs = nullptr;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (docs = FPane->FileSelection().FindItem("//files/docs/a.txt", true, false, false)) != nullptr; },
+      5000));
   EXPECT_EQ(login.Servers, std::vector<std::string>{"files"});
-  TFSNetServer::SetAccessProbe(nullptr);
+  ASSERT_NE(docs, nullptr);
+  EXPECT_TRUE(IndexOf(docs->Parent()).isValid());
+  SetNetworkBrowser(nullptr);
   SetNetworkShares(std::nullopt);
   SetNetworkLogin(nullptr);
 }
