@@ -261,12 +261,14 @@ TEST_F(FileSelectorPaneTest, RowsComingAboveTheFirstVisibleRowLeaveItInPlace) {
   ASSERT_EQ(topItem(), Item("/many/m1100"));
   const int place = tree->visualRect(IndexOf(Item("/many/m1105"))).top();
   for (int i = 0; i < 30; ++i) fs::create_directories(FDir / ("tree/many/a" + std::to_string(i)));
-  ASSERT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(many)) == 230; }, 10000));
-  EXPECT_EQ(topItem(), Item("/many/m1100"));
-  EXPECT_EQ(tree->visualRect(IndexOf(Item("/many/m1105"))).top(), place);
+  // The view settles from the event loop once the rows are in.
+  const auto settled = [&](int rows) {
+    return model.rowCount(IndexOf(many)) == rows && topItem() == Item("/many/m1100") &&
+           tree->visualRect(IndexOf(Item("/many/m1105"))).top() == place;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return settled(230); }, 10000)) << model.rowCount(IndexOf(many));
   for (int i = 0; i < 30; i += 2) fs::remove(FDir / ("tree/many/a" + std::to_string(i)));
-  ASSERT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(many)) == 215; }, 10000));
-  EXPECT_EQ(topItem(), Item("/many/m1100"));
+  EXPECT_TRUE(WaitUntil([&] { return settled(215); }, 10000)) << model.rowCount(IndexOf(many));
 
   // The button goes down on m1105; the rows move before the menu comes.
   const QPoint at = tree->visualRect(IndexOf(Item("/many/m1105"))).center();
