@@ -168,6 +168,8 @@ void TBackupControl::MakeBackupName(TTargetControl& target, std::string& name) {
         FArchivePath = target.ArchivePath();
         entryFolder = ExtractFilePath(target.ItemName());
         FFolderCreated = true;
+        // Beside a file of the walk: in the folder the walk read.
+        if (!InArchive()) UseHeldFolder(target.HeldFolder());
         break;
       case bdSingleFolder:
       case bdFolderTree: {
@@ -272,7 +274,7 @@ bool TBackupControl::BackupOnDisk(TTargetControl& target) {
     // link that holds each original until then survives the target's
     // replacement.
     std::string staged;
-    if (StoreLaterFromFile(target.FullPath(), FileAge(target.FullPath()), staged, reason) != srStored)
+    if (StoreLaterFromFile(target.DiskPath(), FileAge(target.DiskPath()), staged, reason) != srStored)
       return Fail(failed, reason);
     FStaged.emplace_back(FArchivePath, staged);
     FStagedNow = true;
@@ -280,7 +282,7 @@ bool TBackupControl::BackupOnDisk(TTargetControl& target) {
   }
   if (!ForceFolder()) return FolderFailure();
   try {
-    KeepCopy(target.FullPath(), DiskPath());
+    KeepCopy(target.DiskPath(), DiskPath());
   } catch (const Exception& error) {
     return Fail(JoinMessage(Format(kRenameTarget, {FFullPath}), kInUse), error.Message());
   }

@@ -124,6 +124,14 @@ std::string TFileControl::GetFileName() const { return ExtractFileName(FItemName
 void TFileControl::SetWriteRoot(const std::string& root) {
   FWriteRoot = root;
   FDiskFolder.clear();
+  FHeldFolder.clear();
+}
+
+void TFileControl::UseHeldFolder(const std::string& heldFolder) {
+  FWriteRoot.clear();
+  FHeldFolder = heldFolder;
+  FDiskFolder = heldFolder;
+  if (!heldFolder.empty()) FFolderCreated = true;
 }
 
 bool TFileControl::ForceFolder() {
@@ -169,7 +177,7 @@ void TFileControl::GetSourceInfo(TDateTime& date, std::int64_t& size) {
     return;
   }
   TFileInfo info;
-  if (!GetFileInfo(FFullPath, info) || info.IsDirectory || info.IsSpecial) return;
+  if (!GetFileInfo(DiskPath(), info) || info.IsDirectory || info.IsSpecial) return;
   date = info.ModTime;
   size = info.Size;
 }
@@ -278,12 +286,12 @@ std::string TFileControl::UniqueEntryName(const std::string& text) {
 
 bool TFileControl::EntryExists(const std::string& name) {
   if (InArchive()) return FArchive && FArchive->FindEntry(name) >= 0;
-  return Occupied(FFolder + name);
+  return Occupied(DiskFolder() + name);
 }
 
 bool TFileControl::FileExists() {
   if (InArchive()) return FArchive && FArchive->FindEntry(FItemName) >= 0;
-  return scandroft::FileExists(FFullPath);
+  return scandroft::FileExists(DiskPath());
 }
 
 TFileControl::TStoreResult TFileControl::StoreFromArchive(TListedVCLZip& from, int index,

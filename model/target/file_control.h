@@ -55,6 +55,13 @@ class TFileControl {
   // a write root, the name in the folder reached without links.
   std::string DiskPath() const { return FDiskFolder.empty() ? FFullPath : FDiskFolder + FItemName; }
   std::string DiskFolder() const { return FDiskFolder.empty() ? FFolder : FDiskFolder; }
+  // Writes to the current folder, and looks at its files, through heldFolder
+  // (a folder the walk holds open, "/proc/self/fd/N/"), so that its path is
+  // not looked up again; for the current path only (the next SetWriteRoot
+  // drops it).
+  void UseHeldFolder(const std::string& heldFolder);
+  // The held folder UseHeldFolder gave, else empty.
+  const std::string& HeldFolder() const { return FHeldFolder; }
   const std::string& FolderError() const { return FFolderError; }
   bool LinkInTheWay() const { return FLinkInTheWay; }
   // Date and size of the current file; 0 and 0 when it is missing.
@@ -150,6 +157,7 @@ class TFileControl {
   std::string FWriteRoot;
   TNoFollowFolders FNoFollow;
   std::string FDiskFolder;
+  std::string FHeldFolder;
   std::string FFolderError;
   bool FLinkInTheWay = false;
   std::unique_ptr<TPathExtracter> FPathExtracter;
