@@ -8,6 +8,9 @@
 #    double-click on a far match, and a match opened on lines 36, 341, 486
 #    and 99,825 (tabbed and side by side): each lies inside the editor's
 #    visible lines.
+#    Then keys typed through xdotool into the Search box while a thread
+#    churns a folder the file selector shows open (TreeChurnKeys.*): every
+#    character arrives, in order.
 # 3. tools/gallery's mainshots drives the window over the road's fixture
 #    files and writes main-search.png, main-replace.png and main-error.png
 #    (with the library and undo panes) into OUT_DIR (default
@@ -64,6 +67,11 @@ QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" \
   >"$work/road.log" 2>&1 || { cat "$work/road.log" >&2; fail "the main road failed on the display"; }
 grep -q '\[  PASSED  \] 2 tests' "$work/road.log" || { cat "$work/road.log" >&2; fail "the main road did not run"; }
 echo "main road: passed on the display, opened matches in sight"
+QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" --gtest_filter='TreeChurnKeys.*' \
+  >"$work/churn.log" 2>&1 || { cat "$work/churn.log" >&2; fail "keys were lost while a folder churned"; }
+grep -q '\[  PASSED  \] 1 test' "$work/churn.log" && ! grep -q SKIPPED "$work/churn.log" ||
+  { cat "$work/churn.log" >&2; fail "the typing test did not run"; }
+echo "typing: every key arrived while an open folder churned"
 
 # 3. The main window's screenshots over the road's fixture files.
 mkdir -p "$shots"
