@@ -554,11 +554,12 @@ TEST_F(FileSelectorPaneTest, ARefusingServerAsksForALoginAndListsItsShares) {
   FPane->Model()->fetchMore(IndexOf(server));
   TFSItem* docs = nullptr;
   EXPECT_TRUE(WaitUntil(
-      [&] { return (docs = FPane->FileSelection().FindItem("//files/docs/a.txt", true, false, false)) != nullptr; },
-      5000));
+      [&] { return (docs = FPane->FileSelection().FindItem("//files/docs", true, false, false)) != nullptr; }, 5000));
   EXPECT_EQ(login.Servers, std::vector<std::string>{"files"});
   ASSERT_NE(docs, nullptr);
-  EXPECT_TRUE(IndexOf(docs->Parent()).isValid());
+  EXPECT_TRUE(IndexOf(docs).isValid());
+  // The share reads the folder it was mounted at.
+  EXPECT_NE(FPane->FileSelection().FindItem("//files/docs/a.txt", true, true, true), nullptr);
   SetNetworkBrowser(nullptr);
   SetNetworkShares(std::nullopt);
   SetNetworkLogin(nullptr);
