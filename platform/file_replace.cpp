@@ -77,6 +77,7 @@ struct WriteOptions {
   struct timespec times[2]{};  // access, modification
   bool noReplace = false;      // fail with EEXIST when the target exists
   bool followLinks = true;     // write to the file a link names; else replace the link
+  bool flush = true;           // fsync the file and its folder; else only start the write-back
 };
 
 // Puts a temporary output in real's place by rename(2); an unnamed one is
@@ -146,7 +147,8 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
   if (fchmod(fd, mode) != 0) fail(errno);
   if (exists && options.keepMode) CopyExtendedAttributes(real, fd);
   if (options.setTimes && futimens(fd, options.times) != 0) fail(errno);
-  if (fsync(fd) != 0) fail(errno);
+  if (options.flush && fsync(fd) != 0) fail(errno);
+  if (!options.flush) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   int closed = close(fd);
   fd = -1;
   if (closed != 0) fail(errno);
@@ -188,7 +190,7 @@ bool WriteReplacing(const std::string& target, const std::function<void(TStream&
       throw;
     }
   }
-  SyncFolderOf(real);
+  if (options.flush) SyncFolderOf(real);
   return true;
 }
 
@@ -271,6 +273,32 @@ void AtomicWriteFile(const std::string& target, const std::function<void(TStream
 
 void AtomicWriteFile(const std::string& target, const std::string& content) {
   AtomicWriteFile(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
+}
+
+void AtomicWriteFileUnflushed(const std::string& target, const std::function<void(TStream&)>& write) {
+  WriteOptions options;
+  options.flush = false;
+  WriteReplacing(target, write, options);
+}
+
+bool SyncFileSystem(const std::string& folder) {
+  const int fd = open(KernelPath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = syncfs(fd) == 0;
+  const int err = errno;
+  close(fd);
+  errno = err;
+  return synced;
+}
+
+bool SyncFile(const std::string& path) {
+  const int fd = open(KernelPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0 && SyncFolder(ExtractFilePath(path));
+  const int err = errno;
+  close(fd);
+  errno = err;
+  return synced;
 }
 
 void AtomicWritePrivateFile(const std::string& target, const std::function<void(TStream&)>& write) {

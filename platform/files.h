@@ -220,6 +220,17 @@ void AtomicWriteFileNoFollow(const std::string& target, const std::function<void
 // as undo histories. A link at target is refused, never followed
 // (AtomicWriteNoLink).
 void AtomicWritePrivateFile(const std::string& target, const std::function<void(TStream&)>& write);
+// AtomicWriteFile without waiting for the disk: the write-back starts, the
+// file and its new name are durable only after SyncFileSystem (or
+// SyncFile). For many files made durable together: a crash before then may
+// leave target empty or as it was.
+void AtomicWriteFileUnflushed(const std::string& target, const std::function<void(TStream&)>& write);
+// Makes everything written to the file system holding folder durable
+// (syncfs); false with errno when it cannot.
+bool SyncFileSystem(const std::string& folder);
+// Makes the file at path and its name durable (fsync of it and its
+// folder); false with errno when it cannot.
+bool SyncFile(const std::string& path);
 // Moves the file source into target's place, keeping the mode bits of an
 // existing target (a new target gets 0666 less the umask): a rename when
 // both lie on one file system, else a copy through AtomicWriteFile (with

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
@@ -25,6 +26,8 @@ namespace {
 [[noreturn]] void RaiseRestore(const TUndoControl& target, const std::string& reason) {
   throw EScandroftUndo("Unable to restore the file \"%s\": %s", {target.FullPath(), reason});
 }
+
+thread_local TArchiveDeleteBatch* CurrentBatch = nullptr;
 
 int MemberIndex(TUndoControl& control) {
   return control.Archive() ? control.Archive()->FindEntry(control.ItemName()) : -1;
@@ -63,28 +66,30 @@ void StoreMember(TUndoControl& source, TUndoControl& target, TDateTime date) {
   CommitHeldArchive(target);
 }
 
-// Writes source's member as target's disk file, dated date.
+// Writes source's member as target's disk file, dated date. Within a
+// batch the file is flushed with the others before the member leaves.
 void ExtractMember(TUndoControl& source, TUndoControl& target, TDateTime date) {
   const std::string folder = ExtractFilePath(target.FullPath());
   if (!folder.empty() && !ForceDirectories(folder))
     RaiseRestore(target, Format("the folder \"%s\" cannot be created", {folder}));
-  AtomicWriteFile(target.FullPath(), [&](TStream& out) {
+  const auto write = [&](TStream& out) {
     if (source.Archive()->UnZipToStream(out, MemberIndex(source)) != 1)
       throw EReadError(source.Archive()->LastError());
-  });
+  };
+  if (CurrentBatch)
+    AtomicWriteFileUnflushed(target.FullPath(), write);
+  else
+    AtomicWriteFile(target.FullPath(), write);
   // The member's own time as integers: the record's TDateTime rounds it.
   TFileTime exact;
-  if (source.Archive()->ModifiedTime(MemberIndex(source), exact))
+  const bool timed = source.Archive()->ModifiedTime(MemberIndex(source), exact);
+  if (timed)
     SetFileModified(target.FullPath(), exact);
   else
     FileSetDate(target.FullPath(), date);
+  if (CurrentBatch)
+    CurrentBatch->Unflushed({target.FullPath(), source.Archive()->Path(), source.ItemName(), timed, exact, date});
 }
-
-}  // namespace
-
-namespace {
-
-thread_local TArchiveDeleteBatch* CurrentBatch = nullptr;
 
 }  // namespace
 
@@ -101,11 +106,56 @@ TListedVCLZip* TArchiveDeleteBatch::Hold(const std::string& archivePath) {
   return held->second;
 }
 
+void TArchiveDeleteBatch::Unflushed(TUnflushed file) { FUnflushed.push_back(std::move(file)); }
+
+// One syncfs per file system makes every extracted file durable; should it
+// fail, each file on its own, and a file that cannot be flushed goes back
+// into its archive, so that the write that drops its member loses nothing.
+void TArchiveDeleteBatch::FlushExtracted(std::vector<std::string>& failures) {
+  std::set<dev_t> synced;
+  bool allSynced = true;
+  for (const TUnflushed& file : FUnflushed) {
+    struct stat st;
+    const std::string folder = ExtractFilePath(file.Path);
+    if (stat(KernelPath(folder.empty() ? "." : folder).c_str(), &st) != 0) st.st_dev = 0;
+    if (synced.count(st.st_dev)) continue;
+    if (!SyncFileSystem(folder)) {
+      allSynced = false;
+      break;
+    }
+    synced.insert(st.st_dev);
+  }
+  if (allSynced) return;
+  for (const TUnflushed& file : FUnflushed) {
+    if (SyncFile(file.Path)) continue;
+    const std::string reason = SysErrorMessage(errno);
+    try {
+      TListedVCLZip* archive = Hold(file.Archive);
+      TFileStream data(file.Path, fmOpenRead);
+      if (!archive || archive->ZipFromStream(data, file.Member) != 1)
+        throw Exception(archive ? archive->LastError() : "the archive is gone");
+      const int index = archive->FindEntry(file.Member);
+      if (file.Timed)
+        archive->SetModifiedTime(index, file.Time);
+      else
+        archive->SetDateTime(index, file.Date);
+      failures.push_back(Format("The file \"%s\" cannot be written to the disk: %s; its backup stays in \"%s\".",
+                                {file.Path, reason, file.Archive}));
+    } catch (const Exception& e) {
+      failures.push_back(Format("The file \"%s\" cannot be written to the disk: %s; its backup cannot be kept in "
+                                "\"%s\": %s",
+                                {file.Path, reason, file.Archive, e.Message()}));
+    }
+  }
+}
+
 std::vector<std::string> TArchiveDeleteBatch::Finish(TDateTime since) {
   FFinished = true;
   CurrentBatch = FOuter;
   std::vector<std::string> failures;
   std::lock_guard<std::mutex> guard(UndoControlsLock());
+  FlushExtracted(failures);
+  FUnflushed.clear();
   for (const auto& [path, archive] : FHeld) {
     if (!archive) continue;
     try {

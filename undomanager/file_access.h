@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/datetime.h"
+#include "platform/file_time.h"
 
 namespace scandroft {
 
@@ -62,7 +63,8 @@ class TListedVCLZip;
 // leave their archives at Finish, with one write per archive: an undo of
 // thousands of members from one archive rewrites it once, not once per
 // member. Until then the archive on disk keeps them, so a stop half-way
-// loses nothing. Create and finish it outside UndoControlsLock().
+// loses nothing. Files extracted meanwhile are flushed all at once at
+// Finish, before any archive is written. Create and finish it outside UndoControlsLock().
 class TArchiveDeleteBatch {
  public:
   TArchiveDeleteBatch();
@@ -79,9 +81,22 @@ class TArchiveDeleteBatch {
   // Holds archivePath open until Finish; the open archive.
   TListedVCLZip* Hold(const std::string& archivePath);
 
+  // A file extracted from Member of Archive without waiting for the disk:
+  // Finish flushes it before any archive is written.
+  struct TUnflushed {
+    std::string Path, Archive, Member;
+    bool Timed;
+    TFileTime Time;
+    TDateTime Date;
+  };
+  void Unflushed(TUnflushed file);
+
  private:
+  void FlushExtracted(std::vector<std::string>& failures);
+
   TArchiveDeleteBatch* FOuter;
   std::map<std::string, TListedVCLZip*> FHeld;
+  std::vector<TUnflushed> FUnflushed;
   bool FFinished = false;
 };
 

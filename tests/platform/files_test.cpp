@@ -339,6 +339,29 @@ TEST(AtomicWrite, ReplacesContentAndKeepsModeBits) {
   EXPECT_EQ(ModeOf(dir / "new"), 0644u);
 }
 
+// Unflushed, the write is the same atomic replace (mode kept, no temporary
+// left, links followed); the syncs name what they cannot reach.
+TEST(AtomicWrite, UnflushedReplacesLikeAFlushedWriteAndSyncsAfterwards) {
+  test::TTempDir dir;
+  WriteFile(dir / "t", "old content");
+  chmod((dir / "t").c_str(), 0640);
+  ASSERT_EQ(symlink("t", (dir / "link").c_str()), 0);
+  AtomicWriteFileUnflushed(dir / "link", [](TStream& out) { out.WriteBuffer("new", 3); });
+  EXPECT_EQ(ReadFile(dir / "t"), "new");
+  EXPECT_EQ(ModeOf(dir / "t"), 0640u);
+  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"link", "t"}));
+  EXPECT_THROW(AtomicWriteFileUnflushed(dir / "t", [](TStream&) { throw EWriteError("stop"); }), EWriteError);
+  EXPECT_EQ(ReadFile(dir / "t"), "new");
+  EXPECT_TRUE(SyncFileSystem(dir.Path()));
+  EXPECT_TRUE(SyncFile(dir / "t"));
+  errno = 0;
+  EXPECT_FALSE(SyncFileSystem(dir / "none"));
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_FALSE(SyncFile(dir / "none"));
+  EXPECT_EQ(errno, ENOENT);
+}
+
 TEST(AtomicWrite, WritesThroughSymlinks) {
   test::TTempDir dir;
   ASSERT_TRUE(CreateDir(dir / "real"));
