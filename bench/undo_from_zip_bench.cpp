@@ -9,9 +9,8 @@
 
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
+#include "bench/undo_record_support.h"
 #include "model/model.h"
-#include "model/selection/file_selection.h"
-#include "model/action/action.h"
 #include "model/undo/undo_action.h"
 #include "platform/files.h"
 #include "platform/streams.h"
@@ -47,34 +46,21 @@ std::unique_ptr<TUndoAction> MakeRun(int count, bool zip) {
     if (std::system(remove.c_str()) != 0) return nullptr;
   }
   ForceDirectories(dir);
-  TScandroftFileSelection selection;
-  TScandroftAction action;
-  action.ActionType = atReplace;
-  action.SearchText = u"colour";
-  action.Replacement = u"color";
-  auto record = std::make_unique<TUndoAction>(&selection, &action);
+  auto record = bench::ReplaceRecord();
   TListedVCLZip* archive = zip ? ArchiveList().OpenArchive(dir + "/bak.zip", true) : nullptr;
   for (int f = 0; f < count; ++f) {
     const std::string path = dir + "/f" + std::to_string(f) + ".txt";
-    TUndoFileRecord file;
-    file.TargetFile = path;
-    file.BackupNeeded = true;
+    const std::string old = Content(f, "colour");
+    if (!zip) AtomicWriteFile(path + ".bak", old);
+    AtomicWriteFile(path, Content(f, "color"));
+    TUndoFileRecord file = bench::BakFileRecord(path);
     if (zip) {
       const std::string member = "f" + std::to_string(f) + ".txt.bak";
-      const std::string old = Content(f, "colour");
       TCustomMemoryStream data(old.data(), old.size());
       archive->ZipFromStream(data, member);
       file.BackupFile = dir + "/bak.zip::" + member;
       file.BackupSize = static_cast<std::int64_t>(old.size());
-    } else {
-      file.BackupFile = path + ".bak";
-      AtomicWriteFile(file.BackupFile, Content(f, "colour"));
-      file.BackupAge = FileAge(file.BackupFile);
-      file.BackupSize = FileSize(file.BackupFile);
     }
-    AtomicWriteFile(path, Content(f, "color"));
-    file.TargetAge = FileAge(path);
-    file.TargetSize = FileSize(path);
     record->AddFile(file);
   }
   if (archive) {

@@ -17,9 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/action/action.h"
+#include "bench/undo_record_support.h"
 #include "model/model.h"
-#include "model/selection/file_selection.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
@@ -53,24 +52,8 @@ const std::string& Folder() {
 }
 
 std::unique_ptr<TUndoAction> Record() {
-  TScandroftFileSelection selection;
-  TScandroftAction action;
-  action.ActionType = atReplace;
-  action.SearchText = u"colour";
-  action.Replacement = u"color";
-  auto record = std::make_unique<TUndoAction>(&selection, &action);
-  for (int f = 0; f < kFiles; ++f) {
-    const std::string path = Folder() + "/f" + std::to_string(f) + ".txt";
-    TUndoFileRecord file;
-    file.TargetFile = path;
-    file.TargetAge = FileAge(path);
-    file.TargetSize = FileSize(path);
-    file.BackupNeeded = true;
-    file.BackupFile = path + ".bak";
-    file.BackupAge = FileAge(file.BackupFile);
-    file.BackupSize = FileSize(file.BackupFile);
-    record->AddFile(file);
-  }
+  auto record = bench::ReplaceRecord();
+  for (int f = 0; f < kFiles; ++f) record->AddFile(bench::BakFileRecord(Folder() + "/f" + std::to_string(f) + ".txt"));
   return record;
 }
 
@@ -206,26 +189,12 @@ std::unique_ptr<TUndoAction> BigRecord() {
   static const std::vector<TUndoFileRecord> files = [] {
     std::vector<TUndoFileRecord> made;
     for (int f = 0; f < kBigFiles; ++f) {
-      const std::string path =
-          BigFolder() + "/d" + std::to_string(f / 100) + "/file" + std::to_string(f) + ".txt";
-      TUndoFileRecord file;
-      file.TargetFile = path;
-      file.TargetAge = FileAge(path);
-      file.TargetSize = FileSize(path);
-      file.BackupNeeded = true;
-      file.BackupFile = path + ".bak";
-      file.BackupAge = FileAge(file.BackupFile);
-      file.BackupSize = FileSize(file.BackupFile);
-      made.push_back(file);
+      made.push_back(bench::BakFileRecord(BigFolder() + "/d" + std::to_string(f / 100) + "/file" +
+                                          std::to_string(f) + ".txt"));
     }
     return made;
   }();
-  TScandroftFileSelection selection;
-  TScandroftAction action;
-  action.ActionType = atReplace;
-  action.SearchText = u"colour";
-  action.Replacement = u"color";
-  auto record = std::make_unique<TUndoAction>(&selection, &action);
+  auto record = bench::ReplaceRecord();
   for (const TUndoFileRecord& file : files) record->AddFile(file);
   return record;
 }
