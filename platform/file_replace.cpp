@@ -307,16 +307,6 @@ void AtomicWritePrivateFile(const std::string& target, const std::function<void(
   AtomicWriteNoLink(target, write, options);
 }
 
-void AtomicWriteFileNoFollow(const std::string& target, const std::string& content) {
-  AtomicWriteFileNoFollow(target, [&](TStream& s) { s.WriteBuffer(content.data(), content.size()); });
-}
-
-void AtomicWriteFileNoFollow(const std::string& target, const std::function<void(TStream&)>& write) {
-  WriteOptions options;
-  options.followLinks = false;
-  WriteReplacing(target, write, options);
-}
-
 std::string MoveFlushedFileReplacing(int fd, const std::string& replacement, const std::string& target) {
   std::string real = ResolveWriteTarget(target);
   struct stat src, old;
@@ -400,37 +390,6 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
   options.noReplace = failIfExists;
   options.followLinks = followLinks;
   return WriteReplacing(target, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
-}
-
-void KeepFileAs(const std::string& source, const std::string& dest) {
-  const std::string kernelSource = KernelPath(source), kernelDest = KernelPath(dest);
-  int err = link(kernelSource.c_str(), kernelDest.c_str()) == 0 ? 0 : errno;
-  if (err == EEXIST) {
-    // Taken over by rename, so dest is never missing; the hidden name a kill
-    // may leave is swept by the next run in that folder.
-    std::string hidden;
-    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-      hidden = HiddenTempPath(dest);
-      err = link(kernelSource.c_str(), KernelPath(hidden).c_str()) == 0 ? 0 : errno;
-    }
-    if (err == 0) {
-      if (rename(KernelPath(hidden).c_str(), kernelDest.c_str()) != 0) err = errno;
-      // Two names of one file: rename leaves both.
-      unlink(KernelPath(hidden).c_str());
-      if (err != 0) RaiseLastOSError(err, "Cannot replace \"" + dest + "\"");
-    }
-  }
-  if (err == 0) {
-    SyncFolderOf(dest);
-    return;
-  }
-  if (err != EXDEV && err != EPERM && err != EMLINK && err != EOPNOTSUPP)
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {dest, SysErrorMessage(err)}));
-  // No hard links here (another file system, or none at all): a copy.
-  TFileStream in(source, fmOpenRead);
-  WriteOptions options = CopyOptions(in, source);
-  options.followLinks = false;
-  WriteReplacing(dest, [&](TStream& out) { out.CopyFrom(in, 0); }, options);
 }
 
 void MoveFile(const std::string& source, const std::string& target) {

@@ -211,10 +211,6 @@ std::string ResolveWriteTarget(const std::string& path);
 void AtomicWriteFile(const std::string& target, const std::function<void(TStream&)>& write);
 // The same with the given bytes.
 void AtomicWriteFile(const std::string& target, const std::string& content);
-// The same, but a symbolic link standing at target is replaced by the new
-// file, never followed: for folders where a link may have been planted.
-void AtomicWriteFileNoFollow(const std::string& target, const std::string& content);
-void AtomicWriteFileNoFollow(const std::string& target, const std::function<void(TStream&)>& write);
 // The same for a file only its owner may read (mode 0600, whatever the file
 // it replaces had): files that hold paths and texts of the user's work, such
 // as undo histories. A link at target is refused, never followed
@@ -257,12 +253,6 @@ bool SyncFolder(const std::string& folder);
 // failIfExists; raises on every other failure.
 // followLinks false: a link standing at target is replaced, never followed.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists, bool followLinks = true);
-// Makes dest a file with source's content, atomically and through no
-// visible temporary name: a hard link where the file system allows (same
-// file, same date), else a copy with source's date and mode bits. A link
-// standing at dest is replaced, not followed; an older dest is replaced
-// whole. Raises EOSError / EWriteError / EFOpenError naming the file.
-void KeepFileAs(const std::string& source, const std::string& dest);
 // Moves a file onto target (links followed, so a link stays a link): a
 // rename on one file system, else copy (atomically, with its date) and then
 // delete the source. Raises on failure; the source is deleted only once the

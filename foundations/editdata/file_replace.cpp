@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 
 namespace scandroft {
 
@@ -12,7 +13,11 @@ namespace {
 // Keeps the current version of target as backupName (replacing an older
 // one): a hard link where the file system allows, else a copy.
 void KeepBackup(const std::string& target, const std::string& backupName) {
-  KeepFileAs(target, ResolveWriteTarget(backupName));
+  const std::string backup = ResolveWriteTarget(backupName);
+  std::string fromName, name;
+  const TFolderHandle from(OpenParentHandle(target, fromName));
+  const TFolderHandle to(OpenParentHandle(backup, name));
+  KeepFileAt(from.Fd(), fromName, to.Fd(), name, backup);
 }
 
 }  // namespace

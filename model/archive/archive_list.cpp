@@ -61,6 +61,8 @@ TListedVCLZip* TArchiveList::OpenArchive(const std::string& path, bool create) {
   TCriticalSectionGuard guard(FLock);
   for (int i = static_cast<int>(FItems.size()) - 1; i >= 0; --i) {
     if (FItems[i]->FPath == path) {
+      // Read before, written now: its name is checked as a new one's is.
+      if (create) OwnChain(FItems[i].get());
       ++FItems[i]->FRefCount;
       return FItems[i].get();
     }
@@ -74,7 +76,7 @@ TListedVCLZip* TArchiveList::OpenArchive(const std::string& path, bool create) {
   std::unique_ptr<TListedVCLZip> archive;
   TFileInfo info;
   if (GetFileInfo(path, info)) {
-    archive = std::make_unique<TListedVCLZip>(FLock, path, false);
+    archive = std::make_unique<TListedVCLZip>(FLock, path, create);
   } else if (create) {
     const std::string folder = ExtractFileDir(path);
     if (!folder.empty() && !ForceDirectories(folder))
@@ -86,6 +88,13 @@ TListedVCLZip* TArchiveList::OpenArchive(const std::string& path, bool create) {
   }
   archive->FPath = path;
   return Add(std::move(archive));
+}
+
+void TArchiveList::OwnChain(TListedVCLZip* archive) {
+  // A nested archive is written into its parent: the file on disk at the
+  // top of the chain is the one whose name is taken.
+  while (archive->FParentArchive) archive = archive->FParentArchive;
+  archive->OwnForWriting();
 }
 
 TListedVCLZip* TArchiveList::OpenNested(const std::string& path, int split, bool create) {

@@ -37,7 +37,10 @@ class TArchiveList {
   // Without create: nullptr when the archive, or a nested member archive,
   // does not exist. With create: a missing archive on disk is started (its
   // folders made), a missing member archive is started empty; it is written
-  // when released with entries, and left out when released empty. Raises
+  // when released with entries, and left out when released empty; an
+  // archive on disk is then written only as a file of its own name (a
+  // symbolic link there, or as root another user's file, is refused), even
+  // one opened before to be read. Raises
   // EZipError for an archive that cannot be read (damaged, no archive, a
   // nested member that cannot be extracted) and for a path nested more than
   // 16 archives deep.
@@ -73,6 +76,8 @@ class TArchiveList {
 
  private:
   int IndexOf(const TListedVCLZip* archive) const;
+  // Takes the disk archive holding archive over for writing.
+  void OwnChain(TListedVCLZip* archive);
   TListedVCLZip* OpenNested(const std::string& path, int split, bool create);
   TListedVCLZip* Add(std::unique_ptr<TListedVCLZip> archive);
   // Closes an archive whose count reached 0.

@@ -93,25 +93,7 @@ std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
 TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create)
     : FLock(lock), FZipName(std::move(zipName)) {
   TCriticalSectionGuard guard(FLock);
-  if (create) {
-    // A target or backup archive: written only as a file of its own name,
-    // never through a link, never into someone else's file, and always in
-    // the folder that held its name when it was opened.
-    try {
-      FFolder = TFolderHandle(OpenParentHandle(KernelPath(FZipName), FBaseName));
-    } catch (const Exception& error) {
-      throw EZipError("The archive \"%s\" cannot be made: %s", {FZipName, error.Message()});
-    }
-    struct stat st;
-    if (fstatat(FFolder.Fd(), FBaseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISLNK(st.st_mode)) throw EZipError("The archive \"%s\" is a symbolic link", {FZipName});
-      if (geteuid() == 0 && st.st_uid != 0)
-        throw EZipError("The archive \"%s\" belongs to another user", {FZipName});
-    } else {
-      FNew = true;
-    }
-    FOwn = true;
-  }
+  if (create) ClaimName();
   TFileInfo info;
   if (GetFileInfo(FZipName, info)) {
     // libzip would block on a FIFO until a writer comes.
@@ -125,6 +107,37 @@ TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool c
   } else {
     throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, SysErrorMessage(ENOENT)});
   }
+  Open();
+}
+
+void TListedVCLZip::ClaimName() {
+  // A target or backup archive: written only as a file of its own name,
+  // never through a link, never into someone else's file, and always in
+  // the folder that held its name when it was opened.
+  try {
+    FFolder = TFolderHandle(OpenParentHandle(KernelPath(FZipName), FBaseName));
+  } catch (const Exception& error) {
+    throw EZipError("The archive \"%s\" cannot be made: %s", {FZipName, error.Message()});
+  }
+  struct stat st;
+  FNew = fstatat(FFolder.Fd(), FBaseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+  if (!FNew && S_ISLNK(st.st_mode)) throw EZipError("The archive \"%s\" is a symbolic link", {FZipName});
+  if (!FNew && geteuid() == 0 && st.st_uid != 0)
+    throw EZipError("The archive \"%s\" belongs to another user", {FZipName});
+  FOwn = true;
+}
+
+void TListedVCLZip::OwnForWriting() {
+  TCriticalSectionGuard guard(FLock);
+  if (FOwn) return;
+  // Opened to be read (or changed in place, links followed): what it holds
+  // goes where it was meant to go before the name is claimed.
+  Commit();
+  ClaimName();
+  if (FZip) Zip().Discard(FZip);
+  FZip = nullptr;
+  FOpenName = KernelPath(FZipName);
+  FOnDisk = !FNew;
   Open();
 }
 

@@ -183,6 +183,12 @@ class TListedVCLZip {
   TExtractBounds Bounds(const TEntry& entry, bool bounded);
 
   void Open();
+  // Takes the archive's name for writing (FOwn): its folder held, a link or
+  // (as root) another user's file there refused.
+  void ClaimName();
+  // A read-only opening taken over as a target or backup archive, checked
+  // as a new one would be; raises EZipError when its name cannot be.
+  void OwnForWriting();
   void CheckIndex(int index) const;
   int Store(TPending pending, std::string_view name);
   void DropPending(std::uint64_t zipIndex);

@@ -14,6 +14,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_time.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -88,7 +89,14 @@ bool TTargetControl::PrepareTarget(const std::string& source, std::string& targe
   bool usable = true;
   if (FTargetType == ttSame || FTargetType == ttSingle) {
     SetPath(FTargetType == ttSame ? source : FTargetLocation);
-    if (InArchive()) usable = SwitchArchive(true);
+    // Changed in place, an archive is written where its name leads.
+    if (InArchive()) {
+      usable = FTargetType == ttSame && SwitchArchive(false);
+      if (!usable) {
+        FErrorMessage.clear();
+        usable = SwitchArchive(true);
+      }
+    }
     // The one file named is reached through its folder, its name never
     // followed: a link there may have been planted by anyone.
     else if (FTargetType == ttSingle) SetWriteRoot(FFolder.empty() ? (FFolder = "./") : FFolder);
@@ -441,8 +449,14 @@ bool TTargetControl::SaveEditorTarget(TVXEditorData& data, bool writeBOM, TDateT
 }
 
 void TTargetControl::WriteDisk(const std::function<void(TStream&)>& write) {
-  if (FollowLinks()) AtomicWriteFile(FFullPath, write);
-  else AtomicWriteFileNoFollow(DiskPath(), write);
+  if (FollowLinks()) {
+    AtomicWriteFile(FFullPath, write);
+    return;
+  }
+  // The folder reached without links, opened again through its handle.
+  std::string name;
+  const TFolderHandle folder(OpenParentHandle(DiskPath(), name));
+  AtomicWriteAt(folder.Fd(), name, FFullPath, write);
 }
 
 void TTargetControl::DeleteTempFiles() {

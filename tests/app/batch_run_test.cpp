@@ -929,7 +929,7 @@ TEST_F(BatchRunTest, ALinkAtANameTheRunWritesIsNeverFollowed) {
     const char* Name;
     std::vector<std::string> Arguments;
     std::string LinkAt;
-    bool Named = true;  // the run's output names the link (an archive's error is counted only)
+    bool Named = true;  // the run's output names the link (a backup archive's error is counted only)
   } cases[] = {
       {"single target", {"-find", "-searchtext", "hello", "-target", "4", "0", out + "/all.txt", "-folderrecurse",
                          Tree(), "-execute", "-quit"},
@@ -941,22 +941,29 @@ TEST_F(BatchRunTest, ALinkAtANameTheRunWritesIsNeverFollowed) {
       {"backup archive", {"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal", "-backup", "5", "3",
                           out + "/backup.zip", "-folder", Tree(), "-execute", "-quit"},
        out + "/backup.zip", false},
-      {"target archive", {"-find", "-searchtext", "hello", "-target", "2", "2", out + "/t.zip", "-folderrecurse",
+      // A find copies into a target only the files it finds ("copy modified").
+      {"target archive", {"-find", "-searchtext", "hello", "-target", "1", "2", out + "/t.zip", "-folderrecurse",
                           Tree(), "-execute", "-quit"},
-       out + "/t.zip", false},
+       out + "/t.zip"},
   };
+  // What the link names: a file, a valid archive (which an archive's write
+  // would otherwise take as its own), nothing.
+  enum TVictim { vkFile, vkArchive, vkNone };
   for (const auto& c : cases) {
-    for (const bool dangling : {false, true}) {
-      SCOPED_TRACE(std::string(c.Name) + (dangling ? ", dangling" : ""));
+    for (const TVictim victim : {vkFile, vkArchive, vkNone}) {
+      SCOPED_TRACE(std::string(c.Name) + (victim == vkFile ? ", file" : victim == vkArchive ? ", archive" : ", dangling"));
       FDir.Write("tree/a.txt", "hello world\n");
       fs::remove_all(FDir / "victims");
       fs::create_directories(FDir / "victims");
-      FDir.Write("victims/victim", "victim's own");
+      if (victim == vkArchive) MakeZipWithMember(FDir / "victims/victim", "victim.txt", "victim's own");
+      else FDir.Write("victims/victim", "victim's own");
+      const std::string before = test::ReadFile(FDir / "victims/victim");
       fs::remove(c.LinkAt);
-      ASSERT_EQ(symlink((FDir / (dangling ? "victims/none" : "victims/victim")).c_str(), c.LinkAt.c_str()), 0);
+      ASSERT_EQ(symlink((FDir / (victim == vkNone ? "victims/none" : "victims/victim")).c_str(), c.LinkAt.c_str()), 0);
       TBatch run = Run(c.Arguments);
       if (c.Named) EXPECT_NE((run.Out + run.Err).find("is a symbolic link"), std::string::npos) << run.Out << run.Err;
-      EXPECT_EQ(test::ReadFile(FDir / "victims/victim"), "victim's own");
+      else EXPECT_NE((run.Out + run.Err).find(" 1 errors"), std::string::npos) << run.Out << run.Err;
+      EXPECT_EQ(test::ReadFile(FDir / "victims/victim"), before);
       EXPECT_FALSE(fs::exists(FDir / "victims/none"));
       EXPECT_TRUE(fs::is_symlink(c.LinkAt));
       // The change waits for its backup: a file is never changed without one.
@@ -983,13 +990,15 @@ TEST_F(BatchRunTest, ArchivesTheRunMakesArePrivateAndAnotherUsersIsNeverWrittenI
   if (geteuid() != 0) GTEST_SKIP() << "another user's archive needs root to make";
   const struct passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  FDir.Write("out/theirs.zip", "their archive");
+  // A sound archive: one that cannot be read would be refused for that alone.
+  MakeZipWithMember(out + "/theirs.zip", "theirs.txt", "their archive");
+  const std::string theirs = test::ReadFile(out + "/theirs.zip");
   ASSERT_EQ(chown((out + "/theirs.zip").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   FDir.Write("tree/a.txt", "hello world\n");
   run = Run({"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal", "-backup", "5", "3",
              out + "/theirs.zip", "-folder", Tree(), "-execute", "-quit"});
   EXPECT_NE((run.Out + run.Err).find("1 errors"), std::string::npos) << run.Out << run.Err;
-  EXPECT_EQ(test::ReadFile(out + "/theirs.zip"), "their archive");
+  EXPECT_EQ(test::ReadFile(out + "/theirs.zip"), theirs);
   ASSERT_EQ(stat((out + "/theirs.zip").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, nobody->pw_uid);
   EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), "hello world\n");

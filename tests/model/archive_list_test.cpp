@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -203,6 +204,42 @@ TEST_F(ArchiveListTest, ADamagedNestedArchiveRaisesAndReleasesItsParent) {
   EXPECT_THROW(List().OpenArchive(path + "::bad.zip", false), EZipError);
   EXPECT_THROW(List().OpenArchive(FTemp.Write("text.zip", "plain text"), false), EZipError);
   EXPECT_EQ(List().Count(), 0);
+}
+
+// An archive opened to be read and then (by the same path) to be written
+// is checked as a new one would be: a link at its name is refused, the
+// file it names untouched, nested or not; a plain archive becomes writable.
+TEST_F(ArchiveListTest, AnArchiveReadFirstIsCheckedWhenTakenForWriting) {
+  const std::string victim = Fixture("python.zip", "victim.zip");
+  const std::string before = ReadFile(victim);
+  const std::string link = FTemp / "link.zip";
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  for (const std::string& path : {link, link + "::inner.zip"}) {
+    SCOPED_TRACE(path);
+    TListedVCLZip* read = List().OpenArchive(path, false);
+    ASSERT_NE(read, nullptr);
+    try {
+      List().OpenArchive(path, true);
+      ADD_FAILURE() << "taken for writing through a link";
+    } catch (const EZipError& error) {
+      EXPECT_NE(error.Message().find("is a symbolic link"), std::string::npos) << error.Message();
+    }
+    EXPECT_EQ(read->RefCount(), 1);
+    List().ReleaseArchive(read, false);
+    EXPECT_THROW(List().OpenArchive(path, true), EZipError);
+    EXPECT_EQ(List().Count(), 0);
+  }
+  EXPECT_EQ(ReadFile(victim), before);
+
+  const std::string plain = Fixture("python.zip", "plain.zip");
+  TListedVCLZip* read = List().OpenArchive(plain, false);
+  TListedVCLZip* written = List().OpenArchive(plain, true);
+  ASSERT_EQ(read, written);
+  EXPECT_EQ(Store(*written, "new.txt", "new\n"), 1);
+  List().ReleaseArchive(written, false);
+  EXPECT_EQ(Extract(*read, "new.txt"), "new\n");
+  List().ReleaseArchive(read, false);
+  EXPECT_NE(ZipCheck(plain).find("new.txt\t4"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "model/target/target_control.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -443,6 +445,61 @@ TEST_F(TargetTest, MovingAMemberOntoItsOtherSpellingInOneArchiveLosesNothing) {
   EXPECT_EQ(ZipCheck(At("@/a.zip")), "ok\ndoc.txt\t7\t" + test::Hex("keep me") + "\n");
 }
 
+// Changing files in place follows links: a member of an archive reached
+// through a link is written into the archive the link names, and a target
+// archive at a link's name is refused, the archive it names untouched.
+TEST_F(TargetTest, AnArchiveChangedInPlaceFollowsItsLinkButATargetArchiveNever) {
+  MakeArchive(At("@/real/a.zip"), {{"doc.txt", "old"}});
+  const std::string link = At("@/data/a.zip");
+  std::filesystem::create_directories(At("@/data"));
+  std::filesystem::create_symlink(At("@/real/a.zip"), link);
+  {
+    // The walk reads the archive first; the change then takes it over.
+    TListedVCLZip* read = ArchiveList().OpenArchive(link, false);
+    ASSERT_TRUE(read);
+    TTargetControl control(ttSame, tdSingleFolder, "");
+    std::string path, temp, temp2;
+    ASSERT_TRUE(control.PrepareTarget(link + "::doc.txt", path)) << control.ErrorMessage();
+    ASSERT_TRUE(control.MakeTempName(1, temp, temp2));
+    WriteFile(temp, "new");
+    EXPECT_TRUE(control.SaveTarget(1, 0)) << control.ErrorMessage();
+    ArchiveList().ReleaseArchive(read, false);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ZipCheck(At("@/real/a.zip")), "ok\ndoc.txt\t3\t" + test::Hex("new") + "\n");
+  const std::string before = ReadFile(At("@/real/a.zip"));
+  const std::string source = Make(At("@/data/b.txt"), "b");
+  TTargetControl control(ttCopyAll, tdArchive, link);
+  control.SetSearchFolder(At("@/data/"));
+  std::string path;
+  EXPECT_FALSE(control.PrepareTarget(source, path) && control.CopyToTarget());
+  EXPECT_NE(control.ErrorMessage().find("is a symbolic link"), std::string::npos) << control.ErrorMessage();
+  EXPECT_EQ(ReadFile(At("@/real/a.zip")), before);
+}
+
+// Files this process writes stop at bytes while one lives; a write past it
+// fails with EFBIG instead of raising SIGXFSZ.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    FOldHandler = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    struct rlimit limit = FOld;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    signal(SIGXFSZ, FOldHandler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+ private:
+  struct rlimit FOld {};
+  sighandler_t FOldHandler;
+};
+
 TEST_F(TargetTest, AMoveIntoAnArchiveThatCannotBeWrittenKeepsItsSource) {
   const std::string source = Make(At("@/data/a.txt"), "only copy");
   MakeArchive(At("@/out/t.zip"), {{"old.txt", "old"}});
@@ -451,15 +508,15 @@ TEST_F(TargetTest, AMoveIntoAnArchiveThatCannotBeWrittenKeepsItsSource) {
     control.SetSearchFolder(At("@/data/"));
     std::string path;
     ASSERT_TRUE(control.PrepareTarget(source, path));
-    // The archive's folder goes away, so it cannot be written.
-    std::filesystem::rename(At("@/out"), At("@/gone"));
+    // No room for the new archive, as on a full disk (its folder is held
+    // open, so moving that away would not do; as root no mode bits would).
+    const TFileSizeLimit full(64);
     EXPECT_FALSE(control.MoveToTarget());
     EXPECT_EQ(control.ErrorMessage().rfind("Unable to save target file \"a.txt\" in archive \"" +
                                                At("@/out/t.zip") + "\"\r\n", 0),
               0u)
         << control.ErrorMessage();
     EXPECT_EQ(ReadFile(source), "only copy");
-    std::filesystem::rename(At("@/gone"), At("@/out"));
   }
   // Written at the release, the archive holds the copy; the source stays.
   EXPECT_EQ(ReadFile(source), "only copy");

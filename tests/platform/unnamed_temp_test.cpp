@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/unnamed_temp.h"
 #include "platform/streams.h"
 #include "tests/support/file_io.h"
@@ -220,31 +222,39 @@ TEST(UnnamedTemp, AtomicWritesAndCopiesShowNoNameWhileWrittenAndLeaveNoneWhenKil
   }
 }
 
-TEST(UnnamedTemp, KeptFileReplacesAnOlderOneOrALinkThroughNoVisibleName) {
+TEST(UnnamedTemp, KeptFileReplacesAnOlderOneThroughNoVisibleNameAndRefusesALink) {
   test::TTempDir dir;
   WriteFile(dir / "a.txt", "current");
   const struct {
     const char* What;
     std::function<void()> Plant;
+    bool Refused = false;
   } cases[] = {
       {"no older backup", [] {}},
       {"an older backup", [&] { WriteFile(dir / "a.bak", "older"); }},
       {"a link planted at the backup's name", [&] {
          WriteFile(dir / "elsewhere", "someone's");
          ASSERT_EQ(symlink("elsewhere", (dir / "a.bak").c_str()), 0);
-       }},
+       }, true},
       {"the same file already", [&] { ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "a.bak").c_str()), 0); }},
   };
+  const TFolderHandle folder(OpenFolderHandle(dir.Path()));
+  ASSERT_GE(folder.Fd(), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     c.Plant();
-    KeepFileAs(dir / "a.txt", dir / "a.bak");
-    struct stat file, backup;
-    ASSERT_EQ(stat((dir / "a.txt").c_str(), &file), 0);
-    ASSERT_EQ(lstat((dir / "a.bak").c_str(), &backup), 0);
-    EXPECT_EQ(file.st_ino, backup.st_ino);
-    EXPECT_EQ(ReadFile(dir / "a.bak"), "current");
     std::set<std::string> expected{"a.txt", "a.bak"};
+    if (c.Refused) {
+      EXPECT_THROW(KeepFileAt(folder.Fd(), "a.txt", folder.Fd(), "a.bak", dir / "a.bak"), EFCreateError);
+      EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.bak"));
+    } else {
+      KeepFileAt(folder.Fd(), "a.txt", folder.Fd(), "a.bak", dir / "a.bak");
+      struct stat file, backup;
+      ASSERT_EQ(stat((dir / "a.txt").c_str(), &file), 0);
+      ASSERT_EQ(lstat((dir / "a.bak").c_str(), &backup), 0);
+      EXPECT_EQ(file.st_ino, backup.st_ino);
+      EXPECT_EQ(ReadFile(dir / "a.bak"), "current");
+    }
     if (FileExists(dir / "elsewhere")) {
       EXPECT_EQ(ReadFile(dir / "elsewhere"), "someone's");
       expected.insert("elsewhere");

@@ -1,5 +1,8 @@
 #include "ui/download/scheme_download.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/http_interface.h"
+#include "platform/nofollow_folders.h"
 #include "platform/settings.h"
 #include "platform/streams.h"
 #include "platform/strings.h"
@@ -256,8 +260,13 @@ std::string TSchemeDownload::TakeSchemeReply(int row, TSchemeRequest request, co
     return UnexpectedAnswerMessage(body);
   }
   ForceDirectories(FSchemes.Folder);
-  // A link planted at the scheme's name is replaced, never written through.
-  AtomicWriteFileNoFollow(FSchemes.Folder + name, reply.SchemeFile);
+  // A link planted at the scheme's name is replaced, never written through:
+  // the scheme folder is the program's own.
+  std::string base;
+  const TFolderHandle folder(OpenParentHandle(FSchemes.Folder + name, base));
+  if (IsLinkAt(folder.Fd(), base)) unlinkat(folder.Fd(), base.c_str(), 0);
+  AtomicWriteAt(folder.Fd(), base, FSchemes.Folder + name,
+                [&](TStream& out) { out.WriteBuffer(reply.SchemeFile.data(), reply.SchemeFile.size()); });
   if (request == srUpdate) {
     FStatus[row] = ssUpdated;
     SchemesUpdated = true;
