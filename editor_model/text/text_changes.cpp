@@ -74,9 +74,9 @@ const TTextSelectionRange* TVXEditorText::RangeOf(const TTextCaretPos& pos) cons
 // ---- The listener ----
 
 void TVXEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t offset) {
-  ForgetColumnMarks();
   std::shared_ptr<TVXEditorData> data = std::move(inserted);
   const std::int64_t size = data->Size;
+  KeepMarksBefore(offset, size);
   RecordChange(data, offset, true);
   if (SearchStart >= offset) SearchStart += size;
   if (!TablesComplete())
@@ -88,9 +88,9 @@ void TVXEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::i
 }
 
 void TVXEditorText::DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t offset) {
-  ForgetColumnMarks();
   std::shared_ptr<TVXEditorData> data = std::move(removed);
   const std::int64_t size = data->Size;
+  KeepMarksBefore(offset, -size);
   RecordChange(data, offset, false);
   if (SearchStart > offset) SearchStart = std::max(offset, SearchStart - size);
   if (!TablesComplete())
