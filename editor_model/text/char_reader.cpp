@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace scandroft {
 
 namespace {
@@ -40,6 +44,15 @@ std::int64_t TVXCharReader::PlainBytes(std::int64_t limit, const std::uint8_t*& 
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   std::int64_t i = 0;
+#ifdef __SSE2__
+  // Sixteen at a time: one added, printable ASCII is what stays at or above
+  // 0x21 as a signed byte.
+  const __m128i one = _mm_set1_epi8(1), low = _mm_set1_epi8(0x21);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(bytes, one), low)) != 0) break;
+  }
+#endif
   // Eight at a time while none is a control, DEL or above ASCII.
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
