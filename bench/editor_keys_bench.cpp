@@ -20,8 +20,10 @@
 //              them undone one after another
 //   undo-all   Ctrl+Z of Ctrl+A and Delete (the whole text back; "at" is
 //              only where the caret stood before)
-// BM_EndOfLongLine: End on a single line of 100 MB (the plain model, the
-// file read lazily), from its start.
+// BM_EndOfLongLine: keys on a single line of 100 MB (the plain model, the
+// file read lazily): key:0 End from its start, the line never measured;
+// key:1 a character typed at its end, then Home, then End (each key with
+// its repaint; the time of all three), the line measured by an End before.
 // Each size is generated once per run and its file removed when the next
 // size starts and at exit. Run one size and editor alone with
 //   --benchmark_filter='BM_Key/text/mb:200/'
@@ -341,14 +343,24 @@ void BM_EndOfLongLine(benchmark::State& state) {
     for (int i = 0; i < 600000 && !model.TablesComplete(); ++i)
       MainThreadDispatcher().CheckSynchronize(1);
     view.Paint({}, canvas);
-    for (auto _ : state) {
-      state.PauseTiming();
-      model.ClampOffset(0);
-      view.Paint({}, canvas);
-      state.ResumeTiming();
-      const TShortCut key = TextToShortCut("End");
+    auto press = [&](const char* name) {
+      const TShortCut key = TextToShortCut(name);
       view.KeyDown(KeyOf(key), ShiftOf(key));
       view.Paint({}, canvas);
+    };
+    const bool measured = state.range(0) == 1;
+    if (measured) press("End");
+    for (auto _ : state) {
+      state.PauseTiming();
+      model.ClampOffset(measured ? data.Size : 0);
+      view.Paint({}, canvas);
+      state.ResumeTiming();
+      if (measured) {
+        view.KeyChar(u"x");
+        view.Paint({}, canvas);
+        press("Home");
+      }
+      press("End");
     }
     state.counters["column"] = model.Caret().Column;
     view.SetModel(nullptr);
@@ -356,7 +368,7 @@ void BM_EndOfLongLine(benchmark::State& state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(BM_EndOfLongLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EndOfLongLine)->ArgName("key")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The editor and the file of the last size go at exit.
 struct TCleanUp {

@@ -1,6 +1,11 @@
 #include "editor_model/text/char_reader.h"
 
 #include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace scandroft {
 
@@ -16,7 +21,50 @@ constexpr std::int64_t kMinLend = 64;
 }  // namespace
 
 TVXCharReader::TVXCharReader(TVXEditorData& data, std::int64_t from)
-    : FData(data), FDecoder(&CharDecoderOf(data.Format)), FPos(from), FCursor(from) {}
+    : FData(data), FDecoder(&CharDecoderOf(data.Format)), FPos(from), FCursor(from) {
+  switch (FDecoder->Kind) {
+    case TVXDecodeKind::UTF8:
+    case TVXDecodeKind::Latin1: FAsciiAsItself = true; break;
+    case TVXDecodeKind::Table8: {
+      FAsciiAsItself = true;
+      for (int b = 0x20; b < 0x7F && FAsciiAsItself; ++b) FAsciiAsItself = FDecoder->Table[b] == b;
+      break;
+    }
+    default: break;
+  }
+}
+
+std::int64_t TVXCharReader::PlainBytes(std::int64_t limit, const std::uint8_t*& bytes) {
+  if (!FAsciiAsItself || limit <= 0) return 0;
+  if (FPos < FSafeLow || FPos >= FSafeHigh) {
+    if (FData.Size - FPos < kMinLend || !Lend()) return 0;
+  }
+  const std::uint8_t* p = FBytes + (FPos - FBase);
+  const std::int64_t n = std::min(limit, FSafeHigh - FPos);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::int64_t i = 0;
+#ifdef __SSE2__
+  // Sixteen at a time: one added, printable ASCII is what stays at or above
+  // 0x21 as a signed byte.
+  const __m128i one = _mm_set1_epi8(1), low = _mm_set1_epi8(0x21);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(bytes, one), low)) != 0) break;
+  }
+#endif
+  // Eight at a time while none is a control, DEL or above ASCII.
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const std::uint64_t below = (word - kOnes * 0x20) & ~word;
+    const std::uint64_t del = word ^ (kOnes * 0x7F);
+    if (((word | below | ((del - kOnes) & ~del)) & kHighs) != 0) break;
+  }
+  while (i < n && static_cast<std::uint8_t>(p[i] - 0x20) < 0x5F) ++i;
+  bytes = p;
+  return i;
+}
 
 bool TVXCharReader::Lend() {
   if (FNoSpans) return false;

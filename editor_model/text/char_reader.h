@@ -34,6 +34,11 @@ class TVXCharReader {
     }
     return NextSlow();
   }
+  // Printable ASCII (U+0020..U+007E) stored as itself in one byte each,
+  // lent in place from Position on: how many such bytes follow (at most
+  // limit), bytes pointing at the first; 0 where the format stores ASCII
+  // otherwise or nothing is lent. Reading goes on with Seek.
+  std::int64_t PlainBytes(std::int64_t limit, const std::uint8_t*& bytes);
 
  private:
   WideChar NextSlow();
@@ -45,6 +50,7 @@ class TVXCharReader {
   TVXDataCursor FCursor;
   bool FCursorValid = false;
   bool FNoSpans = false;
+  bool FAsciiAsItself = false;
   const std::uint8_t* FBytes = nullptr;
   std::int64_t FBase = 0;
   // Positions whose character the lent bytes hold whole, with the bytes the

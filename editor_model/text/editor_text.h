@@ -667,12 +667,21 @@ class TVXEditorText : public TVXLinearEditor {
     std::vector<TColumnMark> Marks;  // by offset and by column, both rising
   };
   static constexpr std::int64_t kColumnMarkStep = 4096;
+  // How far into a line the column of a position comes from measuring.
+  static constexpr std::int64_t kFarColumn = 16 * kColumnMarkStep;
   // The marks of walks from `from` at startCol, or null.
   const std::vector<TColumnMark>* ColumnMarksFor(std::int64_t from, std::int32_t startCol) const;
   // Notes where a walk from `from` at startCol is, when past the last mark
   // by a step.
   void PassColumnMark(std::int64_t from, std::int32_t startCol, std::int64_t offset,
                       std::int32_t column, WideChar previous);
+  // Where a walk from `from` at startCol to offset, or to column, may start:
+  // the last column or pixel mark of such walks before both, else from.
+  TColumnMark WalkSeed(std::int64_t from, std::int32_t startCol, std::int64_t offset,
+                       std::int32_t column) const;
+  // The data changed at offset by delta bytes: marks of walks from before
+  // it that lie before it stay, the rest go.
+  void KeepMarksBefore(std::int64_t offset, std::int64_t delta);
   void ForgetColumnMarks() {
     FColumnMarks.Data = nullptr;
     FColumnMarks.Marks.clear();
@@ -713,6 +722,9 @@ class TVXEditorText : public TVXLinearEditor {
   // line's last mark; returns the offset from which the next call may note
   // one.
   std::int64_t PassPixelMark(std::int32_t line, const TPixelMark& at);
+  // Measures display line `line` from its nearest mark on up to target,
+  // leaving marks: the state behind the last character starting before it.
+  TPixelMark MeasureTo(std::int32_t line, std::int64_t target);
   // The nearest mark of the line at or before both offset and x, else the
   // line's text start.
   TPixelMark PixelStart(std::int32_t line, std::int64_t offset, std::int64_t x) const;
@@ -726,6 +738,19 @@ class TVXEditorText : public TVXLinearEditor {
   int MeasuredWidth(const TTextWalker& walker, TFontStyles& style, std::int64_t& styleEnd);
   void MeasuredAdd(const TTextWalker& walker, TPixelMark& state, int width, TFontStyles style,
                    std::int64_t styleEnd);
+  // The widths of printable ASCII in one style, filled when a measuring
+  // walk first passes a run of it.
+  struct TPlainWidths {
+    bool Filled = false;
+    bool Uniform = false;  // all alike: a run's width is its length times one
+    TFontStyles Style = 0;
+    int Width[0x5F] = {};
+  };
+  // Passes a run of plain characters (TTextWalker::SkipPlain) in a
+  // measuring walk at once: within the style run of the character just read,
+  // before limit, while state.X stays at most maxX. state moves behind them.
+  bool MeasuredSkip(TTextWalker& walker, TPixelMark& state, TPlainWidths& plain, TFontStyles style,
+                    std::int64_t styleEnd, std::int64_t limit, std::int64_t maxX);
   void ForgetPixelMarks() { FPixelMarks.clear(); }
   // Painting of a line starts at the last pixel point well left of the
   // view's left edge (x is the text start's); pos, column and x move there.

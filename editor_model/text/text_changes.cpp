@@ -74,9 +74,9 @@ const TTextSelectionRange* TVXEditorText::RangeOf(const TTextCaretPos& pos) cons
 // ---- The listener ----
 
 void TVXEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::int64_t offset) {
-  ForgetColumnMarks();
   std::shared_ptr<TVXEditorData> data = std::move(inserted);
   const std::int64_t size = data->Size;
+  KeepMarksBefore(offset, size);
   RecordChange(data, offset, true);
   if (SearchStart >= offset) SearchStart += size;
   if (!TablesComplete())
@@ -88,9 +88,9 @@ void TVXEditorText::DataInserted(std::unique_ptr<TVXEditorData> inserted, std::i
 }
 
 void TVXEditorText::DataDeleted(std::unique_ptr<TVXEditorData> removed, std::int64_t offset) {
-  ForgetColumnMarks();
   std::shared_ptr<TVXEditorData> data = std::move(removed);
   const std::int64_t size = data->Size;
+  KeepMarksBefore(offset, -size);
   RecordChange(data, offset, false);
   if (SearchStart > offset) SearchStart = std::max(offset, SearchStart - size);
   if (!TablesComplete())
@@ -418,8 +418,28 @@ void TVXEditorText::RescanEdit(std::int64_t editStart, std::int64_t editEnd, std
     firstLine = LineFromOffset(scanFrom);
     endLine = end == sentinel ? LineRecCount() - 1 : LineFromOffset(FParagraphs[end].Start);
   }
+  // Breaks can only have changed from the character before the edit (the
+  // break it ends, or a CR whose LF it took) to two behind it; the rest of
+  // the region is old text inside a paragraph. So a long line is not read
+  // whole for a key typed on it.
+  std::int64_t scanLow = scanFrom, scanHigh = scanTo;
+  {
+    const TVXLineRec& atEdit = FParagraphs[first + 1];
+    TVXDataCursor cursor(editStart);
+    data.LocateCursor(cursor);
+    if (first + 1 < end && atEdit.Start == editStart) {
+      scanLow = editStart - data.LineBreakLengths[atEdit.BreakBefore];
+    } else if (editStart > scanFrom) {
+      data.Retreat(cursor, 1);
+      scanLow = std::max(scanFrom, cursor.Position);
+    }
+    cursor.Position = editEnd;
+    data.LocateCursor(cursor);
+    data.Advance(cursor, 2);
+    scanHigh = std::clamp(cursor.Position, scanLow, scanTo);
+  }
   std::vector<TVXLineRec> found;
-  TVXLineBreakScanner scanner(data, scanFrom, scanTo);
+  TVXLineBreakScanner scanner(data, scanLow, scanHigh);
   for (TVXLineRec rec; scanner.Next(rec);) found.push_back(rec);
   const auto count = static_cast<std::int32_t>(found.size());
   const bool changed = count != end - first - 1;

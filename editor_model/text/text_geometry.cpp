@@ -72,7 +72,7 @@ void TVXEditorText::PassColumnMark(std::int64_t from, std::int32_t startCol, std
   if (!ColumnMarksFor(from, startCol)) {
     // A short walk from elsewhere leaves the marks of a long line alone.
     if (offset - from < kColumnMarkStep) return;
-    ForgetColumnMarks();
+    FColumnMarks.Marks.clear();
     FColumnMarks.Data = Data();
     FColumnMarks.Size = Data()->Size;
     FColumnMarks.From = from;
@@ -83,21 +83,79 @@ void TVXEditorText::PassColumnMark(std::int64_t from, std::int32_t startCol, std
   if (offset - last >= kColumnMarkStep) marks.push_back({offset, column, previous});
 }
 
+namespace {
+
+// The last of marks (rising by offset and by column) at or before offset
+// whose column is below column.
+template <class TMark>
+const TMark* LastMarkBefore(const std::vector<TMark>& marks, std::int64_t offset,
+                            std::int32_t column) {
+  auto byOffset = std::upper_bound(marks.begin(), marks.end(), offset,
+                                   [](std::int64_t o, const TMark& m) { return o < m.Offset; });
+  auto byColumn = std::lower_bound(marks.begin(), marks.end(), column,
+                                   [](const TMark& m, std::int32_t c) { return m.Column < c; });
+  auto after = std::min(byOffset, byColumn);
+  return after == marks.begin() ? nullptr : &*std::prev(after);
+}
+
+}  // namespace
+
+TVXEditorText::TColumnMark TVXEditorText::WalkSeed(std::int64_t from, std::int32_t startCol,
+                                                   std::int64_t offset,
+                                                   std::int32_t column) const {
+  TColumnMark seed{from, startCol, 0};
+  if (const auto* marks = ColumnMarksFor(from, startCol))
+    if (const TColumnMark* mark = LastMarkBefore(*marks, offset, column)) seed = *mark;
+  // Measuring walks count columns as well.
+  for (const TPixelMarks& pixels : FPixelMarks) {
+    if (pixels.From != from || pixels.StartColumn != startCol || pixels.Data != Data() ||
+        pixels.Size != Data()->Size)
+      continue;
+    if (const TPixelMark* mark = LastMarkBefore(pixels.Marks, offset, column))
+      if (mark->Offset > seed.Offset) seed = {mark->Offset, mark->Column, mark->Previous};
+  }
+  return seed;
+}
+
+void TVXEditorText::KeepMarksBefore(std::int64_t offset, std::int64_t delta) {
+  auto before = [offset](const auto& mark) { return mark.Offset < offset; };
+  TColumnMarks& columns = FColumnMarks;
+  if (columns.Data != Data() || columns.Size + delta != Data()->Size || columns.From >= offset) {
+    columns.Data = nullptr;
+    columns.Marks.clear();
+  } else {
+    columns.Marks.erase(std::partition_point(columns.Marks.begin(), columns.Marks.end(), before),
+                        columns.Marks.end());
+    columns.Size = Data()->Size;
+  }
+  for (TPixelMarks& pixels : FPixelMarks) {
+    if (pixels.Data != Data() || pixels.Size + delta != Data()->Size || pixels.From >= offset) {
+      pixels.Data = nullptr;
+      pixels.Marks.clear();
+      continue;
+    }
+    pixels.Marks.erase(std::partition_point(pixels.Marks.begin(), pixels.Marks.end(), before),
+                       pixels.Marks.end());
+    pixels.Size = Data()->Size;
+    // Within the line its text end moves with the change (a break put in or
+    // taken out moves it elsewhere, and the marks go unused).
+    if (pixels.To >= offset) pixels.To += delta;
+  }
+}
+
 std::int32_t TVXEditorText::ColumnAt(std::int32_t startCol, std::int64_t from,
                                      std::int64_t target) {
-  TColumnMark start{from, startCol, 0};
-  if (const auto* marks = ColumnMarksFor(from, startCol)) {
-    auto after = std::upper_bound(marks->begin(), marks->end(), target,
-                                  [](std::int64_t t, const TColumnMark& m) { return t < m.Offset; });
-    if (after != marks->begin()) start = *std::prev(after);
-    if (start.Offset == target) return start.Column;
-  }
+  const TColumnMark start = WalkSeed(from, startCol, target, INT32_MAX);
+  if (start.Offset == target) return start.Column;
   TTextWalker walker(*Data(), *this, start.Offset, Data()->Size, start.Column);
   walker.Char = start.Previous;
   do {
     if (!walker.More()) break;
     walker.Read();
     PassColumnMark(from, startCol, walker.End, walker.Column, walker.Char);
+    if (walker.End < target &&
+        walker.SkipPlain(std::min(target, walker.End + kColumnMarkStep)))
+      PassColumnMark(from, startCol, walker.End, walker.Column, walker.Char);
   } while (walker.End < target);
   return walker.Column;
 }
@@ -110,29 +168,25 @@ std::int32_t TVXEditorText::ColumnOfPos(const TTextCaretPos& pos) {
   std::int64_t textEnd = LineTextEnd(line);
   std::int32_t indent = LineIndent(line);
   if (pos.Offset <= lineStart || textEnd <= lineStart) return indent;
-  return ColumnAt(indent, lineStart, std::min(pos.Offset, textEnd));
+  const std::int64_t target = std::min(pos.Offset, textEnd);
+  // Far into a line the caret's cell is measured next: measuring now leaves
+  // the pixel marks it goes on from, and gives the column on the way.
+  if (View() && target - lineStart >= kFarColumn) {
+    if (target - WalkSeed(lineStart, indent, target, INT32_MAX).Offset >= kFarColumn)
+      MeasureTo(line, target);
+  }
+  return ColumnAt(indent, lineStart, target);
 }
 
 std::int64_t TVXEditorText::OffsetFromColumn(std::int32_t startCol, std::int32_t targetCol,
                                              std::int64_t from, std::int64_t to,
                                              std::int32_t& col, bool nearest) {
-  col = startCol;
-  std::int64_t result = from;
-  WideChar previous = 0;
   // A walk from the start passes a mark whose column is below the target
   // (every column before it is too), so it may go on from there.
-  if (const auto* marks = ColumnMarksFor(from, startCol)) {
-    auto after = std::lower_bound(
-        marks->begin(), marks->end(), targetCol,
-        [](const TColumnMark& m, std::int32_t t) { return m.Column < t; });
-    while (after != marks->begin() && std::prev(after)->Offset > to) --after;
-    if (after != marks->begin()) {
-      const TColumnMark& mark = *std::prev(after);
-      col = mark.Column;
-      result = mark.Offset;
-      previous = mark.Previous;
-    }
-  }
+  const TColumnMark seed = WalkSeed(from, startCol, to, targetCol);
+  col = seed.Column;
+  std::int64_t result = seed.Offset;
+  const WideChar previous = seed.Previous;
   TTextWalker walker(*Data(), *this, result, to, col);
   walker.Char = previous;
   while (col < targetCol && walker.More()) {
@@ -145,6 +199,13 @@ std::int64_t TVXEditorText::OffsetFromColumn(std::int32_t startCol, std::int32_t
     }
     col = walker.Column;
     result = walker.End;
+    // Plain characters take a column each.
+    const std::int64_t columns = std::min<std::int64_t>(targetCol - col, kColumnMarkStep);
+    if (columns > 0 && walker.SkipPlain(walker.End + columns)) {
+      PassColumnMark(from, startCol, walker.End, walker.Column, walker.Char);
+      col = walker.Column;
+      result = walker.End;
+    }
   }
   // A caret never stands between a character and its marks.
   while (walker.MarkFollows()) {
@@ -299,6 +360,11 @@ void TVXEditorText::SetCaretColumn(TTextCaretPos& pos, std::int32_t col, bool al
   std::int64_t lineEnd = LineRecCount() >= 2 ? LineTextEnd(pos.Line) : 0;
   std::int32_t indent = LineIndent(pos.Line);
   if (col > indent && lineEnd > lineStart) {
+    // To the far end of a long line (End): measuring there leaves the pixel
+    // marks the caret's cell goes on from, and the walk to the column too.
+    if (col == INT32_MAX && View() && lineEnd - lineStart >= kFarColumn &&
+        lineEnd - WalkSeed(lineStart, indent, lineEnd, col).Offset >= kFarColumn)
+      MeasureTo(pos.Line, lineEnd);
     std::int32_t reached;
     pos.Offset = OffsetFromColumn(indent, col, lineStart, lineEnd, reached, nearest);
     pos.Column = reached;

@@ -148,26 +148,19 @@ TRect TVXEditorText::CaretPosToPoint(const TCaretPos& basePos) {
     line = std::min(LineFromOffset(pos.Offset), LastLine());
   std::int64_t textEnd = LineTextEnd(line);
   std::int64_t target = std::min(pos.Offset, textEnd);
-  TPixelMark state = PixelStart(line, target, INT64_MAX);
+  TPixelMark state = MeasureTo(line, target);
+  std::int32_t cell = 0;
   TTextWalker walker(*Data(), *this, state.Offset, textEnd, state.Column);
   walker.Char = state.Previous;
-  TFontStyles style = 0;
-  std::int64_t styleEnd = -1;
-  std::int32_t cell = 0;
-  std::int64_t nextMark = 0;
-  while (walker.More()) {
+  if (walker.More()) {  // the character at the position
     walker.Read();
-    std::int32_t width = MeasuredWidth(walker, style, styleEnd);
-    if (walker.Start >= target) {  // the character at the position
-      WideChar ch = walker.Char;
-      while (walker.MarkFollows()) walker.Read();
-      bool runEnds = !walker.More() || walker.End >= styleEnd;
-      cell = width + (runEnds ? CharPixelOverhang(ch, style) : 0);
-      break;
-    }
-    MeasuredAdd(walker, state, width, style, styleEnd);
-    if (walker.End >= nextMark && walker.More() && !walker.MarkFollows())
-      nextMark = PassPixelMark(line, state);
+    TFontStyles style = 0;
+    std::int64_t styleEnd = -1;
+    const std::int32_t width = MeasuredWidth(walker, style, styleEnd);
+    WideChar ch = walker.Char;
+    while (walker.MarkFollows()) walker.Read();
+    bool runEnds = !walker.More() || walker.End >= styleEnd;
+    cell = width + (runEnds ? CharPixelOverhang(ch, style) : 0);
   }
   std::int64_t x = state.X;
   const WideChar last = state.Last;
@@ -186,6 +179,27 @@ TRect TVXEditorText::CaretPosToPoint(const TCaretPos& basePos) {
 }
 
 // ---- Measuring walks and their marks ----
+
+TVXEditorText::TPixelMark TVXEditorText::MeasureTo(std::int32_t line, std::int64_t target) {
+  TPixelMark state = PixelStart(line, target, INT64_MAX);
+  TTextWalker walker(*Data(), *this, state.Offset, LineTextEnd(line), state.Column);
+  walker.Char = state.Previous;
+  TFontStyles style = 0;
+  std::int64_t styleEnd = -1;
+  std::int64_t nextMark = 0;
+  TPlainWidths plain;
+  while (walker.More() && walker.NextStart() < target) {
+    walker.Read();
+    MeasuredAdd(walker, state, MeasuredWidth(walker, style, styleEnd), style, styleEnd);
+    if (walker.End >= nextMark && walker.More() && !walker.MarkFollows())
+      nextMark = PassPixelMark(line, state);
+    if (MeasuredSkip(walker, state, plain, style, styleEnd,
+                     std::min(target, walker.End + kColumnMarkStep), INT64_MAX) &&
+        walker.End >= nextMark)
+      nextMark = PassPixelMark(line, state);
+  }
+  return state;
+}
 
 int TVXEditorText::MeasuredWidth(const TTextWalker& walker, TFontStyles& style,
                                  std::int64_t& styleEnd) {
@@ -207,6 +221,43 @@ void TVXEditorText::MeasuredAdd(const TTextWalker& walker, TPixelMark& state, in
   state.Offset = walker.End;
   state.Column = walker.Column;
   state.Previous = walker.Char;
+}
+
+bool TVXEditorText::MeasuredSkip(TTextWalker& walker, TPixelMark& state, TPlainWidths& plain,
+                                 TFontStyles style, std::int64_t styleEnd, std::int64_t limit,
+                                 std::int64_t maxX) {
+  // Where a style ends the next character may start behind an overhang.
+  if (styleEnd >= 0) limit = std::min(limit, styleEnd);
+  if (!plain.Filled || plain.Style != style) {
+    TFontMetricsArray& widths = View()->GetCharWidths(style & fsBold, style & fsItalic);
+    for (int i = 0; i < 0x5F; ++i)
+      plain.Width[i] = CharPixelWidth(widths, style, WideChar(0x20 + i), 0, 1, false);
+    plain.Uniform = std::all_of(std::begin(plain.Width), std::end(plain.Width),
+                                [&](int w) { return w == plain.Width[0]; });
+    plain.Filled = true;
+    plain.Style = style;
+  }
+  const int* width = plain.Width;
+  std::int64_t x = state.X;
+  auto take = [&](WideChar first, const std::uint8_t* rest, std::int64_t count) -> std::int64_t {
+    if (x + width[first - 0x20] > maxX) return 0;
+    x += width[first - 0x20];
+    if (maxX == INT64_MAX && plain.Uniform) {
+      x += count * width[0];
+      return count + 1;
+    }
+    std::int64_t i = 0;
+    for (; i < count && x + width[rest[i] - 0x20] <= maxX; ++i) x += width[rest[i] - 0x20];
+    return i + 1;
+  };
+  if (!walker.SkipPlain(limit, take)) return false;
+  state.X = x;
+  state.Last = walker.Char;
+  state.LastStyle = style;
+  state.Offset = walker.End;
+  state.Column = walker.Column;
+  state.Previous = walker.Char;
+  return true;
 }
 
 const TVXEditorText::TPixelMarks* TVXEditorText::PixelMarksFor(std::int32_t line) const {
@@ -272,6 +323,7 @@ TVXEditorText::TPixelMark TVXEditorText::PixelPointBefore(std::int32_t line, std
   TFontStyles style = 0;
   std::int64_t styleEnd = -1;
   std::int64_t nextMark = 0;
+  TPlainWidths plain;
   while (walker.More()) {
     walker.Read();
     MeasuredAdd(walker, state, MeasuredWidth(walker, style, styleEnd), style, styleEnd);
@@ -279,6 +331,10 @@ TVXEditorText::TPixelMark TVXEditorText::PixelPointBefore(std::int32_t line, std
     if (walker.End >= nextMark) nextMark = PassPixelMark(line, state);
     if (state.X > x) break;
     best = state;
+    if (MeasuredSkip(walker, state, plain, style, styleEnd, walker.End + kColumnMarkStep, x)) {
+      if (walker.End >= nextMark) nextMark = PassPixelMark(line, state);
+      best = state;
+    }
   }
   return best;
 }

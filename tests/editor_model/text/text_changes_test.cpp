@@ -157,6 +157,44 @@ TEST(TextChangesTest, ACommandRescansOnlyItsRegion) {
   EXPECT_LT(counting.Lent.load(), region + 2 * 65536 + 4096) << "of " << rig.Data->Size;
 }
 
+// Keys typed into a line of 4 MB, and a break put in and taken out there:
+// the tables read what lies around each edit, not the line whole.
+TEST(TextChangesTest, AnEditInALongLineReadsOnlyAroundIt) {
+  std::u16string text(4 << 20, u'a');
+  text += u"\nend";
+  TTextRig rig;
+  auto data = std::make_unique<TCountingData>();
+  data->Format = dfUTF8;
+  data->SetupDataFormat();
+  data->InsertTextAt(0, text);
+  data->Modified = false;
+  TCountingData& counting = *data;
+  rig.Model->SetData(data.get());
+  rig.Data = std::move(data);
+  const std::int64_t at = 3 << 20;
+  struct TEdit {
+    bool Insert;
+    std::int64_t Offset;
+    std::u16string Text;
+  } const edits[] = {{true, at, u"x"},      {true, at, u"\r"},      {true, at + 1, u"\n"},
+                     {false, at + 1, u"\n"}, {false, at, u"\r"}, {false, at, u"x"}};
+  for (const TEdit& edit : edits) {
+    SCOPED_TRACE(std::string(edit.Insert ? "insert " : "delete ") +
+                 std::to_string(int(edit.Text[0])) + " at " + std::to_string(edit.Offset));
+    counting.Lent = 0;
+    const auto where = static_cast<std::size_t>(edit.Offset);
+    if (edit.Insert) {
+      rig.Data->InsertTextAt(edit.Offset, edit.Text);
+      text.insert(where, edit.Text);
+    } else {
+      rig.Data->DeleteRange(edit.Offset, edit.Offset + static_cast<std::int64_t>(edit.Text.size()));
+      text.erase(where, edit.Text.size());
+    }
+    EXPECT_LT(counting.Lent.load(), 4 * 65536) << "of " << rig.Data->Size;
+    ExpectTablesFresh(rig, text, dfUTF8);
+  }
+}
+
 struct TEditCase {
   const char* name;
   std::u16string text;
