@@ -67,12 +67,14 @@ std::vector<std::string> ShownShares(TFrameFileSelector& pane, TFSItem* server) 
 TEST(NetworkPane, AServerTypedInThePathBoxJoinsTheNetworkAndListsItsSharesAfterALogin) {
   InitWindowTests();
   TScriptedPresenter presenter;
+  // The window first: it keeps the process's runtime folder, not the
+  // server's session's.
+  auto form = OpenWindow({});
+  ASSERT_TRUE(WaitIdle(*form));
   TSambaServer server;
   SCANDROFT_SKIP_WITHOUT_SAMBA(server);
   TGioNetworkBrowser browser;
   SetNetworkBrowser(&browser);
-  auto form = OpenWindow({});
-  ASSERT_TRUE(WaitIdle(*form));
   TRealLogin login(server.User(), TSambaServer::Password());
   SetNetworkLogin(&login);
   TFrameFileSelector& pane = *form->FrameFileSelector;
@@ -156,14 +158,6 @@ class TScript {
   int FStatus = -1;
   std::thread FThread;
 };
-
-TResultsFile* ResultsFileOf(TFormScandroft& form, const std::string& path) {
-  TScandroftResults* results = form.FrameResults->Results();
-  for (int i = 0; results && i < results->FileCount(); ++i)
-    if (results->Files(i)->SourceFile() && results->Files(i)->SourceFile()->GetPath(false) == path)
-      return results->Files(i);
-  return nullptr;
-}
 
 // The user's road, keys through the X server: the server typed in the
 // Path box, opened with Right, the login question answered (first with a
