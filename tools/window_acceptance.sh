@@ -11,6 +11,10 @@
 #    Then keys typed through xdotool into the Search box while a thread
 #    churns a folder the file selector shows open (TreeChurnKeys.*): every
 #    character arrives, in order.
+#    Then a loopback Samba server's address typed into the Path box and
+#    opened with Right; the login question answered with keys (a wrong
+#    password, asked again with the user name kept); its share included
+#    and searched with F5; a match opened in the editor (NetworkWindow.*).
 # 3. tools/gallery's mainshots drives the window over the road's fixture
 #    files and writes main-search.png, main-replace.png and main-error.png
 #    (with the library and undo panes) into OUT_DIR (default
@@ -29,7 +33,8 @@
 #    seam: a key typed over the last one, saved, stands there; Ctrl+Alt+Up
 #    as often takes the search back to the first.
 # Home, settings and the message folder are temporary. Needs xvfb, xauth,
-# xdotool, imagemagick and golang-1.19-src.
+# xdotool, imagemagick, golang-1.19-src, samba, dbus-daemon, gvfs-backends and
+# gvfs-fuse.
 set -euo pipefail
 build=${1:-build}
 shots=${2:-$build/acceptance}
@@ -72,6 +77,11 @@ QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" --gtest_filter='TreeChur
 grep -q '\[  PASSED  \] 1 test' "$work/churn.log" && ! grep -q SKIPPED "$work/churn.log" ||
   { cat "$work/churn.log" >&2; fail "the typing test did not run"; }
 echo "typing: every key arrived while an open folder churned"
+QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" --gtest_filter='NetworkWindow.*' \
+  >"$work/network.log" 2>&1 || { cat "$work/network.log" >&2; fail "the network road failed on the display"; }
+grep -q '\[  PASSED  \] 1 test' "$work/network.log" && ! grep -q SKIPPED "$work/network.log" ||
+  { cat "$work/network.log" >&2; fail "the network road did not run"; }
+echo "network: a typed server opened, its login answered, its share searched"
 
 # 3. The main window's screenshots over the road's fixture files.
 mkdir -p "$shots"

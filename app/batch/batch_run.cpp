@@ -27,6 +27,8 @@
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/gio/gio_network_browser.h"
+#include "platform/network_browse.h"
 #include "platform/settings.h"
 #include "platform/settings_location.h"
 #include "platform/streams.h"
@@ -91,6 +93,7 @@ class TBatchRun {
   bool OpenFiles();
   bool TakeSelection();
   bool ValidateSelection();
+  void TellWhyNetworkCannotBeBrowsed();
   int RunAction(TExecutionMode mode);
   bool UndoRecordCanBeKept();
   // kept: the record is in the history or in a file beside it.
@@ -209,12 +212,22 @@ bool TBatchRun::ValidateSelection() {
   return false;
 }
 
+// Said once before the run, which then reports each share it cannot read;
+// the check itself never waits on a missing daemon.
+void TBatchRun::TellWhyNetworkCannotBeBrowsed() {
+  if (!FSelection || !MarksUnmountedShares(*FSelection)) return;
+  if (!NetworkBrowser()) InstallGioNetworkBrowser();
+  const std::string why = NetworkBrowser()->Unavailable();
+  if (!why.empty()) Tell("Network", why, 4);
+}
+
 int TBatchRun::RunAction(TExecutionMode mode) {
   if (!FAction) {
     Tell("Nothing to do", "The command line names no action file and builds no action.");
     return 2;
   }
   if (!ValidateSelection()) return 2;
+  TellWhyNetworkCannotBeBrowsed();
   const std::string wholeWords = WholeWordsIgnoredIn(*FAction);
   if (!wholeWords.empty())
     Tell("Scandroft", "Whole words applies to literal searches only: the regular expression of " +

@@ -5,6 +5,7 @@
 #include "model/selection/fs_drive.h"
 #include "model/selection/fs_item.h"
 #include "model/selection/fs_network.h"
+#include "platform/network_paths.h"
 
 namespace scandroft {
 
@@ -25,6 +26,21 @@ bool CheckMasks(TFSFolder& folder, TSelectionProblem& problem) {
 }
 
 }  // namespace
+
+bool MarksUnmountedShares(const TScandroftFileSelection& selection) {
+  const TFSNetwork* network = selection.Network();
+  if (!network || !network->HasMarks()) return false;
+  for (int i = 0; i < network->FolderCount(); ++i) {
+    const TFSFolder& server = *network->Folders(i);
+    if (!server.HasMarks() || server.Unmarked()) continue;
+    for (int j = 0; j < server.FolderCount(); ++j) {
+      const TFSFolder& share = *server.Folders(j);
+      std::string osPath;
+      if (share.HasMarks() && !share.Unmarked() && !TryToOsPath(share.GetPath(false), osPath)) return true;
+    }
+  }
+  return false;
+}
 
 TSelectionProblem FindSelectionProblem(const TScandroftFileSelection& selection) {
   TSelectionProblem problem;

@@ -25,4 +25,8 @@ struct TSelectionProblem {
 
 TSelectionProblem FindSelectionProblem(const TScandroftFileSelection& selection);
 
+// Whether a marked share of a network server is not mounted, so that only
+// the desktop's network layer could reach it.
+bool MarksUnmountedShares(const TScandroftFileSelection& selection);
+
 }  // namespace scandroft

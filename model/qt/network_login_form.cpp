@@ -42,6 +42,10 @@ TFormNetworkLogin::TFormNetworkLogin(QWidget* parent) : QDialog(parent) {
   Bevel1->setFrameShape(QFrame::HLine);
   Bevel1->setFrameShadow(QFrame::Sunken);
 
+  // Room for a "DOMAIN\user" name and a long server name.
+  const int boxWidth = EditUserName->fontMetrics().averageCharWidth() * 30;
+  EditUserName->setMinimumWidth(boxWidth);
+  EditPassword->setMinimumWidth(boxWidth);
   auto* fields = new QGridLayout;
   fields->addWidget(Label3, 0, 0);
   fields->addWidget(LabelServer, 0, 1);
@@ -56,6 +60,7 @@ TFormNetworkLogin::TFormNetworkLogin(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Label1);
   layout->addWidget(Label2);
+  layout->addSpacing(layout->spacing());
   layout->addLayout(fields);
   layout->addWidget(Bevel1);
   layout->addLayout(buttons);

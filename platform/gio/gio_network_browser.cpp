@@ -237,6 +237,16 @@ std::string WhyUnavailable() {
     return "Network servers cannot be browsed: no session bus (D-Bus) is running for this program. "
            "Start it in a desktop session, or install the packages dbus-user-session, gvfs-backends "
            "and gvfs-fuse; mounted network file systems are listed all the same.";
+  // GLib's shared connection, which GVFS's client uses too, would end the
+  // process with SIGTERM when the bus goes, unsaved edits and all. Held to
+  // the end: GLib keeps it only while someone does, and a new one would
+  // end the process again.
+  static GDBusConnection* const bus = [] {
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (connection) g_dbus_connection_set_exit_on_close(connection, false);
+    return connection;
+  }();
+  (void)bus;
   bool smb = false;
   for (const char* const* scheme = g_vfs_get_supported_uri_schemes(g_vfs_get_default()); scheme && *scheme;
        ++scheme)

@@ -26,6 +26,8 @@
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
+#include "model/selection/fs_drive.h"
+#include "model/selection/fs_network.h"
 #include "model/stored/stored_files.h"
 #include "model/types/results_options.h"
 #include "model/undo/undo_action.h"
@@ -1002,6 +1004,35 @@ TEST_F(BatchRunTest, ArchivesTheRunMakesArePrivateAndAnotherUsersIsNeverWrittenI
   ASSERT_EQ(stat((out + "/theirs.zip").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, nobody->pw_uid);
   EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), "hello world\n");
+}
+
+// Shares of two servers that no mount reaches, in a run without a session
+// bus: why servers cannot be browsed is said once, the run ends at once
+// and names each share it could not read.
+TEST_F(BatchRunTest, UnreachableServersAreExplainedOnceWithoutWaiting) {
+  TScandroftFileSelection selection;
+  for (const char* name : {"//srv-a", "//srv-b"}) {
+    auto* server = static_cast<TFSNetServer*>(
+        selection.Network()->AddFolder(std::make_unique<TFSNetServer>(selection.Network(), name)));
+    server->SetExists(true);
+    TFSFolder* share = server->AddFolder(std::make_unique<TFSDrive>(server, "share"));
+    share->SetExists(true);
+    share->SetMarks(true, false);
+    share->SetRecurseMasks(true);
+  }
+  selection.UpdateIncluded();
+  SaveFileSelectionFile(FDir / "net.mxf", selection);
+  FEnvironment = {{"DBUS_SESSION_BUS_ADDRESS", ""}};
+  const auto start = std::chrono::steady_clock::now();
+  TBatch run = Run({"-search", "-searchtext", "x", "-literal", FDir / "net.mxf", "-preview"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  const std::string why = "no session bus (D-Bus)";
+  const std::size_t at = run.Err.find(why);
+  ASSERT_NE(at, std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find(why, at + 1), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("gvfs-backends"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("//srv-a/share"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("//srv-b/share"), std::string::npos) << run.Err;
 }
 
 }  // namespace

@@ -185,10 +185,10 @@ bool TSambaServer::StartGvfs() {
   const std::string runtime = RuntimeFolder();
   mkdir(runtime.c_str(), 0700);
   const std::string bus = "unix:path=" + FDir / "bus";
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  FEnvironment.push_back(std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", runtime));
+  FEnvironment.push_back(std::make_unique<TScopedEnv>("DBUS_SESSION_BUS_ADDRESS", bus));
   // GVFS's volume monitors (udisks and the like) have nothing to offer here.
-  setenv("GIO_USE_VOLUME_MONITOR", "unix", 1);
+  FEnvironment.push_back(std::make_unique<TScopedEnv>("GIO_USE_VOLUME_MONITOR", "unix"));
   FBus = StartProgram(kDbusDaemon, {"--session", "--nofork", "--address=" + bus}, {}, FDir / "bus.log",
                       FDir / "bus.log");
   if (!WaitUntil([&] { return access((FDir / "bus").c_str(), F_OK) == 0; }, 5000)) {
@@ -219,6 +219,7 @@ void TSambaServer::Stop() {
   StopPidFile(FDir / "pid/samba-dcerpcd.pid");
   // Give the daemons time to go before their folder does.
   WaitUntil([&] { return !Accepts(FPort); }, 3000);
+  while (!FEnvironment.empty()) FEnvironment.pop_back();
 }
 
 }  // namespace scandroft::test

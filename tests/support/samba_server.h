@@ -7,8 +7,11 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,6 +54,9 @@ class TSambaServer {
   void Stop();
 
   TTempDir FDir;
+  // The session's variables, given back when the server goes: later tests
+  // of the process keep their own runtime folder.
+  std::vector<std::unique_ptr<TScopedEnv>> FEnvironment;
   std::string FReason;
   std::string FUser;
   int FPort = 0;

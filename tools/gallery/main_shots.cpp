@@ -7,7 +7,8 @@
 // marked in the library pane), and the library and undo panes alone
 // (library-pane.png, undo-pane.png); the editor's and a search box's
 // pop-up menus (editor-popup.png, search-text-popup.png) and the help
-// window (help-window.png).
+// window (help-window.png); the Network node with a server and the login
+// question (network-server.png, network-login.png, network-login-again.png).
 #include <unistd.h>
 
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "model/results/results.h"
 #include "model/stored/stored_files.h"
 #include "platform/strings.h"
+#include "tools/gallery/network_shots.h"
 #include "tools/shots/shots.h"
 #include "tools/shots/window_shots.h"
 
@@ -147,6 +149,13 @@ int main(int argc, char** argv) {
                            "needle", "-replacetext", "pin", "-backup", "3", "0"},
                           args.Options);
       ok = Shoot(form, out, work);
+    }
+    {
+      TFormScandroft form({}, args.Options);
+      form.resize(1180, 760);
+      form.show();
+      ok = WaitUntil([&] { return form.Shown() && !form.Running() && !form.Busy(); }) && ok;
+      ok = NetworkShots(form, out, work) && ok;
     }
     fs::remove_all(work);
     return ok;

@@ -4,7 +4,8 @@
 #   tools/gallery/main_shots.sh [BUILD_DIR] [OUT_DIR]   (default docs/screenshots)
 # main-search.png, main-replace.png, main-error.png, library-pane.png,
 # main-library-search.png, undo-pane.png, editor-popup.png,
-# search-text-popup.png and help-window.png. Needs xvfb and xauth.
+# search-text-popup.png, help-window.png, network-server.png, network-login.png
+# and network-login-again.png. Needs xvfb and xauth.
 set -euo pipefail
 # The file selector lists the folders beside the fixture's copy: where the
 # system lets us, the shots run with a /tmp of their own, so the machine's

@@ -9,6 +9,7 @@
 #include "editor_controls/qt/qt_errors.h"
 #include "foundations/editdata/editor_data.h"
 #include "platform/files.h"
+#include "platform/network_paths.h"
 #include "ui/messenger/messenger.h"
 
 namespace scandroft {
@@ -72,7 +73,8 @@ void SetControlHint(QWidget* control, const std::string& hint) {
 }
 
 bool AskWhileMissing(const std::string& fileName, int bitmapType, const char* cancelCaption) {
-  while (!FileExists(fileName)) {
+  // A share's file is reached through the folder its share is mounted at.
+  while (!MappedFileExists(fileName)) {
     TMessenger question;
     question.Caption = "Scandroft";
     question.BitmapType = bitmapType;

@@ -29,6 +29,7 @@
 #include "model/undo/undo_action.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/network_paths.h"
 #include "platform/settings.h"
 #include "ui/editor/matches_editor.h"
 #include "ui/history/history_menu.h"
@@ -435,11 +436,13 @@ bool TFrameEditor::LoadFile(const std::string& fileName, TResultsFile* resultsFi
   TScandroftMatchesEditor& editor = MatchesEditor();
   try {
     const std::size_t split = fileName.find("::");
+    // A share's file is read through the folder its share is mounted at;
+    // the pane keeps naming it by the share.
+    const std::string outer = ToOsPath(fileName.substr(0, split));
     if (split == std::string::npos)
-      editor.OpenFile(fileName, FResults, resultsFile, syntaxRole);
+      editor.OpenFile(outer, FResults, resultsFile, syntaxRole);
     else
-      editor.OpenArchivedFile(fileName.substr(split + 2), fileName.substr(0, split), FResults,
-                              resultsFile, syntaxRole);
+      editor.OpenArchivedFile(fileName.substr(split + 2), outer, FResults, resultsFile, syntaxRole);
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {

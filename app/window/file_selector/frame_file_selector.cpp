@@ -157,7 +157,8 @@ void TFrameFileSelector::BuildDetails() {
   FLabelPath->setBuddy(FEditPath);
   FEditPath->installEventFilter(this);
   SetControlHint(FEditPath, "Path|Type a path to select its file or folder in the tree; Enter includes it "
-                            "in the search (a folder with its subfolders).");
+                            "in the search (a folder with its subfolders), or adds the network server typed as "
+                            "//server or //server:port.");
   connect(FEditPath, &QLineEdit::textEdited, this, [this] { RunGuarded([this] { EditPathChange(); }); });
   connect(FEditPath, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { EditPathEnter(); }); });
   FBtnHistoryPath = new QToolButton(FContent);
@@ -609,6 +610,15 @@ void TFrameFileSelector::EditPathEnter() {
   if (FUpdating) return;
   const std::string path = Utf8(FEditPath->text());
   TFSItem* item = path.empty() ? nullptr : FSelection->FindItem(path, true, true, false);
+  // A server ("//host" or "//host:port") is how one the network does not
+  // announce gets into the tree: it is added and selected, to be opened.
+  if (!item)
+    if (TFSNetServer* server = FSelection->Network()->AddServerByName(path)) {
+      if (SelectItem(server)) {
+        ShowSelectedItem();
+        return;
+      }
+    }
   if (!item || IsNetworkOrServer(item) || !SelectItem(item)) {
     Form().FrameAssistant->ShowError("Nothing to include",
                                      "There is no file or folder " + EscapeHtml(path) +

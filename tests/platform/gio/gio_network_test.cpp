@@ -1,11 +1,13 @@
 // The GIO network browser against a real Samba server on the loopback,
 // through a private session bus and GVFS (tests/support/samba_server.h).
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/gio/gio_network_browser.h"
 #include "tests/support/file_io.h"
@@ -78,6 +80,28 @@ TEST(GioNetworkBrowser, WithoutASessionBusItSaysWhyAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_NE(why.find("no session bus"), std::string::npos) << why;
   EXPECT_NE(why.find("gvfs-backends"), std::string::npos) << why;
+}
+
+// The session bus going away (a session ending, a test's private bus
+// stopped) leaves the program running: GLib's shared connection would
+// otherwise end the process with SIGTERM, unsaved edits and all.
+TEST(GioNetworkBrowser, TheSessionBusGoingAwayDoesNotEndTheProgram) {
+  {
+    TSambaServer server({.RestrictAnonymous = false});
+    SCANDROFT_SKIP_WITHOUT_SAMBA(server);
+    TGioNetworkBrowser browser;
+    ASSERT_EQ(browser.Unavailable(), "");
+    // Whatever the answer: GVFS was asked over the bus.
+    browser.List(server.Uri(), nullptr);
+  }
+  // GLib tells of the closed connection from the main context, which the
+  // window's event loop runs.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    g_main_context_iteration(nullptr, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  SUCCEED();
 }
 
 }  // namespace

@@ -15,9 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "app/window/form/window_program.h"
+#include "app/window/results/frame_results.h"
 #include "editor_controls/qt/qt_dispatcher_pump.h"
 #include "editor_controls/qt/qt_errors.h"
 #include "model/model.h"
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "model/selection/fs_item.h"
 #include "tests/editor_controls/qt/qt_test_app.h"
 #include "tests/support/file_io.h"
 #include "tests/support/temp_dir.h"
@@ -160,6 +164,14 @@ std::string CheckOriginalOrReplaced(const std::string& folder, const std::string
     }
   }
   return faults;
+}
+
+TResultsFile* ResultsFileOf(TFormScandroft& form, const std::string& path) {
+  TScandroftResults* results = form.FrameResults->Results();
+  for (int i = 0; results && i < results->FileCount(); ++i)
+    if (results->Files(i)->SourceFile() && results->Files(i)->SourceFile()->GetPath(false) == path)
+      return results->Files(i);
+  return nullptr;
 }
 
 }  // namespace scandroft::test

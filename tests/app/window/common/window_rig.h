@@ -16,6 +16,10 @@
 
 class QWidget;
 
+namespace scandroft {
+class TResultsFile;
+}
+
 namespace scandroft::test {
 
 // Once per process, before anything reads the environment: the private
@@ -59,6 +63,9 @@ bool WaitIdle(TFormScandroft& form, int milliseconds = 60000);
 std::string PoppedUpMenu(const std::function<void()>& open);
 // A right click at a point of target, as the window system tells it.
 void RightClick(QWidget* target);
+
+// The file of the window's results read from path; null when none is.
+TResultsFile* ResultsFileOf(TFormScandroft& form, const std::string& path);
 
 // A replace left each file either as it was (a backup, when there is one,
 // holds the same bytes) or replaced with its backup holding the old bytes;

@@ -96,14 +96,6 @@ std::vector<TPanelPlace> Places(TFormScandroft& form) {
   return places;
 }
 
-TResultsFile* ResultsFileOf(TFormScandroft& form, const std::string& path) {
-  TScandroftResults* results = form.FrameResults->Results();
-  for (int i = 0; results && i < results->FileCount(); ++i)
-    if (results->Files(i)->SourceFile() && results->Files(i)->SourceFile()->GetPath(false) == path)
-      return results->Files(i);
-  return nullptr;
-}
-
 TEST(MainRoad, PreviewReplaceWithBackupsAndUndoInThePaneLeaveEveryFileAsItWas) {
   InitWindowTests();
   TScriptedPresenter presenter;
