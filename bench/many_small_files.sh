@@ -86,7 +86,7 @@ row() {
   local found rgfound
   found=$(grep -cE ':[1-9][0-9]*$' "$work/ours.txt" || true)
   rgfound=$(cut -d: -f1 "$work/rg$rounds.out" 2>/dev/null | sort -u | wc -l)
-  say "$(awk -v n="$name" -v c="$count" -v pn="$peername" -v ow="${mw[ours]}" -v om="${mm[ours]}" \
+  say "$(awk -v n="${name//\\/\\\\}" -v c="$count" -v pn="$peername" -v ow="${mw[ours]}" -v om="${mm[ours]}" \
     -v rw="${mw[rg]}" -v rm="${mm[rg]}" -v pw="${mw[peer]}" -v pm="${mm[peer]}" -v f="$found" -v g="$rgfound" 'BEGIN {
       goal = c ? sprintf("%.1f", 20 + 0.1 * c / 1000) : "-"
       printf "%-26s %8s %7.2f %7.2f %7.2f %-8s %6.2fx %6.2fx  %7.1f %6.1f %6.1f %7s  %s/%s\n",
