@@ -208,6 +208,8 @@ void TDirectoryReader::Close() {
 
 namespace {
 
+std::atomic<std::uint64_t> examinedEntries{0};
+
 // Entries examined between two calls of keepGoing, and handed to a thread
 // at a time.
 constexpr std::size_t kExamineChunk = 1024;
@@ -237,6 +239,7 @@ bool ExamineAll(int dirFd, std::vector<TFileInfo>& entries, const std::vector<un
       entries[i] = TFileInfo();
       entries[i].Name = std::move(name);
       found[i] = Examine(dirFd, entries[i].Name.c_str(), entries[i], checkReadable);
+      examinedEntries.fetch_add(1, std::memory_order_relaxed);
     }
     return true;
   };
@@ -265,6 +268,27 @@ bool ExamineAll(int dirFd, std::vector<TFileInfo>& entries, const std::vector<un
       ++kept;
     }
   entries.resize(kept);
+  return true;
+}
+
+// Fills entry from the listing's type alone where options allow it; false
+// when the entry must be examined.
+bool TakeListedType(const dirent& e, const TReadDirectoryOptions& options, TFileInfo& entry) {
+  mode_t type = 0;
+  switch (e.d_type) {
+    case DT_DIR: type = S_IFDIR; break;
+    case DT_REG: type = S_IFREG; break;
+    case DT_FIFO: type = S_IFIFO; break;
+    case DT_SOCK: type = S_IFSOCK; break;
+    case DT_CHR: type = S_IFCHR; break;
+    case DT_BLK: type = S_IFBLK; break;
+    default: return false;  // a link (followed) or no type given
+  }
+  if (!(options.TypesOnly || (options.FoldersByType && type == S_IFDIR))) return false;
+  entry.Mode = type;
+  entry.IsDirectory = type == S_IFDIR;
+  entry.IsSpecial = IsSpecialMode(type);
+  entry.TypeOnly = options.TypesOnly;
   return true;
 }
 
@@ -300,12 +324,7 @@ TDirectoryListing ReadDirectory(const std::string& folder, const TReadDirectoryO
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     TFileInfo& entry = entries.emplace_back();
     entry.Name = e->d_name;
-    const bool folderByType = options.FoldersByType && e->d_type == DT_DIR;
-    if (folderByType) {
-      entry.IsDirectory = true;
-      entry.Mode = S_IFDIR;
-    }
-    typed.push_back(folderByType);
+    typed.push_back(TakeListedType(*e, options, entry));
     if (keepGoing && entries.size() % (4 * kExamineChunk) == 0 && !keepGoing()) {
       listing.Cancelled = true;
       break;
@@ -317,6 +336,8 @@ TDirectoryListing ReadDirectory(const std::string& folder, const TReadDirectoryO
   if (listing.Cancelled) entries.clear();
   return listing;
 }
+
+std::uint64_t ListedEntriesExamined() { return examinedEntries.load(std::memory_order_relaxed); }
 
 std::vector<TFileInfo> ListDirectory(const std::string& folder) {
   TDirectoryListing listing = ReadDirectory(folder);

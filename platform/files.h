@@ -67,6 +67,9 @@ struct TFileInfo {
   // a system call per entry: a TDirectoryReader told not to check leaves it
   // false.
   bool Readable = false;
+  // Known from the listing's entry type alone: Size, ModTime and the
+  // permission bits were not read (ReadDirectory's TypesOnly).
+  bool TypeOnly = false;
 };
 
 // Fills info for path (Name = its last segment); false when it does not exist.
@@ -128,9 +131,16 @@ struct TReadDirectoryOptions {
   // it is, without examining it: its Mode holds the type only, its ModTime
   // is 0 and it is not Readable. For a walk that needs no more of folders.
   bool FoldersByType = false;
+  // Files, folders and special files alike are taken from the listing's
+  // type (TypeOnly set); only links and entries of unknown type are
+  // examined. For a walk that learns a file's size and date when it opens it.
+  bool TypesOnly = false;
   std::function<bool()> KeepGoing;
 };
 TDirectoryListing ReadDirectory(const std::string& folder, const TReadDirectoryOptions& options);
+// How many listed entries ReadDirectory has examined (a look-up each) since
+// the program started: the cost a walk's listing options save.
+std::uint64_t ListedEntriesExamined();
 
 // All entries of a folder; raises EOSError naming it when it cannot be read.
 std::vector<TFileInfo> ListDirectory(const std::string& folder);

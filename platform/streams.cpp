@@ -123,7 +123,7 @@ void THandleStream::Flush() {
 
 namespace {
 
-int OpenRegularAt(int dirFd, const char* name, int flags, unsigned rights, std::int64_t& size) {
+int OpenRegularAt(int dirFd, const char* name, int flags, unsigned rights, struct stat& st) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
   // below anyway. On the regular files that remain the flag changes no read
   // or write, so it stays set.
@@ -132,7 +132,6 @@ int OpenRegularAt(int dirFd, const char* name, int flags, unsigned rights, std::
     fd = ::openat(dirFd, name, flags | O_CLOEXEC | O_NONBLOCK, rights);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
-  struct stat st;
   if (::fstat(fd, &st) != 0) {
     int e = errno;
     ::close(fd);
@@ -142,12 +141,11 @@ int OpenRegularAt(int dirFd, const char* name, int flags, unsigned rights, std::
     ::close(fd);
     return S_ISDIR(st.st_mode) ? -EISDIR : -ENXIO;
   }
-  size = st.st_size;
   return fd;
 }
 
-int OpenRegular(const std::string& name, int flags, unsigned rights, std::int64_t& size) {
-  return OpenRegularAt(AT_FDCWD, KernelPath(name).c_str(), flags, rights, size);
+int OpenRegular(const std::string& name, int flags, unsigned rights, struct stat& st) {
+  return OpenRegularAt(AT_FDCWD, KernelPath(name).c_str(), flags, rights, st);
 }
 
 std::string OpenErrorText(int err) {
@@ -158,25 +156,34 @@ std::string OpenErrorText(int err) {
 
 TFileStream::TFileStream(const std::string& fileName, unsigned mode, unsigned rights)
     : THandleStream(-1), FFileName(fileName) {
+  struct stat st {};
   if ((mode & 0xFF00) == fmCreate) {
-    int fd = OpenRegular(fileName, O_RDWR | O_CREAT | O_TRUNC, rights, FSizeAtOpen);
+    int fd = OpenRegular(fileName, O_RDWR | O_CREAT | O_TRUNC, rights, st);
     if (fd < 0)
       throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
-    FHandle = fd;
+    TakeOpened(fd, st);
     return;
   }
   int access = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-  int fd = OpenRegular(fileName, access, rights, FSizeAtOpen);
+  int fd = OpenRegular(fileName, access, rights, st);
   if (fd < 0)
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
-  FHandle = fd;
+  TakeOpened(fd, st);
 }
 
 TFileStream::TFileStream(int dirFd, const std::string& name, const std::string& fileName)
     : THandleStream(-1), FFileName(fileName) {
-  const int fd = OpenRegularAt(dirFd, name.c_str(), O_RDONLY, 0, FSizeAtOpen);
+  struct stat st {};
+  const int fd = OpenRegularAt(dirFd, name.c_str(), O_RDONLY, 0, st);
   if (fd < 0) throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
+  TakeOpened(fd, st);
+}
+
+void TFileStream::TakeOpened(int fd, const struct stat& st) {
   FHandle = fd;
+  FSizeAtOpen = st.st_size;
+  FModSecondsAtOpen = st.st_mtim.tv_sec;
+  FModNanosecondsAtOpen = st.st_mtim.tv_nsec;
 }
 
 TFileStream::~TFileStream() {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace scandroft {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -94,10 +96,16 @@ class TFileStream : public THandleStream {
   const std::string& FileName() const { return FFileName; }
   // The size the file had when it was opened, known without asking again.
   std::int64_t SizeAtOpen() const { return FSizeAtOpen; }
+  // Its modification time then, as seconds and nanoseconds since 1970.
+  std::int64_t ModSecondsAtOpen() const { return FModSecondsAtOpen; }
+  long ModNanosecondsAtOpen() const { return FModNanosecondsAtOpen; }
 
  private:
+  void TakeOpened(int fd, const struct stat& st);
   std::string FFileName;
   std::int64_t FSizeAtOpen = 0;
+  std::int64_t FModSecondsAtOpen = 0;
+  long FModNanosecondsAtOpen = 0;
 };
 
 // Reads a block of memory it does not own. Write stores nothing and

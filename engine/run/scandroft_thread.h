@@ -103,6 +103,10 @@ class TScandroftThread : public TThread {
   bool SkippedByItsStart(const TDataFormatChoice& choice);
   void FreeInput();
   void RememberSourceState(int handle);
+  // A run that listed no sizes or dates learns a file's when it opens it
+  // (the second form asks its folder, for a document a converter opens).
+  void LearnFileFacts(TFSFile& file, std::int64_t size, std::int64_t seconds, long nanoseconds);
+  void LearnFileFacts(TFSFile& file);
   // Texts with typed line breaks take the line break of the file read.
   void UseFileLineBreak();
   std::int64_t InMemoryLimit() const;

@@ -186,6 +186,7 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
           options.Keep = !zip;
           TConvertNotices notices;
           options.Notices = &notices;
+          if (!zip) LearnFileFacts(file);
           FInput = Core.Converter->Convert(source, kind, nullptr, options);
           for (const std::string& notice : notices) FResultsFile->AddNotice(notice);
         } catch (const EConvertPassword& e) {
@@ -209,6 +210,8 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
         FResultsFile->SetError(etFileOpen, e.Message());
         return;
       }
+      if (!zip && !Core.FileSelection->RunListsDetails())
+        LearnFileFacts(file, stream->SizeAtOpen(), stream->ModSecondsAtOpen(), stream->ModNanosecondsAtOpen());
       // What the file was, for the check before it is replaced.
       if (!zip && A.TargetType == ttSame && (A.ActionType == atReplace || A.ActionType == atCollect))
         RememberSourceState(stream->Handle());
@@ -262,6 +265,21 @@ void TScandroftThread::UseFileLineBreak() {
   const TVXLineBreakStyle style = FirstLineBreak(*FInput);
   for (TScandroftMatcher* m : matchers)
     if (m) m->UseLineBreak(style);
+}
+
+void TScandroftThread::LearnFileFacts(TFSFile& file, std::int64_t size, std::int64_t seconds, long nanoseconds) {
+  const std::int64_t grown = size - file.FileSize();
+  file.SetFileSize(size);
+  file.SetFileDate(UnixToDateTime(seconds, nanoseconds));
+  // The folders' included sizes count what their files turned out to hold.
+  if (grown && file.Included() && file.Parent()) file.Parent()->AddIncludedSize(grown);
+}
+
+void TScandroftThread::LearnFileFacts(TFSFile& file) {
+  if (Core.FileSelection->RunListsDetails() || !FFolderHandle) return;
+  struct stat st {};
+  if (::fstatat(FFolderHandle->Handle(), file.Name().c_str(), &st, 0) == 0)
+    LearnFileFacts(file, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 void TScandroftThread::RememberSourceState(int handle) {

@@ -53,6 +53,10 @@ void TScandroftThread::Execute() {
     try {
       TScandroftFileSelection& selection = *Core.FileSelection;
       selection.UpdateTimeSpan();
+      // Without a progress bar to fill, or a file that is never opened, a
+      // file's size and date come from its opening, not from a look-up
+      // per listed entry.
+      selection.SetRunDetailsWanted(Core.OnProgressPosition || !Core.HasSearch);
       FDataFormats = std::make_unique<TDataFormatCache>(Core.GetPrefs());
       const std::size_t items = Core.HasSearch ? std::size_t(Core.MainMatcher->ItemCount) : 0;
       FFileItems.assign(items, false);

@@ -81,6 +81,7 @@ std::unique_ptr<TScandroftFileSelection> TScandroftFileSelection::CreateCopy(
   copy->FSearchResults = source.FSearchResults;
   copy->FHasResults = source.FHasResults;
   copy->FKeepScans = source.FKeepScans;
+  copy->FRunDetailsWanted = source.FRunDetailsWanted;
   for (const auto& drive : source.FDrives)
     if (auto driveCopy = drive->CopyTree(copy.get(), level, false))
       copy->FDrives.push_back(std::move(driveCopy));

@@ -153,6 +153,12 @@ class TScandroftFileSelection {
   void SetWatching(bool value) { FWatching = value; }
   bool KeepScans() const { return FKeepScans; }
   void SetKeepScans(bool value) { FKeepScans = value; }
+  // A run's walk reads the files' sizes and dates while listing only where
+  // something needs them before a file is opened: a time span, a tree kept
+  // for display, or a caller that wants the total size first (progress).
+  // Otherwise a file's size and date come from its opening.
+  bool RunListsDetails() const { return FRunDetailsWanted || FKeepScans || FTimeSpanType != tsNone; }
+  void SetRunDetailsWanted(bool value) { FRunDetailsWanted = value; }
 
  private:
   struct TNoDrives {};
@@ -176,6 +182,7 @@ class TScandroftFileSelection {
   std::vector<std::unique_ptr<TFSDrive>> FDrives;
   bool FWatching = false;
   bool FKeepScans = false;
+  bool FRunDetailsWanted = true;
   bool FTimeSpanNegated = false;
   TDateTime FTimeSpanStart = 0;
   TDateTime FTimeSpanStop = 0;

@@ -126,6 +126,10 @@ void TFSFolder::UpdateIncluded(bool propagateUp, bool recurse) {
   if (propagateUp && FParent) FParent->UpdateIncluded(true, false);
 }
 
+void TFSFolder::AddIncludedSize(std::int64_t delta) {
+  for (TFSFolder* folder = this; folder; folder = folder->FParent) folder->FIncludedSize += delta;
+}
+
 // ---- state of whole subtrees ------------------------------------------------
 
 void TFSFolder::StartWatching() {

@@ -114,7 +114,8 @@ bool TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
   std::string here;
   bool keep = false;
   if (!BeginListing(here, keep, events)) return true;
-  TDirectoryListing listing = ReadDisplayListing(here, events.Poll);
+  TDirectoryListing listing = mode == smRun && !FOwner->RunListsDetails() ? ReadRunListing(here, events.Poll)
+                                                                          : ReadDisplayListing(here, events.Poll);
   if (listing.Cancelled) return false;
   MergeDirectoryListing(mode, own, sub, here, keep, listing, events);
   return true;
@@ -128,6 +129,25 @@ TDirectoryListing ReadDisplayListing(const std::string& osPath, const std::funct
   options.FoldersByType = true;
   options.KeepGoing = keepGoing;
   return ReadDirectory(osPath, options);
+}
+
+TDirectoryListing ReadRunListing(const std::string& osPath, const std::function<bool()>& keepGoing) {
+  TReadDirectoryOptions options;
+  options.CheckReadable = false;
+  options.TypesOnly = true;
+  options.KeepGoing = keepGoing;
+  TDirectoryListing listing = ReadDirectory(osPath, options);
+  // An archive's date decides whether its listing is still good: the few
+  // there are get examined.
+  for (TFileInfo& entry : listing.Entries) {
+    if (!entry.TypeOnly || entry.IsDirectory || GetArchiveKind(entry.Name) == akNone) continue;
+    TFileInfo examined;
+    if (GetFileInfo(osPath + entry.Name, examined)) {
+      examined.Name = std::move(entry.Name);
+      entry = std::move(examined);
+    }
+  }
+  return listing;
 }
 
 bool TFSFolder::BeginDisplayListing(std::string& osPath, bool& keep, const TScanEvents& events) {

@@ -191,6 +191,9 @@ using TFSList = std::vector<std::unique_ptr<T>>;
 // A folder read as the tree's listings read one; keepGoing as ReadDirectory's.
 // Touches no tree, so any thread may call it.
 TDirectoryListing ReadDisplayListing(const std::string& osPath, const std::function<bool()>& keepGoing = {});
+// A folder read for a run that needs no file's size or date before opening
+// it: files are taken from the listing's types, their size and date left 0.
+TDirectoryListing ReadRunListing(const std::string& osPath, const std::function<bool()>& keepGoing = {});
 
 template <class T>
 T* FindFSItem(std::string_view name, const TFSList<T>& list, int& index);
@@ -298,6 +301,9 @@ class TFSFolder : public TFSItem {
   std::int64_t IncludedSize() const { return FIncludedSize; }
   std::int64_t ResultFiles() const { return FResultFiles; }
   std::int64_t ResultMatches() const { return FResultMatches; }
+  // Adds to this folder's included size and its ancestors' (a file's size
+  // learnt after the counts were made).
+  void AddIncludedSize(std::int64_t delta);
   bool Scanned() const { return FScanned; }
   void SetScanned(bool value) { FScanned = value; }
   // The folder is reached through a symbolic link: a run enters it only

@@ -53,20 +53,27 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const st
     FData = data;
     return;
   }
-  FTextList = &texts;
-  FPatternSerial = pattern->FSerial;
+  const bool sameTables =
+      pattern == FPattern && pattern->FSerial == FPatternSerial && data->Format == FFormat && &texts == FTextList;
   FDataIdentity = data->Identity();
+  FData = data;
   FPlaces.assign(texts.size(), TPlace{});
   FBlocks.assign(texts.size(), TBlock{});
   FLineFrom = FLineEnd = FCleanFrom = FCleanTo = -1;
+  FKey = -1;
+  // Another file of a run: the byte tables hang on the pattern and the
+  // format alone, and building them again would cost more than searching
+  // a small file.
+  if (sameTables) return;
+  FTextList = &texts;
+  FPatternSerial = pattern->FSerial;
   FFormat = data->Format;
   FPattern = pattern;
-  FData = data;
+  FStopKey = -1;
   const TVXCharDecoder dec = CharDecoderFor(data->Format);
   FUtf8 = dec.Kind == TVXDecodeKind::UTF8;
   std::array<std::uint32_t, 256>& chars = FChars;
   FUsable = LoneByteChars(data->Format, chars);
-  FKey = -1;
   FTexts.clear();
   for (const TRequiredText& t : texts) {
     TTextBytes& tb = FTexts.emplace_back();
@@ -77,10 +84,11 @@ void TRequiredScan::Reset(const TPattern* pattern, TVXEditorData* data, const st
       for (int b = 0; b < 256; ++b) {
         const std::uint32_t c = chars[b];
         accept[b] = c < kNoChar && (t.IgnoreCase ? UnicodeLowerTable[c] : c) == t.Text[k];
-        if (accept[b]) ++count, last = b;
+        if (accept[b]) ++count, last = b, tb.AcceptedBytes.push_back(std::uint8_t(b));
         if (accept[b] && k == 0) tb.FirstBytes.push_back(std::uint8_t(b));
         if (accept[b] && k + 1 == t.Text.size()) tb.LastBytes.push_back(std::uint8_t(b));
       }
+      tb.AcceptedEnds.push_back(std::uint32_t(tb.AcceptedBytes.size()));
       if (count < fewest) fewest = count, tb.Anchor = k, tb.AnchorByte = count == 1 ? last : -1;
     }
   }
@@ -118,10 +126,10 @@ void TRequiredScan::ChooseKey(std::int64_t from, std::int64_t endLimit) {
     double bestCost = 0;
     for (std::int32_t i : choices) {
       double cost = 1;
-      for (const std::array<bool, 256>& accept : FTexts[std::size_t(i)].Accept) {
+      const TTextBytes& tb = FTexts[std::size_t(i)];
+      for (std::size_t k = 0, from = 0; k < tb.AcceptedEnds.size(); from = tb.AcceptedEnds[k++]) {
         std::uint64_t c = 0;
-        for (int b = 0; b < 256; ++b)
-          if (accept[b]) c += count[b];
+        for (std::size_t j = from; j < tb.AcceptedEnds[k]; ++j) c += count[tb.AcceptedBytes[j]];
         cost *= (double(c) + 0.5) / double(total);
       }
       // Without lead characters each stretch reaches back to the search's start.
@@ -134,6 +142,8 @@ void TRequiredScan::ChooseKey(std::int64_t from, std::int64_t endLimit) {
 
 void TRequiredScan::SetKey(std::int32_t key) {
   FKey = key;
+  if (key == FStopKey) return;
+  FStopKey = key;
   const TPatternChar* lead = FPattern->FRequiredLeads[std::size_t(key)].get();
   FBounded = lead != nullptr;
   const TRequiredText& text = FPattern->FRequiredTexts[std::size_t(key)];

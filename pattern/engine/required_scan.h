@@ -79,6 +79,10 @@ class TRequiredScan {
     std::size_t Anchor = 0;  // the character looked for first
     int AnchorByte = -1;     // its one byte, when it has one
     std::vector<std::uint8_t> FirstBytes, LastBytes;  // of the first and last character
+    // Accept as lists: character k's bytes are AcceptedBytes[AcceptedEnds[k - 1]
+    // .. AcceptedEnds[k]), for counting them over a sample.
+    std::vector<std::uint8_t> AcceptedBytes;
+    std::vector<std::uint32_t> AcceptedEnds;
   };
 
   struct TPlace {
@@ -97,6 +101,7 @@ class TRequiredScan {
   TVXDataFormat FFormat = dfBytes;
   bool FUsable = false;
   std::int32_t FKey = -1;  // -1: not chosen yet
+  std::int32_t FStopKey = -1;  // the key FStop was made for (-1: none)
   std::array<std::uint32_t, 256> FChars{};  // what each byte is on its own (kNoChar: part of more)
   std::vector<TPlace> FPlaces;
   // Per text: where it lies in bytes From..To-1 (bit k: at From + k).

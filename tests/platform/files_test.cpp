@@ -208,6 +208,34 @@ TEST(Files, FoldersByTypeSkipExaminingOnlyRealFolders) {
   EXPECT_TRUE(examined["linked"].IsSymlink && examined["linked"].IsDirectory);
 }
 
+// A run's walk takes files, folders and special files from the listing's
+// type; only links (followed) are looked up.
+TEST(Files, TypesOnlyExaminesNothingButLinks) {
+  test::TTempDir dir;
+  WriteFile(dir / "file.txt", "12345");
+  ASSERT_TRUE(CreateDir(dir / "sub"));
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("sub", (dir / "linked").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir / "broken").c_str()), 0);
+  TReadDirectoryOptions options;
+  options.CheckReadable = false;
+  options.TypesOnly = true;
+  const std::uint64_t before = ListedEntriesExamined();
+  const TDirectoryListing listing = ReadDirectory(dir.Path(), options);
+  const std::uint64_t examined = ListedEntriesExamined() - before;
+  std::map<std::string, TFileInfo> got;
+  for (const TFileInfo& info : listing.Entries) got[info.Name] = info;
+  ASSERT_EQ(got.size(), 5u);
+  if (!got["file.txt"].TypeOnly) GTEST_SKIP() << "this file system gives no entry types";
+  EXPECT_EQ(examined, 2u);
+  EXPECT_EQ(std::tie(got["file.txt"].Mode, got["file.txt"].Size, got["file.txt"].ModTime, got["file.txt"].IsSpecial),
+            std::make_tuple(mode_t(S_IFREG), std::int64_t(0), TDateTime(0), false));
+  EXPECT_TRUE(got["sub"].IsDirectory && got["sub"].TypeOnly && !got["sub"].IsSymlink);
+  EXPECT_TRUE(got["pipe"].IsSpecial && !got["pipe"].IsDirectory);
+  EXPECT_TRUE(got["linked"].IsSymlink && got["linked"].IsDirectory && !got["linked"].TypeOnly);
+  EXPECT_TRUE(got["broken"].IsBrokenLink);
+}
+
 TEST(Files, AReaderToldNotToCheckReadingGivesTheRestUnchanged) {
   test::TTempDir dir;
   WriteFile(dir / "file.txt", "12345");

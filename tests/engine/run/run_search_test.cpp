@@ -8,6 +8,8 @@
 #include "model/results/results.h"
 #include "model/results/results_file.h"
 #include "model/selection/file_selection.h"
+#include "model/selection/fs_item.h"
+#include "platform/files.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
 #include "ui/prefs/data_format_prefs.h"
@@ -47,6 +49,39 @@ TEST_F(SearchRun, LiteralMatchesPerFileAndModeTable) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->SectionCount(), c.SectionsA);
     EXPECT_FALSE(out.UndoRecord);
+  }
+}
+
+// Without a progress bar the walk looks up no listed file: each searched
+// file's size and date come from its opening, and the folders' included
+// sizes come out as a run that listed them finds.
+TEST_F(SearchRun, AWalkWithoutProgressLooksUpNoFileAndLearnsSizesOnOpening) {
+  Put("a.txt", "cat cat\n");
+  Put("sub/b.txt", "a longer line without it\n");
+  Put("sub/deeper/c.txt", "cat\n");
+  TReadDirectoryOptions typesOnly;
+  typesOnly.TypesOnly = true;
+  for (const TFileInfo& e : ReadDirectory(Dir.Path(), typesOnly).Entries)
+    if (!e.TypeOnly) GTEST_SKIP() << "this file system gives no entry types";
+  for (const bool progress : {false, true}) {
+    SCOPED_TRACE(progress ? "with progress" : "without progress");
+    SetLiteral(Action, atSearch, "cat");
+    Core.OnProgressPosition = progress ? std::function<void(std::int64_t)>([](std::int64_t) {}) : nullptr;
+    const std::uint64_t before = ListedEntriesExamined();
+    TRunOutcome out = Run(emQuick);
+    const std::uint64_t examined = ListedEntriesExamined() - before;
+    ASSERT_EQ(out.Results->ErrorType(), etNone) << out.Results->ErrorMessage();
+    EXPECT_EQ(Counts(out), (std::map<std::string, int>{{"a.txt", 2}, {"sub/b.txt", 0}, {"sub/deeper/c.txt", 1}}));
+    if (progress) EXPECT_GE(examined, 3u);
+    else EXPECT_EQ(examined, 0u);
+    auto* root = dynamic_cast<TFSFolder*>(out.FileSelection->FindItem(Dir.Path(), true, false, false));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->IncludedSize(), 8 + 25 + 4);
+    EXPECT_EQ(root->FindFolder("sub")->IncludedSize(), 25 + 4);
+    auto* a = dynamic_cast<TFSFile*>(out.FileSelection->FindItem(Dir / "a.txt", true, false, false));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->FileSize(), 8);
+    EXPECT_EQ(a->FileDate(), FileAge(Dir / "a.txt"));
   }
 }
 

@@ -364,6 +364,30 @@ TEST(StartScanTest, RequiredKeyIsTheRarerTextInTheData) {
   }
 }
 
+// One scan over file after file, as a run uses it: the tables stay, but
+// each data gets its own key and nothing found in the one before. The
+// second data is shorter, so a place kept from the first would lie past it.
+TEST(StartScanTest, AScanReusedForOtherDataChoosesItsKeyAgain) {
+  std::unique_ptr<TPattern> p(Compile("[a-z]+_[a-z]+\\(", false));
+  std::string underscores, brackets;
+  for (int i = 0; i < 200; ++i) underscores += "a_b_c_d = e_f_g; ";
+  for (int i = 0; i < 20; ++i) brackets += "f(g(h(i))) ";
+  underscores += "one_two(";
+  brackets += "x_y(";
+  for (const bool reversed : {false, true}) {
+    TRequiredScan scan;
+    for (int turn = 0; turn < 2; ++turn) {
+      const std::string& bytes = (turn == 0) != reversed ? underscores : brackets;
+      auto data = TVXEditorDataBigBuffer::Create(TBytes(bytes.begin(), bytes.end()), dfUTF8);
+      scan.Reset(p.get(), data.get());
+      std::int64_t start = 0, key = 0;
+      ASSERT_EQ(scan.Next(0, data->Size, start, key), TRequiredScan::TResult::Found);
+      EXPECT_EQ(bytes[std::size_t(key)], &bytes == &underscores ? '(' : '_') << reversed << turn;
+      EXPECT_LT(key, data->Size);
+    }
+  }
+}
+
 // The texts before the key end by the key only when the key begins with a
 // character no match holds before it: here "%" is one of the lead
 // characters, and the match holds the "1" found after the first "%".
