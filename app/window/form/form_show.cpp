@@ -86,7 +86,11 @@ bool TFormScandroft::ApplyCommandLine(TScandroftCommandLine& line) {
   bool ok = true;
   if (!line.UndoHistoryFile.empty())
     RunGuarded([&] { FrameUndo->OpenUndoFile(line.UndoHistoryFile); });
-  if (!line.EditorFile.empty()) FrameEditor->OpenFile(line.EditorFile);
+  // The file named is what the user came for: its tab goes in front.
+  if (!line.EditorFile.empty() && FrameEditor->OpenFile(line.EditorFile)) {
+    PanelEditor->show();
+    PanelEditor->raise();
+  }
   if (!line.LibraryFile.empty()) FrameLibrary->OpenLibraryFile(line.LibraryFile);
   if (!line.ResultsOptionsGiven && !line.ResultsFile.empty())
     ok = FrameResults->OpenResultsFile(line.ResultsFile);

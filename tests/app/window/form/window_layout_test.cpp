@@ -1,5 +1,6 @@
 // The window's shape between starts: fixed layouts, the dock blob kept in
 // its own store under matching versions, looks and icon sizes.
+#include <fstream>
 #include <map>
 
 #include <QAction>
@@ -243,6 +244,61 @@ TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
                                                     action.ComboTargetLocation, action.EditComments})
     if (!w->isHidden()) EXPECT_TRUE(WhollyInSight(w, scroll)) << w->objectName().toStdString();
   EXPECT_GT(form->FrameResults->height(), 100);
+  Close(form);
+}
+
+}  // namespace
+}  // namespace scandroft::test
+
+namespace scandroft::test {
+namespace {
+
+std::string Describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
+}
+
+// A place kept at twice the scale (twice the screen, just below its top)
+// brings the window back wholly on the screen, title bar and bottom; the
+// help window opens on it too.
+TEST_F(WindowLayoutTest, AWindowKeptAtALargerScaleOpensWhollyOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    fs::create_directories(Folder());
+    TMemIniFile store(Folder() + "/Scandroft3.ini");
+    store.WriteInteger("MainForm", "Left", area.x());
+    store.WriteInteger("MainForm", "Top", area.y() + 20);
+    store.WriteInteger("MainForm", "Width", area.width() * 2);
+    store.WriteInteger("MainForm", "Height", area.height() * 2);
+    store.UpdateFile();
+  }
+  auto form = Open();
+  EXPECT_TRUE(area.contains(form->frameGeometry())) << Describe(form->frameGeometry()) << " on "
+                                                    << Describe(area);
+  form->ShowHelp("index.html");
+  ASSERT_NE(form->HelpWindow(), nullptr);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->HelpWindow()->isVisible());
+  EXPECT_TRUE(area.contains(form->HelpWindow()->frameGeometry()))
+      << Describe(form->HelpWindow()->frameGeometry()) << " on " << Describe(area);
+  Close(form);
+}
+
+// A file named on the command line opens in the editor, and the editor's
+// tab is the one in front.
+TEST_F(WindowLayoutTest, AFileOnTheCommandLineOpensWithTheEditorInFront) {
+  fs::create_directories(Folder());
+  const std::string file = Folder() + "/notes.txt";
+  {
+    std::ofstream out(file);
+    out << "a line\n";
+  }
+  auto form = OpenWindow({file});
+  ASSERT_TRUE(WaitIdle(*form));
+  EXPECT_EQ(form->FrameEditor->FileName(), file);
+  ASSERT_TRUE(form->tabifiedDockWidgets(form->PanelEditor).contains(form->PanelResults));
+  EXPECT_TRUE(WaitUntil([&] { return !form->PanelEditor->visibleRegion().isEmpty(); }, 2000));
+  EXPECT_TRUE(form->PanelResults->visibleRegion().isEmpty());
   Close(form);
 }
 
