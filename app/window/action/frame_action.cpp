@@ -495,6 +495,15 @@ int TFrameAction::LeastHeight() const {
   return FToolBar->sizeHint().height() + layout.ContentHeight;
 }
 
+int TFrameAction::MainRowsHeight() const {
+  TScandroftAction action(*FAction);
+  if (action.ActionType == atSearch) action.ActionType = atReplace;
+  const TActionMeasures m = Measure();
+  const TActionLayout layout = ComputeActionLayout(action, m, ColumnsWidth(), 0);
+  // Down to the comments' label.
+  return FToolBar->sizeHint().height() + layout["EditComments"].Top - m.L;
+}
+
 void TFrameAction::ArrangeControls() {
   if (!FScroll) return;
   FLayout = ComputeActionLayout(*FAction, Measure(), FScroll->width(), FScroll->height());

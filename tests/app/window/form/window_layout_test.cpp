@@ -2,6 +2,7 @@
 // its own store under matching versions, looks and icon sizes.
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 
 #include "app/panes/dock_layouts.h"
 #include "app/window/action/frame_action.h"
+#include "model/action/action.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/help/help_window.h"
 #include "editor_controls/qt/editor_control_widget.h"
@@ -228,8 +230,9 @@ bool WhollyInSight(QWidget* w, QScrollArea* scroll) {
   return scroll->viewport()->rect().contains(r);
 }
 
-// The first start's action pane shows the whole action without scrolling:
-// search, replacement, target and comments.
+// The first start's action pane shows without scrolling the whole action
+// (search, target and comments) and, switched to a search-and-replace, its
+// rows down to the target.
 TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
   auto form = Open();
   form->resize(1180, 760);
@@ -238,12 +241,47 @@ TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
   TFrameAction& action = *form->FrameAction;
   auto* scroll = action.findChild<QScrollArea*>("ScrollAction");
   ASSERT_NE(scroll, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return WhollyInSight(action.EditComments, scroll); }, 3000))
-      << "viewport " << scroll->viewport()->height() << " of " << action.LeastHeight();
-  for (QWidget* w : std::initializer_list<QWidget*>{action.EditSearchText, action.EditReplaceText,
-                                                    action.ComboTargetLocation, action.EditComments})
-    if (!w->isHidden()) EXPECT_TRUE(WhollyInSight(w, scroll)) << w->objectName().toStdString();
-  EXPECT_GT(form->FrameResults->height(), 100);
+  ASSERT_EQ(action.Action().ActionType, atSearch);
+  struct TCase {
+    int Type;  // the action type box's row
+    std::vector<QWidget*> Shown;
+  };
+  const TCase cases[] = {
+      {1, {action.EditSearchText, action.ComboTargetLocation, action.EditComments}},
+      {2, {action.EditSearchText, action.EditReplaceText, action.ComboTargetLocation}},
+  };
+  for (const TCase& c : cases) {
+    action.ComboActionType->setCurrentIndex(c.Type);
+    ASSERT_EQ(action.EditReplaceText->isHidden(), c.Type == 1);
+    for (QWidget* w : c.Shown) {
+      EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
+          << "type " << c.Type << " " << w->objectName().toStdString() << ": viewport "
+          << scroll->viewport()->height() << " of " << action.LeastHeight();
+    }
+  }
+  EXPECT_GT(form->FrameResults->height(), 150);
+  Close(form);
+}
+
+// The panels in sight: a tab behind another keeps a place of no meaning.
+std::map<std::string, QRect> InSight(std::map<std::string, QRect> places) {
+  std::erase_if(places, [](const auto& p) { return p.second.x() < 0 || p.second.y() < 0; });
+  return places;
+}
+std::map<std::string, QRect> InSight(TFormScandroft& form) { return InSight(Places(form)); }
+
+// Restore Default Layout puts the panels where the first start had them,
+// sizes too, after another layout.
+TEST_F(WindowLayoutTest, RestoreDefaultLayoutGivesTheFirstStartsPlaces) {
+  auto form = Open();
+  QApplication::processEvents();
+  const std::map<std::string, QRect> first = InSight(Places(*form));
+  form->ApplyDockLayout(static_cast<int>(TDockLayout::SideBySide));
+  QApplication::processEvents();
+  form->RestoreDesignedLayout();
+  std::map<std::string, QRect> restored;
+  WaitUntil([&] { return (restored = InSight(*form)) == first; }, 2000);
+  EXPECT_EQ(Describe(restored), Describe(first));
   Close(form);
 }
 
