@@ -495,13 +495,11 @@ int TFrameAction::LeastHeight() const {
   return FToolBar->sizeHint().height() + layout.ContentHeight;
 }
 
-int TFrameAction::MainRowsHeight() const {
+int TFrameAction::ReplaceLeastHeight() const {
   TScandroftAction action(*FAction);
   if (action.ActionType == atSearch) action.ActionType = atReplace;
-  const TActionMeasures m = Measure();
-  const TActionLayout layout = ComputeActionLayout(action, m, ColumnsWidth(), 0);
-  // Down to the comments' label.
-  return FToolBar->sizeHint().height() + layout["EditComments"].Top - m.L;
+  const TActionLayout layout = ComputeActionLayout(action, Measure(), ColumnsWidth(), 0);
+  return FToolBar->sizeHint().height() + layout.ContentHeight;
 }
 
 void TFrameAction::ArrangeControls() {

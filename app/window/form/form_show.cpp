@@ -39,9 +39,9 @@ void TFormScandroft::showEvent(QShowEvent* event) {
 
 // The designed panels' sizes for the window's size. Sizes take only once
 // the window is laid out. The action pane gets the height that shows the
-// whole action without scrolling, and a replacement's rows down to the
-// target (the first thing most users try after a search), as far as the
-// results keep a quarter.
+// whole action without scrolling, as a search-and-replace too (the first
+// thing most users try after a search), as far as the results keep a
+// quarter.
 void TFormScandroft::FitDesignedSizes() {
   resizeDocks({PanelFileSelector, PanelAction}, {width() * 3 / 10, width() * 7 / 10},
               Qt::Horizontal);
@@ -50,7 +50,7 @@ void TFormScandroft::FitDesignedSizes() {
   // Qt shares out sizes that do not add up to the room: give what there is.
   const int room = height() - menuBar()->sizeHint().height() - ToolbarMain->sizeHint().height();
   const int title = PanelAction->fontMetrics().height() + 8;
-  const int least = std::max(FrameAction->LeastHeight(), FrameAction->MainRowsHeight());
+  const int least = std::max(FrameAction->LeastHeight(), FrameAction->ReplaceLeastHeight());
   const int action = std::clamp(least + title, room * 4 / 10, room * 3 / 4);
   resizeDocks({PanelAction, PanelResults}, {action, room - action}, Qt::Vertical);
 }
