@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
 #include <QSpinBox>
@@ -149,9 +150,13 @@ void TColorButtonForm::paintEvent(QPaintEvent*) {
       painter.fillRect(inner, ToQColor(fill));
     QFont font = painter.font();
     font.setUnderline(isDefault);
+    // The cell is a quarter of the palette: a large system font gets
+    // smaller here rather than cut.
+    while (QFontMetrics(font).horizontalAdvance("Default") > inner.width() - 4 && font.pointSizeF() > 5)
+      font.setPointSizeF(font.pointSizeF() - 0.5);
     painter.setFont(font);
     painter.setPen(ToQColor(BytesOf(ContrastColor(fill))));
-    painter.drawText(inner.adjusted(3, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, "Default");
+    painter.drawText(inner, Qt::AlignCenter, "Default");
   });
 }
 

@@ -54,13 +54,17 @@ namespace {
 // The font dialog selects its first listed style when the font names none
 // it lists (a regular DejaVu Sans Mono is "Book", the dialog asks for
 // "Normal" and lands on "Oblique"): name the family's style of the font's
-// own slant and nearest weight.
+// own slant, width and nearest weight. QFontDatabase::italic() says no to
+// an oblique style, so the slant is read from the style's own font.
 QFont WithOwnStyleName(QFont font) {
   QString best;
   int distance = 0;
   for (const QString& style : QFontDatabase::styles(font.family())) {
-    if (QFontDatabase::italic(font.family(), style) != font.italic()) continue;
-    const int d = std::abs(QFontDatabase::weight(font.family(), style) - font.weight());
+    const QFont candidate = QFontDatabase::font(font.family(), style, 10);
+    if (candidate.italic() != font.italic()) continue;
+    int d = std::abs(candidate.weight() - font.weight());
+    const bool condensed = style.contains("Condensed", Qt::CaseInsensitive);
+    if (condensed != (font.stretch() != 0 && font.stretch() < QFont::Unstretched)) d += 1000;
     if (best.isEmpty() || d < distance) {
       best = style;
       distance = d;

@@ -19,6 +19,7 @@
 #include "editor_controls/qt/qt_errors.h"
 #include "ui/controls/folder_picker.h"
 #include "ui/controls/form_position.h"
+#include "ui/qt/screen_fit.h"
 #include "ui/controls/web_link.h"
 
 namespace scandroft {
@@ -218,6 +219,8 @@ void LoadFormPosition(const TCustomIniFile& ini, const std::string& section, QWi
   }
   const TRect& b = placement.Bounds;
   form.setGeometry(b.Left, b.Top, b.Width(), b.Height());
+  // Kept at another scale or on a larger screen it may not fit this one.
+  FitOnScreen(form);
 }
 
 }  // namespace scandroft

@@ -495,6 +495,13 @@ int TFrameAction::LeastHeight() const {
   return FToolBar->sizeHint().height() + layout.ContentHeight;
 }
 
+int TFrameAction::ReplaceLeastHeight() const {
+  TScandroftAction action(*FAction);
+  if (action.ActionType == atSearch) action.ActionType = atReplace;
+  const TActionLayout layout = ComputeActionLayout(action, Measure(), ColumnsWidth(), 0);
+  return FToolBar->sizeHint().height() + layout.ContentHeight;
+}
+
 void TFrameAction::ArrangeControls() {
   if (!FScroll) return;
   FLayout = ComputeActionLayout(*FAction, Measure(), FScroll->width(), FScroll->height());

@@ -135,6 +135,9 @@ class TFrameAction : public TFrame {
   // The pane's height (its toolbar with it) that shows the whole action,
   // each box at its least height, without scrolling.
   int LeastHeight() const;
+  // LeastHeight of the action as a search-and-replace, when it only
+  // searches.
+  int ReplaceLeastHeight() const;
   void BuddyLabels();
   // The captions of the run buttons on the pane's toolbar, named after the
   // action; the commands' own captions (menus) stay.

@@ -36,6 +36,7 @@
 #include "platform/settings_location.h"
 #include "ui/messenger/messenger.h"
 #include "ui/prefs/prefs.h"
+#include "ui/qt/screen_fit.h"
 
 namespace scandroft {
 
@@ -64,6 +65,8 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   setObjectName("FormScandroft");
   setWindowTitle("Scandroft");
   setWindowIcon(Icons().Icon(icResults));
+  // This window, its dialogs, floating panels and the help window.
+  KeepWindowsOnScreen();
   HelpPagesFolder = HelpFolder(ProgramFolder());
   // A network server that refuses the file selector asks through this
   // window for a login (offscreen nobody is asked).

@@ -39,7 +39,9 @@ void TFormScandroft::showEvent(QShowEvent* event) {
 
 // The designed panels' sizes for the window's size. Sizes take only once
 // the window is laid out. The action pane gets the height that shows the
-// whole action without scrolling, as far as the results keep three tenths.
+// whole action without scrolling, as a search-and-replace too (the first
+// thing most users try after a search), as far as the results keep a
+// quarter.
 void TFormScandroft::FitDesignedSizes() {
   resizeDocks({PanelFileSelector, PanelAction}, {width() * 3 / 10, width() * 7 / 10},
               Qt::Horizontal);
@@ -48,7 +50,8 @@ void TFormScandroft::FitDesignedSizes() {
   // Qt shares out sizes that do not add up to the room: give what there is.
   const int room = height() - menuBar()->sizeHint().height() - ToolbarMain->sizeHint().height();
   const int title = PanelAction->fontMetrics().height() + 8;
-  const int action = std::clamp(FrameAction->LeastHeight() + title, room * 4 / 10, room * 7 / 10);
+  const int least = std::max(FrameAction->LeastHeight(), FrameAction->ReplaceLeastHeight());
+  const int action = std::clamp(least + title, room * 4 / 10, room * 3 / 4);
   resizeDocks({PanelAction, PanelResults}, {action, room - action}, Qt::Vertical);
 }
 
@@ -86,7 +89,11 @@ bool TFormScandroft::ApplyCommandLine(TScandroftCommandLine& line) {
   bool ok = true;
   if (!line.UndoHistoryFile.empty())
     RunGuarded([&] { FrameUndo->OpenUndoFile(line.UndoHistoryFile); });
-  if (!line.EditorFile.empty()) FrameEditor->OpenFile(line.EditorFile);
+  // The file named is what the user came for: its tab goes in front.
+  if (!line.EditorFile.empty() && FrameEditor->OpenFile(line.EditorFile)) {
+    PanelEditor->show();
+    PanelEditor->raise();
+  }
   if (!line.LibraryFile.empty()) FrameLibrary->OpenLibraryFile(line.LibraryFile);
   if (!line.ResultsOptionsGiven && !line.ResultsFile.empty())
     ok = FrameResults->OpenResultsFile(line.ResultsFile);

@@ -181,6 +181,10 @@ TFrameLibrary::TFrameLibrary(TFormScandroft& form)
   FSplitterComments->addWidget(FSplitterDetails);
   FSplitterComments->setStretchFactor(0, 1);
   FSplitterComments->setSizes({200, 160});
+  // The pane shares its tab with the results: a tall least height here
+  // would take the action pane's room in the first start's layout.
+  for (QWidget* w : std::initializer_list<QWidget*>{List, EditComments, EditDetails})
+    w->setMinimumHeight(fontMetrics().height() * 3);
 
   auto* bar = new QToolBar;
   bar->setObjectName("BarLibrary");

@@ -84,6 +84,9 @@ TFrameResults::TFrameResults(TFormScandroft& form)
   FSplitter->setStretchFactor(0, 1);
   FSplitter->setSizes({400, 100});
   FDetailsView->hide();
+  // Three lines are enough to see that a run found something; a taller
+  // least height would take the action pane's room in the first layout.
+  FResultsView->setMinimumHeight(fontMetrics().height() * 3);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

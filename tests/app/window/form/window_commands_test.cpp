@@ -139,6 +139,43 @@ TEST_F(WindowCommandsTest, PreferencesReachEveryViewOnOkAndCancelChangesNone) {
   EXPECT_NE(stored.find("RegexProbeFont"), std::string::npos);
 }
 
+// The real font dialog opens on the editor's own upright style (DejaVu
+// Sans Mono lists "Oblique" before "Book"), so OK keeps the editor upright.
+TEST_F(WindowCommandsTest, TheFontDialogKeepsTheEditorsUprightStyle) {
+  if (!QFontDatabase::families().contains("DejaVu Sans Mono")) GTEST_SKIP() << "no DejaVu Sans Mono";
+  const TVXFontData before = Prefs()->EditFont;
+  Prefs()->EditFont = TVXFontData{10, fpDefault, 0, 0, "DejaVu Sans Mono"};
+  QString style;
+  bool italic = true, asked = false;
+  auto* poll = new QTimer(FForm.get());
+  QObject::connect(poll, &QTimer::timeout, FForm.get(), [&, poll] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* fonts = qobject_cast<QFontDialog*>(modal)) {
+      style = fonts->currentFont().styleName();
+      italic = fonts->currentFont().italic();
+      fonts->accept();
+    } else if (auto* dialog = dynamic_cast<TFormScandroftPrefs*>(modal)) {
+      if (!dialog->isVisible()) return;
+      if (!style.isEmpty()) {
+        poll->stop();
+        poll->deleteLater();
+        dialog->BtnOK->click();
+      } else if (!asked) {
+        // Not from inside this timer: it does not fire again while its
+        // handler waits in the font dialog.
+        asked = true;
+        QTimer::singleShot(0, dialog->BtnEditFont, &QPushButton::click);
+      }
+    }
+  });
+  poll->start(20);
+  FForm->ActionPrefs->trigger();
+  EXPECT_FALSE(italic) << style.toStdString();
+  EXPECT_EQ(Prefs()->EditFont.Name, "DejaVu Sans Mono");
+  EXPECT_EQ(Prefs()->EditFont.Style & fsItalic, 0);
+  Prefs()->EditFont = before;
+}
+
 // The preferences' whole size shows every page whole: all tabs, no scroll
 // bars. The dialog opens at it (within the screen), then at the size the
 // user left it, also after a restart.

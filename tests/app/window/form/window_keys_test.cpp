@@ -27,7 +27,9 @@
 #include "app/window/common/mnemonics.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/file_selector/frame_file_selector.h"
+#include "app/window/library/frame_library.h"
 #include "app/window/results/frame_results.h"
+#include "app/window/undo/frame_undo.h"
 #include "editor_controls/control/editor_control.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "foundations/editdata/editor_file.h"
@@ -329,8 +331,9 @@ TEST_F(WindowKeysTest, EveryLabelledBoxHasAnAltKeyOfItsOwnInItsPane) {
       EXPECT_TRUE(fresh) << where << ": " << caption.toStdString() << " and " << it->second;
     }
   };
-  for (TFrame* frame : {static_cast<TFrame*>(FForm->FrameFileSelector), static_cast<TFrame*>(FForm->FrameAction),
-                        static_cast<TFrame*>(FForm->FrameResults), static_cast<TFrame*>(FForm->FrameEditor)})
+  for (QWidget* frame : std::initializer_list<QWidget*>{
+           FForm->FrameFileSelector, FForm->FrameAction, FForm->FrameLibrary, FForm->FrameResults,
+           FForm->FrameEditor, FForm->FrameUndo, FForm->FrameAssistant})
     check(frame, frame->objectName().toStdString());
   // Each action type shows other boxes.
   TFrameAction& action = *FForm->FrameAction;
@@ -351,6 +354,21 @@ TEST_F(WindowKeysTest, EveryLabelledBoxHasAnAltKeyOfItsOwnInItsPane) {
     WaitUntil([&] { return action.EditSearchText->hasFocus(); }, 1000);
   }
   EXPECT_TRUE(action.EditSearchText->hasFocus());
+}
+
+// The menu bar's letters: one per menu, so that Alt and the letter opens
+// it at once.
+TEST_F(WindowKeysTest, EveryMenuBarLetterOpensOneMenu) {
+  std::map<QChar, std::string> owners;
+  for (QAction* menu : FForm->menuBar()->actions()) {
+    if (!menu->isVisible()) continue;
+    const std::string caption = menu->text().toStdString();
+    const QChar letter = MnemonicOf(menu->text());
+    EXPECT_FALSE(letter.isNull()) << caption;
+    if (letter.isNull()) continue;
+    auto [it, fresh] = owners.emplace(letter, caption);
+    EXPECT_TRUE(fresh) << caption << " and " << it->second;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The window's shape between starts: fixed layouts, the dock blob kept in
 // its own store under matching versions, looks and icon sizes.
+#include <fstream>
 #include <map>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@
 
 #include "app/panes/dock_layouts.h"
 #include "app/window/action/frame_action.h"
+#include "model/action/action.h"
 #include "app/window/editor/frame_editor.h"
 #include "app/window/help/help_window.h"
 #include "editor_controls/qt/editor_control_widget.h"
@@ -227,8 +230,9 @@ bool WhollyInSight(QWidget* w, QScrollArea* scroll) {
   return scroll->viewport()->rect().contains(r);
 }
 
-// The first start's action pane shows the whole action without scrolling:
-// search, replacement, target and comments.
+// The first start's action pane shows without scrolling the whole action
+// (search, target and comments) and, switched to a search-and-replace, its
+// rows down to the target.
 TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
   auto form = Open();
   form->resize(1180, 760);
@@ -237,12 +241,102 @@ TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
   TFrameAction& action = *form->FrameAction;
   auto* scroll = action.findChild<QScrollArea*>("ScrollAction");
   ASSERT_NE(scroll, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return WhollyInSight(action.EditComments, scroll); }, 3000))
-      << "viewport " << scroll->viewport()->height() << " of " << action.LeastHeight();
-  for (QWidget* w : std::initializer_list<QWidget*>{action.EditSearchText, action.EditReplaceText,
-                                                    action.ComboTargetLocation, action.EditComments})
-    if (!w->isHidden()) EXPECT_TRUE(WhollyInSight(w, scroll)) << w->objectName().toStdString();
-  EXPECT_GT(form->FrameResults->height(), 100);
+  ASSERT_EQ(action.Action().ActionType, atSearch);
+  struct TCase {
+    int Type;  // the action type box's row
+    std::vector<QWidget*> Shown;
+  };
+  const TCase cases[] = {
+      {1, {action.EditSearchText, action.ComboTargetLocation, action.EditComments}},
+      {2, {action.EditSearchText, action.EditReplaceText, action.ComboTargetLocation}},
+  };
+  for (const TCase& c : cases) {
+    action.ComboActionType->setCurrentIndex(c.Type);
+    ASSERT_EQ(action.EditReplaceText->isHidden(), c.Type == 1);
+    for (QWidget* w : c.Shown) {
+      EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
+          << "type " << c.Type << " " << w->objectName().toStdString() << ": viewport "
+          << scroll->viewport()->height() << " of " << action.LeastHeight();
+    }
+  }
+  EXPECT_GT(form->FrameResults->height(), 150);
+  Close(form);
+}
+
+// The panels in sight: a tab behind another keeps a place of no meaning.
+std::map<std::string, QRect> InSight(std::map<std::string, QRect> places) {
+  std::erase_if(places, [](const auto& p) { return p.second.x() < 0 || p.second.y() < 0; });
+  return places;
+}
+std::map<std::string, QRect> InSight(TFormScandroft& form) { return InSight(Places(form)); }
+
+// Restore Default Layout puts the panels where the first start had them,
+// sizes too, after another layout.
+TEST_F(WindowLayoutTest, RestoreDefaultLayoutGivesTheFirstStartsPlaces) {
+  auto form = Open();
+  QApplication::processEvents();
+  const std::map<std::string, QRect> first = InSight(Places(*form));
+  form->ApplyDockLayout(static_cast<int>(TDockLayout::SideBySide));
+  QApplication::processEvents();
+  form->RestoreDesignedLayout();
+  std::map<std::string, QRect> restored;
+  WaitUntil([&] { return (restored = InSight(*form)) == first; }, 2000);
+  EXPECT_EQ(Describe(restored), Describe(first));
+  Close(form);
+}
+
+}  // namespace
+}  // namespace scandroft::test
+
+namespace scandroft::test {
+namespace {
+
+std::string Describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
+}
+
+// A place kept at twice the scale (twice the screen, just below its top)
+// brings the window back wholly on the screen, title bar and bottom; the
+// help window opens on it too.
+TEST_F(WindowLayoutTest, AWindowKeptAtALargerScaleOpensWhollyOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    fs::create_directories(Folder());
+    TMemIniFile store(Folder() + "/Scandroft3.ini");
+    store.WriteInteger("MainForm", "Left", area.x());
+    store.WriteInteger("MainForm", "Top", area.y() + 20);
+    store.WriteInteger("MainForm", "Width", area.width() * 2);
+    store.WriteInteger("MainForm", "Height", area.height() * 2);
+    store.UpdateFile();
+  }
+  auto form = Open();
+  EXPECT_TRUE(area.contains(form->frameGeometry())) << Describe(form->frameGeometry()) << " on "
+                                                    << Describe(area);
+  form->ShowHelp("index.html");
+  ASSERT_NE(form->HelpWindow(), nullptr);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->HelpWindow()->isVisible());
+  EXPECT_TRUE(area.contains(form->HelpWindow()->frameGeometry()))
+      << Describe(form->HelpWindow()->frameGeometry()) << " on " << Describe(area);
+  Close(form);
+}
+
+// A file named on the command line opens in the editor, and the editor's
+// tab is the one in front.
+TEST_F(WindowLayoutTest, AFileOnTheCommandLineOpensWithTheEditorInFront) {
+  fs::create_directories(Folder());
+  const std::string file = Folder() + "/notes.txt";
+  {
+    std::ofstream out(file);
+    out << "a line\n";
+  }
+  auto form = OpenWindow({file});
+  ASSERT_TRUE(WaitIdle(*form));
+  EXPECT_EQ(form->FrameEditor->FileName(), file);
+  ASSERT_TRUE(form->tabifiedDockWidgets(form->PanelEditor).contains(form->PanelResults));
+  EXPECT_TRUE(WaitUntil([&] { return !form->PanelEditor->visibleRegion().isEmpty(); }, 2000));
+  EXPECT_TRUE(form->PanelResults->visibleRegion().isEmpty());
   Close(form);
 }
 
