@@ -244,14 +244,35 @@ bool TUndoManager::DeferWhileBusy(TMessage& m) {
     case WM_PEER_CLOSED:
       return false;
     case WM_COPYDATA:
+      if (TakenWhileBusy(m)) return false;
       // Its sender waits: it hears to send again once we are idle.
       m.Result = kUndoManagerBusy;
       FToldBusy = true;
       return true;
+    case WM_UNDOMANAGER_FLUSH:
+      // Answers to what was taken meanwhile go out at once.
+      return false;
     default:
       FDeferred.push_back(m);
       m.Result = 1;
       return true;
+  }
+}
+
+bool TUndoManager::TakenWhileBusy(const TMessage& m) {
+  const auto sender = static_cast<TWindowHandle>(m.WParam);
+  // The window whose request runs waits for its answer and changes nothing
+  // meanwhile; what it sent would act on the history under the request.
+  if (sender == FBusyWindow) return false;
+  switch (CopyDataOf(m).DwData) {
+    case cdOpenHistory:
+    case cdOpenHistoryToAdd:
+    case cdAddAction:
+      // A record is a history's newest action: it touches no file of the
+      // action being undone, so a run need not wait for the undo to end.
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -279,6 +300,7 @@ void TUndoManager::KeepAlive(int done) {
 
 void TUndoManager::EndBusy() {
   FBusy = false;
+  FBusyWindow = 0;
   if (FToldBusy) {
     PostToClients(WM_UNDOMANAGER_IDLE, 0);
   }
@@ -296,9 +318,12 @@ TManagedUndoHistory& TUndoManager::HistoryOf(TInstance& instance) {
 void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::int32_t id) {
   struct TBusy {
     TUndoManager& Manager;
-    explicit TBusy(TUndoManager& manager) : Manager(manager) { Manager.FBusy = true; }
+    TBusy(TUndoManager& manager, TWindowHandle window) : Manager(manager) {
+      Manager.FBusy = true;
+      Manager.FBusyWindow = window;
+    }
     ~TBusy() { Manager.EndBusy(); }
-  } busy(*this);
+  } busy(*this, instance.Window);
   const auto keepAlive = [this](int done) { KeepAlive(done); };
   TManagedUndoHistory& history = HistoryOf(instance);
   LoadWhole(instance);

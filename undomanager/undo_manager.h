@@ -102,10 +102,13 @@ class TUndoManager {
   // client that we are alive and serves what came meanwhile (see
   // DeferWhileBusy).
   void KeepAlive(int done);
-  // While busy: registrations are served, a WM_COPYDATA is answered
-  // kUndoManagerBusy, and every other request waits for EndBusy. True when
-  // the message was dealt with so.
+  // While busy: registrations, replies and what TakenWhileBusy takes are
+  // served, any other WM_COPYDATA is answered kUndoManagerBusy, and every
+  // other request waits for EndBusy. True when the message was dealt with so.
   bool DeferWhileBusy(TMessage& message);
+  // While busy: a record or the opening of a history from another window,
+  // served at once.
+  bool TakenWhileBusy(const TMessage& message);
   // Tells the clients told busy that we are idle, and posts the requests
   // that waited to ourselves, in order.
   void EndBusy();
@@ -126,6 +129,7 @@ class TUndoManager {
   // A long request runs on the main thread (see KeepAlive).
   bool FBusy = false;
   bool FToldBusy = false;
+  TWindowHandle FBusyWindow = 0;  // whose request makes us busy
   std::chrono::steady_clock::time_point FLastSign;
   std::vector<TMessage> FDeferred;
 };

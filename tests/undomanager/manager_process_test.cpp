@@ -737,11 +737,12 @@ TEST_F(UndoManagerProcess, AKilledUndoLeavesAHistoryThatSaysWhatWasUndone) {
 
 // An undo that takes several times a client's wait: the manager says it is
 // alive while it works, so the client that asked for it waits for the
-// result, and a record added meanwhile waits for the manager and goes to
-// the same history instead of being refused.
-TEST_F(UndoManagerProcess, ALongUndoIsWaitedForAndARecordAddedMeanwhileJoinsTheHistory) {
-  const int files = 16;
-  const std::string wait = "2000";  // the undo below takes 16 x 300 ms
+// result, and records sent meanwhile (by undoclient, which opens the whole
+// history, and by a run, which only adds) are taken at once: they are in
+// the history's file while the undo still runs.
+TEST_F(UndoManagerProcess, ALongUndoIsWaitedForAndRecordsSentMeanwhileAreTakenAtOnce) {
+  const int files = 40;
+  const std::string wait = "2000";  // the undo below takes 40 x 300 ms
   const std::string history = FTemp / "h.mxu";
   ASSERT_NO_FATAL_FAILURE(AddReplacedFiles(files, history));
   std::unique_ptr<TUndoAction> second = RunRecord();
@@ -759,20 +760,41 @@ TEST_F(UndoManagerProcess, ALongUndoIsWaitedForAndARecordAddedMeanwhileJoinsTheH
   while (ReadFile(last) != "old " + std::to_string(files - 1) &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_NE("old 0", ReadFile(FTemp / "f0")) << "the undo ended before the record came";
+  ASSERT_NE("old 0", ReadFile(FTemp / "f0")) << "the undo ended before the record came";
 
   const test::TRun added = test::RunProgram(kUndoClient + " --manager " + kManager + " --wait " +
                                             wait + " --history " + history + " add " +
                                             FTemp / "rec2.mxu 2>&1");
   EXPECT_EQ(0, added.Status) << added.Out;
   EXPECT_EQ(0u, added.Out.find("2 fully ")) << added.Out;
+  {
+    // A run's client only adds.
+    TUndoClientOptions options;
+    options.ManagerProgram = kManager;
+    options.RecordsOnly = true;
+    TScandroftUndoClient run(history, nullptr,
+                             [](TScandroftUndoClient&, const std::string&, std::string& pending,
+                                bool) { pending.clear(); },
+                             options);
+    ASSERT_TRUE(PumpUntil([&] { return run.IsReady(); }));
+    std::unique_ptr<TUndoAction> third = RunRecord();
+    WriteFile(FTemp / "h", "old h");
+    third->AddFile(ReplaceByHand(FTemp / "h", "new h"));
+    EXPECT_EQ(nullptr, run.AddUndoRecord(std::move(third)));
+  }
+  // Both are kept before the undo is done with its files.
+  const std::string during = Statuses(*LoadHistory(history));
+  const std::string first = ReadFile(FTemp / "f0");
+  EXPECT_EQ("new 0", first) << "the records waited for the undo to end";
+  EXPECT_EQ(0u, during.find("3 fully,2 fully,1 ")) << during;
 
   EXPECT_EQ(0, test::WaitChild(undo)) << ReadFile(out);
-  EXPECT_EQ(0u, ReadFile(out).find("1 allundone ")) << ReadFile(out);
+  EXPECT_EQ(0u, ReadFile(out).find("3 fully ")) << ReadFile(out);
+  EXPECT_NE(std::string::npos, ReadFile(out).find("1 allundone ")) << ReadFile(out);
   for (int i = 0; i < files; ++i)
     EXPECT_EQ("old " + std::to_string(i), ReadFile(FTemp / ("f" + std::to_string(i))));
   std::unique_ptr<TScandroftUndo> saved = LoadHistory(history);
-  ASSERT_EQ(2, saved->Count());
+  EXPECT_EQ("3 fully,2 fully,1 allundone", Statuses(*saved));
   for (const TFileInfo& entry : ListDirectory(FTemp.Path()))
     EXPECT_EQ(std::string::npos, entry.Name.find("h-1")) << entry.Name;
 }
