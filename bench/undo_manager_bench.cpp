@@ -2,7 +2,10 @@
 // histories of 100, 1,000 and 5,000 actions of 20 files each (the manager
 // saves the whole history and sends it back), asking whether the history
 // changed (no, and yes: the whole history comes), and how long the
-// statuses of a loaded history take to settle.
+// statuses of a loaded history take to settle. Then histories of 1, 10
+// and 30 actions of 8,000 files each (a run over a real tree): a query
+// right after the manager opened one (its statuses still being checked),
+// and the history file loaded, saved whole and added to.
 //
 // Runs the real ScandroftUndoManager in a message folder of its own.
 #include <benchmark/benchmark.h>
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/action/action.h"
 #include "model/model.h"
@@ -18,6 +23,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_client.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "platform/dispatcher.h"
 #include "platform/files.h"
 #include "platform/streams.h"
@@ -171,5 +177,127 @@ void BM_UndoManagerStatusesSettle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UndoManagerStatusesSettle)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// ---- Histories of 8,000 files per action
+
+constexpr int kBigFiles = 8000;
+
+// The 8,000 files (and their backups) every big record names.
+const std::string& BigFolder() {
+  static const std::string folder = [] {
+    const std::string made = Folder() + "/big";
+    for (int d = 0; d < kBigFiles / 100; ++d) ForceDirectories(made + "/d" + std::to_string(d));
+    for (int f = 0; f < kBigFiles; ++f) {
+      const std::string path =
+          made + "/d" + std::to_string(f / 100) + "/file" + std::to_string(f) + ".txt";
+      // Not synced: 16,000 synced writes would take minutes.
+      for (const auto& [name, text] : {std::pair{path, "new content "}, {path + ".bak", "old content "}}) {
+        TFileStream out(name, fmCreate);
+        const std::string bytes = text + std::to_string(f);
+        out.WriteBuffer(bytes.data(), bytes.size());
+      }
+    }
+    return made;
+  }();
+  return folder;
+}
+
+std::unique_ptr<TUndoAction> BigRecord() {
+  static const std::vector<TUndoFileRecord> files = [] {
+    std::vector<TUndoFileRecord> made;
+    for (int f = 0; f < kBigFiles; ++f) {
+      const std::string path =
+          BigFolder() + "/d" + std::to_string(f / 100) + "/file" + std::to_string(f) + ".txt";
+      TUndoFileRecord file;
+      file.TargetFile = path;
+      file.TargetAge = FileAge(path);
+      file.TargetSize = FileSize(path);
+      file.BackupNeeded = true;
+      file.BackupFile = path + ".bak";
+      file.BackupAge = FileAge(file.BackupFile);
+      file.BackupSize = FileSize(file.BackupFile);
+      made.push_back(file);
+    }
+    return made;
+  }();
+  TScandroftFileSelection selection;
+  TScandroftAction action;
+  action.ActionType = atReplace;
+  action.SearchText = u"colour";
+  action.Replacement = u"color";
+  auto record = std::make_unique<TUndoAction>(&selection, &action);
+  for (const TUndoFileRecord& file : files) record->AddFile(file);
+  return record;
+}
+
+std::unique_ptr<TScandroftUndo> BigHistory(int actions) {
+  auto history = std::make_unique<TScandroftUndo>();
+  for (int i = 0; i < actions; ++i) history->AddAction(BigRecord());
+  return history;
+}
+
+std::string BigHistoryFile(int actions, const std::string& name) {
+  const std::string fileName = Folder() + "/" + name + std::to_string(actions) + ".mxu";
+  TMemoryStream bytes;
+  BigHistory(actions)->SaveToStream(bytes);
+  WriteUndoHistoryFile(fileName, bytes);
+  return fileName;
+}
+
+// A query of a history just opened, while the manager checks its
+// statuses: the manager answers with what it holds, the whole history when
+// something moved since the last one.
+void BM_UndoManagerQuery8000(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  const std::string history = BigHistoryFile(actions, "bigquery");
+  int changes = 0;
+  std::unique_ptr<TScandroftUndoClient> client = Open(history, &changes, false);
+  for (auto _ : state) {
+    client->RefreshHistory();
+    if (!client->WaitUntilReady()) state.SkipWithError("the manager did not answer");
+  }
+}
+BENCHMARK(BM_UndoManagerQuery8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The history file read with its journal, as the manager opens it.
+void BM_UndoHistoryLoad8000(benchmark::State& state) {
+  InitModel();
+  const std::string history = BigHistoryFile(static_cast<int>(state.range(0)), "bigload");
+  for (auto _ : state) benchmark::DoNotOptimize(LoadUndoHistoryFile(history));
+}
+BENCHMARK(BM_UndoHistoryLoad8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// The whole history written as the file (after an undo, a wipe, a delete).
+void BM_UndoHistorySaveWhole8000(benchmark::State& state) {
+  InitModel();
+  const std::unique_ptr<TScandroftUndo> history = BigHistory(static_cast<int>(state.range(0)));
+  const std::string fileName = Folder() + "/bigsave" + std::to_string(state.range(0)) + ".mxu";
+  for (auto _ : state) {
+    TMemoryStream bytes;
+    history->SaveToStream(bytes);
+    WriteUndoHistoryFile(fileName, bytes);
+  }
+}
+BENCHMARK(BM_UndoHistorySaveWhole8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// One more action of 8,000 files kept in the file of a history of that
+// many actions (each iteration starts from the same file).
+void BM_UndoHistoryAppend8000(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  const std::string fileName = BigHistoryFile(actions, "bigappend");
+  TMemoryStream original;
+  BigHistory(actions)->SaveToStream(original);
+  std::unique_ptr<TUndoAction> record = BigRecord();
+  record->Id = actions + 1;
+  for (auto _ : state) {
+    AppendUndoAction(fileName, *record);
+    state.PauseTiming();
+    WriteUndoHistoryFile(fileName, original);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UndoHistoryAppend8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
