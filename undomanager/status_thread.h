@@ -14,10 +14,13 @@ namespace scandroft {
 class TManagedUndoDrives;
 class TManagedUndoHistory;
 
+// A pass holds the history's lock, which every request takes: short
+// slices keep a request from waiting behind a long check of a large
+// history, and the short pause after each lets it in.
 struct TStatusThreadTiming {
-  int SliceMilliseconds = 1000;  // re-checking per pass, at most
-  int BusyPause = 100;           // after a pass that found work
-  int IdlePause = 1000;          // after one that found none
+  int SliceMilliseconds = 20;  // re-checking per pass, at most
+  int BusyPause = 5;           // after a pass that found work
+  int IdlePause = 1000;        // after one that found none
 };
 
 class TUndoHistoryStatusThread {

@@ -362,11 +362,16 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
       // What was done before the failure is kept and saved.
       failure = std::current_exception();
     }
+    // The action acted on has the statuses the command gave it.
+    if (TUndoAction* action = history.FindAction(id); action && action->StatusValid)
+      action->Unchecked = false;
     reply = HistoryToStream(history);
     if (changed) {
       MarkHistoryChanged(history);
       SaveHistoryFile(*reply, instance.FileName);
     }
+    // Written once more only when the answer differs from the file.
+    if (AnyUnchecked(history)) reply = HistoryToStream(history, true);
     if (failure) std::rethrow_exception(failure);
   }
   // Before the history, so that a client done once it has the history has
@@ -582,7 +587,7 @@ void TUndoManager::QueueHistory(TInstance& instance) {
       head.MaxActionId = history.MaxActionId;
       stream = HistoryToStream(head);
     } else {
-      stream = HistoryToStream(history);
+      stream = HistoryToStream(history, true);
     }
   }
   QueueHistory(instance, std::move(stream));

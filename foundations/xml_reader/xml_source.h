@@ -49,6 +49,8 @@ class XmlSource {
     if ((FPos + 4 > WindowEnd() && WindowEnd() < FSize) || (FPos < FWindowStart + 4 && FWindowStart > 0))
       Load();
     auto at = [this](std::int64_t p) { return FWindow[static_cast<std::size_t>(p - FWindowStart)]; };
+    // Nearly every byte of a stored file: ASCII is itself in UTF-8.
+    if (FDecoder.Kind == TVXDecodeKind::UTF8 && FPos >= 0 && FPos < FSize && at(FPos) < 0x80) return at(FPos++);
     // Stored files write a lone surrogate (a name that is not UTF-8) as its
     // three bytes, which data reads as invalid: read it back as written.
     if (FDecoder.Kind == TVXDecodeKind::UTF8 && TVXCharDecoder::EncodedSurrogateAt(at, FPos, FSize) != 0) {
