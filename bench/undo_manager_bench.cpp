@@ -5,7 +5,8 @@
 // statuses of a loaded history take to settle. Then histories of 1, 10
 // and 30 actions of 8,000 files each (a run over a real tree): a query
 // right after the manager opened one (its statuses still being checked),
-// and the history file loaded, saved whole and added to.
+// the whole history asked for again, and the history file loaded, saved
+// whole and added to.
 //
 // Runs the real ScandroftUndoManager in a message folder of its own.
 #include <benchmark/benchmark.h>
@@ -259,6 +260,21 @@ void BM_UndoManagerQuery8000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UndoManagerQuery8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The history asked for again (what undoclient query does once the manager
+// runs): the whole history comes, statuses not checked yet marked so.
+void BM_UndoManagerOpen8000(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  const std::string history = BigHistoryFile(actions, "bigopen");
+  int changes = 0;
+  std::unique_ptr<TScandroftUndoClient> client = Open(history, &changes, false);
+  for (auto _ : state) {
+    client->SelectHistoryFile(history);
+    if (!client->WaitUntilReady()) state.SkipWithError("the manager did not answer");
+  }
+}
+BENCHMARK(BM_UndoManagerOpen8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The history file read with its journal, as the manager opens it.
 void BM_UndoHistoryLoad8000(benchmark::State& state) {
