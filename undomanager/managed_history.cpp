@@ -93,10 +93,7 @@ TUndoAction& AddReceivedAction(TScandroftUndo& history, std::unique_ptr<TUndoAct
       file.StatusValid = false;
       open = true;
     }
-    if (open) {
-      action.StatusValid = false;
-      action.Unchecked = true;
-    }
+    if (open) action.StatusValid = false;
   }
   return action;
 }
@@ -169,6 +166,8 @@ bool TakeKilledRuns(TManagedUndoHistory& history, const std::string& fileName) {
   try {
     TakeRunRecords(fileName, [&](std::unique_ptr<TUndoAction> action) {
       TUndoAction& added = AddReceivedAction(history, std::move(action));
+      // Unlike a record sent now, a killed run's record may be old.
+      added.Unchecked = !added.StatusValid;
       try {
         SaveAddedAction(history, added, fileName);
       } catch (...) {

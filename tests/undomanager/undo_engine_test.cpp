@@ -586,7 +586,7 @@ TEST_F(UndoEngine, AReceivedActionTakesTheNextIdAndIsCheckedAgain) {
   EXPECT_EQ(&added, &history.Actions(0));
   EXPECT_EQ(usaPartially, added.Status);
   EXPECT_FALSE(added.StatusValid);
-  EXPECT_TRUE(added.Unchecked);
+  EXPECT_FALSE(added.Unchecked);  // its statuses are a moment old
   EXPECT_FALSE(added.Files(0).StatusValid);
   EXPECT_TRUE(added.Files(1).StatusValid);  // nobackupcreated is final
 
