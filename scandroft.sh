@@ -20,10 +20,11 @@ cd "$(dirname "$0")"
 
 # What building needs, and what the tests need on top.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev
-  libcurl4-openssl-dev libssl-dev)
+  libcurl4-openssl-dev libssl-dev libglib2.0-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev golang-1.19-src ripgrep python3 zip unzip libpcre2-dev
   qt6-qpa-plugins fonts-dejavu-core fonts-liberation poppler-utils xvfb xauth xdotool imagemagick
-  desktop-file-utils xdg-utils shared-mime-info locales)
+  desktop-file-utils xdg-utils shared-mime-info locales
+  samba dbus-daemon gvfs gvfs-backends gvfs-fuse fuse3)
 # Packaging.
 DEB_PACKAGES=(dpkg-dev file)
 # The editor demo driven on a virtual display.

@@ -18,13 +18,19 @@
 //              there before, each its own step (the caret moved up a line
 //              in between, the first Ctrl+Z takes that move back); half of
 //              them undone one after another
+//   undo-all   Ctrl+Z of Ctrl+A and Delete (the whole text back; "at" is
+//              only where the caret stood before)
+// BM_EndOfLongLine: End on a single line of 100 MB (the plain model, the
+// file read lazily), from its start.
 // Each size is generated once per run and its file removed when the next
 // size starts and at exit. Run one size and editor alone with
 //   --benchmark_filter='BM_Key/text/mb:200/'
 // Counters: the text's lines; the main thread's CPU time per key beside the
-// wall time (a loaded machine makes the wall time wait for a core).
+// wall time (a loaded machine makes the wall time wait for a core); the
+// process's peak resident memory.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,7 +60,7 @@ namespace scandroft {
 namespace {
 
 enum TEditor { kText, kWrapped, kMatches };
-enum TKeyCase { kType, kEnter, kBackspace, kUndo, kUndoLarge, kRedoLarge, kUndoHistory };
+enum TKeyCase { kType, kEnter, kBackspace, kUndo, kUndoLarge, kRedoLarge, kUndoHistory, kUndoAll };
 enum TWhere { kTop, kMiddle, kEnd };
 
 constexpr std::int64_t kMegabyte = 1 << 20;
@@ -231,6 +237,11 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
     if (key == kBackspace) editor.Key("Enter");
     if (key == kUndo) editor.View->KeyChar(u"x");
     if (key == kUndoLarge) DeleteLargeBlock(editor, where);
+    if (key == kUndoAll) {
+      editor.Key("Ctrl+A");
+      editor.Key("Del");
+      editor.Paint();
+    }
     const double before = ThreadCpuMs();
     state.ResumeTiming();
     switch (key) {
@@ -238,7 +249,8 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
       case kEnter: editor.Key("Enter"); break;
       case kBackspace: editor.Key("Backspace"); break;
       case kUndo:
-      case kUndoLarge: editor.Key("Ctrl+Z"); break;
+      case kUndoLarge:
+      case kUndoAll: editor.Key("Ctrl+Z"); break;
       case kUndoHistory:
         editor.Key("Ctrl+Z");  // the caret's move up
         editor.Key("Ctrl+Z");  // the line break
@@ -254,6 +266,10 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
   state.counters["lines"] = editor.Model->LineRecCount() - 1;
   if (key == kUndoHistory) state.counters["history"] = static_cast<double>(history);
   state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  // The process's peak so far: run one editor and size alone to read it.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_mb"] = static_cast<double>(usage.ru_maxrss) / 1024;
   // Back to the text as loaded, for the next case.
   while (editor.Undo.UndoCount() > 0) editor.Undo.Undo();
 }
@@ -262,12 +278,13 @@ void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWher
 const int kRegistered = [] {
   static const char* const kEditors[] = {"text", "wrapped", "matches"};
   static const char* const kWhere[] = {"top", "middle", "end"};
-  static const char* const kKeys[] = {"type", "enter", "backspace", "undo", "undo-large",
-                                      "redo-large", "undo-history"};
+  static const char* const kKeys[] = {"type",       "enter",        "backspace", "undo",
+                                      "undo-large", "redo-large",   "undo-history", "undo-all"};
   for (const std::int64_t mb : {1, 200, 1024})
     for (int editor = kText; editor <= kMatches; ++editor)
       for (int where = kTop; where <= kEnd; ++where)
-        for (int key = kType; key <= kUndoHistory; ++key) {
+        for (int key = kType; key <= kUndoAll; ++key) {
+          if (key == kUndoAll && where != kTop) continue;
           const std::string name = std::string("BM_Key/") + kEditors[editor] +
                                    "/mb:" + std::to_string(mb) + "/at:" + kWhere[where] +
                                    "/key:" + kKeys[key];
@@ -278,9 +295,68 @@ const int kRegistered = [] {
           bench->Unit(benchmark::kMillisecond);
           // Half the history: every undo finds a long one behind it.
           if (key == kUndoHistory) bench->Iterations(kHistory / 2);
+          if (key == kUndoAll) bench->Iterations(mb > 1 ? 1 : 10);
         }
   return 0;
 }();
+
+// One line of 100 MB (words of prose, no break), End from its start.
+void BM_EndOfLongLine(benchmark::State& state) {
+  static const bool initialised = [] {
+    InitModel();
+    InitUi();
+    return true;
+  }();
+  (void)initialised;
+  gEditor.reset();
+  gFile.reset();
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/scandroft-longline-" +
+                           std::to_string(getpid()) + ".txt";
+  {
+    std::string block;
+    std::mt19937 random(86);
+    while (static_cast<std::int64_t>(block.size()) < kMegabyte)
+      block += block.size() % 7 == 6 ? ' ' : static_cast<char>('a' + random() % 26);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot write " + path);
+    for (int i = 0; i < 100; ++i) std::fwrite(block.data(), 1, block.size(), file);
+    std::fclose(file);
+  }
+  {
+    test::TTestViewHost host;
+    host.Size = {900, 600};
+    test::TCountingCanvas canvas;
+    TUndoBase undo;
+    TVXEditorView view(host);
+    view.Resized(900, 600);
+    test::TTestEditorText model(&view);
+    view.SetModel(&model);
+    model.Undo = &undo;
+    TVXEditorFile data;
+    TVXFileOpenOptions options;
+    options.Lazy = true;
+    data.LoadFromFile(path, options, dfUTF8);
+    model.SetData(&data);
+    for (int i = 0; i < 600000 && !model.TablesComplete(); ++i)
+      MainThreadDispatcher().CheckSynchronize(1);
+    view.Paint({}, canvas);
+    for (auto _ : state) {
+      state.PauseTiming();
+      model.ClampOffset(0);
+      view.Paint({}, canvas);
+      state.ResumeTiming();
+      const TShortCut key = TextToShortCut("End");
+      view.KeyDown(KeyOf(key), ShiftOf(key));
+      view.Paint({}, canvas);
+    }
+    state.counters["column"] = model.Caret().Column;
+    view.SetModel(nullptr);
+    model.Undo = nullptr;
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_EndOfLongLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The editor and the file of the last size go at exit.
 struct TCleanUp {

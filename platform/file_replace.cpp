@@ -13,7 +13,9 @@
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/streams.h"
+#include "platform/replace_support.h"
 #include "platform/unnamed_temp.h"
 
 namespace scandroft {
@@ -28,15 +30,6 @@ std::string RandomPart() {
   return s;
 }
 
-mode_t CurrentUmask() {
-  // Reading it with umask(2) would change it for a moment under other
-  // threads' feet; /proc has it read-only.
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  return 022;
-}
 
 // The descriptor of a new file "<folder>/<prefix><random><suffix>", or -errno.
 int TryCreateExclusive(const std::string& folder, const std::string& prefix,
@@ -66,45 +59,7 @@ int TryCreateBeside(const std::string& target, std::string& path) {
 // nothing.
 void SyncFolderOf(const std::string& path) { SyncFolder(ExtractFilePath(path)); }
 
-// The user's extended attributes and the access list of the file at from,
-// copied onto fd; a file system without them, or an attribute refused,
-// leaves the new file without it. Returns whether any was copied.
-bool CopyExtendedAttributes(const std::string& from, int fd) {
-  const std::string path = KernelPath(from);
-  ssize_t size = listxattr(path.c_str(), nullptr, 0);
-  if (size <= 0) return false;
-  std::string names(static_cast<std::size_t>(size), '\0');
-  size = listxattr(path.c_str(), names.data(), names.size());
-  if (size <= 0) return false;
-  bool copied = false;
-  names.resize(static_cast<std::size_t>(size));
-  std::string value;
-  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
-    const char* name = names.c_str() + at;
-    if (std::strncmp(name, "user.", 5) != 0 && std::strcmp(name, "system.posix_acl_access") != 0) continue;
-    ssize_t length = getxattr(path.c_str(), name, nullptr, 0);
-    if (length < 0) continue;
-    value.resize(static_cast<std::size_t>(length));
-    length = getxattr(path.c_str(), name, value.data(), value.size());
-    if (length < 0) continue;
-    copied = fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) == 0 || copied;
-  }
-  return copied;
-}
 
-// Gives fd, the new content of a file that had old's owner and group, the
-// same (as sed -i does). Where they cannot be kept, mode loses its setuid
-// and setgid bits: a file must never run as someone it no longer belongs
-// to. Returns whether fd's owner or group changed.
-bool KeepOwner(int fd, const struct stat& old, mode_t& mode) {
-  struct stat now;
-  if (fstat(fd, &now) != 0) return false;
-  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return false;
-  if (fchown(fd, old.st_uid, old.st_gid) == 0) return true;
-  mode &= ~06000;
-  if (now.st_gid != old.st_gid && fchown(fd, -1, old.st_gid) == 0) mode |= old.st_mode & 02000;
-  return true;
-}
 
 [[noreturn]] void CreateFailed(const std::string& folder, int err) {
   throw EFCreateError(Format("Cannot create a temporary file in \"%s\". %s",
@@ -319,10 +274,9 @@ void AtomicWriteFile(const std::string& target, const std::string& content) {
 }
 
 void AtomicWritePrivateFile(const std::string& target, const std::function<void(TStream&)>& write) {
-  WriteOptions options;
-  options.keepMode = false;
-  options.mode = 0600;
-  WriteReplacing(target, write, options);
+  TWriteAtOptions options;
+  options.Mode = 0600;
+  AtomicWriteNoLink(target, write, options);
 }
 
 void AtomicWriteFileNoFollow(const std::string& target, const std::string& content) {

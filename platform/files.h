@@ -215,9 +215,10 @@ void AtomicWriteFile(const std::string& target, const std::string& content);
 // file, never followed: for folders where a link may have been planted.
 void AtomicWriteFileNoFollow(const std::string& target, const std::string& content);
 void AtomicWriteFileNoFollow(const std::string& target, const std::function<void(TStream&)>& write);
-// The same as AtomicWriteFile for a file only its owner may read (mode
-// 0600, whatever the file it replaces had): files that hold paths and texts
-// of the user's work, such as undo histories.
+// The same for a file only its owner may read (mode 0600, whatever the file
+// it replaces had): files that hold paths and texts of the user's work, such
+// as undo histories. A link at target is refused, never followed
+// (AtomicWriteNoLink).
 void AtomicWritePrivateFile(const std::string& target, const std::function<void(TStream&)>& write);
 // Moves the file source into target's place, keeping the mode bits of an
 // existing target (a new target gets 0666 less the umask): a rename when

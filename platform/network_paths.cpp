@@ -38,6 +38,21 @@ std::optional<std::vector<TNetworkShare>>& Installed() {
   return shares;
 }
 
+// Mounted through the desktop's network layer.
+std::vector<TNetworkShare>& Added() {
+  static std::vector<TNetworkShare> shares;
+  return shares;
+}
+
+std::vector<TNetworkShare> WithAdded(std::vector<TNetworkShare> shares) {
+  for (const TNetworkShare& added : Added()) {
+    bool known = false;
+    for (const TNetworkShare& share : shares) known = known || share.Path() == added.Path();
+    if (!known) shares.push_back(added);
+  }
+  return shares;
+}
+
 }  // namespace
 
 bool NetworkShareOf(const TMountEntry& mount, TNetworkShare& share) {
@@ -92,9 +107,19 @@ std::vector<TNetworkShare> NetworkSharesOf(const std::vector<TMountEntry>& mount
 
 std::vector<TNetworkShare> CurrentNetworkShares() {
   std::lock_guard<std::mutex> lock(SharesMutex());
-  if (Installed()) return *Installed();
+  if (Installed()) return WithAdded(*Installed());
   if (!Shares()) Shares() = NetworkSharesOf(ReadMountTable());
-  return *Shares();
+  return WithAdded(*Shares());
+}
+
+void AddMountedShare(const TNetworkShare& share) {
+  std::lock_guard<std::mutex> lock(SharesMutex());
+  for (TNetworkShare& added : Added())
+    if (added.Path() == share.Path()) {
+      added = share;
+      return;
+    }
+  Added().push_back(share);
 }
 
 void RefreshNetworkShares() {
@@ -105,6 +130,7 @@ void RefreshNetworkShares() {
 void SetNetworkShares(std::optional<std::vector<TNetworkShare>> shares) {
   std::lock_guard<std::mutex> lock(SharesMutex());
   Installed() = std::move(shares);
+  Added().clear();
 }
 
 bool TryToOsPath(const std::string& path, std::string& osPath) {

@@ -35,8 +35,12 @@ std::vector<TNetworkShare> NetworkSharesOf(const std::vector<TMountEntry>& mount
 std::vector<TNetworkShare> CurrentNetworkShares();
 void RefreshNetworkShares();
 // Installs the shares to use instead of the mount table's (tests, tools);
-// std::nullopt goes back to the table.
+// std::nullopt goes back to the table. Either forgets the added shares.
 void SetNetworkShares(std::optional<std::vector<TNetworkShare>> shares);
+// A share the desktop's network layer mounted (its FUSE folder as the mount
+// point): listed after the mount table's from now on, replacing an earlier
+// one of the same path.
+void AddMountedShare(const TNetworkShare& share);
 
 class ENetworkPath : public Exception {
  public:

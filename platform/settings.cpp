@@ -11,6 +11,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/streams.h"
 #include "platform/strings.h"
 
@@ -497,6 +498,12 @@ void TMemIniFile::UpdateFile() {
     std::string dir = ExtractFileDir(FileName());
     if (!dir.empty() && !DirectoryExists(dir) && !ForceDirectories(dir))
       RaiseLastOSError(errno, "Cannot create the folder \"" + dir + "\"");
+    // Never written through: a link here may name anyone's file.
+    std::string name;
+    const int parent = OpenParentHandle(FileName(), name);
+    const bool link = IsLinkAt(parent, name);
+    close(parent);
+    if (link) throw EWriteError("\"" + FileName() + "\" is a symbolic link");
     // The damaged file goes only once a copy of it is kept.
     if (FKeepBadCopy && FileExists(FileName())) {
       TFileStream in(FileName(), fmOpenRead);
@@ -505,7 +512,7 @@ void TMemIniFile::UpdateFile() {
       FKeptCopy = KeepDamagedCopy(FileName(), text);
     }
     FKeepBadCopy = false;
-    AtomicWriteFile(FileName(), ToText());
+    AtomicWriteNoLink(FileName(), ToText());
   } catch (const Exception& e) {
     throw ESettingsError("Cannot save the settings to \"%s\". %s", {FileName(), e.Message()});
   }

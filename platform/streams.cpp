@@ -123,13 +123,13 @@ void THandleStream::Flush() {
 
 namespace {
 
-int OpenRegular(const std::string& name, int flags, unsigned rights, std::int64_t& size) {
+int OpenRegularAt(int dirFd, const char* name, int flags, unsigned rights, std::int64_t& size) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
   // below anyway. On the regular files that remain the flag changes no read
   // or write, so it stays set.
   int fd;
   do {
-    fd = ::open(KernelPath(name).c_str(), flags | O_CLOEXEC | O_NONBLOCK, rights);
+    fd = ::openat(dirFd, name, flags | O_CLOEXEC | O_NONBLOCK, rights);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
   struct stat st;
@@ -144,6 +144,10 @@ int OpenRegular(const std::string& name, int flags, unsigned rights, std::int64_
   }
   size = st.st_size;
   return fd;
+}
+
+int OpenRegular(const std::string& name, int flags, unsigned rights, std::int64_t& size) {
+  return OpenRegularAt(AT_FDCWD, KernelPath(name).c_str(), flags, rights, size);
 }
 
 std::string OpenErrorText(int err) {
@@ -165,6 +169,13 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode, unsigned ri
   int fd = OpenRegular(fileName, access, rights, FSizeAtOpen);
   if (fd < 0)
     throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
+  FHandle = fd;
+}
+
+TFileStream::TFileStream(int dirFd, const std::string& name, const std::string& fileName)
+    : THandleStream(-1), FFileName(fileName) {
+  const int fd = OpenRegularAt(dirFd, name.c_str(), O_RDONLY, 0, FSizeAtOpen);
+  if (fd < 0) throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, OpenErrorText(-fd)}));
   FHandle = fd;
 }
 

@@ -87,6 +87,9 @@ class TFileStream : public THandleStream {
  public:
   // rights: permission bits of a created file (before the umask).
   TFileStream(const std::string& fileName, unsigned mode, unsigned rights = 0666);
+  // Opens name of the folder open as dirFd for reading (one lookup, no path
+  // walked again); fileName is what messages and FileName() say.
+  TFileStream(int dirFd, const std::string& name, const std::string& fileName);
   ~TFileStream() override;
   const std::string& FileName() const { return FFileName; }
   // The size the file had when it was opened, known without asking again.

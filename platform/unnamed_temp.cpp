@@ -118,6 +118,8 @@ std::string CreateUnnamedTemp(const std::string& folder, const std::string& name
 
 void UseUnnamedTemps(bool use) { gUseUnnamed = use; }
 
+bool UnnamedTempsUsed() { return gUseUnnamed; }
+
 bool IsHiddenTempName(const std::string& name) { return HiddenMaker(name) != 0; }
 
 bool IsUnnamedTemp(const std::string& path) { return UnnamedFd(path) >= 0; }

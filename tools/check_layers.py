@@ -41,6 +41,7 @@ LAYERS = """
 platform:
 platform/secret:        platform
 platform/http:          platform
+platform/gio:           platform
 foundations/unicode:    platform
 foundations/xml_writer: foundations/unicode
 foundations/editdata:   foundations/xml_writer

@@ -8,6 +8,9 @@
 #    double-click on a far match, and a match opened on lines 36, 341, 486
 #    and 99,825 (tabbed and side by side): each lies inside the editor's
 #    visible lines.
+#    Then keys typed through xdotool into the Search box while a thread
+#    churns a folder the file selector shows open (TreeChurnKeys.*): every
+#    character arrives, in order.
 # 3. tools/gallery's mainshots drives the window over the road's fixture
 #    files and writes main-search.png, main-replace.png and main-error.png
 #    (with the library and undo panes) into OUT_DIR (default
@@ -21,6 +24,10 @@
 #    Started again with a typed key, SIGTERM ends it, saves nothing and
 #    names the file on standard error. Last, as its save adds to the undo
 #    history the shots above show.
+# 6. Ctrl+Alt+Down in the editor pane steps through all 156 copies of a word
+#    in a 300 KB file, three of them across 64 KiB seams, one ending at a
+#    seam: a key typed over the last one, saved, stands there; Ctrl+Alt+Up
+#    as often takes the search back to the first.
 # Home, settings and the message folder are temporary. Needs xvfb, xauth,
 # xdotool, imagemagick and golang-1.19-src.
 set -euo pipefail
@@ -60,6 +67,11 @@ QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" \
   >"$work/road.log" 2>&1 || { cat "$work/road.log" >&2; fail "the main road failed on the display"; }
 grep -q '\[  PASSED  \] 2 tests' "$work/road.log" || { cat "$work/road.log" >&2; fail "the main road did not run"; }
 echo "main road: passed on the display, opened matches in sight"
+QT_QPA_PLATFORM=xcb "$build/tests/app/app_window_tests" --gtest_filter='TreeChurnKeys.*' \
+  >"$work/churn.log" 2>&1 || { cat "$work/churn.log" >&2; fail "keys were lost while a folder churned"; }
+grep -q '\[  PASSED  \] 1 test' "$work/churn.log" && ! grep -q SKIPPED "$work/churn.log" ||
+  { cat "$work/churn.log" >&2; fail "the typing test did not run"; }
+echo "typing: every key arrived while an open folder churned"
 
 # 3. The main window's screenshots over the road's fixture files.
 mkdir -p "$shots"
@@ -147,5 +159,58 @@ wait "$pid" || true
 [ "$(cat "$work/typed.txt")" = Zabc ] || fail "SIGTERM saved the edit"
 grep -q "typed.txt had unsaved changes" "$work/window.log" || fail "SIGTERM did not name the unsaved file"
 echo "editor: SIGTERM saved nothing and named the file on standard error"
+
+# 6. Instant search across block seams: the key typed replaces the match
+# the search stands on.
+python3 - "$work/apples.txt" <<'PY'
+import sys
+copies = ["äpfel", "Äpfel", "ÄPFEL", "äPfEl", "ÄpFeL"]
+words = ["Birnen", "und", "Kirschen", "im", "Korb", "pfel"]
+seams = [65536 - 3, 131072 - 1, 196608 - 4, 262144 - 6]
+targets = [0] + [200 + i * 1950 for i in range(1, 152)]
+targets = sorted([t if all(abs(t - s) > 60 for s in seams) else t + 120 for t in targets] + seams)
+out = bytearray()
+w = 0
+for i, t in enumerate(targets):
+    while True:
+        word = words[w % len(words)].encode()
+        gap = b"\n" if w % 9 == 8 else b" "
+        if len(out) + len(word) + len(gap) + 1 > t:
+            break
+        out += word + gap
+        w += 1
+    out += b" " * (t - len(out))
+    out += copies[i % len(copies)].encode() + b" "
+out += b"Ende\n"
+open(sys.argv[1], "wb").write(out)
+PY
+last=$(($(stat -c %s "$work/apples.txt") - 12))
+search_and_type() {
+  cp "$work/apples.txt" "$work/seams.txt"
+  "$program" "$work/seams.txt" >"$work/window.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Scandroft - ' | head -1) || fail "no window on the file within 10 s"
+  sleep 1
+  focus_window "$win"
+  xdotool key --clearmodifiers alt+v e
+  sleep 0.5
+  for key in "$@"; do
+    for _ in $(seq 155); do xdotool key --clearmodifiers "$key"; done
+  done
+  sleep 0.5
+  xdotool type --delay 50 Z
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+s
+  for _ in $(seq 50); do grep -q Z "$work/seams.txt" && break; sleep 0.1; done
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  found=$(grep -boa Z "$work/seams.txt" | cut -d: -f1)
+}
+search_and_type ctrl+alt+Down
+[ "$found" = "$last" ] || fail "Ctrl+Alt+Down 155 times stood at byte ${found:-none}, not at the last copy ($last)"
+search_and_type ctrl+alt+Down ctrl+alt+Up
+[ "$found" = 0 ] || fail "Ctrl+Alt+Up back stood at byte ${found:-none}, not at the first copy"
+echo "editor: Ctrl+Alt+Down reached all 156 copies across the block seams, Ctrl+Alt+Up all back"
 
 echo "window acceptance passed"

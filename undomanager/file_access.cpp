@@ -13,7 +13,9 @@
 #include "model/undo/undo_control.h"
 #include "model/undo/undo_history.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -38,6 +40,10 @@ void CommitHeldArchive(TUndoControl& control) {
 void StoreMember(TUndoControl& source, TUndoControl& target, TDateTime date) {
   if (!target.SwitchArchive(true)) RaiseRestore(target, target.ErrorMessage());
   TListedVCLZip& archive = *target.Archive();
+  // The source's own time, exactly; date (the record's) when it has none.
+  TFileTime exact;
+  const bool timed = source.InArchive() ? source.Archive()->ModifiedTime(MemberIndex(source), exact)
+                                        : GetFileModified(source.FullPath(), exact);
   int stored;
   if (source.InArchive()) {
     TMemoryStream data;
@@ -50,7 +56,10 @@ void StoreMember(TUndoControl& source, TUndoControl& target, TDateTime date) {
   }
   if (stored != 1) RaiseRestore(target, archive.LastError());
   const int index = archive.FindEntry(target.ItemName());
-  if (index >= 0) archive.SetDateTime(index, date);
+  if (index >= 0 && timed)
+    archive.SetModifiedTime(index, exact);
+  else if (index >= 0)
+    archive.SetDateTime(index, date);
   CommitHeldArchive(target);
 }
 
@@ -63,10 +72,53 @@ void ExtractMember(TUndoControl& source, TUndoControl& target, TDateTime date) {
     if (source.Archive()->UnZipToStream(out, MemberIndex(source)) != 1)
       throw EReadError(source.Archive()->LastError());
   });
-  FileSetDate(target.FullPath(), date);
+  // The member's own time as integers: the record's TDateTime rounds it.
+  TFileTime exact;
+  if (source.Archive()->ModifiedTime(MemberIndex(source), exact))
+    SetFileModified(target.FullPath(), exact);
+  else
+    FileSetDate(target.FullPath(), date);
 }
 
 }  // namespace
+
+namespace {
+
+thread_local TArchiveDeleteBatch* CurrentBatch = nullptr;
+
+}  // namespace
+
+TArchiveDeleteBatch::TArchiveDeleteBatch() : FOuter(CurrentBatch) { CurrentBatch = this; }
+
+TArchiveDeleteBatch::~TArchiveDeleteBatch() {
+  if (!FFinished) Finish(-1);
+  CurrentBatch = FOuter;
+}
+
+TListedVCLZip* TArchiveDeleteBatch::Hold(const std::string& archivePath) {
+  auto held = FHeld.find(archivePath);
+  if (held == FHeld.end()) held = FHeld.emplace(archivePath, ArchiveList().OpenArchive(archivePath, false)).first;
+  return held->second;
+}
+
+std::vector<std::string> TArchiveDeleteBatch::Finish(TDateTime since) {
+  FFinished = true;
+  CurrentBatch = FOuter;
+  std::vector<std::string> failures;
+  std::lock_guard<std::mutex> guard(UndoControlsLock());
+  for (const auto& [path, archive] : FHeld) {
+    if (!archive) continue;
+    try {
+      ArchiveList().ReleaseArchive(archive, true);
+      if (since >= 0) RemoveEmptiedArchive(path, since);
+    } catch (const Exception& e) {
+      failures.push_back(Format("Unable to delete the restored backups from the archive \"%s\": %s",
+                                {path, e.Message()}));
+    }
+  }
+  FHeld.clear();
+  return failures;
+}
 
 std::mutex& UndoControlsLock() {
   static std::mutex lock;
@@ -98,6 +150,10 @@ void DeleteLocated(TUndoControl& control) {
   if (index < 0) return;
   control.Archive()->Select(index);
   control.Archive()->DeleteSelectedEntries();
+  if (TArchiveDeleteBatch* batch = CurrentBatch) {
+    batch->Hold(control.Archive()->Path());
+    return;
+  }
   try {
     CommitHeldArchive(control);
   } catch (const Exception& e) {
@@ -183,9 +239,10 @@ std::string KeepAside(TUndoControl& control) {
       for (int n = 2; archive.FindEntry(name) >= 0; ++n)
         name = control.ItemName() + kKeptSuffix + std::to_string(n);
       std::unique_ptr<TStream> data = OpenLocated(control);
-      const TDateTime date = archive.DateTime(MemberIndex(control));
+      TFileTime date;
+      const bool timed = archive.ModifiedTime(MemberIndex(control), date);
       if (archive.ZipFromStream(*data, name) != 1) throw Exception(archive.LastError());
-      archive.SetDateTime(archive.FindEntry(name), date);
+      if (timed) archive.SetModifiedTime(archive.FindEntry(name), date);
       CommitHeldArchive(control);
       return control.ArchivePath() + "::" + name;
     }

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/datetime.h"
 
@@ -29,7 +31,9 @@ bool Locate(TUndoControl& control, const std::string& path);
 // The located file's date and size (0 and 0 when it cannot be read).
 void LocatedInfo(TUndoControl& control, TDateTime& date, std::int64_t& size);
 // Deletes the located file (not into the trash); an archive member is
-// removed and the archive written. Raises EScandroftUndo when it stays.
+// removed and the archive written (while a TArchiveDeleteBatch lives on
+// this thread: written when the batch ends). Raises EScandroftUndo when it
+// stays.
 void DeleteLocated(TUndoControl& control);
 // Puts the file located by source in the place of target's path (which need
 // not exist), dated date, then deletes source. The new content is complete
@@ -51,5 +55,34 @@ void ReleaseUndoControls();
 // made at or after since (its birth time); an archive that existed before,
 // or whose birth the file system does not tell, stays.
 void RemoveEmptiedArchive(const std::string& archivePath, TDateTime since);
+
+class TListedVCLZip;
+
+// While one lives on a thread, the archive members that thread deletes
+// leave their archives at Finish, with one write per archive: an undo of
+// thousands of members from one archive rewrites it once, not once per
+// member. Until then the archive on disk keeps them, so a stop half-way
+// loses nothing. Create and finish it outside UndoControlsLock().
+class TArchiveDeleteBatch {
+ public:
+  TArchiveDeleteBatch();
+  // Finishes when Finish was not called; errors are lost then.
+  ~TArchiveDeleteBatch();
+  TArchiveDeleteBatch(const TArchiveDeleteBatch&) = delete;
+  TArchiveDeleteBatch& operator=(const TArchiveDeleteBatch&) = delete;
+
+  // Writes every archive once, then removes those left empty that were made
+  // at or after since, as RemoveEmptiedArchive does. Returns what could not
+  // be written.
+  std::vector<std::string> Finish(TDateTime since);
+
+  // Holds archivePath open until Finish; the open archive.
+  TListedVCLZip* Hold(const std::string& archivePath);
+
+ private:
+  TArchiveDeleteBatch* FOuter;
+  std::map<std::string, TListedVCLZip*> FHeld;
+  bool FFinished = false;
+};
 
 }  // namespace scandroft

@@ -388,6 +388,8 @@ std::vector<std::string> ForEachFile(TUndoAction& action, Step step,
 std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int fileIndex)>& undone,
                               const std::function<void(int done)>& beforeEachFile) {
   std::vector<std::string> notes;
+  // Restored members leave their archive with one write of it at the end.
+  TArchiveDeleteBatch batch;
   std::vector<std::string> failures = ForEachFile(
       action,
       [&](TUndoFile& file, int index) {
@@ -396,6 +398,8 @@ std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int 
         if (undone && !before && file.Status == usfUndone) undone(index);
       },
       beforeEachFile);
+  const std::vector<std::string> unwritten = batch.Finish(action.Date);
+  failures.insert(failures.end(), unwritten.begin(), unwritten.end());
   SweepStaleTemps(action);
   if (!failures.empty()) {
     action.StatusValid = false;
@@ -418,8 +422,11 @@ std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int 
 std::vector<std::string> DeleteBackups(TUndoAction& action,
                                        const std::function<void(int done)>& beforeEachFile) {
   std::vector<std::string> notes;
+  TArchiveDeleteBatch batch;
   std::vector<std::string> failures = ForEachFile(
       action, [&](TUndoFile& file, int) { DeleteBackup(file, &notes); }, beforeEachFile);
+  const std::vector<std::string> unwritten = batch.Finish(-1);
+  failures.insert(failures.end(), unwritten.begin(), unwritten.end());
   if (failures.empty()) {
     action.Status = usaNo;
     action.StatusValid = true;

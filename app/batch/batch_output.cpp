@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/streams.h"
 #include "platform/strings.h"
 
@@ -348,7 +349,7 @@ class TListingWriter {
 
 void WriteResultsListing(const TScandroftResults& results, const std::string& fileName,
                          TVXDataFormat format, const std::string& warning) {
-  AtomicWriteFile(fileName, [&](TStream& stream) {
+  AtomicWriteNoLink(fileName, [&](TStream& stream) {
     TListingWriter out(stream, format);
     std::unique_ptr<TVXEditorData> scratch;
     for (const std::string& note : {AbortedNote(results), warning}) {

@@ -1,5 +1,7 @@
 #include "app/panes/dock_layouts.h"
 
+#include <algorithm>
+
 namespace scandroft {
 
 namespace {
@@ -22,7 +24,7 @@ TDockArrangement SideBySide(int width, int height) {
   return a;
 }
 
-TDockArrangement Widescreen(int width, int /*height*/) {
+TDockArrangement Widescreen(int width, int actionWidth) {
   TDockArrangement a;
   a.Steps = {{K::Main, dpResults},
              {K::Left, dpFileSelector},
@@ -31,7 +33,9 @@ TDockArrangement Widescreen(int width, int /*height*/) {
              {K::TabBeside, dpEditor, dpAction},
              {K::TabBeside, dpLibrary, dpResults},
              {K::TabBeside, dpUndo, dpResults}};
-  a.Widths = {{{dpFileSelector, width / 5}, {dpAction, width * 2 / 5}, {dpResults, width * 2 / 5}}};
+  const int action = std::min(std::max(width * 2 / 5, actionWidth), width * 3 / 5);
+  const int selector = (width - action) / 3;
+  a.Widths = {{{dpFileSelector, selector}, {dpAction, action}, {dpResults, width - action - selector}}};
   a.Raised = {dpFileSelector, dpAction, dpResults};
   return a;
 }
@@ -71,10 +75,10 @@ TDockArrangement DualMonitor(bool tabbed, int width, int height, const TRect& ot
 }  // namespace
 
 TDockArrangement ComputeDockLayout(TDockLayout layout, int width, int height,
-                                   const TRect& otherMonitor) {
+                                   const TRect& otherMonitor, int actionWidth) {
   switch (layout) {
     case TDockLayout::SideBySide: return SideBySide(width, height);
-    case TDockLayout::Widescreen: return Widescreen(width, height);
+    case TDockLayout::Widescreen: return Widescreen(width, actionWidth);
     case TDockLayout::DualMonitorTabbed: return DualMonitor(true, width, height, otherMonitor);
     case TDockLayout::DualMonitorSide: return DualMonitor(false, width, height, otherMonitor);
   }

@@ -46,9 +46,11 @@ struct TDockArrangement {
 
 // The arrangement for a window of width x height; otherMonitor is the
 // available rectangle of the monitor the dual layouts float the results on
-// (unused by the other two).
+// (unused by the other two); actionWidth, the width the action pane needs
+// to show its three columns (the widescreen layout gives it at least that,
+// up to three fifths of the window).
 TDockArrangement ComputeDockLayout(TDockLayout layout, int width, int height,
-                                   const TRect& otherMonitor = {});
+                                   const TRect& otherMonitor = {}, int actionWidth = 0);
 
 // The monitor the dual layouts use: monitor 0 when the window is on another
 // one, else monitor 1; -1 with fewer than two monitors.

@@ -173,7 +173,7 @@ TDetailsLayout ArrangeDetails(const TDetailsMeasures& d, int width, int height, 
     l.GroupTimeSpan.Height = stop ? d.StopTop + e + m : (relative || start) ? d.StopTop : d.SpinTop;
     l.ContentHeight = l.GroupTimeSpan.Bottom() + m;
   }
-  const int v = !collapsed && l.GroupTimeSpan.Bottom() >= height ? d.ScrollBarWidth : 0;
+  const int v = !collapsed && l.ContentHeight > height ? d.ScrollBarWidth : 0;
   l.VerticalScroll = v > 0;
   const int w = std::max(width - 2 * s - v, d.MinWidth());
   l.HorizontalScroll = w + 2 * s + v > width;

@@ -53,15 +53,23 @@ TPdfResult convertPDF(const std::string& source, const std::string& target, std:
     return result;
   };
   std::string why;
-  if (TPdfResult header = CheckHeader(source, why); header != prConverted) return fail(header, why);
+  const TPdfResult header = CheckHeader(source, why);
+  if (header == prCannotOpen) return fail(header, why);
   TPdfToText toText = PdfModule(why);
   if (!toText) return fail(prFailed, why);
 
   char message[1024] = {};
   int error = 0;
   std::vector<std::string> pages;
-  const auto result = static_cast<TPdfResult>(toText(KernelPath(source).c_str(), KernelPath(target).c_str(),
-                                                     message, sizeof message, &error, SkippedPage, &pages));
+  auto result = static_cast<TPdfResult>(toText(KernelPath(source).c_str(), KernelPath(target).c_str(), message,
+                                               sizeof message, &error, SkippedPage, &pages));
+  // poppler reads on past a damaged header, as pdftotext does; a file it
+  // finds nothing in is still "not a PDF".
+  if (header == prNotPdf) {
+    if (result == prDamaged || result == prFailed) return fail(prNotPdf, "");
+    if (result == prConverted)
+      pages.insert(pages.begin(), "The PDF document has no valid header; its pages were read all the same.");
+  }
   if (skipped && result == prConverted) *skipped = std::move(pages);
   if (result == prCannotWrite) return fail(result, SysErrorMessage(error));
   if (result != prConverted) return fail(result, message);

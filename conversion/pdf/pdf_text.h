@@ -12,7 +12,7 @@ enum TPdfResult {
   prFailed = 0,        // poppler could not read the document
   prLocked = -1,       // encrypted with a user password
   prCannotOpen = -2,   // the source cannot be opened (missing, unreadable, not a file)
-  prNotPdf = -3,       // no "%PDF-" header near the start
+  prNotPdf = -3,       // no "%PDF-" header near the start, and nothing poppler can read
   prDamaged = -4,      // a PDF that poppler cannot load, or a page it cannot read
   prCannotWrite = -5,  // the target cannot be opened or written
   prNoText = -6,       // read, but no page holds text (scanned pages, pictures)
@@ -25,7 +25,8 @@ enum TPdfResult {
 // document is prDamaged only when no page can be read. poppler's messages
 // never reach the terminal; the first one of the step that failed, or the
 // system's message for a file that cannot be opened or written, goes to
-// *detail. Not thread-safe: callers serialise their calls.
+// *detail. A file without a header is read when poppler finds pages in
+// it, with a notice first. Not thread-safe: callers serialise their calls.
 TPdfResult convertPDF(const std::string& source, const std::string& target,
                       std::string* detail = nullptr, std::vector<std::string>* skipped = nullptr);
 

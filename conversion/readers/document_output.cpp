@@ -84,6 +84,8 @@ WideString HtmlFontSize(int points) {
   if (points >= 14 && points <= 17) return u"4";
   if (points >= 18 && points <= 23) return u"5";
   if (points >= 24 && points <= 35) return u"6";
+  // HTML's largest size; below it, nothing, since "-1" would shrink the text.
+  if (points >= 36) return u"7";
   return {};
 }
 
@@ -109,10 +111,19 @@ WideString TDocumentOutput::Header(const TOutputProperties& properties) const {
     return out + u"}\r\n";
   }
   if (FKind == tfHTML) {
-    return u"<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
-           u"charset=windows-" +
-           codePage + u"\">\r\n<meta name=\"GENERATOR\" content=\"" + kGenerator +
-           u"\">\r\n<title>" + HtmlText(properties.Title) + u"</title>\r\n</head>\r\n<body>\r\n";
+    WideString out = u"<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                     u"charset=windows-" +
+                     codePage + u"\">\r\n<meta name=\"GENERATOR\" content=\"" + kGenerator + u"\">\r\n";
+    if (!properties.Operator.empty())
+      out += u"<meta name=\"author\" content=\"" + HtmlText(properties.Operator) + u"\">\r\n";
+    if (properties.Created != 0) {
+      int year, month, day, hour, minute, second, msec;
+      DecodeDateTime(properties.Created, year, month, day, hour, minute, second, msec);
+      auto two = [](int n) { return (n < 10 ? u"0" : u"") + Number(n); };
+      out += u"<meta name=\"created\" content=\"" + Number(year) + u'-' + two(month) + u'-' + two(day) + u'T' +
+             two(hour) + u':' + two(minute) + u"\">\r\n";
+    }
+    return out + u"<title>" + HtmlText(properties.Title) + u"</title>\r\n</head>\r\n<body>\r\n";
   }
   return {};
 }

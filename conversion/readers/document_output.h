@@ -58,7 +58,7 @@ struct TOutputProperties {
 
 // The size attribute of an HTML font tag for a size in points: "1" for 6
 // and 7, "2" for 8 and 9, "4" for 14 to 17, "5" for 18 to 23, "6" for 24
-// to 35; empty (no font tag) for every other size.
+// to 35, "7" from 36; empty (no font tag) for every other size.
 WideString HtmlFontSize(int points);
 
 // The system's ANSI code page, which RTF and HTML headers name.

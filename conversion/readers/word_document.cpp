@@ -37,8 +37,10 @@ constexpr std::size_t kFib97Clx = 418, kFib97ClxSize = 422, kFib6Clx = 0x160, kF
 constexpr std::size_t kFib97PapxBins = 258, kFib97PapxBinsSize = 262;
 constexpr std::size_t kFib97ChpxBins = 250, kFib97ChpxBinsSize = 254;
 constexpr std::size_t kFkpSize = 512;
-// The paragraph property "ends a table row", and its form in nested tables.
-constexpr std::uint16_t kSprmPFTtp = 0x2417, kSprmPFInnerTtp = 0x244C;
+// The paragraph properties "ends a table row" and, in nested tables, "ends
+// a cell" and "ends a row".
+constexpr std::uint16_t kSprmPFTtp = 0x2417, kSprmPFInnerTableCell = 0x244B, kSprmPFInnerTtp = 0x244C;
+enum : unsigned { kRowEnd = 1, kInnerCellEnd = 2, kInnerRowEnd = 4 };
 
 // The operand size of a property modifier, by its size code; -1 when the
 // operand says its own size.
@@ -80,13 +82,21 @@ void ForEachSprm(std::string_view grpprl, TVisit visit) {
   }
 }
 
-// Whether a paragraph's property modifiers mark it as a row's end.
-bool HasRowEnd(std::string_view grpprl) {
-  bool rowEnd = false;
+// The table marks of a paragraph's property modifiers (kRowEnd, ...).
+unsigned TableMarks(std::string_view grpprl) {
+  unsigned marks = 0;
   ForEachSprm(grpprl, [&](std::uint16_t sprm, std::string_view operand) {
-    if ((sprm == kSprmPFTtp || sprm == kSprmPFInnerTtp) && operand[0] != 0) rowEnd = true;
+    if (operand[0] == 0) return;
+    if (sprm == kSprmPFTtp) marks |= kRowEnd;
+    if (sprm == kSprmPFInnerTtp) marks |= kRowEnd | kInnerRowEnd;
+    if (sprm == kSprmPFInnerTableCell) marks |= kInnerCellEnd;
   });
-  return rowEnd;
+  return marks;
+}
+
+bool InRanges(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges, std::uint32_t fc) {
+  auto after = std::upper_bound(ranges.begin(), ranges.end(), std::make_pair(fc, std::uint32_t{0xFFFFFFFF}));
+  return after != ranges.begin() && fc < std::prev(after)->second;
 }
 
 // Calls visit(fkp) for each formatted-disk page that the bin table named
@@ -177,6 +187,8 @@ void TMSWordDocument::Clear() {
   FOutput = TDocumentOutput(TextFormating);
   FSummaryInformation.Clear();
   FRowEnds.clear();
+  FInnerCellEnds.clear();
+  FInnerRowEnds.clear();
   FRowEndsKnown = false;
   for (TWideStrings& lines : FSubTexts) lines.Clear();
 }
@@ -333,7 +345,7 @@ WideString TMSWordDocument::MacroListing(const TCompoundFile& file) {
 void TMSWordDocument::ReadRowEnds(std::string_view main, std::string_view table) {
   // Tables are optional to a reader of text: anything unreadable here
   // leaves the rows to the older rule (two cell marks end a row).
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ends, innerCells, innerRows;
   const bool read = ForEachFkp(main, table, kFib97PapxBins, kFib97PapxBinsSize, [&](std::string_view fkp) {
     const std::size_t runs = static_cast<std::uint8_t>(fkp[kFkpSize - 1]);
     if (4 * (runs + 1) + 13 * runs > kFkpSize - 1) return false;
@@ -349,14 +361,19 @@ void TMSWordDocument::ReadRowEnds(std::string_view main, std::string_view table)
         --length;
       }
       if (length < 2 || from + length > kFkpSize - 1) continue;
-      if (HasRowEnd(fkp.substr(from + 2, length - 2)))  // after the style number
-        ends.emplace_back(U32(fkp, 4 * r), U32(fkp, 4 * r + 4));
+      const unsigned marks = TableMarks(fkp.substr(from + 2, length - 2));  // after the style number
+      const std::pair range(U32(fkp, 4 * r), U32(fkp, 4 * r + 4));
+      if (marks & kRowEnd) ends.push_back(range);
+      if (marks & kInnerRowEnd) innerRows.push_back(range);
+      else if (marks & kInnerCellEnd) innerCells.push_back(range);
     }
     return true;
   });
   if (!read) return;
-  std::sort(ends.begin(), ends.end());
+  for (auto* list : {&ends, &innerCells, &innerRows}) std::sort(list->begin(), list->end());
   FRowEnds = std::move(ends);
+  FInnerCellEnds = std::move(innerCells);
+  FInnerRowEnds = std::move(innerRows);
   FRowEndsKnown = true;
 }
 
@@ -382,11 +399,7 @@ void TMSWordDocument::ReadCharRuns(std::string_view main, std::string_view table
   FCharRuns = std::move(runs);
 }
 
-bool TMSWordDocument::EndsRow(std::uint32_t fc) const {
-  auto after = std::upper_bound(FRowEnds.begin(), FRowEnds.end(),
-                                std::make_pair(fc, std::uint32_t{0xFFFFFFFF}));
-  return after != FRowEnds.begin() && fc < std::prev(after)->second;
-}
+bool TMSWordDocument::EndsRow(std::uint32_t fc) const { return InRanges(FRowEnds, fc); }
 
 std::vector<TMSWordDocument::TPiece> TMSWordDocument::ReadPieceTable(std::string_view stream,
                                                                      std::uint32_t at,
@@ -547,8 +560,19 @@ WideString TMSWordDocument::Translate(WideStringView text, const TPiece& piece) 
       case 12:  // page or section break
         breakHere(TDocumentOutput::brPage);
         break;
-      case 13:  // paragraph end
-        breakHere(TDocumentOutput::brParagraph);
+      case 13:
+        // A paragraph's end; in a table inside a cell, also its cells' and
+        // rows' ends, which keep the outer row on one line: a cell mark
+        // right before its row's mark, and a row's mark right before the
+        // outer cell's mark, add nothing.
+        if (InRanges(FInnerRowEnds, fc)) {
+          if (!(i + 1 < text.size() && text[i + 1] == 7)) breakHere(TDocumentOutput::brCell);
+        } else if (InRanges(FInnerCellEnds, fc)) {
+          if (!(i + 1 < text.size() && text[i + 1] == 13 && InRanges(FInnerRowEnds, fc + unit)))
+            breakHere(TDocumentOutput::brCell);
+        } else {
+          breakHere(TDocumentOutput::brParagraph);
+        }
         break;
       case 30:  // non-breaking hyphen
         FOutput.Put(u'-', out);

@@ -120,6 +120,9 @@ class TMSWordDocument : public TMSWBaseDocument {
   // FRowEndsKnown is false when the document gives none to read.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> FRowEnds;
   bool FRowEndsKnown = false;
+  // Those of the paragraphs that end a cell or a row of a table inside a
+  // cell.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> FInnerCellEnds, FInnerRowEnds;
   bool FEncrypted = false;
   TVXDataFormat F8BitFormat = dfWin1252;
   std::vector<TField> FFields;  // open fields, innermost last

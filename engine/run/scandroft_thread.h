@@ -46,6 +46,7 @@ class TFileStream;
 class TTempOutput;
 class TVXEditorDataBinary;
 class TVXEditorDataBuffered;
+class TWalkFolder;
 
 class TScandroftThread : public TThread {
  public:
@@ -61,7 +62,15 @@ class TScandroftThread : public TThread {
   // ---- walk (thread_walk.cpp) ----
   void CountPass();
   void ProcessingPass();
-  void ProcessFolder(TFSFolder& folder, TFSArchive* archive, TListedVCLZip* zip);
+  // parent: the folder above, held open (none for a root or in an archive).
+  void ProcessFolder(TFSFolder& folder, TFSArchive* archive, TListedVCLZip* zip,
+                     const std::shared_ptr<TWalkFolder>& parent = nullptr);
+  // Opens folder from parent without following a link (by its path where
+  // the user named it, or where the walk entered a link). nullptr when it
+  // has no place on disk (a share not mounted) or, with refused set and an
+  // error record, when it cannot be opened.
+  std::shared_ptr<TWalkFolder> HoldFolder(TFSFolder& folder, const std::shared_ptr<TWalkFolder>& parent,
+                                          bool& refused);
   void ProcessArchive(TFSArchive& archive);
   void HandleArchiveAsFile(TFSArchive& archive);
   void FinishRun();
@@ -273,6 +282,8 @@ class TScandroftThread : public TThread {
   TFSFile* FFileNode = nullptr;
   TFSArchive* FCurrentArchive = nullptr;  // of an archive member
   TListedVCLZip* FCurrentZip = nullptr;
+  // The folder of the file on disk, held open: it is read and replaced there.
+  std::shared_ptr<TWalkFolder> FFolderHandle;
   std::string FSourcePath;  // the file on disk (an archive member: its copy)
   std::unique_ptr<TStream> FInputStream;
   std::unique_ptr<TVXEditorData> FInput;
@@ -353,6 +364,7 @@ class TScandroftThread : public TThread {
   struct TPendingPlacement {
     TResultsFile* Record = nullptr;
     TFSFile* Node = nullptr;
+    std::shared_ptr<TWalkFolder> Folder;
     std::string Source, Target, Temp;
     std::unique_ptr<TTempOutput> Output;
     bool Binary = false;

@@ -30,6 +30,7 @@
 #include "model/types/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
+#include "platform/walk_folder.h"
 #include "ui/prefs/prefs.h"
 
 namespace scandroft {
@@ -104,6 +105,8 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
   if (writes) {
     TTargetControl& target = *Core.TargetControl;
     target.PrepareTarget(path, FTargetName);
+    // Replaced in the folder it is read from, whatever its path names later.
+    if (A.TargetType == ttSame && FFolderHandle && !zip) target.UseHeldFolder(FFolderHandle->HeldPath());
     FTempCount = A.ActionType == atReplace && MultiPass() ? 2 : 1;
   }
   if (!Core.HasSearch) {
@@ -122,7 +125,8 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
         int fd = CreateExclusiveFile(GetTempPath(), "mxr", ".tmp", memberCopy.Path);
         ::close(fd);
         TFileStream out(memberCopy.Path, fmOpenWrite);
-        if (!zip->UnZipToStream(out, file.GetRelativePath(archive, false)))
+        // Bounded: a member that would fill the disk is an error of its own.
+        if (!zip->UnZipToStream(out, file.GetRelativePath(archive, false), true))
           throw Exception(zip->LastError());
       } catch (const Exception& e) {
         FResultsFile->SetError(etUnzip, e.Message());
@@ -197,7 +201,10 @@ void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const st
     std::unique_ptr<TFileStream> stream;
     if (!FInput) {
       try {
-        stream = std::make_unique<TFileStream>(source, fmOpenRead | fmShareDenyNone);
+        if (FFolderHandle && !zip)
+          stream = std::make_unique<TFileStream>(FFolderHandle->Handle(), file.Name(), source);
+        else
+          stream = std::make_unique<TFileStream>(source, fmOpenRead | fmShareDenyNone);
       } catch (const Exception& e) {
         FResultsFile->SetError(etFileOpen, e.Message());
         return;
@@ -272,7 +279,9 @@ bool TScandroftThread::SourceUnchanged(std::string& message) {
   if (!FSourceKnown || !FFileNode) return true;
   struct stat st {};
   const std::string path = FFileNode->GetPath(false);
-  const bool same = ::stat(path.c_str(), &st) == 0 && st.st_size == FSourceSize && st.st_ino == FSourceInode &&
+  const int found = FFolderHandle ? ::fstatat(FFolderHandle->Handle(), FFileNode->Name().c_str(), &st, 0)
+                                  : ::stat(path.c_str(), &st);
+  const bool same = found == 0 && st.st_size == FSourceSize && st.st_ino == FSourceInode &&
                     std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == FSourceMTimeNs;
   if (!same) message = "\"" + path + "\" changed during the run";
   return same;

@@ -22,6 +22,7 @@
 #include "model/target/target_control.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/walk_folder.h"
 #include "ui/prefs/prefs.h"
 
 namespace scandroft {
@@ -66,6 +67,7 @@ void TScandroftThread::DeferPlacement() {
   TPendingPlacement p;
   p.Record = FResultsFile;
   p.Node = FFileNode;
+  p.Folder = FFolderHandle;
   p.Source = CurrentName;
   p.Target = FTargetName;
   p.Temp = Core.TargetControl->TakeTempName(FOutputIndex);
@@ -96,8 +98,10 @@ void TScandroftThread::RestorePending(const TPendingPlacement& p) {
   FBackupMadeNow = p.BackupMadeNow;
   FBackupSize = p.BackupSize;
   FBackupDate = p.BackupDate;
+  FFolderHandle = p.Folder;
   std::string target;
   Core.TargetControl->PrepareTarget(p.Source, target);
+  if (p.Folder) Core.TargetControl->UseHeldFolder(p.Folder->HeldPath());
 }
 
 void TScandroftThread::PlacePending() {
@@ -149,6 +153,7 @@ void TScandroftThread::PlacePending() {
   FPendingBytes = 0;
   FResultsFile = nullptr;
   FFileNode = nullptr;
+  FFolderHandle.reset();
   FSourceKnown = false;
 }
 
@@ -210,7 +215,8 @@ void TScandroftThread::RenamePending() {
     TPendingPlacement& p = FPending[i];
     if (!p.Ready) return;
     p.Error = ErrorOf([&] {
-      p.Replaced = MoveFlushedFileReplacing(p.Output->Handle(), p.Temp, p.Target);
+      const std::string target = p.Folder ? p.Folder->HeldPath() + ExtractFileName(p.Target) : p.Target;
+      p.Replaced = MoveFlushedFileReplacing(p.Output->Handle(), p.Temp, target);
       p.Placed = true;
     });
   };

@@ -1,5 +1,6 @@
 // The run as a whole: the count pass, the processing pass over folders and
 // archives, the run-wide finish, and the calls into the main thread.
+#include <cerrno>
 #include <exception>
 #include <set>
 
@@ -21,8 +22,12 @@
 #include "model/target/backup_control.h"
 #include "model/target/target_control.h"
 #include "model/types/exceptions.h"
+#include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/format.h"
+#include "platform/network_paths.h"
 #include "platform/streams.h"
+#include "platform/walk_folder.h"
 
 namespace scandroft {
 
@@ -159,9 +164,42 @@ int RefindForward(const List& list, int count, int i, const Item* item) {
 
 }  // namespace
 
-void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TListedVCLZip* zip) {
+std::shared_ptr<TWalkFolder> TScandroftThread::HoldFolder(TFSFolder& folder,
+                                                          const std::shared_ptr<TWalkFolder>& parent,
+                                                          bool& refused) {
+  refused = false;
+  int error = 0;
+  std::shared_ptr<TWalkFolder> held;
+  // Below what the user named, a folder swapped for a link since it was
+  // listed is not entered: its files would be written wherever it points.
+  if (parent && !folder.IsLink() && !folder.HasMarks()) {
+    held = TWalkFolder::OpenBelow(*parent, folder.Name(), error);
+  } else {
+    std::string here;
+    if (!TryToOsPath(folder.GetPath(true), here)) return nullptr;
+    held = TWalkFolder::OpenPath(here, error);
+  }
+  if (held) return held;
+  refused = true;
+  const std::string shown = folder.GetPath(false);
+  TResultsFile* record = Core.Results->AddFile(nullptr);
+  record->SetFileName(shown);
+  record->SetError(etFileOpen, error == ELOOP || error == ENOTDIR
+                                   ? "\"" + shown + "\" is a symbolic link"
+                                   : Format("Cannot open folder \"%s\". %s", {shown, SysErrorMessage(error)}));
+  return nullptr;
+}
+
+void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TListedVCLZip* zip,
+                                     const std::shared_ptr<TWalkFolder>& parent) {
   // The files' paths grow from it.
   const std::string path = folder.GetPath(true);
+  std::shared_ptr<TWalkFolder> held;
+  if (!archive) {
+    bool refused;
+    held = HoldFolder(folder, parent, refused);
+    if (refused) return;
+  }
   if (Core.TargetControl) {
     TFSFolder* maskFolder = folder.GetMaskFolder(false);
     if (!maskFolder || maskFolder == &folder) {
@@ -177,7 +215,9 @@ void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TLi
     if (Aborting()) return;
     TFSFile* file = folder.Files(i);
     if (!file->Included()) continue;
+    FFolderHandle = held;
     ProcessFile(*file, path, archive, zip);
+    FFolderHandle.reset();
     i = RefindForward([&](int j) { return folder.Files(j); }, folder.FileCount(), i, file);
   }
   for (int i = 0; i < folder.ArchiveCount(); ++i) {
@@ -191,7 +231,7 @@ void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TLi
     if (Aborting()) return;
     TFSFolder* child = folder.Folders(i);
     if (!child->HasIncluded()) continue;
-    ProcessFolder(*child, archive, zip);
+    ProcessFolder(*child, archive, zip, held);
     i = RefindForward([&](int j) { return folder.Folders(j); }, folder.FolderCount(), i, child);
   }
   folder.CountResults(false);

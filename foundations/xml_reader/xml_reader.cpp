@@ -42,6 +42,10 @@ void TVXXMLReader::Fail(const AnsiString& message) const { throw EVXXMLReader(me
 
 void TVXXMLReader::FailEndOfFile() const { Fail("Unexpected end of file"); }
 
+void TVXXMLReader::CheckText(std::size_t length) const {
+  if (FLimits.Text && length > FLimits.Text) Fail(FLimits.TextMessage);
+}
+
 std::int64_t TVXXMLReader::CharPos() const { return FData->BytePos() - FData->MinBytes(); }
 
 void TVXXMLReader::FailUnexpected(char16_t c) const {
@@ -214,6 +218,11 @@ bool TVXXMLReader::NextAttribute() {
       ReadEntity(FBuffer);
     else
       FBuffer.push_back(c);
+    if (FLimits.Value && FBuffer.size() > FLimits.Value) {
+      const std::size_t mark = FLimits.ValueMessage.find("%s");
+      Fail(mark == AnsiString::npos ? FLimits.ValueMessage
+                                    : AnsiString(FLimits.ValueMessage).replace(mark, 2, Name));
+    }
   }
   Value = FBuffer;
   RestoreStandIns(Value);
@@ -291,7 +300,11 @@ void TVXXMLReader::ReadCData(WideString* content) {
     if (c != expected) FailUnexpected(c);
   }
   if (content) content->clear();
-  if (!FData->SkipPast("]]>", content)) Fail("Unclosed XML CDATA in the file");
+  const std::size_t limit = FLimits.Text ? FLimits.Text : SIZE_MAX;
+  if (!FData->SkipPast("]]>", content, limit)) {
+    if (content) CheckText(content->size());
+    Fail("Unclosed XML CDATA in the file");
+  }
 }
 
 // After "<!D".
@@ -369,6 +382,7 @@ void TVXXMLReader::ReadText(WideString& text) {
     } else {
       FBuffer.push_back(c);
     }
+    CheckText(FBuffer.size());
   }
 }
 
@@ -465,6 +479,7 @@ void TVXXMLReader::ReadElementHex(AnsiStringView elementName, AnsiString& bytes)
       } else {
         bytes.push_back(static_cast<char>(high << 4 | digit));
         high = -1;
+        CheckText(bytes.size());
       }
       continue;
     }

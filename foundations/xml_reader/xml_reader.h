@@ -81,6 +81,19 @@ class TVXXMLReader {
   // (ElementName empty: the element of the last start tag).
   void SkipElement(AnsiStringView elementName = {});
 
+  // Caps what the reads take: element texts (characters; bytes for
+  // hexadecimal content) and attribute values. A longer one is read no
+  // further than the cap: EVXXMLReader with the message given ("%s" in
+  // ValueMessage names the attribute). 0: no cap.
+  struct TLengthLimits {
+    std::size_t Text = 0;
+    AnsiString TextMessage;
+    std::size_t Value = 0;
+    AnsiString ValueMessage;
+  };
+  void SetLengthLimits(const TLengthLimits& limits) { FLimits = limits; }
+  const TLengthLimits& LengthLimits() const { return FLimits; }
+
   // Typed views of Value.
   void ValueAsAnsi(AnsiString& s) const;
   AnsiString ValueAsAnsi() const;
@@ -128,6 +141,8 @@ class TVXXMLReader {
   // for (Name may hold an attribute's name by then).
   AnsiString FCurrentElement;
   int FDepth = 0;
+  TLengthLimits FLimits;
+  void CheckText(std::size_t length) const;
 };
 
 class TVXEditorDataBinary;

@@ -61,13 +61,16 @@ void XmlSource::Load() {
   FStream.ReadBuffer(FWindow.data() + old, want);
 }
 
-bool XmlSource::SkipPast(const char* terminator, std::u16string* collect) {
+bool XmlSource::SkipPast(const char* terminator, std::u16string* collect, std::size_t limit) {
   const std::size_t len = std::strlen(terminator);
   char16_t last[3] = {0, 0, 0};
   std::size_t seen = 0;
   while (!AtEnd()) {
     char16_t c = ReadNext();
-    if (collect) collect->push_back(c);
+    if (collect) {
+      if (collect->size() > len && collect->size() - len > limit) return false;
+      collect->push_back(c);
+    }
     last[0] = last[1];
     last[1] = last[2];
     last[2] = c;

@@ -71,7 +71,8 @@ class XmlSource {
   // Reads characters up to and including an ASCII terminator of up to
   // three characters; with Collect the characters before it are appended.
   // False at the end of the data.
-  bool SkipPast(const char* terminator, std::u16string* collect);
+  // With Collect, false too once more than limit characters are collected.
+  bool SkipPast(const char* terminator, std::u16string* collect, std::size_t limit = SIZE_MAX);
 
  private:
   std::int64_t WindowEnd() const { return FWindowStart + static_cast<std::int64_t>(FWindow.size()); }

@@ -2,6 +2,7 @@
 // from the attribute or element text unchanged (a delimiter of one blank or
 // CR LF must survive); only names, numbers and flags go through the
 // reader's trimming views.
+#include <climits>
 #include <string>
 
 #include "foundations/xml_reader/xml_messages.h"
@@ -18,6 +19,15 @@ namespace {
 using actionxml::kCollectNames;
 using actionxml::kReplaceNames;
 using actionxml::TPartNames;
+
+// What a run may search for in one part (the matcher's own limit).
+constexpr std::size_t kMaxActionText = 16777216;
+constexpr const char* kTextTooLong =
+    "Search text too long: the search texts of an action part may hold 16,777,216 characters (or bytes, in a "
+    "hex search) together.  Split the search into several actions.";
+constexpr const char* kOtherTooLong = "A text of the action is too long: it may hold 16,777,216 characters.";
+static_assert(PATH_MAX == 4096, "the message names the limit");
+constexpr const char* kValueTooLong = "The attribute \"%s\" of the action is too long: it may hold " "4,096 characters.";
 
 AnsiString ElementText(TVXXMLReader& r, const char* element) {
   WideString text;
@@ -42,6 +52,15 @@ void ReadSearchItem(TVXXMLReader& r, TActionPart& p, bool asBytes) {
     }
   }
   if (!list && !r.HasContent) return;
+  TVXXMLReader::TLengthLimits limits = r.LengthLimits();
+  const TVXXMLReader::TLengthLimits before = limits;
+  limits.TextMessage = kTextTooLong;
+  r.SetLengthLimits(limits);
+  struct TRestore {
+    ~TRestore() { R.SetLengthLimits(Before); }
+    TVXXMLReader& R;
+    const TVXXMLReader::TLengthLimits& Before;
+  } restore{r, before};
   if (asBytes) {
     AnsiString bytes;
     r.ReadElementHex(element, bytes);
@@ -253,6 +272,21 @@ std::unique_ptr<TScandroftAction> TScandroftAction::CreateFromXML(TVXXMLReader& 
 
 void TScandroftAction::ReadFromXML(TVXXMLReader& reader) {
   Clear();
+  // A text or path past what a run could take is refused where the reading
+  // reaches it, not after a huge one is read whole.
+  struct TLimits {
+    explicit TLimits(TVXXMLReader& r) : Reader(r), Before(r.LengthLimits()) {
+      TVXXMLReader::TLengthLimits limits;
+      limits.Text = kMaxActionText;
+      limits.TextMessage = kOtherTooLong;
+      limits.Value = PATH_MAX;
+      limits.ValueMessage = kValueTooLong;
+      r.SetLengthLimits(limits);
+    }
+    ~TLimits() { Reader.SetLengthLimits(Before); }
+    TVXXMLReader& Reader;
+    TVXXMLReader::TLengthLimits Before;
+  } limits(reader);
   ReadAttributes(reader, *this);
   if (reader.HasContent) {
     TActionPart main = ActionPart(*this, apMain);

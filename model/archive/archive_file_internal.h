@@ -11,13 +11,34 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/nofollow_folders.h"
 
 struct zip_source;
 
 namespace scandroft {
 
-// A source for zip_open_from_source over the archive file path (links
-// already followed); nullptr with error set when it cannot be made.
-zip_source* CreateArchiveFileSource(const std::string& path, int& error);
+// How an archive file is written: afFollow for an archive changed in place
+// (path with links already followed); afOwn and afNew for a target or
+// backup archive, written in its folder by handle, a link at its name an
+// error, never into another user's file (as root); afNew for one that did
+// not exist: created only where nothing stands, 0600.
+enum TArchiveFileWrite { afFollow, afOwn, afNew };
+
+// How a target or backup archive takes its place.
+TWriteAtOptions OwnArchiveOptions(bool isNew);
+
+// A source for zip_open_from_source over the archive file path (for afOwn
+// and afNew its name in the folder handle folderFd, which the source
+// duplicates); nullptr with error set when it cannot be made.
+zip_source* CreateArchiveFileSource(const std::string& path, int& error, TArchiveFileWrite how = afFollow,
+                                    int folderFd = -1);
+
+// For each entry of the archive file path (in the central directory's
+// order), whether its data overlaps another entry's: a zip bomb's entries
+// share one member's data so that it inflates once per entry. Empty when
+// the directory cannot be read (libzip then says why).
+std::vector<bool> OverlappingMembers(const std::string& path);
 
 }  // namespace scandroft

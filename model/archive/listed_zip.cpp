@@ -3,7 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "model/archive/archive_file_internal.h"
 #include "model/archive/archive_names.h"
@@ -11,6 +17,7 @@
 #include "model/types/file_names.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/program_module.h"
 #include "platform/streams.h"
 #include "platform/threads.h"
@@ -20,6 +27,10 @@ namespace scandroft {
 namespace {
 
 std::atomic<std::uint64_t> PendingLimitBytes{256ull << 20};
+std::atomic<std::uint64_t> ExtractLimitBytes{2ull << 30};
+std::atomic<std::uint64_t> ExtractLimitRatio{500};
+// Below this a member may inflate at any ratio (runs of one byte).
+std::atomic<std::uint64_t> RatioFreeBytes{64ull << 20};
 
 // Extra fields that keep a member's time exactly.
 constexpr zip_uint16_t kTimestampField = 0x5455;
@@ -72,17 +83,41 @@ TArchiveWriteCancel::TArchiveWriteCancel(const std::atomic<bool>& flag) : FPrevi
 TArchiveWriteCancel::~TArchiveWriteCancel() { WriteCancel = FPrevious; }
 
 void TListedVCLZip::SetPendingLimit(std::uint64_t bytes) { PendingLimitBytes = bytes; }
+void TListedVCLZip::SetExtractLimits(std::uint64_t maxBytes, std::uint64_t maxRatio, std::uint64_t ratioFreeBytes) {
+  ExtractLimitBytes = maxBytes;
+  ExtractLimitRatio = maxRatio;
+  RatioFreeBytes = ratioFreeBytes;
+}
 std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
 
 TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create)
     : FLock(lock), FZipName(std::move(zipName)) {
   TCriticalSectionGuard guard(FLock);
+  if (create) {
+    // A target or backup archive: written only as a file of its own name,
+    // never through a link, never into someone else's file, and always in
+    // the folder that held its name when it was opened.
+    try {
+      FFolder = TFolderHandle(OpenParentHandle(KernelPath(FZipName), FBaseName));
+    } catch (const Exception& error) {
+      throw EZipError("The archive \"%s\" cannot be made: %s", {FZipName, error.Message()});
+    }
+    struct stat st;
+    if (fstatat(FFolder.Fd(), FBaseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(st.st_mode)) throw EZipError("The archive \"%s\" is a symbolic link", {FZipName});
+      if (geteuid() == 0 && st.st_uid != 0)
+        throw EZipError("The archive \"%s\" belongs to another user", {FZipName});
+    } else {
+      FNew = true;
+    }
+    FOwn = true;
+  }
   TFileInfo info;
   if (GetFileInfo(FZipName, info)) {
     // libzip would block on a FIFO until a writer comes.
     if (info.IsDirectory || info.IsSpecial || info.IsBrokenLink)
       throw EZipError("The archive \"%s\" cannot be read: it is not a regular file", {FZipName});
-    FOpenName = ResolveWriteTarget(KernelPath(FZipName));
+    FOpenName = FOwn ? KernelPath(FZipName) : ResolveWriteTarget(KernelPath(FZipName));
     // An empty file (a temporary name, made for a new archive) holds none yet.
     FOnDisk = !(create && info.Size == 0);
   } else if (create) {
@@ -109,7 +144,8 @@ TListedVCLZip::~TListedVCLZip() {
 
 void TListedVCLZip::Open() {
   int error = 0;
-  zip_source_t* file = CreateArchiveFileSource(FOpenName, error);
+  zip_source_t* file =
+      CreateArchiveFileSource(FOpenName, error, FOwn ? (FNew && !FOnDisk ? afNew : afOwn) : afFollow, FFolder.Fd());
   if (!file) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
   zip_error_t failure;
   Zip().ErrorInit(&failure);
@@ -124,9 +160,11 @@ void TListedVCLZip::Open() {
   const zip_int64_t count = Zip().GetNumEntries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
+  const std::vector<bool> overlapping = FOnDisk ? OverlappingMembers(FOpenName) : std::vector<bool>();
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = Zip().GetName(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    FEntries.push_back({static_cast<std::uint64_t>(i), name ? name : "", false});
+    const bool shared = static_cast<std::size_t>(i) < overlapping.size() && overlapping[i];
+    FEntries.push_back({static_cast<std::uint64_t>(i), name ? name : "", false, shared});
   }
 }
 
@@ -151,28 +189,36 @@ std::string TListedVCLZip::FullName(int index) {
 }
 
 TDateTime TListedVCLZip::DateTime(int index) {
+  TFileTime time;
+  return ModifiedTime(index, time) ? FileTimeToDateTime(time) : 0;
+}
+
+bool TListedVCLZip::ModifiedTime(int index, TFileTime& time) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   const zip_uint64_t entry = FEntries[index].Index;
-  // The NTFS field keeps tenths of microseconds, the extended timestamp
-  // whole seconds; the DOS time alone goes in steps of two seconds.
   zip_uint16_t length = 0;
   const zip_uint8_t* ntfs = Zip().FileExtraFieldGetById(FZip, entry, kNtfsField, 0, &length, ZIP_FL_CENTRAL);
   if (ntfs && length >= 32 && ReadLE(ntfs + 4, 2) == 1 && ReadLE(ntfs + 6, 2) >= 8) {
     const std::uint64_t ticks = ReadLE(ntfs + 8, 8);
-    if (ticks >= kUnixEpochTicks)
-      return UnixToDateTime(static_cast<std::int64_t>((ticks - kUnixEpochTicks) / 10000000),
-                            static_cast<long>((ticks - kUnixEpochTicks) % 10000000 * 100));
+    if (ticks >= kUnixEpochTicks) {
+      time.Seconds = static_cast<std::int64_t>((ticks - kUnixEpochTicks) / 10000000);
+      time.Nanoseconds = static_cast<long>((ticks - kUnixEpochTicks) % 10000000 * 100);
+      return true;
+    }
   }
   const zip_uint8_t* stamp = Zip().FileExtraFieldGetById(FZip, entry, kTimestampField, 0, &length, ZIP_FL_CENTRAL);
-  if (stamp && length >= 5 && (stamp[0] & 1))
-    return UnixToDateTime(static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(stamp + 1, 4))));
+  if (stamp && length >= 5 && (stamp[0] & 1)) {
+    time = {static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLE(stamp + 1, 4))), 0};
+    return true;
+  }
   // Data stored since the last commit without a date of its own gets one
   // at the commit; libzip's stat of it is not to be relied on before.
-  if (FPending.count(entry)) return 0;
+  if (FPending.count(entry)) return false;
   zip_stat_t st;
-  if (Zip().StatIndex(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return 0;
-  return FileDateToDateTime(st.mtime);
+  if (Zip().StatIndex(FZip, entry, 0, &st) != 0 || !(st.valid & ZIP_STAT_MTIME)) return false;
+  time = {st.mtime, 0};
+  return true;
 }
 
 std::uint64_t TListedVCLZip::UncompressedSize(int index) {
@@ -201,7 +247,39 @@ int TListedVCLZip::FindEntry(std::string_view name) {
   return -1;
 }
 
-int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
+std::string TListedVCLZip::TExtractBounds::Check(std::uint64_t bytes) const {
+  if (bytes > Declared)
+    return Format("The member \"%s\" of \"%s\" holds more data than its header declares (%s bytes)",
+                  {Name, Archive, std::to_string(Declared)});
+  if (bytes > Limit)
+    return Format("The member \"%s\" of \"%s\" is larger than %s bytes, the limit for searching one member",
+                  {Name, Archive, std::to_string(Limit)});
+  if (bytes > RatioFree && Compressed != UINT64_MAX && bytes / std::max<std::uint64_t>(Compressed, 1) >= Ratio)
+    return Format("The member \"%s\" of \"%s\" expands more than %s times, the limit for searching one member",
+                  {Name, Archive, std::to_string(Ratio)});
+  return {};
+}
+
+TListedVCLZip::TExtractBounds TListedVCLZip::Bounds(const TEntry& entry, bool bounded) {
+  TExtractBounds bounds;
+  bounds.Name = entry.Name;
+  bounds.Archive = FZipName;
+  // Declared sizes are checked against what comes out, never trusted.
+  zip_stat_t st;
+  Zip().StatInit(&st);
+  if (Zip().StatIndex(FZip, entry.Index, 0, &st) == 0) {
+    if (st.valid & ZIP_STAT_SIZE) bounds.Declared = st.size;
+    if (st.valid & ZIP_STAT_COMP_SIZE) bounds.Compressed = st.comp_size;
+  }
+  if (bounded) {
+    bounds.Limit = ExtractLimitBytes;
+    bounds.Ratio = ExtractLimitRatio;
+    bounds.RatioFree = RatioFreeBytes;
+  }
+  return bounds;
+}
+
+int TListedVCLZip::UnZipToStream(TStream& dest, int index, bool bounded) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   const TEntry& entry = FEntries[index];
@@ -215,6 +293,15 @@ int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
     }
     return 1;
   }
+  if (entry.Overlapping) {
+    FLastError = Format("The member \"%s\" of \"%s\" shares its data with another member: it is not extracted",
+                        {entry.Name, FZipName});
+    return 0;
+  }
+  const TExtractBounds bounds = Bounds(entry, bounded);
+  FLastError = bounds.Check(std::min(bounds.Declared, bounds.Limit + 1));
+  if (bounds.Declared != UINT64_MAX && !FLastError.empty()) return 0;
+  FLastError.clear();
   zip_file_t* file = Zip().FopenIndex(FZip, entry.Index, 0);
   if (!file) {
     const int code = Zip().ErrorCodeZip(Zip().GetError(FZip));
@@ -226,6 +313,7 @@ int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
     return 0;
   }
   char buffer[65536];
+  std::uint64_t total = 0;
   for (;;) {
     const zip_int64_t n = Zip().Fread(file, buffer, sizeof buffer);
     if (n == 0) break;
@@ -235,20 +323,26 @@ int TListedVCLZip::UnZipToStream(TStream& dest, int index) {
       Zip().Fclose(file);
       return 0;
     }
+    total += static_cast<std::uint64_t>(n);
+    FLastError = bounds.Check(total);
+    if (!FLastError.empty()) {
+      Zip().Fclose(file);
+      return 0;
+    }
     dest.WriteBuffer(buffer, static_cast<std::size_t>(n));
   }
   Zip().Fclose(file);
   return 1;
 }
 
-int TListedVCLZip::UnZipToStream(TStream& dest, std::string_view name) {
+int TListedVCLZip::UnZipToStream(TStream& dest, std::string_view name, bool bounded) {
   TCriticalSectionGuard guard(FLock);
   const int index = FindEntry(name);
   if (index < 0) {
     FLastError = Format("\"%s\" holds no member \"%s\"", {FZipName, std::string(name)});
     return 0;
   }
-  return UnZipToStream(dest, index);
+  return UnZipToStream(dest, index, bounded);
 }
 
 int TListedVCLZip::ZipFromStream(TStream& source, std::string_view name) {
@@ -362,11 +456,15 @@ int TListedVCLZip::DeleteSelectedEntries() {
 }
 
 bool TListedVCLZip::SetDateTime(int index, TDateTime value) {
+  return SetModifiedTime(index, DateTimeToFileTime(value));
+}
+
+bool TListedVCLZip::SetModifiedTime(int index, const TFileTime& time) {
   TCriticalSectionGuard guard(FLock);
   CheckIndex(index);
   const zip_uint64_t entry = FEntries[index].Index;
-  long nanoseconds = 0;
-  const std::int64_t seconds = DateTimeToUnix(value, &nanoseconds);
+  const std::int64_t seconds = time.Seconds;
+  const long nanoseconds = time.Nanoseconds;
   // The exact time beside the DOS time, in both headers: the extended
   // timestamp (whole seconds, read by unzip) and the NTFS field (tenths of
   // microseconds), so a file taken out again gets its own time back.
@@ -420,7 +518,12 @@ void TListedVCLZip::Commit() {
   if (!FZip || !FDirty) return;
   if (FEntries.empty()) {
     // libzip would remove the file; an archive that existed stays, empty.
-    if (FOnDisk) AtomicWriteFile(FOpenName, EmptyArchiveBytes());
+    if (FOnDisk && FOwn) {
+      const std::string empty = EmptyArchiveBytes();
+      AtomicWriteAt(FFolder.Fd(), FBaseName, FZipName,
+                    [&](TStream& out) { out.WriteBuffer(empty.data(), empty.size()); }, OwnArchiveOptions(false));
+    }
+    else if (FOnDisk) AtomicWriteFile(FOpenName, EmptyArchiveBytes());
     Zip().Discard(FZip);
   } else {
     if (Zip().Close(FZip) != 0) RaiseZipError("Cannot write the archive");

@@ -26,6 +26,8 @@
 
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
+#include "platform/nofollow_folders.h"
 
 struct zip;
 
@@ -76,16 +78,24 @@ class TListedVCLZip {
   // entry ends with "/".
   std::string FullName(int index);
   TDateTime DateTime(int index);
+  // The member's time in the archive's own unit: 100 ns from the NTFS
+  // field, whole seconds from the extended timestamp, else the DOS time's
+  // two seconds. False when it has none yet (stored since the last commit
+  // without a date). Exact copies of a time go through this, never through
+  // a TDateTime.
+  bool ModifiedTime(int index, TFileTime& time);
   std::uint64_t UncompressedSize(int index);
   // The last entry with exactly this name, else the last one equal to it
   // ignoring case; -1 when there is none.
   int FindEntry(std::string_view name);
 
   // Writes the member's content to dest; 1 when done, 0 when it cannot be
-  // extracted (encrypted, damaged, an unknown method), with LastError().
-  // Bytes written before a failure stay in dest.
-  int UnZipToStream(TStream& dest, int index);
-  int UnZipToStream(TStream& dest, std::string_view name);
+  // extracted (encrypted, damaged, an unknown method, its data shared with
+  // another entry, more data than its header declares, past the extract
+  // limits when bounded), with LastError(). Bytes written before a failure
+  // stay in dest.
+  int UnZipToStream(TStream& dest, int index, bool bounded = false);
+  int UnZipToStream(TStream& dest, std::string_view name, bool bounded = false);
 
   // Stores the whole of source (from its start) as the member name,
   // replacing the entry FindEntry(name) finds (which keeps its stored
@@ -106,6 +116,8 @@ class TListedVCLZip {
   // Deletes the selected entries; their number.
   int DeleteSelectedEntries();
   bool SetDateTime(int index, TDateTime value);
+  // The exact form: nanoseconds are kept to the NTFS field's 100 ns.
+  bool SetModifiedTime(int index, const TFileTime& time);
   // The member's permission bits as a Unix system stored them; -1 when it
   // holds none.
   int Mode(int index);
@@ -126,6 +138,13 @@ class TListedVCLZip {
   // The members stored since the last commit, not yet written.
   std::vector<std::string> UnwrittenNames();
 
+  // What one member may inflate to when extracted bounded (a search's
+  // temporary copy: a zip bomb must not fill the disk with it): at most
+  // maxBytes (2 GiB), and past ratioFreeBytes (64 MiB) less than maxRatio
+  // (500) times its compressed size.
+  static void SetExtractLimits(std::uint64_t maxBytes, std::uint64_t maxRatio,
+                               std::uint64_t ratioFreeBytes = 64ull << 20);
+
   // Bytes of stored data held in memory before a commit happens by itself.
   static void SetPendingLimit(std::uint64_t bytes);
   static std::uint64_t PendingLimit();
@@ -144,6 +163,7 @@ class TListedVCLZip {
     std::uint64_t Index;  // libzip's
     std::string Name;
     bool Selected = false;
+    bool Overlapping = false;  // its data are another entry's too
   };
   // Data stored since the last commit, so that it reads back.
   struct TPending {
@@ -151,6 +171,16 @@ class TListedVCLZip {
     std::string FileName;                // or this file,
     bool Owned = true;                   // deleted afterwards when ours
   };
+
+  // What a member may come to when extracted.
+  struct TExtractBounds {
+    std::string Name, Archive;
+    std::uint64_t Declared = UINT64_MAX, Compressed = UINT64_MAX;
+    std::uint64_t Limit = UINT64_MAX, Ratio = UINT64_MAX, RatioFree = UINT64_MAX;
+    // Why bytes of output are too many; empty when they are not.
+    std::string Check(std::uint64_t bytes) const;
+  };
+  TExtractBounds Bounds(const TEntry& entry, bool bounded);
 
   void Open();
   void CheckIndex(int index) const;
@@ -169,6 +199,10 @@ class TListedVCLZip {
   std::map<std::uint64_t, TPending> FPending;
   std::uint64_t FPendingBytes = 0;
   bool FOnDisk = false;  // a file holds the archive (else nothing is written yet)
+  bool FOwn = false;     // a target or backup archive: no link followed, private when new
+  TFolderHandle FFolder;  // its folder, for one that is FOwn
+  std::string FBaseName;  // its name there
+  bool FNew = false;     // no file stood at its name when opened
   bool FDirty = false;   // changes not yet written
   bool FChanged = false;
   std::string FLastError;

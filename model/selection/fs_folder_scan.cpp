@@ -81,6 +81,10 @@ void TFSFolder::Scan(TScanMode mode, const TScanEvents& events) {
     }
     if (!ListFolder(mode, own, sub, events)) return;
   }
+  SettleChildren(mode, sub, events);
+}
+
+void TFSFolder::SettleChildren(TScanMode mode, bool sub, const TScanEvents& events) {
   RemoveMissing();
   for (int i = FolderCount() - 1; i >= 0; --i) {
     TFSFolder& folder = *FFolders[i];
@@ -107,36 +111,64 @@ bool TFSFolder::ShouldDescend(const TFSFolder& child, TScanMode mode, bool sub) 
 }
 
 bool TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents& events) {
-  auto report = [&](int error) {
-    if (events.Error) events.Error(GetPath(false), SysErrorMessage(error));
-  };
-  // The watch goes on before the listing, so that no change made while
-  // listing is missed.
-  const bool keep = FOwner->KeepScans() && (!FOwner->Watching() || (FExists && WatchFolder(*this)));
-  // A share's path reaches the kernel only as its mount point.
   std::string here;
-  if (!TryToOsPath(GetPath(true), here)) {
-    if (events.Error) events.Error(GetPath(false), NotMountedMessage(GetPath(false)));
-    MarkChildrenMissing();
-    return true;
-  }
-  if (!FExists) {
-    MarkChildrenMissing();
-    report(ENOENT);
-    return true;
-  }
+  bool keep = false;
+  if (!BeginListing(here, keep, events)) return true;
+  TDirectoryListing listing = ReadDisplayListing(here, events.Poll);
+  if (listing.Cancelled) return false;
+  MergeDirectoryListing(mode, own, sub, here, keep, listing, events);
+  return true;
+}
+
+TDirectoryListing ReadDisplayListing(const std::string& osPath, const std::function<bool()>& keepGoing) {
   // The tree keeps no readable flag: opening the file tells. Nor does it
   // keep a folder's date or mode, so the listing's type is enough for one.
   TReadDirectoryOptions options;
   options.CheckReadable = false;
   options.FoldersByType = true;
-  options.KeepGoing = events.Poll;
-  TDirectoryListing listing = ReadDirectory(here, options);
-  if (listing.Cancelled) return false;
+  options.KeepGoing = keepGoing;
+  return ReadDirectory(osPath, options);
+}
+
+bool TFSFolder::BeginDisplayListing(std::string& osPath, bool& keep, const TScanEvents& events) {
+  if (BeginListing(osPath, keep, events)) return true;
+  SettleChildren(smDisplay, false, events);
+  return false;
+}
+
+void TFSFolder::ApplyDisplayListing(const std::string& osPath, bool keep, const TDirectoryListing& listing,
+                                    const TScanEvents& events) {
+  MergeDirectoryListing(smDisplay, true, false, osPath, keep, listing, events);
+  SettleChildren(smDisplay, false, events);
+}
+
+bool TFSFolder::BeginListing(std::string& here, bool& keep, const TScanEvents& events) {
+  // The watch goes on before the listing, so that no change made while
+  // listing is missed.
+  keep = FOwner->KeepScans() && (!FOwner->Watching() || (FExists && WatchFolder(*this)));
+  // A share's path reaches the kernel only as its mount point.
+  if (!TryToOsPath(GetPath(true), here)) {
+    if (events.Error) events.Error(GetPath(false), NotMountedMessage(GetPath(false)));
+    MarkChildrenMissing();
+    return false;
+  }
+  if (!FExists) {
+    MarkChildrenMissing();
+    if (events.Error) events.Error(GetPath(false), SysErrorMessage(ENOENT));
+    return false;
+  }
+  return true;
+}
+
+void TFSFolder::MergeDirectoryListing(TScanMode mode, bool own, bool sub, const std::string& here, bool keep,
+                                      const TDirectoryListing& listing, const TScanEvents& events) {
+  auto report = [&](int error) {
+    if (events.Error) events.Error(GetPath(false), SysErrorMessage(error));
+  };
   MarkChildrenMissing();
   if (!listing.Opened) {
     report(listing.Error);
-    return true;
+    return;
   }
   const std::vector<TFileInfo>& entries = listing.Entries;
   const int readError = listing.Error;
@@ -197,7 +229,6 @@ bool TFSFolder::ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents
       });
   // A listing that no watch keeps current is made again next time.
   FScanned = keep && !readError;
-  return true;
 }
 
 void TFSFolder::MarkChildrenMissing() {

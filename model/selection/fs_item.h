@@ -27,6 +27,7 @@ class TFileMasks;
 class TFSArchive;
 class TFSFolder;
 class TResultsFile;
+struct TDirectoryListing;
 class TScandroftFileSelection;
 class TVXXMLReader;
 class TVXXMLWriter;
@@ -187,6 +188,10 @@ using TFSList = std::vector<std::unique_ptr<T>>;
 
 // Binary search of name (exact bytes) in a sorted child list: the node, or
 // nullptr with index where name belongs.
+// A folder read as the tree's listings read one; keepGoing as ReadDirectory's.
+// Touches no tree, so any thread may call it.
+TDirectoryListing ReadDisplayListing(const std::string& osPath, const std::function<bool()>& keepGoing = {});
+
 template <class T>
 T* FindFSItem(std::string_view name, const TFSList<T>& list, int& index);
 
@@ -212,6 +217,14 @@ class TFSFolder : public TFSItem {
   // removes what vanished without marks, and descends. Raises EScanError
   // in a run when the permanent exclusion masks are not valid.
   virtual void Scan(TScanMode mode, const TScanEvents& events = {});
+  // Scan(smDisplay) of this folder in two halves, so that the folder can
+  // be read on another thread while the tree stays with its own: the first
+  // puts the watch on and gives the path to read (false: nothing to read,
+  // the folder is already settled, its children missing); the second
+  // merges what ReadDisplayListing read there.
+  bool BeginDisplayListing(std::string& osPath, bool& keep, const TScanEvents& events = {});
+  void ApplyDisplayListing(const std::string& osPath, bool keep, const TDirectoryListing& listing,
+                           const TScanEvents& events = {});
   // The node for a relative path ("sub/pack.zip::inner/a.txt"), found or
   // created as the flags allow; nullptr when there is none. Segments are
   // taken as they stand: "report " and "report" are two names.
@@ -299,6 +312,14 @@ class TFSFolder : public TFSItem {
   void CopyFolderState(TFSFolder& copy) const;
   // False when events.Poll stopped it: nothing was changed.
   bool ListFolder(TScanMode mode, bool own, bool sub, const TScanEvents& events);
+  // ListFolder's halves: the watch and the path (false: settled without a
+  // read), then the merge of what was read.
+  bool BeginListing(std::string& here, bool& keep, const TScanEvents& events);
+  void MergeDirectoryListing(TScanMode mode, bool own, bool sub, const std::string& here, bool keep,
+                             const TDirectoryListing& listing, const TScanEvents& events);
+  // What Scan does once the folder is listed: the vanished go, and in a
+  // run the marked or governed children are scanned.
+  void SettleChildren(TScanMode mode, bool sub, const TScanEvents& events);
   void MarkChildrenMissing();
   // Removes children that vanished without marks (last to first).
   void RemoveMissing();

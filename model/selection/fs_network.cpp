@@ -1,14 +1,13 @@
 #include "model/selection/fs_network.h"
 
-#include <dirent.h>
-
 #include <atomic>
-#include <cerrno>
 #include <map>
+#include <mutex>
 
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_drive.h"
 #include "model/selection/network_login.h"
+#include "platform/network_browse.h"
 #include "platform/threads.h"
 
 namespace scandroft {
@@ -22,7 +21,21 @@ struct TEnumerationLink {
 
 namespace {
 
-// Finds the servers of the mounted network file systems; frees itself.
+std::mutex gUnavailableMutex;
+std::string gUnavailable;
+bool gUnavailableTold = false;
+
+void SetUnavailableMessage(const std::string& message) {
+  std::lock_guard<std::mutex> lock(gUnavailableMutex);
+  if (!gUnavailableTold) gUnavailable = message;
+}
+
+bool IsSmbFileSystem(const std::string& fileSystem) {
+  return fileSystem == "cifs" || fileSystem == "smb3" || fileSystem == "smbfs";
+}
+
+// Finds the servers of the mounted network file systems, of the machine's
+// workgroup and, for scope 0, of the whole network; frees itself.
 class TFSGlobNetworkThread : public TThread {
  public:
   TFSGlobNetworkThread(std::shared_ptr<TEnumerationLink> link, int scope)
@@ -32,24 +45,94 @@ class TFSGlobNetworkThread : public TThread {
 
  protected:
   void Execute() override {
-    // Mounted shares are all there is to find: the machine's own context
-    // (scope 1) and the whole network (scope 0) are the same list.
-    (void)FScope;
+    INetworkBrowser* browser = NetworkBrowser();
+    const std::string unavailable = browser ? browser->Unavailable() : std::string();
+    if (!unavailable.empty()) SetUnavailableMessage(unavailable);
     RefreshNetworkShares();
-    const std::vector<TNetworkShare> shares = CurrentNetworkShares();
-    if (Terminated()) return;
-    Synchronize([&] {
-      if (FLink->Root) FLink->Root->AddServers(shares, true);
-    });
+    Deliver(ServersOfShares(CurrentNetworkShares()));
+    if (!browser || !unavailable.empty()) return;
+    const std::string own = "smb://" + MachineWorkgroup() + "/";
+    Deliver(ServersOf(*browser, own));
+    if (FScope == 0) EnumerateNetwork(*browser, own);
   }
   void DoTerminate() override { FLink->Done.store(true, std::memory_order_release); }
 
  private:
+  // The servers a workgroup lists; a level that cannot be listed is
+  // passed over without a word.
+  std::vector<TNetServerRecord> ServersOf(INetworkBrowser& browser, const std::string& group) {
+    std::vector<TNetServerRecord> servers;
+    if (Terminated()) return servers;
+    const TNetworkListing listing = browser.List(group, nullptr);
+    if (listing.Status != nsOk) return servers;
+    for (const TNetworkEntry& entry : listing.Entries) {
+      std::string host = UriHost(entry.TargetUri);
+      if (host.empty()) host = entry.Name;
+      if (!host.empty()) servers.push_back({"//" + host, "smb://" + host + "/", {}});
+    }
+    return servers;
+  }
+
+  // network:/// holds the Windows network (its workgroups) and servers
+  // announced on their own.
+  void EnumerateNetwork(INetworkBrowser& browser, const std::string& own) {
+    const TNetworkListing top = browser.List("network:///", nullptr);
+    if (top.Status != nsOk) return;
+    std::vector<TNetServerRecord> announced;
+    for (const TNetworkEntry& entry : top.Entries) {
+      if (Terminated()) return;
+      if (entry.TargetUri == "smb:///") {
+        const TNetworkListing groups = browser.List(entry.TargetUri, nullptr);
+        if (groups.Status != nsOk) continue;
+        for (const TNetworkEntry& group : groups.Entries) {
+          const std::string uri = group.TargetUri.empty() ? "smb://" + group.Name + "/" : group.TargetUri;
+          if (uri != own) Deliver(ServersOf(browser, uri));
+        }
+      } else if (entry.TargetUri.rfind("smb://", 0) == 0 && !UriHost(entry.TargetUri).empty()) {
+        const std::string host = UriHost(entry.TargetUri);
+        announced.push_back({"//" + host, "smb://" + host + "/", {}});
+      }
+    }
+    Deliver(announced);
+  }
+
+  // One batch to the tree, on the main thread. The first one always goes,
+  // even empty: it tells the root which servers are still there.
+  void Deliver(const std::vector<TNetServerRecord>& servers) {
+    if (Terminated() || (servers.empty() && !FFirst)) return;
+    const bool first = FFirst;
+    FFirst = false;
+    Synchronize([&] {
+      if (FLink->Root) FLink->Root->AddServers(servers, first);
+    });
+  }
+
   std::shared_ptr<TEnumerationLink> FLink;
   int FScope;
+  bool FFirst = true;
 };
 
 }  // namespace
+
+std::vector<TNetServerRecord> ServersOfShares(const std::vector<TNetworkShare>& shares) {
+  std::map<std::string, TNetServerRecord> byServer;
+  for (const TNetworkShare& share : shares) {
+    TNetServerRecord& server = byServer["//" + share.Server];
+    server.Name = "//" + share.Server;
+    if (IsSmbFileSystem(share.FileSystem)) server.Uri = "smb://" + share.Server + "/";
+    server.Mounted.push_back(share);
+  }
+  std::vector<TNetServerRecord> servers;
+  for (auto& [name, server] : byServer) servers.push_back(std::move(server));
+  return servers;
+}
+
+std::string TFSNetwork::TakeUnavailableMessage() {
+  std::lock_guard<std::mutex> lock(gUnavailableMutex);
+  if (gUnavailableTold || gUnavailable.empty()) return {};
+  gUnavailableTold = true;
+  return gUnavailable;
+}
 
 // ---- the network root -------------------------------------------------------------
 
@@ -87,17 +170,35 @@ void TFSNetwork::StartEnumeration(int scope, bool wait) {
   if (wait) CheckSynchronize(10000);
 }
 
-void TFSNetwork::AddServers(const std::vector<TNetworkShare>& shares, bool firstBatch) {
+void TFSNetwork::AddServers(const std::vector<TNetServerRecord>& servers, bool firstBatch) {
   if (firstBatch)
-    for (auto& server : FFolders) server->SetExists(false);
-  std::map<std::string, std::vector<TNetworkShare>> byServer;
-  for (const TNetworkShare& share : shares) byServer["//" + share.Server].push_back(share);
-  for (auto& [name, serverShares] : byServer) {
-    auto* server = static_cast<TFSNetServer*>(FindFolder(name));
-    if (!server) server = static_cast<TFSNetServer*>(AddFolder(std::make_unique<TFSNetServer>(this, name)));
+    for (auto& server : FFolders)
+      if (!static_cast<TFSNetServer&>(*server).Named()) server->SetExists(false);
+  for (const TNetServerRecord& record : servers) {
+    auto* server = static_cast<TFSNetServer*>(FindFolder(record.Name));
+    if (!server) server = static_cast<TFSNetServer*>(AddFolder(std::make_unique<TFSNetServer>(this, record.Name)));
     server->SetExists(true);
-    server->SetNetResource(std::move(serverShares));
+    // Found twice (mounted, and in a workgroup): what each way knows.
+    TNetServerRecord resource = server->HasResource() ? server->Resource() : TNetServerRecord{record.Name, {}, {}};
+    if (!record.Uri.empty()) resource.Uri = record.Uri;
+    if (!record.Mounted.empty()) resource.Mounted = record.Mounted;
+    server->SetNetResource(std::move(resource));
   }
+}
+
+TFSNetServer* TFSNetwork::AddServerByName(const std::string& name) {
+  if (name.size() < 3 || name.compare(0, 2, "//") != 0) return nullptr;
+  std::string host = name.substr(2);
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  if (host.empty() || host.find('/') != std::string::npos) return nullptr;
+  auto* server = static_cast<TFSNetServer*>(FindFolder("//" + host));
+  if (!server) {
+    server = static_cast<TFSNetServer*>(AddFolder(std::make_unique<TFSNetServer>(this, "//" + host)));
+    server->SetNetResource({"//" + host, "smb://" + host + "/", {}});
+  }
+  server->SetExists(true);
+  server->SetNamed(true);
+  return server;
 }
 
 void TFSNetwork::Scan(TScanMode mode, const TScanEvents& events) {
@@ -151,6 +252,7 @@ std::unique_ptr<TFSFolder> TFSNetServer::Clone(TFSFolder* newParent, bool) const
   auto copy = std::make_unique<TFSNetServer>(static_cast<TFSNetwork*>(newParent), FName);
   CopyFolderState(*copy);
   if (FHasResource) copy->SetNetResource(FResource);
+  copy->FNamed = FNamed;
   return copy;
 }
 
@@ -158,9 +260,9 @@ std::unique_ptr<TFSFolder> TFSNetServer::NewXMLSubfolder() {
   return std::make_unique<TFSDrive>(this, std::string());
 }
 
-void TFSNetServer::SetNetResource(std::vector<TNetworkShare> shares) {
+void TFSNetServer::SetNetResource(TNetServerRecord resource) {
   FHasResource = true;
-  FResource = std::move(shares);
+  FResource = std::move(resource);
 }
 
 TFSDrive* TFSNetServer::AddShare(const std::string& name, bool exists) {
@@ -172,63 +274,86 @@ TFSDrive* TFSNetServer::AddShare(const std::string& name, bool exists) {
 
 namespace {
 
-// Mounts of a multi-user share answer a user without credentials so.
-bool MayRead(const TNetworkShare& share) {
-  DIR* dir = opendir(share.MountPoint.c_str());
-  if (dir) {
-    closedir(dir);
-    return true;
-  }
-  return errno != EACCES && errno != EPERM && errno != ENOKEY;
-}
-
-std::function<bool(const TNetworkShare&)>& AccessProbe() {
-  static std::function<bool(const TNetworkShare&)> probe = MayRead;
-  return probe;
-}
+bool Hidden(const std::string& share) { return !share.empty() && share.back() == '$'; }
 
 }  // namespace
 
-void TFSNetServer::SetAccessProbe(std::function<bool(const TNetworkShare&)> probe) {
-  if (probe)
-    AccessProbe() = std::move(probe);
-  else
-    AccessProbe() = MayRead;
+// Lists the shares and mounts each, so that its path reaches the files.
+// Denied when the server refuses the login (or anonymous access) for the
+// listing or for every share it lists.
+TNetworkListing TFSNetServer::Connect(INetworkBrowser& browser, const TNetworkLogin* login) {
+  TNetworkListing listing = browser.List(FResource.Uri, login);
+  if (listing.Status != nsOk) return listing;
+  bool mounted = false, denied = false;
+  for (const TNetworkEntry& entry : listing.Entries) {
+    if (Hidden(entry.Name)) continue;
+    TNetworkShare share;
+    share.Server = Host();
+    share.Share = entry.Name;
+    share.FileSystem = "smb";
+    share.Source = ShareUri(FResource.Uri, entry.Name);
+    std::string message;
+    const TNetworkStatus status = browser.Mount(share.Source, login, share.MountPoint, message);
+    if (status == nsOk) {
+      AddMountedShare(share);
+      mounted = true;
+    } else if (status == nsDenied) {
+      denied = true;
+    } else if (listing.Message.empty()) {
+      listing.Message = message;
+    }
+  }
+  if (denied && !mounted) listing.Status = nsDenied;
+  return listing;
 }
 
-TFSNetServer::TAccess TFSNetServer::AskForAccess(TScanMode mode, const TScanEvents& events) {
-  bool refused = false;
-  for (const TNetworkShare& share : FResource) refused = refused || !AccessProbe()(share);
-  if (!refused) return acGranted;
+bool TFSNetServer::ListShares(TScanMode mode, const TScanEvents& events, std::vector<std::string>& names) {
+  for (const TNetworkShare& share : FResource.Mounted) names.push_back(share.Share);
+  INetworkBrowser* browser = NetworkBrowser();
+  if (FResource.Uri.empty() || !browser || !browser->Unavailable().empty()) return true;
+  TNetworkListing listing = Connect(*browser, nullptr);
+  bool failedConnection = false;
   // A run's worker never asks: the server is listed again next time.
-  if (mode == smRun) return acNotNow;
-  std::string userName, password;
-  if (!NetworkLoginDialog(Host(), userName, password)) return acNotNow;
-  password.assign(password.size(), '\0');
-  // The mount holds the credentials: there is no connecting from here, so
-  // the question ends with the first answer.
-  if (events.Error)
-    events.Error(GetPath(false), "Connecting to a network server is not supported: mount its shares "
-                                 "with your credentials and list it again");
-  return acRefused;
+  if (listing.Status == nsDenied && mode != smRun) {
+    std::string userName, password;
+    for (;;) {
+      WipeSecret(password);
+      if (!NetworkLoginDialog(Host(), userName, password)) break;
+      const TNetworkLogin login(userName, password);
+      WipeSecret(password);
+      listing = Connect(*browser, &login);
+      if (listing.Status != nsDenied) break;
+      failedConnection = true;
+    }
+    WipeSecret(password);
+  }
+  if (listing.Status != nsDenied && !listing.Message.empty() && events.Error)
+    events.Error(GetPath(false), listing.Message);
+  if (listing.Status == nsOk)
+    for (const TNetworkEntry& entry : listing.Entries)
+      if (!Hidden(entry.Name)) names.push_back(entry.Name);
+  return listing.Status != nsDenied || failedConnection;
 }
 
 void TFSNetServer::Scan(TScanMode mode, const TScanEvents& events) {
   const bool sub = GetMaskFolder(true) != nullptr;
-  const TAccess access = !FScanned && FHasResource ? AskForAccess(mode, events) : acNotNow;
-  if (access == acRefused) FScanned = true;
-  if (access == acGranted) {
-    FScanned = true;
+  if (!FScanned && FHasResource) {
     for (auto& share : FFolders) share->SetExists(false);
-    for (const TNetworkShare& resource : FResource) {
-      auto* share = static_cast<TFSDrive*>(FindFolder(resource.Share));
-      if (!share && mode == smDisplay) share = AddShare(resource.Share, true);
+    std::vector<std::string> names;
+    FScanned = ListShares(mode, events, names);
+    for (const std::string& name : names) {
+      auto* share = static_cast<TFSDrive*>(FindFolder(name));
+      if (!share && mode == smDisplay) share = AddShare(name, true);
       if (!share) continue;
       share->SetExists(true);
       if (mode == smDisplay) share->UpdateIncluded(false, false);
     }
-    for (int i = FolderCount() - 1; i >= 0; --i)
-      if (!FFolders[i]->Exists() && !FFolders[i]->HasMarks()) FFolders.erase(FFolders.begin() + i);
+    for (int i = FolderCount() - 1; i >= 0; --i) {
+      TFSFolder& share = *FFolders[i];
+      // A hidden share is never listed: it stays while it can be opened.
+      if (!share.Exists() && Hidden(share.Name())) share.SetExists(MappedDirectoryExists(share.GetPath(true)));
+      if (!share.Exists() && !share.HasMarks()) FFolders.erase(FFolders.begin() + i);
+    }
   }
   for (int i = FolderCount() - 1; i >= 0; --i) {
     TFSFolder& share = *FFolders[i];

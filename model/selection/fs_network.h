@@ -1,21 +1,34 @@
-// The network root of a selection tree: servers with mounted network file
-// systems ("//srv"), each with its shares ("//srv/share"), which are
-// drives. Servers are found in the background (TFSGlobNetworkThread) and
-// delivered on the main thread.
+// The network root of a selection tree: the servers of the network and
+// those with mounted network file systems ("//srv"), each with its shares
+// ("//srv/share"), which are drives. Servers are found in the background
+// (TFSGlobNetworkThread) through the desktop's network layer and the mount
+// table, and delivered on the main thread.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/selection/fs_item.h"
+#include "platform/network_browse.h"
 #include "platform/network_paths.h"
 
 namespace scandroft {
 
 class TFSDrive;
+class TFSNetServer;
 struct TEnumerationLink;
+
+// What is known of a server: where the network layer lists its shares
+// ("smb://host/", empty for none) and its mounted shares.
+struct TNetServerRecord {
+  std::string Name;  // "//host"
+  std::string Uri;
+  std::vector<TNetworkShare> Mounted;
+};
+
+// The servers of mounted shares, one record each (SMB ones browsable too).
+std::vector<TNetServerRecord> ServersOfShares(const std::vector<TNetworkShare>& shares);
 
 class TFSNetwork : public TFSFolder {
  public:
@@ -33,12 +46,21 @@ class TFSNetwork : public TFSFolder {
   TFSItem* FindOrCreateChild(std::string_view path, bool onlyExisting, bool create, bool scanNew) override;
 
   // Starts finding the servers once; with wait, serves the main thread's
-  // queue up to 10 s for the first batch. The scope is kept for stored
-  // settings: mounted shares are all this machine knows.
+  // queue up to 10 s for the first batch. Scope 1: the mounted shares'
+  // servers and the machine's own workgroup; 0: then the whole network.
   void StartEnumeration(int scope, bool wait);
   bool Enumerating() const;
-  // Main thread, from the enumeration: the shares of one batch.
-  void AddServers(const std::vector<TNetworkShare>& shares, bool firstBatch);
+  // Main thread, from the enumeration: the servers of one batch.
+  void AddServers(const std::vector<TNetServerRecord>& servers, bool firstBatch);
+  void AddServers(const std::vector<TNetworkShare>& shares, bool firstBatch) {
+    AddServers(ServersOfShares(shares), firstBatch);
+  }
+  // A server the user names ("//host" or "//host:port"), browsed through
+  // the network layer; the existing node when there is one.
+  TFSNetServer* AddServerByName(const std::string& name);
+  // Why servers cannot be browsed here, told by the first enumeration of
+  // the process; empty otherwise and after it was taken once.
+  static std::string TakeUnavailableMessage();
 
  protected:
   const char* XMLTypeName() const override { return "FSNetwork"; }
@@ -62,15 +84,15 @@ class TFSNetServer : public TFSFolder {
   // path is "share[/rest]"; empty gives the server.
   TFSItem* FindOrCreateChild(std::string_view path, bool onlyExisting, bool create, bool scanNew) override;
 
-  // The server's mounted shares as the enumeration found them.
-  void SetNetResource(std::vector<TNetworkShare> shares);
+  // Where the server's shares are found, as the enumeration found it.
+  void SetNetResource(TNetServerRecord resource);
   bool HasResource() const { return FHasResource; }
-  const std::vector<TNetworkShare>& Resource() const { return FResource; }
-  // Whether the user may read a mounted share (multi-user mounts refuse a
-  // user without credentials); replaceable for tests.
-  static void SetAccessProbe(std::function<bool(const TNetworkShare&)> probe);
+  const TNetServerRecord& Resource() const { return FResource; }
   // The host name without the leading "//".
   std::string Host() const { return FName.substr(2); }
+  // Named by the user: kept when the enumeration does not find it.
+  bool Named() const { return FNamed; }
+  void SetNamed(bool named) { FNamed = named; }
 
  protected:
   const char* XMLTypeName() const override { return "FSNetServer"; }
@@ -78,16 +100,16 @@ class TFSNetServer : public TFSFolder {
   std::unique_ptr<TFSFolder> NewXMLSubfolder() override;
 
  private:
-  enum TAccess { acGranted, acRefused, acNotNow };
-  // Asks for a login when shares refuse access (never in a run, nor
-  // without someone to ask): acGranted to list the shares, acRefused when
-  // no connection could be made (the server counts as listed), acNotNow
-  // when nobody could answer or Cancel came first.
-  TAccess AskForAccess(TScanMode mode, const TScanEvents& events);
+  // The share names the network layer lists, each share mounted; asks for
+  // a login while the server refuses (never in a run, nor without someone
+  // to ask). False when the server is to be listed again next time.
+  bool ListShares(TScanMode mode, const TScanEvents& events, std::vector<std::string>& names);
+  TNetworkListing Connect(INetworkBrowser& browser, const TNetworkLogin* login);
   TFSDrive* AddShare(const std::string& name, bool exists);
 
   bool FHasResource = false;
-  std::vector<TNetworkShare> FResource;
+  bool FNamed = false;
+  TNetServerRecord FResource;
 };
 
 }  // namespace scandroft

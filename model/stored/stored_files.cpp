@@ -14,6 +14,7 @@
 #include "model/types/stored_file.h"
 #include "model/undo/undo_history.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -126,7 +127,7 @@ void WriteStoredDocument(TStream& stream, const char* wrapper,
 
 void WriteStoredFile(const AnsiString& fileName, const char* wrapper,
                      const std::function<void(TVXXMLWriter&)>& content) {
-  AtomicWriteFile(fileName, [&](TStream& stream) { WriteStoredDocument(stream, wrapper, content); });
+  AtomicWriteNoLink(fileName, [&](TStream& stream) { WriteStoredDocument(stream, wrapper, content); });
 }
 
 AnsiString ReadStoredFileEnvelope(TVXXMLReader& reader, const AnsiString& fileName) {

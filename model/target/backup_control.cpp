@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <memory>
 
 #include "model/archive/archive_names.h"
 #include "model/archive/listed_zip.h"
 #include "model/target/target_control.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -31,13 +34,16 @@ std::string TildeName(const std::string& name) {
   return name.substr(0, name.size() - ext.size()) + ".~" + ext.substr(1);
 }
 
-// Makes backup a file with target's content: a hard link where the file
-// system allows (same inode, same date), else a copy with target's date.
-// Either way an older backup is replaced whole and a link planted at that
-// name is replaced, not followed.
-void KeepCopy(const std::string& target, const std::string& backup) {
-  KeepFileAs(ResolveWriteTarget(target), backup);
-}
+// A folder handle for a path's folder (name: its final name), closed with
+// the object; for files reached by their path (changed in place).
+struct TParentHandle {
+  explicit TParentHandle(const std::string& path) : Fd(OpenParentHandle(path, Name)) {}
+  ~TParentHandle() { close(Fd); }
+  TParentHandle(const TParentHandle&) = delete;
+  TParentHandle& operator=(const TParentHandle&) = delete;
+  std::string Name;
+  int Fd;
+};
 
 TLocationKind LocationKind(TBackupDest dest) {
   switch (dest) {
@@ -93,7 +99,7 @@ void TBackupControl::HistoryName(TTargetControl& target) {
   }
   FArchivePath.clear();
   FFolder = target.Folder() + "__history/";
-  SetWriteRoot(target.Folder());
+  SetWriteRoot(target.WriteRoot().empty() ? target.Folder() : target.WriteRoot());
   const std::string prefix = target.ItemName() + ".~";
   long long highest = 0;
   TDirectoryReader reader;
@@ -167,7 +173,14 @@ void TBackupControl::MakeBackupName(TTargetControl& target, std::string& name) {
         FFolder = target.Folder();
         FArchivePath = target.ArchivePath();
         entryFolder = ExtractFilePath(target.ItemName());
-        FFolderCreated = true;
+        // Beside a target reached without links, the same way; beside a
+        // file of the walk, in the folder the walk read.
+        if (!InArchive() && !target.WriteRoot().empty()) {
+          SetWriteRoot(target.WriteRoot());
+        } else {
+          FFolderCreated = true;
+          if (!InArchive()) UseHeldFolder(target.HeldFolder());
+        }
         break;
       case bdSingleFolder:
       case bdFolderTree: {
@@ -272,15 +285,28 @@ bool TBackupControl::BackupOnDisk(TTargetControl& target) {
     // link that holds each original until then survives the target's
     // replacement.
     std::string staged;
-    if (StoreLaterFromFile(target.FullPath(), FileAge(target.FullPath()), staged, reason) != srStored)
+    if (StoreLaterFromFile(target.DiskPath(), FileAge(target.DiskPath()), staged, reason) != srStored)
       return Fail(failed, reason);
     FStaged.emplace_back(FArchivePath, staged);
     FStagedNow = true;
     return true;
   }
+  // Below a write root the target's own folder handle is the source's
+  // folder, so the backup is of the very file the target write replaces.
+  if (!target.WriteRoot().empty() && !target.ForceFolder()) return Fail(Format(kCreateBackupFile, {FFullPath}), target.FolderError());
   if (!ForceFolder()) return FolderFailure();
   try {
-    KeepCopy(target.FullPath(), DiskPath());
+    // A hard link (same inode, same date) where the file system allows, else
+    // a copy with target's date; an older backup is replaced whole, a link
+    // at the backup's name is an error. A held folder of the walk is
+    // reached through its handle's path, never the file's own path.
+    std::unique_ptr<TParentHandle> source, backup;
+    if (target.FolderHandle() < 0)
+      source = std::make_unique<TParentHandle>(target.HeldFolder().empty() ? ResolveWriteTarget(target.FullPath())
+                                                                          : target.DiskPath());
+    if (FolderHandle() < 0) backup = std::make_unique<TParentHandle>(DiskPath());
+    KeepFileAt(source ? source->Fd : target.FolderHandle(), source ? source->Name : target.GetFileName(),
+               backup ? backup->Fd : FolderHandle(), backup ? backup->Name : ExtractFileName(FItemName), FFullPath);
   } catch (const Exception& error) {
     return Fail(JoinMessage(Format(kRenameTarget, {FFullPath}), kInUse), error.Message());
   }
@@ -301,14 +327,21 @@ bool TBackupControl::BackupFromArchive(TTargetControl& target) {
   }
   if (!ForceFolder()) return FolderFailure();
   try {
-    // A link standing at the backup's name is replaced, as KeepCopy does.
-    AtomicWriteFileNoFollow(DiskPath(), [&](TStream& out) {
-      if (from->UnZipToStream(out, index) != 1) throw EReadError(from->LastError());
-    });
+    // A link standing at the backup's name is an error, never followed.
+    std::unique_ptr<TParentHandle> backup;
+    if (FolderHandle() < 0) backup = std::make_unique<TParentHandle>(FFullPath);
+    AtomicWriteAt(backup ? backup->Fd : FolderHandle(), backup ? backup->Name : ExtractFileName(FItemName), FFullPath,
+                  [&](TStream& out) {
+                    if (from->UnZipToStream(out, index) != 1) throw EReadError(from->LastError());
+                  });
   } catch (const Exception& error) {
     return Fail(Format(kCreateBackupFile, {FFullPath}), error.Message());
   }
-  FileSetDate(DiskPath(), date);
+  TFileTime exact;
+  if (from->ModifiedTime(index, exact))
+    SetFileModified(DiskPath(), exact);
+  else
+    FileSetDate(DiskPath(), date);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "model/types/enums.h"
 #include "pattern/syntax/path_extracter.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 
@@ -124,6 +125,14 @@ std::string TFileControl::GetFileName() const { return ExtractFileName(FItemName
 void TFileControl::SetWriteRoot(const std::string& root) {
   FWriteRoot = root;
   FDiskFolder.clear();
+  FHeldFolder.clear();
+}
+
+void TFileControl::UseHeldFolder(const std::string& heldFolder) {
+  FWriteRoot.clear();
+  FHeldFolder = heldFolder;
+  FDiskFolder = heldFolder;
+  if (!heldFolder.empty()) FFolderCreated = true;
 }
 
 bool TFileControl::ForceFolder() {
@@ -169,7 +178,7 @@ void TFileControl::GetSourceInfo(TDateTime& date, std::int64_t& size) {
     return;
   }
   TFileInfo info;
-  if (!GetFileInfo(FFullPath, info) || info.IsDirectory || info.IsSpecial) return;
+  if (!GetFileInfo(DiskPath(), info) || info.IsDirectory || info.IsSpecial) return;
   date = info.ModTime;
   size = info.Size;
 }
@@ -278,16 +287,18 @@ std::string TFileControl::UniqueEntryName(const std::string& text) {
 
 bool TFileControl::EntryExists(const std::string& name) {
   if (InArchive()) return FArchive && FArchive->FindEntry(name) >= 0;
-  return Occupied(FFolder + name);
+  return Occupied(DiskFolder() + name);
 }
 
 bool TFileControl::FileExists() {
   if (InArchive()) return FArchive && FArchive->FindEntry(FItemName) >= 0;
-  return scandroft::FileExists(FFullPath);
+  return scandroft::FileExists(DiskPath());
 }
 
 TFileControl::TStoreResult TFileControl::StoreFromArchive(TListedVCLZip& from, int index,
                                                           TDateTime date, std::string& reason) {
+  TFileTime exact;
+  const bool timed = from.ModifiedTime(index, exact);
   std::string temp;
   try {
     int stored;
@@ -323,12 +334,14 @@ TFileControl::TStoreResult TFileControl::StoreFromArchive(TListedVCLZip& from, i
     reason = error.Message();
     return srStoreFailed;
   }
-  Stamp(date, from.Mode(index));
+  Stamp(date, from.Mode(index), timed ? &exact : nullptr);
   return srStored;
 }
 
 TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileName, TDateTime date,
                                                        std::string& reason) {
+  TFileTime exact;
+  const bool timed = GetFileModified(fileName, exact);
   std::string temp;
   try {
     TFileStream in(fileName, fmOpenRead | fmShareDenyNone);
@@ -354,7 +367,7 @@ TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileNa
     reason = error.Message();
     return srStoreFailed;
   }
-  Stamp(date, FileMode(fileName));
+  Stamp(date, FileMode(fileName), timed ? &exact : nullptr);
   return srStored;
 }
 
@@ -378,13 +391,18 @@ TFileControl::TStoreResult TFileControl::StoreLaterFromFile(const std::string& f
     staged.clear();
     return srStoreFailed;
   }
-  Stamp(date, FileMode(fileName));
+  TFileTime exact;
+  Stamp(date, FileMode(fileName), GetFileModified(fileName, exact) ? &exact : nullptr);
   return srStored;
 }
 
-void TFileControl::Stamp(TDateTime date, int mode) {
+void TFileControl::Stamp(TDateTime date, int mode, const TFileTime* exact) {
   const int index = FArchive->FindEntry(FItemName);
-  if (date > 0) FArchive->SetDateTime(index, date);
+  // The file's own time goes in as integers: a TDateTime rounds it.
+  if (exact)
+    FArchive->SetModifiedTime(index, *exact);
+  else if (date > 0)
+    FArchive->SetDateTime(index, date);
   if (mode >= 0) FArchive->SetMode(index, mode);
 }
 

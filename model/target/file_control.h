@@ -24,6 +24,8 @@
 
 namespace scandroft {
 
+struct TFileTime;
+
 class TListedVCLZip;
 class TPathExtracter;
 
@@ -55,6 +57,17 @@ class TFileControl {
   // a write root, the name in the folder reached without links.
   std::string DiskPath() const { return FDiskFolder.empty() ? FFullPath : FDiskFolder + FItemName; }
   std::string DiskFolder() const { return FDiskFolder.empty() ? FFolder : FDiskFolder; }
+  // Writes to the current folder, and looks at its files, through heldFolder
+  // (a folder the walk holds open, "/proc/self/fd/N/"), so that its path is
+  // not looked up again; for the current path only (the next SetWriteRoot
+  // drops it).
+  void UseHeldFolder(const std::string& heldFolder);
+  // The held folder UseHeldFolder gave, else empty.
+  const std::string& HeldFolder() const { return FHeldFolder; }
+  // Below a write root, the handle of the current file's folder once
+  // ForceFolder reached it (names in it are taken relative to it); else -1.
+  int FolderHandle() const { return FDiskFolder.empty() || !FHeldFolder.empty() ? -1 : FNoFollow.Handle(); }
+  const std::string& WriteRoot() const { return FWriteRoot; }
   const std::string& FolderError() const { return FFolderError; }
   bool LinkInTheWay() const { return FLinkInTheWay; }
   // Date and size of the current file; 0 and 0 when it is missing.
@@ -133,9 +146,9 @@ class TFileControl {
   // caller's, to keep until the archive is written.
   TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& staged,
                                   std::string& reason);
-  // Gives the current member of the held archive date (when above 0) and
-  // the permission bits mode (when not -1).
-  void Stamp(TDateTime date, int mode);
+  // Gives the current member of the held archive exact (when given) or
+  // else date (when above 0), and the permission bits mode (when not -1).
+  void Stamp(TDateTime date, int mode, const TFileTime* exact = nullptr);
 
   std::set<std::string> FUsedArchiveNames;
   std::set<std::string> FUsedFolderNames;
@@ -150,6 +163,7 @@ class TFileControl {
   std::string FWriteRoot;
   TNoFollowFolders FNoFollow;
   std::string FDiskFolder;
+  std::string FHeldFolder;
   std::string FFolderError;
   bool FLinkInTheWay = false;
   std::unique_ptr<TPathExtracter> FPathExtracter;

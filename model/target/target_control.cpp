@@ -12,6 +12,7 @@
 #include "model/archive/archive_names.h"
 #include "model/archive/listed_zip.h"
 #include "platform/exceptions.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 
@@ -88,6 +89,9 @@ bool TTargetControl::PrepareTarget(const std::string& source, std::string& targe
   if (FTargetType == ttSame || FTargetType == ttSingle) {
     SetPath(FTargetType == ttSame ? source : FTargetLocation);
     if (InArchive()) usable = SwitchArchive(true);
+    // The one file named is reached through its folder, its name never
+    // followed: a link there may have been planted by anyone.
+    else if (FTargetType == ttSingle) SetWriteRoot(FFolder.empty() ? (FFolder = "./") : FFolder);
   } else if (FTargetDest == tdPlaceholders) {
     SetPlaceholderPath(source);
     SetPath(Expand(FTargetLocation));
@@ -289,7 +293,11 @@ bool TTargetControl::CopyFromMember(bool move) {
       if (!extracted) FErrorMessage = JoinMessage(extractFailed, error.Message());
       return extracted ? DiskFailure(error.Message()) : false;
     }
-    FileSetDate(DiskPath(), date);
+    TFileTime exact;
+    if (source->ModifiedTime(index, exact))
+      SetFileModified(DiskPath(), exact);
+    else
+      FileSetDate(DiskPath(), date);
   }
   if (move) {
     index = source->FindEntry(member);

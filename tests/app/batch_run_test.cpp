@@ -2,6 +2,7 @@
 // program folder of its own with the undo manager beside it.
 #include <fcntl.h>
 #include <locale.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -916,6 +917,82 @@ TEST_F(BatchRunTest, SigtermEndsARunInALongScan) {
   const std::string listing = test::ReadFile(FDir / "list.txt");
   EXPECT_EQ(listing.rfind("# " + note, 0), 0u) << listing;
   EXPECT_NE(run.Out.find("(incomplete: aborted)"), std::string::npos) << run.Out;
+}
+
+// A link planted at a name the run writes (the one target file, a listing,
+// saved results, a backup or target archive) fails that write: the file it
+// names stays as it was, and a dangling one makes nothing.
+TEST_F(BatchRunTest, ALinkAtANameTheRunWritesIsNeverFollowed) {
+  const std::string out = FDir / "out";
+  fs::create_directories(out);
+  const struct {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string LinkAt;
+    bool Named = true;  // the run's output names the link (an archive's error is counted only)
+  } cases[] = {
+      {"single target", {"-find", "-searchtext", "hello", "-target", "4", "0", out + "/all.txt", "-folderrecurse",
+                         Tree(), "-execute", "-quit"},
+       out + "/all.txt"},
+      {"listing", {"-search", "-searchtext", "hello", "-folderrecurse", Tree(), "-preview", "-save", out + "/l.txt"},
+       out + "/l.txt"},
+      {"results", {"-search", "-searchtext", "hello", "-folderrecurse", Tree(), "-preview", "-save", out + "/r.mxr"},
+       out + "/r.mxr"},
+      {"backup archive", {"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal", "-backup", "5", "3",
+                          out + "/backup.zip", "-folder", Tree(), "-execute", "-quit"},
+       out + "/backup.zip", false},
+      {"target archive", {"-find", "-searchtext", "hello", "-target", "2", "2", out + "/t.zip", "-folderrecurse",
+                          Tree(), "-execute", "-quit"},
+       out + "/t.zip", false},
+  };
+  for (const auto& c : cases) {
+    for (const bool dangling : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (dangling ? ", dangling" : ""));
+      FDir.Write("tree/a.txt", "hello world\n");
+      fs::remove_all(FDir / "victims");
+      fs::create_directories(FDir / "victims");
+      FDir.Write("victims/victim", "victim's own");
+      fs::remove(c.LinkAt);
+      ASSERT_EQ(symlink((FDir / (dangling ? "victims/none" : "victims/victim")).c_str(), c.LinkAt.c_str()), 0);
+      TBatch run = Run(c.Arguments);
+      if (c.Named) EXPECT_NE((run.Out + run.Err).find("is a symbolic link"), std::string::npos) << run.Out << run.Err;
+      EXPECT_EQ(test::ReadFile(FDir / "victims/victim"), "victim's own");
+      EXPECT_FALSE(fs::exists(FDir / "victims/none"));
+      EXPECT_TRUE(fs::is_symlink(c.LinkAt));
+      // The change waits for its backup: a file is never changed without one.
+      EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), "hello world\n");
+    }
+  }
+}
+
+// Archives a run makes hold its users' files: a new one is its own user's
+// alone, and (run as root) one that another user made beforehand is refused.
+TEST_F(BatchRunTest, ArchivesTheRunMakesArePrivateAndAnotherUsersIsNeverWrittenInto) {
+  const std::string out = FDir / "out";
+  fs::create_directories(out);
+  FDir.Write("tree/a.txt", "hello world\n");
+  chmod((Tree() + "/a.txt").c_str(), 0600);
+  const mode_t umask = ::umask(022);
+  TBatch run = Run({"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal", "-backup", "5", "3",
+                    out + "/backup.zip", "-folder", Tree(), "-execute", "-quit"});
+  ::umask(umask);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  struct stat st {};
+  ASSERT_EQ(stat((out + "/backup.zip").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  if (geteuid() != 0) GTEST_SKIP() << "another user's archive needs root to make";
+  const struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  FDir.Write("out/theirs.zip", "their archive");
+  ASSERT_EQ(chown((out + "/theirs.zip").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  FDir.Write("tree/a.txt", "hello world\n");
+  run = Run({"-replace", "-searchtext", "hello", "-replacetext", "bye", "-literal", "-backup", "5", "3",
+             out + "/theirs.zip", "-folder", Tree(), "-execute", "-quit"});
+  EXPECT_NE((run.Out + run.Err).find("1 errors"), std::string::npos) << run.Out << run.Err;
+  EXPECT_EQ(test::ReadFile(out + "/theirs.zip"), "their archive");
+  ASSERT_EQ(stat((out + "/theirs.zip").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody->pw_uid);
+  EXPECT_EQ(test::ReadFile(Tree() + "/a.txt"), "hello world\n");
 }
 
 }  // namespace

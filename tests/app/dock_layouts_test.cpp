@@ -57,6 +57,20 @@ TEST(DockLayouts, SizesFollowTheWindow) {
   }
 }
 
+// The action pane's three columns need their width: the widescreen layout
+// gives it, up to three fifths of the window, and the others share the rest.
+TEST(DockLayouts, WidescreenGivesTheActionPaneTheWidthItNeeds) {
+  const struct {
+    int ActionWidth, Selector, Action, Results;
+  } cases[] = {{0, 240, 480, 480}, {660, 180, 660, 360}, {900, 160, 720, 320}};
+  for (const auto& c : cases) {
+    const TDockArrangement a = ComputeDockLayout(TDockLayout::Widescreen, 1200, 800, {}, c.ActionWidth);
+    EXPECT_EQ(SizeOf(a.Widths, dpFileSelector), c.Selector) << c.ActionWidth;
+    EXPECT_EQ(SizeOf(a.Widths, dpAction), c.Action) << c.ActionWidth;
+    EXPECT_EQ(SizeOf(a.Widths, dpResults), c.Results) << c.ActionWidth;
+  }
+}
+
 TEST(DockLayouts, DualLayoutsFloatTheResultsOverTheOtherMonitor) {
   const TRect other{1920, 0, 3840, 1080};
   const TDockArrangement tabbed = ComputeDockLayout(TDockLayout::DualMonitorTabbed, 1000, 700, other);

@@ -238,5 +238,18 @@ TEST(FileSelectorRules, ArrangeDetailsSharesTheHeightAndShowsTheDateBoxesOfTheSp
   EXPECT_EQ(collapsed.Tree.Width, 400 - 12);
 }
 
+// The vertical scroll bar is planned exactly when the content is higher
+// than the pane: planned without it, the scroll area shows one all the
+// same, and the controls, now wider than what is left, scroll sideways.
+TEST(FileSelectorRules, ArrangeDetailsPlansTheVerticalBarTheContentNeeds) {
+  const TDetailsMeasures d;
+  for (TTimeSpanType type : {tsNone, tsSince, tsBetween})
+    for (int height = 150; height <= 1000; ++height) {
+      const TDetailsLayout l = ArrangeDetails(d, 400, height, false, type);
+      ASSERT_EQ(l.VerticalScroll, l.ContentHeight > height) << "height " << height << " type " << type;
+      EXPECT_FALSE(l.HorizontalScroll) << "height " << height;
+    }
+}
+
 }  // namespace
 }  // namespace scandroft

@@ -6,10 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <random>
+#include <regex>
+#include <set>
 
 #include "platform/files.h"
 #include "tests/conversion/conversion_test_support.h"
 #include "tests/support/file_io.h"
+#include "tests/support/run_program.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace scandroft {
@@ -71,6 +76,64 @@ TEST(PdfText, FailuresSayWhy) {
   EXPECT_EQ(convertPDF(Fixture("two_pages.pdf"), dir / "no-such-target", &detail), prCannotWrite);
   EXPECT_FALSE(FileExists(dir / "no-such-target"));  // never created
   EXPECT_FALSE(detail.empty());
+}
+
+// The "wordN" of each page a text holds.
+std::set<std::string> Words(const std::string& text) {
+  static const std::regex word("word[0-9]+");
+  return {std::sregex_token_iterator(text.begin(), text.end(), word), std::sregex_token_iterator()};
+}
+
+// A damaged copy gives every page poppler's own pdftotext gives: poppler
+// complains and reads on, and so do we. A copy pdftotext reads nothing of
+// fails with us too.
+TEST(PdfText, DamagedCopiesGiveWhatPdftotextGives) {
+  if (test::RunProgram("command -v pdftotext").Status != 0) {
+    if (test::MustRunEveryTest()) FAIL() << "pdftotext (poppler-utils) is not installed";
+    GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  }
+  const std::string good = ReadFile(Fixture("forty_pages.pdf"));
+  std::vector<std::pair<std::string, std::string>> damages = {
+      {"%PDF-1.4", "%PDF_1.4"},  // the header
+      {"/PageMode", "XPageMode"},  // a key of the catalog
+      {"38 0 R 40", "38 0 R 4X"},  // a page in the middle of the tree's list
+  };
+  std::vector<std::string> copies;
+  for (const auto& [from, to] : damages) {
+    std::string copy = good;
+    const std::size_t at = copy.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    copies.push_back(copy.replace(at, from.size(), to));
+  }
+  std::mt19937 random(20261217);
+  for (int i = 0; i < 40; ++i) {
+    std::string copy = good;
+    copy[random() % copy.size()] = "X0 /<>[]()R"[random() % 11];
+    copies.push_back(copy);
+  }
+  test::TTempDir dir;
+  const std::string target = CreateTempFile(dir.Path(), "mxr");
+  const std::string source = dir / "damaged.pdf";
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    test::WriteFile(source, copies[i]);
+    const std::set<std::string> expected = Words(test::RunProgram("pdftotext '" + source + "' - 2>/dev/null").Out);
+    std::string detail;
+    std::vector<std::string> notices;
+    const TPdfResult result = convertPDF(source, target, &detail, &notices);
+    if (expected.empty()) {
+      EXPECT_NE(result, prConverted) << "copy " << i;
+    } else {
+      ASSERT_EQ(result, prConverted) << "copy " << i << ": " << detail;
+      EXPECT_EQ(Words(ReadFile(target)), expected) << "copy " << i;
+    }
+  }
+  // The header's copy says what was wrong with it, and still gives all 40.
+  test::WriteFile(source, copies[0]);
+  std::vector<std::string> notices;
+  ASSERT_EQ(convertPDF(source, target, nullptr, &notices), prConverted);
+  EXPECT_EQ(Words(ReadFile(target)).size(), 40u);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_NE(notices[0].find("no valid header"), std::string::npos) << notices[0];
 }
 
 bool PopplerLoaded() {

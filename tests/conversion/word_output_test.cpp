@@ -64,12 +64,17 @@ TEST(DocumentOutput, HeadersAndFooters) {
   const std::string html = WideToUtf8(TDocumentOutput(tfHTML).Header(properties));
   for (const char* part :
        {"<html>\r\n<head>\r\n", "charset=windows-", "<meta name=\"GENERATOR\" content=\"Brenholt Word Document Parser\">",
+        "<meta name=\"author\" content=\"Ada\">", "<meta name=\"created\" content=\"2024-03-01T09:05\">",
         "<title>Q&amp;A {1} &lt;&#233;&gt;</title>", "</head>\r\n<body>\r\n"})
     EXPECT_NE(html.find(part), std::string::npos) << part << " in " << html;
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>\r\n<html>", 0), 0u) << html;
   // Nothing that is not known: no operator, no creation time.
   const std::string bare = WideToUtf8(TDocumentOutput(tfRTF).Header({}));
   EXPECT_EQ(bare.find("operator"), std::string::npos);
   EXPECT_EQ(bare.find("creatim"), std::string::npos);
+  const std::string bareHtml = WideToUtf8(TDocumentOutput(tfHTML).Header({}));
+  EXPECT_EQ(bareHtml.find("author"), std::string::npos);
+  EXPECT_EQ(bareHtml.find("created"), std::string::npos);
   EXPECT_EQ(TDocumentOutput(tfText).Header(properties), u"");
   EXPECT_EQ(TDocumentOutput(tfRTF).Footer(), u"\r\n}");
   EXPECT_EQ(TDocumentOutput(tfHTML).Footer(), u"\r\n</body>\r\n</html>");
@@ -109,7 +114,7 @@ TEST(DocumentOutput, FormattingRuns) {
 TEST(DocumentOutput, HtmlFontSizesAndFieldKinds) {
   const std::pair<int, const char16_t*> sizes[] = {{5, u""},  {6, u"1"},  {7, u"1"},  {8, u"2"},
                                                    {10, u""}, {13, u""},  {14, u"4"}, {18, u"5"},
-                                                   {24, u"6"}, {35, u"6"}, {36, u""}};
+                                                   {24, u"6"}, {35, u"6"}, {36, u"7"}, {96, u"7"}};
   for (const auto& [points, size] : sizes) EXPECT_EQ(HtmlFontSize(points), size) << points;
   const std::pair<const char16_t*, TMSWTextKind> fields[] = {
       {u" HYPERLINK \"http://x\" ", tkHyperlink}, {u"PAGE", tkPageRef},

@@ -313,6 +313,16 @@ TEST_F(WrittenDocuments, TableRowsAndBreaksOfWord) {
   EXPECT_NE(text.find("R1C1\tR1C2\tR1C3\r\nR2C1\t\tR2C3\r\n"), std::string::npos) << text;
 }
 
+// A table in a cell: its cells go on the outer row's line, between the
+// outer cells, one tab apart.
+TEST_F(WrittenDocuments, NestedTableKeepsTheOuterRowOnOneLine) {
+  const std::string text = Text("nested.doc");
+  EXPECT_NE(text.find("Outerleft\tInnerone\tInnertwo\tInnerthree\tInnerfour\tOuterright\r\n"
+                      "Nextleft\tNextmiddle\tNextright\r\nAfter the tables"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(WrittenDocuments, DocumentsThatCannotBeRead) {
   for (const char* name : {"locked.doc", "locked.xls"}) {
     try {

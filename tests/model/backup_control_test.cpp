@@ -10,6 +10,7 @@
 #include "model/archive/archive_list.h"
 #include "model/archive/listed_zip.h"
 #include "model/target/target_control.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 #include "tests/model/archive_fixture.h"
@@ -147,7 +148,7 @@ TEST_F(BackupTest, ADiskBackupKeepsTheOldContentAndDateWhileTheTargetStaysInPlac
   const TDateTime date = Date(2012, 2, 3);
   FileSetDate(target, date);
   Make(At("@/data/a.~txt"), "older backup");
-  // A link planted at the backup's name is replaced, never written through.
+  // A link planted at the backup's name is an error, never written through.
   const std::string victim = Make(At("@/victim.txt"), "not mine");
   ASSERT_EQ(symlink(victim.c_str(), At("@/data/a.~txt.link").c_str()), 0);
   for (const char* type : {"tilde", "placed"}) {
@@ -157,6 +158,12 @@ TEST_F(BackupTest, ADiskBackupKeepsTheOldContentAndDateWhileTheTargetStaysInPlac
                            At("@/data/%FILENAMENOEXT%.~txt.link"));
     std::string path, name, temp, temp2;
     ASSERT_TRUE(targets.PrepareTarget(target, path));
+    if (type[0] == 'p') {
+      EXPECT_FALSE(backups.MakeBackup(targets, true, name));
+      EXPECT_NE(backups.ErrorMessage().find("is a symbolic link"), std::string::npos) << backups.ErrorMessage();
+      EXPECT_TRUE(std::filesystem::is_symlink(At("@/data/a.~txt.link")));
+      continue;
+    }
     ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
     EXPECT_EQ(ReadFile(target), "version 1");
     EXPECT_EQ(ReadFile(name), "version 1");
@@ -232,6 +239,89 @@ TEST_F(BackupTest, BackupsCrossBetweenDiskAndArchivesWithTheirDates) {
   }
   // Written when the control lets go of the archive.
   EXPECT_EQ(ZipCheck(At("@/bak.zip")), "ok\nx/Backup 1 of b.txt\t12\t" + test::Hex("disk content") + "\n");
+}
+
+// Times a TDateTime cannot hold exactly: whole seconds and fractions in
+// the zip's 100 ns steps, which every kind of backup keeps to the tick.
+std::vector<TFileTime> ExactTimes() {
+  std::vector<TFileTime> times;
+  for (int i = 0; i < 20; ++i) times.push_back({1620296421 + i * 3607, 0});
+  for (long ticks : {1L, 1234567L, 5000000L, 9999999L}) times.push_back({1620296421, ticks * 100});
+  return times;
+}
+
+TFileTime ExactTimeOf(const std::string& path) {
+  TFileTime time;
+  EXPECT_TRUE(GetFileModified(path, time)) << path;
+  return time;
+}
+
+TFileTime MemberTime(const std::string& archive, const std::string& member) {
+  TListedVCLZip* zip = ArchiveList().OpenArchive(archive, false);
+  TFileTime time;
+  EXPECT_TRUE(zip && zip->ModifiedTime(zip->FindEntry(member), time)) << archive << "::" << member;
+  if (zip) ArchiveList().ReleaseArchive(zip, false);
+  return time;
+}
+
+TEST_F(BackupTest, EveryBackupKindKeepsTheFilesExactTimeInAndOutOfArchives) {
+  const std::vector<TFileTime> times = ExactTimes();
+  struct TKind {
+    const char* Name;
+    TBackupDest Dest;
+    const char* Location;
+  };
+  const TKind kinds[] = {{"beside the file", bdSameFolder, ""},
+                         {"in a folder tree", bdFolderTree, "@/bak"},
+                         {"in an archive", bdArchive, "@/bak.zip"},
+                         {"in a numbered archive", bdNumberedArchive, "@/num.zip"}};
+  for (const TKind& kind : kinds) {
+    SCOPED_TRACE(kind.Name);
+    Clean();
+    std::vector<std::string> backupNames;
+    {
+      TTargetControl targets(ttSame, tdSingleFolder, "");
+      TBackupControl backups(btSingleBak, kind.Dest, At(kind.Location));
+      targets.SetSearchFolder(At("@/data/"));
+      backups.SetSearchFolder(At("@/data/"));
+      for (std::size_t i = 0; i < times.size(); ++i) {
+        const std::string file = Make(At("@/data/f" + std::to_string(i) + ".txt"), "old");
+        ASSERT_TRUE(SetFileModified(file, times[i]));
+        std::string path, name;
+        ASSERT_TRUE(targets.PrepareTarget(file, path));
+        ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+        backupNames.push_back(name);
+      }
+    }
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      const std::string& name = backupNames[i];
+      const std::size_t split = name.find("::");
+      const TFileTime kept =
+          split == std::string::npos ? ExactTimeOf(name) : MemberTime(name.substr(0, split), name.substr(split + 2));
+      EXPECT_EQ(kept.Seconds, times[i].Seconds) << name;
+      EXPECT_EQ(kept.Nanoseconds, times[i].Nanoseconds) << name;
+    }
+  }
+  // Out of an archive onto the disk, as a backup of a member.
+  Clean();
+  MakeArchive(At("@/data/z.zip"), {{"a.txt", "member"}});
+  for (const TFileTime& time : times) {
+    {
+      TListedVCLZip* zip = ArchiveList().OpenArchive(At("@/data/z.zip"), false);
+      ASSERT_TRUE(zip->SetModifiedTime(zip->FindEntry("a.txt"), time));
+      ArchiveList().ReleaseArchive(zip, true);
+    }
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(btSingleBak, bdFolderTree, At("@/bak"));
+    targets.SetSearchFolder(At("@/data/"));
+    backups.SetSearchFolder(At("@/data/"));
+    std::string path, name;
+    ASSERT_TRUE(targets.PrepareTarget(At("@/data/z.zip::a.txt"), path));
+    ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+    const TFileTime kept = ExactTimeOf(At("@/bak/z.zip/a.txt.bak"));
+    EXPECT_EQ(kept.Seconds, time.Seconds);
+    EXPECT_EQ(kept.Nanoseconds, time.Nanoseconds);
+  }
 }
 
 // A run's backups into one archive are written with one write of the

@@ -208,6 +208,177 @@ TEST_F(ListedZipTest, StoredTimesReadBackExactlyHereAndToTheSecondInUnzip) {
   }
 }
 
+// Bytes put before an archive, as a self-extracting stub or a prefix
+// added later. Unless adjust, the offsets inside still count from the
+// archive's own start (Go's test-prefix.zip); adjust adds the prefix to
+// them, as "zip -A" does.
+std::string Prefixed(const std::string& zip, const std::string& prefix, bool adjust) {
+  std::string bytes = zip;
+  auto get = [&](std::size_t at, int n) {
+    std::uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  auto put = [&](std::size_t at, std::uint64_t v, int n) {
+    for (int i = 0; i < n; ++i, v >>= 8) bytes[at + i] = static_cast<char>(v);
+  };
+  if (adjust) {
+    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    std::size_t at = get(end + 16, 4);
+    for (std::uint64_t n = get(end + 10, 2); n > 0; --n) {
+      put(at + 42, get(at + 42, 4) + prefix.size(), 4);
+      at += 46 + get(at + 28, 2) + get(at + 30, 2) + get(at + 32, 2);
+    }
+    put(end + 16, get(end + 16, 4) + prefix.size(), 4);
+  }
+  return prefix + bytes;
+}
+
+TEST_F(ListedZipTest, ArchivesWithLeadingDataAreReadAndWrittenWithIt) {
+  const std::string plain = FTemp / "plain.zip";
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), plain, true);
+    ASSERT_EQ(Store(zip, "a.txt", "alpha"), 1);
+    ASSERT_EQ(Store(zip, "dir/b.txt", "beta beta beta"), 1);
+    zip.Close();
+  }
+  const std::string prefix = "#!/bin/sh\necho self-extracting stub\nexit 0\n";
+  ASSERT_EQ(prefix.size(), 43u);
+  for (bool adjust : {false, true}) {
+    SCOPED_TRACE(adjust ? "offsets counting the prefix" : "offsets after the prefix");
+    const std::string path = FTemp / (adjust ? "sfx.zip" : "prefix.zip");
+    WriteFile(path, Prefixed(ReadFile(plain), prefix, adjust));
+    {
+      TListedVCLZip zip(ArchiveList().Lock(), path, false);
+      ASSERT_EQ(zip.Count(), 2);
+      EXPECT_EQ(Extract(zip, "a.txt"), "alpha");
+      EXPECT_EQ(Extract(zip, "dir/b.txt"), "beta beta beta");
+      ASSERT_EQ(Store(zip, "c.txt", "gamma"), 1);
+      zip.Close();
+    }
+    // The stub stays in front, and other tools read what was added.
+    EXPECT_EQ(ReadFile(path).substr(0, prefix.size()), prefix);
+    EXPECT_EQ(ZipCheck(path), "ok\na.txt\t5\t" + Hex("alpha") + "\ndir/b.txt\t14\t" + Hex("beta beta beta") +
+                                  "\nc.txt\t5\t" + Hex("gamma") + "\n");
+    EXPECT_EQ(List(path).size(), 3u);
+  }
+}
+
+// Little-endian fields of crafted archives.
+std::uint64_t GetLE(const std::string& bytes, std::size_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+void PutLE(std::string& bytes, std::size_t at, std::uint64_t v, int n) {
+  for (int i = 0; i < n; ++i, v >>= 8) bytes[at + i] = static_cast<char>(v);
+}
+
+// A one-member archive whose member "a" inflates to size zero bytes.
+std::string ZerosArchive(const std::string& path, std::size_t size) {
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, true);
+    TMemoryStream in;
+    const std::string zeros(size, '\0');
+    in.WriteBuffer(zeros.data(), zeros.size());
+    EXPECT_EQ(zip.ZipFromStream(in, "a"), 1);
+    zip.Close();
+  }
+  return ReadFile(path);
+}
+
+// A header that declares 10 bytes does not bound what comes out: the
+// extraction stops once the data pass what the header said.
+TEST_F(ListedZipTest, AMemberWithMoreDataThanItDeclaresStopsThere) {
+  const std::string path = FTemp / "liar.zip";
+  std::string bytes = ZerosArchive(path, 8 << 20);
+  const std::size_t central = GetLE(bytes, bytes.rfind(std::string("PK\x05\x06", 4)) + 16, 4);
+  PutLE(bytes, 22, 10, 4);
+  PutLE(bytes, central + 24, 10, 4);
+  WriteFile(path, bytes);
+  TListedVCLZip zip(ArchiveList().Lock(), path, false);
+  TMemoryStream out;
+  EXPECT_EQ(zip.UnZipToStream(out, 0), 0);
+  EXPECT_NE(zip.LastError().find("\"a\""), std::string::npos) << zip.LastError();
+  EXPECT_NE(zip.LastError().find("more data than its header declares"), std::string::npos) << zip.LastError();
+  EXPECT_LE(out.Size(), 10);
+}
+
+// Entries whose data are another entry's (a bomb's thousands of entries
+// over one member) are refused; the archive's other members still read.
+TEST_F(ListedZipTest, EntriesSharingOneMembersDataAreRefused) {
+  const std::string path = FTemp / "shared.zip";
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, true);
+    ASSERT_EQ(Store(zip, "a", "shared data"), 1);
+    ASSERT_EQ(Store(zip, "z", "own data"), 1);
+    zip.Close();
+  }
+  std::string bytes = ReadFile(path);
+  const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  const std::size_t central = GetLE(bytes, end + 16, 4);
+  const std::size_t first = 46 + GetLE(bytes, central + 28, 2) + GetLE(bytes, central + 30, 2) + GetLE(bytes, central + 32, 2);
+  // A second entry "b" over a's data, put before the end record.
+  std::string copy = bytes.substr(central, first);
+  copy[46] = 'b';
+  bytes.insert(end, copy);
+  const std::size_t moved = end + copy.size();
+  PutLE(bytes, moved + 8, GetLE(bytes, moved + 8, 2) + 1, 2);
+  PutLE(bytes, moved + 10, GetLE(bytes, moved + 10, 2) + 1, 2);
+  PutLE(bytes, moved + 12, GetLE(bytes, moved + 12, 4) + copy.size(), 4);
+  WriteFile(path, bytes);
+  TListedVCLZip zip(ArchiveList().Lock(), path, false);
+  ASSERT_EQ(zip.Count(), 3);
+  for (const char* name : {"a", "b"}) {
+    TMemoryStream out;
+    EXPECT_EQ(zip.UnZipToStream(out, std::string_view(name)), 0) << name;
+    EXPECT_NE(zip.LastError().find("shares its data with another member"), std::string::npos) << zip.LastError();
+  }
+  EXPECT_EQ(Extract(zip, "z"), "own data");
+}
+
+// A search's copy of a member is bounded in size and ratio (the limits
+// made tiny here); other extractions are not.
+TEST_F(ListedZipTest, BoundedExtractionsStopAtTheSizeAndRatioLimits) {
+  struct TLimitsGuard {
+    ~TLimitsGuard() { TListedVCLZip::SetExtractLimits(2ull << 30, 500); }
+  } restore;
+  const std::string path = FTemp / "bomb.zip";
+  ZerosArchive(path, 1 << 20);
+  std::string varied;
+  for (int i = 0; varied.size() < 300000; ++i) varied += std::to_string(i * 7919 % 100003) + ",";
+  {
+    TListedVCLZip zip(ArchiveList().Lock(), path, false);
+    ASSERT_EQ(Store(zip, "varied", varied), 1);
+    zip.Close();
+  }
+  struct TCase {
+    const char* Member;
+    std::uint64_t Bytes, Ratio;
+    const char* Error;  // nullptr: extracted whole
+  };
+  const TCase cases[] = {
+      {"a", 4 << 20, 50, "expands more than 50 times"},
+      {"a", 4 << 20, 5000, nullptr},
+      {"varied", 100000, 500, "is larger than 100000 bytes"},
+      {"varied", 1 << 20, 500, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Member) + " " + std::to_string(c.Bytes) + " " + std::to_string(c.Ratio));
+    TListedVCLZip::SetExtractLimits(c.Bytes, c.Ratio, 16 << 10);
+    TListedVCLZip zip(ArchiveList().Lock(), path, false);
+    TMemoryStream bounded, whole;
+    EXPECT_EQ(zip.UnZipToStream(bounded, std::string_view(c.Member), true), c.Error ? 0 : 1);
+    if (c.Error) {
+      EXPECT_NE(zip.LastError().find(c.Error), std::string::npos) << zip.LastError();
+      EXPECT_NE(zip.LastError().find(std::string("\"") + c.Member + "\""), std::string::npos) << zip.LastError();
+      EXPECT_LE(static_cast<std::uint64_t>(bounded.Size()), c.Bytes);
+    }
+    EXPECT_EQ(zip.UnZipToStream(whole, std::string_view(c.Member)), 1) << zip.LastError();
+  }
+}
+
 TEST_F(ListedZipTest, UnsafeNamesAreNeverStored) {
   TListedVCLZip zip(ArchiveList().Lock(), FTemp / "new.zip", true);
   for (const char* name : {"../x.txt", "/etc/x", "a/../../x", "a//b", "./x", "", "folder/"}) {

@@ -1,8 +1,10 @@
 // Network shares: which mounts are shares of which server, mapping
 // "//server/share" paths to mount points (and refusing the rest), the
-// network nodes found by path, and the login question.
+// network nodes found by path, the login question over a fake network
+// layer, and the servers each scope walks.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "model/selection/fs_network.h"
 #include "model/selection/network_login.h"
 #include "platform/files.h"
+#include "platform/network_browse.h"
 #include "platform/network_paths.h"
+#include "tests/support/pump.h"
 #include "tests/support/temp_dir.h"
 
 namespace scandroft {
@@ -174,79 +178,203 @@ TEST(NetworkNodes, LookupsByPath) {
   EXPECT_EQ(network.FindOrCreateChild("//files/docs", true, false, false), docs);
 }
 
-// A fake question: answers OK or Cancel and counts how often it was asked.
+// The question, answering from a list of replies (user name, password;
+// nullptr for Cancel) and noting what each question showed.
 class FakeLogin : public INetworkLogin {
  public:
-  bool Ok = true;
-  int Asked = 0;
-  std::string LastUser, LastPassword;
+  std::vector<std::pair<const char*, const char*>> Replies;
+  std::vector<std::string> Shown;  // "user|password" as each question opened
   bool CanAsk() const override { return true; }
-  bool Execute(const std::string&, std::string& userName, std::string& password) override {
-    ++Asked;
-    LastUser = userName;
-    LastPassword = password;
-    if (Ok) {
-      userName = "me";
-      password = "secret";
-    }
-    return Ok;
+  bool Execute(const std::string& server, std::string& userName, std::string& password) override {
+    EXPECT_EQ(server, "files");
+    Shown.push_back(userName + "|" + password);
+    if (Shown.size() > Replies.size() || !Replies[Shown.size() - 1].first) return false;
+    userName = Replies[Shown.size() - 1].first;
+    password = Replies[Shown.size() - 1].second;
+    return true;
   }
 };
 
-TEST(NetworkLogin, ARefusingServerAsksOnceAndConnectingIsNotSupported) {
+// A network layer whose server "files" lists docs, pub and the hidden
+// admin$ for the login "me" / "secret" only; each share mounts at a folder
+// of the test.
+class FakeBrowser : public INetworkBrowser {
+ public:
+  explicit FakeBrowser(std::string folder) : FFolder(std::move(folder)) {}
+  bool Anonymous = false;  // the server lists for anyone
+  bool Unreachable = false;
+  std::vector<std::string> Calls;
+  std::map<std::string, std::vector<TNetworkEntry>> Groups;  // workgroup listings
+  std::string Unavailable() override { return {}; }
+  TNetworkListing List(const std::string& uri, const TNetworkLogin* login) override {
+    Calls.push_back("list " + uri + (login ? " " + login->UserName : ""));
+    TNetworkListing listing;
+    if (Groups.count(uri)) {
+      listing.Status = nsOk;
+      listing.Entries = Groups[uri];
+      return listing;
+    }
+    if (uri != "smb://files/" || Unreachable) {
+      listing.Message = "no such host";
+      return listing;
+    }
+    listing.Status = Allowed(login) ? nsOk : nsDenied;
+    if (listing.Status == nsOk) listing.Entries = {{"docs", ""}, {"pub", ""}, {"admin$", ""}};
+    return listing;
+  }
+  TNetworkStatus Mount(const std::string& uri, const TNetworkLogin* login, std::string& localPath,
+                       std::string&) override {
+    Calls.push_back("mount " + uri);
+    if (!Allowed(login)) return nsDenied;
+    localPath = FFolder + "/" + uri.substr(uri.rfind('/', uri.size() - 2) + 1);
+    localPath.pop_back();
+    return nsOk;
+  }
+
+ private:
+  bool Allowed(const TNetworkLogin* login) const {
+    return Anonymous || (login && login->UserName == "me" && login->Password == "secret");
+  }
+  std::string FFolder;
+};
+
+class NetworkLoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ForceDirectories(FDir / "docs/sub"));
+    ASSERT_TRUE(ForceDirectories(FDir / "pub"));
+    FDir.Write("docs/sub/a.txt", "x");
+    SetNetworkShares(std::vector<TNetworkShare>{});
+    SetNetworkLogin(&FLogin);
+    SetNetworkBrowser(&FBrowser);
+    FServer = FSelection.Network()->AddServerByName("//files");
+  }
+  void TearDown() override {
+    SetNetworkBrowser(nullptr);
+    SetNetworkLogin(nullptr);
+    SetNetworkShares(std::nullopt);
+  }
+  std::vector<std::string> ShareNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < FServer->FolderCount(); ++i) names.push_back(FServer->Folders(i)->Name());
+    return names;
+  }
+
+  TTempDir FDir;
+  FakeLogin FLogin;
+  FakeBrowser FBrowser{FDir.Path()};
+  TScandroftFileSelection FSelection{std::make_shared<const TMountLayout>()};
+  TFSNetServer* FServer = nullptr;
+};
+
+TEST_F(NetworkLoginTest, ARefusedLoginAsksAgainWithTheUserNameKept) {
+  FLogin.Replies = {{"me", "wrong"}, {"me", "secret"}};
+  FServer->Scan(smDisplay);
+  EXPECT_EQ(FLogin.Shown, (std::vector<std::string>{"|", "me|"}));
+  EXPECT_TRUE(FServer->Scanned());
+  // Shares listed and mounted; the hidden one left out.
+  EXPECT_EQ(ShareNames(), (std::vector<std::string>{"docs", "pub"}));
+  TFSItem* file = FSelection.FindItem("//files/docs/sub/a.txt", true, true, true);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->Exists());
+  std::string osPath;
+  ASSERT_TRUE(TryToOsPath("//files/docs/sub/a.txt", osPath));
+  EXPECT_EQ(osPath, FDir / "docs/sub/a.txt");
+}
+
+TEST_F(NetworkLoginTest, CancelAtTheFirstQuestionAsksAgainAtTheNextListing) {
+  FLogin.Replies = {{nullptr, nullptr}, {"me", "secret"}};
+  FServer->Scan(smDisplay);
+  EXPECT_FALSE(FServer->Scanned());
+  EXPECT_EQ(FServer->FolderCount(), 0);
+  FServer->Scan(smDisplay);
+  EXPECT_EQ(FLogin.Shown, (std::vector<std::string>{"|", "|"}));
+  EXPECT_TRUE(FServer->Scanned());
+  EXPECT_EQ(ShareNames(), (std::vector<std::string>{"docs", "pub"}));
+}
+
+TEST_F(NetworkLoginTest, CancelAfterAFailedConnectionCountsAsListed) {
+  FLogin.Replies = {{"OFFICE\\me", "wrong"}, {nullptr, nullptr}};
+  FServer->Scan(smDisplay);
+  EXPECT_EQ(FLogin.Shown, (std::vector<std::string>{"|", "OFFICE\\me|"}));
+  EXPECT_TRUE(FServer->Scanned());
+  FServer->Scan(smDisplay);
+  EXPECT_EQ(FLogin.Shown.size(), 2u);
+}
+
+TEST_F(NetworkLoginTest, ARunNeverAsksAndAnOpenServerNeedsNoQuestion) {
+  FServer->SetMarks(true, false);
+  FServer->Scan(smRun);
+  EXPECT_TRUE(FLogin.Shown.empty());
+  EXPECT_FALSE(FServer->Scanned());
+
+  FBrowser.Anonymous = true;
+  FServer->Scan(smDisplay);
+  EXPECT_TRUE(FLogin.Shown.empty());
+  EXPECT_EQ(ShareNames(), (std::vector<std::string>{"docs", "pub"}));
+  EXPECT_EQ(FBrowser.Calls.back(), "mount smb://files/pub/");
+}
+
+TEST_F(NetworkLoginTest, AnUnreachableServerIsToldAndNotAskedFor) {
+  FBrowser.Unreachable = true;
+  std::vector<std::string> errors;
+  FServer->Scan(smDisplay, {nullptr, [&](const std::string& path, const std::string& message) {
+                              errors.push_back(path + ": " + message);
+                            }, nullptr, nullptr});
+  EXPECT_TRUE(FLogin.Shown.empty());
+  EXPECT_EQ(errors, (std::vector<std::string>{"//files: no such host"}));
+}
+
+// A hidden share already in the tree stays while it can be opened, and
+// goes when it cannot and holds no marks.
+TEST_F(NetworkLoginTest, AHiddenShareStaysWhileItOpens) {
+  FBrowser.Anonymous = true;
+  TNetworkShare admin;
+  admin.Server = "files";
+  admin.Share = "admin$";
+  admin.MountPoint = FDir / "pub";
+  AddMountedShare(admin);
+  ASSERT_NE(FSelection.FindItem("//files/admin$", true, true, false), nullptr);
+  ASSERT_NE(FSelection.FindItem("//files/gone$", false, true, false), nullptr);
+  FServer->Scan(smDisplay);
+  EXPECT_EQ(ShareNames(), (std::vector<std::string>{"admin$", "docs", "pub"}));
+}
+
+TEST(NetworkServers, ScopeOneWalksTheOwnWorkgroupAndZeroTheWholeNetwork) {
   TTempDir dir;
-  ASSERT_TRUE(ForceDirectories(dir / "s"));
-  const InstalledShares shares({Share("files", "docs", dir / "s")});
-  FakeLogin login;
-  SetNetworkLogin(&login);
-  bool refuse = true;
-  TFSNetServer::SetAccessProbe([&](const TNetworkShare&) { return !refuse; });
+  const std::string own = "smb://" + MachineWorkgroup() + "/";
+  FakeBrowser browser(dir.Path());
+  browser.Groups[own] = {{"alpha", "smb://alpha/"}, {"beta", ""}};
+  browser.Groups["network:///"] = {{"smb-root", "smb:///"}, {"printer", "dnssd://x/"},
+                                   {"gamma", "smb://gamma:4450/"}};
+  browser.Groups["smb:///"] = {{MachineWorkgroup(), own}, {"OTHER", "smb://other/"}};
+  browser.Groups["smb://other/"] = {{"delta", "smb://delta/"}};
+  SetNetworkShares(std::vector<TNetworkShare>{Share("mounted", "x", "/nonexistent")});
+  SetNetworkBrowser(&browser);
   const struct {
-    TScanMode Mode;
-    bool Ok;
-    int Asked;
-    bool Scanned;
-    int Errors;
+    int Scope;
+    std::vector<std::string> Servers;
   } cases[] = {
-      {smDisplay, false, 1, false, 0},  // Cancel at the first question: asked again next time
-      {smDisplay, true, 1, true, 1},    // OK: "not supported" once, then counts as listed
-      {smRun, true, 0, false, 0},       // a run's worker never asks
+      {1, {"//alpha", "//beta", "//mounted"}},
+      {0, {"//alpha", "//beta", "//delta", "//gamma:4450", "//mounted"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Mode) + (c.Ok ? " ok" : " cancel"));
+    SCOPED_TRACE(c.Scope);
     TScandroftFileSelection selection(std::make_shared<const TMountLayout>());
     TFSNetwork& network = *selection.Network();
-    network.AddServers(CurrentNetworkShares(), true);
-    auto* server = static_cast<TFSNetServer*>(network.FindFolder("//files"));
-    ASSERT_NE(server, nullptr);
-    server->SetMarks(true, false);
-    login.Ok = c.Ok;
-    login.Asked = 0;
-    int errors = 0;
-    server->Scan(c.Mode, {nullptr, [&](const std::string& path, const std::string& message) {
-                            ++errors;
-                            EXPECT_EQ(path, "//files");
-                            EXPECT_NE(message.find("not supported"), std::string::npos);
-                          }, nullptr, nullptr});
-    EXPECT_EQ(login.Asked, c.Asked);
-    EXPECT_EQ(login.LastUser, "");
-    EXPECT_EQ(login.LastPassword, "");
-    EXPECT_EQ(server->Scanned(), c.Scanned);
-    EXPECT_EQ(errors, c.Errors);
-    EXPECT_EQ(server->FolderCount(), 0);
+    network.StartEnumeration(c.Scope, true);
+    ASSERT_TRUE(test::PumpUntil([&] { return !network.Enumerating(); }));
+    test::PumpFor(20);
+    std::vector<std::string> servers;
+    for (int i = 0; i < network.FolderCount(); ++i) servers.push_back(network.Folders(i)->Name());
+    EXPECT_EQ(servers, c.Servers);
+    auto* gamma = static_cast<TFSNetServer*>(network.FindFolder("//gamma:4450"));
+    if (gamma) {
+      EXPECT_EQ(gamma->Resource().Uri, "smb://gamma:4450/");
+    }
   }
-  // Access granted: the shares are listed without a question.
-  refuse = false;
-  login.Asked = 0;
-  TScandroftFileSelection selection(std::make_shared<const TMountLayout>());
-  selection.Network()->AddServers(CurrentNetworkShares(), true);
-  TFSFolder* server = selection.Network()->FindFolder("//files");
-  server->Scan(smDisplay);
-  EXPECT_EQ(login.Asked, 0);
-  ASSERT_EQ(server->FolderCount(), 1);
-  EXPECT_EQ(server->Folders(0)->GetPath(false), "//files/docs");
-  TFSNetServer::SetAccessProbe(nullptr);
-  SetNetworkLogin(nullptr);
+  SetNetworkBrowser(nullptr);
+  SetNetworkShares(std::nullopt);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(NetworkEnumeration, StartingTwiceStartsOneEnumeration) {
   EXPECT_EQ(network.Folders(1)->GetPath(false), "//beta");
   auto* alpha = static_cast<TFSNetServer*>(network.Folders(0));
   EXPECT_TRUE(alpha->Exists());
-  ASSERT_EQ(alpha->Resource().size(), 2u);
+  ASSERT_EQ(alpha->Resource().Mounted.size(), 2u);
 
   // The shares are listed when the server is.
   alpha->Scan(smDisplay);

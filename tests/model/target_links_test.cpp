@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -182,6 +184,94 @@ TEST_F(TargetLinksTest, AFolderSwappedForALinkDuringARunTakesNoFileOutside) {
     EXPECT_EQ(done, kFiles);
     EXPECT_TRUE(Listing("outside").empty()) << Listing("outside").size() << " files went outside";
     EXPECT_EQ(Listing("out").size(), static_cast<std::size_t>(kFiles));
+  }
+}
+
+// Every file of "outside" and its bytes, to see that nothing there changed.
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    contents[fs::relative(entry.path(), folder).string()] =
+        fs::is_symlink(entry.path()) ? "-> link" : fs::is_directory(entry.path()) ? "/" : ReadFile(entry.path());
+  return contents;
+}
+
+TEST_F(TargetLinksTest, BackupsBesideTargetsInASwappedSubfolderStayInTheTree) {
+  constexpr int kFiles = 300;
+  fs::create_directories(At("outside"));
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    Make("data/sub/" + name, "new " + std::to_string(i));
+    Make("dest/sub/" + name, "old " + std::to_string(i));
+    // Same names outside: a backup made by path would link these.
+    Make("outside/" + name, "outside " + std::to_string(i));
+  }
+  Link(At("outside"), "dest/sub.link");
+  const auto outside = Contents(At("outside"));
+  TTargetControl targets(ttCopyAll, tdFolderTree, At("dest"));
+  TBackupControl backups(btMultiName, bdSameFolder, "");
+  targets.SetSearchFolder(At("data/"));
+  backups.SetSearchFolder(At("data/"));
+  int backedUp = 0;
+  {
+    TSwapper swapper(At("dest/sub"), At("dest/sub.link"));
+    for (int i = 0; i < kFiles; ++i) {
+      std::string path, name;
+      if (!targets.PrepareTarget(At("data/sub/f" + std::to_string(i) + ".txt"), path)) continue;
+      // A file may fail while its folder's name is a link; none goes outside.
+      if (!backups.MakeBackup(targets, false, name)) continue;
+      ++backedUp;
+      targets.CopyToTarget();
+    }
+    swapper.Stop();
+    EXPECT_GT(swapper.Swaps(), 0);
+  }
+  EXPECT_GT(backedUp, 0);
+  EXPECT_EQ(Contents(At("outside")), outside);
+  for (const std::string& name : Listing("dest/sub"))
+    EXPECT_TRUE(name.rfind("f", 0) == 0 || name.rfind("Backup 1 of f", 0) == 0) << name;
+}
+
+TEST_F(TargetLinksTest, AnArchiveOpenedBeforeItsFolderIsSwappedIsWrittenThere) {
+  constexpr int kArchives = 8, kFiles = 40;
+  fs::create_directories(At("outside"));
+  for (int i = 0; i < kFiles; ++i) Make("data/f" + std::to_string(i) + ".txt", "content " + std::to_string(i));
+  std::vector<std::unique_ptr<TTargetControl>> controls;
+  for (int a = 0; a < kArchives; ++a) {
+    const std::string zip = "t" + std::to_string(a) + ".zip";
+    Make("outside/" + zip, "someone else's " + zip);
+    controls.push_back(std::make_unique<TTargetControl>(ttCopyAll, tdArchive, At("dest/sub/" + zip)));
+    controls.back()->SetSearchFolder(At("data/"));
+  }
+  fs::create_directories(At("dest/sub"));
+  Link(At("outside"), "dest/sub.link");
+  const auto outside = Contents(At("outside"));
+  // Each archive is opened, its folder with it, before any swap.
+  for (auto& control : controls) {
+    std::string path;
+    ASSERT_TRUE(control->PrepareTarget(At("data/f0.txt"), path)) << control->ErrorMessage();
+    ASSERT_TRUE(control->CopyToTarget()) << control->ErrorMessage();
+  }
+  {
+    TSwapper swapper(At("dest/sub"), At("dest/sub.link"));
+    for (auto& control : controls) {
+      for (int i = 1; i < kFiles; ++i) {
+        std::string path;
+        control->PrepareTarget(At("data/f" + std::to_string(i) + ".txt"), path);
+        EXPECT_TRUE(control->CopyToTarget()) << control->ErrorMessage();
+      }
+      // Written now, while the folder's name comes and goes.
+      control->ReleaseCurrentArchive();
+    }
+    swapper.Stop();
+    EXPECT_GT(swapper.Swaps(), 0);
+  }
+  EXPECT_EQ(Contents(At("outside")), outside);
+  EXPECT_EQ(Listing("dest/sub").size(), static_cast<std::size_t>(kArchives));
+  for (int a = 0; a < kArchives; ++a) {
+    struct stat st {};
+    ASSERT_EQ(stat(At("dest/sub/t" + std::to_string(a) + ".zip").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // new: private, whatever the umask
   }
 }
 

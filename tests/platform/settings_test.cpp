@@ -307,6 +307,27 @@ TEST(Settings, FailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(ListDirectory(dir.Path()).size(), 1u);  // no temporary left
 }
 
+// A settings file that is a link is never saved through: the save fails
+// naming it, and the file it names stays as it was.
+TEST(Settings, ASettingsFileThatIsALinkIsNeverWrittenThrough) {
+  test::TTempDir dir;
+  WriteFile(dir / "victim", "victim's own\n");
+  const std::string file = dir / "Scandroft3.ini";
+  ASSERT_EQ(::symlink("victim", file.c_str()), 0);
+  TMemIniFile ini(file);
+  ini.WriteString("Library", "SearchHistory", "x");
+  try {
+    ini.UpdateFile();
+    ADD_FAILURE() << "saved through the link";
+  } catch (const ESettingsError& e) {
+    EXPECT_NE(e.Message().find("is a symbolic link"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(ReadFile(dir / "victim"), "victim's own\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 TEST(Settings, ModifiedFlag) {
   TMemIniFile ini("");
   EXPECT_FALSE(ini.Modified());

@@ -389,6 +389,25 @@ TEST_F(MatchesEditorTest, OpeningChoosesTheViewAndALoadErrorLeavesAnEmptyFile) {
   EXPECT_FALSE(Editor->CorrectOnSave());
 }
 
+// A large file stays on disk and is read as it is shown; an edit saved over
+// it keeps every byte the editor never read.
+TEST_F(MatchesEditorTest, ALargeFileIsReadBlockByBlockAndSavedWhole) {
+  std::string text;
+  for (int i = 0; static_cast<std::int64_t>(text.size()) < TVXEditorFile::kLazyThreshold; ++i)
+    text += "line " + std::to_string(i) + " of the large file\n";
+  const std::string path = Dir.Write("large.txt", text);
+  Editor->OpenFile(path, nullptr, nullptr, smrNone);
+  EXPECT_TRUE(Editor->FileData().SourceSeekable());
+  EXPECT_EQ(Editor->FileData().Size, static_cast<std::int64_t>(text.size()));
+  Type(0, u"Z");
+  Editor->Save();
+  EXPECT_EQ(ReadFile(path), "Z" + text);
+
+  const std::string small = Dir.Write("small.txt", "a small file\n");
+  Editor->OpenFile(small, nullptr, nullptr, smrNone);
+  EXPECT_FALSE(Editor->FileData().SourceSeekable());
+}
+
 // A spreadsheet reader that writes two columns under headers.
 bool FakeSheet(const std::string&, TVXEditorData& output, TConvertColumnHeaders& headers,
                TConvertNotices&) {

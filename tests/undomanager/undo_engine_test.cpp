@@ -491,7 +491,11 @@ TEST_F(UndoEngine, MembersAreKeptAsideAndABackupArchiveTheRunMadeGoes) {
 // second included, from the member or from the record as the history keeps
 // it; an archive of targets the run made goes once the undo emptied it.
 TEST_F(UndoEngine, FilesComeOutOfArchivesWithTheirExactTimeAndTheRunsArchiveGoes) {
-  const TDateTime exact = EncodeDateTime(2021, 5, 6, 10, 20, 31, 123) + 456e-6 / SecsPerDay;
+  // Whole seconds and fractions in the zip's 100 ns steps, which a
+  // TDateTime does not hold exactly: they come back to the tick.
+  std::vector<TFileTime> times;
+  for (int i = 0; i < 20; ++i) times.push_back({1620296421 + i * 3607, 0});
+  for (long ticks : {1L, 1234567L, 9999999L}) times.push_back({1620296431, ticks * 100});
   enum TKind { kMove, kCopy, kBackup };
   struct TCase {
     const char* Name;
@@ -503,8 +507,9 @@ TEST_F(UndoEngine, FilesComeOutOfArchivesWithTheirExactTimeAndTheRunsArchiveGoes
       {"copied into a new archive", kCopy, false}, {"copied into an archive there before", kCopy, true},
       {"backed up into an archive", kBackup, true},
   };
-  for (const TCase& c : cases) {
+  for (const TCase& c : cases) for (const TFileTime& exact : times) {
     SCOPED_TRACE(c.Name);
+    SCOPED_TRACE(std::to_string(exact.Seconds) + "." + std::to_string(exact.Nanoseconds));
     test::TTempDir temp;
     const std::string zip = temp / "t.zip";
     std::unique_ptr<TUndoAction> action = RunRecord();
@@ -518,7 +523,7 @@ TEST_F(UndoEngine, FilesComeOutOfArchivesWithTheirExactTimeAndTheRunsArchiveGoes
       WriteFile(file, "new bytes");
       record.BackupNeeded = true;
       record.BackupFile = zip + "::a.txt";
-      record.BackupAge = exact;
+      record.BackupAge = FileTimeToDateTime(exact);
       record.BackupSize = 9;
     } else {
       WriteMember(zip, "a.txt", "the bytes", exact);
@@ -539,10 +544,49 @@ TEST_F(UndoEngine, FilesComeOutOfArchivesWithTheirExactTimeAndTheRunsArchiveGoes
       EXPECT_FALSE(test::PathExists(file));
     } else {
       EXPECT_EQ(ReadFile(file), c.Kind == kMove ? "the bytes" : "old bytes");
-      EXPECT_NEAR(AgeOf(file), exact, 2e-6 / SecsPerDay);
+      TFileTime restored;
+      ASSERT_TRUE(GetFileModified(file, restored));
+      EXPECT_EQ(restored.Seconds, exact.Seconds);
+      EXPECT_EQ(restored.Nanoseconds, exact.Nanoseconds);
     }
     EXPECT_EQ(test::PathExists(zip), c.ArchiveBefore);
   }
+}
+
+// Restoring from one archive reads its members as they stand and writes
+// the archive once, at the end, without the restored members: never once
+// per member.
+TEST_F(UndoEngine, AnUndoFromOneArchiveWritesItOnceAtTheEnd) {
+  const std::string zip = Path("bak.zip");
+  std::unique_ptr<TUndoAction> action = RunRecord();
+  constexpr int kFiles = 6;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    WriteMember(zip, name, "old " + name, EncodeDateTime(2020, 1, 2, 3, 4, 6, 0));
+    WriteFile(Path(name), "new " + name);
+    TUndoFileRecord record = RecordOf(Path(name));
+    record.BackupNeeded = true;
+    record.BackupFile = zip + "::" + name;
+    record.BackupAge = MemberAge(zip, name);
+    record.BackupSize = static_cast<std::int64_t>(("old " + name).size());
+    action->AddFile(record);
+  }
+  WriteMember(zip, "other.txt", "stays", EncodeDateTime(2020, 1, 2, 3, 4, 6, 0));
+  struct stat before {};
+  ASSERT_EQ(stat(zip.c_str(), &before), 0);
+  int rewrittenDuring = 0;
+  Undo(*action, {}, [&](int) {
+    struct stat now {};
+    if (stat(zip.c_str(), &now) != 0 || now.st_ino != before.st_ino) ++rewrittenDuring;
+  });
+  EXPECT_EQ(usaAllUndone, action->Status);
+  EXPECT_EQ(rewrittenDuring, 0);
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    EXPECT_EQ(ReadFile(Path(name)), "old " + name);
+    EXPECT_FALSE(ReadMember(zip, name)) << name;
+  }
+  EXPECT_EQ(ReadMember(zip, "other.txt").value_or(""), "stays");
 }
 
 TEST_F(UndoEngine, WipeThenPurgeRemovesTheAction) {

@@ -116,6 +116,15 @@ void WriteMember(const std::string& archive, const std::string& member, const st
   ArchiveList().ReleaseArchive(zip, true);
 }
 
+void WriteMember(const std::string& archive, const std::string& member, const std::string& bytes,
+                 const TFileTime& time) {
+  WriteMember(archive, member, bytes, FileTimeToDateTime(time));
+  TListedVCLZip* zip = ArchiveList().OpenArchive(archive, false);
+  ASSERT_NE(nullptr, zip);
+  ASSERT_TRUE(zip->SetModifiedTime(zip->FindEntry(member), time)) << zip->LastError();
+  ArchiveList().ReleaseArchive(zip, true);
+}
+
 std::optional<std::string> ReadMember(const std::string& archive, const std::string& member) {
   if (!FileExists(archive)) return std::nullopt;
   TListedVCLZip* zip = ArchiveList().OpenArchive(archive, false);

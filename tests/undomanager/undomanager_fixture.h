@@ -12,6 +12,7 @@
 
 #include "model/undo/undo_action.h"
 #include "platform/datetime.h"
+#include "platform/file_time.h"
 
 namespace scandroft {
 class TScandroftUndo;
@@ -48,6 +49,9 @@ mode_t ModeOf(const std::string& path);
 
 // Archive members: written (and committed) dated date, read back (nothing
 // when the member or the archive is missing), their dates.
+// The member with a time exact to the archive's 100 ns.
+void WriteMember(const std::string& archive, const std::string& member, const std::string& bytes,
+                 const TFileTime& time);
 void WriteMember(const std::string& archive, const std::string& member, const std::string& bytes,
                  TDateTime date);
 std::optional<std::string> ReadMember(const std::string& archive, const std::string& member);

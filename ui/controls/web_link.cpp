@@ -1,5 +1,7 @@
 #include "ui/controls/web_link.h"
 
+#include <thread>
+
 #include "platform/exceptions.h"
 #include "platform/process.h"
 
@@ -38,17 +40,32 @@ bool IsWebPageLink(const std::string& url) {
   return IsWebLink(url) && (StartsWithIgnoringCase(url, "http://") || StartsWithIgnoringCase(url, "https://"));
 }
 
-bool OpenWebLink(const std::string& url) {
+bool OpenWebLink(const std::string& url) { return OpenWebLink(url, nullptr); }
+
+bool OpenWebLink(const std::string& url, std::function<void()> failed) {
   if (!IsWebLink(url)) return false;
   const std::vector<std::string> argv = {"xdg-open", url};
   if (Starter()) {
     Starter()(argv);
     return true;
   }
+  TProcessOptions options;
+  options.Quiet = true;
+  options.CloseOtherDescriptors = true;
   try {
-    TProcessOptions options;
-    options.Quiet = true;
-    StartDetachedProcess(argv, options);
+    if (!failed) {
+      StartDetachedProcess(argv, options);
+      return true;
+    }
+    const pid_t pid = StartProcess(argv, options);
+    std::thread([pid, failed = std::move(failed)] {
+      int code = 1;
+      try {
+        code = WaitForProcess(pid);
+      } catch (const Exception&) {
+      }
+      if (code != 0) failed();
+    }).detach();
     return true;
   } catch (const Exception&) {
     return false;

@@ -18,6 +18,10 @@ bool IsWebPageLink(const std::string& url);
 
 // Opens url; false when it is refused or the handler cannot be started.
 bool OpenWebLink(const std::string& url);
+// As above; failed is called later, on a thread of its own, when the
+// handler ends with an error (no browser found): the handler may run as
+// long as the browser, so nobody waits for it here.
+bool OpenWebLink(const std::string& url, std::function<void()> failed);
 
 // Tests watch what would be started: the starter gets the argument vector.
 // An empty function restores the real one.

@@ -327,11 +327,14 @@ void TScandroftMatchesEditor::OpenFile(const std::string& fileName, TScandroftRe
   DropResults();
   if (auto* linear = dynamic_cast<TVXLinearEditor*>(Model())) linear->SetData(nullptr);
   TVXEditorFile& data = FileData();
+  // Large files stay on disk and are read block by block, as they are shown.
+  TVXFileOpenOptions lazy;
+  lazy.Lazy = true;
   try {
     if (resultsFile && resultsFile->Binary()) {
       data.NewFile(dfBytes);
       SetHexEditor(true);
-      data.LoadFromFile(fileName, {}, dfBytes);
+      data.LoadFromFile(fileName, lazy, dfBytes);
     } else {
       TConverterKind kind = TScandroftConverter::ConverterKind(fileName);
       TConvertColumnHeaders headers;
@@ -349,7 +352,7 @@ void TScandroftMatchesEditor::OpenFile(const std::string& fileName, TScandroftRe
         TScandroftPrefs* prefs = Prefs();
         const TDataFormatChoice choice =
             prefs ? prefs->GetDataFormat(NamePart(fileName)) : TDataFormatChoice{dfUTF8};
-        data.LoadFromFile(fileName, {}, choice.DataFormat);
+        data.LoadFromFile(fileName, lazy, choice.DataFormat);
         data.ReadOnly = false;
         SetDataFormatOptions(choice.DetectXML, choice.DetectBinary, choice.DetectUnicode);
       }

@@ -1,5 +1,7 @@
 #include "ui/qt/prefs_form.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -8,6 +10,7 @@
 #include <QShowEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +50,25 @@
 namespace scandroft {
 
 namespace {
+
+// The font dialog selects its first listed style when the font names none
+// it lists (a regular DejaVu Sans Mono is "Book", the dialog asks for
+// "Normal" and lands on "Oblique"): name the family's style of the font's
+// own slant and nearest weight.
+QFont WithOwnStyleName(QFont font) {
+  QString best;
+  int distance = 0;
+  for (const QString& style : QFontDatabase::styles(font.family())) {
+    if (QFontDatabase::italic(font.family(), style) != font.italic()) continue;
+    const int d = std::abs(QFontDatabase::weight(font.family(), style) - font.weight());
+    if (best.isEmpty() || d < distance) {
+      best = style;
+      distance = d;
+    }
+  }
+  if (!best.isEmpty()) font.setStyleName(best);
+  return font;
+}
 
 // Three lines; the first holds a literal backslash-r-backslash-n.
 constexpr char16_t kRegexSample[] =
@@ -485,7 +507,7 @@ void TFormScandroftPrefs::AskFontFor(TVXFontData& font, bool fixedOnly) {
   if (AskFont) {
     ok = AskFont(chosen, fixedOnly);
   } else {
-    chosen = QFontDialog::getFont(&ok, chosen, this, "Font",
+    chosen = QFontDialog::getFont(&ok, WithOwnStyleName(chosen), this, "Font",
                                   fixedOnly ? QFontDialog::MonospacedFonts
                                             : QFontDialog::FontDialogOptions());
   }

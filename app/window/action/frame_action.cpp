@@ -198,6 +198,8 @@ FileEditorWidget* TFrameAction::NewBox(const char* name, int undoIndex) {
   UndoLists[undoIndex] = std::make_unique<TUndoBase>();
   box->Control().SetUndo(UndoLists[undoIndex].get());
   box->Control().FileData().SetText(u"");
+  // Tab leaves the box as in any form; Ctrl+Tab types a tab.
+  box->Control().WantTabs = false;
   return box;
 }
 
@@ -363,6 +365,7 @@ void TFrameAction::CreateControls() {
   UndoLists[8] = std::make_unique<TUndoBase>();
   EditComments->Control().SetUndo(UndoLists[8].get());
   EditComments->Control().SetSyntaxParser(SyntaxParserURL.get());
+  EditComments->Control().WantTabs = false;
   auto bevel = [&](const char* name) {
     auto* line = Named(new QFrame, name);
     line->setFrameShape(QFrame::HLine);
@@ -479,6 +482,17 @@ TActionMeasures TFrameAction::Measure() const {
   m.HScrollBar = FScroll->horizontalScrollBar()->sizeHint().height();
   m.VScrollBar = FScroll->verticalScrollBar()->sizeHint().width();
   return m;
+}
+
+int TFrameAction::ColumnsWidth() const {
+  const TActionMeasures m = Measure();
+  // A vertical scroll bar may show beside them, and the panel has a frame.
+  return 3 * (m.M + m.W) + 2 * m.M + m.VScrollBar;
+}
+
+int TFrameAction::LeastHeight() const {
+  const TActionLayout layout = ComputeActionLayout(*FAction, Measure(), ColumnsWidth(), 0);
+  return FToolBar->sizeHint().height() + layout.ContentHeight;
 }
 
 void TFrameAction::ArrangeControls() {

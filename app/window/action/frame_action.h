@@ -130,6 +130,11 @@ class TFrameAction : public TFrame {
   // Shows the whole action.
   void ActionToControls();
   void ArrangeControls();
+  // The pane's width that shows its three columns of options whole.
+  int ColumnsWidth() const;
+  // The pane's height (its toolbar with it) that shows the whole action,
+  // each box at its least height, without scrolling.
+  int LeastHeight() const;
   void BuddyLabels();
   // The captions of the run buttons on the pane's toolbar, named after the
   // action; the commands' own captions (menus) stay.

@@ -6,8 +6,10 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "app/panes/html_text.h"
 #include "app/window/form/form_scandroft.h"
 
 namespace scandroft {
@@ -15,6 +17,15 @@ namespace scandroft {
 namespace {
 
 TFrameAssistant* TheAssistant = nullptr;
+
+// The window's controls carry their hints as HTML; a dialog's controls
+// (the preferences) carry the plain "Title|text" form, shown here as ours.
+std::string HintOf(const QWidget* focus) {
+  if (!focus) return {};
+  const QString tip = focus->statusTip();
+  if (tip.isEmpty() || Qt::mightBeRichText(tip)) return tip.toStdString();
+  return MakeHtmlHint(EscapeHtml(tip.toStdString())).StatusTip;
+}
 
 }  // namespace
 
@@ -74,8 +85,7 @@ bool TFrameAssistant::PanelVisible() const {
 
 void TFrameAssistant::ActiveControlChanged() {
   QWidget* focus = QApplication::focusWidget();
-  FState.ActiveControlChanged(focus != nullptr,
-                              focus ? focus->statusTip().toStdString() : std::string());
+  FState.ActiveControlChanged(focus != nullptr, HintOf(focus));
   ApplyState();
 }
 
@@ -92,8 +102,7 @@ void TFrameAssistant::ShowError(const std::string& title, const std::string& mes
 
 void TFrameAssistant::ResetHint() {
   QWidget* focus = QApplication::focusWidget();
-  const TAssistantState::TPanelChange change = FState.ResetHint(
-      focus != nullptr, focus ? focus->statusTip().toStdString() : std::string());
+  const TAssistantState::TPanelChange change = FState.ResetHint(focus != nullptr, HintOf(focus));
   ApplyState();
   if (change == TAssistantState::pcHide) Form().PanelAssistant->hide();
 }

@@ -1,11 +1,15 @@
 #include "app/window/file_selector/file_selector_tree.h"
 
+#include <cerrno>
+#include <typeinfo>
+
 #include <QApplication>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QStyle>
 
 #include "app/panes/file_selector_rules.h"
+#include "app/window/file_selector/folder_reader.h"
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_archive.h"
 #include "model/selection/fs_drive.h"
@@ -34,10 +38,13 @@ QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), st
 TFileSelectorModel::TFileSelectorModel(TScandroftFileSelection& selection, QObject* parent)
     : QAbstractItemModel(parent), FSelection(selection), FRoot(std::make_unique<TNode>()) {
   FRoot->Populated = true;
+  FReader = std::make_unique<TFolderReader>(
+      this, [this](const std::string& osPath, TDirectoryListing& listing) { ListingRead(osPath, listing); });
   Rebuild();
 }
 
-TFileSelectorModel::~TFileSelectorModel() = default;
+// The reader goes first: nothing it read may arrive at a model in destruction.
+TFileSelectorModel::~TFileSelectorModel() { FReader.reset(); }
 
 TFileSelectorModel::TNode* TFileSelectorModel::NodeOf(const QModelIndex& index) const {
   return index.isValid() ? static_cast<TNode*>(index.internalPointer()) : FRoot.get();
@@ -117,6 +124,7 @@ void TFileSelectorModel::AfterListing() {
     FRebuildPending = false;
     QMetaObject::invokeMethod(this, [this] { Rebuild(); }, Qt::QueuedConnection);
   }
+  if (!FReadListings.empty()) QMetaObject::invokeMethod(this, [this] { ApplyNextRefresh(); }, Qt::QueuedConnection);
   std::vector<QPersistentModelIndex> fetches;
   fetches.swap(FDeferredFetches);
   for (const QPersistentModelIndex& index : fetches)
@@ -226,6 +234,10 @@ void TFileSelectorModel::SyncChildren(TNode* node) {
     items = VisibleChildren(folder);
     AfterListing();
   }
+  SyncRows(node, items);
+}
+
+void TFileSelectorModel::SyncRows(TNode* node, const std::vector<TFSItem*>& items) {
   const QModelIndex parentIndex = IndexOf(node);
   auto& children = node->Children;
   // Removals first, last to first, by identity with the new listing.
@@ -374,23 +386,114 @@ void TFileSelectorModel::RefreshBranch(TFSItem* item) {
   }
 }
 
-void TFileSelectorModel::FolderChanged(TFSFolder& folder) {
+TFileSelectorModel::TNode* TFileSelectorModel::ListedNode(TFSItem* item) const {
   std::vector<TFSItem*> chain;
-  for (TFSItem* i = &folder; i; i = i->Parent()) chain.push_back(i);
+  for (TFSItem* i = item; i; i = i->Parent()) chain.push_back(i);
   TNode* node = FRoot.get();
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (!node->Populated) return;
+    if (!node->Populated) return nullptr;
     node = FindNode(node, *it);
-    if (!node) return;
+    if (!node) return nullptr;
   }
+  return node->Populated ? node : nullptr;
+}
+
+void TFileSelectorModel::FolderChanged(TFSFolder& folder) {
+  TNode* node = ListedNode(&folder);
+  if (!node) return;
   // A drive's change concerns every listing below it.
-  std::function<void(TNode*)> sync = [&](TNode* n) {
-    SyncChildren(n);
-    if (dynamic_cast<TFSDrive*>(&folder) && !folder.Parent())
+  const bool drive = dynamic_cast<TFSDrive*>(&folder) && !folder.Parent();
+  std::function<void(TNode*)> refresh = [&](TNode* n) {
+    RequestRefresh(n);
+    if (drive)
       for (const auto& child : n->Children)
-        if (child->Populated) sync(child.get());
+        if (child->Populated) refresh(child.get());
   };
-  sync(node);
+  refresh(node);
+}
+
+void TFileSelectorModel::SetFolderRead(
+    std::function<TDirectoryListing(const std::string&, const std::function<bool()>&)> read) {
+  FReader->SetRead(std::move(read));
+}
+
+void TFileSelectorModel::RequestRefresh(TNode* node) {
+  auto& folder = static_cast<TFSFolder&>(*node->Item);
+  // Archives and the network list themselves their own way, on this thread.
+  if (typeid(folder) != typeid(TFSFolder) && typeid(folder) != typeid(TFSDrive)) {
+    SyncChildren(node);
+    return;
+  }
+  if (folder.Scanned()) return;
+  std::string osPath;
+  bool keep = false;
+  // A folder that is gone or not mounted settles without a read; its
+  // parent's listing takes its node away.
+  if (!folder.BeginDisplayListing(osPath, keep)) {
+    if (FListing == 0) SyncRows(node, VisibleChildren(folder));
+    return;
+  }
+  auto [refresh, added] = FRefreshing.try_emplace(osPath);
+  if (!added) {
+    refresh->second.Again = true;
+    return;
+  }
+  refresh->second.ItemPath = folder.GetPath(false);
+  refresh->second.Keep = keep;
+  FReader->Read(osPath);
+}
+
+void TFileSelectorModel::ListingRead(const std::string& osPath, TDirectoryListing& listing) {
+  FReadListings.emplace_back(osPath, std::make_shared<TDirectoryListing>(std::move(listing)));
+  ApplyNextRefresh();
+}
+
+// One folder a turn of the event loop, and none while a listing spins it
+// (AfterListing comes back here).
+void TFileSelectorModel::ApplyNextRefresh() {
+  if (FListing > 0 || FReadListings.empty()) return;
+  const auto [osPath, listing] = std::move(FReadListings.front());
+  FReadListings.pop_front();
+  if (!FReadListings.empty() && !FApplyQueued) {
+    FApplyQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          FApplyQueued = false;
+          ApplyNextRefresh();
+        },
+        Qt::QueuedConnection);
+  }
+  const auto found = FRefreshing.find(osPath);
+  if (found == FRefreshing.end()) return;
+  const TRefresh refresh = found->second;
+  FRefreshing.erase(found);
+  // The tree may have changed while the folder was read: it is found again.
+  TFSItem* item = FSelection.FindItem(refresh.ItemPath, true, false, false);
+  TNode* node = item ? ListedNode(item) : nullptr;
+  if (!node) return;
+  auto& folder = static_cast<TFSFolder&>(*item);
+  // Listed here meanwhile, more lately than this read.
+  if (folder.Scanned() && !refresh.Again) return;
+  if (!folder.Scanned()) {
+    // A folder that vanished while it was read says nothing: its parent's
+    // listing takes it away.
+    const bool vanished = !listing->Opened && (listing->Error == ENOENT || listing->Error == ENOTDIR);
+    std::vector<std::pair<std::string, std::string>> complaints;
+    TScanEvents events;
+    if (!vanished)
+      events.Error = [&](const std::string& path, const std::string& message) {
+        complaints.emplace_back(path, message);
+      };
+    folder.ApplyDisplayListing(osPath, refresh.Keep, *listing, events);
+    SyncRows(node, VisibleChildren(folder));
+    if (OnScanError)
+      for (const auto& [path, message] : complaints) OnScanError(path, message);
+  }
+  if (refresh.Again) {
+    folder.SetScanned(false);
+    RequestRefresh(node);
+  }
 }
 
 QIcon TFileSelectorModel::IconOf(const TFSItem* item, bool open) const {

@@ -4,7 +4,9 @@
 // icons from names and MIME types (never from reading files).
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +19,11 @@
 
 namespace scandroft {
 
+class TFolderReader;
 class TFSFolder;
 class TFSItem;
 class TScandroftFileSelection;
+struct TDirectoryListing;
 
 class TFileSelectorModel : public QAbstractItemModel {
  public:
@@ -55,9 +59,14 @@ class TFileSelectorModel : public QAbstractItemModel {
   // The state images of item's node, everything listed below it and its
   // ancestors changed.
   void RefreshBranch(TFSItem* item);
-  // The folder's listing went out of date: it is listed again where it is
-  // shown, keeping what still exists (and its open branches).
+  // The folder's listing went out of date: where it is shown it is read
+  // again on the reader's thread and merged from the event loop, one folder
+  // a turn, keeping what still exists (and its open branches). Changes that
+  // come while it is read make one more read.
   void FolderChanged(TFSFolder& folder);
+  // What reads a changed folder on the reader's thread (for tests).
+  void SetFolderRead(std::function<TDirectoryListing(const std::string& osPath,
+                                                     const std::function<bool()>& keepGoing)> read);
 
   void SetFilters(bool showIncluded, bool showMatched);
   bool ShowIncluded() const { return FShowIncluded; }
@@ -92,6 +101,12 @@ class TFileSelectorModel : public QAbstractItemModel {
   // What waited for the listing that just ended.
   void AfterListing();
   void SyncChildren(TNode* node);
+  void SyncRows(TNode* node, const std::vector<TFSItem*>& items);
+  // The node of a folder that the tree shows listed, or nullptr.
+  TNode* ListedNode(TFSItem* item) const;
+  void RequestRefresh(TNode* node);
+  void ListingRead(const std::string& osPath, TDirectoryListing& listing);
+  void ApplyNextRefresh();
   void EmitChanged(TNode* node, bool recurse);
   bool ListFolder(TFSFolder& folder);
   QIcon IconOf(const TFSItem* item, bool open) const;
@@ -104,6 +119,17 @@ class TFileSelectorModel : public QAbstractItemModel {
   int FListing = 0;
   bool FRebuildPending = false;
   std::vector<QPersistentModelIndex> FDeferredFetches;
+  // Folders being read again, by the path read: their own path, whether
+  // the listing may be kept, and whether it changed again meanwhile.
+  struct TRefresh {
+    std::string ItemPath;
+    bool Keep = false;
+    bool Again = false;
+  };
+  std::map<std::string, TRefresh> FRefreshing;
+  std::deque<std::pair<std::string, std::shared_ptr<TDirectoryListing>>> FReadListings;
+  bool FApplyQueued = false;
+  std::unique_ptr<TFolderReader> FReader;
 };
 
 // Draws a node's state image in front of its icon.

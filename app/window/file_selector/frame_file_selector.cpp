@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -102,7 +103,8 @@ TFrameFileSelector::TFrameFileSelector(TFormScandroft& form)
   FTree->setContextMenuPolicy(Qt::CustomContextMenu);
   FTree->setItemDelegate(new TStateImageDelegate(FTree));
   SetControlHint(FTree, "File selection|Choose the files and folders to search: select one and "
-                        "include or exclude it from the File Selector menu or its pop-up menu.");
+                        "include or exclude it from the File Selector menu or its pop-up menu, "
+                        "or type its path in the Path box and press Enter.");
   FLabelTree->setBuddy(FTree);
   FModel = new TFileSelectorModel(*FSelection, this);
   FModel->OnScanProgress = [this](const std::string& path, bool& abort) { ScanProgress(path, abort); };
@@ -113,8 +115,16 @@ TFrameFileSelector::TFrameFileSelector(TFormScandroft& form)
   FModel->OnScanError = [this](const std::string& path, const std::string& message) {
     Form().FrameAssistant->ShowError("Unable to List " + EscapeHtml(path), EscapeHtml(message));
   };
+  // Rows that come or go above the first visible one leave it where it is:
+  // the row under the pointer stays the row the user sees. The row is taken
+  // before the view hears of the change and put back after it has.
+  connect(FModel, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { HoldTopRow(); });
+  connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { HoldTopRow(); });
   FTree->setModel(FModel);
+  connect(FModel, &QAbstractItemModel::rowsInserted, this, [this] { RestoreTopRow(); });
+  connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] { RestoreTopRow(); });
   FTree->installEventFilter(this);
+  FTree->viewport()->installEventFilter(this);
   connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this] { RunGuarded([this] { ShowSelectedItem(); }); });
 
@@ -122,7 +132,10 @@ TFrameFileSelector::TFrameFileSelector(TFormScandroft& form)
   BuildHistories();
   BuildCommands();
   connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    const QModelIndex index = FTree->indexAt(at);
+    // The row the button went down on, even when the tree changed since.
+    const bool pressed = FRightPressed && at == FPressedAt;
+    FRightPressed = false;
+    const QModelIndex index = pressed ? QModelIndex(FPressedRow) : FTree->indexAt(at);
     if (index.isValid()) FTree->setCurrentIndex(index);
     UpdateCommands();
     FPopup->popup(FTree->viewport()->mapToGlobal(at));
@@ -143,8 +156,10 @@ void TFrameFileSelector::BuildDetails() {
   FEditPath->setObjectName("EditPath");
   FLabelPath->setBuddy(FEditPath);
   FEditPath->installEventFilter(this);
-  SetControlHint(FEditPath, "Path|Type a path to select its file or folder in the tree.");
+  SetControlHint(FEditPath, "Path|Type a path to select its file or folder in the tree; Enter includes it "
+                            "in the search (a folder with its subfolders).");
   connect(FEditPath, &QLineEdit::textEdited, this, [this] { RunGuarded([this] { EditPathChange(); }); });
+  connect(FEditPath, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { EditPathEnter(); }); });
   FBtnHistoryPath = new QToolButton(FContent);
   FBtnHistoryPath->setObjectName("BtnHistoryPath");
   FBtnHistoryPath->setArrowType(Qt::DownArrow);
@@ -413,15 +428,59 @@ bool TFrameFileSelector::NetworkQuestion() {
   question.BitmapType = 2;
   question.Buttons[0] = {"&Yes", mrYes, true, false, true, true};
   question.Buttons[1] = {"&No", mrNo, false, true, true, true};
-  if (question.ExecuteText("Scandroft lists the network file systems mounted on this computer, "
-                           "grouped by server.  Look for them now?") != mrYes)
+  if (question.ExecuteText("Scandroft looks for the servers of the network and of the network file "
+                           "systems mounted on this computer.  Look for them now?") != mrYes)
     return false;
   FNetworkAsked = true;
   FSelection->Network()->StartEnumeration(prefs ? prefs->NetworkWorkgroup : 1, true);
+  // Said once: the mounted ones are listed all the same.
+  const std::string unavailable = TFSNetwork::TakeUnavailableMessage();
+  if (!unavailable.empty()) Form().FrameAssistant->ShowError("Network", EscapeHtml(unavailable));
   return true;
 }
 
+void TFrameFileSelector::HoldTopRow() {
+  if (FTopRow.isValid() || FTopRowQueued) return;
+  const QModelIndex top = FTree->indexAt(QPoint(1, 1));
+  FTopRow = top;
+  FTopRowPlace = top.isValid() ? FTree->visualRect(top).top() : 0;
+  FTopRowScroll = FTree->verticalScrollBar()->value();
+}
+
+// Once a turn of the event loop, after the view's own layout: a folder
+// that syncs in many steps lays the tree out once.
+void TFrameFileSelector::RestoreTopRow() {
+  if (FTopRowQueued) return;
+  FTopRowQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FTopRowQueued = false;
+        const QModelIndex top = FTopRow;
+        FTopRow = QPersistentModelIndex();
+        // A scroll meanwhile (to a typed path, say) has the last word.
+        QScrollBar* bar = FTree->verticalScrollBar();
+        if (!top.isValid() || bar->value() != FTopRowScroll) return;
+        const QRect now = FTree->visualRect(top);
+        if (!now.isValid() || now.top() == FTopRowPlace) return;
+        if (FTree->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+          bar->setValue(bar->value() + now.top() - FTopRowPlace);
+        } else {
+          FTree->scrollTo(top, QAbstractItemView::PositionAtTop);
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 bool TFrameFileSelector::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FTree->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::RightButton) {
+      FRightPressed = true;
+      FPressedAt = mouse->position().toPoint();
+      FPressedRow = FTree->indexAt(FPressedAt);
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == FEditPath && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
@@ -542,6 +601,22 @@ void TFrameFileSelector::EditPathChange() {
   FUpdating = false;
   if (selected && trimmed && FModel->ListNow(FTree->currentIndex())) FTree->expand(FTree->currentIndex());
   UpdateCommands();
+}
+
+// Enter includes what the typed path names, a folder with its subfolders:
+// typing a folder is how a search of that folder begins.
+void TFrameFileSelector::EditPathEnter() {
+  if (FUpdating) return;
+  const std::string path = Utf8(FEditPath->text());
+  TFSItem* item = path.empty() ? nullptr : FSelection->FindItem(path, true, true, false);
+  if (!item || IsNetworkOrServer(item) || !SelectItem(item)) {
+    Form().FrameAssistant->ShowError("Nothing to include",
+                                     "There is no file or folder " + EscapeHtml(path) +
+                                         " to include in the search.  Type the path of an existing file "
+                                         "or folder, then press Enter.");
+    return;
+  }
+  MarkSelected(true, false, AsFolder(item) != nullptr);
 }
 
 void TFrameFileSelector::TimeSpanChange() {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <QPersistentModelIndex>
+
 #include "app/panes/file_selector_rules.h"
 #include "app/window/common/frame.h"
 #include "platform/strings.h"
@@ -163,6 +165,9 @@ class TFrameFileSelector : public TFrame {
   bool CheckMasks(TFSFolder& folder);
   void CheckMasksGlobalClick();
   void EditPathChange();
+  void EditPathEnter();
+  void HoldTopRow();
+  void RestoreTopRow();
   void TimeSpanChange();
   void SetFilters(bool showIncluded, bool showMatched);
   void ActionClearExecute();
@@ -190,6 +195,15 @@ class TFrameFileSelector : public TFrame {
   TPopupExternalEditors* FExternalEditors = nullptr;
   // Set while a listing shows its progress.
   std::unique_ptr<TListingGuard> FListing;
+  // The first visible row and its place while rows come or go.
+  QPersistentModelIndex FTopRow;
+  int FTopRowPlace = 0;
+  bool FTopRowQueued = false;
+  int FTopRowScroll = 0;
+  // The row a right button went down on, and where.
+  QPersistentModelIndex FPressedRow;
+  QPoint FPressedAt;
+  bool FRightPressed = false;
 
   QScrollArea* FScroll = nullptr;
   QWidget* FContent = nullptr;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "app/panes/help_topics.h"
 #include "app/panes/window_caption.h"
@@ -36,13 +37,31 @@ std::string Lower(std::string text) {
   return text;
 }
 
-void OpenPage(const std::string& url) {
-  if (OpenWebLink(url)) return;
+void TellNoBrowser(const std::string& url) {
   TMessenger messenger;
   messenger.Caption = "Scandroft";
   messenger.BitmapType = 3;
-  messenger.ExecuteText("Cannot open " + url + "\n\nOnly http, https, ftp and mailto "
-                        "addresses are opened; check section \"Links\" of the settings.");
+  messenger.ExecuteText("No web browser could be started to open\n" + url +
+                        "\n\nOpen this address in a browser of your choice.");
+}
+
+void OpenPage(QObject* owner, const std::string& url) {
+  const bool started = OpenWebLink(url, [owner = QPointer<QObject>(owner), url] {
+    // From the handler's waiting thread: the message belongs to the window's.
+    QMetaObject::invokeMethod(qApp, [owner, url] {
+      if (owner) RunGuarded([&] { TellNoBrowser(url); });
+    }, Qt::QueuedConnection);
+  });
+  if (started) return;
+  if (!IsWebLink(url)) {
+    TMessenger messenger;
+    messenger.Caption = "Scandroft";
+    messenger.BitmapType = 3;
+    messenger.ExecuteText("Cannot open " + url + "\n\nOnly http, https, ftp and mailto "
+                          "addresses are opened; check section \"Links\" of the settings.");
+    return;
+  }
+  TellNoBrowser(url);
 }
 
 }  // namespace
@@ -212,10 +231,10 @@ void TFormScandroft::BuildHelpMenu() {
   help->addSeparator();
   ActionHelpWeb = add("ActionHelpWeb", "Scandroft on the &Web",
                       "Scandroft on the Web|Opens the home page of Scandroft in your browser.",
-                      [this] { OpenPage(FLinks.HomePage); });
+                      [this] { OpenPage(this, FLinks.HomePage); });
   ActionHelpVersion = add("ActionHelpVersion", "Check for &Updates",
                           "Check for Updates|Asks the web site whether a newer version is out.",
-                          [this] { OpenPage(FLinks.VersionPage()); });
+                          [this] { OpenPage(this, FLinks.VersionPage()); });
   ActionHelpSupport = add("ActionHelpSupport", "Technical &Support",
                           "Technical Support|How to reach technical support, with the facts a "
                           "request needs.",

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -68,6 +69,7 @@ class TShortCutRouter final : public QObject {
     if (!widget) return false;
     if (auto* menu = qobject_cast<QMenu*>(widget)) return MenuKey(menu, *static_cast<QKeyEvent*>(event), type);
     if (!FForm.OwnsWidget(widget)) return false;
+    if (MenuBarKey(*static_cast<QKeyEvent*>(event), type)) return true;
     FInside = true;
     bool handled = false;
     RunGuarded([&] {
@@ -87,6 +89,16 @@ class TShortCutRouter final : public QObject {
     if (key.key() != Qt::Key_Backspace || (m & ~Qt::ShiftModifier) || !MenuOfForm(menu)) return false;
     key.accept();
     if (type == QEvent::KeyPress) menu->close();
+    return true;
+  }
+
+  // F10 opens the menu bar's first menu, from any control of the window.
+  bool MenuBarKey(QKeyEvent& key, QEvent::Type type) {
+    if (key.key() != Qt::Key_F10 || (key.modifiers() & ~Qt::KeypadModifier)) return false;
+    key.accept();
+    QMenuBar* bar = FForm.menuBar();
+    if (type == QEvent::KeyPress && bar && !bar->actions().isEmpty())
+      bar->setActiveAction(bar->actions().first());
     return true;
   }
 

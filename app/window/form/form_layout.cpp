@@ -174,7 +174,8 @@ void TFormScandroft::ApplyDockLayout(int layout) {
     other = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
   }
   const TDockArrangement arrangement =
-      ComputeDockLayout(static_cast<TDockLayout>(layout), width(), height(), other);
+      ComputeDockLayout(static_cast<TDockLayout>(layout), width(), height(), other,
+                        FrameAction->ColumnsWidth());
   QDockWidget* panels[kDockPanelCount] = {PanelFileSelector, PanelAction, PanelLibrary, PanelResults,
                                           PanelEditor, PanelUndo, PanelAssistant};
   for (QDockWidget* panel : panels) {
@@ -220,6 +221,9 @@ void TFormScandroft::ApplyDockLayout(int layout) {
 
 void TFormScandroft::RestoreDesignedLayout() {
   if (!FDesignedLayout.isNull()) restoreState(FDesignedLayout);
+  // The state holds the sizes of the first show's window: this one may
+  // have another.
+  FitDesignedSizes();
   PutToolBarsBack();
   FrameAssistant->ShowWelcome();
 }
@@ -259,8 +263,10 @@ void TFormScandroft::LoadWindowState() {
   }
   FToolbarStore = OpenStoreOnce(kToolbarsFile);
   FDockingStore = OpenStoreOnce(kDockingFile);
+  // Small unless stored otherwise: the first start looks as the next ones.
+  SetLargeIcons(toolbarsCurrent && FToolbarStore &&
+                FToolbarStore->ReadBool("Toolbars", "LargeIcons", false));
   if (toolbarsCurrent && FToolbarStore) {
-    SetLargeIcons(FToolbarStore->ReadBool("Toolbars", "LargeIcons", false));
     for (QToolBar* bar : PaneToolBars())
       bar->setVisible(FToolbarStore->ReadBool("PaneToolbars", bar->objectName().toStdString(), true));
   }

@@ -30,6 +30,7 @@
 #include "model/qt/network_login_form.h"
 #include "model/undo/undo_action.h"
 #include "platform/environment.h"
+#include "platform/gio/gio_network_browser.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"
 #include "platform/settings_location.h"
@@ -69,6 +70,8 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   FNetworkLogin = new TFormNetworkLogin(this);
   WindowLogins().push_back(FNetworkLogin);
   SetNetworkLogin(FNetworkLogin);
+  // Servers and shares are browsed through the desktop's network layer.
+  if (!NetworkBrowser()) InstallGioNetworkBrowser();
   FrameFileSelector = new TFrameFileSelector(*this);
   FrameAction = new TFrameAction(*this);
   FrameLibrary = new TFrameLibrary(*this);

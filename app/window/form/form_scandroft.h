@@ -250,6 +250,7 @@ class TFormScandroft : public QMainWindow {
   void RememberFocus(QWidget* now);
   QList<TFrame*> Frames() const;
   void FormShow();
+  void FitDesignedSizes();
   bool ApplyCommandLine(TScandroftCommandLine& line);
   void StartCommandLineRun(TScandroftCommandLine& line);
   void LoadSettings();

@@ -1,8 +1,12 @@
 // FormShow: what happens once the window is first on screen: the designed
 // layout kept, the settings loaded, the welcome text, and what the command
 // line names opened in a fixed order, with at most one run started.
+#include <algorithm>
+
 #include <QAction>
 #include <QDockWidget>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -26,16 +30,26 @@ namespace scandroft {
 void TFormScandroft::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (event->spontaneous() || !FDesignedLayout.isNull()) return;
-  // Sizes take only once the window is laid out.
-  resizeDocks({PanelFileSelector, PanelAction}, {width() * 3 / 10, width() * 7 / 10},
-              Qt::Horizontal);
-  resizeDocks({PanelFileSelector, PanelAssistant}, {height() * 6 / 10, height() * 4 / 10},
-              Qt::Vertical);
-  resizeDocks({PanelAction, PanelResults}, {height() * 4 / 10, height() * 6 / 10}, Qt::Vertical);
+  FitDesignedSizes();
   FDesignedLayout = saveState();
   // After the first paint, so that a run started from the command line has
   // a window to report in.
   QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormShow(); }); });
+}
+
+// The designed panels' sizes for the window's size. Sizes take only once
+// the window is laid out. The action pane gets the height that shows the
+// whole action without scrolling, as far as the results keep three tenths.
+void TFormScandroft::FitDesignedSizes() {
+  resizeDocks({PanelFileSelector, PanelAction}, {width() * 3 / 10, width() * 7 / 10},
+              Qt::Horizontal);
+  resizeDocks({PanelFileSelector, PanelAssistant}, {height() * 6 / 10, height() * 4 / 10},
+              Qt::Vertical);
+  // Qt shares out sizes that do not add up to the room: give what there is.
+  const int room = height() - menuBar()->sizeHint().height() - ToolbarMain->sizeHint().height();
+  const int title = PanelAction->fontMetrics().height() + 8;
+  const int action = std::clamp(FrameAction->LeastHeight() + title, room * 4 / 10, room * 7 / 10);
+  resizeDocks({PanelAction, PanelResults}, {action, room - action}, Qt::Vertical);
 }
 
 void TFormScandroft::FormShow() {

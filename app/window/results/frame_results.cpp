@@ -70,7 +70,9 @@ TFrameResults::TFrameResults(TFormScandroft& form)
   FDetailsView = new ResultsEditorWidget;
   FDetailsView->setObjectName("DetailsView");
   FDetailsView->Control().SetParser(FParser.get());
-  FDetailsView->Control().SetScrollBars(TScrollStyle::ssBoth);
+  // Its messages are sentences: cut at the pane's edge they say nothing.
+  FDetailsView->Control().SetWordWrap(-1);
+  FDetailsView->Control().SetScrollBars(TScrollStyle::ssVertical);
   SetControlHint(FDetailsView,
                  "Details|The messages of files that could not be processed, or where a grouped "
                  "match was collected.");
@@ -370,6 +372,10 @@ void TFrameResults::WireCoreEvents(TScandroftCore& core) {
     FProgress->SetCaption(std::string());
     FProgressRow->show();
     FProgressTimer->start();
+    // The last run's matches under a new run's bar would read as its own.
+    ReplaceResults(nullptr, nullptr);
+    FStale = true;
+    UpdateCommands();
     if (Form().ActionViewResults) Form().ActionViewResults->trigger();
   };
   core.OnProgressGlob = [this](const std::string& folder) {
@@ -585,12 +591,11 @@ void TFrameResults::OptionChanged(TResultsOptionBox box, int value) {
 }
 
 void TFrameResults::WordWrap(bool on) {
-  for (ResultsEditorWidget* view : {FResultsView, FDetailsView}) {
-    TScandroftResultsEditor& control = view->Control();
-    control.SetWordWrap(on ? -1 : 0);
-    control.SetWordWrapIndent(on && view == FResultsView ? 10 : 0);
-    control.SetScrollBars(on ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
-  }
+  // The details view always wraps.
+  TScandroftResultsEditor& control = FResultsView->Control();
+  control.SetWordWrap(on ? -1 : 0);
+  control.SetWordWrapIndent(on ? 10 : 0);
+  control.SetScrollBars(on ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
   ActionWordWrap->setChecked(on);
 }
 

@@ -23,6 +23,7 @@
 #include "model/stored/stored_files.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/settings.h"
 #include "ui/history/history_menu.h"
 #include "ui/messenger/file_chooser.h"
@@ -118,7 +119,7 @@ void TFrameResults::ExportResults(const std::string& fileName) {
       lf.push_back(text[i]);
     }
   }
-  AtomicWriteFile(fileName, WideToUtf8(lf));
+  AtomicWriteNoLink(fileName, WideToUtf8(lf));
 }
 
 void TFrameResults::OpenCommand() {

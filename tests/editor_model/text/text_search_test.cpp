@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "editor_model/undo.h"
 #include "foundations/editdata/buffered_data.h"
+#include "foundations/editdata/editor_file.h"
+#include "foundations/unicode/encoding.h"
 #include "tests/editor_model/support/test_editor_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace scandroft {
 namespace {
@@ -360,6 +365,124 @@ TEST(TextSearchTest, InstantSearchFindsTheWordAtTheCaret) {
     rig.SetState(Utf8ToWide(c.before));
     rig.Run(c.backward ? "InstantSearch Backward=1" : "InstantSearch");
     EXPECT_EQ(rig.State(), c.after);
+  }
+}
+
+
+// About 300 KB of text with "äpfel" in mixed case 156 times, three of them
+// across the 64 KiB seams of the stored blocks (one inside "ä" where that
+// takes two bytes) and one ending right at the fourth seam; Starts and Ends
+// hold each copy's byte offsets.
+struct TSeamText {
+  WideString Text;
+  std::vector<std::int64_t> Starts, Ends;
+};
+
+TSeamText SeamText(TVXDataFormat format, bool crlf) {
+  const std::int64_t unit = format == dfUTF16LE || format == dfUTF16BE ? 2 : 1;
+  auto bytesOf = [&](WideChar c) -> std::int64_t { return format == dfUTF8 && c >= 0x80 ? 2 : unit; };
+  auto bytesOfText = [&](WideStringView t) {
+    std::int64_t n = 0;
+    for (WideChar c : t) n += bytesOf(c);
+    return n;
+  };
+  const WideString words[] = {u"Birnen", u"und", u"Kirschen", u"im", u"Korb", u"pfel", u"\u00e4pfe"};
+  const WideString copies[] = {u"\u00e4pfel", u"\u00c4pfel", u"\u00c4PFEL", u"\u00e4PfEl", u"\u00c4pFeL"};
+  std::vector<std::int64_t> targets;
+  // The seams fall 3 bytes into the first copy, 1 into the second, 4 units
+  // into the third, and behind the fourth.
+  const std::int64_t seams[] = {65536 - 3 * unit, 131072 - 1 * unit, 196608 - 4 * unit,
+                                262144 - bytesOfText(copies[0])};
+  for (int i = 0; i < 152; ++i) {
+    std::int64_t t = 200 + i * 1950;
+    t -= t % unit;
+    for (std::int64_t s : seams)
+      if (t > s - 60 && t < s + 60) t = s + 60 * unit;
+    targets.push_back(t);
+  }
+  targets.insert(targets.end(), std::begin(seams), std::end(seams));
+  std::sort(targets.begin(), targets.end());
+  TSeamText out;
+  std::int64_t bytes = 0;
+  std::size_t word = 0;
+  auto put = [&](WideStringView t) {
+    out.Text += t;
+    bytes += bytesOfText(t);
+  };
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::int64_t t = targets[i];
+    for (;;) {
+      const WideString& w = words[word % std::size(words)];
+      const bool lineEnd = word % 9 == 8;
+      const WideString gap = lineEnd ? (crlf ? u"\r\n" : u"\n") : u" ";
+      if (bytes + bytesOfText(w) + bytesOfText(gap) + unit > t) break;
+      put(w);
+      put(gap);
+      ++word;
+    }
+    while (bytes < t) put(u" ");
+    // All copies are as long as the first, so the one ending at a seam fits.
+    const WideString& copy = copies[i % std::size(copies)];
+    out.Starts.push_back(bytes);
+    put(copy);
+    out.Ends.push_back(bytes);
+    put(u" ");
+  }
+  put(u"Ende");
+  return out;
+}
+
+// Every match is reached in turn, forwards and backwards, whatever the
+// block seams cut through, in text built in memory and in files read whole
+// or block by block; at the last match the search stays (no wrap).
+TEST(TextSearchTest, InstantSearchReachesEveryMatchAcrossBlockSeams) {
+  enum TSource { kMemory, kFile, kLazyFile };
+  struct TCase {
+    TVXDataFormat format;
+    bool crlf;
+    TSource source;
+  };
+  const TCase cases[] = {{dfUTF8, false, kMemory},      {dfUTF8, true, kFile},
+                         {dfUTF8, false, kLazyFile},    {dfUTF16LE, false, kFile},
+                         {dfUTF16BE, true, kLazyFile},  {dfUTF16LE, true, kMemory},
+                         {dfWin1252, false, kFile},     {dfISO8859_1, true, kLazyFile},
+                         {dfWin1252, true, kMemory}};
+  test::TTempDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.format) + (c.crlf ? " CRLF" : " LF") + " source " +
+                 std::to_string(c.source));
+    const TSeamText text = SeamText(c.format, c.crlf);
+    ASSERT_EQ(text.Starts.size(), 156u);
+    TTextRig rig;
+    if (c.source == kMemory) {
+      rig.Load(text.Text, c.format);
+    } else {
+      const std::string path = dir.Write("apples.txt", EncodeText(text.Text, c.format));
+      auto file = std::make_unique<TVXEditorFile>();
+      TVXFileOpenOptions options;
+      options.Lazy = options.LockFile = c.source == kLazyFile;
+      file->LoadFromFile(path, options, c.format);
+      rig.Model->SetData(nullptr);
+      rig.Data = std::move(file);
+      rig.Model->SetData(rig.Data.get());
+    }
+    ASSERT_GT(rig.Data->Size, 290000);
+    const std::size_t n = text.Starts.size();
+    for (bool backward : {false, true}) {
+      SCOPED_TRACE(backward ? "backward" : "forward");
+      rig.Model->ClearSelection();
+      rig.Model->ClampOffset(text.Starts[backward ? n - 1 : 0]);
+      std::vector<std::string> got, want;
+      for (std::size_t k = 1; k <= n; ++k) {
+        rig.Run(backward ? "InstantSearch Backward=1" : "InstantSearch");
+        const std::size_t i = backward ? n - 1 - std::min(k, n - 1) : std::min(k, n - 1);
+        got.push_back(std::to_string(rig.Model->GetSelStart()) + "-" +
+                      std::to_string(rig.Model->GetSelEnd()));
+        want.push_back(backward ? std::to_string(text.Ends[i]) + "-" + std::to_string(text.Starts[i])
+                                : std::to_string(text.Starts[i]) + "-" + std::to_string(text.Ends[i]));
+      }
+      EXPECT_EQ(got, want);
+    }
   }
 }
 

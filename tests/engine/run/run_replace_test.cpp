@@ -425,7 +425,8 @@ TEST_F(ReplaceRun, RefusingTheWriteGivesTheFileUpAndLeavesNothing) {
 }
 
 // A file deep enough that its temporary name, made from its own, would
-// pass the path limit; deeper still, none fits at all.
+// pass the path limit, and deeper still: its folder is reached through the
+// walk's handle, never by its whole path, so it is replaced all the same.
 TEST_F(ReplaceRun, ADeepFileIsReplacedOrLeftAsItWasWithoutATemporaryFile) {
   const int pidDigits = static_cast<int>(std::to_string(getpid()).size());
   struct TCase {
@@ -436,8 +437,8 @@ TEST_F(ReplaceRun, ADeepFileIsReplacedOrLeftAsItWasWithoutATemporaryFile) {
   const TCase cases[] = {
       {4066 - pidDigits, true, true},
       {4066 - pidDigits, false, true},
-      {4080, true, false},
-      {4080, false, false},
+      {4080, true, true},
+      {4080, false, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.FolderLength) + (c.Unnamed ? " unnamed" : " hidden"));

@@ -80,6 +80,24 @@ TEST_F(AssistantPaneTest, WelcomesThenFollowsFocusAndTheMouse) {
   EXPECT_EQ(EditorShortCuts().ShortCutOf(escEndSelection), scNone);
 }
 
+// A dialog's controls keep the plain "Title|text" hint: the pane shows it
+// as it shows the window's own, title in bold, the text literally.
+TEST_F(AssistantPaneTest, ADialogsPlainHintIsShownAsAHint) {
+  TFrameAssistant& assistant = *FForm->FrameAssistant;
+  auto* description = FForm->FrameAction->findChild<QComboBox*>("ComboSearchType");
+  ASSERT_NE(description, nullptr);
+  description->setFocus();
+  QWidget dialog;
+  auto* font = new QPlainTextEdit(&dialog);
+  font->setStatusTip("Font|The font of the editor <and> the results.");
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  font->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == font; }, 2000));
+  EXPECT_EQ(Rendered(assistant), "Font\n\nThe font of the editor <and> the results.");
+  EXPECT_TRUE(assistant.Text().startsWith("<B>Font</B>")) << assistant.Text().toStdString();
+}
+
 TEST_F(AssistantPaneTest, AnErrorShowsTheHiddenPanelAndDismissHidesItAgain) {
   TFrameAssistant& assistant = *FForm->FrameAssistant;
   FForm->PanelAssistant->hide();

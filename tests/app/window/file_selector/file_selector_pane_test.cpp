@@ -4,14 +4,19 @@
 // included with the mouse.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -34,7 +39,9 @@
 #include "model/selection/fs_network.h"
 #include "model/selection/network_login.h"
 #include "platform/dispatcher.h"
+#include "platform/files.h"
 #include "platform/exceptions.h"
+#include "platform/network_browse.h"
 #include "platform/network_paths.h"
 #include "platform/settings.h"
 #include "platform/streams.h"
@@ -194,6 +201,124 @@ TEST_F(FileSelectorPaneTest, ANewFileShowsAtOnceOrAfterTheRunThatLockedTheSelect
   EXPECT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(other)) == 3; }, 5000));
   fs::remove(FDir / "tree/other/new.txt");
   EXPECT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(other)) == 2; }, 5000));
+}
+
+// A changed folder is read again on another thread: the loop runs on while
+// the read waits, the rows follow once it is done, and changes that came
+// meanwhile are read once more.
+TEST_F(FileSelectorPaneTest, AChangedFolderIsReadOffTheMainThreadWhileTheLoopRuns) {
+  Open();
+  TFSItem* other = Item("/other");
+  ASSERT_TRUE(FPane->SelectItem(other));
+  FPane->Tree()->expand(IndexOf(other));
+  TFileSelectorModel& model = *FPane->Model();
+  ASSERT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(other)) == 1; }, 5000));
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::mutex lock;
+  bool release = false;
+  std::atomic<int> reads{0}, readsOnMain{0};
+  model.SetFolderRead([&](const std::string& path, const std::function<bool()>& keepGoing) {
+    if (std::this_thread::get_id() == mainThread) ++readsOnMain;
+    ++reads;
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        if (release || !keepGoing()) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ReadDisplayListing(path, keepGoing);
+  });
+  FDir.Write("tree/other/new.txt", "x");
+  ASSERT_TRUE(WaitUntil([&] { return reads > 0; }, 5000));
+  // While the read waits, more changes come and the loop keeps running.
+  FDir.Write("tree/other/more.txt", "x");
+  bool fired = false;
+  QTimer::singleShot(50, [&] { fired = true; });
+  EXPECT_TRUE(WaitUntil([&] { return fired; }, 2000));
+  EXPECT_EQ(model.rowCount(IndexOf(other)), 1);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    release = true;
+  }
+  EXPECT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(other)) == 3; }, 5000));
+  fs::remove(FDir / "tree/other/new.txt");
+  EXPECT_TRUE(WaitUntil([&] { return model.rowCount(IndexOf(other)) == 2; }, 5000));
+  EXPECT_EQ(readsOnMain, 0);
+  EXPECT_EQ(FPane->FileSelection().FindItem(Tree() + "/other/new.txt", false, false, false), nullptr);
+}
+
+// Rows that come above the first visible row, or go, leave that row where
+// it is; a right click acts on the row the button went down on.
+TEST_F(FileSelectorPaneTest, RowsComingAboveTheFirstVisibleRowLeaveItInPlace) {
+  for (int i = 0; i < 200; ++i) fs::create_directories(FDir / ("tree/many/m" + std::to_string(1000 + i)));
+  Open();
+  QTreeView* tree = FPane->Tree();
+  TFileSelectorModel& model = *FPane->Model();
+  TFSItem* many = Item("/many");
+  ASSERT_TRUE(FPane->SelectItem(Item("/many/m1100")));
+  tree->scrollTo(IndexOf(Item("/many/m1100")), QAbstractItemView::PositionAtTop);
+  const auto topItem = [&] { return model.Item(tree->indexAt(QPoint(1, 1))); };
+  ASSERT_EQ(topItem(), Item("/many/m1100"));
+  const int place = tree->visualRect(IndexOf(Item("/many/m1105"))).top();
+  for (int i = 0; i < 30; ++i) fs::create_directories(FDir / ("tree/many/a" + std::to_string(i)));
+  // The view settles from the event loop once the rows are in.
+  const auto settled = [&](int rows) {
+    return model.rowCount(IndexOf(many)) == rows && topItem() == Item("/many/m1100") &&
+           tree->visualRect(IndexOf(Item("/many/m1105"))).top() == place;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return settled(230); }, 10000)) << model.rowCount(IndexOf(many));
+  for (int i = 0; i < 30; i += 2) fs::remove(FDir / ("tree/many/a" + std::to_string(i)));
+  EXPECT_TRUE(WaitUntil([&] { return settled(215); }, 10000)) << model.rowCount(IndexOf(many));
+
+  // The button goes down on m1105; the rows move before the menu comes.
+  const QPoint at = tree->visualRect(IndexOf(Item("/many/m1105"))).center();
+  QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+  tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->value() + 3);
+  ASSERT_NE(model.Item(tree->indexAt(at)), Item("/many/m1105"));
+  const std::string menu = PoppedUpMenu([&] {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+  });
+  QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+  EXPECT_NE(menu.find("Include File or Folder"), std::string::npos) << menu;
+  EXPECT_EQ(FPane->SelectedItem(), Item("/many/m1105"));
+  FPane->ActionMark->trigger();
+  EXPECT_EQ(ImageOf(Item("/many/m1105")), siMarked);
+}
+
+// Enter in the path box includes what the typed path names: a folder with
+// its subfolders, a file; a path that names nothing includes nothing.
+TEST_F(FileSelectorPaneTest, EnterInThePathBoxIncludesWhatTheTypedPathNames) {
+  Open();
+  QLineEdit* edit = FPane->EditPath();
+  struct TCase {
+    const char* Path;
+    const char* Item;
+    int Image;
+  };
+  const TCase cases[] = {
+      {"/top", "/top", siMarkedRecurse},
+      {"/top/mid/", "/top/mid", siMarkedRecurse},
+      {"/other/d.txt", "/other/d.txt", siMarked},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(Tree() + c.Path));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(FPane->SelectedItem(), Item(c.Item));
+    EXPECT_EQ(ImageOf(Item(c.Item)), c.Image);
+  }
+  FPane->ActionClear->trigger();
+  ASSERT_FALSE(FPane->FileSelection().HasMarks());
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromStdString(Tree() + "/other/none.txt"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_FALSE(FPane->FileSelection().HasMarks());
+  EXPECT_EQ(ImageOf(Item("/other")), siNone);
 }
 
 TEST_F(FileSelectorPaneTest, ASelectionFileRoundTripsAndAFailedSaveChangesNothing) {
@@ -385,33 +510,57 @@ class TAnsweringLogin : public INetworkLogin {
   std::vector<std::string> Servers;
 };
 
+// A server "files" that lists its share "docs" for the login me/secret
+// only, mounted at a folder of the test.
+class TLoginBrowser : public INetworkBrowser {
+ public:
+  explicit TLoginBrowser(std::string folder) : FFolder(std::move(folder)) {}
+  std::string Unavailable() override { return {}; }
+  TNetworkListing List(const std::string&, const TNetworkLogin* login) override {
+    TNetworkListing listing;
+    listing.Status = Allowed(login) ? nsOk : nsDenied;
+    if (listing.Status == nsOk) listing.Entries = {{"docs", ""}};
+    return listing;
+  }
+  TNetworkStatus Mount(const std::string&, const TNetworkLogin* login, std::string& localPath,
+                       std::string&) override {
+    localPath = FFolder;
+    return Allowed(login) ? nsOk : nsDenied;
+  }
+
+ private:
+  static bool Allowed(const TNetworkLogin* login) {
+    return login && login->UserName == "me" && login->Password == "secret";
+  }
+  std::string FFolder;
+};
+
 // The window puts the login question in place (and takes it away again);
-// a server that refuses the listing asks through it, and a login given is
-// followed by the message that connecting is not supported.
-TEST_F(FileSelectorPaneTest, ARefusingServerAsksForALoginAndSaysConnectingIsNotSupported) {
+// a server that refuses the listing asks through it, and the login given
+// lists its shares in the tree.
+TEST_F(FileSelectorPaneTest, ARefusingServerAsksForALoginAndListsItsShares) {
   Open();
   EXPECT_NE(dynamic_cast<TFormNetworkLogin*>(NetworkLogin()), nullptr);
   TTempDir mount;
-  TNetworkShare share;
-  share.Server = "files";
-  share.Share = "docs";
-  share.MountPoint = mount.Path();
-  share.FileSystem = "cifs";
-  SetNetworkShares(std::vector<TNetworkShare>{share});
-  TFSNetServer::SetAccessProbe([](const TNetworkShare&) { return false; });
+  mount.Write("a.txt", "x");
+  SetNetworkShares(std::vector<TNetworkShare>{});
+  TLoginBrowser browser(mount.Path());
+  SetNetworkBrowser(&browser);
   TAnsweringLogin login;
   SetNetworkLogin(&login);
   TFSNetwork& network = *FPane->FileSelection().Network();
-  network.AddServers(CurrentNetworkShares(), true);
-  TFSItem* server = network.FindFolder("//files");
+  TFSItem* server = network.AddServerByName("//files");
   ASSERT_NE(server, nullptr);
   FPane->Model()->fetchMore(IndexOf(server));
-  EXPECT_TRUE(WaitUntil([&] { return FForm->FrameAssistant->ShowingError(); }, 5000));
-  const std::string text = FForm->FrameAssistant->Text().toStdString();
-  EXPECT_NE(text.find("Unable to List //files"), std::string::npos) << text;
-  EXPECT_NE(text.find("Connecting to a network server is not supported"), std::string::npos) << text;
+  TFSItem* docs = nullptr;
+  EXPECT_TRUE(WaitUntil(
+      [&] { return (docs = FPane->FileSelection().FindItem("//files/docs", true, false, false)) != nullptr; }, 5000));
   EXPECT_EQ(login.Servers, std::vector<std::string>{"files"});
-  TFSNetServer::SetAccessProbe(nullptr);
+  ASSERT_NE(docs, nullptr);
+  EXPECT_TRUE(IndexOf(docs).isValid());
+  // The share reads the folder it was mounted at.
+  EXPECT_NE(FPane->FileSelection().FindItem("//files/docs/a.txt", true, true, true), nullptr);
+  SetNetworkBrowser(nullptr);
   SetNetworkShares(std::nullopt);
   SetNetworkLogin(nullptr);
 }

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -40,13 +42,16 @@
 #include "editor_controls/control/hex_editor_control.h"
 #include "editor_controls/schemes/cscs_list.h"
 #include "model/library/library.h"
+#include "editor_controls/font_data.h"
 #include "editor_controls/qt/editor_control_widget.h"
 #include "tests/app/window/common/window_rig.h"
 #include "tests/support/file_io.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "ui/controls/product_version.h"
 #include "ui/controls/web_link.h"
 #include "ui/download/scheme_download.h"
+#include "ui/prefs/prefs.h"
 #include "ui/prefs/proxy_settings.h"
 #include "ui/qt/about_forms.h"
 #include "ui/qt/prefs_form.h"
@@ -274,6 +279,30 @@ TEST_F(WindowCommandsTest, EveryLinkInTheSourcesFocusesItsControl) {
   FForm->ShowTopic("HELP.Regex");
   ASSERT_NE(FForm->HelpWindow(), nullptr);
   EXPECT_EQ(FForm->HelpWindow()->CurrentPage(), "regex.html");
+}
+
+// A desktop without a browser: xdg-open missing, or there and failing as it
+// does when it finds no handler. Each page command says so with the address.
+TEST_F(WindowCommandsTest, WebPagesWithoutABrowserSayWhereThePageIs) {
+  SetWebLinkStarter({});
+  TTempDir bin;
+  for (const bool present : {false, true}) {
+    if (present) {
+      const std::string handler = bin.Write("xdg-open", "#!/bin/sh\nexit 3\n");
+      fs::permissions(handler, fs::perms::owner_all);
+    }
+    const TScopedEnv path("PATH", bin.Path());
+    for (QAction* command : {FForm->ActionHelpWeb, FForm->ActionHelpVersion}) {
+      FPresenter.Shown.clear();
+      command->trigger();
+      const std::string address = command == FForm->ActionHelpWeb
+                                      ? "https://www.scandroft.example/"
+                                      : "https://www.orvane.example/cgi-bin/version.pl?ver=110";
+      EXPECT_TRUE(WaitUntil([&] { return FPresenter.Saw(address); }, 5000))
+          << command->objectName().toStdString() << (present ? " failing" : " missing");
+      EXPECT_TRUE(FPresenter.Saw("No web browser"));
+    }
+  }
 }
 
 TEST_F(WindowCommandsTest, WebPagesOpenThroughTheLinkOpenerAndTopicsOpenTheirPages) {

@@ -2,6 +2,7 @@
 // holding the focus decides what Ctrl+S, Ctrl+N, F11 and their kin do; the
 // focused control keeps its own editing keys; a rival window shortcut on
 // the same keys never fires.
+#include <functional>
 #include <map>
 
 #include <QAbstractButton>
@@ -238,6 +239,44 @@ TEST_F(WindowKeysTest, BackspaceClosesTheOpenMenuAndOnlyIt) {
   QTest::keyClick(popup, Qt::Key_Backspace);
   EXPECT_TRUE(WaitUntil([&] { return !popup->isVisible(); }, 2000));
   EXPECT_EQ(rivals, 0);
+}
+
+// Tab leaves the action pane's text boxes, Shift+Tab comes back, and
+// Ctrl+Tab types the tab; F10 opens the menu bar from any of them.
+TEST_F(WindowKeysTest, TabMovesOnFromTheTextBoxesAndCtrlTabTypesATab) {
+  TFrameAction& action = *FForm->FrameAction;
+  FForm->ActionViewAction->trigger();
+  const struct {
+    EditorControlWidget* Box;
+    std::function<WideString()> Text;
+  } boxes[] = {
+      {action.EditSearchText, [&] {
+         WideString text;
+         action.EditSearchText->Control().FileData().GetAllText(text);
+         return text;
+       }},
+      {action.EditComments, [&] { return action.EditComments->Control().Text(); }},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.Box->objectName().toStdString());
+    b.Box->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return b.Box->hasFocus(); }, 2000));
+    QTest::keyClick(b.Box, Qt::Key_Tab);
+    EXPECT_FALSE(b.Box->hasFocus());
+    EXPECT_EQ(b.Text(), u"");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(b.Box->hasFocus());
+    QTest::keyClick(b.Box, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(b.Box->hasFocus());
+    EXPECT_EQ(b.Text(), u"\t");
+
+    QTest::keyClick(b.Box, Qt::Key_F10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "F10 opened no menu";
+    EXPECT_EQ(menu->title(), "&File");
+    menu->close();
+    EXPECT_TRUE(WaitUntil([&] { return !QApplication::activePopupWidget(); }, 2000));
+  }
 }
 
 // The view commands hand the focus to the pane they show: its first

@@ -2,15 +2,24 @@
 // its own store under matching versions, looks and icon sizes.
 #include <map>
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QScreen>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QToolBar>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 #include "app/panes/dock_layouts.h"
+#include "app/window/action/frame_action.h"
 #include "app/window/editor/frame_editor.h"
+#include "app/window/help/help_window.h"
+#include "editor_controls/qt/editor_control_widget.h"
+#include "ui/qt/history_qt.h"
 #include "app/window/results/frame_results.h"
 #include "platform/settings.h"
 #include "tests/app/window/common/window_rig.h"
@@ -197,6 +206,43 @@ TEST_F(WindowLayoutTest, PaneToolbarsKeepTheirVisibilityInTheToolbarsStore) {
   form->ApplyDockLayout(static_cast<int>(TDockLayout::Widescreen));
   EXPECT_FALSE(results->isHidden());
   form->SetLargeIcons(false);
+  Close(form);
+}
+
+// The toolbars' icons are the small ones at the first start as at every
+// later one, until Large Icons is chosen.
+TEST_F(WindowLayoutTest, TheFirstStartsIconsAreTheOnesOfTheNextStarts) {
+  for (int start = 0; start < 2; ++start) {
+    auto form = Open();
+    EXPECT_FALSE(form->LargeIcons());
+    for (QToolBar* bar : form->findChildren<QToolBar*>())
+      EXPECT_EQ(bar->iconSize(), QSize(16, 16)) << "start " << start << " " << bar->objectName().toStdString();
+    Close(form);
+  }
+}
+
+// The part of w its scroll area shows.
+bool WhollyInSight(QWidget* w, QScrollArea* scroll) {
+  const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+  return scroll->viewport()->rect().contains(r);
+}
+
+// The first start's action pane shows the whole action without scrolling:
+// search, replacement, target and comments.
+TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
+  auto form = Open();
+  form->resize(1180, 760);
+  ASSERT_TRUE(WaitUntil([&] { return form->size() == QSize(1180, 760); }, 5000));
+  form->RestoreDesignedLayout();
+  TFrameAction& action = *form->FrameAction;
+  auto* scroll = action.findChild<QScrollArea*>("ScrollAction");
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return WhollyInSight(action.EditComments, scroll); }, 3000))
+      << "viewport " << scroll->viewport()->height() << " of " << action.LeastHeight();
+  for (QWidget* w : std::initializer_list<QWidget*>{action.EditSearchText, action.EditReplaceText,
+                                                    action.ComboTargetLocation, action.EditComments})
+    if (!w->isHidden()) EXPECT_TRUE(WhollyInSight(w, scroll)) << w->objectName().toStdString();
+  EXPECT_GT(form->FrameResults->height(), 100);
   Close(form);
 }
 

@@ -64,11 +64,13 @@ class TWatchingPresenter : public TScriptedPresenter {
   int Present(const TMessenger& messenger, std::string& editText, int& choiceIndex) override {
     if (Form) ProgressShown.push_back(Form->FrameResults->Progress()->isVisible());
     if (Form) BusyShown.push_back(Form->FrameAction->ActionExecute->isEnabled());
+    if (Form) ResultsShown.push_back(Form->FrameResults->ResultsView()->Control().Data().Size);
     return TScriptedPresenter::Present(messenger, editText, choiceIndex);
   }
   TFormScandroft* Form = nullptr;
   std::vector<bool> ProgressShown;
   std::vector<bool> BusyShown;
+  std::vector<std::int64_t> ResultsShown;
 };
 
 class PanesTest : public ::testing::Test {
@@ -287,6 +289,34 @@ TEST_F(PanesTest, ANewRunReplacesTheResultsTheEditorShows) {
   EXPECT_EQ(form->FrameResults->Results(), nullptr);
   EXPECT_EQ(Editor(*form).Results(), nullptr);
   EXPECT_FALSE(Editor(*form).HasResults());
+}
+
+// A new run starts on an empty view: what its bar stands over is its own.
+TEST_F(PanesTest, ANewRunClearsTheLastRunsResultsAtItsStart) {
+  FDir.Write("tree/a.txt", "a needle\n");
+  auto form = ReplaceWindow();
+  Run(*form, form->FrameAction->ActionPreview);
+  ASSERT_GT(form->FrameResults->ResultsView()->Control().Data().Size, 0);
+  // The run asks about the edited file while its bar shows.
+  ASSERT_TRUE(form->FrameEditor->OpenFile(Tree() + "/a.txt"));
+  Type(*form, 0, u"typed ");
+  FPresenter.ResultsShown.clear();
+  FPresenter.Answers = {mrCancel};
+  Run(*form, form->FrameAction->ActionExecute);
+  ASSERT_EQ(FPresenter.ResultsShown.size(), 1u);
+  EXPECT_EQ(FPresenter.ResultsShown[0], 0);
+  EXPECT_GT(form->FrameResults->ResultsView()->Control().Data().Size, 0) << "its own results follow";
+}
+
+// The details view's messages wrap whatever Word Wrap says of the results.
+TEST_F(PanesTest, TheDetailsViewWrapsItsMessages) {
+  auto form = ReplaceWindow();
+  TFrameResults& pane = *form->FrameResults;
+  for (int i = 0; i < 2; ++i) {
+    pane.ActionWordWrap->trigger();
+    EXPECT_EQ(pane.ResultsView()->Control().WordWrap() != 0, pane.ActionWordWrap->isChecked());
+    EXPECT_NE(pane.DetailsView()->Control().WordWrap(), 0);
+  }
 }
 
 // Results read from a file, as a batch run saves them, link the file opened

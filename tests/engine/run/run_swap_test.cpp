@@ -1,0 +1,118 @@
+// A replace in place while another process swaps a folder of the tree with
+// a link to a folder outside it: nothing outside is written, linked or left.
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "model/results/results.h"
+#include "model/results/results_file.h"
+#include "tests/engine/run/run_support.h"
+#include "tests/support/file_io.h"
+
+namespace scandroft::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SwapRun : public TRunTest {
+ protected:
+  std::string At(const std::string& name) const { return Dir / name; }
+  // name -> content of every entry of folder.
+  static std::map<std::string, std::string> Contents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(folder))
+      contents[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return contents;
+  }
+  static bool Exchange(const std::string& a, const std::string& b) {
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+  }
+  // Files "fNNNN.txt" of folder holding text N.
+  void Fill(const std::string& folder, int count, const std::string& text) {
+    char name[32];
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(name, sizeof name, "f%04d.txt", i);
+      Put(folder + "/" + name, text + " " + std::to_string(i));
+    }
+  }
+  void ReplaceInPlace() {
+    SetLiteral(Action, atReplace, "OldName", "NewName");
+    Action.CaseSensitive = true;
+    Action.TargetType = ttSame;
+  }
+};
+
+TEST_F(SwapRun, AFolderSwappedWithALinkWhileItsFilesAreReplacedTakesNoWriteOutside) {
+  constexpr int kFiles = 3000;
+  Fill("outside", kFiles, "Kept");
+  fs::create_directories(At("src"));
+  fs::create_directory_symlink("../outside", At("src/link"));
+  const auto outside = Contents(At("outside"));
+  ReplaceInPlace();
+  for (const TBackupType backup : {btNone, btMultiName}) {
+    SCOPED_TRACE(backup == btNone ? "no backup" : "backups beside the files");
+    fs::remove_all(At("src/sub"));
+    Fill("src/sub", kFiles, "OldName");
+    Action.BackupType = backup;
+    Action.BackupDest = bdSameFolder;
+    // The swaps start with the first file, once the tree is listed.
+    std::atomic<bool> started{false}, stop{false};
+    std::atomic<long> swaps{0};
+    Core.OnProgressSearch = [&](const std::string&, std::int64_t) { started = true; };
+    std::thread swapper([&] {
+      while (!stop)
+        if (started && Exchange(At("src/sub"), At("src/link"))) ++swaps;
+        else std::this_thread::yield();
+    });
+    TRunOutcome out = Run(emExecute, At("src"));
+    stop = true;
+    swapper.join();
+    Core.OnProgressSearch = nullptr;
+    if (fs::is_symlink(At("src/sub"))) Exchange(At("src/sub"), At("src/link"));
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_EQ(Contents(At("outside")), outside);
+    EXPECT_EQ(Leftovers(), "");
+    // The run's own files were each replaced in their folder or left alone.
+    const auto inside = Contents(At("src/sub"));
+    int replaced = 0;
+    for (const auto& [name, content] : inside) {
+      if (name.rfind("Backup ", 0) == 0) continue;
+      const std::string n = std::to_string(std::stoi(name.substr(1, 4)));
+      EXPECT_TRUE(content == "NewName " + n || content == "OldName " + n) << name << ": " << content;
+      replaced += content == "NewName " + n;
+    }
+    EXPECT_GT(replaced, 0);
+  }
+}
+
+// A folder listed as a folder that is a link when the walk gets to it is
+// not entered: its files are not read or written through the link.
+TEST_F(SwapRun, AFolderThatBecameALinkAfterTheListingIsAnErrorAndNotEntered) {
+  Put("src/a/first.txt", "OldName 0");
+  Fill("src/b", 3, "OldName");
+  Fill("outside", 3, "OldName");
+  fs::create_directory_symlink("../outside", At("src/link"));
+  const auto outside = Contents(At("outside"));
+  ReplaceInPlace();
+  bool swapped = false;
+  Core.OnProgressSearch = [&](const std::string&, std::int64_t) {
+    if (!swapped) swapped = Exchange(At("src/b"), At("src/link"));
+  };
+  TRunOutcome out = Run(emExecute, At("src"));
+  Core.OnProgressSearch = nullptr;
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(Contents(At("outside")), outside);
+  EXPECT_EQ(ReadFile(At("src/a/first.txt")), "NewName 0");
+  const TResultsFile* record = Record(out, At("src/b"));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->ErrorType(), etFileOpen);
+  EXPECT_NE(record->ErrorMessage().find("is a symbolic link"), std::string::npos) << record->ErrorMessage();
+}
+
+}  // namespace
+}  // namespace scandroft::test
