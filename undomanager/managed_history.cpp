@@ -126,6 +126,12 @@ bool AnyUnchecked(const TScandroftUndo& history) {
   return false;
 }
 
+bool StatusesSettled(const TScandroftUndo& history) {
+  for (int i = 0; i < history.Count(); ++i)
+    if (!history.Actions(i).StatusValid) return false;
+  return true;
+}
+
 namespace {
 
 // Makes the history's folder, runs write, and words any failure for the

@@ -312,6 +312,13 @@ bool TFrameUndo::WaitFor(const std::function<bool()>& done, int milliseconds) {
 
 void TFrameUndo::ConnectUndoManager(bool wait) {
   if (!FClient) {
+    // Checks that moved statuses refresh the list; an undo or wipe shown as
+    // running still runs.
+    if (!FOptions.OnStatusesChanged)
+      FOptions.OnStatusesChanged = [this](TScandroftUndoClient&) {
+        FillList();
+        UpdateCommands();
+      };
     FClient = std::make_unique<TScandroftUndoClient>(
         FHistoryFileName, [this](TScandroftUndoClient&) { HistoryChanged(); },
         [this](TScandroftUndoClient&, const std::string& text, std::string& pending,
