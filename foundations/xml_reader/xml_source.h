@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ class XmlSource {
     }
     return FDecoder.Next(at, FPos, FSize);
   }
+
+  // UTF-8 only: appends the ASCII characters from the cursor up to the
+  // first stop, byte above 0x7F or the window's end, at most max of them,
+  // and moves past them. Whatever ended the run is left for ReadNext.
+  // Returns how many.
+  std::size_t TakeAsciiRun(char stop1, char stop2, std::u16string& into, std::size_t max = SIZE_MAX);
 
   Cursor Save() const { return FPos; }
   // Back to a cursor saved a few characters ago.
