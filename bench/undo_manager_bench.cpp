@@ -6,12 +6,13 @@
 // and 30 actions of 8,000 files each (a run over a real tree): a query
 // right after the manager opened one (its statuses still being checked),
 // the whole history asked for again, and the history file loaded, saved
-// whole and added to.
+// whole and added to; and a history of 100,000 files loaded.
 //
 // Runs the real ScandroftUndoManager in a message folder of its own.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -203,7 +204,8 @@ const std::string& BigFolder() {
   return folder;
 }
 
-std::unique_ptr<TUndoAction> BigRecord() {
+// A record of the first `count` of the 8,000 files.
+std::unique_ptr<TUndoAction> BigRecord(int count = kBigFiles) {
   static const std::vector<TUndoFileRecord> files = [] {
     std::vector<TUndoFileRecord> made;
     for (int f = 0; f < kBigFiles; ++f) {
@@ -227,7 +229,7 @@ std::unique_ptr<TUndoAction> BigRecord() {
   action.SearchText = u"colour";
   action.Replacement = u"color";
   auto record = std::make_unique<TUndoAction>(&selection, &action);
-  for (const TUndoFileRecord& file : files) record->AddFile(file);
+  for (int f = 0; f < count; ++f) record->AddFile(files[static_cast<std::size_t>(f)]);
   return record;
 }
 
@@ -283,6 +285,23 @@ void BM_UndoHistoryLoad8000(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(LoadUndoHistoryFile(history));
 }
 BENCHMARK(BM_UndoHistoryLoad8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// A history of that many files in actions of 8,000 (the last one smaller),
+// read as the manager opens it.
+void BM_UndoHistoryLoadFiles(benchmark::State& state) {
+  InitModel();
+  const int files = static_cast<int>(state.range(0));
+  const std::string fileName = Folder() + "/bigfiles" + std::to_string(files) + ".mxu";
+  {
+    TScandroftUndo history;
+    for (int left = files; left > 0; left -= kBigFiles) history.AddAction(BigRecord(std::min(left, kBigFiles)));
+    TMemoryStream bytes;
+    history.SaveToStream(bytes);
+    WriteUndoHistoryFile(fileName, bytes);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(LoadUndoHistoryFile(fileName));
+}
+BENCHMARK(BM_UndoHistoryLoadFiles)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The whole history written as the file (after an undo, a wipe, a delete).
 void BM_UndoHistorySaveWhole8000(benchmark::State& state) {
