@@ -247,10 +247,11 @@ TBackupControl::~TBackupControl() {
   } catch (const Exception&) {
     // Its staged files below stay: they may hold the only old copies.
   }
-  for (const auto& [archive, staged] : FStaged) {
+  for (const auto& entry : FStaged) {
+    const std::string& archive = entry.first;
     const bool failed = std::any_of(FFailedArchives.begin(), FFailedArchives.end(),
                                     [&](const TFailedArchive& f) { return f.Path == archive; });
-    if (!failed) DeleteFile(staged);
+    if (!failed) DeleteFile(entry.second);
   }
 }
 
