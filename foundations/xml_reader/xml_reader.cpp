@@ -99,6 +99,7 @@ char16_t TVXXMLReader::ReadName(char16_t first, bool& empty) {
   while (true) {
     if (IsNameChar(c)) {
       Name.push_back(static_cast<char>(c));
+      FData->TakeNameRun(Name);
     } else if (c == u':' && !colon) {
       colon = true;
       Prefix.swap(Name);

@@ -68,6 +68,10 @@ class XmlSource {
   // Returns how many.
   std::size_t TakeAsciiRun(char stop1, char stop2, std::u16string& into, std::size_t max = SIZE_MAX);
 
+  // UTF-8 only: appends the name characters (ASCII letters, digits, "_",
+  // "-", ".") from the cursor up to the window's end and moves past them.
+  std::size_t TakeNameRun(std::string& into);
+
   Cursor Save() const { return FPos; }
   // Back to a cursor saved a few characters ago.
   void Restore(Cursor c) { FPos = c; }
