@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,7 +40,7 @@ constexpr int kFiles = 20;
 // A folder of the benchmark's own, with the message folder inside.
 const std::string& Folder() {
   static const std::string folder = [] {
-    char name[] = "/tmp/undo-manager-bench-XXXXXX";
+    static char name[] = "/tmp/undo-manager-bench-XXXXXX";
     const std::string made = mkdtemp(name);
     ForceDirectories(made + "/run");
     setenv("XDG_RUNTIME_DIR", (made + "/run").c_str(), 1);
@@ -49,6 +50,8 @@ const std::string& Folder() {
       AtomicWriteFile(path, "new content " + std::to_string(f));
       AtomicWriteFile(path + ".bak", "old content " + std::to_string(f));
     }
+    // The big rows leave hundreds of megabytes here.
+    std::atexit([] { std::filesystem::remove_all(name); });
     return made;
   }();
   return folder;
