@@ -5,13 +5,16 @@
 // statuses of a loaded history take to settle. Then histories of 1, 10
 // and 30 actions of 8,000 files each (a run over a real tree): a query
 // right after the manager opened one (its statuses still being checked),
-// and the history file loaded, saved whole and added to.
+// the whole history asked for again, and the history file loaded, saved
+// whole and added to; and a history of 100,000 files loaded.
 //
 // Runs the real ScandroftUndoManager in a message folder of its own.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,7 +39,7 @@ constexpr int kFiles = 20;
 // A folder of the benchmark's own, with the message folder inside.
 const std::string& Folder() {
   static const std::string folder = [] {
-    char name[] = "/tmp/undo-manager-bench-XXXXXX";
+    static char name[] = "/tmp/undo-manager-bench-XXXXXX";
     const std::string made = mkdtemp(name);
     ForceDirectories(made + "/run");
     setenv("XDG_RUNTIME_DIR", (made + "/run").c_str(), 1);
@@ -46,6 +49,8 @@ const std::string& Folder() {
       AtomicWriteFile(path, "new content " + std::to_string(f));
       AtomicWriteFile(path + ".bak", "old content " + std::to_string(f));
     }
+    // The big rows leave hundreds of megabytes here.
+    std::atexit([] { std::filesystem::remove_all(name); });
     return made;
   }();
   return folder;
@@ -185,7 +190,8 @@ const std::string& BigFolder() {
   return folder;
 }
 
-std::unique_ptr<TUndoAction> BigRecord() {
+// A record of the first `count` of the 8,000 files.
+std::unique_ptr<TUndoAction> BigRecord(int count = kBigFiles) {
   static const std::vector<TUndoFileRecord> files = [] {
     std::vector<TUndoFileRecord> made;
     for (int f = 0; f < kBigFiles; ++f) {
@@ -195,7 +201,7 @@ std::unique_ptr<TUndoAction> BigRecord() {
     return made;
   }();
   auto record = bench::ReplaceRecord();
-  for (const TUndoFileRecord& file : files) record->AddFile(file);
+  for (int f = 0; f < count; ++f) record->AddFile(files[static_cast<std::size_t>(f)]);
   return record;
 }
 
@@ -229,6 +235,21 @@ void BM_UndoManagerQuery8000(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoManagerQuery8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
+// The history asked for again (what undoclient query does once the manager
+// runs): the whole history comes, statuses not checked yet marked so.
+void BM_UndoManagerOpen8000(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  const std::string history = BigHistoryFile(actions, "bigopen");
+  int changes = 0;
+  std::unique_ptr<TScandroftUndoClient> client = Open(history, &changes, false);
+  for (auto _ : state) {
+    client->SelectHistoryFile(history);
+    if (!client->WaitUntilReady()) state.SkipWithError("the manager did not answer");
+  }
+}
+BENCHMARK(BM_UndoManagerOpen8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // The history file read with its journal, as the manager opens it.
 void BM_UndoHistoryLoad8000(benchmark::State& state) {
   InitModel();
@@ -236,6 +257,23 @@ void BM_UndoHistoryLoad8000(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(LoadUndoHistoryFile(history));
 }
 BENCHMARK(BM_UndoHistoryLoad8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// A history of that many files in actions of 8,000 (the last one smaller),
+// read as the manager opens it.
+void BM_UndoHistoryLoadFiles(benchmark::State& state) {
+  InitModel();
+  const int files = static_cast<int>(state.range(0));
+  const std::string fileName = Folder() + "/bigfiles" + std::to_string(files) + ".mxu";
+  {
+    TScandroftUndo history;
+    for (int left = files; left > 0; left -= kBigFiles) history.AddAction(BigRecord(std::min(left, kBigFiles)));
+    TMemoryStream bytes;
+    history.SaveToStream(bytes);
+    WriteUndoHistoryFile(fileName, bytes);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(LoadUndoHistoryFile(fileName));
+}
+BENCHMARK(BM_UndoHistoryLoadFiles)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The whole history written as the file (after an undo, a wipe, a delete).
 void BM_UndoHistorySaveWhole8000(benchmark::State& state) {

@@ -16,6 +16,27 @@
 
 namespace scandroft {
 
+namespace {
+
+bool IsFinal(UndoStatusFile status) {
+  return status == usfNoBackupCreated || status == usfBackupDeleted || status == usfUndone;
+}
+
+bool IsFinal(UndoStatusAction status) {
+  return status == usaNo || status == usaAllDeleted || status == usaAllUndone;
+}
+
+// Every status read from the file is as recorded until the status thread
+// has been through its action.
+void MarkUnchecked(TScandroftUndo& history) {
+  for (int i = 0; i < history.Count(); ++i) {
+    TUndoAction& action = history.Actions(i);
+    action.Unchecked = !action.StatusValid && !IsFinal(action.Status);
+  }
+}
+
+}  // namespace
+
 TManagedUndoHistory::TManagedUndoHistory() = default;
 
 TManagedUndoHistory::~TManagedUndoHistory() { FStatusThread.reset(); }
@@ -28,7 +49,10 @@ std::unique_ptr<TManagedUndoHistory> TManagedUndoHistory::CreateFromFile(
     const std::string& fileName) {
   std::unique_ptr<TScandroftUndo> read = LoadUndoHistoryFile(
       fileName, [] { return std::make_unique<TManagedUndoHistory>(); });
-  return std::unique_ptr<TManagedUndoHistory>(static_cast<TManagedUndoHistory*>(read.release()));
+  auto history =
+      std::unique_ptr<TManagedUndoHistory>(static_cast<TManagedUndoHistory*>(read.release()));
+  MarkUnchecked(*history);
+  return history;
 }
 
 std::unique_ptr<TManagedUndoHistory> TManagedUndoHistory::CreateForRecords(
@@ -43,22 +67,12 @@ void TManagedUndoHistory::Load(const std::string& fileName) {
   if (FLoaded) return;
   if (FileExists(fileName)) {
     std::unique_ptr<TScandroftUndo> read = LoadUndoHistoryFile(fileName);
+    MarkUnchecked(*read);
     TakeContent(*read);
   }
   FLoaded = true;
 }
 
-namespace {
-
-bool IsFinal(UndoStatusFile status) {
-  return status == usfNoBackupCreated || status == usfBackupDeleted || status == usfUndone;
-}
-
-bool IsFinal(UndoStatusAction status) {
-  return status == usaNo || status == usaAllDeleted || status == usaAllUndone;
-}
-
-}  // namespace
 
 TUndoAction& AddActionFromStream(TScandroftUndo& history, TStream& stream) {
   std::unique_ptr<TScandroftUndo> received = TScandroftUndo::CreateFromStream("", stream);
@@ -100,10 +114,22 @@ int FindActionIndex(const TScandroftUndo& history, std::int32_t id) {
   return -1;
 }
 
-std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history) {
+std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history, bool forClient) {
   auto stream = std::make_unique<TMemoryStream>();
-  history.SaveToStream(*stream);
+  history.SaveToStream(*stream, forClient);
   return stream;
+}
+
+bool AnyUnchecked(const TScandroftUndo& history) {
+  for (int i = 0; i < history.Count(); ++i)
+    if (history.Actions(i).Unchecked) return true;
+  return false;
+}
+
+bool StatusesSettled(const TScandroftUndo& history) {
+  for (int i = 0; i < history.Count(); ++i)
+    if (!history.Actions(i).StatusValid) return false;
+  return true;
 }
 
 namespace {
@@ -146,6 +172,8 @@ bool TakeKilledRuns(TManagedUndoHistory& history, const std::string& fileName) {
   try {
     TakeRunRecords(fileName, [&](std::unique_ptr<TUndoAction> action) {
       TUndoAction& added = AddReceivedAction(history, std::move(action));
+      // Unlike a record sent now, a killed run's record may be old.
+      added.Unchecked = !added.StatusValid;
       try {
         SaveAddedAction(history, added, fileName);
       } catch (...) {

@@ -70,8 +70,14 @@ bool PurgeFinalActions(TScandroftUndo& history);
 // The index of the action with that id, or -1.
 int FindActionIndex(const TScandroftUndo& history, std::int32_t id);
 
-// The history as a whole undo file.
-std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history);
+// The history as a whole undo file; forClient marks the statuses not
+// checked yet (never so in a file).
+std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history,
+                                               bool forClient = false);
+// Whether some action's status was not checked yet since it was read.
+bool AnyUnchecked(const TScandroftUndo& history);
+// Whether every action's status is current (none left to be checked).
+bool StatusesSettled(const TScandroftUndo& history);
 
 // Writes those bytes as the history file fileName: its folder is made, the
 // file replaced atomically (the old one stays whole until the new one is in

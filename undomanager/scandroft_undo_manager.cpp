@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
       // Lets a test make an undo outlast a client's wait without racing it.
       if (const char* delay = std::getenv("SCANDROFT_TEST_UNDO_FILE_DELAY_MS"))
         options.FileDelayForTesting = std::atoi(delay);
+      // Lets a test see a small history's checks take many passes.
+      if (const char* delay = std::getenv("SCANDROFT_TEST_UNDO_CHECK_DELAY_MS"))
+        options.Timing.ActionDelayForTesting = std::atoi(delay);
       TUndoManager manager(*client, options);
       Serve(manager, mutex);
     }

@@ -261,7 +261,10 @@ bool UpdateStatus(TUndoAction& action, TManagedUndoDrives* drives,
                   std::chrono::steady_clock::time_point deadline, bool* changed) {
   if (action.StatusValid) return true;
   action.StatusValid = true;
-  if (IsFinalActionStatus(action.Status)) return true;
+  if (IsFinalActionStatus(action.Status)) {
+    action.Unchecked = false;
+    return true;
+  }
   int undoable = 0, gone = 0;
   bool drivesAvailable = true;
   for (int i = action.FileCount() - 1; i >= 0; --i) {
@@ -286,6 +289,9 @@ bool UpdateStatus(TUndoAction& action, TManagedUndoDrives* drives,
       default: break;
     }
   }
+  // Clients show a status as unchecked until they hear otherwise.
+  if (action.Unchecked && changed) *changed = true;
+  action.Unchecked = false;
   UndoStatusAction status;
   if (!drivesAvailable) status = usaNoDrive;
   else if (gone == action.FileCount()) status = usaAllDeleted;

@@ -32,7 +32,8 @@ void UpdateStatus(TUndoFile& file, TManagedUndoDrives* drives);
 // Re-checks the action's files that are not current and sums them up into
 // the action's status. False when the deadline passed first: the action
 // then keeps its status and stays to be checked, and the next call goes on
-// with the files not yet done. *changed tells whether any status moved.
+// with the files not yet done. *changed tells whether any status moved, or
+// an Unchecked action became checked.
 bool UpdateStatus(TUndoAction& action, TManagedUndoDrives* drives,
                   std::chrono::steady_clock::time_point deadline, bool* changed = nullptr);
 

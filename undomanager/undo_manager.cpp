@@ -9,6 +9,7 @@
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
+#include "model/undo/undo_statuses.h"
 #include "platform/dispatcher.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
@@ -25,6 +26,12 @@ struct TUndoManager::TInstance {
   std::string FileName;                    // as the client last sent it
   std::string CanonicalName;
   bool Changed = false;  // under FInstancesLock
+  // It applies statuses (cdStatuses); the ids whose statuses moved since it
+  // last got a history or statuses, and when it last got statuses. Under
+  // FInstancesLock.
+  bool TakesStatuses = false;
+  std::vector<std::int32_t> StatusIds;
+  std::chrono::steady_clock::time_point StatusesSent;
   // Only adds records: its histories are the highest id alone.
   bool RecordsOnly = false;
   std::unique_ptr<TCopyDataTalk> Talk;
@@ -146,6 +153,22 @@ void TUndoManager::MarkHistoryChanged(const TManagedUndoHistory& history) {
     if (instance->History == &history) instance->Changed = true;
 }
 
+void TUndoManager::MarkStatusesChanged(const TManagedUndoHistory& history,
+                                       const std::vector<std::int32_t>& ids) {
+  if (ids.empty()) return;
+  std::lock_guard<std::mutex> guard(FInstancesLock);
+  for (auto& instance : FInstances) {
+    if (instance->History != &history) continue;
+    if (!instance->TakesStatuses) {
+      instance->Changed = true;
+      continue;
+    }
+    std::vector<std::int32_t>& pending = instance->StatusIds;
+    for (std::int32_t id : ids)
+      if (std::find(pending.begin(), pending.end(), id) == pending.end()) pending.push_back(id);
+  }
+}
+
 void TUndoManager::WndProc(TMessage& m) {
   const auto client = static_cast<TWindowHandle>(m.LParam);
   TInstancePtr instance;
@@ -183,6 +206,15 @@ void TUndoManager::WndProc(TMessage& m) {
       case WM_UNDOMANAGER_QUERY:
         m.Result = 0;
         if ((instance = FindInstance(client))) HandleQuery(*instance);
+        return;
+      case WM_UNDOMANAGER_TAKESTATUSES:
+        if ((instance = FindInstance(client))) {
+          std::lock_guard<std::mutex> guard(FInstancesLock);
+          instance->TakesStatuses = true;
+        }
+        return;
+      case WM_UNDOMANAGER_STATUSESCHANGED:
+        SendStatuses();
         return;
       default:
         return;
@@ -362,11 +394,17 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
       // What was done before the failure is kept and saved.
       failure = std::current_exception();
     }
+    // The action acted on has the statuses the command gave it.
+    if (TUndoAction* action = history.FindAction(id); action && action->StatusValid)
+      action->Unchecked = false;
     reply = HistoryToStream(history);
     if (changed) {
       MarkHistoryChanged(history);
       SaveHistoryFile(*reply, instance.FileName);
     }
+    // Written once more only when the answer differs from the file.
+    if (AnyUnchecked(history)) reply = HistoryToStream(history, true);
+    ForgetStatuses(instance);
     if (failure) std::rethrow_exception(failure);
   }
   // Before the history, so that a client done once it has the history has
@@ -387,12 +425,35 @@ void TUndoManager::HandleQuery(TInstance& instance) {
     std::lock_guard<std::mutex> guard(FInstancesLock);
     changed = instance.History && instance.Changed;
   }
-  if (!changed) {
+  if (changed) QueueHistory(instance);
+  else if (!StatusesDue(instance) || !QueueStatuses(instance)) {
     PostMessage(instance.Window, WM_UNDOMANAGER_NOCHANGE);
     return;
   }
-  QueueHistory(instance);
   FlushLater(instance);
+}
+
+bool TUndoManager::StatusesDue(TInstance& instance) {
+  if (!instance.History || instance.RecordsOnly) return false;
+  std::lock_guard<std::recursive_mutex> guard(instance.History->Lock());
+  std::lock_guard<std::mutex> instancesGuard(FInstancesLock);
+  if (!instance.TakesStatuses || instance.StatusIds.empty()) return false;
+  const auto interval = std::chrono::milliseconds(FOptions.StatusNoticeMilliseconds);
+  return StatusesSettled(*instance.History) ||
+         std::chrono::steady_clock::now() - instance.StatusesSent >= interval;
+}
+
+void TUndoManager::SendStatuses() {
+  std::vector<TInstancePtr> instances;
+  {
+    std::lock_guard<std::mutex> guard(FInstancesLock);
+    instances = FInstances;
+  }
+  for (const TInstancePtr& instance : instances) {
+    if (!StatusesDue(*instance)) continue;
+    QueueStatuses(*instance);
+    FlushLater(*instance);
+  }
 }
 
 namespace {
@@ -487,7 +548,20 @@ void TUndoManager::LoadWhole(TInstance& instance) {
   if (FOptions.StatusThreads && !history.HasStatusThread()) {
     TManagedUndoHistory* h = &history;
     history.SetStatusThread(std::make_unique<TUndoHistoryStatusThread>(
-        history, *FDrives, [this, h] { MarkHistoryChanged(*h); }, FOptions.Timing));
+        history, *FDrives,
+        // The window's handle, not the window: the histories outlive it.
+        [this, h, window = Handle(), last = std::chrono::steady_clock::now()](
+            const std::vector<std::int32_t>& ids, bool settled) mutable {
+          MarkStatusesChanged(*h, ids);
+          // Clients hear once the checks end, or now and then during long
+          // ones; never once per action checked.
+          const auto now = std::chrono::steady_clock::now();
+          if (!settled && now - last < std::chrono::milliseconds(FOptions.StatusNoticeMilliseconds))
+            return;
+          last = now;
+          PostMessage(window, WM_UNDOMANAGER_STATUSESCHANGED);
+        },
+        FOptions.Timing));
   }
 }
 
@@ -582,8 +656,9 @@ void TUndoManager::QueueHistory(TInstance& instance) {
       head.MaxActionId = history.MaxActionId;
       stream = HistoryToStream(head);
     } else {
-      stream = HistoryToStream(history);
+      stream = HistoryToStream(history, true);
     }
+    ForgetStatuses(instance);
   }
   QueueHistory(instance, std::move(stream));
 }
@@ -592,16 +667,40 @@ void TUndoManager::QueueHistory(TInstance& instance, std::unique_ptr<TMemoryStre
   {
     std::lock_guard<std::mutex> guard(FInstancesLock);
     instance.Changed = false;
+    instance.StatusesSent = std::chrono::steady_clock::now();
   }
   auto& replies = instance.Replies;
+  // The history holds every status sent before it.
   replies.erase(std::remove_if(replies.begin(), replies.end(),
-                               [](const TInstance::TReply& r) { return r.Code == cdHistory; }),
+                               [](const TInstance::TReply& r) {
+                                 return r.Code == cdHistory || r.Code == cdStatuses;
+                               }),
                 replies.end());
   replies.push_back({cdHistory, {}, std::move(stream)});
 }
 
 void TUndoManager::QueueError(TInstance& instance, const std::string& text) {
   instance.Replies.push_back({cdErrorText, text, nullptr});
+}
+
+void TUndoManager::ForgetStatuses(TInstance& instance) {
+  std::lock_guard<std::mutex> guard(FInstancesLock);
+  instance.StatusIds.clear();
+}
+
+bool TUndoManager::QueueStatuses(TInstance& instance) {
+  TManagedUndoHistory& history = HistoryOf(instance);
+  std::string text;
+  {
+    std::lock_guard<std::recursive_mutex> guard(history.Lock());
+    std::lock_guard<std::mutex> instancesGuard(FInstancesLock);
+    text = UndoStatusesText(history, instance.StatusIds);
+    instance.StatusIds.clear();
+    instance.StatusesSent = std::chrono::steady_clock::now();
+  }
+  if (text.empty()) return false;
+  instance.Replies.push_back({cdStatuses, std::move(text), nullptr});
+  return true;
 }
 
 void TUndoManager::MountsChanged() {

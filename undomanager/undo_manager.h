@@ -36,6 +36,9 @@ struct TUndoManagerOptions {
   // Keep each open history's statuses current (a thread per history).
   bool StatusThreads = true;
   TStatusThreadTiming Timing;
+  // While a history's statuses are being checked, its clients hear of
+  // what moved at most this often; all at once when the checks end.
+  int StatusNoticeMilliseconds = 2000;
   // OnMountsChanged is the manager's own.
   TUndoDriveOptions Drives;
   // For tests: each file of a long request waits this long first, so that
@@ -68,6 +71,11 @@ class TUndoManager {
   // Any thread holding the history's lock: every instance using it is to
   // get the whole history at its next query.
   void MarkHistoryChanged(const TManagedUndoHistory& history);
+  // Any thread holding the history's lock: the statuses of those actions
+  // moved. Instances that take statuses are to get them; the others the
+  // whole history at their next query.
+  void MarkStatusesChanged(const TManagedUndoHistory& history,
+                           const std::vector<std::int32_t>& ids);
   // Any thread: the histories open now (they stay open until the end).
   std::vector<TManagedUndoHistory*> Histories();
 
@@ -82,6 +90,10 @@ class TUndoManager {
   std::intptr_t HandleCopyData(TInstance& instance, const TCopyDataStruct& data);
   void HandleCommand(TInstance& instance, std::uint32_t msg, std::int32_t id);
   void HandleQuery(TInstance& instance);
+  // Sends what moved to the instances that take statuses; only once their
+  // history's checks have ended, or the notice interval has passed.
+  void SendStatuses();
+  bool StatusesDue(TInstance& instance);
   TUndoAction& AddAction(TInstance& instance, const TCopyDataStruct& data);
   // The instance's history read whole (a history opened for records holds
   // its highest id alone) and kept current from then on.
@@ -93,6 +105,12 @@ class TUndoManager {
   void QueueHistory(TInstance& instance);
   void QueueHistory(TInstance& instance, std::unique_ptr<TMemoryStream> stream);
   void QueueError(TInstance& instance, const std::string& text);
+  // Under the history's lock, as its whole history is written for the
+  // instance: the statuses that moved so far are in it.
+  void ForgetStatuses(TInstance& instance);
+  // The statuses of the actions that moved since the instance last heard;
+  // false when none of them is left to tell of.
+  bool QueueStatuses(TInstance& instance);
   void FlushLater(TInstance& instance);
   // Sends the instance's first waiting reply.
   void SendReply(TInstance& instance);

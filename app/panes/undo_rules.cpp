@@ -14,6 +14,12 @@ const char* UndoStateWord(int status) {
   return status >= 0 && status < 6 ? kWords[status] : "";
 }
 
+std::string UndoStateText(int status, bool unchecked) {
+  std::string text = UndoStateWord(status);
+  if (unchecked && !text.empty()) text += ", not checked yet";
+  return text;
+}
+
 TUndoCommands UndoCommandsEnabled(const TUndoPaneState& state) {
   const bool undoable = state.Selected && (state.SelectedStatus == usaFully ||
                                            state.SelectedStatus == usaPartially);

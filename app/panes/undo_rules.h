@@ -10,6 +10,9 @@ namespace scandroft {
 
 // The word of an action's undo state in the list ("fully", ...).
 const char* UndoStateWord(int status);
+// What the list shows: the word, marked while the manager has not checked
+// the state against the disk yet ("fully, not checked yet").
+std::string UndoStateText(int status, bool unchecked);
 
 // What the pane knows when it decides its commands.
 struct TUndoPaneState {

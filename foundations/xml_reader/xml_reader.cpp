@@ -1,5 +1,7 @@
 #include "foundations/xml_reader/xml_reader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,7 @@ char16_t TVXXMLReader::ReadName(char16_t first, bool& empty) {
   while (true) {
     if (IsNameChar(c)) {
       Name.push_back(static_cast<char>(c));
+      FData->TakeNameRun(Name);
     } else if (c == u':' && !colon) {
       colon = true;
       Prefix.swap(Name);
@@ -213,16 +216,24 @@ bool TVXXMLReader::NextAttribute() {
   const char16_t quote = Next();
   if (quote != u'"' && quote != u'\'') FailUnexpected(quote);
   FBuffer.clear();
-  while ((c = Next()) != quote) {
+  const auto checkLimit = [this] {
+    if (!FLimits.Value || FBuffer.size() <= FLimits.Value) return;
+    const std::size_t mark = FLimits.ValueMessage.find("%s");
+    Fail(mark == AnsiString::npos ? FLimits.ValueMessage
+                                  : AnsiString(FLimits.ValueMessage).replace(mark, 2, Name));
+  };
+  for (;;) {
+    // Paths, numbers and dates: runs of plain ASCII taken whole.
+    // A capped value is read one character past its cap, no further.
+    const std::size_t room =
+        FLimits.Value ? FLimits.Value + 1 - std::min(FBuffer.size(), FLimits.Value + 1) : SIZE_MAX;
+    if (FData->TakeAsciiRun(static_cast<char>(quote), '&', FBuffer, room) > 0) checkLimit();
+    if ((c = Next()) == quote) break;
     if (c == u'&')
       ReadEntity(FBuffer);
     else
       FBuffer.push_back(c);
-    if (FLimits.Value && FBuffer.size() > FLimits.Value) {
-      const std::size_t mark = FLimits.ValueMessage.find("%s");
-      Fail(mark == AnsiString::npos ? FLimits.ValueMessage
-                                    : AnsiString(FLimits.ValueMessage).replace(mark, 2, Name));
-    }
+    checkLimit();
   }
   Value = FBuffer;
   RestoreStandIns(Value);

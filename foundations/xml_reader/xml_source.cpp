@@ -61,6 +61,42 @@ void XmlSource::Load() {
   FStream.ReadBuffer(FWindow.data() + old, want);
 }
 
+std::size_t XmlSource::TakeAsciiRun(char stop1, char stop2, std::u16string& into,
+                                    std::size_t max) {
+  if (FDecoder.Kind != TVXDecodeKind::UTF8 || FPos < FWindowStart) return 0;
+  std::int64_t end = std::min(WindowEnd(), FSize);
+  if (max < static_cast<std::size_t>(end - FPos)) end = FPos + static_cast<std::int64_t>(max);
+  const std::int64_t from = FPos;
+  std::int64_t p = FPos;
+  while (p < end) {
+    const std::uint8_t b = FWindow[static_cast<std::size_t>(p - FWindowStart)];
+    if (b >= 0x80 || b == static_cast<std::uint8_t>(stop1) || b == static_cast<std::uint8_t>(stop2)) break;
+    ++p;
+  }
+  if (p == from) return 0;
+  const std::uint8_t* run = FWindow.data() + (from - FWindowStart);
+  into.append(run, run + (p - from));
+  FPos = p;
+  return static_cast<std::size_t>(p - from);
+}
+
+std::size_t XmlSource::TakeNameRun(std::string& into) {
+  if (FDecoder.Kind != TVXDecodeKind::UTF8 || FPos < FWindowStart) return 0;
+  const std::int64_t end = std::min(WindowEnd(), FSize);
+  const std::int64_t from = FPos;
+  std::int64_t p = FPos;
+  while (p < end) {
+    const std::uint8_t b = FWindow[static_cast<std::size_t>(p - FWindowStart)];
+    const bool letter = (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+    if (!letter && !(b >= '0' && b <= '9') && b != '_' && b != '-' && b != '.') break;
+    ++p;
+  }
+  const char* run = reinterpret_cast<const char*>(FWindow.data()) + (from - FWindowStart);
+  into.append(run, static_cast<std::size_t>(p - from));
+  FPos = p;
+  return static_cast<std::size_t>(p - from);
+}
+
 bool XmlSource::SkipPast(const char* terminator, std::u16string* collect, std::size_t limit) {
   const std::size_t len = std::strlen(terminator);
   char16_t last[3] = {0, 0, 0};

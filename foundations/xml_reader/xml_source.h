@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ class XmlSource {
     if ((FPos + 4 > WindowEnd() && WindowEnd() < FSize) || (FPos < FWindowStart + 4 && FWindowStart > 0))
       Load();
     auto at = [this](std::int64_t p) { return FWindow[static_cast<std::size_t>(p - FWindowStart)]; };
+    // Nearly every byte of a stored file: ASCII is itself in UTF-8.
+    if (FDecoder.Kind == TVXDecodeKind::UTF8 && FPos >= 0 && FPos < FSize && at(FPos) < 0x80) return at(FPos++);
     // Stored files write a lone surrogate (a name that is not UTF-8) as its
     // three bytes, which data reads as invalid: read it back as written.
     if (FDecoder.Kind == TVXDecodeKind::UTF8 && TVXCharDecoder::EncodedSurrogateAt(at, FPos, FSize) != 0) {
@@ -58,6 +61,16 @@ class XmlSource {
     }
     return FDecoder.Next(at, FPos, FSize);
   }
+
+  // UTF-8 only: appends the ASCII characters from the cursor up to the
+  // first stop, byte above 0x7F or the window's end, at most max of them,
+  // and moves past them. Whatever ended the run is left for ReadNext.
+  // Returns how many.
+  std::size_t TakeAsciiRun(char stop1, char stop2, std::u16string& into, std::size_t max = SIZE_MAX);
+
+  // UTF-8 only: appends the name characters (ASCII letters, digits, "_",
+  // "-", ".") from the cursor up to the window's end and moves past them.
+  std::size_t TakeNameRun(std::string& into);
 
   Cursor Save() const { return FPos; }
   // Back to a cursor saved a few characters ago.

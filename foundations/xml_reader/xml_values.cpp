@@ -1,4 +1,5 @@
 // Typed attribute values and the structure messages of EVXXMLReader.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -31,13 +32,26 @@ WideStringView Trimmed(WideStringView s) {
 // are not one.
 int NumberAt(const AnsiString& s, std::size_t from, std::size_t to) {
   if (s.size() < from) return 0;
-  AnsiString part = s.substr(from - 1, to - from + 1);
-  if (part.empty()) return 0;
-  std::size_t i = (part[0] == '+' || part[0] == '-') ? 1 : 0;
-  if (i == part.size()) return 0;
-  for (std::size_t k = i; k < part.size(); ++k)
-    if (part[k] < '0' || part[k] > '9') return 0;
-  return std::atoi(part.c_str());
+  const std::size_t end = std::min(to, s.size());
+  std::size_t i = from - 1;
+  if (i == end) return 0;
+  const bool negative = s[i] == '-';
+  if (s[i] == '+' || negative) ++i;
+  if (i == end) return 0;
+  int value = 0;
+  for (; i < end; ++i) {
+    if (s[i] < '0' || s[i] > '9') return 0;
+    value = value * 10 + (s[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+// The value as ValueAsAnsi gives it, in a buffer kept per thread: dates are
+// read for every file of a history.
+const AnsiString& AnsiValue(const TVXXMLReader& reader) {
+  thread_local AnsiString buffer;
+  reader.ValueAsAnsi(buffer);
+  return buffer;
 }
 
 bool IsNumberAt(const AnsiString& s, std::size_t from, std::size_t to) {
@@ -89,14 +103,21 @@ void TVXXMLReader::SetLocalOffsetForTesting(std::optional<int> minutes) {
 }
 
 void TVXXMLReader::ValueAsAnsi(AnsiString& s) const {
-  AnsiString raw = xmltext::WideToAnsi(Trimmed(Value));
+  const WideStringView trimmed = Trimmed(Value);
   s.clear();
-  s.reserve(raw.size());
-  for (char c : raw) {
+  s.reserve(trimmed.size());
+  const auto append = [&s](char c) {
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    if (c == ' ' && !s.empty() && s.back() == ' ') continue;
+    if (c == ' ' && !s.empty() && s.back() == ' ') return;
     s.push_back(c);
+  };
+  bool ascii = true;
+  for (char16_t c : trimmed) ascii = ascii && c < 0x80;
+  if (ascii) {
+    for (char16_t c : trimmed) append(static_cast<char>(c));
+    return;
   }
+  for (char c : xmltext::WideToAnsi(trimmed)) append(c);
 }
 
 AnsiString TVXXMLReader::ValueAsAnsi() const {
@@ -114,7 +135,7 @@ bool TVXXMLReader::ValueAsBoolean() {
 }
 
 TDateTime TVXXMLReader::ValueAsDate() const {
-  AnsiString s = ValueAsAnsi();
+  const AnsiString& s = AnsiValue(*this);
   double date;
   if (!xmldates::TryEncodeDate(NumberAt(s, 1, 4), NumberAt(s, 6, 7), NumberAt(s, 9, 10), date))
     RaiseXMLInvalidValue(s, "xsd:date");
@@ -122,7 +143,8 @@ TDateTime TVXXMLReader::ValueAsDate() const {
 }
 
 TDateTime TVXXMLReader::ValueAsDateTime() const {
-  AnsiString s = ValueAsAnsi();
+  thread_local AnsiString s;
+  ValueAsAnsi(s);
   // A fraction of the second ("ss.123456"), kept in tenths of a microsecond.
   std::int64_t tenths = 0;
   if (s.size() > 19 && s[19] == '.') {

@@ -1,7 +1,10 @@
 #include "foundations/xml_writer/xml_dates.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace scandroft::xmldates {
 namespace {
@@ -99,7 +102,27 @@ double CombineDateTime(double date, double time) {
   return date < 0 ? date - time : date + time;
 }
 
+static int LocalOffsetAtLocalUncached(const DateTimeParts& local);
+
 int LocalOffsetAtLocal(const DateTimeParts& local) {
+  // mktime reads the zone again on every call (a stat per date written);
+  // zones change their offset at whole hours, so one answer serves an hour.
+  struct Bucket {
+    int Year = 0, Month = 0, Day = 0, Hour = -1, Offset = 0;
+    std::string Zone;
+  };
+  thread_local Bucket cached;
+  const char* zone = std::getenv("TZ");
+  const std::string_view zoneName = zone ? std::string_view(zone) : std::string_view("\n");
+  if (cached.Hour == local.Hour && cached.Day == local.Day && cached.Month == local.Month &&
+      cached.Year == local.Year && cached.Zone == zoneName)
+    return cached.Offset;
+  const int offset = LocalOffsetAtLocalUncached(local);
+  cached = {local.Year, local.Month, local.Day, local.Hour, offset, std::string(zoneName)};
+  return offset;
+}
+
+static int LocalOffsetAtLocalUncached(const DateTimeParts& local) {
   std::tm t = ToTm(local);
   t.tm_isdst = -1;
   std::time_t when = std::mktime(&t);

@@ -198,6 +198,7 @@ std::unique_ptr<TUndoAction> TUndoAction::CreateFromXML(TVXXMLReader& r) {
     if (name == "id") action->Id = StrToInt(r.ValueAsAnsi());
     else if (name == "actiondate") action->Date = r.ValueAsDateTime();
     else if (name == "undostatus") action->Status = StrToUndoStatusAction(r.ValueAsAnsi());
+    else if (name == "unchecked") action->Unchecked = r.ValueAsBoolean();
     else RaiseXMLInvalidAttribute(name, kActionType);
   }
   if (action->Date == 0) RaiseXMLMissingAttribute("actiondate", kActionType);
@@ -223,10 +224,13 @@ void TUndoAction::ReadChildren(TVXXMLReader& r) {
   } while (r.NextElement());
 }
 
-void TUndoAction::WriteXML(TVXXMLWriter& writer) const {
+void TUndoAction::WriteXML(TVXXMLWriter& writer, bool withUnchecked) const {
   WriteNumber(writer, "id", Id);
   writer.WriteDateTimeAttribute("actiondate", Date);
   writer.WriteRawAttribute("undostatus", StoredName(Status));
+  // Never in a file: readers of older versions refuse attributes they do
+  // not know, and a status read from a file is unchecked anyway.
+  if (withUnchecked && Unchecked) writer.WriteRawAttribute("unchecked", "1");
   if (FileSelection && ActionDef) {
     writer.OpenElement("fileselection");
     WriteSelectionElement(*FileSelection, writer);

@@ -97,8 +97,9 @@ class TUndoAction {
   TUndoFile& AddFile(const TUndoFileRecord& file);
   // Takes a file out again (a target that was not written after all).
   void RemoveFile(int index);
-  // Attributes and children of the element the caller opened.
-  void WriteXML(TVXXMLWriter& writer) const;
+  // Attributes and children of the element the caller opened; withUnchecked
+  // adds Unchecked, which only the manager's answers carry.
+  void WriteXML(TVXXMLWriter& writer, bool withUnchecked = false) const;
 
   // Marks every status current; a file without its needed backup makes
   // the action "partially", or "no" when no file has one.
@@ -117,6 +118,9 @@ class TUndoAction {
   TDateTime Date = 0;
   UndoStatusAction Status = usaFully;
   std::atomic<bool> StatusValid{false};  // memory only; change watchers clear it
+  // Status as recorded, not yet checked against the disk since the history
+  // was read (the manager checks in the background); sent to clients.
+  bool Unchecked = false;
 
  private:
   TUndoAction() = default;

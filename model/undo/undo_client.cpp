@@ -7,6 +7,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_protocol.h"
+#include "model/undo/undo_statuses.h"
 #include "platform/dispatcher.h"
 #include "platform/environment.h"
 #include "platform/exceptions.h"
@@ -194,7 +195,9 @@ bool TScandroftUndoClient::RefreshHistory() {
   if (RestartIfGone()) return true;
   if (!IsReady()) return false;
   SetPending(FHistoryFileName);
+  FQuerying = true;
   if (PostMessage(FManagerWnd, WM_UNDOMANAGER_QUERY, 0, Handle())) return true;
+  FQuerying = false;
   ManagerGone();
   return RestartIfGone();
 }
@@ -213,6 +216,10 @@ void TScandroftUndoClient::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_UNDOCLIENT_HISTORYCHANGED:
       if (FOnHistoryChanged) FOnHistoryChanged(*this);
+      break;
+    case WM_UNDOCLIENT_STATUSESCHANGED:
+      if (FOptions.OnStatusesChanged) FOptions.OnStatusesChanged(*this);
+      else if (FOnHistoryChanged) FOnHistoryChanged(*this);
       break;
     case WM_COPYDATA:
       m.Result = HandleCopyData(m);
@@ -243,6 +250,7 @@ void TScandroftUndoClient::WndProc(TMessage& m) {
       break;
     case WM_UNDOMANAGER_NOCHANGE:
       FDeferredMsg = 0;
+      FQuerying = false;
       SetPending({});
       break;
     case WM_PEER_CLOSED:
@@ -261,6 +269,8 @@ void TScandroftUndoClient::ManagerReady(TWindowHandle manager) {
   if (manager <= 0) return;
   FManagerWnd = manager;
   FTalk = std::make_unique<TCopyDataTalk>(Handle(), FManagerWnd);
+  // A manager that knows it not ignores it, and sends whole histories.
+  if (!FOptions.RecordsOnly) PostMessage(FManagerWnd, WM_UNDOMANAGER_TAKESTATUSES, 0, Handle());
   SetPending(FPendingFileName);
   if (FPendingFileName.empty()) return;
   FTalk->SetString(OpenCode(), FPendingFileName);
@@ -278,6 +288,11 @@ void TScandroftUndoClient::PostDeferredCommand() {
 
 std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {
   const TCopyDataStruct& data = CopyDataOf(m);
+  // Statuses answer a query at most: a request awaited still waits.
+  if (data.DwData == cdStatuses) {
+    ReadStatuses(data);
+    return 0;
+  }
   // Any answer settles the command awaited.
   if (data.DwData == cdErrorText || data.DwData == cdHistory) FDeferredMsg = 0;
   if (data.DwData == cdErrorText)
@@ -309,6 +324,7 @@ void TScandroftUndoClient::ReadHistory(const TCopyDataStruct& data) {
     return;
   }
   FHistory = std::move(history);
+  FQuerying = false;
   if (!answersRequest) {
     PostMessage(Handle(), WM_UNDOCLIENT_HISTORYCHANGED, 0, 0);
     return;
@@ -317,6 +333,16 @@ void TScandroftUndoClient::ReadHistory(const TCopyDataStruct& data) {
   FModifying = false;
   SetPending({});
   PostMessage(Handle(), WM_UNDOCLIENT_HISTORYCHANGED, 0, 0);
+}
+
+void TScandroftUndoClient::ReadStatuses(const TCopyDataStruct& data) {
+  if (FQuerying && !FModifying && FPendingFileName == FHistoryFileName) {
+    FQuerying = false;
+    SetPending({});
+  }
+  // Statuses of a history we do not hold (yet) are in the one to come.
+  if (!FHistory || ApplyUndoStatusesText(*FHistory, CopyDataString(data)) <= 0) return;
+  PostMessage(Handle(), WM_UNDOCLIENT_STATUSESCHANGED, 0, 0);
 }
 
 void TScandroftUndoClient::StatusText(const std::string& text) {

@@ -49,6 +49,9 @@ struct TUndoClientOptions {
   // Only records are added (a batch run): the manager neither reads the
   // whole history for us nor sends it; History() holds its highest id.
   bool RecordsOnly = false;
+  // Statuses of the history held changed (the manager's checks moved them);
+  // unset: the history-changed event hears it.
+  TUndoNotifyEvent OnStatusesChanged;
 };
 
 class TScandroftUndoClient {
@@ -107,6 +110,7 @@ class TScandroftUndoClient {
   void ManagerReady(TWindowHandle manager);
   std::intptr_t HandleCopyData(const TMessage& message);
   void ReadHistory(const TCopyDataStruct& data);
+  void ReadStatuses(const TCopyDataStruct& data);
   void StatusText(const std::string& text);
   void SendRequest(const std::string& fileName);
   void PostCommand(std::uint32_t msg, std::int32_t id);
@@ -136,6 +140,8 @@ class TScandroftUndoClient {
   // FDeferredMsg waits for that request to go out first.
   bool FPostCommandWhenIdle = false;
   bool FManagerGone = false;
+  // A query awaits its answer: a history, statuses or no change.
+  bool FQuerying = false;
   // The command awaiting its answer, posted again to a manager started
   // after the last one went.
   std::uint32_t FDeferredMsg = 0;

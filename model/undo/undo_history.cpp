@@ -71,15 +71,16 @@ void TScandroftUndo::ReadUndoFile(TVXXMLReader& reader) {
     for (auto it = FActions.rbegin(); it != FActions.rend(); ++it) (*it)->Id = ++MaxActionId;
 }
 
-void TScandroftUndo::SaveToStream(TStream& stream) const {
-  WriteStoredDocument(stream, "undofile", [this](TVXXMLWriter& w) { WriteUndoFile(w); });
+void TScandroftUndo::SaveToStream(TStream& stream, bool withUnchecked) const {
+  WriteStoredDocument(stream, "undofile",
+                      [this, withUnchecked](TVXXMLWriter& w) { WriteUndoFile(w, withUnchecked); });
 }
 
-void TScandroftUndo::WriteUndoFile(TVXXMLWriter& writer) const {
+void TScandroftUndo::WriteUndoFile(TVXXMLWriter& writer, bool withUnchecked) const {
   writer.WriteElement("maxactionid", Utf8ToWide(std::to_string(MaxActionId)));
   for (const auto& action : FActions) {
     writer.OpenElement("undoaction");
-    action->WriteXML(writer);
+    action->WriteXML(writer, withUnchecked);
     writer.CloseElement("undoaction");
   }
 }

@@ -45,10 +45,11 @@ class TScandroftUndo {
   // Reads the "undofile" element whose name was just read.
   void ReadUndoFile(TVXXMLReader& reader);
 
-  // A whole undo file, written at the stream's position.
-  void SaveToStream(TStream& stream) const;
+  // A whole undo file, written at the stream's position; withUnchecked
+  // (a manager's answer) marks the statuses not checked yet.
+  void SaveToStream(TStream& stream, bool withUnchecked = false) const;
   // The content of the "undofile" element.
-  void WriteUndoFile(TVXXMLWriter& writer) const;
+  void WriteUndoFile(TVXXMLWriter& writer, bool withUnchecked = false) const;
 
   // Takes the action, gives it the next id and puts it first.
   TUndoAction& AddAction(std::unique_ptr<TUndoAction> action);

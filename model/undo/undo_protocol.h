@@ -23,6 +23,10 @@ inline constexpr char kUndoManagerClass[] = "ScandroftUndoManager";
 inline constexpr std::uint32_t WM_UNDOMANAGER_FLUSH = WM_USER + 1;
 // The client to itself: a new history was installed.
 inline constexpr std::uint32_t WM_UNDOCLIENT_HISTORYCHANGED = WM_USER + 2;
+// The manager to itself: a status thread has statuses for the clients.
+inline constexpr std::uint32_t WM_UNDOMANAGER_STATUSESCHANGED = WM_USER + 3;
+// The client to itself: statuses of the history it holds changed.
+inline constexpr std::uint32_t WM_UNDOCLIENT_STATUSESCHANGED = WM_USER + 4;
 // Manager to client, posted: registered; LParam = the manager's window.
 inline constexpr std::uint32_t WM_UNDOMANAGER_READY = WM_USER + 100;
 // A second start of the manager to the running one: register LParam.
@@ -45,6 +49,10 @@ inline constexpr std::uint32_t WM_UNDOMANAGER_BUSY = WM_USER + 109;
 // Manager to every client, posted once such a request has ended: what it
 // answered with kUndoManagerBusy may be sent again now.
 inline constexpr std::uint32_t WM_UNDOMANAGER_IDLE = WM_USER + 110;
+// Client to manager, posted (LParam = the client's window): it takes the
+// statuses that change (code 8) in place of the whole history. A client
+// that never says so gets the whole history, as before.
+inline constexpr std::uint32_t WM_UNDOMANAGER_TAKESTATUSES = WM_USER + 111;
 // The result of a WM_COPYDATA the manager did not take because a long
 // request was running (0 is "not taken", 1 "taken"): send it again after
 // WM_UNDOMANAGER_IDLE.
@@ -62,6 +70,10 @@ enum TUndoCopyDataCode : std::uint32_t {
   // histories (code 3) then hold the highest id alone, so that a large
   // history is neither read nor sent for a run's record
   cdOpenHistoryToAdd = 7,
+  // manager to client: statuses that changed since the last history or
+  // statuses it sent (see undo_statuses.h); sent only to clients that
+  // said they take them, unasked when a history's checks end
+  cdStatuses = 8,
 };
 
 // The manager program as the main program finds it: beside the main

@@ -19,6 +19,9 @@ TEST(UndoRules, StateWordsFollowTheStatusValues) {
       {usaAllDeleted, "already deleted"}, {usaAllUndone, "already undone"},
       {6, ""},                     {-1, ""}};
   for (const auto& [status, word] : words) EXPECT_STREQ(UndoStateWord(status), word) << status;
+  EXPECT_EQ("fully", UndoStateText(usaFully, false));
+  EXPECT_EQ("partially, not checked yet", UndoStateText(usaPartially, true));
+  EXPECT_EQ("", UndoStateText(6, true));
 }
 
 TEST(UndoRules, OnlyFullyOrPartiallyUndoableActionsCanBeUndoneOrWiped) {

@@ -848,6 +848,75 @@ TEST_F(UndoManagerProcess, StatusesFollowTheDiskForLoadedAndAddedActions) {
   }
 }
 
+// A history whose checks take many passes (each action waits before it is
+// checked): a window that keeps asking meanwhile gets "not checked yet"
+// answers at once, never the whole history again, and hears of the checks
+// in one or two small messages of statuses, which it applies to what it holds.
+TEST_F(UndoManagerProcess, ChecksOfALoadedHistoryReachTheWindowAsAFewMessagesOfStatuses) {
+  constexpr int kActions = 8;
+  TScandroftUndo saved;
+  for (int i = 0; i < kActions; ++i) {
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    for (int j = 0; j < 2; ++j) {
+      const std::string path = FTemp / ("f" + std::to_string(i) + "_" + std::to_string(j));
+      WriteFile(path, "old");
+      record->AddFile(ReplaceByHand(path, "new"));
+    }
+    saved.AddAction(std::move(record));
+  }
+  DeleteFile(FTemp / "f3_0.bak");  // action 4 becomes partially
+  const std::string history = FTemp / "h.mxu";
+  {
+    TFileStream out(history, fmCreate);
+    saved.SaveToStream(out);
+  }
+  // 8 actions of 150 ms: checked well inside the manager's notice interval.
+  setenv("SCANDROFT_TEST_UNDO_CHECK_DELAY_MS", "150", 1);
+  int statuses = 0;
+  TUndoClientOptions options;
+  options.ManagerProgram = kManager;
+  options.OnStatusesChanged = [&](TScandroftUndoClient&) { ++statuses; };
+  int histories = 0;
+  TScandroftUndoClient client(
+      history, [&](TScandroftUndoClient&) { ++histories; },
+      [](TScandroftUndoClient&, const std::string&, std::string& pending, bool) { pending.clear(); },
+      options);
+  unsetenv("SCANDROFT_TEST_UNDO_CHECK_DELAY_MS");
+  ASSERT_TRUE(PumpUntil([&] { return histories == 1; }));
+  auto unchecked = [&] {
+    int count = 0;
+    for (int i = 0; i < client.History()->Count(); ++i) count += client.History()->Actions(i).Unchecked;
+    return count;
+  };
+  EXPECT_GT(unchecked(), kActions / 2);
+
+  // Asked while checking: answered at once, the statuses still unchecked.
+  ASSERT_TRUE(PumpUntil([&] { return client.IsReady(); }));
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client.RefreshHistory());
+  ASSERT_TRUE(PumpUntil([&] { return client.IsReady(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+  EXPECT_GT(unchecked(), 0);
+  EXPECT_EQ(1, histories);
+
+  // A window that keeps asking until it has seen every check.
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        if (client.IsReady() && unchecked() > 0) client.RefreshHistory();
+        return client.IsReady() && unchecked() == 0;
+      },
+      20000));
+  EXPECT_EQ(1, histories) << "the whole history was sent again";
+  EXPECT_GE(statuses, 1);
+  EXPECT_LE(statuses, 2);
+  for (int i = 0; i < kActions; ++i) {
+    const TUndoAction& action = client.History()->Actions(i);
+    SCOPED_TRACE(action.Id);
+    EXPECT_EQ(action.Id == 4 ? usaPartially : usaFully, action.Status);
+    EXPECT_EQ(action.Id == 4 ? usfBackupDeleted : usfOk, action.Files(0).Status);
+  }
+}
+
 TEST_F(UndoManagerProcess, SigtermEndsTheManagerCleanly) {
   TClient client(FTemp / "h.mxu");
   ASSERT_TRUE(client.Ready());

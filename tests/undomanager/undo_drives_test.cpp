@@ -248,10 +248,19 @@ TEST_F(UndoDrives, AnActionThatCannotBeCheckedDoesNotStopTheOthers) {
     history.Actions(i).Status = usaPartially;
   }
   int changes = 0;
-  EXPECT_TRUE(TUndoHistoryStatusThread::Pass(history, &drives, [&] { ++changes; }, 1000));
+  std::vector<std::int32_t> changedIds;
+  const auto onChanged = [&](const std::vector<std::int32_t>& ids, bool settled) {
+    ++changes;
+    changedIds = ids;
+    EXPECT_TRUE(settled);
+  };
+  TStatusThreadTiming timing;
+  timing.SliceMilliseconds = 1000;
+  EXPECT_TRUE(TUndoHistoryStatusThread::Pass(history, &drives, onChanged, timing));
   EXPECT_EQ(usaFully, history.Actions(1).Status);
   EXPECT_EQ(1, changes);
-  EXPECT_FALSE(TUndoHistoryStatusThread::Pass(history, &drives, [&] { ++changes; }, 1000));
+  EXPECT_EQ(std::vector<std::int32_t>{history.Actions(1).Id}, changedIds);
+  EXPECT_FALSE(TUndoHistoryStatusThread::Pass(history, &drives, onChanged, timing));
   ASSERT_EQ(0, chdir("/"));
 }
 
@@ -274,7 +283,9 @@ TEST_F(UndoDrives, TheStatusThreadFollowsTheDiskAndSaysWhenSomethingMoved) {
     return std::make_pair(history.Actions(0).Status, history.Actions(0).Files(0).Status);
   };
   {
-    TUndoHistoryStatusThread thread(history, drives, [&] { ++changes; }, fast);
+    TUndoHistoryStatusThread thread(
+        history, drives,
+        [&](const std::vector<std::int32_t>& ids, bool) { changes += ids.empty() ? 0 : 1; }, fast);
     EXPECT_TRUE(Eventually([&] { return status().first == usaFully; }));
     EXPECT_TRUE(Eventually([&] { return changes == 1; }));
     WriteFile(FTemp / "a.txt", "edited by hand");

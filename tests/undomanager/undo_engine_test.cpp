@@ -630,6 +630,7 @@ TEST_F(UndoEngine, AReceivedActionTakesTheNextIdAndIsCheckedAgain) {
   EXPECT_EQ(&added, &history.Actions(0));
   EXPECT_EQ(usaPartially, added.Status);
   EXPECT_FALSE(added.StatusValid);
+  EXPECT_FALSE(added.Unchecked);  // its statuses are a moment old
   EXPECT_FALSE(added.Files(0).StatusValid);
   EXPECT_TRUE(added.Files(1).StatusValid);  // nobackupcreated is final
 
@@ -639,6 +640,51 @@ TEST_F(UndoEngine, AReceivedActionTakesTheNextIdAndIsCheckedAgain) {
   nothing.SetPosition(0);
   EXPECT_THROW(AddActionFromStream(history, nothing), EScandroftUndo);
   EXPECT_EQ(1, history.Count());
+}
+
+// A history read from its file is sent at once with its statuses as
+// recorded, marked unchecked, and sent again once they are checked even
+// when none moved; the mark never reaches the file.
+TEST_F(UndoEngine, StatusesReadFromTheFileAreSentAsUncheckedUntilChecked) {
+  WriteFile(Path("a"), "old a");
+  std::unique_ptr<TUndoAction> record = RunRecord();
+  record->AddFile(ReplaceByHand(Path("a"), "new a"));
+  std::unique_ptr<TUndoAction> undone = RunRecord();
+  undone->AddFile(RecordOf(FTemp.Write("b", "b")));
+  TScandroftUndo saved;
+  saved.AddAction(std::move(undone)).Status = usaAllUndone;
+  saved.AddAction(std::move(record));
+  TMemoryStream bytes;
+  saved.SaveToStream(bytes);
+  SaveHistoryFile(bytes, Path("h.mxu"));
+
+  std::unique_ptr<TManagedUndoHistory> history = TManagedUndoHistory::CreateFromFile(Path("h.mxu"));
+  ASSERT_EQ(2, history->Count());
+  EXPECT_TRUE(history->Actions(0).Unchecked);
+  EXPECT_FALSE(history->Actions(1).Unchecked);  // allundone is final
+  auto sent = [&](bool forClient) {
+    std::unique_ptr<TMemoryStream> stream = HistoryToStream(*history, forClient);
+    stream->SetPosition(0);
+    return TScandroftUndo::CreateFromStream("", *stream);
+  };
+  EXPECT_TRUE(sent(true)->Actions(0).Unchecked);
+  EXPECT_FALSE(sent(true)->Actions(1).Unchecked);
+  EXPECT_FALSE(sent(false)->Actions(0).Unchecked);
+  EXPECT_TRUE(AnyUnchecked(*history));
+
+  bool changed = false;
+  const auto later = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  ASSERT_TRUE(UpdateStatus(history->Actions(0), nullptr, later, &changed));
+  EXPECT_EQ(usaFully, history->Actions(0).Status);
+  EXPECT_TRUE(changed) << "clients would keep showing the status unchecked";
+  EXPECT_FALSE(history->Actions(0).Unchecked);
+  EXPECT_FALSE(sent(true)->Actions(0).Unchecked);
+  EXPECT_FALSE(AnyUnchecked(*history));
+  // A later recheck of a checked action that moves nothing is no change.
+  MarkForRecheck(history->Actions(0).Files(0));
+  changed = false;
+  ASSERT_TRUE(UpdateStatus(history->Actions(0), nullptr, later, &changed));
+  EXPECT_FALSE(changed);
 }
 
 TEST_F(UndoEngine, SavingReplacesTheFileWholeAndSaysWhatFailed) {

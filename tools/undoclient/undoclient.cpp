@@ -3,7 +3,8 @@
 //
 // Speaks to the undo manager as a Scandroft window does (starting it when
 // none runs): opens the history FILE, carries out the command, and prints
-// the history as it then stands, one "id status caption" line per action,
+// the history as it then stands, one "id status caption" line per action
+// (" (status not checked yet)" after a status the manager has not checked),
 // newest first, each followed by a "  kept TARGET as KEPT" line per target
 // an undo found changed and kept aside. REC.mxu is an undo file whose first action is added.
 // Without --manager, ScandroftUndoManager is looked for as the program looks
@@ -78,8 +79,8 @@ bool Parse(int argc, char** argv, TCommand& command, std::string& why) {
 void Print(const TScandroftUndo& history) {
   for (int i = 0; i < history.Count(); ++i) {
     const TUndoAction& action = history.Actions(i);
-    std::printf("%d %s %s\n", action.Id, std::string(StoredName(action.Status)).c_str(),
-                action.GetCaption().c_str());
+    std::printf("%d %s %s%s\n", action.Id, std::string(StoredName(action.Status)).c_str(),
+                action.GetCaption().c_str(), action.Unchecked ? " (status not checked yet)" : "");
     // Targets an undo found changed and kept aside.
     for (int j = 0; j < action.FileCount(); ++j)
       if (!action.Files(j).KeptFile.empty())

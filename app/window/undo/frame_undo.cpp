@@ -94,7 +94,9 @@ void TFrameUndo::FitListColumns() {
   date = std::max(date, metrics.horizontalAdvance("8888-88-88 88:88:88"));
   int state = metrics.horizontalAdvance(FList->headerItem()->text(1));
   for (int status = 0; status < 6; ++status)
-    state = std::max(state, metrics.horizontalAdvance(QString::fromUtf8(UndoStateWord(status))));
+    for (bool unchecked : {false, true})
+      state = std::max(state, metrics.horizontalAdvance(
+                                  QString::fromStdString(UndoStateText(status, unchecked))));
   FList->setColumnWidth(0, date + padding);
   FList->setColumnWidth(1, state + padding);
 }
@@ -310,6 +312,13 @@ bool TFrameUndo::WaitFor(const std::function<bool()>& done, int milliseconds) {
 
 void TFrameUndo::ConnectUndoManager(bool wait) {
   if (!FClient) {
+    // Checks that moved statuses refresh the list; an undo or wipe shown as
+    // running still runs.
+    if (!FOptions.OnStatusesChanged)
+      FOptions.OnStatusesChanged = [this](TScandroftUndoClient&) {
+        FillList();
+        UpdateCommands();
+      };
     FClient = std::make_unique<TScandroftUndoClient>(
         FHistoryFileName, [this](TScandroftUndoClient&) { HistoryChanged(); },
         [this](TScandroftUndoClient&, const std::string& text, std::string& pending,
@@ -517,7 +526,7 @@ void TFrameUndo::FillList() {
       const TUndoAction& action = history->Actions(i);
       auto* row = new QTreeWidgetItem(
           {QString::fromStdString(FormatDateTime("yyyy-mm-dd hh:nn:ss", action.Date)),
-           QString::fromUtf8(UndoStateWord(action.Status)),
+           QString::fromStdString(UndoStateText(action.Status, action.Unchecked)),
            QString::fromStdString(action.GetCaption())});
       row->setData(0, kIdRole, action.Id);
       rows << row;

@@ -120,6 +120,36 @@ TEST(XmlReader, AttributesInEitherQuoteKeepTheLastNameAfterTheTag) {
   EXPECT_FALSE(r.NextAttribute());  // InStartTag already false
 }
 
+// Values longer than the reader's window, mixing plain ASCII with
+// entities, other characters and the other quote, read the same in UTF-8
+// (where ASCII runs are taken whole) as in UTF-16; the length limit still
+// holds for a run taken whole.
+TEST(XmlReader, LongMixedAttributeValuesReadAlikeInUtf8AndUtf16) {
+  std::u16string piece = u"/home/user/d\u00e9j\u00e0 vu/file";
+  std::u16string value, written;
+  for (int i = 0; value.size() < 300000; ++i) {
+    value += piece + u"'&<" + std::u16string(static_cast<std::size_t>(i % 97), u'x');
+    written += piece + u"'&amp;&lt;" + std::u16string(static_cast<std::size_t>(i % 97), u'x');
+  }
+  const std::u16string doc = u"<e a=\"" + written + u"\" b=\"1\"/>";
+  for (bool utf16 : {false, true}) {
+    SCOPED_TRACE(utf16 ? "UTF-16" : "UTF-8");
+    Doc d(utf16 ? "\xFF\xFE" + Utf16LE(doc) : WideToUtf8(doc));
+    TVXXMLReader& r = d.Reader;
+    ASSERT_TRUE(r.NextElement());
+    ASSERT_TRUE(r.NextAttribute());
+    EXPECT_TRUE(r.Value == value) << r.Value.size() << " characters read of " << value.size();
+    ASSERT_TRUE(r.NextAttribute());
+    EXPECT_EQ(r.Value, u"1");
+    EXPECT_FALSE(r.NextAttribute());
+
+    Doc limited(utf16 ? "\xFF\xFE" + Utf16LE(doc) : WideToUtf8(doc));
+    limited.Reader.SetLengthLimits({0, "", 1000, "value of %s too long"});
+    ASSERT_TRUE(limited.Reader.NextElement());
+    EXPECT_EQ(Message([&] { limited.Reader.NextAttribute(); }), "value of a too long");
+  }
+}
+
 TEST(XmlReader, EntitiesAndCharacterReferences) {
   struct {
     const char* Written;

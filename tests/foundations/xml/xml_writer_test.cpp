@@ -215,6 +215,27 @@ TEST(XmlWriter, DateTimeCarriesTheOffsetInForceAtThatDate) {
   EXPECT_EQ(out, "<t d=\"2020-01-02T03:04:05-05:00\"/>");
 }
 
+TEST(XmlWriter, DatesInARowKeepTheirOwnOffsetAcrossASwitchAndAZoneChange) {
+  const auto written = [](TDateTime value) {
+    return Written(false, [&](TVXXMLWriter& w) {
+      w.OpenElement("t");
+      w.WriteDateTimeAttribute("d", value);
+      w.CloseEmptyElement();
+    });
+  };
+  {
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    // Summer time starts at 2:00 on 29 March 2009: the hour before and the hour after.
+    EXPECT_EQ(written(At(2009, 3, 29, 1, 0, 0)), "<t d=\"2009-03-29T01:00:00+01:00\"/>");
+    EXPECT_EQ(written(At(2009, 3, 29, 1, 59, 59)), "<t d=\"2009-03-29T01:59:59+01:00\"/>");
+    EXPECT_EQ(written(At(2009, 3, 29, 3, 0, 0)), "<t d=\"2009-03-29T03:00:00+02:00\"/>");
+    EXPECT_EQ(written(At(2010, 3, 29, 3, 0, 0)), "<t d=\"2010-03-29T03:00:00+02:00\"/>");
+  }
+  // The same hour again in another zone.
+  ScopedTimeZone west("EST5");
+  EXPECT_EQ(written(At(2009, 3, 29, 3, 0, 0)), "<t d=\"2009-03-29T03:00:00-05:00\"/>");
+}
+
 TEST(XmlWriter, DatesBeforeTheEpochDay) {
   // -1.25 is 29 December 1899, 06:00 (the time of day from the fraction's size).
   std::string out = Written(false, [](TVXXMLWriter& w) {

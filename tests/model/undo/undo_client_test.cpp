@@ -14,6 +14,7 @@
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_journal.h"
 #include "model/undo/undo_protocol.h"
+#include "model/undo/undo_status.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/messages/copy_data.h"
@@ -43,6 +44,7 @@ class TRig {
  public:
   explicit TRig(const std::string& historyFile, TUndoClientOptions options = {}) {
     test::UseTestMessageFolder();
+    options.OnStatusesChanged = [this](TScandroftUndoClient&) { ++StatusesChanged; };
     Client = std::make_unique<TScandroftUndoClient>(
         historyFile,
         [this](TScandroftUndoClient&) {
@@ -75,6 +77,8 @@ class TRig {
 
   std::unique_ptr<TScandroftUndoClient> Client;
   int HistoryChanged = 0;
+  // The manager's checks moved statuses of the history held.
+  int StatusesChanged = 0;
   bool InSend = false;
   bool ChangedInsideSend = false;
   std::vector<std::string> Texts;
@@ -358,6 +362,8 @@ class TScriptedWindow {
   TScriptedWindow() {
     test::UseTestMessageFolder();
     FWindow = std::make_unique<TMessageWindow>([this](TMessage& m) {
+      // Every client says so once ready; the scripts send no statuses.
+      if (m.Msg == WM_UNDOMANAGER_TAKESTATUSES) return;
       std::string bytes;
       if (m.Msg == WM_COPYDATA) {
         const TCopyDataStruct& data = CopyDataOf(m);
@@ -482,6 +488,45 @@ TEST(UndoClientScripted, ARefusedOrUndeliveredRecordComesBackAsAnUndoFile) {
       EXPECT_EQ(manager.Codes, std::vector<std::uint32_t>{cdAddAction});
     }
   }
+}
+
+// Statuses are taken into the history held and heard as such: they answer
+// a query, but not a command, which still waits for its history.
+TEST(UndoClientScripted, StatusesAnswerAQueryAndUpdateTheHistoryHeld) {
+  TScriptedWindow manager;
+  TRig rig("/h/one.mxu", NoManagerProgram());
+  PostMessage(rig.Client->Handle(), WM_UNDOMANAGER_READY, 0, manager.Handle());
+  ASSERT_TRUE(PumpUntil([&] { return !manager.Codes.empty(); }));
+  manager.Send(rig.Client->Handle(), cdHistory, HistoryOf(2));
+  ASSERT_TRUE(rig.Ready());
+  PumpFor(50);
+  ASSERT_EQ(rig.HistoryChanged, 1);
+
+  ASSERT_TRUE(rig.Client->RefreshHistory());
+  EXPECT_FALSE(rig.Client->IsReady());
+  manager.Send(rig.Client->Handle(), cdStatuses, std::string("1 no 0 4\n", 9) + '\0');
+  EXPECT_TRUE(rig.Client->IsReady());
+  const TUndoAction& action = *rig.Client->History()->FindAction(1);
+  EXPECT_EQ(action.Status, usaNo);
+  EXPECT_EQ(action.Files(0).Status, usfBackupDeleted);
+  EXPECT_EQ(rig.Client->History()->FindAction(2)->Status, usaFully);
+  PumpFor(50);
+  EXPECT_EQ(rig.StatusesChanged, 1);
+  EXPECT_EQ(rig.HistoryChanged, 1);
+
+  rig.Client->DeleteAction(2);
+  manager.Send(rig.Client->Handle(), cdStatuses, std::string("2 no 0 4\n", 9) + '\0');
+  EXPECT_FALSE(rig.Client->IsReady()) << "the command is not answered yet";
+  EXPECT_TRUE(rig.Client->Modifying());
+  EXPECT_EQ(rig.Client->History()->FindAction(2)->Status, usaNo);
+  manager.Send(rig.Client->Handle(), cdHistory, HistoryOf(1));
+  EXPECT_TRUE(rig.Client->IsReady());
+  // Statuses that do not fit (broken, or of an action not held) change nothing.
+  manager.Send(rig.Client->Handle(), cdStatuses, std::string("1 no 9 4\n", 9) + '\0');
+  manager.Send(rig.Client->Handle(), cdStatuses, std::string("5 no 0 4\n", 9) + '\0');
+  PumpFor(50);
+  EXPECT_EQ(rig.StatusesChanged, 2);
+  EXPECT_EQ(rig.Client->History()->FindAction(1)->Status, usaFully);
 }
 
 TEST(UndoClientScripted, BeforeTheManagerIsReadyNothingIsSent) {
