@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -495,17 +496,20 @@ int TFrameAction::LeastHeight() const {
   return FToolBar->sizeHint().height() + layout.ContentHeight;
 }
 
-int TFrameAction::ReplaceLeastHeight() const {
-  TScandroftAction action(*FAction);
-  if (action.ActionType == atSearch) action.ActionType = atReplace;
-  const TActionLayout layout = ComputeActionLayout(action, Measure(), ColumnsWidth(), 0);
-  return FToolBar->sizeHint().height() + layout.ContentHeight;
+TActionHeights TFrameAction::Heights() const {
+  const TActionMeasures m = Measure();
+  const TActionLayout layout = ComputeActionLayout(*FAction, m, ColumnsWidth(), 0);
+  const int bar = FToolBar->sizeHint().height();
+  return {bar + layout.ContentHeight, bar + layout["LabelComments"].Top - m.G};
 }
 
 void TFrameAction::ArrangeControls() {
   if (!FScroll) return;
   FLayout = ComputeActionLayout(*FAction, Measure(), FScroll->width(), FScroll->height());
   ApplyLayout(FLayout);
+  const TActionHeights now = Heights();
+  const TActionHeights before = std::exchange(FHeights, now);
+  if (before.Whole > 0 && !(before == now) && OnHeightsChanged) OnHeightsChanged();
 }
 
 void TFrameAction::ApplyLayout(const TActionLayout& layout) {

@@ -63,6 +63,14 @@ class TSyntaxParserRegexReplace;
 class TSyntaxParserURL;
 class TUndoBase;
 
+// The heights (the pane's toolbar with them) of the whole action and of
+// its rows down to the comments, each box at its least height.
+struct TActionHeights {
+  int Whole = 0;
+  int Rows = 0;
+  bool operator==(const TActionHeights&) const = default;
+};
+
 class TFrameAction : public TFrame {
  public:
   // The three search parts.
@@ -135,9 +143,10 @@ class TFrameAction : public TFrame {
   // The pane's height (its toolbar with it) that shows the whole action,
   // each box at its least height, without scrolling.
   int LeastHeight() const;
-  // LeastHeight of the action as a search-and-replace, when it only
-  // searches.
-  int ReplaceLeastHeight() const;
+  TActionHeights Heights() const;
+  // Heights changed with what the action shows (its type, its target, an
+  // extra part): the window may fit the pane to it.
+  std::function<void()> OnHeightsChanged;
   void BuddyLabels();
   // The captions of the run buttons on the pane's toolbar, named after the
   // action; the commands' own captions (menus) stay.
@@ -330,6 +339,8 @@ class TFrameAction : public TFrame {
   QWidget* FPanel = nullptr;
   std::map<std::string, QWidget*> FControls;
   TActionLayout FLayout;
+  // The heights the pane last had, to tell a change.
+  TActionHeights FHeights;
   std::array<std::unique_ptr<THistoryMenu>, 3> FSearchTextHistories;
   std::array<QMenu*, 3> FSearchTextMenus{};
   QMetaObject::Connection FFocusHook;

@@ -178,6 +178,7 @@ void TFormScandroft::ApplyDockLayout(int layout) {
                         FrameAction->ColumnsWidth());
   QDockWidget* panels[kDockPanelCount] = {PanelFileSelector, PanelAction, PanelLibrary, PanelResults,
                                           PanelEditor, PanelUndo, PanelAssistant};
+  FActionFitted = false;
   for (QDockWidget* panel : panels) {
     panel->setFloating(false);
     removeDockWidget(panel);
@@ -293,6 +294,7 @@ void TFormScandroft::RestorePendingDocks(bool force) {
   if (!force && !FPendingDocksSize.isEmpty() && size() != FPendingDocksSize) return;
   const QByteArray state = std::exchange(FPendingDocks, QByteArray());
   if (restoreState(state, kDockingVersion)) {
+    FActionFitted = false;
     PanelAction->show();
     PanelAction->raise();
   }

@@ -93,6 +93,7 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
     };
   }
   FrameAction->OnActionFileNameChanged = [this] { UpdateCaption(); };
+  FrameAction->OnHeightsChanged = [this] { RefitActionPane(); };
   // An action checked by the action pane goes to the library shown.
   FrameAction->OnAddToLibrary = [this](const TScandroftAction& action) {
     PanelLibrary->show();
@@ -104,6 +105,7 @@ TFormScandroft::TFormScandroft(std::vector<std::string> commandLine, TWindowOpti
   FrameEditor->SetExternalEditorsMenu(PopupExternalEditorsResults);
   PanelFileSelector = AddPanel("PanelFileSelector", "File Selector", FrameFileSelector);
   PanelAction = AddPanel("PanelAction", "Action", FrameAction);
+  PanelAction->installEventFilter(this);
   PanelLibrary = AddPanel("PanelLibrary", "Library", FrameLibrary);
   PanelResults = AddPanel("PanelResults", "Results", FrameResults);
   PanelEditor = AddPanel("PanelEditor", "Editor", FrameEditor);

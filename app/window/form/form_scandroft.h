@@ -40,6 +40,7 @@ class TFormHelp;
 class TFormScandroftPrefs;
 class TFrame;
 class TFrameAction;
+struct TActionHeights;
 class TFrameAssistant;
 class TFrameEditor;
 class TFrameFileSelector;
@@ -229,6 +230,7 @@ class TFormScandroft : public QMainWindow {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -251,6 +253,16 @@ class TFormScandroft : public QMainWindow {
   QList<TFrame*> Frames() const;
   void FormShow();
   void FitDesignedSizes();
+  // The action pane's height (its title with it) out of room shared with
+  // the results: the whole action, or else its rows down to the comments,
+  // as far as the results keep a quarter.
+  int ActionFitHeight(const TActionHeights& heights, int room) const;
+  void FitActionPane();
+  // The height the action and the results share.
+  int ActionRoom() const;
+  // The action pane docked right above the results, the designed way.
+  bool ActionAboveResults() const;
+  void RefitActionPane();
   bool ApplyCommandLine(TScandroftCommandLine& line);
   void StartCommandLineRun(TScandroftCommandLine& line);
   void LoadSettings();
@@ -298,6 +310,12 @@ class TFormScandroft : public QMainWindow {
   QSize FPendingDocksSize;
   std::map<const QDockWidget*, QPointer<QWidget>> FLastFocus;
   bool FShown = false;
+  // The action pane stands at the height fitted to its action (none of the
+  // user's splitters or layouts since), and the window's size then; the
+  // pane's own resizes while a fit settles are not the user's.
+  bool FActionFitted = false;
+  bool FActionFitPending = false;
+  QSize FActionFitWindow;
   int FBusy = 0;
   // Set by a stop signal or a close answered Yes during a run: the window
   // closes as soon as nothing runs or waits.

@@ -38,21 +38,74 @@ void TFormScandroft::showEvent(QShowEvent* event) {
 }
 
 // The designed panels' sizes for the window's size. Sizes take only once
-// the window is laid out. The action pane gets the height that shows the
-// whole action without scrolling, as a search-and-replace too (the first
-// thing most users try after a search), as far as the results keep a
-// quarter.
+// the window is laid out. The action pane gets what the action shows
+// without scrolling and the results the rest: a plain search leaves them
+// most of the height, a search-and-replace takes more (RefitActionPane).
 void TFormScandroft::FitDesignedSizes() {
   resizeDocks({PanelFileSelector, PanelAction}, {width() * 3 / 10, width() * 7 / 10},
               Qt::Horizontal);
   resizeDocks({PanelFileSelector, PanelAssistant}, {height() * 6 / 10, height() * 4 / 10},
               Qt::Vertical);
-  // Qt shares out sizes that do not add up to the room: give what there is.
-  const int room = height() - menuBar()->sizeHint().height() - ToolbarMain->sizeHint().height();
+  FitActionPane();
+}
+
+// Qt shares out sizes that do not add up to the room: give what there is.
+int TFormScandroft::ActionRoom() const {
+  return height() - menuBar()->sizeHint().height() - ToolbarMain->sizeHint().height();
+}
+
+bool TFormScandroft::ActionAboveResults() const {
+  if (PanelAction->isFloating() || PanelResults->isFloating() || PanelAction->isHidden() ||
+      PanelResults->isHidden() || dockWidgetArea(PanelAction) != dockWidgetArea(PanelResults) ||
+      !tabifiedDockWidgets(PanelAction).isEmpty())
+    return false;
+  const QRect a = PanelAction->geometry(), r = PanelResults->geometry();
+  return r.top() > a.bottom() && r.left() <= a.right() && r.right() >= a.left();
+}
+
+int TFormScandroft::ActionFitHeight(const TActionHeights& heights, int room) const {
   const int title = PanelAction->fontMetrics().height() + 8;
-  const int least = std::max(FrameAction->LeastHeight(), FrameAction->ReplaceLeastHeight());
-  const int action = std::clamp(least + title, room * 4 / 10, room * 3 / 4);
+  // The results keep a quarter, and no less than their least height with
+  // the tabs and the splitter, which Qt would take back from the pane.
+  const int around = ActionAboveResults() ? room - PanelAction->height() - PanelResults->height() : 0;
+  const int most =
+      std::min(room * 3 / 4, room - around - PanelResults->minimumSizeHint().height());
+  if (heights.Whole + title <= most) return heights.Whole + title;
+  // Cut between two rows, not through a box.
+  return std::min(heights.Rows + title, most);
+}
+
+void TFormScandroft::FitActionPane() {
+  const int room = ActionRoom();
+  const int action = ActionFitHeight(FrameAction->Heights(), room);
+  FActionFitPending = true;
   resizeDocks({PanelAction, PanelResults}, {action, room - action}, Qt::Vertical);
+  FActionFitted = true;
+  // Once the docks are laid out again.
+  QTimer::singleShot(0, this, [this] {
+    FActionFitPending = false;
+    FActionFitWindow = size();
+  });
+}
+
+// The pane follows what the action shows only while it stands above the
+// results where the last fit put it: a splitter the user moved, or another
+// layout, stays where it is.
+void TFormScandroft::RefitActionPane() {
+  if (FActionFitted && ActionAboveResults()) FitActionPane();
+}
+
+// A resize of the action pane at the same window size is the user's (a
+// splitter) or another layout's; with the window's, the pane keeps its fit.
+bool TFormScandroft::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PanelAction && event->type() == QEvent::Resize && FActionFitted &&
+      !FActionFitPending) {
+    if (size() == FActionFitWindow)
+      FActionFitted = false;
+    else
+      FActionFitWindow = size();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormScandroft::FormShow() {

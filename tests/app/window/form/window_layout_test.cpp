@@ -12,6 +12,7 @@
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@
 #include "editor_controls/qt/editor_control_widget.h"
 #include "ui/qt/history_qt.h"
 #include "app/window/results/frame_results.h"
+#include "ui/qt/results_widgets.h"
+#include "editor_controls/ide/editor_ide.h"
+#include "ui/results/results_views.h"
 #include "platform/settings.h"
 #include "tests/app/window/common/window_rig.h"
 
@@ -260,6 +264,64 @@ TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
     }
   }
   EXPECT_GT(form->FrameResults->height(), 150);
+  Close(form);
+}
+
+// At the first start's size of a 1280x800 screen a plain search leaves the
+// results most of the height; a search-and-replace takes what its rows
+// need, and back. A splitter the user moved stays where it is.
+TEST_F(WindowLayoutTest, TheActionPaneTakesWhatTheActionShowsAndTheResultsTheRest) {
+  auto form = Open();
+  form->resize(1280, 800);
+  ASSERT_TRUE(WaitUntil([&] { return form->size() == QSize(1280, 800); }, 5000));
+  form->RestoreDesignedLayout();
+  TFrameAction& action = *form->FrameAction;
+  auto* scroll = action.findChild<QScrollArea*>("ScrollAction");
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_EQ(action.Action().ActionType, atSearch);
+  TVXEditorIDE& results = form->FrameResults->ResultsView()->Control().IDE();
+  auto resultsLines = [&] { return results.LinesPerPage(); };
+  // The part of w in sight: all, none, or cut.
+  auto cut = [&](QWidget* w) {
+    const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    const QRect seen = scroll->viewport()->rect();
+    return seen.intersects(r) && !seen.contains(r);
+  };
+  struct TCase {
+    int Type;  // the action type box's row
+    int ResultsLines;  // with the whole action in sight, without scrolling
+    std::vector<QWidget*> Shown;
+  };
+  const TCase cases[] = {
+      {1, 12, {action.EditSearchText, action.ComboTargetLocation, action.EditComments}},
+      {2, 0, {action.EditSearchText, action.EditReplaceText, action.ComboTargetLocation,
+              action.ComboBackupLocation}},
+      {1, 12, {action.EditSearchText, action.EditComments}},
+      {0, 10, {action.EditSearchText, action.EditComments}},
+  };
+  for (const TCase& c : cases) {
+    action.ComboActionType->setCurrentIndex(c.Type);
+    for (QWidget* w : c.Shown)
+      EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
+          << "type " << c.Type << " " << w->objectName().toStdString() << ": viewport "
+          << scroll->viewport()->height() << " of " << action.LeastHeight();
+    EXPECT_FALSE(cut(action.EditComments)) << "type " << c.Type;
+    if (c.ResultsLines == 0) continue;
+    EXPECT_TRUE(WaitUntil([&] { return resultsLines() >= c.ResultsLines; }, 3000))
+        << "type " << c.Type << ": " << resultsLines() << " results lines";
+    // Nothing to scroll and no empty room below the last box.
+    EXPECT_TRUE(WaitUntil([&] { return scroll->verticalScrollBar()->maximum() == 0; }, 3000))
+        << "type " << c.Type;
+    EXPECT_LT(scroll->viewport()->height() - action.Layout().ContentHeight, 40) << "type " << c.Type;
+  }
+
+  // The user's splitter: no action type moves it.
+  form->resizeDocks({form->PanelAction, form->PanelResults}, {300, 400}, Qt::Vertical);
+  QApplication::processEvents();
+  const int userHeight = form->PanelAction->height();
+  action.ComboActionType->setCurrentIndex(2);
+  QApplication::processEvents();
+  EXPECT_EQ(form->PanelAction->height(), userHeight);
   Close(form);
 }
 
