@@ -29,10 +29,7 @@
 # name matches, TIMEOUT=SECONDS cuts one run (default 120).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
 report=${2:-}
-program=$(realpath "$build")/bin/Scandroft
-[ -x "$program" ] || cmake --build "$build" -j3 --target Scandroft ScandroftUndoManager
 rounds=${ROUNDS:-5}
 limit=${TIMEOUT:-120}
 go=${GO:-/usr/share/go-1.19/src}
@@ -43,12 +40,9 @@ for tool in rg grep /usr/bin/time; do
 done
 
 . bench/cli_bench_prelude.sh
+cli_bench_program "${1:-build}"
 cli_bench_home everyday
 export LC_ALL=C.UTF-8
-say() {
-  printf '%s\n' "$*"
-  if [ -n "$report" ]; then printf '%s\n' "$*" >>"$report"; fi
-}
 if [ -n "$report" ]; then : >"$report"; fi
 
 # tree|name|case (c: sensitive, i: insensitive)|pattern

@@ -19,10 +19,7 @@
 # ROWS=REGEX runs only the rows whose name matches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
 report=${2:-}
-program=$(realpath "$build")/bin/Scandroft
-[ -x "$program" ] || cmake --build "$build" -j2 --target Scandroft ScandroftUndoManager
 rounds=${ROUNDS:-3}
 sizes=${SIZES:-50000 100000 200000}
 trees=${TREES:-/tmp/scandroft-small-trees}
@@ -33,12 +30,9 @@ for tool in rg grep python3 /usr/bin/time; do
 done
 
 . bench/cli_bench_prelude.sh
+cli_bench_program "${1:-build}"
 cli_bench_home many-files
 export LC_ALL=C.UTF-8
-say() {
-  printf '%s\n' "$*"
-  if [ -n "$report" ]; then printf '%s\n' "$*" >>"$report"; fi
-}
 if [ -n "$report" ]; then : >"$report"; fi
 
 # timed KEY COMMAND...: one run, its output in $work/KEY.out; adds wall

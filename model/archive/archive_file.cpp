@@ -262,10 +262,13 @@ struct TArchiveFile {
     return sizeof(zip_stat_t);
   }
 
+  // The file first opened stays open until the source goes: libzip closes
+  // it before its final rename and, when that fails, must read the same
+  // file again (the one its directory came from), even if its name is gone.
   zip_int64_t Open() {
-    CloseIn();
-    In = How == afFollow ? ::open(KernelPath(Path).c_str(), O_RDONLY | O_CLOEXEC)
-                         : ::openat(DirFd, Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (In < 0)
+      In = How == afFollow ? ::open(KernelPath(Path).c_str(), O_RDONLY | O_CLOEXEC)
+                           : ::openat(DirFd, Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (In < 0) return Fail(ZIP_ER_OPEN, errno);
     struct stat info {};
     if (::fstat(In, &info) != 0) return Fail(ZIP_ER_READ, errno);
@@ -418,7 +421,7 @@ struct TArchiveFile {
     switch (command) {
       case ZIP_SOURCE_OPEN: return Open();
       case ZIP_SOURCE_READ: return Read(data, length);
-      case ZIP_SOURCE_CLOSE: CloseIn(); return 0;
+      case ZIP_SOURCE_CLOSE: return 0;
       case ZIP_SOURCE_STAT: return Stat(data, length);
       case ZIP_SOURCE_ERROR: return Zip().ErrorToData(&Error, data, length);
       case ZIP_SOURCE_SEEK: return Seek(InPos, InSize, data, length);

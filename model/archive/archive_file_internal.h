@@ -7,7 +7,8 @@
 // the file system has none, a hidden name that carries our process id, so a
 // later run can tell a dead run's leftover and remove it), flushes it and
 // renames it over the archive, keeping the archive's mode bits; a link
-// stays a link.
+// stays a link. The file it read from stays open while the source lives, so
+// that after a failed rename the archive can be written again from it.
 #pragma once
 
 #include <string>

@@ -162,11 +162,13 @@ void TListedVCLZip::Open() {
   if (!file) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
   zip_error_t failure;
   Zip().ErrorInit(&failure);
+  FSource = file;
   FZip = Zip().OpenFromSource(file, FOnDisk ? 0 : ZIP_CREATE | ZIP_TRUNCATE, &failure);
   const std::string reason = FZip ? std::string() : Zip().ErrorStrerror(&failure);
   Zip().ErrorFini(&failure);
   if (!FZip) {
     Zip().SourceFree(file);
+    FSource = nullptr;
     throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, reason});
   }
   Zip().RegisterCancelCallbackWithState(FZip, CancelWrite, nullptr, nullptr);
@@ -539,7 +541,16 @@ void TListedVCLZip::Commit() {
     else if (FOnDisk) AtomicWriteFile(FOpenName, EmptyArchiveBytes());
     Zip().Discard(FZip);
   } else {
-    if (Zip().Close(FZip) != 0) RaiseZipError("Cannot write the archive");
+    if (Zip().Close(FZip) != 0) {
+      // libzip closed the archive's file before the failed rename and
+      // would read nothing from it at the next write.
+      const bool renameFailed = Zip().ErrorCodeZip(Zip().GetError(FZip)) == ZIP_ER_RENAME;
+      const std::string reason = Zip().Strerror(FZip);
+      if (renameFailed && FOnDisk && Zip().SourceOpen(FSource) != 0)
+        throw EZipError("Cannot write the archive \"%s\": %s; it cannot be read again to retry: %s",
+                        {FZipName, reason, Zip().ErrorStrerror(Zip().SourceError(FSource))});
+      throw EZipError("Cannot write the archive \"%s\": %s", {FZipName, reason});
+    }
     FOnDisk = true;
   }
   FZip = nullptr;

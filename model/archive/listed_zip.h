@@ -30,6 +30,7 @@
 #include "platform/nofollow_folders.h"
 
 struct zip;
+struct zip_source;
 
 namespace scandroft {
 
@@ -201,6 +202,7 @@ class TListedVCLZip {
   std::string FZipName;
   std::string FOpenName;  // what libzip opens: links followed, so a link stays a link
   zip* FZip = nullptr;
+  zip_source* FSource = nullptr;  // FZip's archive file
   std::vector<TEntry> FEntries;
   std::map<std::uint64_t, TPending> FPending;
   std::uint64_t FPendingBytes = 0;

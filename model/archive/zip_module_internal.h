@@ -42,10 +42,12 @@ struct TZipFunctions {
   decltype(&zip_register_cancel_callback_with_state) RegisterCancelCallbackWithState;
   decltype(&zip_set_file_compression) SetFileCompression;
   decltype(&zip_source_buffer) SourceBuffer;
+  decltype(&zip_source_error) SourceError;
   decltype(&zip_source_file) SourceFile;
   decltype(&zip_source_free) SourceFree;
   decltype(&zip_source_function_create) SourceFunctionCreate;
   decltype(&zip_source_make_command_bitmap) SourceMakeCommandBitmap;
+  decltype(&zip_source_open) SourceOpen;
   decltype(&zip_source_seek_compute_offset) SourceSeekComputeOffset;
   decltype(&zip_stat_index) StatIndex;
   decltype(&zip_stat_init) StatInit;

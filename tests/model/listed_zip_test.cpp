@@ -522,5 +522,55 @@ TEST_F(ListedZipTest, ANewArchiveWithoutEntriesIsNeverWritten) {
   EXPECT_FALSE(test::PathExists(path));
 }
 
+// A write that fails at its last step (a folder took the archive's name,
+// the archive itself gone) keeps every change, and once the obstacle is
+// gone the next write puts the archive there whole, its old members read
+// from the file as it was opened.
+TEST_F(ListedZipTest, AnArchiveWhoseWriteFailedAtItsNameIsWrittenWholeLater) {
+  struct Case {
+    const char* Name;
+    const char* Fixture;  // none: a new archive
+    bool Create;
+  };
+  for (const Case& c : {Case{"target", "python.zip", true}, Case{"in place", "python.zip", false},
+                        Case{"new", nullptr, true}}) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = FTemp / (std::string(c.Name) + ".zip");
+    std::set<std::string> expected = {"added.txt", "kept.txt"};
+    if (c.Fixture) {
+      Fixture(c.Fixture, ExtractFileName(path));
+      for (const TListedEntry& entry : List(path)) expected.insert(entry.Name);
+    }
+    const std::string kept = FTemp / (std::string(c.Name) + "-source.txt");
+    WriteFile(kept, "moved here");
+    {
+      TListedVCLZip zip(ArchiveList().Lock(), path, c.Create);
+      EXPECT_EQ(Store(zip, "added.txt", "added"), 1);
+      EXPECT_EQ(zip.ZipFromKeptFile(kept, "kept.txt"), 1) << zip.LastError();
+      std::filesystem::remove(path);
+      std::filesystem::create_directory(path);
+      try {
+        zip.Commit();
+        ADD_FAILURE() << "written over a folder";
+      } catch (const EZipError& error) {
+        EXPECT_NE(error.Message().find("\"" + path + "\""), std::string::npos) << error.Message();
+      }
+      EXPECT_EQ(ReadFile(kept), "moved here");
+      EXPECT_EQ(Extract(zip, "added.txt"), "added");
+      std::filesystem::remove(path);
+      try {
+        zip.Close();
+      } catch (const EZipError& error) {
+        ADD_FAILURE() << error.Message();
+      }
+    }
+    EXPECT_EQ(ReadFile(kept), "moved here");
+    std::set<std::string> names;
+    for (const TListedEntry& entry : List(path)) names.insert(entry.Name);
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(UnzipTest(path));
+  }
+}
+
 }  // namespace
 }  // namespace scandroft

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -501,26 +502,40 @@ class TFileSizeLimit {
 };
 
 TEST_F(TargetTest, AMoveIntoAnArchiveThatCannotBeWrittenKeepsItsSource) {
-  const std::string source = Make(At("@/data/a.txt"), "only copy");
-  MakeArchive(At("@/out/t.zip"), {{"old.txt", "old"}});
-  {
-    TTargetControl control(ttMove, tdArchive, At("@/out/t.zip"));
-    control.SetSearchFolder(At("@/data/"));
-    std::string path;
-    ASSERT_TRUE(control.PrepareTarget(source, path));
-    // No room for the new archive, as on a full disk (its folder is held
-    // open, so moving that away would not do; as root no mode bits would).
-    const TFileSizeLimit full(64);
-    EXPECT_FALSE(control.MoveToTarget());
-    EXPECT_EQ(control.ErrorMessage().rfind("Unable to save target file \"a.txt\" in archive \"" +
-                                               At("@/out/t.zip") + "\"\r\n", 0),
-              0u)
-        << control.ErrorMessage();
+  // No room for the new archive, as on a full disk (its folder is held
+  // open, so moving that away would not do; as root no mode bits would);
+  // or a folder where the archive stood, which fails only the rename.
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "folder" : "full");
+    const std::string source = Make(At("@/data/a.txt"), "only copy");
+    const std::string archive = At("@/out/t.zip");
+    MakeArchive(archive, {{"old.txt", "old"}});
+    {
+      TTargetControl control(ttMove, tdArchive, archive);
+      control.SetSearchFolder(At("@/data/"));
+      std::string path;
+      ASSERT_TRUE(control.PrepareTarget(source, path));
+      std::optional<TFileSizeLimit> full;
+      if (folder) {
+        std::filesystem::remove(archive);
+        std::filesystem::create_directory(archive);
+      } else {
+        full.emplace(64);
+      }
+      EXPECT_FALSE(control.MoveToTarget());
+      EXPECT_EQ(control.ErrorMessage().rfind("Unable to save target file \"a.txt\" in archive \"" + archive + "\"\r\n", 0),
+                0u)
+          << control.ErrorMessage();
+      EXPECT_EQ(control.ErrorMessage().find("Invalid argument"), std::string::npos) << control.ErrorMessage();
+      EXPECT_EQ(ReadFile(source), "only copy");
+      full.reset();
+      if (folder) std::filesystem::remove(archive);
+    }
+    // Written whole at the release, the archive holds the copy; the source stays.
     EXPECT_EQ(ReadFile(source), "only copy");
+    EXPECT_EQ(ZipCheck(archive), "ok\nold.txt\t3\t" + test::Hex("old") + "\na.txt\t9\t" + test::Hex("only copy") + "\n");
+    std::filesystem::remove(archive);
   }
-  // Written at the release, the archive holds the copy; the source stays.
-  EXPECT_EQ(ReadFile(source), "only copy");
-  EXPECT_NE(ZipCheck(At("@/out/t.zip")).find("a.txt\t9\t" + test::Hex("only copy")), std::string::npos);
 }
 
 TEST_F(TargetTest, AFailedStoreOfADiskFileAlwaysSaysWhy) {

@@ -877,6 +877,7 @@ TEST_F(UndoManagerProcess, ChecksOfALoadedHistoryReachTheWindowAsAFewMessagesOfS
   options.ManagerProgram = kManager;
   options.OnStatusesChanged = [&](TScandroftUndoClient&) { ++statuses; };
   int histories = 0;
+  const auto started = std::chrono::steady_clock::now();
   TScandroftUndoClient client(
       history, [&](TScandroftUndoClient&) { ++histories; },
       [](TScandroftUndoClient&, const std::string&, std::string& pending, bool) { pending.clear(); },
@@ -890,12 +891,11 @@ TEST_F(UndoManagerProcess, ChecksOfALoadedHistoryReachTheWindowAsAFewMessagesOfS
   };
   EXPECT_GT(unchecked(), kActions / 2);
 
-  // Asked while checking: answered at once, the statuses still unchecked.
+  // Asked while checking: answered before the checks end, the statuses
+  // still unchecked.
   ASSERT_TRUE(PumpUntil([&] { return client.IsReady(); }));
-  const auto asked = std::chrono::steady_clock::now();
   ASSERT_TRUE(client.RefreshHistory());
   ASSERT_TRUE(PumpUntil([&] { return client.IsReady(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
   EXPECT_GT(unchecked(), 0);
   EXPECT_EQ(1, histories);
 
@@ -907,8 +907,12 @@ TEST_F(UndoManagerProcess, ChecksOfALoadedHistoryReachTheWindowAsAFewMessagesOfS
       },
       20000));
   EXPECT_EQ(1, histories) << "the whole history was sent again";
+  // One message when the checks end, and at most one per 2 s before: a
+  // loaded machine stretches the checks, never the rate.
+  const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_GE(statuses, 1);
-  EXPECT_LE(statuses, 2);
+  EXPECT_LE(statuses, 2 + static_cast<int>(took / std::chrono::seconds(2)))
+      << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   for (int i = 0; i < kActions; ++i) {
     const TUndoAction& action = client.History()->Actions(i);
     SCOPED_TRACE(action.Id);

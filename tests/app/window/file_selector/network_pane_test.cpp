@@ -3,6 +3,8 @@
 // it asks for a login and lists its shares. The second test drives the
 // whole road with keys typed through the X server (tools/window_acceptance.sh
 // runs it under Xvfb; offscreen it is skipped).
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -38,6 +40,24 @@
 
 namespace scandroft::test {
 namespace {
+
+// What `grep -r` prints for `args` over `folder`, one line each, sorted, with
+// the folder's own path cut from the front.
+std::vector<std::string> GrepUnder(const std::string& args, const std::string& folder) {
+  std::vector<std::string> lines;
+  FILE* pipe = popen(("grep -r " + args + " -- needle '" + folder + "'").c_str(), "r");
+  if (!pipe) return lines;
+  char buffer[4096];
+  while (fgets(buffer, sizeof buffer, pipe)) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.rfind(folder, 0) == 0) line.erase(0, folder.size());
+    lines.push_back(line);
+  }
+  pclose(pipe);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
 
 class TRealLogin : public INetworkLogin {
  public:
@@ -241,6 +261,17 @@ TEST(NetworkWindow, AServerTypedOpenedLoggedIntoAndSearched) {
   EXPECT_NE(ResultsFileOf(*form, name + "/docs/sub/b.txt"), nullptr);
   EXPECT_EQ(form->FrameResults->Results()->MatchedFileCount(), 2);
   EXPECT_EQ(ResultsFileOf(*form, name + "/other/c.txt"), nullptr);
+  // grep -r over the share's own folder finds the same files and matches.
+  std::string docsFolder;
+  ASSERT_TRUE(TryToOsPath(name + "/docs", docsFolder));
+  std::vector<std::string> byRun;
+  TScandroftResults& results = *form->FrameResults->Results();
+  for (int i = 0; i < results.FileCount(); ++i)
+    if (results.Files(i)->MatchCount() > 0 && results.Files(i)->SourceFile())
+      byRun.push_back(results.Files(i)->SourceFile()->GetPath(false).substr((name + "/docs").size()));
+  std::sort(byRun.begin(), byRun.end());
+  EXPECT_EQ(byRun, GrepUnder("-lF", docsFolder));
+  EXPECT_EQ(static_cast<std::size_t>(results.MatchCount()), GrepUnder("-oF", docsFolder).size());
   // A match opens in the editor, read through the share's folder.
   ASSERT_GE(a->SectionCount(), 1);
   presenter.Answers = {mrCancel};
