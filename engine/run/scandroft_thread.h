@@ -197,6 +197,9 @@ class TScandroftThread : public TThread {
   // file in the current target's place.
   bool TargetFree();
   bool MakeBackup();
+  // Keeps the current target's archive file whole before the run first
+  // writes into it (when backups are made), for an undo to put back.
+  void KeepArchiveBeforeWrite();
   void DropBackupMadeNow();
   TFSFile* NodeFor(const std::string& path);
   void RecordTargetUndo(const std::string& sourceFile);
@@ -211,6 +214,7 @@ class TScandroftThread : public TThread {
   // made); predicted is the backup name it recorded.
   void RecordMoveAhead(const std::string& source, bool backupMade, std::string& predicted);
   void PlaceArchiveMembers();
+  void KeepArchiveCopiesUsed();
   // ---- backups staged for an archive (thread_staged.cpp) ----
   // The staged backup of the current target goes to the run's record
   // before the target changes; its new content will have newContent's size
@@ -343,6 +347,9 @@ class TScandroftThread : public TThread {
   int FEightBitText = -1;
   // Backups made in this run: a second one to the same path is refused.
   std::set<std::string> FBackupsMade;
+  // Archive files of targets, and the copy of each kept before the run
+  // first wrote into it (empty when none could be made).
+  std::map<std::string, std::string> FArchiveCopies;
   // Targets put in place in this run: none is replaced by another file.
   TPlacedTargets FPlaced;
   // Archive members written in the run, placed once their archives commit.

@@ -9,6 +9,7 @@
 
 #include "model/undo/undo_status.h"
 #include "platform/datetime.h"
+#include "platform/file_time.h"
 #include "platform/strings.h"
 
 namespace scandroft {
@@ -31,6 +32,13 @@ struct TUndoFileRecord {
   std::int64_t BackupSize = 0;
   bool BackupNeeded = false;  // the target existed before
   bool Hexadecimal = false;   // edited as bytes
+  // For a member: the whole archive file as it was before the run, kept
+  // beside it, and the archive's size and time once the run wrote it (0
+  // while not known). An undo puts the copy back when the archive is still
+  // as the run left it: the archive's own bytes, not rewritten members.
+  AnsiString ArchiveCopy;
+  std::int64_t ArchiveSize = 0;
+  TFileTime ArchiveTime;
 };
 
 class TUndoFile {
@@ -68,6 +76,9 @@ class TUndoFile {
   TDateTime BackupAge = 0;
   std::int64_t TargetSize = 0;
   std::int64_t BackupSize = 0;
+  AnsiString ArchiveCopy;  // as in TUndoFileRecord
+  std::int64_t ArchiveSize = 0;
+  TFileTime ArchiveTime;
   UndoStatusFile Status = usfOk;
   std::atomic<bool> StatusValid{false};  // memory only; change watchers clear it
   bool BackupNeeded = false;

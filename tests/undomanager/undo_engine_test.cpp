@@ -456,6 +456,34 @@ TEST_F(UndoEngine, AKeptFileNameIsStoredAndReadBack) {
   EXPECT_EQ(Path("a.txt.~undo~"), read->Actions(0).Files(0).KeptFile);
 }
 
+// The archive's copy and its state after the run go through the history
+// exactly; a record without a copy writes none of them, so that older
+// readers still take it.
+TEST_F(UndoEngine, AnArchivesCopyIsStoredAndReadBackToTheNanosecond) {
+  TScandroftUndo history;
+  TUndoAction& action = history.AddAction(RunRecord());
+  TUndoFileRecord member;
+  member.TargetFile = Path("a.zip") + "::a.txt";
+  member.ArchiveCopy = Path("a.zip.~1~");
+  member.ArchiveSize = 366;
+  member.ArchiveTime = {1577934245, 5};
+  action.AddFile(member);
+  TUndoFileRecord plain;
+  plain.TargetFile = Path("b.txt");
+  action.AddFile(plain);
+  std::unique_ptr<TMemoryStream> stream = HistoryToStream(history);
+  const std::string text = stream->ToString();
+  EXPECT_NE(std::string::npos, text.find("archivetime=\"1577934245.000000005\"")) << text;
+  EXPECT_EQ(text.find("archivecopy"), text.rfind("archivecopy")) << text;
+  stream->SetPosition(0);
+  std::unique_ptr<TScandroftUndo> read = TScandroftUndo::CreateFromStream("", *stream);
+  const TUndoFile& file = read->Actions(0).Files(0);
+  EXPECT_EQ(member.ArchiveCopy, file.ArchiveCopy);
+  EXPECT_EQ(366, file.ArchiveSize);
+  EXPECT_EQ((TFileTime{1577934245, 5}), file.ArchiveTime);
+  EXPECT_EQ("", read->Actions(0).Files(1).ArchiveCopy);
+}
+
 // A changed member is kept in its archive; an archive of backups that the
 // undo emptied goes when the run made it, and stays when it was there.
 TEST_F(UndoEngine, MembersAreKeptAsideAndABackupArchiveTheRunMadeGoes) {
