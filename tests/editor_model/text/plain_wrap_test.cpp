@@ -59,6 +59,7 @@ struct TWrapCase {
   std::int32_t Indent;  // -1: as the paragraph's own
   int PageWidth;
   bool Background;
+  std::int32_t FirstNumber = 0;  // 0: no line numbers
 };
 
 // The text as the data holds it now.
@@ -75,8 +76,11 @@ void Finish(TTextRig& rig) {
 }
 
 void Configure(TTextRig& rig, const TWrapCase& c) {
+  if (c.FirstNumber) {
+    rig.Model->NumberLinesOffset = c.FirstNumber;
+    rig.Model->SetNumberLines(numLines);
+  }
   rig.Model->SetWordWrap(c.Wrap, c.Indent);
-  if (c.Background) rig.Model->BackgroundScanThreshold = 4096;
 }
 
 // The rig's tables against a wrap of the same text measuring every paragraph.
@@ -84,8 +88,9 @@ void ExpectMeasuredWrap(TTextRig& rig, const TWrapCase& c, TVXDataFormat format)
   Finish(rig);
   TTextRig measured(Metrics, {0, 0, c.PageWidth, 160});
   measured.Model->FPlainWrapShortcut = false;
-  measured.Model->SetWordWrap(c.Wrap, c.Indent);
+  Configure(measured, c);
   measured.Load(TextOf(rig), format);
+  EXPECT_EQ(rig.Model->MarginDigits(), measured.Model->MarginDigits());
   ASSERT_TRUE(rig.Model->TablesComplete());
   ASSERT_EQ(rig.Model->LineRecCount(), measured.Model->LineRecCount());
   EXPECT_EQ(TableText(rig.Model->Lines()), TableText(measured.Model->Lines()));
@@ -103,6 +108,9 @@ TEST(PlainWrapTest, TablesEqualAWrapMeasuringEveryParagraph) {
   const TWrapCase cases[] = {
       {10, 0, 400, false}, {33, -1, 400, false}, {60, 3, 400, true},
       {-1, 0, 400, false}, {-1, -1, 250, true},  {-1, 0, 130, true},
+      // Numbers whose margin grows with the wrapped lines, not yet with
+      // the paragraphs.
+      {-1, 0, 300, false, 9500}, {-1, -1, 200, true, 9100},
   };
   for (TVXDataFormat format : {dfUTF8, dfWin1252, dfUTF16LE}) {
     for (const TWrapCase& c : cases) {
@@ -114,6 +122,7 @@ TEST(PlainWrapTest, TablesEqualAWrapMeasuringEveryParagraph) {
       TUndoBase undo;
       rig.Model->Undo = &undo;
       Configure(rig, c);
+      if (c.Background) rig.Model->BackgroundScanThreshold = 4096;
       rig.Load(RandomText(random, format, 20000), format);
       ExpectMeasuredWrap(rig, c, format);
       for (int edit = 0; edit < 6 && !::testing::Test::HasFailure(); ++edit) {
