@@ -106,7 +106,7 @@ void TScandroftThread::RecordMoveAhead(const std::string& source, bool backupMad
   record.TargetFile = FTargetName;
   record.BackupNeeded = target.FileExists();
   if (backupMade) {
-    record.BackupFile = FBackupStaged.empty() ? FBackupName : FBackupStaged;
+    record.BackupFile = FBackupStaged.Empty() ? FBackupName : FBackupStaged.Path;
   } else if (record.BackupNeeded && Core.BackupControl && FixedBackupName(Core.BackupControl->BackupType())) {
     Core.BackupControl->MakeBackupName(target, record.BackupFile);
     predicted = record.BackupFile;
@@ -131,7 +131,7 @@ bool TScandroftThread::MakeBackup() {
   TTargetControl& target = *Core.TargetControl;
   FBackupNeeded = target.FileExists();
   FBackupName.clear();
-  FBackupStaged.clear();
+  FBackupStaged = TFileAt();
   FBackupMadeNow = false;
   if (!FBackupNeeded || !Core.BackupControl) return true;
   TBackupControl& backup = *Core.BackupControl;
@@ -206,12 +206,12 @@ void TScandroftThread::DropBackupMadeNow() {
     std::erase_if(FPendingMembers, [&](const TPendingMember& m) { return m.Backup && m.Path == FBackupName; });
     // Out of its archive, the staged copy is no one's; still in it, it
     // goes once the archive is written.
-    if (!FBackupStaged.empty()) {
-      if (removed) scandroft::DeleteFile(FBackupStaged);
+    if (!FBackupStaged.Empty()) {
+      if (removed) DeleteFileAt(FBackupStaged);
       else FStagedBackups.push_back({nullptr, {}, FBackupName, FBackupStaged});
     }
   }
-  FBackupStaged.clear();
+  FBackupStaged = TFileAt();
   FBackupsMade.erase(FBackupName);
   FBackupMadeNow = false;
   FBackupName.clear();
@@ -370,11 +370,11 @@ void TScandroftThread::RecordUndo(const std::string& sourceFile) {
   record.BackupNeeded = FBackupNeeded;
   record.Hexadecimal = FBinary;
   Core.UndoRecord->AddFile(record);
-  if (!FBackupStaged.empty()) {
+  if (!FBackupStaged.Empty()) {
     FStagedBackups.push_back({FResultsFile, FTargetName, FBackupName, FBackupStaged});
     // Until its archive is written, the original is in the staged file.
-    record.BackupFile = FBackupStaged;
-    FBackupStaged.clear();
+    record.BackupFile = FBackupStaged.Path;
+    FBackupStaged = TFileAt();
   }
   if (!FRecordedAhead) WriteRunRecord({record}, false);
 }

@@ -371,28 +371,36 @@ TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileNa
   return srStored;
 }
 
-TFileControl::TStoreResult TFileControl::StoreLaterFromFile(const std::string& fileName, TDateTime date,
-                                                            std::string& staged, std::string& reason) {
-  staged.clear();
+TFileControl::TStoreResult TFileControl::StoreLaterFromFile(int fromDir, const std::string& fromName, TDateTime date,
+                                                            TFileAt& staged, std::string& reason) {
+  staged = TFileAt();
+  const std::string& zipName = FArchive->ZipName();
   try {
-    ::close(CreateTempFileBeside(FArchive->ZipName(), staged));
-    DeleteFile(staged);
-    if (!CreateHardLink(ResolveWriteTarget(fileName), staged) && !CopyFile(fileName, staged, true))
-      RaiseLastOSError(errno, "Cannot copy \"" + fileName + "\"");
+    // Beside the archive in the folder it was opened in, whatever the
+    // folder's path names by now.
+    std::shared_ptr<const TFolderHandle> folder;
+    if (FArchive->FolderHandle() >= 0) {
+      folder = ShareFolderHandle(FArchive->FolderHandle(), ExtractFilePath(zipName));
+    } else {
+      std::string name;
+      folder = std::make_shared<const TFolderHandle>(OpenParentHandle(KernelPath(zipName), name));
+    }
+    staged = KeepNewFileAt(fromDir, fromName, std::move(folder), ExtractFilePath(zipName), ExtractFileName(zipName));
   } catch (const Exception& error) {
-    if (!staged.empty()) DeleteFile(staged);
-    staged.clear();
+    staged = TFileAt();
     reason = error.Message();
     return srReadFailed;
   }
   if (!FArchive->ZipFromKeptFile(staged, FItemName)) {
     reason = FArchive->LastError();
-    DeleteFile(staged);
-    staged.clear();
+    DeleteFileAt(staged);
+    staged = TFileAt();
     return srStoreFailed;
   }
+  // The staged file is the original itself, or a copy with its date and mode.
+  const std::string kept = staged.HandlePath();
   TFileTime exact;
-  Stamp(date, FileMode(fileName), GetFileModified(fileName, exact) ? &exact : nullptr);
+  Stamp(date, FileMode(kept), GetFileModified(kept, exact) ? &exact : nullptr);
   return srStored;
 }
 

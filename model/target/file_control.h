@@ -144,7 +144,8 @@ class TFileControl {
   // file (a copy across file systems) beside the archive, which no later
   // rename of the file can touch. The archive never deletes it: it is the
   // caller's, to keep until the archive is written.
-  TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& staged,
+  // The file is fromName in the folder open as fromDir.
+  TStoreResult StoreLaterFromFile(int fromDir, const std::string& fromName, TDateTime date, TFileAt& staged,
                                   std::string& reason);
   // Gives the current member of the held archive exact (when given) or
   // else date (when above 0), and the permission bits mode (when not -1).
