@@ -378,14 +378,7 @@ TFileControl::TStoreResult TFileControl::StoreLaterFromFile(int fromDir, const s
   try {
     // Beside the archive in the folder it was opened in, whatever the
     // folder's path names by now.
-    std::shared_ptr<const TFolderHandle> folder;
-    if (FArchive->FolderHandle() >= 0) {
-      folder = ShareFolderHandle(FArchive->FolderHandle(), ExtractFilePath(zipName));
-    } else {
-      std::string name;
-      folder = std::make_shared<const TFolderHandle>(OpenParentHandle(KernelPath(zipName), name));
-    }
-    staged = KeepNewFileAt(fromDir, fromName, std::move(folder), ExtractFilePath(zipName), ExtractFileName(zipName));
+    staged = KeepNewFileAt(fromDir, fromName, StagingFolder(), ExtractFilePath(zipName), ExtractFileName(zipName));
   } catch (const Exception& error) {
     staged = TFileAt();
     reason = error.Message();
@@ -402,6 +395,24 @@ TFileControl::TStoreResult TFileControl::StoreLaterFromFile(int fromDir, const s
   TFileTime exact;
   Stamp(date, FileMode(kept), GetFileModified(kept, exact) ? &exact : nullptr);
   return srStored;
+}
+
+std::shared_ptr<const TFolderHandle> TFileControl::StagingFolder() {
+  int fd = FArchive->FolderHandle();
+  TFolderHandle opened;
+  if (fd < 0) {
+    // Only read so far (a nested archive's temporary copy): its folder now.
+    std::string name;
+    opened = TFolderHandle(OpenParentHandle(KernelPath(FArchive->ZipName()), name));
+    fd = opened.Fd();
+  }
+  struct stat now, held;
+  if (FStagingFolder && fstat(fd, &now) == 0 && fstat(FStagingFolder->Fd(), &held) == 0 && now.st_dev == held.st_dev &&
+      now.st_ino == held.st_ino)
+    return FStagingFolder;
+  FStagingFolder = opened.Fd() >= 0 ? std::make_shared<const TFolderHandle>(std::move(opened))
+                                    : ShareFolderHandle(fd, ExtractFilePath(FArchive->ZipName()));
+  return FStagingFolder;
 }
 
 void TFileControl::Stamp(TDateTime date, int mode, const TFileTime* exact) {

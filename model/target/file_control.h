@@ -150,6 +150,8 @@ class TFileControl {
   // Gives the current member of the held archive exact (when given) or
   // else date (when above 0), and the permission bits mode (when not -1).
   void Stamp(TDateTime date, int mode, const TFileTime* exact = nullptr);
+  // The held archive's folder as it was opened, for files staged beside it.
+  std::shared_ptr<const TFolderHandle> StagingFolder();
 
   std::set<std::string> FUsedArchiveNames;
   std::set<std::string> FUsedFolderNames;
@@ -169,6 +171,9 @@ class TFileControl {
   bool FLinkInTheWay = false;
   std::unique_ptr<TPathExtracter> FPathExtracter;
   TListedVCLZip* FArchive = nullptr;
+  // Shared by the files staged in one folder: a handle each would run out
+  // of descriptors in a large run.
+  std::shared_ptr<const TFolderHandle> FStagingFolder;
   std::string FErrorMessage;
   std::vector<std::string> FArchiveErrors;
   std::vector<TFailedArchive> FFailedArchives;
