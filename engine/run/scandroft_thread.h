@@ -25,6 +25,7 @@
 #include "model/types/enums.h"
 #include "model/undo/undo_action.h"
 #include "platform/datetime.h"
+#include "platform/nofollow_folders.h"
 #include "platform/threads.h"
 
 namespace scandroft {
@@ -229,10 +230,10 @@ class TScandroftThread : public TThread {
   std::map<std::string, std::set<std::string>> UnwrittenMembers(const std::map<std::string, std::string>& failed,
                                                                  std::set<std::string>& wholeArchives);
   struct TStagedBackup;
-  // Puts the original in staged back in place of the target, in folder
-  // (its folder to sync); false with why when the target changed since
-  // the run put it there.
-  bool PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& folder, std::string& why);
+  // Puts the original in staged back in place of the target, its folder
+  // synced; false with why when the target changed since the run put it
+  // there.
+  bool PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& why);
   bool DeleteFile(const std::string& path, std::string& message);
   bool DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message);
   void PrepareSingleTarget();
@@ -360,12 +361,13 @@ class TScandroftThread : public TThread {
   };
   std::vector<TPendingMember> FPendingMembers;
   // The file the current backup waits in until its archive is written.
-  std::string FBackupStaged;
+  TFileAt FBackupStaged;
   // Staged backups of changed targets (and, with no target, of changes
   // given up whose member could not be taken out again).
   struct TStagedBackup {
     TResultsFile* Record;  // nullptr: the run's single target
-    std::string Target, Backup, Staged;
+    std::string Target, Backup;
+    TFileAt Staged;
   };
   std::vector<TStagedBackup> FStagedBackups;
   struct TFailedArchive {
@@ -385,7 +387,8 @@ class TScandroftThread : public TThread {
     // Set between the backup and the rename.
     bool Ready = false, Placed = false;
     std::string Replaced;  // the path renamed over (a link followed)
-    std::string BackupName, BackupStaged;
+    std::string BackupName;
+    TFileAt BackupStaged;
     bool BackupNeeded = false, BackupMadeNow = false;
     std::int64_t BackupSize = 0;
     TDateTime BackupDate = 0;

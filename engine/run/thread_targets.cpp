@@ -111,7 +111,7 @@ void TScandroftThread::RecordMoveAhead(const std::string& source, bool backupMad
   record.TargetFile = FTargetName;
   record.BackupNeeded = target.FileExists();
   if (backupMade) {
-    record.BackupFile = FBackupStaged.empty() ? FBackupName : FBackupStaged;
+    record.BackupFile = FBackupStaged.Empty() ? FBackupName : FBackupStaged.Path;
   } else if (record.BackupNeeded && Core.BackupControl && FixedBackupName(Core.BackupControl->BackupType())) {
     Core.BackupControl->MakeBackupName(target, record.BackupFile);
     predicted = record.BackupFile;
@@ -153,7 +153,7 @@ bool TScandroftThread::MakeBackup() {
   KeepArchiveBeforeWrite();
   FBackupNeeded = target.FileExists();
   FBackupName.clear();
-  FBackupStaged.clear();
+  FBackupStaged = TFileAt();
   FBackupMadeNow = false;
   if (!FBackupNeeded || !Core.BackupControl) return true;
   TBackupControl& backup = *Core.BackupControl;
@@ -228,12 +228,12 @@ void TScandroftThread::DropBackupMadeNow() {
     std::erase_if(FPendingMembers, [&](const TPendingMember& m) { return m.Backup && m.Path == FBackupName; });
     // Out of its archive, the staged copy is no one's; still in it, it
     // goes once the archive is written.
-    if (!FBackupStaged.empty()) {
-      if (removed) scandroft::DeleteFile(FBackupStaged);
+    if (!FBackupStaged.Empty()) {
+      if (removed) DeleteFileAt(FBackupStaged);
       else FStagedBackups.push_back({nullptr, {}, FBackupName, FBackupStaged});
     }
   }
-  FBackupStaged.clear();
+  FBackupStaged = TFileAt();
   FBackupsMade.erase(FBackupName);
   FBackupMadeNow = false;
   FBackupName.clear();
@@ -415,11 +415,11 @@ void TScandroftThread::RecordUndo(const std::string& sourceFile) {
     if (copy != FArchiveCopies.end()) record.ArchiveCopy = copy->second;
   }
   Core.UndoRecord->AddFile(record);
-  if (!FBackupStaged.empty()) {
+  if (!FBackupStaged.Empty()) {
     FStagedBackups.push_back({FResultsFile, FTargetName, FBackupName, FBackupStaged});
     // Until its archive is written, the original is in the staged file.
-    record.BackupFile = FBackupStaged;
-    FBackupStaged.clear();
+    record.BackupFile = FBackupStaged.Path;
+    FBackupStaged = TFileAt();
   }
   if (!FRecordedAhead) WriteRunRecord({record}, false);
 }
