@@ -239,10 +239,13 @@ std::unique_ptr<TUndoAction> TUndoAction::CreateFromXML(TVXXMLReader& r) {
     else if (name == "actiondate") action->Date = r.ValueAsDateTime();
     else if (name == "undostatus") action->Status = StrToUndoStatusAction(r.ValueAsAnsi());
     else if (name == "unchecked") action->Unchecked = r.ValueAsBoolean();
+    else if (name == "filecount") action->OmittedFiles = std::max(0, StrToInt(r.ValueAsAnsi()));
     else RaiseXMLInvalidAttribute(name, kActionType);
   }
   if (action->Date == 0) RaiseXMLMissingAttribute("actiondate", kActionType);
   action->ReadChildren(r);
+  // Files sent after all are the files.
+  if (action->FileCount() > 0) action->OmittedFiles = 0;
   return action;
 }
 
@@ -264,13 +267,15 @@ void TUndoAction::ReadChildren(TVXXMLReader& r) {
   } while (r.NextElement());
 }
 
-void TUndoAction::WriteXML(TVXXMLWriter& writer, bool withUnchecked) const {
+void TUndoAction::WriteXML(TVXXMLWriter& writer, bool withUnchecked, bool withoutFiles) const {
   WriteNumber(writer, "id", Id);
   writer.WriteDateTimeAttribute("actiondate", Date);
   writer.WriteRawAttribute("undostatus", StoredName(Status));
   // Never in a file: readers of older versions refuse attributes they do
   // not know, and a status read from a file is unchecked anyway.
   if (withUnchecked && Unchecked) writer.WriteRawAttribute("unchecked", "1");
+  const bool files = !withoutFiles || !ActionDef || FFiles.empty();
+  if (!files) WriteNumber(writer, "filecount", FileCount());
   if (FileSelection && ActionDef) {
     writer.OpenElement("fileselection");
     WriteSelectionElement(*FileSelection, writer);
@@ -279,6 +284,7 @@ void TUndoAction::WriteXML(TVXXMLWriter& writer, bool withUnchecked) const {
     ActionDef->SaveToXML(writer);
     writer.CloseElement("action");
   }
+  if (!files) return;
   for (const auto& file : FFiles) {
     writer.OpenElement("file");
     file->WriteXML(writer);

@@ -109,8 +109,11 @@ class TUndoAction {
   // Takes a file out again (a target that was not written after all).
   void RemoveFile(int index);
   // Attributes and children of the element the caller opened; withUnchecked
-  // adds Unchecked, which only the manager's answers carry.
-  void WriteXML(TVXXMLWriter& writer, bool withUnchecked = false) const;
+  // adds Unchecked, which only the manager's answers carry. withoutFiles
+  // (an answer for a client that asks for file lists when it shows them)
+  // gives a run's action its number of files in place of the files; an
+  // editor save keeps its file, which names it.
+  void WriteXML(TVXXMLWriter& writer, bool withUnchecked = false, bool withoutFiles = false) const;
 
   // Marks every status current; a file without its needed backup makes
   // the action "partially", or "no" when no file has one.
@@ -132,6 +135,11 @@ class TUndoAction {
   // Status as recorded, not yet checked against the disk since the history
   // was read (the manager checks in the background); sent to clients.
   bool Unchecked = false;
+  // The files the manager left out of its answer (FileCount() is then 0);
+  // they come when asked for. Never in a file.
+  int OmittedFiles = 0;
+  // Its files are here (none were left out).
+  bool HasFiles() const { return OmittedFiles == 0; }
 
  private:
   TUndoAction() = default;

@@ -10,6 +10,7 @@
 
 #include "model/model.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 #include "tests/support/file_io.h"
@@ -741,6 +742,44 @@ TEST_F(UndoEngine, SavingReplacesTheFileWholeAndSaysWhatFailed) {
                                    Path("dir.mxu") + "\".\r\n\r\n"))
         << e.Message();
   }
+}
+
+// What a command changed goes to the journal; once the journal has grown
+// to half the file (and 1 MiB) the history is written whole, and a history
+// without a file yet is written whole at once.
+TEST_F(UndoEngine, ChangedActionsAreJournaledAndFoldedInOnceTheJournalIsLarge) {
+  TManagedUndoHistory history;
+  const TUndoFileRecord file = RecordOf(FTemp.Write("f", "x"));
+  for (int a = 0; a < 4; ++a) {
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    for (int f = 0; f < 2000; ++f) record->AddFile(file);
+    history.AddAction(std::move(record));
+  }
+  const std::string name = Path("h.mxu");
+  SaveChangedActions(history, {}, {}, name);
+  EXPECT_TRUE(FileExists(name)) << "no file yet: written whole";
+  EXPECT_FALSE(FileExists(UndoJournalName(name)));
+  const std::string whole = ReadFile(name);
+
+  history.FindAction(1)->Status = usaAllUndone;
+  SaveChangedActions(history, {1}, {}, name);
+  ASSERT_TRUE(history.DeleteAction(2));
+  SaveChangedActions(history, {}, {2}, name);
+  EXPECT_EQ(whole, ReadFile(name));
+  EXPECT_GT(UndoJournalSize(name), 0);
+  EXPECT_EQ("4 fully,3 fully,1 allundone", Statuses(*LoadHistory(name)));
+
+  // Each record is about a quarter of the file.
+  std::int64_t largest = 0;
+  for (int round = 0; round < 10 && FileExists(UndoJournalName(name)); ++round) {
+    largest = UndoJournalSize(name);
+    history.FindAction(3)->Status = round % 2 ? usaFully : usaPartially;
+    SaveChangedActions(history, {3}, {}, name);
+  }
+  EXPECT_FALSE(FileExists(UndoJournalName(name)));
+  EXPECT_LE(largest, std::max<std::int64_t>(1 << 20, FileSize(name) / 2));
+  EXPECT_NE(whole, ReadFile(name));
+  EXPECT_EQ(Statuses(history), Statuses(*LoadHistory(name)));
 }
 
 TEST_F(UndoEngine, LeftoversOfKilledSavesGoWhenTheHistoryIsOpened) {
