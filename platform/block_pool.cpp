@@ -52,7 +52,7 @@ std::uintptr_t MapChunk() {
 
 }  // namespace
 
-std::uint8_t* AllocatePoolBlock() {
+std::uint8_t* AllocatePoolBlock(bool zeroed) {
   Pool& pool = ThePool();
   std::uintptr_t chunk = 0;
   int index = 0;
@@ -79,7 +79,7 @@ std::uint8_t* AllocatePoolBlock() {
   }
   auto* block = reinterpret_cast<std::uint8_t*>(chunk + std::uintptr_t(index) * kPoolBlockSize);
   // A fresh mapping reads as zeros already.
-  if (!fresh) std::memset(block, 0, kPoolBlockSize);
+  if (zeroed && !fresh) std::memset(block, 0, kPoolBlockSize);
   return block;
 }
 

@@ -14,8 +14,9 @@ namespace scandroft {
 
 constexpr std::size_t kPoolBlockSize = std::size_t(64) << 10;
 
-// A zero-filled block of kPoolBlockSize bytes; throws std::bad_alloc.
-std::uint8_t* AllocatePoolBlock();
+// A block of kPoolBlockSize bytes, zero-filled unless the caller is about
+// to overwrite all of it (zeroed = false); throws std::bad_alloc.
+std::uint8_t* AllocatePoolBlock(bool zeroed = true);
 // Frees a block of the pool and returns true; false (nothing done) for
 // memory that is not a block of the pool.
 bool FreePoolBlock(std::uint8_t* block);

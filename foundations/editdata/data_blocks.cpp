@@ -32,6 +32,15 @@ std::uint8_t* NewBlockBytes(std::int32_t capacity) {
   return new std::uint8_t[capacity]();
 }
 
+// Bytes a read fills at once: zeroing them first would only double the
+// cost of reloading a block.
+std::uint8_t* NewBlockBytesForRead(std::int32_t capacity) {
+#ifndef SCANDROFT_PLAIN_BLOCK_BYTES
+  if (capacity == kBlockSize) return AllocatePoolBlock(false);
+#endif
+  return new std::uint8_t[capacity];
+}
+
 void FreeBlockBytes(std::uint8_t* bytes) {
   if (!bytes) return;
 #ifndef SCANDROFT_PLAIN_BLOCK_BYTES
@@ -401,7 +410,7 @@ namespace {
 // Reads the block's bytes into a fresh array; on failure nothing changes.
 TBlockBytes ReadFresh(TVXDataBuffer* b, TVXBlockSource& s,
                       void (*read)(TVXDataBuffer*, TVXBlockSource&, std::uint8_t*)) {
-  TBlockBytes bytes(NewBlockBytes(b->Count > 0 ? b->Count : 1));
+  TBlockBytes bytes(b->Count > 0 ? NewBlockBytesForRead(b->Count) : NewBlockBytes(1));
   read(b, s, bytes.get());
   return bytes;
 }

@@ -30,12 +30,12 @@ class BlockCacheTest : public ::testing::Test {
     SetMaxLoadedBlocks(1000);
   }
 
-  void MakeChain(int blocks) {
-    FSource = std::make_unique<MemorySource>(PatternBytes(blocks * kUnit));
+  void MakeChain(int blocks, std::int32_t unit = kUnit) {
+    FSource = std::make_unique<MemorySource>(PatternBytes(std::int64_t{blocks} * unit));
     TVXDataBuffer* prev = nullptr;
     for (int i = 0; i < blocks; ++i) {
-      auto* b = new TVXDataBuffer(prev, std::int64_t{i} * kUnit, 0);
-      b->Count = kUnit;
+      auto* b = new TVXDataBuffer(prev, std::int64_t{i} * unit, 0);
+      b->Count = unit;
       if (!prev) FFirst = b;
       prev = b;
       FChain.push_back(b);
@@ -67,6 +67,18 @@ TEST_F(BlockCacheTest, LoadingPastTheLimitDropsTheLeastRecentlyUsed) {
   // Read again from its range.
   EXPECT_EQ(Content(FChain[0]), Expected(0, kUnit));
   EXPECT_FALSE(FChain[1]->Loaded());
+}
+
+// Full blocks reload into memory freed by others (not zeroed first): each
+// must hold its own bytes, whatever the memory held before.
+TEST_F(BlockCacheTest, FullBlocksReloadedIntoReusedMemoryHoldTheirOwnBytes) {
+  constexpr int kBlocks = 20;
+  MakeChain(kBlocks, kBlockSize);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < kBlocks; ++i)
+      ASSERT_EQ(Content(FChain[i]), Expected(std::int64_t{i} * kBlockSize, kBlockSize))
+          << "pass " << pass << " block " << i;
+  EXPECT_FALSE(FChain[0]->Loaded());
 }
 
 TEST_F(BlockCacheTest, TouchKeepsABlockFromBeingDropped) {
