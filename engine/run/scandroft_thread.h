@@ -94,6 +94,8 @@ class TScandroftThread : public TThread {
   // ---- one file (thread_file.cpp) ----
   // folderPath: the path of the file's folder with its trailing separator.
   void ProcessFile(TFSFile& file, const std::string& folderPath, TFSArchive* archive, TListedVCLZip* zip);
+  // Whether a batch still waiting to be placed or written names record.
+  bool StillReferenced(const TResultsFile* record) const;
   void ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& memberCopy);
   bool OpenInput(TFSFile& file, const std::string& path, bool& converted);
   // size: the stream's, asked once by the caller.
