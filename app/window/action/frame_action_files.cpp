@@ -119,10 +119,10 @@ void TFrameAction::BuildFileCommands() {
                           [this] { OpenCommand(); });
   ActionSave = AddCommand("ActionSave", "&Save...", "Save|Save the action, with the files marked "
                           "in the file selector, in an action file.", [this] { SaveCommand(); });
-  ActionLibrary = AddCommand("ActionLibrary", "Add to &Library", "Add to Library|Keep a copy of "
+  ActionLibrary = AddCommand("ActionLibrary", "Add to Li&brary", "Add to Library|Keep a copy of "
                              "this action in the library, described by its comments.",
                              [this] { LibraryCommand(); });
-  ActionZelmora = AddCommand("ActionZelmora", "Regex &Tool...", "Regex Tool|Edit the regular "
+  ActionZelmora = AddCommand("ActionZelmora", "Re&gex Tool...", "Regex Tool|Edit the regular "
                              "expression at the caret in the regex-building tool.",
                              [this] { ZelmoraCommand(); });
   ActionOpen->setIcon(ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
@@ -151,7 +151,7 @@ void TFrameAction::BuildFileCommands() {
   FFavorites = std::make_unique<TPaneFavorites>(
       this, "PopupActionFavorites", [this] { return FActionFileName; },
       [this](const std::string& name) { OpenActionFile(name); });
-  ActionFavorites = AddCommand("ActionFavorites", "F&avorites...",
+  ActionFavorites = AddCommand("ActionFavorites", "Fa&vorites...",
                                "Favorites|Organize your favourite action files.",
                                [this] { FFavorites->Maintain(); });
   ActionFavorites->setIcon(ThemeIcon("bookmarks", QStyle::SP_DirIcon));

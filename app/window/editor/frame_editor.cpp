@@ -151,10 +151,10 @@ void TFrameEditor::BuildCommands() {
                           "Save|Save the file, keeping a backup of the old one as actions do.",
                           [this] { SaveCommand(); });
   ActionSave->setIcon(ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
-  ActionSaveAs = AddCommand("ActionSaveAs", "Save &As...", "Save As|Save the file under a new name.",
+  ActionSaveAs = AddCommand("ActionSaveAs", "Save A&s...", "Save As|Save the file under a new name.",
                             [this] { SaveAsCommand(); });
   ActionSaveAs->setIcon(ThemeIcon("document-save-as", QStyle::SP_DialogSaveButton));
-  ActionPrint = AddCommand("ActionPrint", "&Print...", "Print|Print the file.",
+  ActionPrint = AddCommand("ActionPrint", "Pri&nt...", "Print|Print the file.",
                            [this] { PrintEditor(); });
   ActionPrint->setIcon(ThemeIcon("document-print", QStyle::SP_FileIcon));
   ActionUndo = AddCommand("ActionUndo", "&Undo", "Undo|Undo the last change.",
@@ -193,17 +193,17 @@ void TFrameEditor::BuildCommands() {
                                                         : options & ~editAutoIndent);
       });
   ActionAutoIndent->setCheckable(true);
-  ActionNextMatch = AddCommand("ActionNextMatch", "&Next Match",
+  ActionNextMatch = AddCommand("ActionNextMatch", "Ne&xt Match",
                                "Next Match|Go to the next match of the results in this file.",
                                [&editor] { editor.GotoMatch(false); });
   ActionNextMatch->setIcon(ThemeIcon("go-down", QStyle::SP_ArrowDown));
   ActionNextMatch->setShortcut(QKeySequence(Qt::Key_F3));
-  ActionPrevMatch = AddCommand("ActionPrevMatch", "&Previous Match",
+  ActionPrevMatch = AddCommand("ActionPrevMatch", "Previous &Match",
                                "Previous Match|Go to the previous match of the results.",
                                [&editor] { editor.GotoMatch(true); });
   ActionPrevMatch->setIcon(ThemeIcon("go-up", QStyle::SP_ArrowUp));
   ActionPrevMatch->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-  ActionReplace = AddCommand("ActionReplace", "&Replace",
+  ActionReplace = AddCommand("ActionReplace", "R&eplace",
                              "Replace|Replace the match at the caret with its replacement.",
                              [&editor] { editor.MakeReplacement(false); });
   ActionReplace->setIcon(ThemeIcon("edit-find-replace", QStyle::SP_BrowserReload));

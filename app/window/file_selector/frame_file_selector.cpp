@@ -251,7 +251,7 @@ void TFrameFileSelector::BuildCommands() {
   ActionMark = command("ActionMark", "&Include File or Folder",
                        "Include|Includes the selected file or folder in the search.",
                        [this] { MarkSelected(true, false, false); }, true);
-  ActionMarkRecurse = command("ActionMarkRecurse", "Include Folder and &Subfolders",
+  ActionMarkRecurse = command("ActionMarkRecurse", "Include Folder and S&ubfolders",
                               "Include with subfolders|Includes the selected folder and everything below it.",
                               [this] { MarkSelected(true, false, true); }, true);
   ActionUnmark = command("ActionUnmark", "&Exclude File or Folder",
@@ -260,7 +260,7 @@ void TFrameFileSelector::BuildCommands() {
   ActionClearItem = command("ActionClearItem", "&Clear File or Folder",
                             "Clear|Neither includes nor excludes the selected file or folder.",
                             [this] { ClearSelected(false); }, true);
-  ActionClearRecurse = command("ActionClearRecurse", "Clear Folder and Su&bfolders",
+  ActionClearRecurse = command("ActionClearRecurse", "Clear Folder and Subfol&ders",
                                "Clear with subfolders|Clears every mark at and below the selected folder.",
                                [this] { ClearSelected(true); });
   ActionMarkResults = command("ActionMarkResults", "Include Files with &Results",
@@ -284,15 +284,15 @@ void TFrameFileSelector::BuildCommands() {
                                   FSelection->UpdateIncluded();
                                   FModel->RefreshAll();
                                 }, true);
-  ActionShowAll = command("ActionShowAll", "Show &All Files", "Show all|Shows every file and folder.",
+  ActionShowAll = command("ActionShowAll", "Show All Fi&les", "Show all|Shows every file and folder.",
                           [this] { SetFilters(false, false); }, true);
-  ActionShowIncluded = command("ActionShowIncluded", "Show &Included Files",
+  ActionShowIncluded = command("ActionShowIncluded", "S&how Included Files",
                                "Show included|Shows only the files the last run included.",
                                [this] { SetFilters(FSelection->HasResults(), false); }, true);
   ActionShowMatched = command("ActionShowMatched", "Show &Matched Files",
                               "Show matched|Shows only the files in which the last run found something.",
                               [this] { SetFilters(false, FSelection->HasResults()); }, true);
-  ActionEditor = command("ActionEditor", "Open in &Editor",
+  ActionEditor = command("ActionEditor", "Open in Edi&tor",
                          "Open|Opens the file in its default editor, or the folder in the file manager.",
                          [this] { ActionEditorExecute(); });
   ActionQuillon = command("ActionQuillon", "Edit with &Quillon Pro",

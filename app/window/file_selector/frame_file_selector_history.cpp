@@ -50,7 +50,7 @@ void TFrameFileSelector::BuildHistories() {
   files.OnMaintainOpen = [this](const std::vector<THistoryRow>& rows) {
     if (!rows.empty()) RunGuarded([&] { OpenFileSelectionFile(rows.front().Text); });
   };
-  PopupFileSelectorHistory = new QMenu("Open &Recent", this);
+  PopupFileSelectorHistory = new QMenu("O&pen Recent", this);
   PopupFileSelectorHistory->setObjectName("PopupFileSelectorHistory");
   AttachHistoryMenu(*PopupFileSelectorHistory, files);
 

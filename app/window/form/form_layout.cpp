@@ -95,7 +95,7 @@ void TFormScandroft::BuildLayoutCommands(QMenu* view) {
   ActionViewWidescreen = add("ActionViewWidescreen", "&Widescreen",
       "Widescreen|File selector, action and results side by side, for a wide screen.",
       [this] { ApplyDockLayout(static_cast<int>(TDockLayout::Widescreen)); });
-  ActionViewDualMonitorTabbed = add("ActionViewDualMonitorTabbed", "&Dual Monitor, Tabbed",
+  ActionViewDualMonitorTabbed = add("ActionViewDualMonitorTabbed", "Dual Monitor, &Tabbed",
       "Dual Monitor, Tabbed|The results and the editor fill the other monitor.",
       [this] { ApplyDockLayout(static_cast<int>(TDockLayout::DualMonitorTabbed)); });
   ActionViewDualMonitorSide = add("ActionViewDualMonitorSide", "Dual Monitor, Side by Si&de",
@@ -110,7 +110,7 @@ void TFormScandroft::BuildLayoutCommands(QMenu* view) {
       "Office Look|A light blue look; off, Scandroft looks like the rest of the desktop.",
       [this] { SetOfficeLook(!FOfficeLook); });
   ActionViewOffice->setCheckable(true);
-  ActionViewLargeIcons = add("ActionViewLargeIcons", "&Large Icons",
+  ActionViewLargeIcons = add("ActionViewLargeIcons", "Large &Icons",
       "Large Icons|Toolbar buttons with icons of 24 pixels instead of 16.",
       [this] { SetLargeIcons(!FLargeIcons); });
   ActionViewLargeIcons->setCheckable(true);

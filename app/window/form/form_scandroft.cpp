@@ -253,7 +253,7 @@ void TFormScandroft::BuildMenus() {
                       FrameAction->ActionClear});
   // The pane's editing commands act on its focused box; the boxes keep
   // their own keys.
-  QMenu* edit = action->addMenu("&Edit");
+  QMenu* edit = action->addMenu("E&dit");
   edit->addActions({FrameAction->ActionUndo, FrameAction->ActionRedo, FrameAction->ActionCut,
                     FrameAction->ActionCopy, FrameAction->ActionPaste,
                     FrameAction->ActionSelectAll, FrameAction->ActionInsertFile,

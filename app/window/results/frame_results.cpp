@@ -193,7 +193,7 @@ void TFrameResults::BuildCommands() {
   ActionCopy = AddCommand("ActionCopy", "&Copy", "Copy|Copy the selected results.",
                           [this, copy] { copy(FResultsView, false); });
   ActionCopyAppend =
-      AddCommand("ActionCopyAppend", "Copy &Append",
+      AddCommand("ActionCopyAppend", "Copy Appe&nd",
                  "Copy Append|Add the selected results to the text on the clipboard.",
                  [this, copy] { copy(FResultsView, true); });
   ActionSelectAll = AddCommand("ActionSelectAll", "Select &All", "Select All|Select all results.",
@@ -201,7 +201,7 @@ void TFrameResults::BuildCommands() {
   ActionErrorCopy = AddCommand("ActionErrorCopy", "&Copy", "Copy|Copy the selected details.",
                                [this, copy] { copy(FDetailsView, false); });
   ActionErrorCopyAppend =
-      AddCommand("ActionErrorCopyAppend", "Copy &Append",
+      AddCommand("ActionErrorCopyAppend", "Copy Appe&nd",
                  "Copy Append|Add the selected details to the text on the clipboard.",
                  [this, copy] { copy(FDetailsView, true); });
   ActionErrorSelectAll =

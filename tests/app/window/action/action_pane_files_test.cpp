@@ -405,18 +405,18 @@ TEST_F(ActionPaneFilesTest, SearchBoxesAndCommentsPopUpTheirEditingMenus) {
   ClipboardExt().Clear();
   EXPECT_EQ(popup(f.EditSearchText),
             "PopupSearchText|(&Undo)|(&Redo)|(Cu&t)|(&Copy)|(&Paste)|(Select &All)|"
-            "P&laceholders...|Regex &Tool...|Insert &File...");
+            "P&laceholders...|Re&gex Tool...|Insert &File...");
   focus(f.EditSearchText);
   QTest::keyClicks(f.EditSearchText, "abc");
   QTest::keyClick(f.EditSearchText, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(f.EditSearchText, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(popup(f.EditSearchText),
             "PopupSearchText|&Undo|(&Redo)|Cu&t|&Copy|&Paste|Select &All|P&laceholders...|"
-            "Regex &Tool...|Insert &File...");
+            "Re&gex Tool...|Insert &File...");
   // The replacement box has its own undo list.
   EXPECT_EQ(popup(f.EditReplaceText),
             "PopupSearchText|(&Undo)|(&Redo)|(Cu&t)|(&Copy)|&Paste|(Select &All)|"
-            "P&laceholders...|Regex &Tool...|Insert &File...");
+            "P&laceholders...|Re&gex Tool...|Insert &File...");
   EXPECT_EQ(popup(f.EditComments),
             "PopupComments|(&Undo)|(&Redo)|(Cu&t)|(&Copy)|&Paste|(Select &All)");
 }

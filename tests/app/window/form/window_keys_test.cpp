@@ -371,5 +371,27 @@ TEST_F(WindowKeysTest, EveryMenuBarLetterOpensOneMenu) {
   }
 }
 
+// Inside each menu, the window's pop-ups too, every item has a letter of
+// its own: one press picks it.
+TEST_F(WindowKeysTest, EveryItemOfAMenuHasALetterOfItsOwn) {
+  std::vector<std::string> clashes;
+  auto check = [&](QMenu* menu, const std::string& where) {
+    std::map<QChar, std::string> owners;
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator() || !item->isVisible()) continue;
+      const std::string caption = item->text().toStdString();
+      const QChar letter = MnemonicOf(item->text());
+      if (letter.isNull()) continue;
+      auto [it, fresh] = owners.emplace(letter, caption);
+      if (!fresh) clashes.push_back(where + ": " + caption + " and " + it->second);
+    }
+  };
+  for (QMenu* menu : FForm->findChildren<QMenu*>())
+    check(menu, menu->objectName().toStdString() + " " + menu->title().toStdString());
+  std::string all;
+  for (const std::string& clash : clashes) all += clash + "\n";
+  EXPECT_TRUE(clashes.empty()) << all;
+}
+
 }  // namespace
 }  // namespace scandroft::test

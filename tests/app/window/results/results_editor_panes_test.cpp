@@ -657,9 +657,9 @@ TEST_F(PanesTest, EachViewPopsUpItsOwnMenu) {
     return shown->join('|').toStdString();
   };
   EXPECT_EQ(popup(pane.ResultsView()),
-            "PopupResults|&Copy|Copy &Append|Select &All|&Edit in Scandroft|Open &With|"
+            "PopupResults|&Copy|Copy Appe&nd|Select &All|&Edit in Scandroft|Open &With|"
             "Edit with &Quillon Pro");
-  EXPECT_EQ(popup(pane.DetailsView()), "PopupResultsDetails|&Copy|Copy &Append|Select &All");
+  EXPECT_EQ(popup(pane.DetailsView()), "PopupResultsDetails|&Copy|Copy Appe&nd|Select &All");
   // The details' commands work on the details.
   pane.DetailsView()->Control().ShowFileMessages(pane.Results(), pane.Options());
   pane.ActionErrorSelectAll->trigger();
@@ -679,8 +679,8 @@ TEST_F(PanesTest, TheEditorPopsUpItsMenuWithCommandsEnabledByItsState) {
   // move between.
   EXPECT_EQ(click(),
             "PopupEditor|(&Undo <nothing>)|(&Redo <nothing>)|(Cu&t)|(&Copy)|&Paste|(&Delete)|"
-            "(Select &All)|(&Previous Match)|(&Next Match)|(&Replace)|(Re&vert)|Save &As...|"
-            "(&Print...)|&Word Wrap|&Line Numbers [x]|Auto &Indent");
+            "(Select &All)|(Previous &Match)|(Ne&xt Match)|(R&eplace)|(Re&vert)|Save A&s...|"
+            "(Pri&nt...)|&Word Wrap|&Line Numbers [x]|Auto &Indent");
   Run(*form, form->FrameAction->ActionPreview);
   TResultsFile* file = ResultsFileOf(*form, Tree() + "/a.txt");
   ASSERT_NE(file, nullptr);
@@ -688,15 +688,15 @@ TEST_F(PanesTest, TheEditorPopsUpItsMenuWithCommandsEnabledByItsState) {
   // The match selected at the caret: it can be replaced, deleted, printed.
   EXPECT_EQ(click(),
             "PopupEditor|&Undo selection|(&Redo <nothing>)|Cu&t|&Copy|&Paste|&Delete|"
-            "Select &All|&Previous Match|&Next Match|&Replace|Re&vert|Save &As...|&Print...|"
+            "Select &All|Previous &Match|Ne&xt Match|R&eplace|Re&vert|Save A&s...|Pri&nt...|"
             "&Word Wrap|&Line Numbers [x]|Auto &Indent");
   Type(*form, 0, u"x");
   pane.ActionSelectAll->trigger();
   // The caret at the end: no match there to replace or revert.
   EXPECT_EQ(click(),
             "PopupEditor|&Undo selection|(&Redo <nothing>)|Cu&t|&Copy|&Paste|&Delete|"
-            "Select &All|&Previous Match|&Next Match|(&Replace)|(Re&vert)|Save &As...|"
-            "&Print...|&Word Wrap|&Line Numbers [x]|Auto &Indent");
+            "Select &All|Previous &Match|Ne&xt Match|(R&eplace)|(Re&vert)|Save A&s...|"
+            "Pri&nt...|&Word Wrap|&Line Numbers [x]|Auto &Indent");
   // The Menu key pops up the same menu at the caret.
   QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
   EXPECT_EQ(PoppedUpMenu([&] { QApplication::sendEvent(pane.Editor(), &menuKey); }), click());
