@@ -29,7 +29,8 @@ constexpr char kMagic[] = "ScandroftUndoJournal 1";
 // The line that ties a journal to one version of its history file.
 std::string Identity(const std::string& fileName) {
   struct stat st;
-  if (stat(KernelPath(fileName).c_str(), &st) != 0) return {};
+  // A journal continues a history file; a folder in its place is no base.
+  if (stat(KernelPath(fileName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   char line[160];
   std::snprintf(line, sizeof line, "%s %llu %llu %lld %lld.%09ld\n", kMagic,
                 static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
