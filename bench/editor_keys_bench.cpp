@@ -45,6 +45,7 @@
 #include "editor_model/undo.h"
 #include "editor_model/view/editor_view.h"
 #include "editor_model/view/keys.h"
+#include "foundations/editdata/data_blocks.h"
 #include "foundations/editdata/editor_file.h"
 #include "model/action/action.h"
 #include "model/model.h"
@@ -350,6 +351,7 @@ void BM_EndOfLongLine(benchmark::State& state) {
     };
     const bool measured = state.range(0) == 1;
     if (measured) press("End");
+    const std::int64_t loadsBefore = BlockCacheStats().Loads;
     for (auto _ : state) {
       state.PauseTiming();
       model.ClampOffset(measured ? data.Size : 0);
@@ -363,6 +365,7 @@ void BM_EndOfLongLine(benchmark::State& state) {
       press("End");
     }
     state.counters["column"] = model.Caret().Column;
+    state.counters["loads"] = static_cast<double>(BlockCacheStats().Loads - loadsBefore);
     view.SetModel(nullptr);
     model.Undo = nullptr;
   }

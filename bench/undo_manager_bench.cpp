@@ -5,8 +5,10 @@
 // statuses of a loaded history take to settle. Then histories of 1, 10
 // and 30 actions of 8,000 files each (a run over a real tree): a query
 // right after the manager opened one (its statuses still being checked),
-// the whole history asked for again, and the history file loaded, saved
-// whole and added to; and a history of 100,000 files loaded.
+// the whole history asked for again (with and without file lists), a new
+// window's first answer, one action's files, a wipe, and the history file
+// loaded, saved whole, changed by an undo and added to; and a history of
+// 100,000 files loaded.
 //
 // Runs the real ScandroftUndoManager in a message folder of its own.
 #include <benchmark/benchmark.h>
@@ -77,8 +79,9 @@ std::string HistoryFile(int actions, const std::string& name) {
 // that brings no change), so that what follows is measured alone.
 // changes counts the histories received; it must outlive the client.
 std::unique_ptr<TScandroftUndoClient> Open(const std::string& history, int* changes,
-                                           bool settle = true) {
+                                           bool settle = true, bool filesOnRequest = false) {
   TUndoClientOptions options;
+  options.FilesOnRequest = filesOnRequest;
   options.ManagerProgram = UNDO_MANAGER_PROGRAM;
   options.WaitMilliseconds = 120000;
   auto client = std::make_unique<TScandroftUndoClient>(
@@ -235,20 +238,61 @@ void BM_UndoManagerQuery8000(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoManagerQuery8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// The history asked for again (what undoclient query does once the manager
-// runs): the whole history comes, statuses not checked yet marked so.
-void BM_UndoManagerOpen8000(benchmark::State& state) {
+// The history asked for again (what a window opening its pane asks of a
+// manager that holds the history): the whole history comes, statuses not
+// checked yet marked so; Listed: without file lists, as the window and
+// undoclient ask for it.
+void OpenAgain(benchmark::State& state, const char* name, bool filesOnRequest) {
   InitModel();
   const int actions = static_cast<int>(state.range(0));
-  const std::string history = BigHistoryFile(actions, "bigopen");
+  const std::string history = BigHistoryFile(actions, name);
   int changes = 0;
-  std::unique_ptr<TScandroftUndoClient> client = Open(history, &changes, false);
+  std::unique_ptr<TScandroftUndoClient> client = Open(history, &changes, false, filesOnRequest);
   for (auto _ : state) {
     client->SelectHistoryFile(history);
     if (!client->WaitUntilReady()) state.SkipWithError("the manager did not answer");
   }
 }
+void BM_UndoManagerOpen8000(benchmark::State& state) { OpenAgain(state, "bigopen", false); }
 BENCHMARK(BM_UndoManagerOpen8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+void BM_UndoManagerOpenListed8000(benchmark::State& state) { OpenAgain(state, "bigopenlisted", true); }
+BENCHMARK(BM_UndoManagerOpenListed8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// A window's first answer: a new client of a manager that holds the
+// history (another window opened it) until the history is in hand.
+void BM_UndoManagerFirstAnswerListed8000(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  const std::string history = BigHistoryFile(actions, "bigfirst");
+  int changes = 0;
+  std::unique_ptr<TScandroftUndoClient> holder = Open(history, &changes, false, true);
+  for (auto _ : state) {
+    int more = 0;
+    std::unique_ptr<TScandroftUndoClient> client = Open(history, &more, false, true);
+    if (!client->History() || client->History()->Count() != actions)
+      state.SkipWithError("no history");
+    state.PauseTiming();
+    client.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UndoManagerFirstAnswerListed8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The files of one action of 8,000 asked for and taken into the history.
+void BM_UndoManagerActionFiles8000(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  const std::string history = BigHistoryFile(actions, "bigfiles");
+  int changes = 0;
+  std::unique_ptr<TScandroftUndoClient> client = Open(history, &changes, false, true);
+  for (auto _ : state) {
+    client->RequestActionFiles(1);
+    if (!client->WaitForActionFiles()) state.SkipWithError("the manager did not answer");
+  }
+  const TUndoAction* action = client->History()->FindAction(1);
+  if (!action || action->FileCount() != kBigFiles) state.SkipWithError("files missing");
+}
+BENCHMARK(BM_UndoManagerActionFiles8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The history file read with its journal, as the manager opens it.
 void BM_UndoHistoryLoad8000(benchmark::State& state) {
@@ -275,7 +319,63 @@ void BM_UndoHistoryLoadFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoHistoryLoadFiles)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The whole history written as the file (after an undo, a wipe, a delete).
+// A wipe through the manager, as the window asks for it, of an action of
+// 8,000 files whose backups are gone already (nothing to delete, so what
+// is timed is the check of each backup, keeping the change in the history
+// file, and the answer).
+void BM_UndoManagerWipe8000(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  const std::string fileName = Folder() + "/bigwipe" + std::to_string(actions) + ".mxu";
+  {
+    TScandroftUndo history;
+    for (int a = 0; a < actions; ++a) {
+      auto record = bench::ReplaceRecord();
+      for (int f = 0; f < kBigFiles; ++f) {
+        TUndoFileRecord file;
+        file.TargetFile = Folder() + "/gone/d" + std::to_string(f / 100) + "/file" + std::to_string(f) + ".txt";
+        file.BackupFile = file.TargetFile + ".bak";
+        file.TargetAge = file.BackupAge = 45000;
+        file.TargetSize = file.BackupSize = 100;
+        file.BackupNeeded = true;
+        record->AddFile(file);
+      }
+      history.AddAction(std::move(record));
+    }
+    TMemoryStream bytes;
+    history.SaveToStream(bytes);
+    WriteUndoHistoryFile(fileName, bytes);
+  }
+  int changes = 0;
+  std::unique_ptr<TScandroftUndoClient> client = Open(fileName, &changes, false, true);
+  for (auto _ : state) {
+    client->DeleteBackups(1);
+    if (!client->WaitUntilReady()) state.SkipWithError("the manager did not answer");
+  }
+}
+BENCHMARK(BM_UndoManagerWipe8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// What an undo or a wipe of one action of 8,000 files keeps in the history
+// file now: the action's record appended to the journal (each iteration
+// starts from the same file). The whole save below is what it wrote before.
+void BM_UndoHistoryChangeAction8000(benchmark::State& state) {
+  InitModel();
+  const int actions = static_cast<int>(state.range(0));
+  const std::string fileName = BigHistoryFile(actions, "bigchange");
+  std::unique_ptr<TUndoAction> changed = BigRecord();
+  changed->Id = 1;
+  changed->Status = usaAllUndone;
+  for (auto _ : state) {
+    AppendChangedAction(fileName, *changed);
+    state.PauseTiming();
+    DeleteFile(UndoJournalName(fileName));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UndoHistoryChangeAction8000)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// The whole history written as the file (what an undo, a wipe or a delete
+// wrote before it was journaled).
 void BM_UndoHistorySaveWhole8000(benchmark::State& state) {
   InitModel();
   const std::unique_ptr<TScandroftUndo> history = BigHistory(static_cast<int>(state.range(0)));

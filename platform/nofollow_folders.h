@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace scandroft {
@@ -73,6 +74,35 @@ class TFolderHandle {
  private:
   int FFd = -1;
 };
+
+// A file named in a folder held open. The handle is shared by every copy,
+// so its "/proc/self/fd/N" stays this folder's while any of them needs the
+// file; Path is what messages and records name.
+struct TFileAt {
+  std::string Path;
+  std::shared_ptr<const TFolderHandle> Folder;
+  std::string Name;
+  bool Empty() const { return Path.empty(); }
+  int FolderFd() const { return Folder ? Folder->Fd() : -1; }
+  // "/proc/self/fd/N/<Name>": opens this very file while Folder lives.
+  std::string HandlePath() const;
+};
+
+// A handle of its own on the folder open as fd; raises EFOpenError naming
+// shown when none is left.
+std::shared_ptr<const TFolderHandle> ShareFolderHandle(int fd, const std::string& shown);
+// Makes a new file ".<beside>.<random>.tmp" in folder (folderPath, with its
+// trailing "/", names it) holding the regular file fromName of fromDir, not
+// followed when a link: a hard link where the file system allows, else a
+// copy with its date and mode bits. The name is never one that stands
+// already. Raises EFCreateError / EWriteError.
+TFileAt KeepNewFileAt(int fromDir, const std::string& fromName, std::shared_ptr<const TFolderHandle> folder,
+                      const std::string& folderPath, const std::string& beside);
+// Removes file from its folder; false with errno when it cannot.
+bool DeleteFileAt(const TFileAt& file);
+// Renames file over name in dirFd; false with errno (EXDEV across file
+// systems).
+bool RenameFileAt(const TFileAt& file, int dirFd, const std::string& name);
 
 // Opens folder (links in its own path followed: the user named it) as a
 // handle for the calls below; -1 with errno when it cannot.

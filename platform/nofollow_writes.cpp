@@ -99,6 +99,33 @@ int PlaceTempAt(int dirFd, const std::string& name, const TTempAt& temp, bool no
   }
 }
 
+// Where linkat failed with err: a copy of fromName (from) as name in dirFd
+// when the file system has no hard links for it, else an error. With
+// noReplace, false when name stands already.
+bool CopyWhenNoLink(int err, int fromDir, const std::string& fromName, const struct stat& from, int dirFd,
+                    const std::string& name, const std::string& shown, bool noReplace) {
+  if (err != EXDEV && err != EPERM && err != EMLINK && err != EOPNOTSUPP)
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {shown, SysErrorMessage(err)}));
+  const int in = openat(fromDir, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) throw EFOpenError(Format("Cannot open file \"%s\". %s", {fromName, SysErrorMessage(errno)}));
+  TWriteAtOptions options;
+  options.Mode = static_cast<int>(from.st_mode & 0777);
+  options.SetTimes = true;
+  options.Times[0] = from.st_atim;
+  options.Times[1] = from.st_mtim;
+  options.NoReplace = noReplace;
+  bool written;
+  try {
+    THandleStream source(in);
+    written = AtomicWriteAt(dirFd, name, shown, [&](TStream& out) { out.CopyFrom(source, 0); }, options);
+  } catch (...) {
+    close(in);
+    throw;
+  }
+  close(in);
+  return written;
+}
+
 }  // namespace
 
 bool CopyExtendedAttributes(const std::string& from, int fd) {
@@ -307,24 +334,49 @@ void KeepFileAt(int fromDir, const std::string& fromName, int dirFd, const std::
     fsync(dirFd);
     return;
   }
-  if (err != EXDEV && err != EPERM && err != EMLINK && err != EOPNOTSUPP)
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {shown, SysErrorMessage(err)}));
-  // No hard links here (another file system, or none at all): a copy.
-  const int in = openat(fromDir, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) throw EFOpenError(Format("Cannot open file \"%s\". %s", {fromName, SysErrorMessage(errno)}));
-  TWriteAtOptions options;
-  options.Mode = static_cast<int>(from.st_mode & 0777);
-  options.SetTimes = true;
-  options.Times[0] = from.st_atim;
-  options.Times[1] = from.st_mtim;
-  try {
-    THandleStream source(in);
-    AtomicWriteAt(dirFd, name, shown, [&](TStream& out) { out.CopyFrom(source, 0); }, options);
-  } catch (...) {
-    close(in);
-    throw;
+  CopyWhenNoLink(err, fromDir, fromName, from, dirFd, name, shown, false);
+}
+
+std::string TFileAt::HandlePath() const { return "/proc/self/fd/" + std::to_string(FolderFd()) + "/" + Name; }
+
+std::shared_ptr<const TFolderHandle> ShareFolderHandle(int fd, const std::string& shown) {
+  const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) throw EFOpenError(Format("Cannot open folder \"%s\". %s", {shown, SysErrorMessage(errno)}));
+  return std::make_shared<const TFolderHandle>(own);
+}
+
+TFileAt KeepNewFileAt(int fromDir, const std::string& fromName, std::shared_ptr<const TFolderHandle> folder,
+                      const std::string& folderPath, const std::string& beside) {
+  TFileAt file;
+  file.Folder = std::move(folder);
+  const int dirFd = file.FolderFd();
+  std::string stem = beside.size() > 200 ? beside.substr(0, 200) : beside;  // the name must fit NAME_MAX
+  struct stat from;
+  const int statErr = fstatat(fromDir, fromName.c_str(), &from, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  if (statErr != 0 || !S_ISREG(from.st_mode)) {
+    const int err = statErr != 0 ? statErr : S_ISLNK(from.st_mode) ? ELOOP : EINVAL;
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {folderPath + beside, SysErrorMessage(err)}));
   }
-  close(in);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    file.Name = "." + stem + "." + RandomNamePart() + ".tmp";
+    file.Path = folderPath + file.Name;
+    const int err = linkat(fromDir, fromName.c_str(), dirFd, file.Name.c_str(), 0) == 0 ? 0 : errno;
+    if (err == EEXIST) continue;
+    if (err == 0 || CopyWhenNoLink(err, fromDir, fromName, from, dirFd, file.Name, file.Path, true)) {
+      // The new name is on disk before anyone relies on it.
+      fsync(dirFd);
+      return file;
+    }
+  }
+  throw EFCreateError(Format("Cannot create file \"%s\". %s", {file.Path, SysErrorMessage(EEXIST)}));
+}
+
+bool DeleteFileAt(const TFileAt& file) {
+  return !file.Empty() && unlinkat(file.FolderFd(), file.Name.c_str(), 0) == 0;
+}
+
+bool RenameFileAt(const TFileAt& file, int dirFd, const std::string& name) {
+  return renameat(file.FolderFd(), file.Name.c_str(), dirFd, name.c_str()) == 0;
 }
 
 }  // namespace scandroft

@@ -122,6 +122,8 @@ bool UnnamedTempsUsed() { return gUseUnnamed; }
 
 bool IsHiddenTempName(const std::string& name) { return HiddenMaker(name) != 0; }
 
+std::string RandomNamePart() { return RandomTag(); }
+
 bool IsUnnamedTemp(const std::string& path) { return UnnamedFd(path) >= 0; }
 
 std::string HiddenTempPath(const std::string& target) {

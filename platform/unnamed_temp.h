@@ -12,6 +12,8 @@ bool UnnamedTempsUsed();
 // Whether a folder entry's name has the form of a hidden temporary output
 // (".<name>.Scandroft~Temp~<pid>~<random>"): never searched, only swept.
 bool IsHiddenTempName(const std::string& name);
+// Eight random lower-case letters and digits, for names that must not clash.
+std::string RandomNamePart();
 // A fresh hidden temporary name beside target, of the form above (not
 // created): for a name that must exist for a moment, such as a link.
 std::string HiddenTempPath(const std::string& target);

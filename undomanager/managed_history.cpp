@@ -114,9 +114,10 @@ int FindActionIndex(const TScandroftUndo& history, std::int32_t id) {
   return -1;
 }
 
-std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history, bool forClient) {
+std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history, bool forClient,
+                                               bool withoutFiles) {
   auto stream = std::make_unique<TMemoryStream>();
-  history.SaveToStream(*stream, forClient);
+  history.SaveToStream(*stream, forClient, withoutFiles);
   return stream;
 }
 
@@ -165,6 +166,28 @@ void SaveAddedAction(TManagedUndoHistory& history, const TUndoAction& action,
     return;
   }
   WriteHistory(fileName, [&] { AppendUndoAction(fileName, action); });
+}
+
+void SaveChangedActions(TManagedUndoHistory& history, const std::vector<std::int32_t>& changed,
+                        const std::vector<std::int32_t>& deleted, const std::string& fileName) {
+  bool appended = false;
+  WriteHistory(fileName, [&] {
+    appended = AppendDeletedActions(fileName, deleted);
+    for (std::int32_t id : changed)
+      if (const TUndoAction* action = history.FindAction(id); appended && action)
+        appended = AppendChangedAction(fileName, *action);
+  });
+  if (!appended) {
+    SaveHistoryFile(*HistoryToStream(history), fileName);
+    return;
+  }
+  const std::int64_t journal = UndoJournalSize(fileName);
+  if (journal <= (1 << 20) || journal <= FileSize(fileName) / 2) return;
+  try {
+    SaveHistoryFile(*HistoryToStream(history), fileName);
+  } catch (const EScandroftUndo&) {
+    // The journal keeps it all: the next change folds it in.
+  }
 }
 
 bool TakeKilledRuns(TManagedUndoHistory& history, const std::string& fileName) {

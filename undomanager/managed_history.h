@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "model/undo/undo_history.h"
 
@@ -71,9 +72,10 @@ bool PurgeFinalActions(TScandroftUndo& history);
 int FindActionIndex(const TScandroftUndo& history, std::int32_t id);
 
 // The history as a whole undo file; forClient marks the statuses not
-// checked yet (never so in a file).
+// checked yet (never so in a file), withoutFiles leaves the runs' file
+// lists out (an answer, never a file).
 std::unique_ptr<TMemoryStream> HistoryToStream(const TScandroftUndo& history,
-                                               bool forClient = false);
+                                               bool forClient = false, bool withoutFiles = false);
 // Whether some action's status was not checked yet since it was read.
 bool AnyUnchecked(const TScandroftUndo& history);
 // Whether every action's status is current (none left to be checked).
@@ -89,6 +91,15 @@ void SaveHistoryFile(const TMemoryStream& bytes, const std::string& fileName);
 // half the file's size (and 1 MiB). Raises EScandroftUndo as the save does.
 void SaveAddedAction(TManagedUndoHistory& history, const TUndoAction& action,
                      const std::string& fileName);
+
+// Keeps what a command changed in the file fileName: the actions of the
+// ids changed as they are now and the ids deleted, appended to its journal
+// (a whole save would cost what the whole history holds); the whole
+// history saved when the file does not exist, or folded in when the
+// journal has grown to half the file's size (and 1 MiB). Under the lock of
+// the history, which is loaded. Raises EScandroftUndo as the save does.
+void SaveChangedActions(TManagedUndoHistory& history, const std::vector<std::int32_t>& changed,
+                        const std::vector<std::int32_t>& deleted, const std::string& fileName);
 
 // The name a history file is known by: absolute, its folder with links
 // resolved as far as it exists. Two names of one file give the same text.

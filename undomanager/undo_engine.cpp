@@ -1,7 +1,11 @@
 #include "undomanager/undo_engine.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,10 +13,12 @@
 #include "model/types/enums.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_control.h"
+#include "model/target/archive_copy.h"
 #include "model/undo/undo_history.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/format.h"
+#include "platform/streams.h"
 #include "undomanager/file_access.h"
 #include "undomanager/undo_drives.h"
 
@@ -196,6 +202,137 @@ void RestoreMove(TUndoFile& file, std::vector<std::string>* notes) {
     // The moved file itself is back whatever became of the old target's backup.
   }
   file.Status = usfUndone;
+}
+
+// ---- archives kept whole before the run wrote into them
+
+struct TArchiveCopy {
+  std::string Archive;  // the archive's disk file
+  std::string Copy;
+  std::int64_t Size = 0;  // as the run left the archive; 0 when not known
+  TFileTime Time;
+  std::vector<int> Files;  // the action's members of it
+  bool Restored = false;
+};
+
+bool Inside(const std::string& path, const std::string& archive) {
+  return path.size() > archive.size() + 2 && path.compare(0, archive.size(), archive) == 0 &&
+         path.compare(archive.size(), 2, "::") == 0;
+}
+
+std::vector<TArchiveCopy> ArchiveCopies(const TUndoAction& action) {
+  std::vector<TArchiveCopy> copies;
+  std::map<std::string, std::size_t> at;
+  for (int i = 0; i < action.FileCount(); ++i) {
+    const TUndoFile& file = action.Files(i);
+    if (file.ArchiveCopy.empty()) continue;
+    const auto [known, added] = at.emplace(file.ArchiveCopy, copies.size());
+    if (added) copies.push_back({DiskArchiveOf(file.TargetFile), file.ArchiveCopy, 0, {}, {}, false});
+    TArchiveCopy& copy = copies[known->second];
+    copy.Files.push_back(i);
+    if (file.ArchiveSize > 0) {
+      copy.Size = file.ArchiveSize;
+      copy.Time = file.ArchiveTime;
+    }
+  }
+  return copies;
+}
+
+// Whether the copy can take the archive's place without taking anything
+// else: every file of the action that names the archive (as target,
+// source or backup) is a member it changed in place, not yet undone.
+bool OnlyItsMembers(const TUndoAction& action, const TArchiveCopy& copy) {
+  for (int i = 0; i < action.FileCount(); ++i) {
+    const TUndoFile& file = action.Files(i);
+    if (!Inside(file.TargetFile, copy.Archive) && !Inside(file.SourceFile, copy.Archive) &&
+        !Inside(file.BackupFile, copy.Archive))
+      continue;
+    if (!Inside(file.TargetFile, copy.Archive) || file.ArchiveCopy != copy.Copy || IsMove(file) ||
+        file.Status == usfUndone)
+      return false;
+  }
+  return true;
+}
+
+// A member put back with its archive: its backup elsewhere is used up, as
+// a restore from it would use it.
+void DropOutsideBackup(TUndoFile& file, const std::string& archive) {
+  file.UnlinkBackupDrive();
+  file.UnlinkTargetDrive();
+  if (!file.BackupFile.empty() && !Inside(file.BackupFile, archive)) {
+    TControlsStep step;
+    TUndoControl& backup = UndoBackupControl();
+    if (Locate(backup, file.BackupFile) && BackupAsRecorded(backup, file)) DeleteLocated(backup);
+  }
+  file.Status = usfUndone;
+  file.StatusValid = true;
+}
+
+// Puts back each archive the run left as it was after it, copy over the
+// archive; the others are restored member by member, and notes say why.
+std::vector<TArchiveCopy> RestoreArchiveCopies(TUndoAction& action, const std::function<void(int)>& undone,
+                                               std::vector<std::string>* notes) {
+  std::vector<TArchiveCopy> copies = ArchiveCopies(action);
+  for (TArchiveCopy& copy : copies) {
+    if (!OnlyItsMembers(action, copy)) continue;
+    struct stat archive, kept;
+    bool asLeft = false;
+    {
+      TControlsStep step;
+      if (lstat(KernelPath(copy.Copy).c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) {
+        Note(notes, Format("The archive \"%s\" is restored member by member: its copy from before the action, "
+                           "\"%s\", is gone.",
+                           {copy.Archive, copy.Copy}));
+        continue;
+      }
+      if (stat(KernelPath(copy.Archive).c_str(), &archive) != 0 || copy.Size <= 0) continue;
+      // The same file: the run never wrote the archive.
+      if (archive.st_dev == kept.st_dev && archive.st_ino == kept.st_ino) continue;
+      asLeft = archive.st_size == copy.Size && archive.st_mtim.tv_sec == copy.Time.Seconds &&
+               archive.st_mtim.tv_nsec == copy.Time.Nanoseconds;
+      if (asLeft) {
+        ReleaseUndoControls();
+        std::string failed;
+        try {
+          if (!ReplaceFile(copy.Copy, copy.Archive, true)) failed = SysErrorMessage(errno);
+        } catch (const Exception& e) {
+          failed = e.Message();
+        }
+        if (!failed.empty()) {
+          Note(notes, Format("The archive \"%s\" could not be put back whole (%s); its files are restored one "
+                             "by one.",
+                             {copy.Archive, failed}));
+          continue;
+        }
+        SyncFolder(ExtractFilePath(ResolveWriteTarget(copy.Archive)));
+      }
+    }
+    if (!asLeft) {
+      Note(notes, Format("The archive \"%s\" was changed after the action; its files are restored one by one, "
+                         "not its own bytes.",
+                         {copy.Archive}));
+      continue;
+    }
+    copy.Restored = true;
+    for (int index : copy.Files) {
+      DropOutsideBackup(action.Files(index), copy.Archive);
+      if (undone) undone(index);
+    }
+  }
+  return copies;
+}
+
+// A copy not put back is of no use once its members are all back, or once
+// the backups go.
+void DropArchiveCopies(const TUndoAction& action, const std::vector<TArchiveCopy>& copies, bool wipe) {
+  for (const TArchiveCopy& copy : copies) {
+    if (copy.Restored) continue;
+    bool allBack = true;
+    for (int index : copy.Files) allBack = allBack && action.Files(index).Status == usfUndone;
+    struct stat kept;
+    if ((wipe || allBack) && lstat(KernelPath(copy.Copy).c_str(), &kept) == 0 && S_ISREG(kept.st_mode))
+      DeleteFile(copy.Copy);
+  }
 }
 
 // A run killed between naming a new content and putting it in place leaves
@@ -390,6 +527,7 @@ std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int 
   std::vector<std::string> notes;
   // Restored members leave their archive with one write of it at the end.
   TArchiveDeleteBatch batch;
+  const std::vector<TArchiveCopy> copies = RestoreArchiveCopies(action, undone, &notes);
   std::vector<std::string> failures = ForEachFile(
       action,
       [&](TUndoFile& file, int index) {
@@ -400,6 +538,7 @@ std::vector<std::string> Undo(TUndoAction& action, const std::function<void(int 
       beforeEachFile);
   const std::vector<std::string> unwritten = batch.Finish(action.Date);
   failures.insert(failures.end(), unwritten.begin(), unwritten.end());
+  DropArchiveCopies(action, copies, false);
   SweepStaleTemps(action);
   if (!failures.empty()) {
     action.StatusValid = false;
@@ -427,6 +566,7 @@ std::vector<std::string> DeleteBackups(TUndoAction& action,
       action, [&](TUndoFile& file, int) { DeleteBackup(file, &notes); }, beforeEachFile);
   const std::vector<std::string> unwritten = batch.Finish(-1);
   failures.insert(failures.end(), unwritten.begin(), unwritten.end());
+  DropArchiveCopies(action, ArchiveCopies(action), true);
   if (failures.empty()) {
     action.Status = usaNo;
     action.StatusValid = true;

@@ -34,6 +34,8 @@ struct TUndoManager::TInstance {
   std::chrono::steady_clock::time_point StatusesSent;
   // Only adds records: its histories are the highest id alone.
   bool RecordsOnly = false;
+  // Its histories carry no file lists of runs; it asks for an action's.
+  bool Listed = false;
   std::unique_ptr<TCopyDataTalk> Talk;
   // Replies waiting for their flush, in order. A history supersedes one
   // still waiting; an error text is never dropped for a later history.
@@ -207,6 +209,12 @@ void TUndoManager::WndProc(TMessage& m) {
         m.Result = 0;
         if ((instance = FindInstance(client))) HandleQuery(*instance);
         return;
+      case WM_UNDOMANAGER_ACTIONFILES:
+        if ((instance = FindInstance(client))) {
+          QueueActionFiles(*instance, static_cast<std::int32_t>(m.WParam));
+          FlushLater(*instance);
+        }
+        return;
       case WM_UNDOMANAGER_TAKESTATUSES:
         if ((instance = FindInstance(client))) {
           std::lock_guard<std::mutex> guard(FInstancesLock);
@@ -232,8 +240,8 @@ namespace {
 // Keeps the journal of an undo's history told which files are back, so a
 // kill in the middle leaves a history that says so: the first file at once,
 // then in batches (each note is a synced write). Best effort: an undo goes
-// on when its notes cannot be written, and the whole save at its end says
-// the same.
+// on when its notes cannot be written, and the action's record written at
+// its end says the same.
 class TUndoProgress {
  public:
   TUndoProgress(std::string fileName, std::int32_t actionId)
@@ -298,6 +306,7 @@ bool TUndoManager::TakenWhileBusy(const TMessage& m) {
   if (sender == FBusyWindow) return false;
   switch (CopyDataOf(m).DwData) {
     case cdOpenHistory:
+    case cdOpenHistoryListed:
     case cdOpenHistoryToAdd:
     case cdAddAction:
       // A record is a history's newest action: it touches no file of the
@@ -363,26 +372,32 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
   std::vector<std::string> notes;
   {
     std::lock_guard<std::recursive_mutex> guard(history.Lock());
-    bool changed = false;
+    // What the file is to keep: the actions acted on, those gone.
+    std::vector<std::int32_t> changed, deleted;
     std::exception_ptr failure;
     try {
       TUndoAction* action = nullptr;
       switch (msg) {
-        case WM_UNDOMANAGER_CLEAN:
-          changed = PurgeFinalActions(history);
+        case WM_UNDOMANAGER_CLEAN: {
+          std::vector<std::int32_t> before;
+          for (int i = 0; i < history.Count(); ++i) before.push_back(history.Actions(i).Id);
+          if (PurgeFinalActions(history))
+            for (std::int32_t was : before)
+              if (!history.FindAction(was)) deleted.push_back(was);
           break;
+        }
         case WM_UNDOMANAGER_DELETE:
-          changed = history.DeleteAction(id);
+          if (history.DeleteAction(id)) deleted.push_back(id);
           break;
         case WM_UNDOMANAGER_WIPE:
           if ((action = history.FindAction(id))) {
-            changed = true;
+            changed.push_back(id);
             notes = DeleteBackups(*action, keepAlive);
           }
           break;
         case WM_UNDOMANAGER_UNDO:
           if ((action = history.FindAction(id))) {
-            changed = true;
+            changed.push_back(id);
             TUndoProgress progress(instance.FileName, id);
             notes = Undo(*action, [&](int index) { progress.Undone(index); }, keepAlive);
           }
@@ -397,13 +412,11 @@ void TUndoManager::HandleCommand(TInstance& instance, std::uint32_t msg, std::in
     // The action acted on has the statuses the command gave it.
     if (TUndoAction* action = history.FindAction(id); action && action->StatusValid)
       action->Unchecked = false;
-    reply = HistoryToStream(history);
-    if (changed) {
+    if (!changed.empty() || !deleted.empty()) {
       MarkHistoryChanged(history);
-      SaveHistoryFile(*reply, instance.FileName);
+      SaveChangedActions(history, changed, deleted, instance.FileName);
     }
-    // Written once more only when the answer differs from the file.
-    if (AnyUnchecked(history)) reply = HistoryToStream(history, true);
+    if (!instance.RecordsOnly) reply = HistoryToStream(history, true, instance.Listed);
     ForgetStatuses(instance);
     if (failure) std::rethrow_exception(failure);
   }
@@ -474,17 +487,20 @@ void CheckHistoryName(const std::string& fileName, bool opening) {
 }  // namespace
 
 std::intptr_t TUndoManager::HandleCopyData(TInstance& instance, const TCopyDataStruct& data) {
-  const bool named = data.DwData == cdOpenHistory || data.DwData == cdSaveHistoryAs ||
-                     data.DwData == cdExportHistory || data.DwData == cdOpenHistoryToAdd;
+  const bool opening = data.DwData == cdOpenHistory || data.DwData == cdOpenHistoryListed ||
+                       data.DwData == cdOpenHistoryToAdd;
+  const bool named = opening || data.DwData == cdSaveHistoryAs || data.DwData == cdExportHistory;
   const std::string fileName = named ? CopyDataString(data) : std::string();
   std::intptr_t result = 0;
   try {
     if (named)
-      CheckHistoryName(fileName, data.DwData == cdOpenHistory || data.DwData == cdOpenHistoryToAdd);
+      CheckHistoryName(fileName, opening);
     switch (data.DwData) {
       case cdOpenHistory:
+      case cdOpenHistoryListed:
       case cdOpenHistoryToAdd:
         instance.RecordsOnly = data.DwData == cdOpenHistoryToAdd;
+        instance.Listed = data.DwData == cdOpenHistoryListed;
         SelectHistory(instance, fileName);
         QueueHistory(instance);
         result = 1;
@@ -656,11 +672,23 @@ void TUndoManager::QueueHistory(TInstance& instance) {
       head.MaxActionId = history.MaxActionId;
       stream = HistoryToStream(head);
     } else {
-      stream = HistoryToStream(history, true);
+      stream = HistoryToStream(history, true, instance.Listed);
     }
     ForgetStatuses(instance);
   }
   QueueHistory(instance, std::move(stream));
+}
+
+void TUndoManager::QueueActionFiles(TInstance& instance, std::int32_t id) {
+  auto stream = std::make_unique<TMemoryStream>();
+  // Without a history the answer holds no action: the client waits for it.
+  if (!instance.History) {
+    TScandroftUndo().SaveToStream(*stream);
+  } else {
+    std::lock_guard<std::recursive_mutex> guard(instance.History->Lock());
+    instance.History->SaveActionToStream(*stream, id, true);
+  }
+  instance.Replies.push_back({cdActionFiles, {}, std::move(stream)});
 }
 
 void TUndoManager::QueueHistory(TInstance& instance, std::unique_ptr<TMemoryStream> stream) {

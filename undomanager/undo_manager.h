@@ -105,6 +105,9 @@ class TUndoManager {
   void QueueHistory(TInstance& instance);
   void QueueHistory(TInstance& instance, std::unique_ptr<TMemoryStream> stream);
   void QueueError(TInstance& instance, const std::string& text);
+  // The action with that id whole, for a client that holds the history
+  // without file lists (none when there is no such action).
+  void QueueActionFiles(TInstance& instance, std::int32_t id);
   // Under the history's lock, as its whole history is written for the
   // instance: the statuses that moved so far are in it.
   void ForgetStatuses(TInstance& instance);

@@ -121,7 +121,7 @@ std::string ListingMessage(std::string_view message) {
 
 TResultsSummary SummarizeResults(const TScandroftResults& results) {
   TResultsSummary summary;
-  summary.Files = results.FileCount();
+  summary.Files = results.FileTotal();
   for (int i = 0; i < results.FileCount(); ++i) {
     const TResultsFile& file = *results.Files(i);
     if (file.ErrorType() != etNone) ++summary.Errors;
@@ -394,13 +394,17 @@ void WriteResultsListing(const TScandroftResults& results, const std::string& fi
   });
 }
 
+bool SavesResultsFile(const std::string& fileName) {
+  std::string extension = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : "";
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return extension == ".mxr";
+}
+
 void SaveRunResults(const std::string& fileName, TVXDataFormat format,
                     const TScandroftFileSelection& selection, const TScandroftAction& action,
                     TScandroftResults& results, const TResultsOptions& options,
                     const std::string& warning) {
-  std::string extension = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : "";
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  if (extension == ".mxr")
+  if (SavesResultsFile(fileName))
     SaveResultsFile(fileName, selection, action, results, options);
   else
     WriteResultsListing(results, fileName, format, warning);

@@ -69,6 +69,10 @@ std::string AbortedNote(const TScandroftResults& results);
 void WriteResultsListing(const TScandroftResults& results, const std::string& fileName,
                          TVXDataFormat format, const std::string& warning = {});
 
+// Whether "save" to fileName writes a results file (a name ending in ".mxr",
+// in any case), which keeps every file searched.
+bool SavesResultsFile(const std::string& fileName);
+
 // A run's results saved as the command line's "save" asks: a results file
 // when the name ends in ".mxr" (in any case), else the listing above (with
 // the warning).

@@ -240,6 +240,8 @@ int TBatchRun::RunAction(TExecutionMode mode) {
   core.Converter = &converter;
   core.UndoHistoryFile = FHistoryFile;
   core.KeepConvertedTexts = false;
+  // Only files with results are listed or counted one by one.
+  core.KeepFilesWithoutResults = !FLine.SaveFile.empty() && SavesResultsFile(FLine.SaveFile);
   try {
     core.SetAction(*FAction);
     core.SetFileSelection(*FSelection);

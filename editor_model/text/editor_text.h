@@ -37,6 +37,7 @@
 namespace scandroft {
 
 class TClip;
+class TVXCharReader;
 class TThreadVXEditorText;
 class TTextWalker;
 class TThreadVXEditorTextParagraphs;
@@ -807,6 +808,9 @@ class TVXEditorText : public TVXLinearEditor {
   TVXLineTable FParagraphs;
   TVXLineTable FLines;        // used only while wrapping
   bool FLinesShared = true;   // Lines() is the paragraph table
+  // Short plain ASCII paragraphs are taken as one line without measuring
+  // (off: every paragraph measured, as tests compare).
+  bool FPlainWrapShortcut = true;
   TStableArray<std::int32_t> FLineIndents;
   TVXLineTable FNewLines;
   TStableArray<std::int32_t> FNewLineIndents;
@@ -929,8 +933,12 @@ class TVXEditorText : public TVXLinearEditor {
   std::int64_t FRescanFrom = INT64_MAX;
   std::int32_t FRescanFirstLine = INT32_MAX;
   // Word wrap of one paragraph in column or pixel mode.
-  void WrapColumns(std::int32_t paragraph, std::int32_t minBytes);
-  void WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen);
+  void WrapColumns(std::int32_t paragraph, std::int32_t minBytes, TVXCharReader& reader);
+  void WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen,
+                  std::int32_t plainWidth, TVXCharReader& reader);
+  // The widest printable ASCII character as the wrap measures it; 0 where
+  // one is not known yet.
+  std::int32_t WidestPlainChar(TFrozenWidths* frozen);
   std::int32_t WrapMinBytes() const;
   std::int32_t PixelWrapWidth();
   std::int32_t MinWrapWidth();

@@ -375,6 +375,11 @@ void TVXEditorText::BuildWrapTable(bool background) {
   }
   // At the window's width the line count sets the margin, and a wider
   // margin a narrower text: wrap again until the margin holds (it only grows).
+  // There are no fewer lines than paragraphs, so the margin they need is
+  // taken first: a text that filled an empty view is wrapped once.
+  if (FLinesShared && FWordWrap < 0 && FNumberLines != numNone &&
+      NeededMarginDigits() > FMarginDigits)
+    WrapWidthChanged();
   for (;;) {
     PrepareNewLines(FParagraphs.Capacity());
     try {

@@ -16,8 +16,9 @@ constexpr std::int32_t kLinesPerParagraphGuess = 8;
 // Pos. Exhausted once Pos reaches the text end.
 class TParagraphReader {
  public:
-  TParagraphReader(TVXEditorData& data, std::int64_t start, std::int64_t textEnd)
-      : FReader(data, start), FTextEnd(textEnd) {
+  TParagraphReader(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd)
+      : FReader(reader), FTextEnd(textEnd) {
+    FReader.Seek(start);
     Load();
   }
   bool Exhausted() const { return Pos >= FTextEnd; }
@@ -43,9 +44,22 @@ class TParagraphReader {
     if (Pos < FTextEnd) Char = FReader.Next();
   }
 
-  TVXCharReader FReader;
+  TVXCharReader& FReader;
   std::int64_t FTextEnd;
 };
+
+// A paragraph of printable ASCII alone, stored a byte per character, whose
+// bytes all fit the line at the widest of them: it is one line, known
+// without measuring it.
+bool FitsPlain(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
+               std::int64_t unitWidth, std::int64_t width) {
+  const std::int64_t length = textEnd - start;
+  if (unitWidth <= 0 || length * unitWidth > width) return false;
+  if (length == 0) return true;
+  reader.Seek(start);
+  const std::uint8_t* bytes = nullptr;
+  return reader.PlainBytes(length, bytes) == length;
+}
 
 }  // namespace
 
@@ -98,12 +112,29 @@ void TVXEditorText::WrapParagraphs(std::int32_t firstParagraph, std::int32_t las
 
 void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t lastParagraph,
                                        std::int32_t width, TFrozenWidths* frozen) {
+  if (firstParagraph > lastParagraph) return;
+  // One reader for the range: a short paragraph costs no new one.
+  TVXCharReader reader(*Data(), FParagraphs[firstParagraph].Start);
   if (FWordWrap > 0) {
     const std::int32_t minBytes = WrapMinBytes();
-    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapColumns(p, minBytes);
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapColumns(p, minBytes, reader);
   } else {
-    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapPixels(p, width, frozen);
+    const std::int32_t plainWidth = WidestPlainChar(frozen);
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p)
+      WrapPixels(p, width, frozen, plainWidth, reader);
   }
+}
+
+std::int32_t TVXEditorText::WidestPlainChar(TFrozenWidths* frozen) {
+  // 0 (no shortcut) where a width is unknown: the wrap measures it.
+  std::int32_t widest = FShownSpaceWidth;
+  TFontMetricsArray* widths = frozen ? nullptr : &WidthTable();
+  for (WideChar ch = u'!'; ch <= u'~'; ++ch) {
+    const int w = frozen ? frozen->Widths[ch] : TableWidth(*widths, ch);
+    if (w <= 0) return 0;
+    widest = std::max(widest, w);
+  }
+  return widest;
 }
 
 std::unique_ptr<TVXEditorText::TFrozenWidths> TVXEditorText::FreezeWidths() {
@@ -125,15 +156,17 @@ void TVXEditorText::MeasureMissing(const std::vector<WideChar>& missing) {
     }
 }
 
-void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes) {
+void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes,
+                                TVXCharReader& reader) {
   const std::int64_t start = FParagraphs[paragraph].Start;
   const std::int64_t textEnd = ParagraphTextEnd(paragraph);
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
   if (start + minBytes >= textEnd) return;  // too short to reach the wrap column
   const std::int32_t width = FWordWrap;
+  if (FPlainWrapShortcut && FitsPlain(reader, start, textEnd, 1, width)) return;
   std::int32_t indent = 0;
   bool measuring = FWordWrapIndent < 0;
-  TParagraphReader in(*Data(), start, textEnd);
+  TParagraphReader in(reader, start, textEnd);
   std::int64_t lineStart = start;
   auto advance = [&](std::int32_t column) {
     if (in.Char == u'\t') return NextTabStop(column);
@@ -187,14 +220,15 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes) {
   }
 }
 
-void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width,
-                               TFrozenWidths* frozen) {
+void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen,
+                               std::int32_t plainWidth, TVXCharReader& reader) {
   const std::int64_t start = FParagraphs[paragraph].Start;
   const std::int64_t textEnd = ParagraphTextEnd(paragraph);
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
+  if (FPlainWrapShortcut && FitsPlain(reader, start, textEnd, plainWidth, width)) return;
   std::int32_t indent = 0;
   bool measuring = FWordWrapIndent < 0;
-  TParagraphReader in(*Data(), start, textEnd);
+  TParagraphReader in(reader, start, textEnd);
   std::int64_t lineStart = start;
   std::int32_t column = 0;
   std::int64_t x = 0;

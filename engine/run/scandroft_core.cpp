@@ -123,6 +123,7 @@ void TScandroftCore::Prepare() {
   RunRecord.reset();
   Results = std::make_unique<TScandroftResults>();
   Results->SetAction(a);
+  Results->SetKeepFilesWithoutResults(KeepFilesWithoutResults);
 }
 
 void TScandroftCore::PrepareSection() {

@@ -119,6 +119,10 @@ class TScandroftCore {
   // Keep the converted text of documents with results, for the editor to
   // open; off when nothing will open them (a batch run).
   bool KeepConvertedTexts = true;
+  // Keep the record of every file searched, also of those without
+  // results; off when nothing lists them (a batch run that saves no
+  // results file): the results then count such files without holding them.
+  bool KeepFilesWithoutResults = true;
   // Files above this many bytes are searched through a window; -1: the
   // machine's figure (a third of the free memory, at least 20,000,000).
   std::int64_t InMemoryLimitOverride = -1;

@@ -25,6 +25,7 @@
 #include "model/types/enums.h"
 #include "model/undo/undo_action.h"
 #include "platform/datetime.h"
+#include "platform/nofollow_folders.h"
 #include "platform/threads.h"
 
 namespace scandroft {
@@ -93,6 +94,8 @@ class TScandroftThread : public TThread {
   // ---- one file (thread_file.cpp) ----
   // folderPath: the path of the file's folder with its trailing separator.
   void ProcessFile(TFSFile& file, const std::string& folderPath, TFSArchive* archive, TListedVCLZip* zip);
+  // Whether a batch still waiting to be placed or written names record.
+  bool StillReferenced(const TResultsFile* record) const;
   void ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& memberCopy);
   bool OpenInput(TFSFile& file, const std::string& path, bool& converted);
   // size: the stream's, asked once by the caller.
@@ -197,6 +200,9 @@ class TScandroftThread : public TThread {
   // file in the current target's place.
   bool TargetFree();
   bool MakeBackup();
+  // Keeps the current target's archive file whole before the run first
+  // writes into it (when backups are made), for an undo to put back.
+  void KeepArchiveBeforeWrite();
   void DropBackupMadeNow();
   TFSFile* NodeFor(const std::string& path);
   void RecordTargetUndo(const std::string& sourceFile);
@@ -211,6 +217,7 @@ class TScandroftThread : public TThread {
   // made); predicted is the backup name it recorded.
   void RecordMoveAhead(const std::string& source, bool backupMade, std::string& predicted);
   void PlaceArchiveMembers();
+  void KeepArchiveCopiesUsed();
   // ---- backups staged for an archive (thread_staged.cpp) ----
   // The staged backup of the current target goes to the run's record
   // before the target changes; its new content will have newContent's size
@@ -225,10 +232,10 @@ class TScandroftThread : public TThread {
   std::map<std::string, std::set<std::string>> UnwrittenMembers(const std::map<std::string, std::string>& failed,
                                                                  std::set<std::string>& wholeArchives);
   struct TStagedBackup;
-  // Puts the original in staged back in place of the target, in folder
-  // (its folder to sync); false with why when the target changed since
-  // the run put it there.
-  bool PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& folder, std::string& why);
+  // Puts the original in staged back in place of the target, its folder
+  // synced; false with why when the target changed since the run put it
+  // there.
+  bool PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& why);
   bool DeleteFile(const std::string& path, std::string& message);
   bool DeleteFromArchive(const std::string& member, TListedVCLZip& zip, std::string& message);
   void PrepareSingleTarget();
@@ -343,6 +350,9 @@ class TScandroftThread : public TThread {
   int FEightBitText = -1;
   // Backups made in this run: a second one to the same path is refused.
   std::set<std::string> FBackupsMade;
+  // Archive files of targets, and the copy of each kept before the run
+  // first wrote into it (empty when none could be made).
+  std::map<std::string, std::string> FArchiveCopies;
   // Targets put in place in this run: none is replaced by another file.
   TPlacedTargets FPlaced;
   // Archive members written in the run, placed once their archives commit.
@@ -353,12 +363,13 @@ class TScandroftThread : public TThread {
   };
   std::vector<TPendingMember> FPendingMembers;
   // The file the current backup waits in until its archive is written.
-  std::string FBackupStaged;
+  TFileAt FBackupStaged;
   // Staged backups of changed targets (and, with no target, of changes
   // given up whose member could not be taken out again).
   struct TStagedBackup {
     TResultsFile* Record;  // nullptr: the run's single target
-    std::string Target, Backup, Staged;
+    std::string Target, Backup;
+    TFileAt Staged;
   };
   std::vector<TStagedBackup> FStagedBackups;
   struct TFailedArchive {
@@ -378,7 +389,8 @@ class TScandroftThread : public TThread {
     // Set between the backup and the rename.
     bool Ready = false, Placed = false;
     std::string Replaced;  // the path renamed over (a link followed)
-    std::string BackupName, BackupStaged;
+    std::string BackupName;
+    TFileAt BackupStaged;
     bool BackupNeeded = false, BackupMadeNow = false;
     std::int64_t BackupSize = 0;
     TDateTime BackupDate = 0;

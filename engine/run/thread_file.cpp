@@ -162,12 +162,20 @@ void TScandroftThread::ProcessFile(TFSFile& file, const std::string& folderPath,
     DeleteTempFiles();
   }
   DoneBytes += file.FileSize();
+  if (!StillReferenced(FResultsFile)) results.ReleaseIfEmpty(FResultsFile);
   FResultsFile = nullptr;
   FFileNode = nullptr;
   if (!Aborting()) {
     LastDoneName = path;
     ReportResults();
   }
+}
+
+bool TScandroftThread::StillReferenced(const TResultsFile* record) const {
+  // The current file's entries, if any, are the last of each list.
+  return (!FPending.empty() && FPending.back().Record == record) ||
+         (!FPendingMembers.empty() && FPendingMembers.back().Record == record) ||
+         (!FStagedBackups.empty() && FStagedBackups.back().Record == record);
 }
 
 void TScandroftThread::ReadAndSearch(TFSFile& file, TListedVCLZip* zip, const std::string& source) {

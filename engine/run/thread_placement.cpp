@@ -122,9 +122,10 @@ void TScandroftThread::PlacePending() {
   std::set<std::string> backupFolders;
   for (TPendingPlacement& p : FPending) {
     if (!CheckAndBackUp(p) || !FBackupMadeNow) continue;
-    // A backup bound for an archive waits in its staged file meanwhile.
-    if (!FBackupStaged.empty()) backupFolders.insert(ExtractFilePath(FBackupStaged));
-    else if (FBackupName.find("::") == std::string::npos) backupFolders.insert(ExtractFilePath(FBackupName));
+    // A backup bound for an archive waits in its staged file meanwhile,
+    // whose folder was synced as it was made.
+    if (FBackupStaged.Empty() && FBackupName.find("::") == std::string::npos)
+      backupFolders.insert(ExtractFilePath(FBackupName));
   }
   // No target is replaced before every backup of the batch is on disk.
   for (const std::string& folder : backupFolders) SyncFolder(folder);
@@ -166,7 +167,7 @@ void TScandroftThread::RecordPendingAhead() {
     if (!p.Ready) continue;
     TUndoFileRecord record;
     record.TargetFile = p.Target;
-    record.BackupFile = p.BackupStaged.empty() ? p.BackupName : p.BackupStaged;
+    record.BackupFile = p.BackupStaged.Empty() ? p.BackupName : p.BackupStaged.Path;
     record.BackupAge = p.BackupDate;
     record.BackupSize = p.BackupSize;
     record.BackupNeeded = p.BackupNeeded;
@@ -230,7 +231,7 @@ void TScandroftThread::RenamePending() {
 void TScandroftThread::DropPending(const std::string& why) {
   for (TPendingPlacement& p : FPending) {
     // A backup staged for a file left as it was goes once written.
-    if (!p.BackupStaged.empty() && !p.Placed) FStagedBackups.push_back({nullptr, {}, p.BackupName, p.BackupStaged});
+    if (!p.BackupStaged.Empty() && !p.Placed) FStagedBackups.push_back({nullptr, {}, p.BackupName, p.BackupStaged});
     // An empty name: the file was dealt with before the drop.
     if (p.Temp.empty()) continue;
     DiscardTemp(p.Temp);

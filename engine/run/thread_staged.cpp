@@ -7,8 +7,9 @@
 // the members instead and the staged files go; an archive that cannot be
 // written (a full disk, an abort) has every file it would have held put
 // back as it was.
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "model/undo/undo_run_record.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/streams.h"
 
 namespace scandroft {
@@ -33,19 +35,13 @@ namespace {
 std::string ArchiveOf(const std::string& member) { return member.substr(0, member.rfind("::")); }
 std::string MemberOf(const std::string& member) { return member.substr(member.rfind("::") + 2); }
 
-bool SameFileSystem(const std::string& file, const std::string& folder) {
-  struct stat a, b;
-  return ::stat(KernelPath(file).c_str(), &a) == 0 && ::stat(KernelPath(folder.empty() ? "." : folder).c_str(), &b) == 0 &&
-         S_ISREG(a.st_mode) && a.st_dev == b.st_dev;
-}
-
 }  // namespace
 
 void TScandroftThread::RecordStagedAhead(const std::string& newContent) {
-  if (FBackupStaged.empty() || Core.UndoHistoryFile.empty()) return;
+  if (FBackupStaged.Empty() || Core.UndoHistoryFile.empty()) return;
   TUndoFileRecord record;
   record.TargetFile = FTargetName;
-  record.BackupFile = FBackupStaged;
+  record.BackupFile = FBackupStaged.Path;
   record.BackupNeeded = true;
   record.BackupSize = FBackupSize;
   record.BackupAge = FBackupDate;
@@ -55,35 +51,36 @@ void TScandroftThread::RecordStagedAhead(const std::string& newContent) {
     record.TargetSize = info.Size;
     record.TargetAge = info.ModTime;
   }
-  // The staged file's name is on disk before the record that names it.
-  SyncFolder(ExtractFilePath(FBackupStaged));
+  // The staged file's name is on disk already (its folder synced when it
+  // was made) before the record that names it.
   WriteRunRecord({record}, true);
 }
 
-bool TScandroftThread::PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& folder,
-                               std::string& why) {
+bool TScandroftThread::PutBack(const TStagedBackup& staged, const TUndoFile& record, std::string& why) {
   // Only the content this run put there is replaced: a file changed since
   // keeps its change, and its original stays in the staged file.
   TFileInfo info;
   if (!GetFileInfo(staged.Target, info) || info.Size != record.TargetSize || info.ModTime != record.TargetAge) {
-    why = "\"" + staged.Target + "\" was changed meanwhile; its original stays in \"" + staged.Staged + "\"";
+    why = "\"" + staged.Target + "\" was changed meanwhile; its original stays in \"" + staged.Staged.Path + "\"";
     return false;
   }
   try {
     // Back the way the change went: through a link only in place.
     const bool followLinks = A.TargetType == ttSame;
     const std::string real = followLinks ? ResolveWriteTarget(staged.Target) : staged.Target;
+    std::string name;
+    const TFolderHandle folder(OpenParentHandle(KernelPath(real), name));
     // The staged link is the original itself, long on disk: a rename puts
-    // it back whole (the caller syncs the folder). A copy from another
-    // file system is written back as any file is.
-    if (!SameFileSystem(staged.Staged, ExtractFilePath(real)) || !RenameFile(staged.Staged, real)) {
-      TPlaceOptions options;
-      options.FollowLinks = followLinks;
-      MoveFileReplacing(staged.Staged, real, options);
+    // it back whole. A copy from another file system is written back as
+    // any file is, a link planted at the name meanwhile an error.
+    if (!RenameFileAt(staged.Staged, folder.Fd(), name)) {
+      if (errno != EXDEV) RaiseLastOSError(errno, "Cannot replace \"" + real + "\"");
+      KeepFileAt(staged.Staged.FolderFd(), staged.Staged.Name, folder.Fd(), name, real);
+      DeleteFileAt(staged.Staged);
     }
-    folder = ExtractFilePath(real);
+    fsync(folder.Fd());
   } catch (const Exception& e) {
-    why = "its original stays in \"" + staged.Staged + "\": " + e.Message();
+    why = "its original stays in \"" + staged.Staged.Path + "\": " + e.Message();
     return false;
   }
   return true;
@@ -127,12 +124,12 @@ void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& fa
   // Each staged file goes (its archive holds it, or its change was given
   // up) or is put back.
   std::vector<TUndoFileRecord> written;
-  std::vector<std::string> gone;
+  std::vector<TFileAt> gone;
   struct TBack {
     const TStagedBackup* Staged;
     int At;
     bool Done = false;
-    std::string Folder, Why;
+    std::string Why;
   };
   std::vector<TBack> back;
   for (const TStagedBackup& staged : FStagedBackups) {
@@ -150,9 +147,8 @@ void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& fa
   // Renames over files and flushes of folders wait for the disk: side by side.
   RunConcurrently(back.size(), [&](std::size_t i) {
     TBack& b = back[i];
-    b.Done = PutBack(*b.Staged, Core.UndoRecord->Files(b.At), b.Folder, b.Why);
+    b.Done = PutBack(*b.Staged, Core.UndoRecord->Files(b.At), b.Why);
   });
-  std::set<std::string> folderSet;
   std::vector<std::string> putBack;
   std::set<int> dropped;
   for (TBack& b : back) {
@@ -163,13 +159,12 @@ void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& fa
                          : failure != failed.end() ? failure->second
                                                    : std::string("The archive was not written");
     if (b.Done) {
-      folderSet.insert(b.Folder);
       dropped.insert(b.At);
       putBack.push_back(staged.Target);
       reason += "; the file was put back as it was";
     } else {
       // The staged file stays the backup the undo restores from.
-      Core.UndoRecord->Files(b.At).BackupFile = staged.Staged;
+      Core.UndoRecord->Files(b.At).BackupFile = staged.Staged.Path;
       reason += "; " + b.Why;
     }
     std::erase_if(FPendingMembers, [&](const TPendingMember& m) { return m.Backup && m.Path == staged.Backup; });
@@ -186,10 +181,8 @@ void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& fa
   // The record names the members before the staged files go: a kill in
   // between leaves both, never neither.
   WriteRunRecord(written, true);
-  RunConcurrently(gone.size(), [&](std::size_t i) { scandroft::DeleteFile(gone[i]); });
-  // The files are back on disk before the record says so.
-  const std::vector<std::string> folders(folderSet.begin(), folderSet.end());
-  RunConcurrently(folders.size(), [&](std::size_t i) { SyncFolder(folders[i]); });
+  RunConcurrently(gone.size(), [&](std::size_t i) { DeleteFileAt(gone[i]); });
+  // The files put back were synced in their folders before the record says so.
   if (Core.RunRecord && !FRunRecordFailed && !putBack.empty()) {
     try {
       Core.RunRecord->Drop(putBack, true);

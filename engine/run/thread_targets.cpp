@@ -4,8 +4,11 @@
 // written target. The original is never lost: a backup is a link or a copy
 // made before the new content is renamed over the target, and a failure
 // after it removes that backup and leaves the target as it was.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -19,12 +22,14 @@
 #include "model/results/results.h"
 #include "model/selection/file_selection.h"
 #include "model/selection/fs_archive.h"
+#include "model/target/archive_copy.h"
 #include "model/target/backup_control.h"
 #include "model/target/target_control.h"
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_run_record.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "platform/streams.h"
 #include "platform/trash.h"
 #include "ui/prefs/prefs.h"
 
@@ -106,7 +111,7 @@ void TScandroftThread::RecordMoveAhead(const std::string& source, bool backupMad
   record.TargetFile = FTargetName;
   record.BackupNeeded = target.FileExists();
   if (backupMade) {
-    record.BackupFile = FBackupStaged.empty() ? FBackupName : FBackupStaged;
+    record.BackupFile = FBackupStaged.Empty() ? FBackupName : FBackupStaged.Path;
   } else if (record.BackupNeeded && Core.BackupControl && FixedBackupName(Core.BackupControl->BackupType())) {
     Core.BackupControl->MakeBackupName(target, record.BackupFile);
     predicted = record.BackupFile;
@@ -127,11 +132,28 @@ bool TScandroftThread::TargetFree() {
   return false;
 }
 
+void TScandroftThread::KeepArchiveBeforeWrite() {
+  TTargetControl& target = *Core.TargetControl;
+  if (!Core.BackupControl || !target.InArchive()) return;
+  const std::string archive = DiskArchiveOf(target.ArchivePath());
+  if (FArchiveCopies.count(archive)) return;
+  std::string& copy = FArchiveCopies[archive];
+  TFileInfo info;
+  if (!GetFileInfo(archive, info) || info.IsDirectory || info.IsSpecial) return;
+  try {
+    copy = KeepArchiveCopy(archive);
+  } catch (const Exception&) {
+    // Its members still have their own backups: an undo restores them one by one.
+    copy.clear();
+  }
+}
+
 bool TScandroftThread::MakeBackup() {
   TTargetControl& target = *Core.TargetControl;
+  KeepArchiveBeforeWrite();
   FBackupNeeded = target.FileExists();
   FBackupName.clear();
-  FBackupStaged.clear();
+  FBackupStaged = TFileAt();
   FBackupMadeNow = false;
   if (!FBackupNeeded || !Core.BackupControl) return true;
   TBackupControl& backup = *Core.BackupControl;
@@ -206,12 +228,12 @@ void TScandroftThread::DropBackupMadeNow() {
     std::erase_if(FPendingMembers, [&](const TPendingMember& m) { return m.Backup && m.Path == FBackupName; });
     // Out of its archive, the staged copy is no one's; still in it, it
     // goes once the archive is written.
-    if (!FBackupStaged.empty()) {
-      if (removed) scandroft::DeleteFile(FBackupStaged);
+    if (!FBackupStaged.Empty()) {
+      if (removed) DeleteFileAt(FBackupStaged);
       else FStagedBackups.push_back({nullptr, {}, FBackupName, FBackupStaged});
     }
   }
-  FBackupStaged.clear();
+  FBackupStaged = TFileAt();
   FBackupsMade.erase(FBackupName);
   FBackupMadeNow = false;
   FBackupName.clear();
@@ -313,6 +335,7 @@ class TMemberReader {
 // committed: the undo record gets their sizes and dates, the results their
 // nodes. Before that, listing an archive still being written is unsafe.
 void TScandroftThread::PlaceArchiveMembers() {
+  KeepArchiveCopiesUsed();
   if (Core.UndoRecord) {
     TMemberReader members;
     for (int i = 0; i < Core.UndoRecord->FileCount(); ++i) {
@@ -354,6 +377,24 @@ void TScandroftThread::PlaceArchiveMembers() {
   FPendingMembers.clear();
 }
 
+// Each archive copy a record names gets the archive's size and time as
+// the run left it; a copy no record names is of no use and goes.
+void TScandroftThread::KeepArchiveCopiesUsed() {
+  std::set<std::string> used;
+  for (int i = 0; Core.UndoRecord && i < Core.UndoRecord->FileCount(); ++i) {
+    TUndoFile& file = Core.UndoRecord->Files(i);
+    if (file.ArchiveCopy.empty()) continue;
+    used.insert(file.ArchiveCopy);
+    struct stat st;
+    if (stat(KernelPath(DiskArchiveOf(file.TargetFile)).c_str(), &st) != 0) continue;
+    file.ArchiveSize = st.st_size;
+    file.ArchiveTime = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  }
+  for (const auto& [archive, copy] : FArchiveCopies)
+    if (!copy.empty() && !used.count(copy)) scandroft::DeleteFile(copy);
+  FArchiveCopies.clear();
+}
+
 void TScandroftThread::RecordUndo(const std::string& sourceFile) {
   if (!Core.UndoRecord) {
     Core.UndoRecord = std::make_unique<TUndoAction>(Core.FileSelection.get(), Core.Action.get());
@@ -369,12 +410,16 @@ void TScandroftThread::RecordUndo(const std::string& sourceFile) {
   record.BackupSize = FBackupSize;
   record.BackupNeeded = FBackupNeeded;
   record.Hexadecimal = FBinary;
+  if (FTargetName.find("::") != std::string::npos) {
+    const auto copy = FArchiveCopies.find(DiskArchiveOf(FTargetName));
+    if (copy != FArchiveCopies.end()) record.ArchiveCopy = copy->second;
+  }
   Core.UndoRecord->AddFile(record);
-  if (!FBackupStaged.empty()) {
+  if (!FBackupStaged.Empty()) {
     FStagedBackups.push_back({FResultsFile, FTargetName, FBackupName, FBackupStaged});
     // Until its archive is written, the original is in the staged file.
-    record.BackupFile = FBackupStaged;
-    FBackupStaged.clear();
+    record.BackupFile = FBackupStaged.Path;
+    FBackupStaged = TFileAt();
   }
   if (!FRecordedAhead) WriteRunRecord({record}, false);
 }

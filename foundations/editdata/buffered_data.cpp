@@ -753,7 +753,12 @@ TVXByteSpan TVXEditorDataBuffered::GetByteSpan(std::int64_t position, std::int64
   }
   while (b->Next && b->Position() + b->Count <= probe) b = b->Next;
   while (b->Prev && b->Position() > probe) b = b->Prev;
-  if (b != it->second->Block()) EnterBlock(b);
+  if (b != it->second->Block()) {
+    // The span before is done with: unpinned, a pass's last block is the one
+    // the load drops, not a block kept from before the pass.
+    it->second->Release();
+    EnterBlock(b);
+  }
   it->second->Pin(b);
   const std::uint8_t* d = b->Acquire(FSource.get());
   if (forward) {

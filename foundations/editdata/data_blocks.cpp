@@ -61,6 +61,8 @@ struct Cache {
   std::int32_t LoadedCount = 0;
   std::atomic<std::int32_t> MaxLoaded{1000};
   std::atomic<std::int64_t> Loads{0};
+  // The block loaded last; compared, never followed (it may be gone).
+  const TVXDataBuffer* LastLoaded = nullptr;
 };
 
 // Created once and never freed: data objects may outlive any static order.
@@ -81,6 +83,29 @@ struct BlockCacheAccess {
     if (!c.Tail) c.Tail = b;
     b->FInCache = true;
     ++c.LoadedCount;
+  }
+
+  static void LinkAtTail(Cache& c, TVXDataBuffer* b) {
+    b->CacheNext = nullptr;
+    b->CachePrev = c.Tail;
+    if (c.Tail) c.Tail->CacheNext = b;
+    c.Tail = b;
+    if (!c.Head) c.Head = b;
+    b->FInCache = true;
+    ++c.LoadedCount;
+  }
+
+  // A load that continues a run of neighbouring loads is a pass over more
+  // of the file than may fit: it goes in as the next to drop, so the pass
+  // does not push out every block kept before it (a pass over a file twice
+  // the cache's size would otherwise reload every block each time). Any
+  // other load, and every reuse, counts as recent.
+  static void LinkLoaded(Cache& c, TVXDataBuffer* b) {
+    const bool pass = c.LastLoaded && (b->Prev == c.LastLoaded || b->Next == c.LastLoaded);
+    c.LastLoaded = b;
+    b->FPassLoad = pass && c.LoadedCount >= c.MaxLoaded.load();
+    if (b->FPassLoad) LinkAtTail(c, b);
+    else LinkAtHead(c, b);
   }
 
   static void UnlinkFromList(Cache& c, TVXDataBuffer* b) {
@@ -109,17 +134,19 @@ struct BlockCacheAccess {
     return true;
   }
 
-  // Drops least recently used unpinned blocks while over the limit.
-  static void Trim(Cache& c) {
+  // Drops least recently used unpinned blocks while over the limit, but
+  // never `keep`, which its reader has not pinned yet.
+  static void Trim(Cache& c, const TVXDataBuffer* keep = nullptr) {
     TVXDataBuffer* b = c.Tail;
     while (c.LoadedCount > c.MaxLoaded.load() && b) {
       TVXDataBuffer* before = b->CachePrev;
-      TryDrop(c, b);
+      if (b != keep) TryDrop(c, b);
       b = before;
     }
   }
 
   static void MoveToHead(Cache& c, TVXDataBuffer* b) {
+    b->FPassLoad = false;
     if (!b->FInCache || c.Head == b) return;
     UnlinkFromList(c, b);
     LinkAtHead(c, b);
@@ -421,8 +448,10 @@ void TVXDataBuffer::Load(TVXBlockSource& source) {
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.Lock);
   if (!Bound()) return;  // made memory-only meanwhile
-  if (Bytes()) {  // loaded by another thread meanwhile
-    BlockCacheAccess::MoveToHead(c, this);
+  if (Bytes()) {  // loaded before
+    // A pass steps back into its last block now and then (to decode a
+    // character across the seam): that is no reuse.
+    if (!FPassLoad) BlockCacheAccess::MoveToHead(c, this);
     return;
   }
   auto read = [](TVXDataBuffer* b, TVXBlockSource& s, std::uint8_t* d) { b->ReadInto(s, d); };
@@ -456,8 +485,8 @@ void TVXDataBuffer::Load(TVXBlockSource& source) {
   }
   auto bytes = ReadFresh(this, source, read);
   SetBytes(bytes.release(), Count > 0 ? Count : 1);
-  BlockCacheAccess::LinkAtHead(c, this);
-  BlockCacheAccess::Trim(c);
+  BlockCacheAccess::LinkLoaded(c, this);
+  BlockCacheAccess::Trim(c, this);
 }
 
 void TVXDataBuffer::LoadUnbound(TVXBlockSource& source) {

@@ -145,6 +145,7 @@ class TVXDataBuffer {
   std::atomic<std::int32_t> FCapacity{0};
   std::atomic<std::int32_t> FPins{0};
   bool FInCache = false;  // guarded by the cache lock
+  bool FPassLoad = false;  // put in last by a pass, not used since; same lock
   TVXBlockGroup* FGroup = nullptr;
   std::int64_t FOffset = 0;  // the position less the group's shift
 };

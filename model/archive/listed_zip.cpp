@@ -386,6 +386,11 @@ int TListedVCLZip::ZipFromKeptFile(const std::string& fileName, std::string_view
   return Store({nullptr, fileName, false}, name);
 }
 
+int TListedVCLZip::ZipFromKeptFile(const TFileAt& file, std::string_view name) {
+  TCriticalSectionGuard guard(FLock);
+  return Store({nullptr, file.HandlePath(), false, file.Folder}, name);
+}
+
 int TListedVCLZip::Store(TPending pending, std::string_view name) {
   if (!FZip) throw EInvalidOperation("The archive \"%s\" is closed", {FZipName});
   if (!IsSafeMemberName(name) || name.back() == '/') {

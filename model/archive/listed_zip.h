@@ -73,6 +73,9 @@ class TListedVCLZip {
   // The archive's file: the path opened, or for a nested archive the
   // temporary file that holds its copy.
   const std::string& ZipName() const { return FZipName; }
+  // Its folder, held open since its name was taken for writing; -1 for an
+  // archive only read (or a nested one's temporary file).
+  int FolderHandle() const { return FFolder.Fd(); }
 
   int Count();
   // The member's path inside the archive, "/" between folders; a folder
@@ -112,6 +115,9 @@ class TListedVCLZip {
   // archive cannot be written or its changes are discarded. The caller
   // keeps it until the archive is written.
   int ZipFromKeptFile(const std::string& fileName, std::string_view name);
+  // The same for a file in a folder held open: read through that handle,
+  // which the archive holds until the commit.
+  int ZipFromKeptFile(const TFileAt& file, std::string_view name);
 
   void Select(int index, bool selected = true);
   // Deletes the selected entries; their number.
@@ -171,6 +177,7 @@ class TListedVCLZip {
     std::unique_ptr<std::string> Bytes;  // libzip reads this buffer at the commit
     std::string FileName;                // or this file,
     bool Owned = true;                   // deleted afterwards when ours
+    std::shared_ptr<const TFolderHandle> Folder;  // the folder FileName is reached through
   };
 
   // What a member may come to when extracted.

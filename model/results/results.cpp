@@ -102,6 +102,21 @@ void TScandroftResults::CountFile(TResultsFile* file) {
   FFilesByCountDirty = true;
 }
 
+bool TScandroftResults::ReleaseIfEmpty(TResultsFile* file) {
+  if (FKeepFilesWithoutResults || !file || FFiles.empty() || FFiles.back().get() != file) return false;
+  TResultsFile& f = *file;
+  if (f.FMatched || f.FMatchCount != 0 || f.FErrorType != etNone || !f.FNotices.empty() || f.FSkippedBinary ||
+      !f.FSections.empty() || !f.FSectionSteps.empty() || f.FUniqueMatches.Count() != 0 ||
+      f.FDeletedMatchCount != 0 || !f.FTargetFileName.empty() || !f.FBackupFileName.empty() || f.TargetNode() ||
+      f.BackupNode() || f.TargetArchive() || f.BackupArchive())
+    return false;
+  if (TFSFile* node = f.SourceFile()) node->SetSyntaxRole(TSyntaxMatchRole{});
+  // The record clears the nodes that point back to it as it goes.
+  FFiles.pop_back();
+  ++FReleasedFileCount;
+  return true;
+}
+
 void TScandroftResults::SetTargetFile(TFSFile* node) {
   FTargetFile = node;
   FTargetFileName = node ? node->GetPath(false) : AnsiString();

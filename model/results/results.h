@@ -60,6 +60,16 @@ class TScandroftResults {
   TResultsFile* AddArchiveFile(TFSArchive* node);
   // The file had matches: it and its node count as matched.
   void CountFile(TResultsFile* file);
+  // Whether a file's record stays when the file ends without anything to
+  // show (no match, error, notice, skip or target). Off for a run whose
+  // records nothing lists but the files with results (a batch run): its
+  // memory then grows with what it finds, not with what it searches.
+  bool KeepsFilesWithoutResults() const { return FKeepFilesWithoutResults; }
+  void SetKeepFilesWithoutResults(bool value) { FKeepFilesWithoutResults = value; }
+  // Lets file go when it is the last record, nothing keeps it and records
+  // without results are not kept; FileTotal still counts it. False when
+  // it stays.
+  bool ReleaseIfEmpty(TResultsFile* file);
   void SetTargetFile(TFSFile* node);
   void SetBackupFile(TFSFile* node);
 
@@ -73,7 +83,10 @@ class TScandroftResults {
   // file skipped as binary.
   bool HasErrors() const;
 
+  // The records held (see KeepsFilesWithoutResults).
   int FileCount() const { return static_cast<int>(FFiles.size()); }
+  // Every record the run made: those held and those let go without results.
+  int FileTotal() const { return FileCount() + FReleasedFileCount; }
   TResultsFile* Files(int index) const { return FFiles[index].get(); }
   // Ascending by match count, equal counts in processing order.
   TResultsFile* FilesByCount(int index) const { return FFilesByCount[index]; }
@@ -155,6 +168,8 @@ class TScandroftResults {
   AnsiString FErrorMessage;
   bool FAborted = false;
   AnsiString FAbortedAfter;
+  bool FKeepFilesWithoutResults = true;
+  int FReleasedFileCount = 0;
 };
 
 }  // namespace scandroft

@@ -164,13 +164,15 @@ class TFSFile : public TFSItem {
   static TIncludeContext IncludeContextOf(TFSFolder* parent);
   void DecideIncluded(TIncludeContext& context);
 
-  TDateTime FFileDate = 0;
-  std::int64_t FFileSize = 0;
+  // The small fields first, where they fill the base's tail: a run keeps
+  // one node per file listed.
   bool FIncluded = false;
-  TResultsFile* FResultsFile = nullptr;
   TResultsFileRole FResultsRole = frSource;
   TSyntaxMatchRole FSyntaxRole{};
   bool FHasResults = false;
+  TDateTime FFileDate = 0;
+  std::int64_t FFileSize = 0;
+  TResultsFile* FResultsFile = nullptr;
 };
 
 // The first segment of a relative path and the rest: the segment ends at

@@ -45,6 +45,15 @@ struct TParentHandle {
   int Fd;
 };
 
+// Where target's current file is reached from, when not through the
+// target's own folder handle (below a write root): its held folder of the
+// walk, else its path's folder, through a link at its name.
+std::unique_ptr<TParentHandle> SourceFolder(TTargetControl& target) {
+  if (target.FolderHandle() >= 0) return nullptr;
+  return std::make_unique<TParentHandle>(target.HeldFolder().empty() ? ResolveWriteTarget(target.FullPath())
+                                                                     : target.DiskPath());
+}
+
 TLocationKind LocationKind(TBackupDest dest) {
   switch (dest) {
     case bdSingleFolder:
@@ -251,7 +260,7 @@ TBackupControl::~TBackupControl() {
     const std::string& archive = entry.first;
     const bool failed = std::any_of(FFailedArchives.begin(), FFailedArchives.end(),
                                     [&](const TFailedArchive& f) { return f.Path == archive; });
-    if (!failed) DeleteFile(entry.second);
+    if (!failed) DeleteFileAt(entry.second);
   }
 }
 
@@ -260,10 +269,10 @@ bool TBackupControl::BackupsInArchive() const {
   return FBackupType != btHistory && (FBackupDest == bdArchive || FBackupDest == bdNumberedArchive);
 }
 
-std::string TBackupControl::TakeStagedFile() {
+TFileAt TBackupControl::TakeStagedFile() {
   if (!FStagedNow || FStaged.empty()) return {};
   FStagedNow = false;
-  std::string staged = std::move(FStaged.back().second);
+  TFileAt staged = std::move(FStaged.back().second);
   FStaged.pop_back();
   return staged;
 }
@@ -285,10 +294,16 @@ bool TBackupControl::BackupOnDisk(TTargetControl& target) {
     // A run's members go in with one write of the archive at its end; the
     // link that holds each original until then survives the target's
     // replacement.
-    std::string staged;
-    if (StoreLaterFromFile(target.DiskPath(), FileAge(target.DiskPath()), staged, reason) != srStored)
-      return Fail(failed, reason);
-    FStaged.emplace_back(FArchivePath, staged);
+    TFileAt staged;
+    try {
+      const std::unique_ptr<TParentHandle> source = SourceFolder(target);
+      if (StoreLaterFromFile(source ? source->Fd : target.FolderHandle(), source ? source->Name : target.GetFileName(),
+                             FileAge(target.DiskPath()), staged, reason) != srStored)
+        return Fail(failed, reason);
+    } catch (const Exception& error) {
+      return Fail(failed, error.Message());
+    }
+    FStaged.emplace_back(FArchivePath, std::move(staged));
     FStagedNow = true;
     return true;
   }
@@ -301,10 +316,8 @@ bool TBackupControl::BackupOnDisk(TTargetControl& target) {
     // a copy with target's date; an older backup is replaced whole, a link
     // at the backup's name is an error. A held folder of the walk is
     // reached through its handle's path, never the file's own path.
-    std::unique_ptr<TParentHandle> source, backup;
-    if (target.FolderHandle() < 0)
-      source = std::make_unique<TParentHandle>(target.HeldFolder().empty() ? ResolveWriteTarget(target.FullPath())
-                                                                          : target.DiskPath());
+    const std::unique_ptr<TParentHandle> source = SourceFolder(target);
+    std::unique_ptr<TParentHandle> backup;
     if (FolderHandle() < 0) backup = std::make_unique<TParentHandle>(DiskPath());
     KeepFileAt(source ? source->Fd : target.FolderHandle(), source ? source->Name : target.GetFileName(),
                backup ? backup->Fd : FolderHandle(), backup ? backup->Name : ExtractFileName(FItemName), FFullPath);

@@ -47,7 +47,7 @@ class TBackupControl : public TFileControl {
   bool MakeBackup(TTargetControl& target, bool move, std::string& name);
   // The file the last backup made waits in until its archive is written,
   // or empty when it was written otherwise; the caller's from now on.
-  std::string TakeStagedFile();
+  TFileAt TakeStagedFile();
   ~TBackupControl() override;
 
   // Whether backups go into archives (staged until those are written).
@@ -80,7 +80,7 @@ class TBackupControl : public TFileControl {
   // A name that climbs out of the backup folder or archive was made.
   bool FUnsafe = false;
   // Staged backups not taken over: the archive each waits for, and its file.
-  std::vector<std::pair<std::string, std::string>> FStaged;
+  std::vector<std::pair<std::string, TFileAt>> FStaged;
   bool FStagedNow = false;  // the last backup made is FStaged's last
 };
 

@@ -371,29 +371,48 @@ TFileControl::TStoreResult TFileControl::StoreFromFile(const std::string& fileNa
   return srStored;
 }
 
-TFileControl::TStoreResult TFileControl::StoreLaterFromFile(const std::string& fileName, TDateTime date,
-                                                            std::string& staged, std::string& reason) {
-  staged.clear();
+TFileControl::TStoreResult TFileControl::StoreLaterFromFile(int fromDir, const std::string& fromName, TDateTime date,
+                                                            TFileAt& staged, std::string& reason) {
+  staged = TFileAt();
+  const std::string& zipName = FArchive->ZipName();
   try {
-    ::close(CreateTempFileBeside(FArchive->ZipName(), staged));
-    DeleteFile(staged);
-    if (!CreateHardLink(ResolveWriteTarget(fileName), staged) && !CopyFile(fileName, staged, true))
-      RaiseLastOSError(errno, "Cannot copy \"" + fileName + "\"");
+    // Beside the archive in the folder it was opened in, whatever the
+    // folder's path names by now.
+    staged = KeepNewFileAt(fromDir, fromName, StagingFolder(), ExtractFilePath(zipName), ExtractFileName(zipName));
   } catch (const Exception& error) {
-    if (!staged.empty()) DeleteFile(staged);
-    staged.clear();
+    staged = TFileAt();
     reason = error.Message();
     return srReadFailed;
   }
   if (!FArchive->ZipFromKeptFile(staged, FItemName)) {
     reason = FArchive->LastError();
-    DeleteFile(staged);
-    staged.clear();
+    DeleteFileAt(staged);
+    staged = TFileAt();
     return srStoreFailed;
   }
+  // The staged file is the original itself, or a copy with its date and mode.
+  const std::string kept = staged.HandlePath();
   TFileTime exact;
-  Stamp(date, FileMode(fileName), GetFileModified(fileName, exact) ? &exact : nullptr);
+  Stamp(date, FileMode(kept), GetFileModified(kept, exact) ? &exact : nullptr);
   return srStored;
+}
+
+std::shared_ptr<const TFolderHandle> TFileControl::StagingFolder() {
+  int fd = FArchive->FolderHandle();
+  TFolderHandle opened;
+  if (fd < 0) {
+    // Only read so far (a nested archive's temporary copy): its folder now.
+    std::string name;
+    opened = TFolderHandle(OpenParentHandle(KernelPath(FArchive->ZipName()), name));
+    fd = opened.Fd();
+  }
+  struct stat now, held;
+  if (FStagingFolder && fstat(fd, &now) == 0 && fstat(FStagingFolder->Fd(), &held) == 0 && now.st_dev == held.st_dev &&
+      now.st_ino == held.st_ino)
+    return FStagingFolder;
+  FStagingFolder = opened.Fd() >= 0 ? std::make_shared<const TFolderHandle>(std::move(opened))
+                                    : ShareFolderHandle(fd, ExtractFilePath(FArchive->ZipName()));
+  return FStagingFolder;
 }
 
 void TFileControl::Stamp(TDateTime date, int mode, const TFileTime* exact) {

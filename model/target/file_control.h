@@ -144,11 +144,14 @@ class TFileControl {
   // file (a copy across file systems) beside the archive, which no later
   // rename of the file can touch. The archive never deletes it: it is the
   // caller's, to keep until the archive is written.
-  TStoreResult StoreLaterFromFile(const std::string& fileName, TDateTime date, std::string& staged,
+  // The file is fromName in the folder open as fromDir.
+  TStoreResult StoreLaterFromFile(int fromDir, const std::string& fromName, TDateTime date, TFileAt& staged,
                                   std::string& reason);
   // Gives the current member of the held archive exact (when given) or
   // else date (when above 0), and the permission bits mode (when not -1).
   void Stamp(TDateTime date, int mode, const TFileTime* exact = nullptr);
+  // The held archive's folder as it was opened, for files staged beside it.
+  std::shared_ptr<const TFolderHandle> StagingFolder();
 
   std::set<std::string> FUsedArchiveNames;
   std::set<std::string> FUsedFolderNames;
@@ -168,6 +171,9 @@ class TFileControl {
   bool FLinkInTheWay = false;
   std::unique_ptr<TPathExtracter> FPathExtracter;
   TListedVCLZip* FArchive = nullptr;
+  // Shared by the files staged in one folder: a handle each would run out
+  // of descriptors in a large run.
+  std::shared_ptr<const TFolderHandle> FStagingFolder;
   std::string FErrorMessage;
   std::vector<std::string> FArchiveErrors;
   std::vector<TFailedArchive> FFailedArchives;

@@ -1,5 +1,7 @@
 #include "model/undo/undo_action.h"
 
+#include <algorithm>
+
 #include "foundations/xml_reader/xml_messages.h"
 #include "foundations/xml_reader/xml_reader.h"
 #include "foundations/xml_writer/xml_writer.h"
@@ -27,6 +29,26 @@ void WriteNumber(TVXXMLWriter& writer, AnsiStringView name, std::int64_t value) 
   writer.WriteRawAttribute(name, std::to_string(value));
 }
 
+// "seconds.nanoseconds" since 1970: a TDateTime would round the time, and
+// an archive is told unchanged by its exact time.
+std::string FileTimeText(const TFileTime& time) {
+  std::string nanoseconds = std::to_string(time.Nanoseconds);
+  return std::to_string(time.Seconds) + "." + std::string(9 - std::min<std::size_t>(9, nanoseconds.size()), '0') +
+         nanoseconds;
+}
+
+TFileTime FileTimeFromText(const std::string& text) {
+  TFileTime time;
+  const std::size_t dot = text.find('.');
+  time.Seconds = StrToInt64(text.substr(0, dot));
+  if (dot != std::string::npos) {
+    std::string fraction = text.substr(dot + 1, 9);
+    fraction.resize(9, '0');
+    time.Nanoseconds = static_cast<long>(StrToInt64(fraction));
+  }
+  return time;
+}
+
 }  // namespace
 
 // ---- TUndoFile
@@ -45,6 +67,9 @@ std::unique_ptr<TUndoFile> TUndoFile::CreateFromXML(TUndoAction* action, TVXXMLR
     else if (name == "backupneeded") file->BackupNeeded = r.ValueAsBoolean();
     else if (name == "hexadecimal") file->Hexadecimal = r.ValueAsBoolean();
     else if (name == "keptfile") file->KeptFile = WideToUtf8(r.Value);
+    else if (name == "archivecopy") file->ArchiveCopy = WideToUtf8(r.Value);
+    else if (name == "archivesize") file->ArchiveSize = StrToInt64(r.ValueAsAnsi());
+    else if (name == "archivetime") file->ArchiveTime = FileTimeFromText(r.ValueAsAnsi());
     else if (name == "undostatus") file->Status = StrToUndoStatusFile(r.ValueAsAnsi());
     else RaiseXMLInvalidAttribute(name, kFileType);
   }
@@ -71,6 +96,9 @@ TUndoFileRecord TUndoFile::Record() const {
   record.BackupSize = BackupSize;
   record.BackupNeeded = BackupNeeded;
   record.Hexadecimal = Hexadecimal;
+  record.ArchiveCopy = ArchiveCopy;
+  record.ArchiveSize = ArchiveSize;
+  record.ArchiveTime = ArchiveTime;
   return record;
 }
 
@@ -91,6 +119,15 @@ void TUndoFile::WriteXML(TVXXMLWriter& writer) const {
   writer.WriteRawAttribute("undostatus", StoredName(Status));
   // Only after an undo that kept a changed target: older histories lack it.
   if (!KeptFile.empty()) WritePath(writer, "keptfile", KeptFile);
+  // Only for members of an archive kept whole: other records stay readable
+  // by older versions.
+  if (!ArchiveCopy.empty()) {
+    WritePath(writer, "archivecopy", ArchiveCopy);
+    if (ArchiveSize > 0) {
+      WriteNumber(writer, "archivesize", ArchiveSize);
+      writer.WriteRawAttribute("archivetime", FileTimeText(ArchiveTime));
+    }
+  }
 }
 
 void TUndoFile::LinkBackupDrive(TUndoDrive* drive) {
@@ -150,6 +187,9 @@ TUndoFile& TUndoAction::AddFile(const TUndoFileRecord& record) {
   file->BackupSize = record.BackupSize;
   file->BackupNeeded = record.BackupNeeded;
   file->Hexadecimal = record.Hexadecimal;
+  file->ArchiveCopy = record.ArchiveCopy;
+  file->ArchiveSize = record.ArchiveSize;
+  file->ArchiveTime = record.ArchiveTime;
   file->Status = record.BackupNeeded && record.BackupFile.empty() ? usfNoBackupCreated : usfOk;
   FFiles.push_back(std::move(file));
   return *FFiles.back();
@@ -199,10 +239,13 @@ std::unique_ptr<TUndoAction> TUndoAction::CreateFromXML(TVXXMLReader& r) {
     else if (name == "actiondate") action->Date = r.ValueAsDateTime();
     else if (name == "undostatus") action->Status = StrToUndoStatusAction(r.ValueAsAnsi());
     else if (name == "unchecked") action->Unchecked = r.ValueAsBoolean();
+    else if (name == "filecount") action->OmittedFiles = std::max(0, StrToInt(r.ValueAsAnsi()));
     else RaiseXMLInvalidAttribute(name, kActionType);
   }
   if (action->Date == 0) RaiseXMLMissingAttribute("actiondate", kActionType);
   action->ReadChildren(r);
+  // Files sent after all are the files.
+  if (action->FileCount() > 0) action->OmittedFiles = 0;
   return action;
 }
 
@@ -224,13 +267,15 @@ void TUndoAction::ReadChildren(TVXXMLReader& r) {
   } while (r.NextElement());
 }
 
-void TUndoAction::WriteXML(TVXXMLWriter& writer, bool withUnchecked) const {
+void TUndoAction::WriteXML(TVXXMLWriter& writer, bool withUnchecked, bool withoutFiles) const {
   WriteNumber(writer, "id", Id);
   writer.WriteDateTimeAttribute("actiondate", Date);
   writer.WriteRawAttribute("undostatus", StoredName(Status));
   // Never in a file: readers of older versions refuse attributes they do
   // not know, and a status read from a file is unchecked anyway.
   if (withUnchecked && Unchecked) writer.WriteRawAttribute("unchecked", "1");
+  const bool files = !withoutFiles || !ActionDef || FFiles.empty();
+  if (!files) WriteNumber(writer, "filecount", FileCount());
   if (FileSelection && ActionDef) {
     writer.OpenElement("fileselection");
     WriteSelectionElement(*FileSelection, writer);
@@ -239,6 +284,7 @@ void TUndoAction::WriteXML(TVXXMLWriter& writer, bool withUnchecked) const {
     ActionDef->SaveToXML(writer);
     writer.CloseElement("action");
   }
+  if (!files) return;
   for (const auto& file : FFiles) {
     writer.OpenElement("file");
     file->WriteXML(writer);

@@ -9,6 +9,7 @@
 
 #include "model/undo/undo_status.h"
 #include "platform/datetime.h"
+#include "platform/file_time.h"
 #include "platform/strings.h"
 
 namespace scandroft {
@@ -31,6 +32,13 @@ struct TUndoFileRecord {
   std::int64_t BackupSize = 0;
   bool BackupNeeded = false;  // the target existed before
   bool Hexadecimal = false;   // edited as bytes
+  // For a member: the whole archive file as it was before the run, kept
+  // beside it, and the archive's size and time once the run wrote it (0
+  // while not known). An undo puts the copy back when the archive is still
+  // as the run left it: the archive's own bytes, not rewritten members.
+  AnsiString ArchiveCopy;
+  std::int64_t ArchiveSize = 0;
+  TFileTime ArchiveTime;
 };
 
 class TUndoFile {
@@ -68,6 +76,9 @@ class TUndoFile {
   TDateTime BackupAge = 0;
   std::int64_t TargetSize = 0;
   std::int64_t BackupSize = 0;
+  AnsiString ArchiveCopy;  // as in TUndoFileRecord
+  std::int64_t ArchiveSize = 0;
+  TFileTime ArchiveTime;
   UndoStatusFile Status = usfOk;
   std::atomic<bool> StatusValid{false};  // memory only; change watchers clear it
   bool BackupNeeded = false;
@@ -98,8 +109,11 @@ class TUndoAction {
   // Takes a file out again (a target that was not written after all).
   void RemoveFile(int index);
   // Attributes and children of the element the caller opened; withUnchecked
-  // adds Unchecked, which only the manager's answers carry.
-  void WriteXML(TVXXMLWriter& writer, bool withUnchecked = false) const;
+  // adds Unchecked, which only the manager's answers carry. withoutFiles
+  // (an answer for a client that asks for file lists when it shows them)
+  // gives a run's action its number of files in place of the files; an
+  // editor save keeps its file, which names it.
+  void WriteXML(TVXXMLWriter& writer, bool withUnchecked = false, bool withoutFiles = false) const;
 
   // Marks every status current; a file without its needed backup makes
   // the action "partially", or "no" when no file has one.
@@ -121,6 +135,11 @@ class TUndoAction {
   // Status as recorded, not yet checked against the disk since the history
   // was read (the manager checks in the background); sent to clients.
   bool Unchecked = false;
+  // The files the manager left out of its answer (FileCount() is then 0);
+  // they come when asked for. Never in a file.
+  int OmittedFiles = 0;
+  // Its files are here (none were left out).
+  bool HasFiles() const { return OmittedFiles == 0; }
 
  private:
   TUndoAction() = default;

@@ -58,12 +58,14 @@ void TScandroftUndoClient::StartManager() {
 }
 
 std::uint32_t TScandroftUndoClient::OpenCode() const {
-  return FOptions.RecordsOnly ? cdOpenHistoryToAdd : cdOpenHistory;
+  if (FOptions.RecordsOnly) return cdOpenHistoryToAdd;
+  return FOptions.FilesOnRequest ? cdOpenHistoryListed : cdOpenHistory;
 }
 
 void TScandroftUndoClient::ManagerGone() {
   FManagerWnd = 0;
   FTalk.reset();
+  FFilesAsked.clear();
   FManagerGone = true;
   FReady.store(false, std::memory_order_release);
 }
@@ -118,6 +120,12 @@ bool WaitWhileSignalled(int waitMs, Done done, Sign lastSign) {
 bool TScandroftUndoClient::WaitUntilReady() {
   return WaitWhileSignalled(
       FOptions.WaitMilliseconds, [this] { return IsReady(); }, [this] { return LastSign(); });
+}
+
+bool TScandroftUndoClient::WaitForActionFiles() {
+  return WaitWhileSignalled(
+      FOptions.WaitMilliseconds, [this] { return FFilesAsked.empty(); },
+      [this] { return LastSign(); });
 }
 
 bool TScandroftUndoClient::WaitForIdle() {
@@ -200,6 +208,13 @@ bool TScandroftUndoClient::RefreshHistory() {
   FQuerying = false;
   ManagerGone();
   return RestartIfGone();
+}
+
+void TScandroftUndoClient::RequestActionFiles(std::int32_t id) {
+  if (!FManagerWnd || std::find(FFilesAsked.begin(), FFilesAsked.end(), id) != FFilesAsked.end())
+    return;
+  FFilesAsked.push_back(id);
+  if (!PostMessage(FManagerWnd, WM_UNDOMANAGER_ACTIONFILES, id, Handle())) FFilesAsked.pop_back();
 }
 
 void TScandroftUndoClient::SelectHistoryFile(const std::string& fileName) {
@@ -293,6 +308,10 @@ std::intptr_t TScandroftUndoClient::HandleCopyData(const TMessage& m) {
     ReadStatuses(data);
     return 0;
   }
+  if (data.DwData == cdActionFiles) {
+    ReadActionFiles(data);
+    return 0;
+  }
   // Any answer settles the command awaited.
   if (data.DwData == cdErrorText || data.DwData == cdHistory) FDeferredMsg = 0;
   if (data.DwData == cdErrorText)
@@ -343,6 +362,30 @@ void TScandroftUndoClient::ReadStatuses(const TCopyDataStruct& data) {
   // Statuses of a history we do not hold (yet) are in the one to come.
   if (!FHistory || ApplyUndoStatusesText(*FHistory, CopyDataString(data)) <= 0) return;
   PostMessage(Handle(), WM_UNDOCLIENT_STATUSESCHANGED, 0, 0);
+}
+
+void TScandroftUndoClient::ReadActionFiles(const TCopyDataStruct& data) {
+  if (FFilesAsked.empty()) return;
+  const std::int32_t id = FFilesAsked.front();
+  FFilesAsked.erase(FFilesAsked.begin());
+  std::unique_ptr<TScandroftUndo> received;
+  try {
+    TCopyDataStream stream(data);
+    received = TScandroftUndo::CreateFromStream(FHistoryFileName, stream);
+  } catch (...) {
+    // The action keeps showing without its files; the history held is whole.
+    return;
+  }
+  // Gone from the manager's history meanwhile: the next history says so.
+  if (!FHistory || received->Count() != 1 || received->Actions(0).Id != id) return;
+  for (int i = 0; i < FHistory->Count(); ++i) {
+    if (FHistory->Actions(i).Id != id) continue;
+    // One that has its files stays: views may point into them.
+    if (FHistory->Actions(i).HasFiles()) return;
+    FHistory->ReplaceAction(i, received->ExtractAction(0));
+    PostMessage(Handle(), WM_UNDOCLIENT_STATUSESCHANGED, 0, 0);
+    return;
+  }
 }
 
 void TScandroftUndoClient::StatusText(const std::string& text) {

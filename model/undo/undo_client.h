@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/messages/message_window.h"
 
@@ -49,9 +50,14 @@ struct TUndoClientOptions {
   // Only records are added (a batch run): the manager neither reads the
   // whole history for us nor sends it; History() holds its highest id.
   bool RecordsOnly = false;
-  // Statuses of the history held changed (the manager's checks moved them);
-  // unset: the history-changed event hears it.
+  // Statuses of the history held changed (the manager's checks moved them),
+  // or the files of one of its actions came; unset: the history-changed
+  // event hears it.
   TUndoNotifyEvent OnStatusesChanged;
+  // The histories held carry no file lists of runs (HasFiles() false), so
+  // that a large history comes at once; RequestActionFiles brings those of
+  // one action.
+  bool FilesOnRequest = false;
 };
 
 class TScandroftUndoClient {
@@ -83,6 +89,15 @@ class TScandroftUndoClient {
   void UndoAction(std::int32_t id);
   // Asks whether the history changed; false (and nothing asked) unless ready.
   bool RefreshHistory();
+  // Asks for the files of the action with that id, unless they are being
+  // asked for already; nothing when the manager is not there. The answer
+  // takes the place of the action if it still lacks its files (see
+  // OnStatusesChanged).
+  void RequestActionFiles(std::int32_t id);
+  // Files asked for have not come yet.
+  bool ActionFilesAsked() const { return !FFilesAsked.empty(); }
+  // Waits until the files asked for came, as WaitUntilReady waits.
+  bool WaitForActionFiles();
   // Switches to that history file: saved there while a change is awaited,
   // else opened.
   void SelectHistoryFile(const std::string& fileName);
@@ -111,6 +126,7 @@ class TScandroftUndoClient {
   std::intptr_t HandleCopyData(const TMessage& message);
   void ReadHistory(const TCopyDataStruct& data);
   void ReadStatuses(const TCopyDataStruct& data);
+  void ReadActionFiles(const TCopyDataStruct& data);
   void StatusText(const std::string& text);
   void SendRequest(const std::string& fileName);
   void PostCommand(std::uint32_t msg, std::int32_t id);
@@ -146,6 +162,9 @@ class TScandroftUndoClient {
   // after the last one went.
   std::uint32_t FDeferredMsg = 0;
   std::int32_t FDeferredId = 0;
+  // The actions whose files were asked for, in order: the manager answers
+  // in that order.
+  std::vector<std::int32_t> FFilesAsked;
 };
 
 }  // namespace scandroft

@@ -71,18 +71,32 @@ void TScandroftUndo::ReadUndoFile(TVXXMLReader& reader) {
     for (auto it = FActions.rbegin(); it != FActions.rend(); ++it) (*it)->Id = ++MaxActionId;
 }
 
-void TScandroftUndo::SaveToStream(TStream& stream, bool withUnchecked) const {
-  WriteStoredDocument(stream, "undofile",
-                      [this, withUnchecked](TVXXMLWriter& w) { WriteUndoFile(w, withUnchecked); });
+void TScandroftUndo::SaveToStream(TStream& stream, bool withUnchecked, bool withoutFiles) const {
+  WriteStoredDocument(stream, "undofile", [this, withUnchecked, withoutFiles](TVXXMLWriter& w) {
+    WriteUndoFile(w, withUnchecked, withoutFiles);
+  });
 }
 
-void TScandroftUndo::WriteUndoFile(TVXXMLWriter& writer, bool withUnchecked) const {
+void TScandroftUndo::WriteUndoFile(TVXXMLWriter& writer, bool withUnchecked,
+                                   bool withoutFiles) const {
   writer.WriteElement("maxactionid", Utf8ToWide(std::to_string(MaxActionId)));
   for (const auto& action : FActions) {
     writer.OpenElement("undoaction");
-    action->WriteXML(writer, withUnchecked);
+    action->WriteXML(writer, withUnchecked, withoutFiles);
     writer.CloseElement("undoaction");
   }
+}
+
+void TScandroftUndo::SaveActionToStream(TStream& stream, std::int32_t id,
+                                        bool withUnchecked) const {
+  const TUndoAction* action = FindAction(id);
+  WriteStoredDocument(stream, "undofile", [this, action, withUnchecked](TVXXMLWriter& w) {
+    w.WriteElement("maxactionid", Utf8ToWide(std::to_string(MaxActionId)));
+    if (!action) return;
+    w.OpenElement("undoaction");
+    action->WriteXML(w, withUnchecked);
+    w.CloseElement("undoaction");
+  });
 }
 
 TUndoAction& TScandroftUndo::AddAction(std::unique_ptr<TUndoAction> action) {
@@ -109,6 +123,13 @@ bool TScandroftUndo::DeleteAction(std::int32_t id) {
   if (it == FActions.end()) return false;
   FActions.erase(it);
   return true;
+}
+
+std::unique_ptr<TUndoAction> TScandroftUndo::ReplaceAction(int index,
+                                                           std::unique_ptr<TUndoAction> action) {
+  Actions(index);
+  FActions[static_cast<std::size_t>(index)].swap(action);
+  return action;
 }
 
 std::unique_ptr<TUndoAction> TScandroftUndo::ExtractAction(int index) {

@@ -46,10 +46,15 @@ class TScandroftUndo {
   void ReadUndoFile(TVXXMLReader& reader);
 
   // A whole undo file, written at the stream's position; withUnchecked
-  // (a manager's answer) marks the statuses not checked yet.
-  void SaveToStream(TStream& stream, bool withUnchecked = false) const;
+  // (a manager's answer) marks the statuses not checked yet, withoutFiles
+  // leaves the file lists of runs out (see TUndoAction::WriteXML).
+  void SaveToStream(TStream& stream, bool withUnchecked = false, bool withoutFiles = false) const;
   // The content of the "undofile" element.
-  void WriteUndoFile(TVXXMLWriter& writer, bool withUnchecked = false) const;
+  void WriteUndoFile(TVXXMLWriter& writer, bool withUnchecked = false,
+                     bool withoutFiles = false) const;
+  // An undo file of the action with that id alone, files and all (of no
+  // action when there is none), with this history's highest id.
+  void SaveActionToStream(TStream& stream, std::int32_t id, bool withUnchecked = false) const;
 
   // Takes the action, gives it the next id and puts it first.
   TUndoAction& AddAction(std::unique_ptr<TUndoAction> action);
@@ -60,6 +65,8 @@ class TScandroftUndo {
   void TakeContent(TScandroftUndo& other);
   // Frees the action with that id; false when there is none.
   bool DeleteAction(std::int32_t id);
+  // Puts the action in the place of the one at that index, which it returns.
+  std::unique_ptr<TUndoAction> ReplaceAction(int index, std::unique_ptr<TUndoAction> action);
   // Takes the action at that index out of the history.
   std::unique_ptr<TUndoAction> ExtractAction(int index);
   // The action with that id, or nullptr.

@@ -29,7 +29,8 @@ constexpr char kMagic[] = "ScandroftUndoJournal 1";
 // The line that ties a journal to one version of its history file.
 std::string Identity(const std::string& fileName) {
   struct stat st;
-  if (stat(KernelPath(fileName).c_str(), &st) != 0) return {};
+  // A journal continues a history file; a folder in its place is no base.
+  if (stat(KernelPath(fileName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   char line[160];
   std::snprintf(line, sizeof line, "%s %llu %llu %lld %lld.%09ld\n", kMagic,
                 static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
@@ -98,21 +99,38 @@ std::string RecordOf(const TUndoAction& action) {
 }
 
 constexpr std::string_view kUndoneMark = "undone ";
+constexpr std::string_view kDeletedMark = "deleted ";
+
+// The numbers of a record after its mark; false when one is damaged.
+bool ReadNumbers(std::string_view numbers, std::vector<long long>& out) {
+  const std::string text(numbers);
+  const char* at = text.c_str();
+  while (*at) {
+    char* end = nullptr;
+    const long long n = std::strtoll(at, &end, 10);
+    if (end == at) return false;
+    out.push_back(n);
+    at = end;
+  }
+  return true;
+}
+
+// "deleted ID...": actions gone from the history.
+bool ApplyDeleted(std::string_view record, TScandroftUndo& history) {
+  if (record.substr(0, kDeletedMark.size()) != kDeletedMark) return false;
+  std::vector<long long> ids;
+  // Damaged: nothing of it applies.
+  if (!ReadNumbers(record.substr(kDeletedMark.size()), ids)) return true;
+  for (long long id : ids) history.DeleteAction(static_cast<std::int32_t>(id));
+  return true;
+}
 
 // "undone ID INDEX...": the files an undo put back.
 bool ApplyUndone(std::string_view record, TScandroftUndo& history) {
   if (record.substr(0, kUndoneMark.size()) != kUndoneMark) return false;
   std::vector<long long> numbers;
-  const std::string text(record.substr(kUndoneMark.size()));
-  const char* at = text.c_str();
-  while (*at) {
-    char* end = nullptr;
-    const long long n = std::strtoll(at, &end, 10);
-    if (end == at) return true;  // damaged: nothing of it applies
-    numbers.push_back(n);
-    at = end;
-  }
-  if (numbers.empty()) return true;
+  // Damaged: nothing of it applies.
+  if (!ReadNumbers(record.substr(kUndoneMark.size()), numbers) || numbers.empty()) return true;
   TUndoAction* action = history.FindAction(static_cast<std::int32_t>(numbers[0]));
   if (!action) return true;
   bool marked = false;
@@ -184,14 +202,21 @@ std::unique_ptr<TScandroftUndo> LoadUndoHistoryFile(const std::string& fileName,
     history = TScandroftUndo::CreateFromStream(fileName, file, factory);
   }
   ForEachRecord(ReadJournal(fileName), [&](std::string_view record) {
-    if (ApplyUndone(record, *history)) return;
+    if (ApplyUndone(record, *history) || ApplyDeleted(record, *history)) return;
     std::unique_ptr<TUndoAction> action;
     try {
       action = ReadRecord(record);
     } catch (const Exception&) {
       return;  // a record we cannot read adds nothing
     }
-    if (action && !history->FindAction(action->Id)) history->InsertNewest(std::move(action));
+    if (!action) return;
+    // An action held already: its state after an undo or a wipe.
+    for (int i = 0; i < history->Count(); ++i)
+      if (history->Actions(i).Id == action->Id) {
+        history->ReplaceAction(i, std::move(action));
+        return;
+      }
+    history->InsertNewest(std::move(action));
   });
   return history;
 }
@@ -258,6 +283,23 @@ void AppendUndoneFiles(const std::string& fileName, std::int32_t actionId,
   record += std::to_string(actionId);
   for (int index : fileIndexes) record += " " + std::to_string(index);
   AppendRecord(fileName, identity, record);
+}
+
+bool AppendChangedAction(const std::string& fileName, const TUndoAction& action) {
+  const std::string identity = Identity(fileName);
+  if (identity.empty()) return false;
+  AppendRecord(fileName, identity, RecordOf(action));
+  return true;
+}
+
+bool AppendDeletedActions(const std::string& fileName, const std::vector<std::int32_t>& ids) {
+  const std::string identity = Identity(fileName);
+  if (identity.empty()) return false;
+  if (ids.empty()) return true;
+  std::string record(kDeletedMark);
+  for (std::size_t i = 0; i < ids.size(); ++i) record += (i ? " " : "") + std::to_string(ids[i]);
+  AppendRecord(fileName, identity, record);
+  return true;
 }
 
 std::int64_t UndoJournalSize(const std::string& fileName) {

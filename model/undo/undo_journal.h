@@ -5,7 +5,10 @@
 // journal removed) only by a whole save, which also folds the journal in.
 //
 // Besides whole records, the journal notes the files an undo put back as it
-// goes (lines "undone ID INDEX..."), which readers of older versions skip.
+// goes (lines "undone ID INDEX..."), the actions deleted ("deleted ID..."),
+// which readers of older versions skip, and the state of an action after an
+// undo or a wipe: a whole record of an action the history holds already,
+// read in its place (older readers keep the action as it was).
 //
 // The journal names the history file it continues (device, inode, size and
 // modification time): a journal left by a save killed after its rename
@@ -56,6 +59,16 @@ void AppendUndoAction(const std::string& fileName, const TUndoAction& action);
 // when the history file does not exist. Raises as AppendUndoAction.
 void AppendUndoneFiles(const std::string& fileName, std::int32_t actionId,
                        const std::vector<int>& fileIndexes);
+
+// Appends the action as it is now (its id given) to the journal of
+// fileName, to be read in the place of the action of that id. False (and
+// nothing written) when the history file does not exist. Raises as
+// AppendUndoAction.
+bool AppendChangedAction(const std::string& fileName, const TUndoAction& action);
+// Notes in the journal of fileName that the actions of those ids are gone
+// from the history. False when the history file does not exist. Raises as
+// AppendUndoAction.
+bool AppendDeletedActions(const std::string& fileName, const std::vector<std::int32_t>& ids);
 
 // The journal's size in bytes (0 without one): how much a whole save would
 // fold in.

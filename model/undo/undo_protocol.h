@@ -53,6 +53,9 @@ inline constexpr std::uint32_t WM_UNDOMANAGER_IDLE = WM_USER + 110;
 // statuses that change (code 8) in place of the whole history. A client
 // that never says so gets the whole history, as before.
 inline constexpr std::uint32_t WM_UNDOMANAGER_TAKESTATUSES = WM_USER + 111;
+// Client to manager, posted (WParam = an action's id, LParam = the
+// client's window): the files of that action, answered with code 9.
+inline constexpr std::uint32_t WM_UNDOMANAGER_ACTIONFILES = WM_USER + 112;
 // The result of a WM_COPYDATA the manager did not take because a long
 // request was running (0 is "not taken", 1 "taken"): send it again after
 // WM_UNDOMANAGER_IDLE.
@@ -74,6 +77,14 @@ enum TUndoCopyDataCode : std::uint32_t {
   // statuses it sent (see undo_statuses.h); sent only to clients that
   // said they take them, unasked when a history's checks end
   cdStatuses = 8,
+  // client to manager: use this history file, and send histories whose
+  // runs carry the number of their files in place of the files (which a
+  // large history would take seconds to write and read); the files of one
+  // action come on request (WM_UNDOMANAGER_ACTIONFILES)
+  cdOpenHistoryListed = 9,
+  // manager to client: an undo file holding the action asked for, files
+  // and all, or no action when the history has none of that id
+  cdActionFiles = 10,
 };
 
 // The manager program as the main program finds it: beside the main

@@ -79,7 +79,11 @@ int ApplyUndoStatusesText(TScandroftUndo& history, std::string_view text) {
   int applied = 0;
   for (const TStatusLine& line : lines) {
     TUndoAction* action = history.FindAction(line.Id);
-    if (!action || static_cast<std::size_t>(action->FileCount()) != line.Files.size()) continue;
+    if (!action) continue;
+    // Without its files (not asked for yet) an action takes its own status.
+    const std::size_t files =
+        static_cast<std::size_t>(action->HasFiles() ? action->FileCount() : action->OmittedFiles);
+    if (files != line.Files.size()) continue;
     action->Status = line.Status;
     action->Unchecked = line.Unchecked;
     for (int i = 0; i < action->FileCount(); ++i)

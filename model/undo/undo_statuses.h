@@ -19,7 +19,7 @@ std::string UndoStatusesText(const TScandroftUndo& history, const std::vector<st
 
 // Takes the statuses into the actions they name. A line for an action the
 // history lacks (not heard of yet) or whose files differ in number is
-// skipped. Returns the actions changed; -1 (and nothing changed) when the
+// skipped; an action whose files were left out takes its own status alone. Returns the actions changed; -1 (and nothing changed) when the
 // text is not such lines.
 int ApplyUndoStatusesText(TScandroftUndo& history, std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "model/target/backup_control.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -357,6 +358,39 @@ TEST_F(BackupTest, ArchiveBackupsOfARunAreWrittenOnceAndKeepTheOldContent) {
   for (const auto& entry : std::filesystem::directory_iterator(FTemp.Path()))
     besides += entry.path().filename().string().rfind(".bak.zip.", 0) == 0;
   EXPECT_EQ(besides, 0);
+}
+
+// Every original waiting beside the archive is reached through one handle
+// on its folder: more files than the process may hold open are staged.
+TEST_F(BackupTest, MoreArchiveBackupsThanOpenFilesAllowedAreStagedAndWritten) {
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) Make(At("@/data/f" + std::to_string(i) + ".txt"), "old " + std::to_string(i));
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit low = before;
+  low.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  {
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(btSame, bdArchive, At("@/bak.zip"));
+    targets.SetSearchFolder(At("@/data/"));
+    backups.SetSearchFolder(At("@/data/"));
+    for (int i = 0; i < kFiles; ++i) {
+      std::string path, name;
+      ASSERT_TRUE(targets.PrepareTarget(At("@/data/f" + std::to_string(i) + ".txt"), path));
+      ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << i << ": " << backups.ErrorMessage();
+    }
+    // The archive reads the staged files one at a time as it is written.
+    EXPECT_NO_THROW(backups.ReleaseCurrentArchive());
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
+  TListedVCLZip* zip = ArchiveList().OpenArchive(At("@/bak.zip"), false);
+  ASSERT_TRUE(zip);
+  EXPECT_EQ(zip->Count(), kFiles);
+  TMemoryStream last;
+  EXPECT_EQ(zip->UnZipToStream(last, "f299.txt"), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(last.Memory()), last.Size()), "old 299");
+  ArchiveList().ReleaseArchive(zip, false);
 }
 
 TEST_F(BackupTest, ABackupInAnArchiveKeepsItsFilesPermissionBits) {

@@ -549,3 +549,51 @@ TEST(ResultsErrors, FileErrorsAndSkippedBinaryFilesCount) {
 
 }  // namespace
 }  // namespace scandroft
+
+namespace scandroft {
+namespace {
+
+// Without records of files that show nothing, a file's record goes as it
+// ends only when nothing in it would be listed; the total still counts it.
+TEST(ResultsRelease, OnlyTheLastRecordWithNothingToShowGoes) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TScandroftResults&, TResultsFile&)> Give;
+    bool Released;
+  };
+  const TCase cases[] = {
+      {"nothing", [](TScandroftResults&, TResultsFile&) {}, true},
+      {"an error", [](TScandroftResults&, TResultsFile& f) { f.SetError(etFileOpen, "denied"); }, false},
+      {"a notice", [](TScandroftResults&, TResultsFile& f) { f.AddNotice("page 2 unreadable"); }, false},
+      {"skipped as binary", [](TScandroftResults&, TResultsFile& f) { f.SetSkippedBinary(true); }, false},
+      {"counted matches", [](TScandroftResults&, TResultsFile& f) { f.AddMatchCount(2); }, false},
+      {"matched", [](TScandroftResults& r, TResultsFile& f) { r.CountFile(&f); }, false},
+      {"a unique text", [](TScandroftResults&, TResultsFile& f) { f.AddUniqueMatch(W("x"), true); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScandroftFileSelection selection;
+    TFSFile* node = FileAt(selection, "/data/a.txt");
+    TScandroftResults results;
+    results.SetKeepFilesWithoutResults(false);
+    TResultsFile* file = results.AddFile(node);
+    c.Give(results, *file);
+    EXPECT_EQ(results.ReleaseIfEmpty(file), c.Released);
+    EXPECT_EQ(results.FileCount(), c.Released ? 0 : 1);
+    EXPECT_EQ(results.FileTotal(), 1);
+    EXPECT_EQ(node->ResultsFile(), c.Released ? nullptr : file);
+  }
+  // Kept when asked, or when another record came after it.
+  TScandroftResults keeping;
+  TResultsFile* kept = keeping.AddFile(nullptr);
+  EXPECT_FALSE(keeping.ReleaseIfEmpty(kept));
+  TScandroftResults later;
+  later.SetKeepFilesWithoutResults(false);
+  TResultsFile* first = later.AddFile(nullptr);
+  later.AddFile(nullptr);
+  EXPECT_FALSE(later.ReleaseIfEmpty(first));
+  EXPECT_EQ(later.FileTotal(), 2);
+}
+
+}  // namespace
+}  // namespace scandroft

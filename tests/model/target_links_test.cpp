@@ -275,5 +275,53 @@ TEST_F(TargetLinksTest, AnArchiveOpenedBeforeItsFolderIsSwappedIsWrittenThere) {
   }
 }
 
+// A file's backup bound for an archive waits in a file beside the archive
+// until the archive is written. The archive's folder, opened with the
+// archive, is swapped for a link to "outside" before the next backups:
+// their waiting files are made, read and removed in the folder the archive
+// was opened in, never in the one the folder's path names by then.
+TEST_F(TargetLinksTest, BackupsWaitingBesideAnArchiveStayInItsFolderWhenTheFolderIsSwapped) {
+  const std::string names[] = {"a.txt", "b.txt", "c.txt"};
+  for (const std::string& name : names) Make("data/" + name, "old " + name);
+  Make("outside/victim", "victim's own");
+  fs::create_directories(At("bak/sub"));
+  Link(At("outside"), "bak/sub.link");
+  const auto outside = Contents(At("outside"));
+  {
+    TTargetControl targets(ttSame, tdSingleFolder, "");
+    TBackupControl backups(btSame, bdArchive, At("bak/sub/b.zip"));
+    targets.SetSearchFolder(At("data/"));
+    backups.SetSearchFolder(At("data/"));
+    std::string path, name;
+    ASSERT_TRUE(targets.PrepareTarget(At("data/a.txt"), path));
+    ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+    // "bak/sub" now names the link; the real folder is "bak/sub.link".
+    ASSERT_EQ(renameat2(AT_FDCWD, At("bak/sub").c_str(), AT_FDCWD, At("bak/sub.link").c_str(), RENAME_EXCHANGE), 0);
+    ASSERT_TRUE(fs::is_symlink(At("bak/sub")));
+    ASSERT_TRUE(targets.PrepareTarget(At("data/b.txt"), path));
+    ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+    const TFileAt taken = backups.TakeStagedFile();
+    ASSERT_FALSE(taken.Empty());
+    EXPECT_TRUE(fs::exists(At("bak/sub.link/" + taken.Name)));
+    ASSERT_TRUE(targets.PrepareTarget(At("data/c.txt"), path));
+    ASSERT_TRUE(backups.MakeBackup(targets, true, name)) << backups.ErrorMessage();
+    EXPECT_EQ(Contents(At("outside")), outside);
+    // The targets are replaced: the waiting files keep the old contents.
+    for (const std::string& file : names) {
+      unlink(At("data/" + file).c_str());
+      WriteFile(At("data/" + file), "new " + file);
+    }
+    backups.ReleaseCurrentArchive();
+    EXPECT_TRUE(DeleteFileAt(taken));
+  }
+  EXPECT_EQ(Contents(At("outside")), outside);
+  EXPECT_EQ(ZipCheck(At("bak/sub.link/b.zip")), "ok\n"
+                                                "a.txt\t9\t" + test::Hex("old a.txt") + "\n"
+                                                "b.txt\t9\t" + test::Hex("old b.txt") + "\n"
+                                                "c.txt\t9\t" + test::Hex("old c.txt") + "\n");
+  // Nothing of the wait is left in the archive's folder either.
+  EXPECT_EQ(Listing("bak/sub.link"), std::vector<std::string>{"b.zip"});
+}
+
 }  // namespace
 }  // namespace scandroft

@@ -97,8 +97,7 @@ testing::AssertionResult KillBoth(pid_t client, pid_t manager) {
 
 class TClient {
  public:
-  explicit TClient(const std::string& history) {
-    TUndoClientOptions options;
+  explicit TClient(const std::string& history, TUndoClientOptions options = {}) {
     options.ManagerProgram = kManager;
     Client = std::make_unique<TScandroftUndoClient>(
         history, [this](TScandroftUndoClient&) { ++Changes; },
@@ -522,8 +521,14 @@ TEST_F(UndoManagerProcess, ARunsRecordIsJournaledWithoutReadingTheHistory) {
   const test::TRun query = UndoClient(history, "query");
   EXPECT_EQ(0u, query.Out.find("3 fully ")) << query.Out;
   EXPECT_EQ(3, std::count(query.Out.begin(), query.Out.end(), '\n')) << query.Out;
-  // A change of the whole history saves it whole, the journal folded in.
+  // A delete is journaled as well; a whole save folds it in.
   ASSERT_EQ(0, UndoClient(history, "delete 1").Status);
+  EXPECT_EQ(whole, ReadFile(history));
+  EXPECT_EQ("3 fully,2 fully", Statuses(*LoadHistory(history)));
+  std::unique_ptr<TScandroftUndo> read = LoadHistory(history);
+  TMemoryStream bytes;
+  read->SaveToStream(bytes);
+  WriteUndoHistoryFile(history, bytes);
   EXPECT_FALSE(test::PathExists(UndoJournalName(history)));
   EXPECT_EQ("3 fully,2 fully", Statuses(*LoadHistory(history)));
 }
@@ -919,6 +924,75 @@ TEST_F(UndoManagerProcess, ChecksOfALoadedHistoryReachTheWindowAsAFewMessagesOfS
     EXPECT_EQ(action.Id == 4 ? usaPartially : usaFully, action.Status);
     EXPECT_EQ(action.Id == 4 ? usfBackupDeleted : usfOk, action.Files(0).Status);
   }
+}
+
+// A window that fetches file lists when it shows them gets a history of 30
+// runs without their files, each with its number of files and its status
+// kept current; the files of an action come when it asks, in the place of
+// the action it holds. A window that does not ask so still gets every file.
+TEST_F(UndoManagerProcess, AWindowGetsRunsWithoutFilesAndAnActionsFilesWhenItAsks) {
+  constexpr int kActions = 30, kFiles = 20;
+  std::vector<TUndoFileRecord> files;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string path = FTemp / ("f" + std::to_string(i));
+    WriteFile(path, "old " + std::to_string(i));
+    files.push_back(ReplaceByHand(path, "new " + std::to_string(i)));
+  }
+  const std::string history = FTemp / "h.mxu";
+  {
+    TScandroftUndo saved;
+    for (int a = 0; a < kActions; ++a) {
+      std::unique_ptr<TUndoAction> record = RunRecord();
+      for (const TUndoFileRecord& file : files) record->AddFile(file);
+      saved.AddAction(std::move(record));
+    }
+    TFileStream out(history, fmCreate);
+    saved.SaveToStream(out);
+  }
+  TUndoClientOptions listedOptions;
+  listedOptions.FilesOnRequest = true;
+  TClient listed(history, listedOptions);
+  ASSERT_TRUE(listed.Ready());
+  ASSERT_EQ(kActions, listed.History().Count());
+  for (int i = 0; i < kActions; ++i) {
+    EXPECT_FALSE(listed.History().Actions(i).HasFiles()) << i;
+    EXPECT_EQ(kFiles, listed.History().Actions(i).OmittedFiles) << i;
+  }
+  TClient whole(history);
+  ASSERT_TRUE(whole.Ready());
+  ASSERT_EQ(kActions, whole.History().Count());
+  EXPECT_EQ(kFiles, whole.History().Actions(0).FileCount());
+
+  // The checks reach the actions without files too.
+  DeleteFile(FTemp / "f0.bak");
+  ASSERT_TRUE(Settles(listed, [](const TUndoAction& a) { return a.Status == usaPartially; }));
+  EXPECT_FALSE(listed.History().Actions(0).HasFiles());
+
+  const int changes = listed.Changes;
+  listed.Client->RequestActionFiles(17);
+  listed.Client->RequestActionFiles(999);  // no such action: answered all the same
+  ASSERT_TRUE(PumpUntil([&] { return !listed.Client->ActionFilesAsked(); }));
+  const TUndoAction* fetched = listed.History().FindAction(17);
+  ASSERT_NE(nullptr, fetched);
+  ASSERT_EQ(kFiles, fetched->FileCount());
+  EXPECT_TRUE(fetched->HasFiles());
+  EXPECT_EQ(std::string(FTemp / "f3"), fetched->Files(3).TargetFile);
+  EXPECT_EQ(usfBackupDeleted, fetched->Files(0).Status);
+  EXPECT_EQ(usfOk, fetched->Files(1).Status);
+  EXPECT_FALSE(listed.History().FindAction(16)->HasFiles());
+  EXPECT_EQ(kActions, listed.History().Count());
+  EXPECT_TRUE(PumpUntil([&] { return listed.Changes > changes; })) << "the window hears of them";
+
+  // The answer to a command is without file lists as well; the history
+  // file is not rewritten for it.
+  const std::string file = ReadFile(history);
+  listed.Client->DeleteAction(1);
+  ASSERT_TRUE(listed.Ready());
+  ASSERT_EQ(kActions - 1, listed.History().Count());
+  EXPECT_FALSE(listed.History().Actions(0).HasFiles());
+  EXPECT_EQ(kActions - 1, LoadHistory(history)->Count());
+  EXPECT_EQ(kFiles, LoadHistory(history)->Actions(0).FileCount()) << "the file keeps every file";
+  EXPECT_EQ(file, ReadFile(history)) << "the journal keeps the change";
 }
 
 TEST_F(UndoManagerProcess, SigtermEndsTheManagerCleanly) {

@@ -10,6 +10,7 @@
 
 #include "model/model.h"
 #include "model/undo/undo_history.h"
+#include "model/undo/undo_journal.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 #include "tests/support/file_io.h"
@@ -456,6 +457,34 @@ TEST_F(UndoEngine, AKeptFileNameIsStoredAndReadBack) {
   EXPECT_EQ(Path("a.txt.~undo~"), read->Actions(0).Files(0).KeptFile);
 }
 
+// The archive's copy and its state after the run go through the history
+// exactly; a record without a copy writes none of them, so that older
+// readers still take it.
+TEST_F(UndoEngine, AnArchivesCopyIsStoredAndReadBackToTheNanosecond) {
+  TScandroftUndo history;
+  TUndoAction& action = history.AddAction(RunRecord());
+  TUndoFileRecord member;
+  member.TargetFile = Path("a.zip") + "::a.txt";
+  member.ArchiveCopy = Path("a.zip.~1~");
+  member.ArchiveSize = 366;
+  member.ArchiveTime = {1577934245, 5};
+  action.AddFile(member);
+  TUndoFileRecord plain;
+  plain.TargetFile = Path("b.txt");
+  action.AddFile(plain);
+  std::unique_ptr<TMemoryStream> stream = HistoryToStream(history);
+  const std::string text = stream->ToString();
+  EXPECT_NE(std::string::npos, text.find("archivetime=\"1577934245.000000005\"")) << text;
+  EXPECT_EQ(text.find("archivecopy"), text.rfind("archivecopy")) << text;
+  stream->SetPosition(0);
+  std::unique_ptr<TScandroftUndo> read = TScandroftUndo::CreateFromStream("", *stream);
+  const TUndoFile& file = read->Actions(0).Files(0);
+  EXPECT_EQ(member.ArchiveCopy, file.ArchiveCopy);
+  EXPECT_EQ(366, file.ArchiveSize);
+  EXPECT_EQ((TFileTime{1577934245, 5}), file.ArchiveTime);
+  EXPECT_EQ("", read->Actions(0).Files(1).ArchiveCopy);
+}
+
 // A changed member is kept in its archive; an archive of backups that the
 // undo emptied goes when the run made it, and stays when it was there.
 TEST_F(UndoEngine, MembersAreKeptAsideAndABackupArchiveTheRunMadeGoes) {
@@ -713,6 +742,44 @@ TEST_F(UndoEngine, SavingReplacesTheFileWholeAndSaysWhatFailed) {
                                    Path("dir.mxu") + "\".\r\n\r\n"))
         << e.Message();
   }
+}
+
+// What a command changed goes to the journal; once the journal has grown
+// to half the file (and 1 MiB) the history is written whole, and a history
+// without a file yet is written whole at once.
+TEST_F(UndoEngine, ChangedActionsAreJournaledAndFoldedInOnceTheJournalIsLarge) {
+  TManagedUndoHistory history;
+  const TUndoFileRecord file = RecordOf(FTemp.Write("f", "x"));
+  for (int a = 0; a < 4; ++a) {
+    std::unique_ptr<TUndoAction> record = RunRecord();
+    for (int f = 0; f < 2000; ++f) record->AddFile(file);
+    history.AddAction(std::move(record));
+  }
+  const std::string name = Path("h.mxu");
+  SaveChangedActions(history, {}, {}, name);
+  EXPECT_TRUE(FileExists(name)) << "no file yet: written whole";
+  EXPECT_FALSE(FileExists(UndoJournalName(name)));
+  const std::string whole = ReadFile(name);
+
+  history.FindAction(1)->Status = usaAllUndone;
+  SaveChangedActions(history, {1}, {}, name);
+  ASSERT_TRUE(history.DeleteAction(2));
+  SaveChangedActions(history, {}, {2}, name);
+  EXPECT_EQ(whole, ReadFile(name));
+  EXPECT_GT(UndoJournalSize(name), 0);
+  EXPECT_EQ("4 fully,3 fully,1 allundone", Statuses(*LoadHistory(name)));
+
+  // Each record is about a quarter of the file.
+  std::int64_t largest = 0;
+  for (int round = 0; round < 10 && FileExists(UndoJournalName(name)); ++round) {
+    largest = UndoJournalSize(name);
+    history.FindAction(3)->Status = round % 2 ? usaFully : usaPartially;
+    SaveChangedActions(history, {3}, {}, name);
+  }
+  EXPECT_FALSE(FileExists(UndoJournalName(name)));
+  EXPECT_LE(largest, std::max<std::int64_t>(1 << 20, FileSize(name) / 2));
+  EXPECT_NE(whole, ReadFile(name));
+  EXPECT_EQ(Statuses(history), Statuses(*LoadHistory(name)));
 }
 
 TEST_F(UndoEngine, LeftoversOfKilledSavesGoWhenTheHistoryIsOpened) {

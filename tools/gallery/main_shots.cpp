@@ -34,6 +34,7 @@
 #include "model/library/library.h"
 #include "model/results/results.h"
 #include "model/stored/stored_files.h"
+#include "model/undo/undo_action.h"
 #include "platform/strings.h"
 #include "tools/gallery/network_shots.h"
 #include "tools/shots/shots.h"
@@ -80,6 +81,11 @@ bool Shoot(TFormScandroft& form, const std::string& out, const std::string& work
   ok = WaitUntil([&] { return !form.Running() && !form.Busy(); }) && ok;
   form.ActionViewUndo->trigger();
   ok = WaitUntil([&] { return form.FrameUndo->List()->topLevelItemCount() == 1; }) && ok;
+  // The selected action's files, which the pane asks for.
+  ok = WaitUntil([&] {
+    const TUndoAction* action = form.FrameUndo->SelectedAction();
+    return action && action->HasFiles();
+  }) && ok;
   form.FrameUndo->List()->setFocus();
   ok = SaveShot(form, out + "/main-replace.png") && ok;
   ok = PanelShot(form.PanelUndo, out + "/undo-pane.png", 720, 420) && ok;

@@ -2,10 +2,10 @@
 // window, as a batch run of the program does.
 //
 //   runaction [--mode M] [--results F.mxr] [--undo F.mxu] [--mem-limit N]
-//             [--counts] ACTION.mxa [FOLDER|SEL.mxf]...
+//             [--counts] [--archives] ACTION.mxa [FOLDER|SEL.mxf]...
 //
-// A folder is searched with everything below it; a selection file adds its
-// marks. The preferences come from the program's settings store (hidden
+// A folder is searched with everything below it (with --archives, the
+// members of its zip archives too); a selection file adds its marks. The preferences come from the program's settings store (hidden
 // files are searched when there is none). Without either, the action file's own
 // selection is used. --mode: preview, execute or quick (default execute).
 // --mem-limit: files above N bytes are searched through a window.
@@ -71,7 +71,7 @@ std::string ModeNames() {
 int Usage(const std::string& why) {
   std::fprintf(stderr,
                "runaction: %s\n"
-               "usage: runaction [--mode M] [--results F.mxr] [--undo F.mxu] [--mem-limit N] [--counts]\n"
+               "usage: runaction [--mode M] [--results F.mxr] [--undo F.mxu] [--mem-limit N] [--counts] [--archives]\n"
                "                 ACTION.mxa [FOLDER|SEL.mxf]...\n"
                "modes: %s\n",
                why.c_str(), ModeNames().c_str());
@@ -84,6 +84,7 @@ struct TOptions {
   std::vector<std::string> Inputs;
   std::int64_t MemLimit = -1;
   bool Counts = false;
+  bool Archives = false;
 };
 
 // Fills options; an empty text when they are sound, else why not.
@@ -122,6 +123,8 @@ std::string ParseArguments(int argc, char** argv, TOptions& o) {
       if (o.MemLimit < 0) return "--mem-limit must not be negative";
     } else if (a == "--counts") {
       o.Counts = true;
+    } else if (a == "--archives") {
+      o.Archives = true;
     } else {
       return "unknown option " + a;
     }
@@ -146,6 +149,7 @@ std::unique_ptr<TScandroftFileSelection> BuildSelection(const TOptions& o,
       selection->MergeFrom(*loaded);
     }
   }
+  if (o.Archives) selection->SetSearchArchives(true);
   selection->UpdateIncluded();
   return selection;
 }

@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
   TUndoClientOptions options;
   options.ManagerProgram = command.Manager;
   options.WaitMilliseconds = wait;
+  // Only the action acted on is printed with its files.
+  options.FilesOnRequest = true;
   if (options.ManagerProgram.empty()) {
     options.ManagerProgram = FindUndoManagerProgram({SCANDROFT_PROGRAM_FOLDER});
     if (options.ManagerProgram.empty()) {
@@ -156,6 +158,10 @@ int main(int argc, char** argv) {
     client.CleanHistory();
   }
   if (!client.WaitUntilReady()) errors += "the undo manager did not answer\n";
+  else if (command.Verb == "undo" || command.Verb == "wipe") {
+    client.RequestActionFiles(id);
+    if (!client.WaitForActionFiles()) errors += "the undo manager did not answer\n";
+  }
   if (client.History()) Print(*client.History());
   if (!errors.empty()) {
     std::fprintf(stderr, "undoclient: %s", errors.c_str());

@@ -158,7 +158,7 @@ WideString TScandroftData::TotalsText() {
     text = files == 1 ? Msg("%d matches in 1 file", matches)
                       : Msg("%0:d matches in %1:d files", matches, files);
   }
-  const int others = FResults->FileCount() - files;
+  const int others = FResults->FileTotal() - files;
   if (FNoteEmpty && others > 0)
     text += others == 1 ? WideString(u"  (1 other file without matches not listed)")
                         : Msg("  (%d other files without matches not listed)", others);

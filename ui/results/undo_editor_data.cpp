@@ -3,6 +3,8 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_status.h"
 
+#include <string>
+
 namespace scandroft {
 
 namespace {
@@ -30,6 +32,10 @@ void TUndoEditorData::WriteAction(const TUndoAction& action, bool beingWiped, bo
     AppendPiece(u"\r\nThis action is being undone", utsWarning);
   } else if (action.Status == usaAllUndone) {
     AppendPiece(u"\r\nThis action has already been undone.", utsPlain);
+  } else if (!action.HasFiles()) {
+    AppendPiece(u"\r\n\r\nListing the " + Utf8ToWide(std::to_string(action.OmittedFiles)) +
+                    (action.OmittedFiles == 1 ? u" file" : u" files") + u" of this action...",
+                utsPlain);
   } else {
     for (int i = 0; i < action.FileCount(); ++i) {
       TUndoFile& file = action.Files(i);

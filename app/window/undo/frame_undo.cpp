@@ -319,6 +319,7 @@ void TFrameUndo::ConnectUndoManager(bool wait) {
         FillList();
         UpdateCommands();
       };
+    FOptions.FilesOnRequest = true;
     FClient = std::make_unique<TScandroftUndoClient>(
         FHistoryFileName, [this](TScandroftUndoClient&) { HistoryChanged(); },
         [this](TScandroftUndoClient&, const std::string& text, std::string& pending,
@@ -543,6 +544,8 @@ void TFrameUndo::FillList() {
 
 void TFrameUndo::ShowSelected() {
   const TUndoAction* action = SelectedAction();
+  // A large history comes without file lists: the selected one is fetched.
+  if (action && !action->HasFiles()) FClient->RequestActionFiles(action->Id);
   if (action)
     FView->Control().ShowAction(*action, action->Id == FWipingId, action->Id == FUndoingId);
   else

@@ -35,6 +35,7 @@ class TTestEditorText final : public TStubCommands<TVXEditorText> {
 
   // Exposed for tests.
   using TVXEditorText::FScanThread;
+  using TVXEditorText::FPlainWrapShortcut;
   using TVXEditorText::PaintMarginExtras;
 
  protected:

@@ -114,5 +114,48 @@ TEST_F(SwapRun, AFolderThatBecameALinkAfterTheListingIsAnErrorAndNotEntered) {
   EXPECT_NE(record->ErrorMessage().find("is a symbolic link"), std::string::npos) << record->ErrorMessage();
 }
 
+// Backups bound for an archive wait beside it until it is written. Its
+// folder is swapped for a link to "outside" after the first folder's files
+// were replaced, and the run is aborted before the archive is written: each
+// replaced file gets its original back from the folder the archive was
+// opened in, and nothing outside is touched.
+TEST_F(SwapRun, FilesArePutBackFromBesideAnArchiveWhoseFolderWasSwappedForALink) {
+  // Enough files in the first folder for the run to place them as a batch.
+  const std::map<std::string, int> files{{"src/a", 64}, {"src/b", 4}};
+  for (const auto& [folder, count] : files) Fill(folder, count, "OldName");
+  Fill("outside", 2, "Kept");
+  fs::create_directories(At("M"));
+  fs::create_directory_symlink(At("outside"), At("M.link"));
+  const auto outside = Contents(At("outside"));
+  ReplaceInPlace();
+  Action.BackupType = btSame;
+  Action.BackupDest = bdArchive;
+  Action.BackupLocation = At("M/bak.zip");
+  // The first folder's files are placed, their originals staged, before
+  // the walk reaches the second.
+  bool swapped = false;
+  Core.OnProgressSearch = [&](const std::string& name, std::int64_t) {
+    if (name.find("/src/b/") == std::string::npos) return;
+    if (!swapped) swapped = Exchange(At("M"), At("M.link"));
+    if (name.find("f0003") != std::string::npos) Core.Abort();
+  };
+  TRunOutcome out = Run(emExecute, At("src"));
+  Core.OnProgressSearch = nullptr;
+  ASSERT_TRUE(swapped);
+  ASSERT_TRUE(fs::is_symlink(At("M")));
+  EXPECT_TRUE(out.Aborted);
+  EXPECT_EQ(Contents(At("outside")), outside);
+  for (const auto& [folder, count] : files) {
+    int i = 0;
+    for (const auto& [name, content] : Contents(At(folder))) EXPECT_EQ(content, "OldName " + std::to_string(i++)) << name;
+    EXPECT_EQ(i, count) << folder;
+  }
+  const TResultsFile* record = Record(out, At("src/a/f0000.txt"));
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(record->ErrorMessage().find("put back"), std::string::npos) << record->ErrorMessage();
+  // No original is left waiting in the archive's real folder either.
+  EXPECT_TRUE(Contents(At("M.link")).empty());
+}
+
 }  // namespace
 }  // namespace scandroft::test

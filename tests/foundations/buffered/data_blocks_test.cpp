@@ -56,17 +56,35 @@ class BlockCacheTest : public ::testing::Test {
   std::vector<TVXDataBuffer*> FChain;
 };
 
+// Loads apart from each other (no pass over the file): the least recently
+// used block goes first.
 TEST_F(BlockCacheTest, LoadingPastTheLimitDropsTheLeastRecentlyUsed) {
-  MakeChain(9);
+  MakeChain(19);
   const auto before = BlockCacheStats().LoadedCount;
-  for (auto* b : FChain) b->Load(*FSource);
+  for (int i = 0; i < 19; i += 2) FChain[i]->Load(*FSource);
   EXPECT_EQ(BlockCacheStats().LoadedCount - before, 8);
   EXPECT_FALSE(FChain[0]->Loaded());
+  EXPECT_FALSE(FChain[2]->Loaded());
   EXPECT_TRUE(FChain[0]->Bound());
-  for (int i = 1; i < 9; ++i) EXPECT_TRUE(FChain[i]->Loaded()) << i;
+  for (int i = 4; i < 19; i += 2) EXPECT_TRUE(FChain[i]->Loaded()) << i;
   // Read again from its range.
   EXPECT_EQ(Content(FChain[0]), Expected(0, kUnit));
-  EXPECT_FALSE(FChain[1]->Loaded());
+  EXPECT_FALSE(FChain[4]->Loaded());
+}
+
+// A pass over more blocks than the cache holds (End on a long line, a
+// search) drops its own blocks as it goes, not those kept before it: a
+// second pass then reloads only what did not fit.
+TEST_F(BlockCacheTest, APassLongerThanTheCacheKeepsTheBlocksLoadedBefore) {
+  MakeChain(24);
+  for (int i = 0; i < 8; ++i) Content(FChain[i]);
+  for (int i = 8; i < 24; ++i) ASSERT_EQ(Content(FChain[i]), Expected(std::int64_t{i} * kUnit, kUnit));
+  EXPECT_LE(BlockCacheStats().LoadedCount, 8);
+  // The pass's first load took the place of the least recently used.
+  const std::int64_t loads = BlockCacheStats().Loads;
+  for (int i = 1; i < 8; ++i) EXPECT_TRUE(FChain[i]->Loaded()) << i;
+  for (int i = 1; i < 8; ++i) EXPECT_EQ(Content(FChain[i]), Expected(std::int64_t{i} * kUnit, kUnit));
+  EXPECT_EQ(BlockCacheStats().Loads, loads);
 }
 
 // Full blocks reload into memory freed by others (not zeroed first): each
@@ -74,11 +92,15 @@ TEST_F(BlockCacheTest, LoadingPastTheLimitDropsTheLeastRecentlyUsed) {
 TEST_F(BlockCacheTest, FullBlocksReloadedIntoReusedMemoryHoldTheirOwnBytes) {
   constexpr int kBlocks = 20;
   MakeChain(kBlocks, kBlockSize);
-  for (int pass = 0; pass < 2; ++pass)
+  std::int64_t secondPassLoads = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::int64_t loads = BlockCacheStats().Loads;
     for (int i = 0; i < kBlocks; ++i)
       ASSERT_EQ(Content(FChain[i]), Expected(std::int64_t{i} * kBlockSize, kBlockSize))
           << "pass " << pass << " block " << i;
-  EXPECT_FALSE(FChain[0]->Loaded());
+    secondPassLoads = BlockCacheStats().Loads - loads;
+  }
+  EXPECT_GE(secondPassLoads, kBlocks - 8);
 }
 
 TEST_F(BlockCacheTest, TouchKeepsABlockFromBeingDropped) {

@@ -175,6 +175,59 @@ TEST_F(UndoHistory, ARunKeepsCopiesOfItsSelectionAndAction) {
   EXPECT_EQ(read.FileCount(), 2);
 }
 
+// An answer for a client that fetches file lists when it shows them: runs
+// carry their number of files, an editor save its file (which names it);
+// one action's answer carries it whole. A file never says "filecount".
+TEST_F(UndoHistory, AHistoryWithoutFileListsKeepsCountsAndOneActionComesWhole) {
+  TScandroftUndo history;
+  history.AddAction(RunAction("/w", 0));
+  history.AddAction(TUndoAction::CreateSingleFile(FileRecord("/home/u/todo.txt", 1)));
+  history.AddAction(RunAction("/v", 2));
+  history.Actions(0).AddFile(FileRecord("/v/third.txt", 3));
+  EXPECT_EQ(Saved(history).find("filecount"), std::string::npos);
+
+  TMemoryStream listed;
+  history.SaveToStream(listed, true, true);
+  listed.SetPosition(0);
+  std::unique_ptr<TScandroftUndo> summary = TScandroftUndo::CreateFromStream("/h/l.mxu", listed);
+  ASSERT_EQ(summary->Count(), 3);
+  struct Case {
+    std::int32_t Id;
+    int Files, Omitted;
+  } cases[] = {{3, 0, 3}, {2, 1, 0}, {1, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Id);
+    const TUndoAction& action = *summary->FindAction(c.Id);
+    EXPECT_EQ(action.FileCount(), c.Files);
+    EXPECT_EQ(action.OmittedFiles, c.Omitted);
+    EXPECT_EQ(action.HasFiles(), c.Omitted == 0);
+    EXPECT_EQ(action.GetCaption(), history.FindAction(c.Id)->GetCaption());
+    EXPECT_NEAR(action.Date, history.FindAction(c.Id)->Date, 1.2e-5) << "to the second";
+  }
+  EXPECT_EQ(summary->MaxActionId, 3);
+
+  for (const std::int32_t id : {3, 99}) {
+    TMemoryStream one;
+    history.SaveActionToStream(one, id);
+    one.SetPosition(0);
+    std::unique_ptr<TScandroftUndo> read = TScandroftUndo::CreateFromStream("/h/one.mxu", one);
+    EXPECT_EQ(read->MaxActionId, 3);
+    if (id == 99) {
+      EXPECT_EQ(read->Count(), 0);
+      continue;
+    }
+    ASSERT_EQ(read->Count(), 1);
+    EXPECT_EQ(read->Actions(0).Id, 3);
+    ASSERT_EQ(read->Actions(0).FileCount(), 3);
+    EXPECT_TRUE(read->Actions(0).HasFiles());
+    EXPECT_EQ(read->Actions(0).Files(2).TargetFile, "/v/third.txt");
+    // It takes the place of the action without files.
+    std::unique_ptr<TUndoAction> old = summary->ReplaceAction(0, read->ExtractAction(0));
+    EXPECT_EQ(old->OmittedFiles, 3);
+    EXPECT_EQ(summary->FindAction(3)->FileCount(), 3);
+  }
+}
+
 TEST_F(UndoHistory, WriteReadWriteIsByteIdentical) {
   TScandroftUndo history;
   history.AddAction(RunAction("/srv/data & co", 3));

@@ -198,5 +198,83 @@ TEST_F(UndoJournal, FilesAnUndoPutBackAreReadAsUndone) {
   EXPECT_FALSE(test::PathExists(UndoJournalName(FTemp / "none.mxu")));
 }
 
+// What an undo, a wipe, a delete or a clean changed is appended, not the
+// whole history rewritten: each kind reads back after a reload, and a
+// journal cut anywhere in its last record reads as before that record.
+TEST_F(UndoJournal, ChangedAndDeletedActionsReadBackAndACutRecordReadsAsBefore) {
+  auto state = [&] {
+    std::unique_ptr<TScandroftUndo> read = LoadUndoHistoryFile(FFile);
+    std::string text;
+    for (int a = 0; a < read->Count(); ++a) {
+      const TUndoAction& action = read->Actions(a);
+      text += (text.empty() ? "" : "; ") + std::to_string(action.Id) + " " +
+              std::string(StoredName(action.Status)) + ":";
+      for (int f = 0; f < action.FileCount(); ++f)
+        text += " " + std::string(StoredName(action.Files(f).Status)) +
+                (action.Files(f).KeptFile.empty() ? "" : "+kept");
+    }
+    return text + " max " + std::to_string(read->MaxActionId);
+  };
+  SaveWhole(3);
+  Append(4);
+  const std::string start = "4 fully: ok ok; 3 fully: ok ok; 2 fully: ok ok; 1 fully: ok ok max 4";
+  ASSERT_EQ(state(), start);
+  const std::string wholeFile = test::ReadFile(FFile);
+
+  std::unique_ptr<TScandroftUndo> history = LoadUndoHistoryFile(FFile);
+  TUndoAction& undone = *history->FindAction(2);  // from the file
+  undone.Status = usaAllUndone;
+  undone.Files(0).Status = usfUndone;
+  undone.Files(1).Status = usfUndone;
+  undone.Files(1).KeptFile = FTemp / "b.~undo~";
+  TUndoAction& wiped = *history->FindAction(4);  // from the journal
+  wiped.Status = usaAllDeleted;
+  wiped.Files(0).Status = usfBackupDeleted;
+  wiped.Files(1).Status = usfBackupDeleted;
+  struct Step {
+    const char* Name;
+    std::function<bool()> Append;
+    const char* After;
+  } steps[] = {
+      {"undone", [&] { return AppendChangedAction(FFile, undone); },
+       "4 fully: ok ok; 3 fully: ok ok; 2 allundone: undone undone+kept; 1 fully: ok ok max 4"},
+      {"wiped", [&] { return AppendChangedAction(FFile, wiped); },
+       "4 alldeleted: backupdeleted backupdeleted; 3 fully: ok ok; 2 allundone: undone "
+       "undone+kept; 1 fully: ok ok max 4"},
+      {"deleted", [&] { return AppendDeletedActions(FFile, {3}); },
+       "4 alldeleted: backupdeleted backupdeleted; 2 allundone: undone undone+kept; 1 fully: ok "
+       "ok max 4"},
+      {"cleaned", [&] { return AppendDeletedActions(FFile, {4, 2, 77}); }, "1 fully: ok ok max 4"},
+  };
+  const std::string journal = UndoJournalName(FFile);
+  std::string before = start;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const std::string bytes = test::ReadFile(journal);
+    ASSERT_TRUE(step.Append());
+    EXPECT_EQ(state(), step.After);
+    EXPECT_EQ(test::ReadFile(FFile), wholeFile) << "the history file is not rewritten";
+    // A kill in the middle of the append.
+    const std::string after = test::ReadFile(journal);
+    for (std::size_t cut = bytes.size(); cut < after.size(); cut += 23) {
+      test::WriteFile(journal, after.substr(0, cut));
+      ASSERT_EQ(state(), before) << cut;
+    }
+    test::WriteFile(journal, after);
+    before = step.After;
+  }
+  EXPECT_EQ(4, ReadUndoHistoryMaxId(FFile));
+  // A whole save folds it all in.
+  TMemoryStream bytes;
+  LoadUndoHistoryFile(FFile)->SaveToStream(bytes);
+  WriteUndoHistoryFile(FFile, bytes);
+  EXPECT_FALSE(test::PathExists(journal));
+  EXPECT_EQ(state(), before);
+  // No history file: nothing is appended; the caller saves whole.
+  EXPECT_FALSE(AppendChangedAction(FTemp / "none.mxu", undone));
+  EXPECT_FALSE(AppendDeletedActions(FTemp / "none.mxu", {1}));
+  EXPECT_FALSE(test::PathExists(UndoJournalName(FTemp / "none.mxu")));
+}
+
 }  // namespace
 }  // namespace scandroft

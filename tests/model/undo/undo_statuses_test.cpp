@@ -6,6 +6,7 @@
 #include "model/undo/undo_action.h"
 #include "model/undo/undo_history.h"
 #include "model/undo/undo_statuses.h"
+#include "platform/streams.h"
 #include "tests/model/undo/undo_test_support.h"
 
 namespace scandroft {
@@ -55,6 +56,21 @@ TEST_F(UndoStatuses, TheChangedActionsReachTheCopyAndNoOther) {
     EXPECT_EQ(other.Files(0).Status, FCopy->FindAction(3)->Files(0).Status);
     EXPECT_EQ(other.Unchecked, FCopy->FindAction(3)->Unchecked);
   }
+}
+
+// A copy holding an action without its files (not asked for yet) takes the
+// action's own status from a line whose files number as many as it left out.
+TEST_F(UndoStatuses, AnActionWithoutItsFilesTakesItsOwnStatus) {
+  TMemoryStream listed;
+  FHistory.SaveToStream(listed, true, true);
+  listed.SetPosition(0);
+  std::unique_ptr<TScandroftUndo> copy = TScandroftUndo::CreateFromStream("/h/l.mxu", listed);
+  FHistory.FindAction(2)->Status = usaNoDrive;
+  FHistory.FindAction(2)->Files(1).Status = usfTargetDrive;
+  EXPECT_EQ(1, ApplyUndoStatusesText(*copy, UndoStatusesText(FHistory, {2})));
+  EXPECT_EQ(usaNoDrive, copy->FindAction(2)->Status);
+  EXPECT_FALSE(copy->FindAction(2)->HasFiles());
+  EXPECT_EQ(0, ApplyUndoStatusesText(*copy, "2 no 0 000\n")) << "another number of files";
 }
 
 // A line the copy cannot place is skipped; a text that is not such lines

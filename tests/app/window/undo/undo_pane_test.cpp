@@ -107,6 +107,17 @@ TEST_F(UndoPaneTest, AnExecutedReplaceIsListedAndUndoneFromThePaneByteForByte) {
   EXPECT_NE(Row(pane.List(), 0).find("needle"), std::string::npos) << Row(pane.List(), 0);
   ASSERT_NE(pane.SelectedAction(), nullptr);
   const std::int32_t id = pane.SelectedAction()->Id;
+  // The history comes without file lists; the selected action's files are
+  // fetched and shown.
+  const auto shown = [&] {
+    WideString text;
+    pane.View()->Control().GetData()->GetAllText(text);
+    return WideToUtf8(text);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return shown().find(tree + "/b.txt") != std::string::npos; }, 20000))
+      << shown();
+  EXPECT_NE(shown().find("MODIFIED: " + tree + "/a.txt"), std::string::npos) << shown();
+  EXPECT_TRUE(pane.SelectedAction()->HasFiles());
   ASSERT_TRUE(WaitUntil([&] { return pane.ActionUndo->isEnabled(); }, 20000));
   ExpectEnabled(pane, {true, true, true, true, true, true});
 
@@ -313,6 +324,8 @@ TEST_F(UndoPaneTest, TheUndoViewShowsAnActionFromItsTop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     pane.List()->setCurrentItem(pane.List()->topLevelItem(0));
+    // Its files come from the manager once it is shown.
+    WaitUntil([&] { return pane.SelectedAction() && pane.SelectedAction()->HasFiles(); }, 20000);
     WaitUntil([] { return false; }, 200);
     ReadFurtherDown(pane);
     ASSERT_GT(PlaceOf(pane).TopLine, 0) << "the fixture is too short to scroll";
@@ -392,7 +405,8 @@ TEST_F(UndoPaneTest, ARecordTheManagerRefusesIsSavedToAChosenFile) {
   ASSERT_NE(pane.Client(), nullptr);
   ASSERT_TRUE(PostMessage(pane.Client()->Handle(), WM_UNDOMANAGER_READY, 0, manager.Handle()));
   ASSERT_TRUE(WaitUntil([&] { return !codes.empty(); }, 20000));
-  EXPECT_EQ(codes[0], std::uint32_t(cdOpenHistory));
+  // The pane asks for the history without file lists.
+  EXPECT_EQ(codes[0], std::uint32_t(cdOpenHistoryListed));
   TMemoryStream empty;
   TScandroftUndo().SaveToStream(empty);
   const std::string history = empty.ToString();

@@ -1,0 +1,154 @@
+// Short paragraphs of plain ASCII are taken as one display line without
+// measuring them: the line tables so built, by a whole wrap, by the
+// background scan and after random edits and their undo, equal those of a
+// wrap that measures every paragraph.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "editor_model/text/text_edit_undo.h"
+#include "editor_model/undo.h"
+#include "platform/dispatcher.h"
+#include "tests/editor_model/support/test_editor_text.h"
+
+namespace scandroft {
+namespace {
+
+using test::TableText;
+using test::TFixedMetrics;
+using test::TTextRig;
+using test::UnitBytes;
+
+// Wide and narrow ASCII, so the widest plain character sets the bound;
+// letters beyond ASCII wider still, so a paragraph of them taken by that
+// bound would be too long.
+void Metrics(TFixedMetrics& metrics) {
+  metrics.SetCharWidth(u'W', 13).SetCharWidth(u'i', 3).SetCharWidth(u'~', 11);
+  metrics.SetCharWidth(0x00E9, 30).SetCharWidth(0x00FC, 30).SetCharWidth(0x4E2D, 40);
+  metrics.SetCharWidth(0x0301, 0);
+}
+
+// Paragraphs around every wrap width the cases use: short and long plain
+// ones, and ones with tabs, leading spaces, runs of spaces, letters beyond
+// ASCII and marks (what the format holds).
+WideString RandomText(std::mt19937& random, TVXDataFormat format, std::size_t units) {
+  const bool unicode = format != dfWin1252;
+  WideString text;
+  while (text.size() < units) {
+    const std::size_t length = random() % 4 == 0 ? random() % 200 : random() % 50;
+    if (random() % 5 == 0) text.append(random() % 6, u' ');
+    const int flavour = static_cast<int>(random() % 6);
+    for (std::size_t i = 0; i < length; ++i) {
+      const int pick = static_cast<int>(random() % 40);
+      WideChar ch = pick < 6 ? u' ' : pick == 6 ? u'W' : pick == 7 ? u'i' : pick == 8 ? u'~'
+                                                                   : WideChar(u'a' + pick % 26);
+      if (flavour == 1 && pick % 5 == 0) ch = u'\t';
+      if (flavour == 2 && pick % 3 == 0) ch = u'\u00E9';
+      if (flavour == 3 && pick % 3 == 0) ch = unicode ? u'\u4E2D' : u'\u00FC';
+      text += ch;
+      if (flavour == 4 && unicode && pick % 4 == 0) text += u'\u0301';
+    }
+    text += random() % 3 == 0 ? u"\r\n" : u"\n";
+  }
+  return text;
+}
+
+struct TWrapCase {
+  std::int32_t Wrap;    // columns, or -1: the view's width
+  std::int32_t Indent;  // -1: as the paragraph's own
+  int PageWidth;
+  bool Background;
+  std::int32_t FirstNumber = 0;  // 0: no line numbers
+};
+
+// The text as the data holds it now.
+WideString TextOf(TTextRig& rig) {
+  WideString text;
+  rig.Data->GetRangeText(text, 0, rig.Data->Size);
+  return text;
+}
+
+void Finish(TTextRig& rig) {
+  rig.Model->LineCount();  // waits for the scan's end
+  while (MainThreadDispatcher().CheckSynchronize(0)) {
+  }
+}
+
+void Configure(TTextRig& rig, const TWrapCase& c) {
+  if (c.FirstNumber) {
+    rig.Model->NumberLinesOffset = c.FirstNumber;
+    rig.Model->SetNumberLines(numLines);
+  }
+  rig.Model->SetWordWrap(c.Wrap, c.Indent);
+}
+
+// The rig's tables against a wrap of the same text measuring every paragraph.
+void ExpectMeasuredWrap(TTextRig& rig, const TWrapCase& c, TVXDataFormat format) {
+  Finish(rig);
+  TTextRig measured(Metrics, {0, 0, c.PageWidth, 160});
+  measured.Model->FPlainWrapShortcut = false;
+  Configure(measured, c);
+  measured.Load(TextOf(rig), format);
+  EXPECT_EQ(rig.Model->MarginDigits(), measured.Model->MarginDigits());
+  ASSERT_TRUE(rig.Model->TablesComplete());
+  ASSERT_EQ(rig.Model->LineRecCount(), measured.Model->LineRecCount());
+  EXPECT_EQ(TableText(rig.Model->Lines()), TableText(measured.Model->Lines()));
+  for (std::int32_t line = 0; line < measured.Model->LineRecCount() - 1; ++line)
+    ASSERT_EQ(rig.Model->LineIndent(line), measured.Model->LineIndent(line)) << "line " << line;
+}
+
+std::int64_t OffsetOf(WideStringView text, std::size_t unit, TVXDataFormat format) {
+  std::int64_t offset = 0;
+  for (std::size_t i = 0; i < unit; ++i) offset += UnitBytes(text[i], format);
+  return offset;
+}
+
+TEST(PlainWrapTest, TablesEqualAWrapMeasuringEveryParagraph) {
+  const TWrapCase cases[] = {
+      {10, 0, 400, false}, {33, -1, 400, false}, {60, 3, 400, true},
+      {-1, 0, 400, false}, {-1, -1, 250, true},  {-1, 0, 130, true},
+      // Numbers whose margin grows with the wrapped lines, not yet with
+      // the paragraphs.
+      {-1, 0, 300, false, 9500}, {-1, -1, 200, true, 9100},
+  };
+  for (TVXDataFormat format : {dfUTF8, dfWin1252, dfUTF16LE}) {
+    for (const TWrapCase& c : cases) {
+      SCOPED_TRACE(std::string(DataFormatNames[format]) + ", wrap " + std::to_string(c.Wrap) +
+                   ", indent " + std::to_string(c.Indent) + ", page " +
+                   std::to_string(c.PageWidth) + (c.Background ? ", scanned" : ""));
+      std::mt19937 random(static_cast<unsigned>(c.PageWidth * 7 + c.Wrap + format));
+      TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
+      TUndoBase undo;
+      rig.Model->Undo = &undo;
+      Configure(rig, c);
+      if (c.Background) rig.Model->BackgroundScanThreshold = 4096;
+      rig.Load(RandomText(random, format, 20000), format);
+      ExpectMeasuredWrap(rig, c, format);
+      for (int edit = 0; edit < 6 && !::testing::Test::HasFailure(); ++edit) {
+        const WideString text = TextOf(rig);
+        std::size_t from = random() % text.size();
+        if (edit % 3 == 0) {
+          // Lines typed in, or pasted.
+          const WideString piece = RandomText(random, format, random() % 2 ? 30 : 3000);
+          rig.Model->BeginUndoBatch(std::make_unique<TVXEditorUndoTyping>(*rig.Model));
+          rig.Data->InsertTextAt(OffsetOf(text, from, format), piece);
+          rig.Model->EndUndoBatch();
+        } else {
+          // A large deletion (the whole text once), checked, then undone.
+          if (edit == 4) from = 0;
+          const std::size_t to = edit == 4 ? text.size() : from + (text.size() - from) / 2;
+          rig.Model->SelectOffsets(false, OffsetOf(text, from, format), OffsetOf(text, to, format));
+          rig.Run("DeleteSelection");
+          if (rig.Data->Size > 0) ExpectMeasuredWrap(rig, c, format);
+          undo.Undo();
+        }
+        ExpectMeasuredWrap(rig, c, format);
+      }
+      rig.Model->Undo = nullptr;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scandroft
