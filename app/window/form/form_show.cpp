@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QResizeEvent>
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QToolBar>
@@ -95,15 +97,19 @@ void TFormScandroft::RefitActionPane() {
   if (FActionFitted && ActionAboveResults()) FitActionPane();
 }
 
-// A resize of the action pane at the same window size is the user's (a
-// splitter) or another layout's; with the window's, the pane keeps its fit.
+// Only a splitter dragged by the user ends the fit (the layouts end it
+// themselves): the pane also changes height at the window's own size when
+// a style, a font or the toolbars change, or when the window system
+// settles the window late at start-up, and the fit must outlive those.
 bool TFormScandroft::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelAction && event->type() == QEvent::Resize && FActionFitted &&
       !FActionFitPending) {
-    if (size() == FActionFitWindow)
-      FActionFitted = false;
-    else
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (size() != FActionFitWindow)
       FActionFitWindow = size();
+    else if (QGuiApplication::mouseButtons() != Qt::NoButton &&
+             resize->oldSize().height() != resize->size().height())
+      FActionFitted = false;
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -133,7 +139,11 @@ void TFormScandroft::FormShow() {
     messenger.ExecuteText(line->ErrorMessage);
     return;
   }
-  if (ApplyCommandLine(*line)) StartCommandLineRun(*line);
+  const bool applied = ApplyCommandLine(*line);
+  // What the command line or its action file shows, at the size the
+  // window has now.
+  RefitActionPane();
+  if (applied) StartCommandLineRun(*line);
 }
 
 // Each pane reports its own failure; a failure of the results, action or

@@ -1,6 +1,7 @@
 // The window's shape between starts: fixed layouts, the dock blob kept in
 // its own store under matching versions, looks and icon sizes.
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolBar>
+#include <QWindow>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include "editor_controls/ide/editor_ide.h"
 #include "ui/results/results_views.h"
 #include "platform/settings.h"
+#include "model/stored/stored_files.h"
 #include "tests/app/window/common/window_rig.h"
 
 namespace scandroft::test {
@@ -234,6 +238,18 @@ bool WhollyInSight(QWidget* w, QScrollArea* scroll) {
   return scroll->viewport()->rect().contains(r);
 }
 
+// Drags the splitter between the action and the results panes by dy
+// pixels, as the mouse does.
+void DragActionSplitter(TFormScandroft& form, int dy) {
+  QWindow* window = form.windowHandle();
+  const QRect a = form.PanelAction->geometry(), r = form.PanelResults->geometry();
+  const QPoint from((a.left() + a.right()) / 2, (a.bottom() + r.top()) / 2);
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, from + QPoint(0, dy / 2));
+  QTest::mouseMove(window, from + QPoint(0, dy));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, dy));
+}
+
 // The first start's action pane shows without scrolling the whole action
 // (search, target and comments) and, switched to a search-and-replace, its
 // rows down to the target.
@@ -315,14 +331,113 @@ TEST_F(WindowLayoutTest, TheActionPaneTakesWhatTheActionShowsAndTheResultsTheRes
     EXPECT_LT(scroll->viewport()->height() - action.Layout().ContentHeight, 40) << "type " << c.Type;
   }
 
-  // The user's splitter: no action type moves it.
-  form->resizeDocks({form->PanelAction, form->PanelResults}, {300, 400}, Qt::Vertical);
+  // The user's splitter, dragged with the mouse: no action type moves it.
+  const int fitted = form->PanelAction->height();
+  DragActionSplitter(*form, -60);
   QApplication::processEvents();
   const int userHeight = form->PanelAction->height();
+  ASSERT_LT(userHeight, fitted - 40);
   action.ComboActionType->setCurrentIndex(2);
   QApplication::processEvents();
   EXPECT_EQ(form->PanelAction->height(), userHeight);
   Close(form);
+}
+
+// The first start fits the action pane to the action the window opens
+// with: a plain search leaves the results most of the height; a
+// search-and-replace from the command line or from an action file shows its
+// replace and backup rows, and the user's choice of one does too. A start
+// over a saved layout keeps the pane where the user left it.
+TEST_F(WindowLayoutTest, TheFirstStartFitsTheActionPaneToTheActionItOpensWith) {
+  const fs::path actions = fs::path(TestHome()) / "layout-actions";
+  fs::create_directories(actions);
+  const std::string actionFile = (actions / "swap.mxa").string();
+  {
+    TScandroftAction replace;
+    replace.ActionType = atReplace;
+    replace.SearchType = stLiteral;
+    replace.SearchText = u"needle";
+    replace.Replacement = u"pin";
+    SaveActionFile(actionFile, nullptr, replace);
+  }
+  const std::vector<std::string> commandLine = {"-replace", "-literal", "-searchtext", "needle",
+                                                "-replacetext", "pin"};
+  // The view changed after start: the panes change height at the window's
+  // own size, and the fit stands, as no splitter moved.
+  auto largeIcons = [](TFormScandroft& form) { form.SetLargeIcons(true); };
+  auto officeLook = [](TFormScandroft& form) { form.SetOfficeLook(true); };
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::function<void(TFormScandroft&)> Then;  // after start, before the choice
+    int ChosenType;  // the action type box's row the user picks after start, or -1
+    TActionType Type;
+    int ResultsLines;  // at least, or 0 when the action needs the room
+  };
+  const TCase cases[] = {
+      {"no arguments", {}, {}, -1, atSearch, 12},
+      {"command line replace", commandLine, {}, -1, atReplace, 0},
+      {"action file replace", {actionFile}, {}, -1, atReplace, 0},
+      {"replace chosen", {}, {}, 2, atReplace, 0},
+      {"large icons, then replace chosen", {}, largeIcons, 2, atReplace, 0},
+      {"office look, then replace chosen", {}, officeLook, 2, atReplace, 0},
+  };
+  for (const TCase& c : cases) {
+    fs::remove_all(Folder());
+    auto form = OpenWindow(c.Arguments);
+    ASSERT_TRUE(WaitIdle(*form)) << c.Name;
+    if (c.Then) {
+      c.Then(*form);
+      QApplication::processEvents();
+    }
+    TFrameAction& action = *form->FrameAction;
+    if (c.ChosenType >= 0) action.ComboActionType->setCurrentIndex(c.ChosenType);
+    ASSERT_EQ(action.Action().ActionType, c.Type) << c.Name;
+    auto* scroll = action.findChild<QScrollArea*>("ScrollAction");
+    ASSERT_NE(scroll, nullptr);
+    std::vector<QWidget*> shown = {action.EditSearchText, action.ComboTargetLocation};
+    if (c.Type == atReplace)
+      shown.insert(shown.end(), {action.EditReplaceText, action.ComboBackupLocation});
+    else
+      shown.push_back(action.EditComments);
+    // Rows only: a screen narrower than the columns cuts the last one, and
+    // its sideways scroll bar is left out here.
+    auto rowInSight = [&](QWidget* w) {
+      const int top = w->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+      const QScrollBar* sideways = scroll->horizontalScrollBar();
+      const int seen = scroll->viewport()->height() + (sideways->isVisible() ? sideways->height() : 0);
+      return top >= 0 && top + w->height() <= seen;
+    };
+    for (QWidget* w : shown)
+      EXPECT_TRUE(WaitUntil([&] { return rowInSight(w); }, 3000))
+          << c.Name << ": " << w->objectName().toStdString() << " at "
+          << w->mapTo(scroll->viewport(), QPoint(0, 0)).y() << "+" << w->height()
+          << " in a viewport of " << scroll->viewport()->height();
+    if (c.ResultsLines > 0) {
+      TVXEditorIDE& results = form->FrameResults->ResultsView()->Control().IDE();
+      EXPECT_TRUE(WaitUntil([&] { return results.LinesPerPage() >= c.ResultsLines; }, 3000))
+          << c.Name << ": " << results.LinesPerPage() << " results lines";
+    }
+    if (form->OfficeLook()) form->SetOfficeLook(false);
+    Close(form);
+  }
+
+  // The layout the last start left, then a start with a replace: the pane
+  // stays at the saved height.
+  int saved = 0;
+  {
+    auto form = OpenWindow({});
+    ASSERT_TRUE(WaitIdle(*form));
+    saved = form->PanelAction->height();
+    Close(form);
+  }
+  auto form = OpenWindow(commandLine);
+  ASSERT_TRUE(WaitIdle(*form));
+  ASSERT_EQ(form->FrameAction->Action().ActionType, atReplace);
+  QApplication::processEvents();
+  EXPECT_EQ(form->PanelAction->height(), saved);
+  Close(form);
+  fs::remove_all(actions);
 }
 
 // The panels in sight: a tab behind another keeps a place of no meaning.
