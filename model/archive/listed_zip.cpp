@@ -93,10 +93,7 @@ std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
 TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create, int homeFolder)
     : FLock(lock), FZipName(std::move(zipName)) {
   TCriticalSectionGuard guard(FLock);
-  if (homeFolder >= 0 && !create) {
-    OpenInHome(homeFolder);
-    return;
-  }
+  if (homeFolder >= 0 && !create && OpenInHome(homeFolder)) return;
   if (create) ClaimName();
   TFileInfo info;
   if (GetFileInfo(FZipName, info)) {
@@ -114,20 +111,25 @@ TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool c
   Open();
 }
 
-void TListedVCLZip::OpenInHome(int homeFolder) {
+bool TListedVCLZip::OpenInHome(int homeFolder) {
   FHome = TFolderHandle(fcntl(homeFolder, F_DUPFD_CLOEXEC, 0));
   if (FHome.Fd() < 0) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, SysErrorMessage(errno)});
   FBaseName = ExtractFileName(FZipName);
   struct stat st;
   if (fstatat(FHome.Fd(), FBaseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, SysErrorMessage(errno)});
-  if (S_ISLNK(st.st_mode)) throw EZipError("The archive \"%s\" is a symbolic link", {FZipName});
+  if (S_ISLNK(st.st_mode)) {
+    // A link the user searched is changed in place in the file it names.
+    FHome = TFolderHandle();
+    return false;
+  }
   // libzip would block on a FIFO until a writer comes.
   if (!S_ISREG(st.st_mode))
     throw EZipError("The archive \"%s\" cannot be read: it is not a regular file", {FZipName});
   FOpenName = KernelPath(FZipName);
   FOnDisk = true;
   Open();
+  return true;
 }
 
 std::string TListedVCLZip::ReadName() const {

@@ -65,8 +65,8 @@ class TListedVCLZip {
   // missing file starts a new, empty archive (and so does an empty file).
   // With homeFolder (an open folder, duplicated here) the archive is the
   // file of zipName's name in it, read and written there whatever
-  // zipName's folder names meanwhile, and never through a link. Raises
-  // EZipError.
+  // zipName's folder names meanwhile (a link at that name is followed as
+  // without it). Raises EZipError.
   TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create, int homeFolder = -1);
   // Commits what is still pending (errors are lost here: call Close first).
   ~TListedVCLZip();
@@ -200,8 +200,9 @@ class TListedVCLZip {
   // Takes the archive's name for writing (FOwn): its folder held, a link or
   // (as root) another user's file there refused.
   void ClaimName();
-  // Opens the regular file of its name in homeFolder, kept as FHome.
-  void OpenInHome(int homeFolder);
+  // Opens the regular file of its name in homeFolder, kept as FHome; false
+  // (nothing opened) when a symbolic link stands there.
+  bool OpenInHome(int homeFolder);
   // A read-only opening taken over as a target or backup archive, checked
   // as a new one would be; raises EZipError when its name cannot be.
   void OwnForWriting();
