@@ -49,6 +49,25 @@ class SwapRun : public TRunTest {
     Action.CaseSensitive = true;
     Action.TargetType = ttSame;
   }
+  // Runs run() while src/sub and src/link swap places non-stop from the
+  // first file searched on; puts them back; the number of swaps.
+  template <class TBody>
+  long SwappingSubAndLink(TBody run) {
+    std::atomic<bool> started{false}, stop{false};
+    std::atomic<long> swaps{0};
+    Core.OnProgressSearch = [&](const std::string&, std::int64_t) { started = true; };
+    std::thread swapper([&] {
+      while (!stop)
+        if (started && Exchange(At("src/sub"), At("src/link"))) ++swaps;
+        else std::this_thread::yield();
+    });
+    run();
+    stop = true;
+    swapper.join();
+    Core.OnProgressSearch = nullptr;
+    if (fs::is_symlink(At("src/sub"))) Exchange(At("src/sub"), At("src/link"));
+    return swaps.load();
+  }
 };
 
 TEST_F(SwapRun, AFolderSwappedWithALinkWhileItsFilesAreReplacedTakesNoWriteOutside) {
@@ -65,20 +84,7 @@ TEST_F(SwapRun, AFolderSwappedWithALinkWhileItsFilesAreReplacedTakesNoWriteOutsi
     Action.BackupType = backup;
     Action.BackupDest = bdSameFolder;
     // The swaps start with the first file, once the tree is listed.
-    std::atomic<bool> started{false}, stop{false};
-    std::atomic<long> swaps{0};
-    Core.OnProgressSearch = [&](const std::string&, std::int64_t) { started = true; };
-    std::thread swapper([&] {
-      while (!stop)
-        if (started && Exchange(At("src/sub"), At("src/link"))) ++swaps;
-        else std::this_thread::yield();
-    });
-    TRunOutcome out = Run(emExecute, At("src"));
-    stop = true;
-    swapper.join();
-    Core.OnProgressSearch = nullptr;
-    if (fs::is_symlink(At("src/sub"))) Exchange(At("src/sub"), At("src/link"));
-    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(SwappingSubAndLink([&] { Run(emExecute, At("src")); }), 0);
     EXPECT_EQ(Contents(At("outside")), outside);
     EXPECT_EQ(Leftovers(), "");
     // The run's own files were each replaced in their folder or left alone.
@@ -117,14 +123,6 @@ TEST_F(SwapRun, ArchivesInAFolderSwappedWithALinkTakeNoWriteOutside) {
   ReplaceInPlace();
   Action.BackupType = btSingleBak;
   Action.BackupDest = bdSameFolder;
-  std::atomic<bool> started{false}, stop{false};
-  std::atomic<long> swaps{0};
-  Core.OnProgressSearch = [&](const std::string&, std::int64_t) { started = true; };
-  std::thread swapper([&] {
-    while (!stop)
-      if (started && Exchange(At("src/sub"), At("src/link"))) ++swaps;
-      else std::this_thread::yield();
-  });
   TScandroftFileSelection selection;
   MarkFolderRecursive(selection, At("src"));
   selection.SetSearchArchives(true);
@@ -132,12 +130,7 @@ TEST_F(SwapRun, ArchivesInAFolderSwappedWithALinkTakeNoWriteOutside) {
   Core.SetFileSelection(selection);
   Core.SetAction(Action);
   Core.Prepare();
-  TRunOutcome out = RunBatch(Core, emExecute);
-  stop = true;
-  swapper.join();
-  Core.OnProgressSearch = nullptr;
-  if (fs::is_symlink(At("src/sub"))) Exchange(At("src/sub"), At("src/link"));
-  EXPECT_GT(swaps.load(), 0);
+  EXPECT_GT(SwappingSubAndLink([&] { RunBatch(Core, emExecute); }), 0);
   EXPECT_EQ(Contents(At("outside")), outside);
   EXPECT_EQ(Leftovers(), "");
   // Each archive's member was replaced in it or left alone.
