@@ -63,6 +63,111 @@ bool FitsPlain(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
 
 }  // namespace
 
+namespace {
+
+// The characters UTF-8 and UTF-16 store most often, decoded from lent bytes
+// at bytes[i] (before n) as the data's decoder would; 0 for the rest, which
+// the reader decodes.
+WideChar CommonUnit(TVXDecodeKind kind, const std::uint8_t* bytes, std::int64_t i,
+                    std::int64_t n, int& length) {
+  const std::uint8_t b = bytes[i];
+  switch (kind) {
+    case TVXDecodeKind::UTF8:
+      length = 1;
+      if ((b >= 0x20 && b < 0x7F) || b == '\t') return b;
+      length = 2;
+      if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80)
+        return WideChar(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+      return 0;
+    case TVXDecodeKind::UTF16LE:
+    case TVXDecodeKind::UTF16BE: {
+      if (i + 1 >= n) return 0;
+      length = 2;
+      const WideChar unit = kind == TVXDecodeKind::UTF16LE ? WideChar(b | (bytes[i + 1] << 8))
+                                                           : WideChar((b << 8) | bytes[i + 1]);
+      return (unit >= 0x20 || unit == u'\t') && !IsSurrogate(unit) ? unit : 0;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
+                                std::int32_t width, bool pixels, TFrozenWidths* frozen) {
+  TFontMetricsArray* widths = pixels && !frozen ? &WidthTable() : nullptr;
+  const TVXDecodeKind kind = reader.Kind();
+  const bool decodes = kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::UTF16LE ||
+                       kind == TVXDecodeKind::UTF16BE;
+  std::int32_t column = 0;
+  std::int64_t x = 0;
+  WideChar previous = 0;
+  bool mark = false;
+  // The character's width as the wrap takes it; false once past width.
+  auto add = [&](WideChar ch) {
+    mark = IsMarkUnit(ch, previous);
+    previous = ch;
+    const std::int32_t next = ch == u'\t' ? NextTabStop(column) : mark ? column : column + 1;
+    if (pixels) {
+      int w = 0;
+      if (!BlankPixelWidth(ch, column, next, mark, w)) {
+        w = frozen ? frozen->Widths[ch] : (*widths)[ch];
+        if (w == 0) {
+          if (!frozen)
+            w = TableWidth(*widths, ch);
+          else if (!(ch < frozen->ZeroWidths.size() && frozen->ZeroWidths[ch]))
+            return false;  // missing: the wrap notes it
+        }
+      }
+      x += w;
+      if (x > width) return false;
+    } else if (next > width) {
+      return false;
+    }
+    column = next;
+    return true;
+  };
+  std::int64_t pos = start;
+  reader.Seek(pos);
+  while (pos < textEnd) {
+    if (decodes) {
+      const std::uint8_t* bytes = nullptr;
+      const std::int64_t n = std::min(reader.LentBytes(bytes), textEnd - pos);
+      std::int64_t i = 0;
+      int length = 0;
+      while (i < n) {
+        const WideChar ch = CommonUnit(kind, bytes, i, n, length);
+        if (ch == 0) break;
+        i += length;
+        if (ch > u' ' && ch < 0x7F) {
+          // Printable ASCII: no mark, no tab, its width in the table.
+          int w = 0;
+          if (pixels && (w = widths ? (*widths)[ch] : frozen->Widths[ch]) == 0) {
+            if (!add(ch)) return false;
+            continue;
+          }
+          x += w;
+          ++column;
+          previous = ch;
+          mark = false;
+          if (pixels ? x > width : column > width) return false;
+          continue;
+        }
+        if (!add(ch)) return false;
+      }
+      if (i > 0) {
+        pos += i;
+        reader.Seek(pos);
+        continue;
+      }
+    }
+    if (!add(reader.Next())) return false;
+    pos = reader.Position();
+  }
+  // A mark after a full row of columns may start a line of its own.
+  return pixels || column < width || !mark;
+}
+
 void TVXEditorText::AddWrappedLine(std::int64_t start, TVXLineBreakKind kind,
                                    std::int32_t indent) {
   FNewLines.Add(start, kind);
@@ -163,7 +268,9 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes,
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
   if (start + minBytes >= textEnd) return;  // too short to reach the wrap column
   const std::int32_t width = FWordWrap;
-  if (FPlainWrapShortcut && FitsPlain(reader, start, textEnd, 1, width)) return;
+  if (FPlainWrapShortcut && (FitsPlain(reader, start, textEnd, 1, width) ||
+                             FitsOneLine(reader, start, textEnd, width, false, nullptr)))
+    return;
   std::int32_t indent = 0;
   bool measuring = FWordWrapIndent < 0;
   TParagraphReader in(reader, start, textEnd);
@@ -225,7 +332,9 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
   const std::int64_t start = FParagraphs[paragraph].Start;
   const std::int64_t textEnd = ParagraphTextEnd(paragraph);
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
-  if (FPlainWrapShortcut && FitsPlain(reader, start, textEnd, plainWidth, width)) return;
+  if (FPlainWrapShortcut && (FitsPlain(reader, start, textEnd, plainWidth, width) ||
+                             FitsOneLine(reader, start, textEnd, width, true, frozen)))
+    return;
   std::int32_t indent = 0;
   bool measuring = FWordWrapIndent < 0;
   TParagraphReader in(reader, start, textEnd);
