@@ -1,5 +1,6 @@
 // Word wrap: paragraphs split into display lines by columns or pixels.
 #include <algorithm>
+#include <type_traits>
 
 #include "editor_model/base_view.h"
 #include "editor_model/text/char_reader.h"
@@ -61,57 +62,60 @@ bool FitsPlain(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
   return reader.PlainBytes(length, bytes) == length;
 }
 
-}  // namespace
-
-namespace {
-
 // The characters UTF-8 and UTF-16 store most often, decoded from lent bytes
 // at bytes[i] (before n) as the data's decoder would; 0 for the rest, which
 // the reader decodes.
-WideChar CommonUnit(TVXDecodeKind kind, const std::uint8_t* bytes, std::int64_t i,
-                    std::int64_t n, int& length) {
+template <TVXDecodeKind Kind>
+WideChar CommonUnit(const std::uint8_t* bytes, std::int64_t i, std::int64_t n, int& length) {
   const std::uint8_t b = bytes[i];
-  switch (kind) {
-    case TVXDecodeKind::UTF8:
-      length = 1;
-      if ((b >= 0x20 && b < 0x7F) || b == '\t') return b;
-      length = 2;
-      if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80)
-        return WideChar(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-      return 0;
-    case TVXDecodeKind::UTF16LE:
-    case TVXDecodeKind::UTF16BE: {
-      if (i + 1 >= n) return 0;
-      length = 2;
-      const WideChar unit = kind == TVXDecodeKind::UTF16LE ? WideChar(b | (bytes[i + 1] << 8))
-                                                           : WideChar((b << 8) | bytes[i + 1]);
-      return (unit >= 0x20 || unit == u'\t') && !IsSurrogate(unit) ? unit : 0;
-    }
-    default: return 0;
+  if constexpr (Kind == TVXDecodeKind::UTF8) {
+    length = 1;
+    if (b < 0x7F && (b >= 0x20 || b == '\t')) return b;
+    length = 2;
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80)
+      return WideChar(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+    return 0;
+  } else {
+    if (i + 1 >= n) return 0;
+    length = 2;
+    const WideChar unit = Kind == TVXDecodeKind::UTF16LE ? WideChar(b | (bytes[i + 1] << 8))
+                                                         : WideChar((b << 8) | bytes[i + 1]);
+    return (unit >= 0x20 || unit == u'\t') && !IsSurrogate(unit) ? unit : 0;
   }
 }
+
+template <TVXDecodeKind Kind>
+using TDecodeKindTag = std::integral_constant<TVXDecodeKind, Kind>;
 
 }  // namespace
 
 bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
                                 std::int32_t width, bool pixels, TFrozenWidths* frozen) {
   TFontMetricsArray* widths = pixels && !frozen ? &WidthTable() : nullptr;
-  const TVXDecodeKind kind = reader.Kind();
-  const bool decodes = kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::UTF16LE ||
-                       kind == TVXDecodeKind::UTF16BE;
+  const std::int32_t spaceWidth = FShownSpaceWidth;
+  const std::uint16_t* table =
+      !pixels ? nullptr : frozen ? frozen->Widths.data() : widths->Widths.data();
   std::int32_t column = 0;
   std::int64_t x = 0;
   WideChar previous = 0;
   bool mark = false;
-  // The character's width as the wrap takes it; false once past width.
+  // The character's width as the wrap takes it (see BlankPixelWidth); false
+  // once past width.
   auto add = [&](WideChar ch) {
     mark = IsMarkUnit(ch, previous);
     previous = ch;
-    const std::int32_t next = ch == u'\t' ? NextTabStop(column) : mark ? column : column + 1;
-    if (pixels) {
-      int w = 0;
-      if (!BlankPixelWidth(ch, column, next, mark, w)) {
-        w = frozen ? frozen->Widths[ch] : (*widths)[ch];
+    int w = 0;
+    if (ch == u'\t') {
+      const std::int32_t next = NextTabStop(column);
+      if (pixels) BlankPixelWidth(ch, column, next, false, w);
+      column = next;
+    } else if (!mark) {
+      ++column;
+      if (!pixels) {
+      } else if (ch == u' ') {
+        w = spaceWidth;
+      } else {
+        w = table[ch];
         if (w == 0) {
           if (!frozen)
             w = TableWidth(*widths, ch);
@@ -119,47 +123,80 @@ bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::
             return false;  // missing: the wrap notes it
         }
       }
-      x += w;
-      if (x > width) return false;
-    } else if (next > width) {
-      return false;
     }
-    column = next;
-    return true;
+    x += w;
+    return pixels ? x <= width : column <= width;
   };
+  // Lent bytes decoded in place while they hold what CommonUnit decodes:
+  // how many were read; -1 once past width.
+  auto run = [&](auto kindTag, const std::uint8_t* bytes, std::int64_t n) -> std::int64_t {
+    std::int64_t i = 0;
+    int length = 0;
+    while (i < n) {
+      if constexpr (decltype(kindTag)::value == TVXDecodeKind::UTF8) {
+        // A run of printable ASCII but spaces, summed in registers.
+        std::int64_t sum = 0;
+        const std::int64_t first = i;
+        for (; i < n; ++i) {
+          const std::uint8_t b = bytes[i];
+          if (b <= 0x20 || b >= 0x7F) break;
+          if (pixels) {
+            const int w = table[b];
+            if (w == 0) break;
+            sum += w;
+          }
+        }
+        if (i > first) {
+          x += sum;
+          column += static_cast<std::int32_t>(i - first);
+          previous = bytes[i - 1];
+          mark = false;
+          if (pixels ? x > width : column > width) return -1;
+          if (i == n) break;
+        }
+      }
+      const WideChar ch = CommonUnit<decltype(kindTag)::value>(bytes, i, n, length);
+      if (ch == 0) break;
+      i += length;
+      if (ch > u' ' && ch < 0x7F) {
+        // Printable ASCII: no mark, no tab, its width in the table.
+        int w = 0;
+        if (pixels && (w = table[ch]) == 0) {
+          if (!add(ch)) return -1;
+          continue;
+        }
+        x += w;
+        ++column;
+        previous = ch;
+        mark = false;
+        if (pixels ? x > width : column > width) return -1;
+        continue;
+      }
+      if (!add(ch)) return -1;
+    }
+    return i;
+  };
+  const TVXDecodeKind kind = reader.Kind();
   std::int64_t pos = start;
   reader.Seek(pos);
   while (pos < textEnd) {
-    if (decodes) {
-      const std::uint8_t* bytes = nullptr;
+    const std::uint8_t* bytes = nullptr;
+    std::int64_t read = 0;
+    if (kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::UTF16LE ||
+        kind == TVXDecodeKind::UTF16BE) {
       const std::int64_t n = std::min(reader.LentBytes(bytes), textEnd - pos);
-      std::int64_t i = 0;
-      int length = 0;
-      while (i < n) {
-        const WideChar ch = CommonUnit(kind, bytes, i, n, length);
-        if (ch == 0) break;
-        i += length;
-        if (ch > u' ' && ch < 0x7F) {
-          // Printable ASCII: no mark, no tab, its width in the table.
-          int w = 0;
-          if (pixels && (w = widths ? (*widths)[ch] : frozen->Widths[ch]) == 0) {
-            if (!add(ch)) return false;
-            continue;
-          }
-          x += w;
-          ++column;
-          previous = ch;
-          mark = false;
-          if (pixels ? x > width : column > width) return false;
-          continue;
-        }
-        if (!add(ch)) return false;
-      }
-      if (i > 0) {
-        pos += i;
-        reader.Seek(pos);
-        continue;
-      }
+      if (kind == TVXDecodeKind::UTF8)
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF8>{}, bytes, n);
+      else if (kind == TVXDecodeKind::UTF16LE)
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF16LE>{}, bytes, n);
+      else
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF16BE>{}, bytes, n);
+    }
+    if (read < 0) return false;
+    if (read > 0) {
+      pos += read;
+      reader.Seek(pos);
+      continue;
     }
     if (!add(reader.Next())) return false;
     pos = reader.Position();
