@@ -134,22 +134,34 @@ bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::
     int length = 0;
     while (i < n) {
       if constexpr (decltype(kindTag)::value == TVXDecodeKind::UTF8) {
-        // A run of printable ASCII but spaces, summed in registers.
+        // Printable ASCII and two-byte letters (no marks), summed in
+        // registers; the rest goes by CommonUnit and add.
         std::int64_t sum = 0;
-        const std::int64_t first = i;
-        for (; i < n; ++i) {
+        std::int32_t columns = 0;
+        WideChar last = 0;
+        while (i < n) {
           const std::uint8_t b = bytes[i];
-          if (b <= 0x20 || b >= 0x7F) break;
+          WideChar ch = b;
+          int units = 1;
+          if (b < 0x20 || b >= 0x7F) {
+            if (b < 0xC2 || b > 0xDF || i + 1 >= n || (bytes[i + 1] & 0xC0) != 0x80) break;
+            ch = WideChar(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            if (IsMarkUnit(ch, 0)) break;
+            units = 2;
+          }
           if (pixels) {
-            const int w = table[b];
+            const int w = ch == u' ' ? spaceWidth : table[ch];
             if (w == 0) break;
             sum += w;
           }
+          ++columns;
+          last = ch;
+          i += units;
         }
-        if (i > first) {
+        if (columns > 0) {
           x += sum;
-          column += static_cast<std::int32_t>(i - first);
-          previous = bytes[i - 1];
+          column += columns;
+          previous = last;
           mark = false;
           if (pixels ? x > width : column > width) return -1;
           if (i == n) break;
