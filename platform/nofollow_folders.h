@@ -98,6 +98,11 @@ std::shared_ptr<const TFolderHandle> ShareFolderHandle(int fd, const std::string
 // already. Raises EFCreateError / EWriteError.
 TFileAt KeepNewFileAt(int fromDir, const std::string& fromName, std::shared_ptr<const TFolderHandle> folder,
                       const std::string& folderPath, const std::string& beside);
+// The same under the first of nameAt(1), nameAt(2), ... up to attempts
+// that does not stand already; shown names the file in messages.
+TFileAt KeepNewFileAt(int fromDir, const std::string& fromName, std::shared_ptr<const TFolderHandle> folder,
+                      const std::string& folderPath, const std::function<std::string(int)>& nameAt,
+                      int attempts, const std::string& shown);
 // Removes file from its folder; false with errno when it cannot.
 bool DeleteFileAt(const TFileAt& file);
 // Renames file over name in dirFd; false with errno (EXDEV across file

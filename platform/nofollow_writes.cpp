@@ -346,19 +346,19 @@ std::shared_ptr<const TFolderHandle> ShareFolderHandle(int fd, const std::string
 }
 
 TFileAt KeepNewFileAt(int fromDir, const std::string& fromName, std::shared_ptr<const TFolderHandle> folder,
-                      const std::string& folderPath, const std::string& beside) {
+                      const std::string& folderPath, const std::function<std::string(int)>& nameAt,
+                      int attempts, const std::string& shown) {
   TFileAt file;
   file.Folder = std::move(folder);
   const int dirFd = file.FolderFd();
-  std::string stem = beside.size() > 200 ? beside.substr(0, 200) : beside;  // the name must fit NAME_MAX
   struct stat from;
   const int statErr = fstatat(fromDir, fromName.c_str(), &from, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
   if (statErr != 0 || !S_ISREG(from.st_mode)) {
     const int err = statErr != 0 ? statErr : S_ISLNK(from.st_mode) ? ELOOP : EINVAL;
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {folderPath + beside, SysErrorMessage(err)}));
+    throw EFCreateError(Format("Cannot create file \"%s\". %s", {shown, SysErrorMessage(err)}));
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    file.Name = "." + stem + "." + RandomNamePart() + ".tmp";
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    file.Name = nameAt(attempt);
     file.Path = folderPath + file.Name;
     const int err = linkat(fromDir, fromName.c_str(), dirFd, file.Name.c_str(), 0) == 0 ? 0 : errno;
     if (err == EEXIST) continue;
@@ -369,6 +369,14 @@ TFileAt KeepNewFileAt(int fromDir, const std::string& fromName, std::shared_ptr<
     }
   }
   throw EFCreateError(Format("Cannot create file \"%s\". %s", {file.Path, SysErrorMessage(EEXIST)}));
+}
+
+TFileAt KeepNewFileAt(int fromDir, const std::string& fromName, std::shared_ptr<const TFolderHandle> folder,
+                      const std::string& folderPath, const std::string& beside) {
+  const std::string stem = beside.size() > 200 ? beside.substr(0, 200) : beside;  // the name must fit NAME_MAX
+  return KeepNewFileAt(
+      fromDir, fromName, std::move(folder), folderPath,
+      [&](int) { return "." + stem + "." + RandomNamePart() + ".tmp"; }, 100, folderPath + beside);
 }
 
 bool DeleteFileAt(const TFileAt& file) {

@@ -1,6 +1,8 @@
 #include "undomanager/undo_engine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -279,32 +281,31 @@ std::vector<TArchiveCopy> RestoreArchiveCopies(TUndoAction& action, const std::f
     bool asLeft = false;
     {
       TControlsStep step;
-      if (lstat(KernelPath(copy.Copy).c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) {
+      // Read and renamed in the archive's folder, opened once: a link at
+      // either name is never followed.
+      TArchiveCopyAt at;
+      if (!OpenArchiveCopy(copy.Archive, copy.Copy, at) ||
+          fstatat(at.Folder.Fd(), at.CopyName.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(kept.st_mode)) {
         Note(notes, Format("The archive \"%s\" is restored member by member: its copy from before the action, "
                            "\"%s\", is gone.",
                            {copy.Archive, copy.Copy}));
         continue;
       }
-      if (stat(KernelPath(copy.Archive).c_str(), &archive) != 0 || copy.Size <= 0) continue;
+      if (fstatat(at.Folder.Fd(), at.ArchiveName.c_str(), &archive, AT_SYMLINK_NOFOLLOW) != 0 || copy.Size <= 0)
+        continue;
       // The same file: the run never wrote the archive.
       if (archive.st_dev == kept.st_dev && archive.st_ino == kept.st_ino) continue;
-      asLeft = archive.st_size == copy.Size && archive.st_mtim.tv_sec == copy.Time.Seconds &&
-               archive.st_mtim.tv_nsec == copy.Time.Nanoseconds;
+      asLeft = S_ISREG(archive.st_mode) && archive.st_size == copy.Size &&
+               archive.st_mtim.tv_sec == copy.Time.Seconds && archive.st_mtim.tv_nsec == copy.Time.Nanoseconds;
       if (asLeft) {
         ReleaseUndoControls();
-        std::string failed;
-        try {
-          if (!ReplaceFile(copy.Copy, copy.Archive, true)) failed = SysErrorMessage(errno);
-        } catch (const Exception& e) {
-          failed = e.Message();
-        }
-        if (!failed.empty()) {
+        if (renameat(at.Folder.Fd(), at.CopyName.c_str(), at.Folder.Fd(), at.ArchiveName.c_str()) != 0) {
           Note(notes, Format("The archive \"%s\" could not be put back whole (%s); its files are restored one "
                              "by one.",
-                             {copy.Archive, failed}));
+                             {copy.Archive, SysErrorMessage(errno)}));
           continue;
         }
-        SyncFolder(ExtractFilePath(ResolveWriteTarget(copy.Archive)));
+        fsync(at.Folder.Fd());
       }
     }
     if (!asLeft) {
@@ -330,8 +331,10 @@ void DropArchiveCopies(const TUndoAction& action, const std::vector<TArchiveCopy
     bool allBack = true;
     for (int index : copy.Files) allBack = allBack && action.Files(index).Status == usfUndone;
     struct stat kept;
-    if ((wipe || allBack) && lstat(KernelPath(copy.Copy).c_str(), &kept) == 0 && S_ISREG(kept.st_mode))
-      DeleteFile(copy.Copy);
+    TArchiveCopyAt at;
+    if ((wipe || allBack) && OpenArchiveCopy(copy.Archive, copy.Copy, at) &&
+        fstatat(at.Folder.Fd(), at.CopyName.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(kept.st_mode))
+      unlinkat(at.Folder.Fd(), at.CopyName.c_str(), 0);
   }
 }
 

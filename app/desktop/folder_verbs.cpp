@@ -4,6 +4,7 @@
 
 #include "platform/desktop_entry.h"
 #include "platform/files.h"
+#include "platform/nofollow_folders.h"
 #include "platform/process.h"
 #include "platform/streams.h"
 
@@ -169,8 +170,10 @@ int RegisterFolderContextMenu(const std::string& programPath, const std::string&
           continue;  // there but unreadable: not ours to replace
         }
         if (!ForceDirectories(ExtractFileDir(path))) continue;
-        AtomicWriteFile(path, file.Content);
-        if (file.Executable) ::chmod(path.c_str(), 0755);
+        // In its folder's handle, never through a link at its name.
+        TWriteAtOptions options;
+        if (file.Executable) options.Mode = 0755;
+        AtomicWriteNoLink(path, file.Content, options);
         ++written;
       } catch (const std::exception&) {
         // The program starts without this verb.

@@ -72,7 +72,8 @@ class TScandroftThread : public TThread {
   // error record, when it cannot be opened.
   std::shared_ptr<TWalkFolder> HoldFolder(TFSFolder& folder, const std::shared_ptr<TWalkFolder>& parent,
                                           bool& refused);
-  void ProcessArchive(TFSArchive& archive);
+  // folderHandle: the archive's folder as the walk holds it, -1 when none.
+  void ProcessArchive(TFSArchive& archive, int folderHandle);
   void HandleArchiveAsFile(TFSArchive& archive);
   void FinishRun();
   void ReleaseControls();

@@ -140,8 +140,11 @@ void TScandroftThread::KeepArchiveBeforeWrite() {
   std::string& copy = FArchiveCopies[archive];
   TFileInfo info;
   if (!GetFileInfo(archive, info) || info.IsDirectory || info.IsSpecial) return;
+  // The folder the archive is written in, where it holds one already.
+  const TListedVCLZip* zip = target.Archive();
+  const int folder = zip && zip->ZipName() == archive ? zip->FolderHandle() : -1;
   try {
-    copy = KeepArchiveCopy(archive);
+    copy = KeepArchiveCopy(folder, archive);
   } catch (const Exception&) {
     // Its members still have their own backups: an undo restores them one by one.
     copy.clear();

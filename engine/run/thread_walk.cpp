@@ -228,7 +228,7 @@ void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TLi
     if (Aborting()) return;
     TFSArchive* child = folder.Archives(i);
     if (!child->HasIncluded()) continue;
-    ProcessArchive(*child);
+    ProcessArchive(*child, held ? held->Handle() : -1);
     i = RefindForward([&](int j) { return folder.Archives(j); }, folder.ArchiveCount(), i, child);
   }
   for (int i = 0; i < folder.FolderCount(); ++i) {
@@ -241,7 +241,7 @@ void TScandroftThread::ProcessFolder(TFSFolder& folder, TFSArchive* archive, TLi
   folder.CountResults(false);
 }
 
-void TScandroftThread::ProcessArchive(TFSArchive& archive) {
+void TScandroftThread::ProcessArchive(TFSArchive& archive, int folderHandle) {
   TScandroftFileSelection& selection = *Core.FileSelection;
   if (!selection.IncludesArchive(archive)) {
     if (!Core.HasSearch) HandleArchiveAsFile(archive);
@@ -249,7 +249,8 @@ void TScandroftThread::ProcessArchive(TFSArchive& archive) {
   }
   TListedVCLZip* zip = nullptr;
   try {
-    zip = ArchiveList().OpenArchive(archive.GetPath(false), false);
+    // Read and written in the folder the walk holds, not by its path.
+    zip = ArchiveList().OpenArchive(archive.GetPath(false), false, folderHandle);
     if (!zip) throw Exception("The archive does not exist");
   } catch (const Exception& e) {
     TResultsFile* record = Core.Results->AddArchiveFile(&archive);

@@ -383,20 +383,24 @@ struct TArchiveFile {
     Out = -1;
     struct stat old {};
     if (::fstatat(DirFd, Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-      const int refused = S_ISLNK(old.st_mode) ? ELOOP : (geteuid() == 0 && old.st_uid != 0) ? EACCES : 0;
+      const int refused = S_ISLNK(old.st_mode)                                        ? ELOOP
+                          : How != afHeld && geteuid() == 0 && old.st_uid != 0 ? EACCES
+                                                                                  : 0;
       if (refused) {
         DropTemp();
         return Fail(ZIP_ER_RENAME, refused);
       }
     }
     try {
-      if (!ReplaceAt(DirFd, Name, OwnTemp, Path, OwnArchiveOptions(How == afNew))) return Fail(ZIP_ER_RENAME, EEXIST);
+      // Changed in place: the archive keeps its owner and mode.
+      const TWriteAtOptions options = How == afHeld ? TWriteAtOptions() : OwnArchiveOptions(How == afNew);
+      if (!ReplaceAt(DirFd, Name, OwnTemp, Path, options)) return Fail(ZIP_ER_RENAME, EEXIST);
     } catch (const Exception&) {
       const int error = errno ? errno : EIO;
       DropTemp();
       return Fail(ZIP_ER_RENAME, error);
     }
-    How = afOwn;
+    if (How == afNew) How = afOwn;
     return 0;
   }
 

@@ -24,14 +24,16 @@ namespace scandroft {
 // (path with links already followed); afOwn and afNew for a target or
 // backup archive, written in its folder by handle, a link at its name an
 // error, never into another user's file (as root); afNew for one that did
-// not exist: created only where nothing stands, 0600.
-enum TArchiveFileWrite { afFollow, afOwn, afNew };
+// not exist: created only where nothing stands, 0600; afHeld for an
+// archive changed in place in a folder held open (the walk's): read and
+// written by handle, a link at its name an error, its owner and mode kept.
+enum TArchiveFileWrite { afFollow, afOwn, afNew, afHeld };
 
 // How a target or backup archive takes its place.
 TWriteAtOptions OwnArchiveOptions(bool isNew);
 
-// A source for zip_open_from_source over the archive file path (for afOwn
-// and afNew its name in the folder handle folderFd, which the source
+// A source for zip_open_from_source over the archive file path (for afOwn,
+// afNew and afHeld its name in the folder handle folderFd, which the source
 // duplicates); nullptr with error set when it cannot be made.
 zip_source* CreateArchiveFileSource(const std::string& path, int& error, TArchiveFileWrite how = afFollow,
                                     int folderFd = -1);

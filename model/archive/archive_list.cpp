@@ -57,7 +57,7 @@ TListedVCLZip* TArchiveList::Add(std::unique_ptr<TListedVCLZip> archive) {
   return FItems.back().get();
 }
 
-TListedVCLZip* TArchiveList::OpenArchive(const std::string& path, bool create) {
+TListedVCLZip* TArchiveList::OpenArchive(const std::string& path, bool create, int homeFolder) {
   TCriticalSectionGuard guard(FLock);
   for (int i = static_cast<int>(FItems.size()) - 1; i >= 0; --i) {
     if (FItems[i]->FPath == path) {
@@ -75,7 +75,9 @@ TListedVCLZip* TArchiveList::OpenArchive(const std::string& path, bool create) {
   }
   std::unique_ptr<TListedVCLZip> archive;
   TFileInfo info;
-  if (GetFileInfo(path, info)) {
+  if (homeFolder >= 0 && !create) {
+    archive = std::make_unique<TListedVCLZip>(FLock, path, false, homeFolder);
+  } else if (GetFileInfo(path, info)) {
     archive = std::make_unique<TListedVCLZip>(FLock, path, create);
   } else if (create) {
     const std::string folder = ExtractFileDir(path);

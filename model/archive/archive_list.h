@@ -43,8 +43,10 @@ class TArchiveList {
   // one opened before to be read. Raises
   // EZipError for an archive that cannot be read (damaged, no archive, a
   // nested member that cannot be extracted) and for a path nested more than
-  // 16 archives deep.
-  TListedVCLZip* OpenArchive(const std::string& path, bool create);
+  // 16 archives deep. With homeFolder (path's folder, held open by the
+  // caller) an archive opened now is read and written in that folder,
+  // whatever path's folder names meanwhile.
+  TListedVCLZip* OpenArchive(const std::string& path, bool create, int homeFolder = -1);
 
   // Gives back one reference; false when archive is not open (nothing
   // happens then). With commit, pending changes are written at once, nested

@@ -90,9 +90,10 @@ void TListedVCLZip::SetExtractLimits(std::uint64_t maxBytes, std::uint64_t maxRa
 }
 std::uint64_t TListedVCLZip::PendingLimit() { return PendingLimitBytes; }
 
-TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create)
+TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create, int homeFolder)
     : FLock(lock), FZipName(std::move(zipName)) {
   TCriticalSectionGuard guard(FLock);
+  if (homeFolder >= 0 && !create && OpenInHome(homeFolder)) return;
   if (create) ClaimName();
   TFileInfo info;
   if (GetFileInfo(FZipName, info)) {
@@ -110,12 +111,45 @@ TListedVCLZip::TListedVCLZip(TCriticalSection& lock, std::string zipName, bool c
   Open();
 }
 
+bool TListedVCLZip::OpenInHome(int homeFolder) {
+  FHome = TFolderHandle(fcntl(homeFolder, F_DUPFD_CLOEXEC, 0));
+  if (FHome.Fd() < 0) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, SysErrorMessage(errno)});
+  FBaseName = ExtractFileName(FZipName);
+  struct stat st;
+  if (fstatat(FHome.Fd(), FBaseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, SysErrorMessage(errno)});
+  if (S_ISLNK(st.st_mode)) {
+    // A link the user searched is changed in place in the file it names.
+    FHome = TFolderHandle();
+    return false;
+  }
+  // libzip would block on a FIFO until a writer comes.
+  if (!S_ISREG(st.st_mode))
+    throw EZipError("The archive \"%s\" cannot be read: it is not a regular file", {FZipName});
+  FOpenName = KernelPath(FZipName);
+  FOnDisk = true;
+  Open();
+  return true;
+}
+
+std::string TListedVCLZip::ReadName() const {
+  const int folder = FolderHandle();
+  if (folder < 0) return FOpenName;
+  return "/proc/self/fd/" + std::to_string(folder) + "/" + FBaseName;
+}
+
 void TListedVCLZip::ClaimName() {
   // A target or backup archive: written only as a file of its own name,
   // never through a link, never into someone else's file, and always in
   // the folder that held its name when it was opened.
   try {
-    FFolder = TFolderHandle(OpenParentHandle(KernelPath(FZipName), FBaseName));
+    if (FHome.Fd() >= 0) {
+      // Written where it was read.
+      FFolder = TFolderHandle(fcntl(FHome.Fd(), F_DUPFD_CLOEXEC, 0));
+      if (FFolder.Fd() < 0) throw Exception(SysErrorMessage(errno));
+    } else {
+      FFolder = TFolderHandle(OpenParentHandle(KernelPath(FZipName), FBaseName));
+    }
   } catch (const Exception& error) {
     throw EZipError("The archive \"%s\" cannot be made: %s", {FZipName, error.Message()});
   }
@@ -158,7 +192,8 @@ TListedVCLZip::~TListedVCLZip() {
 void TListedVCLZip::Open() {
   int error = 0;
   zip_source_t* file =
-      CreateArchiveFileSource(FOpenName, error, FOwn ? (FNew && !FOnDisk ? afNew : afOwn) : afFollow, FFolder.Fd());
+      CreateArchiveFileSource(FOpenName, error, FOwn ? (FNew && !FOnDisk ? afNew : afOwn) : FHome.Fd() >= 0 ? afHeld : afFollow,
+                              FolderHandle());
   if (!file) throw EZipError("The archive \"%s\" cannot be read: %s", {FZipName, ZipErrorText(error)});
   zip_error_t failure;
   Zip().ErrorInit(&failure);
@@ -175,7 +210,7 @@ void TListedVCLZip::Open() {
   const zip_int64_t count = Zip().GetNumEntries(FZip, 0);
   FEntries.clear();
   FEntries.reserve(static_cast<std::size_t>(count));
-  const std::vector<bool> overlapping = FOnDisk ? OverlappingMembers(FOpenName) : std::vector<bool>();
+  const std::vector<bool> overlapping = FOnDisk ? OverlappingMembers(ReadName()) : std::vector<bool>();
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = Zip().GetName(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     const bool shared = static_cast<std::size_t>(i) < overlapping.size() && overlapping[i];
@@ -542,6 +577,10 @@ void TListedVCLZip::Commit() {
       const std::string empty = EmptyArchiveBytes();
       AtomicWriteAt(FFolder.Fd(), FBaseName, FZipName,
                     [&](TStream& out) { out.WriteBuffer(empty.data(), empty.size()); }, OwnArchiveOptions(false));
+    }
+    else if (FOnDisk && FHome.Fd() >= 0) {
+      const std::string empty = EmptyArchiveBytes();
+      AtomicWriteAt(FHome.Fd(), FBaseName, FZipName, [&](TStream& out) { out.WriteBuffer(empty.data(), empty.size()); });
     }
     else if (FOnDisk) AtomicWriteFile(FOpenName, EmptyArchiveBytes());
     Zip().Discard(FZip);

@@ -63,8 +63,11 @@ class TListedVCLZip {
  public:
   // Opens the archive file zipName and reads its directory. With create, a
   // missing file starts a new, empty archive (and so does an empty file).
-  // Raises EZipError.
-  TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create);
+  // With homeFolder (an open folder, duplicated here) the archive is the
+  // file of zipName's name in it, read and written there whatever
+  // zipName's folder names meanwhile (a link at that name is followed as
+  // without it). Raises EZipError.
+  TListedVCLZip(TCriticalSection& lock, std::string zipName, bool create, int homeFolder = -1);
   // Commits what is still pending (errors are lost here: call Close first).
   ~TListedVCLZip();
   TListedVCLZip(const TListedVCLZip&) = delete;
@@ -73,9 +76,10 @@ class TListedVCLZip {
   // The archive's file: the path opened, or for a nested archive the
   // temporary file that holds its copy.
   const std::string& ZipName() const { return FZipName; }
-  // Its folder, held open since its name was taken for writing; -1 for an
-  // archive only read (or a nested one's temporary file).
-  int FolderHandle() const { return FFolder.Fd(); }
+  // Its folder, held open since its name was taken for writing or since it
+  // was opened in a home folder; -1 for an archive only read by path (or a
+  // nested one's temporary file).
+  int FolderHandle() const { return FFolder.Fd() >= 0 ? FFolder.Fd() : FHome.Fd(); }
 
   int Count();
   // The member's path inside the archive, "/" between folders; a folder
@@ -191,9 +195,14 @@ class TListedVCLZip {
   TExtractBounds Bounds(const TEntry& entry, bool bounded);
 
   void Open();
+  // What reads the archive file: its name in the folder held, else FOpenName.
+  std::string ReadName() const;
   // Takes the archive's name for writing (FOwn): its folder held, a link or
   // (as root) another user's file there refused.
   void ClaimName();
+  // Opens the regular file of its name in homeFolder, kept as FHome; false
+  // (nothing opened) when a symbolic link stands there.
+  bool OpenInHome(int homeFolder);
   // A read-only opening taken over as a target or backup archive, checked
   // as a new one would be; raises EZipError when its name cannot be.
   void OwnForWriting();
@@ -216,6 +225,7 @@ class TListedVCLZip {
   bool FOnDisk = false;  // a file holds the archive (else nothing is written yet)
   bool FOwn = false;     // a target or backup archive: no link followed, private when new
   TFolderHandle FFolder;  // its folder, for one that is FOwn
+  TFolderHandle FHome;    // the folder it was opened in, when given one
   std::string FBaseName;  // its name there
   bool FNew = false;     // no file stood at its name when opened
   bool FDirty = false;   // changes not yet written

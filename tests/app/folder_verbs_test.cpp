@@ -135,6 +135,18 @@ TEST_F(FolderVerbsOnDisk, FilesWithoutOurMarkAreNeverTouched) {
   EXPECT_EQ(UnregisterFolderContextMenu(Data()), 0);
 }
 
+// A link at an entry's name, even to a file bearing our mark, is left as
+// it is: the file it names is never written.
+TEST_F(FolderVerbsOnDisk, ALinkAtAnEntrysNameIsNeverWrittenThrough) {
+  const std::string old = "[Desktop Entry]\nX-Scandroft-Generated=true\nExec=/old/Scandroft\n";
+  const std::string victim = FDir.Write("victim.desktop", old);
+  fs::create_directories(At("applications"));
+  ASSERT_EQ(::symlink(victim.c_str(), At("applications/scandroft-folder.desktop").c_str()), 0);
+  EXPECT_EQ(RegisterFolderContextMenu("/opt/Scandroft", Data()), 4);
+  EXPECT_EQ(test::ReadFile(victim), old);
+  EXPECT_TRUE(fs::is_symlink(At("applications/scandroft-folder.desktop")));
+}
+
 TEST_F(FolderVerbsOnDisk, AnUnwritableFolderIsSwallowed) {
   FDir.Write("applications", "a file where the folder should be");
   EXPECT_EQ(RegisterFolderContextMenu("/opt/Scandroft", Data()), 3);

@@ -3,6 +3,7 @@
 // change.
 #include "model/archive/listed_zip.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 
 #include "model/archive/archive_list.h"
 #include "platform/datetime.h"
+#include "platform/exceptions.h"
 #include "platform/files.h"
 #include "platform/streams.h"
 #include "platform/unnamed_temp.h"
@@ -478,6 +480,48 @@ TEST_F(ListedZipTest, CommittingKeepsModeBitsAndWritesThroughALink) {
   EXPECT_EQ(zip.FindEntry("docs/a.txt"), -1);
   EXPECT_NEAR(zip.DateTime(zip.FindEntry("a.txt")), At(2001, 2, 3, 4, 5, 6), 0.5 / SecsPerDay);
   EXPECT_EQ(zip.Count(), 8);
+}
+
+// Opened in a folder held open, an archive is changed in that folder with
+// its mode, whatever the folder's path names by then; a link put at its
+// name meanwhile is refused, the file it names untouched.
+TEST_F(ListedZipTest, AnArchiveOpenedInAHeldFolderIsWrittenThereAndNeverThroughALink) {
+  for (const bool linkAtName : {false, true}) {
+    SCOPED_TRACE(linkAtName ? "a link at its name" : "its folder swapped");
+    const std::string folder = FTemp / (linkAtName ? "b" : "a");
+    const std::string path = Fixture("python.zip", std::string(linkAtName ? "b" : "a") + "/pack.zip");
+    const std::string outside = Fixture("python.zip", std::string(linkAtName ? "ob" : "oa") + "/pack.zip");
+    const std::string outsideBytes = test::ReadFile(outside);
+    chmod(path.c_str(), 0604);
+    const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    {
+      TListedVCLZip zip(ArchiveList().Lock(), path, false, held);
+      if (linkAtName) {
+        ASSERT_EQ(rename(path.c_str(), (folder + "/kept.zip").c_str()), 0);
+        ASSERT_EQ(symlink(outside.c_str(), path.c_str()), 0);
+      } else {
+        ASSERT_EQ(rename(folder.c_str(), (FTemp / "moved").c_str()), 0);
+        ASSERT_EQ(symlink(ExtractFilePath(outside).c_str(), folder.c_str()), 0);
+      }
+      zip.Select(zip.FindEntry("docs/a.txt"));
+      EXPECT_EQ(zip.DeleteSelectedEntries(), 1);
+      if (linkAtName)
+        EXPECT_THROW(zip.Close(), Exception);
+      else
+        zip.Close();
+    }
+    close(held);
+    EXPECT_EQ(test::ReadFile(outside), outsideBytes);
+    if (linkAtName) continue;
+    const std::string moved = FTemp / "moved/pack.zip";
+    struct stat st;
+    ASSERT_EQ(stat(moved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    TListedVCLZip zip(ArchiveList().Lock(), moved, false);
+    EXPECT_EQ(zip.FindEntry("docs/a.txt"), -1);
+    EXPECT_EQ(zip.Count(), 8);
+  }
 }
 
 // The archive is written beside itself under no name (or a hidden one that

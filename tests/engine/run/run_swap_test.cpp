@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "model/archive/archive_list.h"
+#include "model/archive/listed_zip.h"
 #include "model/results/results.h"
 #include "model/results/results_file.h"
+#include "model/selection/file_selection.h"
+#include "platform/streams.h"
 #include "tests/engine/run/run_support.h"
 #include "tests/support/file_io.h"
 
@@ -45,6 +49,25 @@ class SwapRun : public TRunTest {
     Action.CaseSensitive = true;
     Action.TargetType = ttSame;
   }
+  // Runs run() while src/sub and src/link swap places non-stop from the
+  // first file searched on; puts them back; the number of swaps.
+  template <class TBody>
+  long SwappingSubAndLink(TBody run) {
+    std::atomic<bool> started{false}, stop{false};
+    std::atomic<long> swaps{0};
+    Core.OnProgressSearch = [&](const std::string&, std::int64_t) { started = true; };
+    std::thread swapper([&] {
+      while (!stop)
+        if (started && Exchange(At("src/sub"), At("src/link"))) ++swaps;
+        else std::this_thread::yield();
+    });
+    run();
+    stop = true;
+    swapper.join();
+    Core.OnProgressSearch = nullptr;
+    if (fs::is_symlink(At("src/sub"))) Exchange(At("src/sub"), At("src/link"));
+    return swaps.load();
+  }
 };
 
 TEST_F(SwapRun, AFolderSwappedWithALinkWhileItsFilesAreReplacedTakesNoWriteOutside) {
@@ -61,20 +84,7 @@ TEST_F(SwapRun, AFolderSwappedWithALinkWhileItsFilesAreReplacedTakesNoWriteOutsi
     Action.BackupType = backup;
     Action.BackupDest = bdSameFolder;
     // The swaps start with the first file, once the tree is listed.
-    std::atomic<bool> started{false}, stop{false};
-    std::atomic<long> swaps{0};
-    Core.OnProgressSearch = [&](const std::string&, std::int64_t) { started = true; };
-    std::thread swapper([&] {
-      while (!stop)
-        if (started && Exchange(At("src/sub"), At("src/link"))) ++swaps;
-        else std::this_thread::yield();
-    });
-    TRunOutcome out = Run(emExecute, At("src"));
-    stop = true;
-    swapper.join();
-    Core.OnProgressSearch = nullptr;
-    if (fs::is_symlink(At("src/sub"))) Exchange(At("src/sub"), At("src/link"));
-    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(SwappingSubAndLink([&] { Run(emExecute, At("src")); }), 0);
     EXPECT_EQ(Contents(At("outside")), outside);
     EXPECT_EQ(Leftovers(), "");
     // The run's own files were each replaced in their folder or left alone.
@@ -88,6 +98,49 @@ TEST_F(SwapRun, AFolderSwappedWithALinkWhileItsFilesAreReplacedTakesNoWriteOutsi
     }
     EXPECT_GT(replaced, 0);
   }
+}
+
+// Archives whose members are replaced, backups kept beside them and a copy
+// of each archive kept for the undo, while their folder and a link to a
+// folder of same-named archives swap places non-stop.
+TEST_F(SwapRun, ArchivesInAFolderSwappedWithALinkTakeNoWriteOutside) {
+  constexpr int kArchives = 60;
+  auto makeZips = [&](const std::string& folder, const std::string& text) {
+    fs::create_directories(At(folder));
+    for (int i = 0; i < kArchives; ++i) {
+      TListedVCLZip* zip = ArchiveList().OpenArchive(At(folder + "/z" + std::to_string(i) + ".zip"), true);
+      const std::string content = text + " " + std::to_string(i);
+      TMemoryStream in;
+      in.Write(content.data(), content.size());
+      zip->ZipFromStream(in, "m.txt");
+      ArchiveList().ReleaseArchive(zip, true);
+    }
+  };
+  makeZips("outside", "Kept OldName");
+  makeZips("src/sub", "OldName");
+  fs::create_directory_symlink("../outside", At("src/link"));
+  const auto outside = Contents(At("outside"));
+  ReplaceInPlace();
+  Action.BackupType = btSingleBak;
+  Action.BackupDest = bdSameFolder;
+  TScandroftFileSelection selection;
+  MarkFolderRecursive(selection, At("src"));
+  selection.SetSearchArchives(true);
+  selection.UpdateIncluded();
+  Core.SetFileSelection(selection);
+  Core.SetAction(Action);
+  Core.Prepare();
+  EXPECT_GT(SwappingSubAndLink([&] { RunBatch(Core, emExecute); }), 0);
+  EXPECT_EQ(Contents(At("outside")), outside);
+  EXPECT_EQ(Leftovers(), "");
+  // Each archive's member was replaced in it or left alone.
+  int replaced = 0;
+  for (int i = 0; i < kArchives; ++i) {
+    const std::string member = ArchiveMember(At("src/sub/z" + std::to_string(i) + ".zip"), "m.txt");
+    EXPECT_TRUE(member == "NewName " + std::to_string(i) || member == "OldName " + std::to_string(i)) << member;
+    replaced += member == "NewName " + std::to_string(i);
+  }
+  EXPECT_GT(replaced, 0);
 }
 
 // A folder listed as a folder that is a link when the walk gets to it is
