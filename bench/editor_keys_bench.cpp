@@ -20,6 +20,9 @@
 //              them undone one after another
 //   undo-all   Ctrl+Z of Ctrl+A and Delete (the whole text back; "at" is
 //              only where the caret stood before)
+// Beside the ASCII prose, undo-all has rows (prose:latin, prose:tabs) over
+// the same lines with a letter beyond ASCII (two UTF-8 bytes) in most words,
+// and with a tab at the start and inside most lines.
 // BM_EndOfLongLine: keys on a single line of 100 MB (the plain model, the
 // file read lazily): key:0 End from its start, the line never measured;
 // key:1 a character typed at its end, then Home, then End (each key with
@@ -65,19 +68,30 @@ namespace {
 enum TEditor { kText, kWrapped, kMatches };
 enum TKeyCase { kType, kEnter, kBackspace, kUndo, kUndoLarge, kRedoLarge, kUndoHistory, kUndoAll };
 enum TWhere { kTop, kMiddle, kEnd };
+enum TProse { kAscii, kLatin, kTabs };
 
 constexpr std::int64_t kMegabyte = 1 << 20;
 constexpr int kHistory = 20000;
 
 // Prose lines of 0 to 60 characters with LF breaks, repeated from a block
 // of 1 MB until the file holds `bytes`.
-void WriteProse(const std::string& path, std::int64_t bytes) {
+void WriteProse(const std::string& path, std::int64_t bytes, TProse prose) {
+  static const char* const kLetters[] = {"\xC3\xA4", "\xC3\xB6", "\xC3\xBC", "\xC3\xA9", "\xC3\xA8",
+                                         "\xC3\x9F", "\xC3\xA7", "\xC3\xA0"};
   std::mt19937 random(86);
   std::string block;
   while (static_cast<std::int64_t>(block.size()) < kMegabyte) {
     const int length = static_cast<int>(random() % 61);
-    for (int i = 0; i < length; ++i)
-      block += i % 7 == 6 ? ' ' : static_cast<char>('a' + random() % 26);
+    if (prose == kTabs && length > 0) block += '\t';
+    for (int i = 0; i < length; ++i) {
+      if (i % 7 == 6) {
+        block += prose == kTabs && i % 21 == 20 ? '\t' : ' ';
+      } else if (prose == kLatin && i % 7 == 3) {
+        block += kLetters[random() % 8];
+      } else {
+        block += static_cast<char>('a' + random() % 26);
+      }
+    }
     block += '\n';
   }
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -93,14 +107,15 @@ void WriteProse(const std::string& path, std::int64_t bytes) {
 
 // The generated file of one size, removed with this object.
 struct TTextFile {
-  explicit TTextFile(std::int64_t megabytes) : Megabytes(megabytes) {
+  TTextFile(std::int64_t megabytes, TProse prose) : Megabytes(megabytes), Prose(prose) {
     const char* tmp = std::getenv("TMPDIR");
     Path = std::string(tmp && *tmp ? tmp : "/tmp") + "/scandroft-keys-" +
            std::to_string(getpid()) + "-" + std::to_string(megabytes) + ".txt";
-    WriteProse(Path, megabytes * kMegabyte);
+    WriteProse(Path, megabytes * kMegabyte, prose);
   }
   ~TTextFile() { std::remove(Path.c_str()); }
   const std::int64_t Megabytes;
+  const TProse Prose;
   std::string Path;
 };
 
@@ -183,7 +198,7 @@ class TOpenEditor {
 std::unique_ptr<TOpenEditor> gEditor;
 std::unique_ptr<TTextFile> gFile;
 
-TOpenEditor& EditorOf(TEditor editor, std::int64_t megabytes) {
+TOpenEditor& EditorOf(TEditor editor, std::int64_t megabytes, TProse prose) {
   // After the benchmark main's InitFoundations.
   static const bool initialised = [] {
     InitModel();
@@ -191,11 +206,12 @@ TOpenEditor& EditorOf(TEditor editor, std::int64_t megabytes) {
     return true;
   }();
   (void)initialised;
-  if (gEditor && gEditor->Editor == editor && gFile->Megabytes == megabytes) return *gEditor;
+  const bool sameFile = gFile && gFile->Megabytes == megabytes && gFile->Prose == prose;
+  if (gEditor && gEditor->Editor == editor && sameFile) return *gEditor;
   gEditor.reset();
-  if (!gFile || gFile->Megabytes != megabytes) {
+  if (!sameFile) {
     gFile.reset();
-    gFile = std::make_unique<TTextFile>(megabytes);
+    gFile = std::make_unique<TTextFile>(megabytes, prose);
   }
   gEditor = std::make_unique<TOpenEditor>(*gFile, editor);
   return *gEditor;
@@ -218,8 +234,8 @@ void DeleteLargeBlock(TOpenEditor& editor, TWhere where) {
 }
 
 void BM_Key(benchmark::State& state, TEditor kind, std::int64_t megabytes, TWhere where,
-            TKeyCase key) {
-  TOpenEditor& editor = EditorOf(kind, megabytes);
+            TKeyCase key, TProse prose) {
+  TOpenEditor& editor = EditorOf(kind, megabytes, prose);
   editor.Undo.Clear();
   editor.PlaceCaret(where);
   if (key == kRedoLarge) {
@@ -283,23 +299,26 @@ const int kRegistered = [] {
   static const char* const kWhere[] = {"top", "middle", "end"};
   static const char* const kKeys[] = {"type",       "enter",        "backspace", "undo",
                                       "undo-large", "redo-large",   "undo-history", "undo-all"};
+  static const char* const kProse[] = {"", "/prose:latin", "/prose:tabs"};
   for (const std::int64_t mb : {1, 200, 1024})
-    for (int editor = kText; editor <= kMatches; ++editor)
-      for (int where = kTop; where <= kEnd; ++where)
-        for (int key = kType; key <= kUndoAll; ++key) {
-          if (key == kUndoAll && where != kTop) continue;
-          const std::string name = std::string("BM_Key/") + kEditors[editor] +
-                                   "/mb:" + std::to_string(mb) + "/at:" + kWhere[where] +
-                                   "/key:" + kKeys[key];
-          auto* bench = benchmark::RegisterBenchmark(name.c_str(), BM_Key,
-                                                     static_cast<TEditor>(editor), mb,
-                                                     static_cast<TWhere>(where),
-                                                     static_cast<TKeyCase>(key));
-          bench->Unit(benchmark::kMillisecond);
-          // Half the history: every undo finds a long one behind it.
-          if (key == kUndoHistory) bench->Iterations(kHistory / 2);
-          if (key == kUndoAll) bench->Iterations(mb > 1 ? 1 : 10);
-        }
+    for (int prose = kAscii; prose <= kTabs; ++prose)
+      for (int editor = kText; editor <= kMatches; ++editor)
+        for (int where = kTop; where <= kEnd; ++where)
+          for (int key = kType; key <= kUndoAll; ++key) {
+            if (key == kUndoAll && where != kTop) continue;
+            if (prose != kAscii && (key != kUndoAll || editor == kMatches)) continue;
+            const std::string name = std::string("BM_Key/") + kEditors[editor] +
+                                     "/mb:" + std::to_string(mb) + kProse[prose] + "/at:" +
+                                     kWhere[where] + "/key:" + kKeys[key];
+            auto* bench = benchmark::RegisterBenchmark(
+                name.c_str(), BM_Key, static_cast<TEditor>(editor), mb,
+                static_cast<TWhere>(where), static_cast<TKeyCase>(key),
+                static_cast<TProse>(prose));
+            bench->Unit(benchmark::kMillisecond);
+            // Half the history: every undo finds a long one behind it.
+            if (key == kUndoHistory) bench->Iterations(kHistory / 2);
+            if (key == kUndoAll) bench->Iterations(mb > 1 ? 1 : 10);
+          }
   return 0;
 }();
 

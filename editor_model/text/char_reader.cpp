@@ -66,6 +66,14 @@ std::int64_t TVXCharReader::PlainBytes(std::int64_t limit, const std::uint8_t*& 
   return i;
 }
 
+std::int64_t TVXCharReader::LentBytes(const std::uint8_t*& bytes) {
+  if (FPos < FSafeLow || FPos >= FSafeHigh) {
+    if (FData.Size - FPos < kMinLend || !Lend()) return 0;
+  }
+  bytes = FBytes + (FPos - FBase);
+  return FSafeHigh - FPos;
+}
+
 bool TVXCharReader::Lend() {
   if (FNoSpans) return false;
   const std::int64_t from = std::max<std::int64_t>(FPos - kLookBehind, 0);

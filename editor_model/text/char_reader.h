@@ -39,6 +39,11 @@ class TVXCharReader {
   // limit), bytes pointing at the first; 0 where the format stores ASCII
   // otherwise or nothing is lent. Reading goes on with Seek.
   std::int64_t PlainBytes(std::int64_t limit, const std::uint8_t*& bytes);
+  // The stored bytes from Position on, lent in place: how many (0 where
+  // nothing is lent), bytes pointing at the first. A character starting
+  // among them is held whole. Reading goes on with Seek.
+  std::int64_t LentBytes(const std::uint8_t*& bytes);
+  TVXDecodeKind Kind() const { return FDecoder->Kind; }
 
  private:
   WideChar NextSlow();

@@ -936,6 +936,11 @@ class TVXEditorText : public TVXLinearEditor {
   void WrapColumns(std::int32_t paragraph, std::int32_t minBytes, TVXCharReader& reader);
   void WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen,
                   std::int32_t plainWidth, TVXCharReader& reader);
+  // The paragraph's characters from start to textEnd fit one display line
+  // of width (columns, or pixels as painted): the wrap would not break it.
+  // False where a frozen width is missing, for the wrap to note it.
+  bool FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
+                   std::int32_t width, bool pixels, TFrozenWidths* frozen);
   // The widest printable ASCII character as the wrap measures it; 0 where
   // one is not known yet.
   std::int32_t WidestPlainChar(TFrozenWidths* frozen);

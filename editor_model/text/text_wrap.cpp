@@ -1,5 +1,6 @@
 // Word wrap: paragraphs split into display lines by columns or pixels.
 #include <algorithm>
+#include <type_traits>
 
 #include "editor_model/base_view.h"
 #include "editor_model/text/char_reader.h"
@@ -61,7 +62,160 @@ bool FitsPlain(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
   return reader.PlainBytes(length, bytes) == length;
 }
 
+// The characters UTF-8 and UTF-16 store most often, decoded from lent bytes
+// at bytes[i] (before n) as the data's decoder would; 0 for the rest, which
+// the reader decodes.
+template <TVXDecodeKind Kind>
+WideChar CommonUnit(const std::uint8_t* bytes, std::int64_t i, std::int64_t n, int& length) {
+  const std::uint8_t b = bytes[i];
+  if constexpr (Kind == TVXDecodeKind::UTF8) {
+    length = 1;
+    if (b < 0x7F && (b >= 0x20 || b == '\t')) return b;
+    length = 2;
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80)
+      return WideChar(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+    return 0;
+  } else {
+    if (i + 1 >= n) return 0;
+    length = 2;
+    const WideChar unit = Kind == TVXDecodeKind::UTF16LE ? WideChar(b | (bytes[i + 1] << 8))
+                                                         : WideChar((b << 8) | bytes[i + 1]);
+    return (unit >= 0x20 || unit == u'\t') && !IsSurrogate(unit) ? unit : 0;
+  }
+}
+
+template <TVXDecodeKind Kind>
+using TDecodeKindTag = std::integral_constant<TVXDecodeKind, Kind>;
+
 }  // namespace
+
+bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
+                                std::int32_t width, bool pixels, TFrozenWidths* frozen) {
+  TFontMetricsArray* widths = pixels && !frozen ? &WidthTable() : nullptr;
+  const std::int32_t spaceWidth = FShownSpaceWidth;
+  const std::uint16_t* table =
+      !pixels ? nullptr : frozen ? frozen->Widths.data() : widths->Widths.data();
+  std::int32_t column = 0;
+  std::int64_t x = 0;
+  WideChar previous = 0;
+  bool mark = false;
+  // The character's width as the wrap takes it (see BlankPixelWidth); false
+  // once past width.
+  auto add = [&](WideChar ch) {
+    mark = IsMarkUnit(ch, previous);
+    previous = ch;
+    int w = 0;
+    if (ch == u'\t') {
+      const std::int32_t next = NextTabStop(column);
+      if (pixels) BlankPixelWidth(ch, column, next, false, w);
+      column = next;
+    } else if (!mark) {
+      ++column;
+      if (!pixels) {
+      } else if (ch == u' ') {
+        w = spaceWidth;
+      } else {
+        w = table[ch];
+        if (w == 0) {
+          if (!frozen)
+            w = TableWidth(*widths, ch);
+          else if (!(ch < frozen->ZeroWidths.size() && frozen->ZeroWidths[ch]))
+            return false;  // missing: the wrap notes it
+        }
+      }
+    }
+    x += w;
+    return pixels ? x <= width : column <= width;
+  };
+  // Lent bytes decoded in place while they hold what CommonUnit decodes:
+  // how many were read; -1 once past width.
+  auto run = [&](auto kindTag, const std::uint8_t* bytes, std::int64_t n) -> std::int64_t {
+    std::int64_t i = 0;
+    int length = 0;
+    while (i < n) {
+      if constexpr (decltype(kindTag)::value == TVXDecodeKind::UTF8) {
+        // Printable ASCII and two-byte letters (no marks), summed in
+        // registers; the rest goes by CommonUnit and add.
+        std::int64_t sum = 0;
+        std::int32_t columns = 0;
+        WideChar last = 0;
+        while (i < n) {
+          const std::uint8_t b = bytes[i];
+          WideChar ch = b;
+          int units = 1;
+          if (b < 0x20 || b >= 0x7F) {
+            if (b < 0xC2 || b > 0xDF || i + 1 >= n || (bytes[i + 1] & 0xC0) != 0x80) break;
+            ch = WideChar(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            if (IsMarkUnit(ch, 0)) break;
+            units = 2;
+          }
+          if (pixels) {
+            const int w = ch == u' ' ? spaceWidth : table[ch];
+            if (w == 0) break;
+            sum += w;
+          }
+          ++columns;
+          last = ch;
+          i += units;
+        }
+        if (columns > 0) {
+          x += sum;
+          column += columns;
+          previous = last;
+          mark = false;
+          if (pixels ? x > width : column > width) return -1;
+          if (i == n) break;
+        }
+      }
+      const WideChar ch = CommonUnit<decltype(kindTag)::value>(bytes, i, n, length);
+      if (ch == 0) break;
+      i += length;
+      if (ch > u' ' && ch < 0x7F) {
+        // Printable ASCII: no mark, no tab, its width in the table.
+        int w = 0;
+        if (pixels && (w = table[ch]) == 0) {
+          if (!add(ch)) return -1;
+          continue;
+        }
+        x += w;
+        ++column;
+        previous = ch;
+        mark = false;
+        if (pixels ? x > width : column > width) return -1;
+        continue;
+      }
+      if (!add(ch)) return -1;
+    }
+    return i;
+  };
+  const TVXDecodeKind kind = reader.Kind();
+  std::int64_t pos = start;
+  reader.Seek(pos);
+  while (pos < textEnd) {
+    const std::uint8_t* bytes = nullptr;
+    std::int64_t read = 0;
+    if (kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::UTF16LE ||
+        kind == TVXDecodeKind::UTF16BE) {
+      const std::int64_t n = std::min(reader.LentBytes(bytes), textEnd - pos);
+      if (kind == TVXDecodeKind::UTF8)
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF8>{}, bytes, n);
+      else if (kind == TVXDecodeKind::UTF16LE)
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF16LE>{}, bytes, n);
+      else
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF16BE>{}, bytes, n);
+    }
+    if (read < 0) return false;
+    if (read > 0) {
+      pos += read;
+      reader.Seek(pos);
+      continue;
+    }
+    if (!add(reader.Next())) return false;
+    pos = reader.Position();
+  }
+  // A mark after a full row of columns may start a line of its own.
+  return pixels || column < width || !mark;
+}
 
 void TVXEditorText::AddWrappedLine(std::int64_t start, TVXLineBreakKind kind,
                                    std::int32_t indent) {
@@ -163,7 +317,9 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes,
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
   if (start + minBytes >= textEnd) return;  // too short to reach the wrap column
   const std::int32_t width = FWordWrap;
-  if (FPlainWrapShortcut && FitsPlain(reader, start, textEnd, 1, width)) return;
+  if (FPlainWrapShortcut && (FitsPlain(reader, start, textEnd, 1, width) ||
+                             FitsOneLine(reader, start, textEnd, width, false, nullptr)))
+    return;
   std::int32_t indent = 0;
   bool measuring = FWordWrapIndent < 0;
   TParagraphReader in(reader, start, textEnd);
@@ -225,7 +381,9 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
   const std::int64_t start = FParagraphs[paragraph].Start;
   const std::int64_t textEnd = ParagraphTextEnd(paragraph);
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
-  if (FPlainWrapShortcut && FitsPlain(reader, start, textEnd, plainWidth, width)) return;
+  if (FPlainWrapShortcut && (FitsPlain(reader, start, textEnd, plainWidth, width) ||
+                             FitsOneLine(reader, start, textEnd, width, true, frozen)))
+    return;
   std::int32_t indent = 0;
   bool measuring = FWordWrapIndent < 0;
   TParagraphReader in(reader, start, textEnd);

@@ -1,11 +1,12 @@
-// Short paragraphs of plain ASCII are taken as one display line without
-// measuring them: the line tables so built, by a whole wrap, by the
+// Paragraphs that fit a display line are taken as one line without the
+// break search: the line tables so built, by a whole wrap, by the
 // background scan and after random edits and their undo, equal those of a
 // wrap that measures every paragraph.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "editor_model/text/text_edit_undo.h"
 #include "editor_model/undo.h"
@@ -27,6 +28,8 @@ void Metrics(TFixedMetrics& metrics) {
   metrics.SetCharWidth(u'W', 13).SetCharWidth(u'i', 3).SetCharWidth(u'~', 11);
   metrics.SetCharWidth(0x00E9, 30).SetCharWidth(0x00FC, 30).SetCharWidth(0x4E2D, 40);
   metrics.SetCharWidth(0x0301, 0);
+  // Shown spaces and tabs: their marks' widths, not the blanks'.
+  metrics.SetCharWidth(0x00B7, 12).SetCharWidth(0x00BB, 40);
 }
 
 // Paragraphs around every wrap width the cases use: short and long plain
@@ -60,6 +63,7 @@ struct TWrapCase {
   int PageWidth;
   bool Background;
   std::int32_t FirstNumber = 0;  // 0: no line numbers
+  bool ShowSpaces = false;
 };
 
 // The text as the data holds it now.
@@ -76,6 +80,7 @@ void Finish(TTextRig& rig) {
 }
 
 void Configure(TTextRig& rig, const TWrapCase& c) {
+  rig.Model->SetShowSpaces(c.ShowSpaces);
   if (c.FirstNumber) {
     rig.Model->NumberLinesOffset = c.FirstNumber;
     rig.Model->SetNumberLines(numLines);
@@ -111,12 +116,15 @@ TEST(PlainWrapTest, TablesEqualAWrapMeasuringEveryParagraph) {
       // Numbers whose margin grows with the wrapped lines, not yet with
       // the paragraphs.
       {-1, 0, 300, false, 9500}, {-1, -1, 200, true, 9100},
+      // Spaces and tabs as wide as their marks.
+      {-1, 0, 300, true, 0, true},
   };
-  for (TVXDataFormat format : {dfUTF8, dfWin1252, dfUTF16LE}) {
+  for (TVXDataFormat format : {dfUTF8, dfWin1252, dfUTF16LE, dfUTF16BE}) {
     for (const TWrapCase& c : cases) {
       SCOPED_TRACE(std::string(DataFormatNames[format]) + ", wrap " + std::to_string(c.Wrap) +
                    ", indent " + std::to_string(c.Indent) + ", page " +
-                   std::to_string(c.PageWidth) + (c.Background ? ", scanned" : ""));
+                   std::to_string(c.PageWidth) + (c.Background ? ", scanned" : "") +
+                   (c.ShowSpaces ? ", spaces shown" : ""));
       std::mt19937 random(static_cast<unsigned>(c.PageWidth * 7 + c.Wrap + format));
       TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
       TUndoBase undo;
@@ -146,6 +154,52 @@ TEST(PlainWrapTest, TablesEqualAWrapMeasuringEveryParagraph) {
         ExpectMeasuredWrap(rig, c, format);
       }
       rig.Model->Undo = nullptr;
+    }
+  }
+}
+
+// Paragraphs at the edge of one line: exactly full, one over, a mark or a
+// tab after a full row, pairs, controls and wide spaces. Repeated, so most
+// are read from lent bytes and the last ones through the data.
+TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
+  const WideString paragraphs[] = {
+      u"abcdefghij\u0301",
+      u"          \u0301x",
+      u"abcdefghi \u0301",
+      u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
+      u"\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9",
+      u"ab\tcd",
+      u"\t\tx",
+      u"abcdefg\tx",
+      u"\t\u0301",
+      u"\U0001F600abcdefgh",
+      u"\U0001F600abcdefghi",
+      u"\u4E2Dabc\u00FC\u0301 \u4E2D",
+      u"\x01abc\x7F",
+      u"abc\u3000def\u3000gh",
+      u"a b c d e f g h i j k l",
+      u"\u00E9 \u00E9 \u00E9 \u00E9 \u00E9",
+      u"a\tb\tc",
+      u"WWWWWWWW",
+      u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+  };
+  WideString text;
+  for (int copy = 0; copy < 4; ++copy)
+    for (const WideString& paragraph : paragraphs) text += paragraph + u"\n";
+  std::vector<TWrapCase> cases;
+  for (std::int32_t wrap : {8, 9, 10, 11})
+    for (std::int32_t indent : {0, -1}) cases.push_back({wrap, indent, 400, false});
+  for (int page = 96; page <= 144; page += 3)
+    for (bool shown : {false, true}) cases.push_back({-1, 0, page, false, 0, shown});
+  for (TVXDataFormat format : {dfUTF8, dfUTF16LE, dfUTF16BE}) {
+    for (const TWrapCase& c : cases) {
+      SCOPED_TRACE(std::string(DataFormatNames[format]) + ", wrap " + std::to_string(c.Wrap) +
+                   ", indent " + std::to_string(c.Indent) + ", page " +
+                   std::to_string(c.PageWidth) + (c.ShowSpaces ? ", spaces shown" : ""));
+      TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
+      Configure(rig, c);
+      rig.Load(text, format);
+      ExpectMeasuredWrap(rig, c, format);
     }
   }
 }
