@@ -64,6 +64,8 @@ struct TWrapCase {
   bool Background;
   std::int32_t FirstNumber = 0;  // 0: no line numbers
   bool ShowSpaces = false;
+  std::int32_t TabSize = 8;
+  std::vector<std::int32_t> Leaders = {};
 };
 
 // The text as the data holds it now.
@@ -81,6 +83,8 @@ void Finish(TTextRig& rig) {
 
 void Configure(TTextRig& rig, const TWrapCase& c) {
   rig.Model->SetShowSpaces(c.ShowSpaces);
+  rig.Model->SetTabSize(c.TabSize);
+  rig.Model->SetColumnLeaders(c.Leaders);
   if (c.FirstNumber) {
     rig.Model->NumberLinesOffset = c.FirstNumber;
     rig.Model->SetNumberLines(numLines);
@@ -118,6 +122,8 @@ TEST(PlainWrapTest, TablesEqualAWrapMeasuringEveryParagraph) {
       {-1, 0, 300, false, 9500}, {-1, -1, 200, true, 9100},
       // Spaces and tabs as wide as their marks.
       {-1, 0, 300, true, 0, true},
+      // Other tab sizes.
+      {33, -1, 400, false, 0, false, 3}, {-1, -1, 250, true, 0, true, 4},
   };
   for (TVXDataFormat format : {dfUTF8, dfWin1252, dfUTF16LE, dfUTF16BE}) {
     for (const TWrapCase& c : cases) {
@@ -180,6 +186,16 @@ TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
       u"a b c d e f g h i j k l",
       u"\u00E9 \u00E9 \u00E9 \u00E9 \u00E9",
       u"a\tb\tc",
+      // Tab runs ending at, one short of and across the wrap width, and
+      // tab indents before words.
+      u"\t\t\t\t\t\t\t\t\t\t\t\t",
+      u"abc\t\tdefg",
+      u"abcdefgh\t",
+      u"abcdefghi\t",
+      u"\t\tabcdefgh ij",
+      u" \t \tab\tc\u00E9\td",
+      u"\u00E9\u00E9\t\u00E9\u00E9\u00E9\t",
+      u"\t\u00E9\u0301\tx",
       u"WWWWWWWW",
       u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
   };
@@ -191,11 +207,22 @@ TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
     for (std::int32_t indent : {0, -1}) cases.push_back({wrap, indent, 400, false});
   for (int page = 96; page <= 144; page += 3)
     for (bool shown : {false, true}) cases.push_back({-1, 0, page, false, 0, shown});
+  // Other tab sizes, and stops set by column leaders.
+  for (std::int32_t wrap : {9, 10})
+    for (std::int32_t tabSize : {3, 4}) cases.push_back({wrap, -1, 400, false, 0, false, tabSize});
+  cases.push_back({10, -1, 400, false, 0, false, 4, {3, 9}});
+  for (int page : {99, 120, 141})
+    for (bool shown : {false, true}) {
+      cases.push_back({-1, -1, page, false, 0, shown, 3});
+      cases.push_back({-1, -1, page, false, 0, shown, 4, {5, 13}});
+    }
   for (TVXDataFormat format : {dfUTF8, dfUTF16LE, dfUTF16BE}) {
     for (const TWrapCase& c : cases) {
       SCOPED_TRACE(std::string(DataFormatNames[format]) + ", wrap " + std::to_string(c.Wrap) +
                    ", indent " + std::to_string(c.Indent) + ", page " +
-                   std::to_string(c.PageWidth) + (c.ShowSpaces ? ", spaces shown" : ""));
+                   std::to_string(c.PageWidth) + (c.ShowSpaces ? ", spaces shown" : "") +
+                   ", tab " + std::to_string(c.TabSize) +
+                   (c.Leaders.empty() ? "" : ", leaders"));
       TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
       Configure(rig, c);
       rig.Load(text, format);
