@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <string>
 
 #include <QApplication>
@@ -145,8 +146,11 @@ bool Shoot(TFormScandroft& form, const std::string& out, const std::string& work
 int main(int argc, char** argv) {
   return RunWindowShots(argc, argv, "FIXTURES", [](const TShotArguments& args) {
     const std::string& out = args.Out;
-    char pattern[] = "/tmp/mainshots-XXXXXX";
-    if (!mkdtemp(pattern)) return false;
+    // Under $TMPDIR where given: a folder of its own keeps the machine's
+    // other temporary folders out of the file selector.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mainshots-XXXXXX";
+    if (!mkdtemp(pattern.data())) return false;
     const std::string work = pattern, road = work + "/project";
     fs::copy(args.Input, road, fs::copy_options::recursive);
     bool ok = true;

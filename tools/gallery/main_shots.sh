@@ -10,7 +10,8 @@ set -euo pipefail
 # The file selector lists the folders beside the fixture's copy: where the
 # system lets us, the shots run with a /tmp of their own, so the machine's
 # other temporary folders stay out of the pictures (not when the build or
-# the pictures are in /tmp themselves).
+# the pictures are in /tmp themselves). Where it does not, TMPDIR names
+# the folder the fixture is copied under (/var/tmp is usually bare).
 outside_tmp() { case "$(realpath -m "$1")/" in /tmp/*) return 1 ;; esac; }
 if [ -z "${SHOTS_OWN_TMP:-}" ] && outside_tmp "${1:-build}" && outside_tmp "${2:-docs/screenshots}" &&
   unshare -rm true 2>/dev/null; then
