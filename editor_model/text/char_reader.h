@@ -12,6 +12,10 @@
 
 namespace scandroft {
 
+// How many bytes from p (at most n) are printable ASCII (U+0020..U+007E);
+// with tabs, tabs count among them and are added to *tabs.
+std::int64_t PlainRun(const std::uint8_t* p, std::int64_t n, std::int64_t* tabs);
+
 class TVXCharReader {
  public:
   // Reads from `from`, a character start.
@@ -44,6 +48,9 @@ class TVXCharReader {
   // among them is held whole. Reading goes on with Seek.
   std::int64_t LentBytes(const std::uint8_t*& bytes);
   TVXDecodeKind Kind() const { return FDecoder->Kind; }
+  // The format stores printable ASCII as itself, a byte each; and tab too.
+  bool AsciiAsItself() const { return FAsciiAsItself; }
+  bool TabAsItself() const { return FTabAsItself; }
 
  private:
   WideChar NextSlow();
@@ -56,6 +63,7 @@ class TVXCharReader {
   bool FCursorValid = false;
   bool FNoSpans = false;
   bool FAsciiAsItself = false;
+  bool FTabAsItself = false;
   const std::uint8_t* FBytes = nullptr;
   std::int64_t FBase = 0;
   // Positions whose character the lent bytes hold whole, with the bytes the

@@ -941,6 +941,13 @@ class TVXEditorText : public TVXLinearEditor {
   // False where a frozen width is missing, for the wrap to note it.
   bool FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
                    std::int32_t width, bool pixels, TFrozenWidths* frozen);
+  // What a paragraph's width is at most without measuring it (text_wrap.cpp).
+  struct TWidthBound;
+  // Paragraphs from first on, up to last, that fit one line (by the bound,
+  // else measured), entered as lines of their own: the first paragraph not
+  // entered.
+  std::int32_t TakeOneLines(std::int32_t first, std::int32_t last, const TWidthBound& bound,
+                            TVXCharReader& reader);
   // The widest printable ASCII character as the wrap measures it; 0 where
   // one is not known yet.
   std::int32_t WidestPlainChar(TFrozenWidths* frozen);

@@ -1,5 +1,6 @@
 // Word wrap: paragraphs split into display lines by columns or pixels.
 #include <algorithm>
+#include <array>
 #include <type_traits>
 
 #include "editor_model/base_view.h"
@@ -264,18 +265,92 @@ void TVXEditorText::WrapParagraphs(std::int32_t firstParagraph, std::int32_t las
   }
 }
 
+// A line's width, and what bounds a paragraph's width without measuring
+// its characters: a printable ASCII character is at most Unit wide (0: not
+// known), a tab at most Tab (< 0: tabs are measured), and a paragraph of
+// at most ShortBytes bytes fits whatever it holds. The rest is measured as
+// FitsOneLine does.
+struct TVXEditorText::TWidthBound {
+  std::int32_t Width = 0;
+  std::int64_t Unit = 0;
+  std::int64_t Tab = -1;
+  std::int64_t ShortBytes = -1;
+  bool Pixels = false;
+  TFrozenWidths* Frozen = nullptr;
+};
+
+std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
+                                         const TWidthBound& bound, TVXCharReader& reader) {
+  if (!FPlainWrapShortcut) return first;
+  const bool plain = bound.Unit > 0 && reader.AsciiAsItself();
+  const bool tabs = plain && bound.Tab >= 0 && reader.TabAsItself();
+  const std::int64_t leastPerByte = tabs ? std::min(bound.Unit, bound.Tab) : bound.Unit;
+  const std::array<std::int32_t, 8>& breakLengths = Data()->LineBreakLengths;
+  // Bytes lent from lentLow to lentHigh, read in place paragraph after
+  // paragraph; nothing else is asked of the data meanwhile.
+  const std::uint8_t* lent = nullptr;
+  std::int64_t lentLow = 0, lentHigh = 0;
+  // Within the bound as printable ASCII and tabs, read in place.
+  auto FitsByBound = [&](std::int64_t start, std::int64_t n) {
+    if (n * leastPerByte > bound.Width) return false;
+    if (start < lentLow || start + n > lentHigh) {
+      reader.Seek(start);
+      lentLow = start;
+      lentHigh = start + reader.LentBytes(lent);
+      if (start + n > lentHigh) return false;
+    }
+    std::int64_t tabCount = 0;
+    if (PlainRun(lent + (start - lentLow), n, tabs ? &tabCount : nullptr) != n) return false;
+    return (n - tabCount) * bound.Unit + tabCount * bound.Tab <= bound.Width;
+  };
+  std::int64_t start = FParagraphs[first].Start;
+  std::int32_t p = first;
+  for (; p <= last; ++p) {
+    const TVXLineRec next = FParagraphs[p + 1];
+    const std::int64_t n = next.Start - breakLengths[next.BreakBefore] - start;
+    if (n > bound.ShortBytes && !(plain && FitsByBound(start, n))) {
+      if (!FitsOneLine(reader, start, start + n, bound.Width, bound.Pixels, bound.Frozen)) break;
+      lentLow = lentHigh = 0;  // the reader lent other bytes
+    }
+    start = next.Start;
+  }
+  if (p > first) {
+    FNewLines.Append(FParagraphs, first, p);
+    if (FWordWrapIndent < 0) FNewLineIndents.resize(FNewLineIndents.size() + (p - first), 0);
+  }
+  return p;
+}
+
 void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t lastParagraph,
                                        std::int32_t width, TFrozenWidths* frozen) {
   if (firstParagraph > lastParagraph) return;
   // One reader for the range: a short paragraph costs no new one.
   TVXCharReader reader(*Data(), FParagraphs[firstParagraph].Start);
+  TWidthBound bound;
+  bound.Width = width;
+  const bool regularTabs = FColumnLeaders.empty();
   if (FWordWrap > 0) {
     const std::int32_t minBytes = WrapMinBytes();
-    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) WrapColumns(p, minBytes, reader);
+    bound.Unit = 1;
+    bound.Tab = regularTabs ? FTabSize : -1;
+    bound.ShortBytes = minBytes;
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) {
+      p = TakeOneLines(p, lastParagraph, bound, reader);
+      if (p <= lastParagraph) WrapColumns(p, minBytes, reader);
+    }
   } else {
     const std::int32_t plainWidth = WidestPlainChar(frozen);
-    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p)
-      WrapPixels(p, width, frozen, plainWidth, reader);
+    bound.Unit = plainWidth;
+    bound.Tab = !regularTabs ? -1
+                : FShowSpaces ? std::max(FTabSize * FSpaceWidth, FTabMarkWidth)
+                              : FTabSize * FSpaceWidth;
+    bound.ShortBytes = 0;
+    bound.Pixels = true;
+    bound.Frozen = frozen;
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) {
+      p = TakeOneLines(p, lastParagraph, bound, reader);
+      if (p <= lastParagraph) WrapPixels(p, width, frozen, plainWidth, reader);
+    }
   }
 }
 

@@ -231,5 +231,29 @@ TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
   }
 }
 
+// Runs of one-line paragraphs read in place across the data's block seams:
+// paragraphs of plain text and tabs that the bound takes, among ones a
+// letter beyond ASCII makes two lines, at every phase of a 64 KiB seam.
+TEST(PlainWrapTest, RunsOfOneLineParagraphsAcrossBlockSeamsBreakAsMeasured) {
+  std::mt19937 random(11);
+  WideString text;
+  while (text.size() < 3 * 65536 + 5000) {
+    const int kind = static_cast<int>(random() % 4);
+    const std::size_t length = 1 + random() % 9;
+    for (std::size_t i = 0; i < length; ++i) text += i % 4 == 1 ? u'\t' : WideChar(u'a' + i);
+    if (kind == 3) text += u"\u00E9\u00E9\u00E9";
+    text += u"\n";
+  }
+  for (const TWrapCase& c : {TWrapCase{-1, 0, 150, false}, TWrapCase{-1, -1, 150, true},
+                             TWrapCase{12, 0, 400, false}, TWrapCase{-1, 0, 200, false, 0, true}}) {
+    SCOPED_TRACE("wrap " + std::to_string(c.Wrap) + ", page " + std::to_string(c.PageWidth));
+    TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
+    Configure(rig, c);
+    if (c.Background) rig.Model->BackgroundScanThreshold = 4096;
+    rig.Load(text, dfUTF8);
+    ExpectMeasuredWrap(rig, c, dfUTF8);
+  }
+}
+
 }  // namespace
 }  // namespace scandroft
