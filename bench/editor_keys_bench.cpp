@@ -68,20 +68,21 @@ namespace {
 enum TEditor { kText, kWrapped, kMatches };
 enum TKeyCase { kType, kEnter, kBackspace, kUndo, kUndoLarge, kRedoLarge, kUndoHistory, kUndoAll };
 enum TWhere { kTop, kMiddle, kEnd };
-enum TProse { kAscii, kLatin, kTabs };
+enum TProse { kAscii, kLatin, kTabs, kLong };
 
 constexpr std::int64_t kMegabyte = 1 << 20;
 constexpr int kHistory = 20000;
 
-// Prose lines of 0 to 60 characters with LF breaks, repeated from a block
-// of 1 MB until the file holds `bytes`.
+// Prose lines of 0 to 60 characters (long: 100 to 999, wider than the
+// wrapped view) with LF breaks, repeated from a block of 1 MB until the
+// file holds `bytes`.
 void WriteProse(const std::string& path, std::int64_t bytes, TProse prose) {
   static const char* const kLetters[] = {"\xC3\xA4", "\xC3\xB6", "\xC3\xBC", "\xC3\xA9", "\xC3\xA8",
                                          "\xC3\x9F", "\xC3\xA7", "\xC3\xA0"};
   std::mt19937 random(86);
   std::string block;
   while (static_cast<std::int64_t>(block.size()) < kMegabyte) {
-    const int length = static_cast<int>(random() % 61);
+    const int length = static_cast<int>(prose == kLong ? 100 + random() % 900 : random() % 61);
     if (prose == kTabs && length > 0) block += '\t';
     for (int i = 0; i < length; ++i) {
       if (i % 7 == 6) {
@@ -299,9 +300,9 @@ const int kRegistered = [] {
   static const char* const kWhere[] = {"top", "middle", "end"};
   static const char* const kKeys[] = {"type",       "enter",        "backspace", "undo",
                                       "undo-large", "redo-large",   "undo-history", "undo-all"};
-  static const char* const kProse[] = {"", "/prose:latin", "/prose:tabs"};
+  static const char* const kProse[] = {"", "/prose:latin", "/prose:tabs", "/prose:long"};
   for (const std::int64_t mb : {1, 200, 1024})
-    for (int prose = kAscii; prose <= kTabs; ++prose)
+    for (int prose = kAscii; prose <= kLong; ++prose)
       for (int editor = kText; editor <= kMatches; ++editor)
         for (int where = kTop; where <= kEnd; ++where)
           for (int key = kType; key <= kUndoAll; ++key) {

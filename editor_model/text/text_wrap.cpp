@@ -85,6 +85,16 @@ WideChar CommonUnit(const std::uint8_t* bytes, std::int64_t i, std::int64_t n, i
   }
 }
 
+// IsBreakableSpace, ASCII answered from a table of its own answers.
+bool Breakable(WideChar ch) {
+  static const std::array<bool, 128> ascii = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c) table[c] = IsBreakableSpace(WideChar(c));
+    return table;
+  }();
+  return ch < 128 ? ascii[ch] : IsBreakableSpace(ch);
+}
+
 template <TVXDecodeKind Kind>
 using TDecodeKindTag = std::integral_constant<TVXDecodeKind, Kind>;
 
@@ -405,7 +415,7 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes,
   };
   for (;;) {
     std::int32_t column = indent;
-    while (column < width && !in.Exhausted() && IsBreakableSpace(in.Char)) {
+    while (column < width && !in.Exhausted() && Breakable(in.Char)) {
       std::int32_t next = advance(column);
       if (measuring) {
         if (in.Char == u' ')
@@ -433,18 +443,18 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes,
       candidate = in.Pos;
       sawSpace = false;
       // A mark never starts a line: it stays with its character.
-      while (!in.Exhausted() && !IsBreakableSpace(in.Char) && (column < width || in.IsMark())) {
+      while (!in.Exhausted() && !Breakable(in.Char) && (column < width || in.IsMark())) {
         column = advance(column);
         in.Step();
       }
-      while (!in.Exhausted() && column < width && IsBreakableSpace(in.Char)) {
+      while (!in.Exhausted() && column < width && Breakable(in.Char)) {
         sawSpace = true;
         column = advance(column);
         in.Step();
       }
     } while (column < width && !in.Exhausted());
     if (in.Exhausted()) return;
-    bool atChar = candidate == lineStart || (sawSpace && !IsBreakableSpace(in.Char));
+    bool atChar = candidate == lineStart || (sawSpace && !Breakable(in.Char));
     lineStart = atChar ? in.Pos : candidate;
     if (!atChar) in.Restart(lineStart);
     AddWrappedLine(lineStart, lbkNone, indent);
@@ -466,6 +476,7 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
   std::int32_t column = 0;
   std::int64_t x = 0;
   TFontMetricsArray* widths = frozen ? nullptr : &WidthTable();
+  const std::uint16_t* plainTable = frozen ? frozen->Widths.data() : widths->Widths.data();
   // A frozen table is only read; what it lacks is noted.
   auto frozenWidth = [&](WideChar ch, std::int32_t before, std::int32_t after, bool mark) {
     int w = 0;
@@ -483,8 +494,11 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
   auto take = [&](bool commit) {
     bool mark = in.IsMark();
     std::int32_t next = in.Char == u'\t' ? NextTabStop(column) : mark ? column : column + 1;
-    std::int32_t w = frozen ? frozenWidth(in.Char, column, next, mark)
-                            : CharPixelWidth(*widths, in.Char, column, next, mark);
+    // Printable ASCII measured before is read from the table at once.
+    std::int32_t w = in.Char > u' ' && in.Char < 0x7F && plainTable[in.Char] != 0
+                         ? plainTable[in.Char]
+                     : frozen ? frozenWidth(in.Char, column, next, mark)
+                              : CharPixelWidth(*widths, in.Char, column, next, mark);
     if (!commit && x + w > width && !mark) return false;
     x += w;
     column = next;
@@ -494,7 +508,7 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
   for (;;) {
     x = std::int64_t(indent) * FShownSpaceWidth;
     column = indent;
-    while (!in.Exhausted() && IsBreakableSpace(in.Char)) {
+    while (!in.Exhausted() && Breakable(in.Char)) {
       if (measuring) {
         if (in.Char == u' ')
           ++indent;
@@ -518,7 +532,7 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
     bool overflow = false;
     do {
       candidate = in.Pos;
-      while (!overflow && !in.Exhausted() && !IsBreakableSpace(in.Char)) {
+      while (!overflow && !in.Exhausted() && !Breakable(in.Char)) {
         if (take(false)) continue;
         overflow = true;
         if (in.Pos == lineStart) {  // a line holds at least one character
@@ -526,7 +540,7 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
           while (!in.Exhausted() && in.IsMark()) take(true);
         }
       }
-      while (!overflow && !in.Exhausted() && IsBreakableSpace(in.Char)) overflow = !take(false);
+      while (!overflow && !in.Exhausted() && Breakable(in.Char)) overflow = !take(false);
     } while (!overflow && !in.Exhausted());
     if (in.Exhausted()) return;
     bool atChar = candidate == lineStart;

@@ -33,8 +33,8 @@ void Metrics(TFixedMetrics& metrics) {
 }
 
 // Paragraphs around every wrap width the cases use: short and long plain
-// ones, and ones with tabs, leading spaces, runs of spaces, letters beyond
-// ASCII and marks (what the format holds).
+// ones, and ones with tabs, hyphens, leading spaces, runs of spaces,
+// letters beyond ASCII and marks (what the format holds).
 WideString RandomText(std::mt19937& random, TVXDataFormat format, std::size_t units) {
   const bool unicode = format != dfWin1252;
   WideString text;
@@ -45,7 +45,7 @@ WideString RandomText(std::mt19937& random, TVXDataFormat format, std::size_t un
     for (std::size_t i = 0; i < length; ++i) {
       const int pick = static_cast<int>(random() % 40);
       WideChar ch = pick < 6 ? u' ' : pick == 6 ? u'W' : pick == 7 ? u'i' : pick == 8 ? u'~'
-                                                                   : WideChar(u'a' + pick % 26);
+                    : pick == 9 ? u'-' : WideChar(u'a' + pick % 26);
       if (flavour == 1 && pick % 5 == 0) ch = u'\t';
       if (flavour == 2 && pick % 3 == 0) ch = u'\u00E9';
       if (flavour == 3 && pick % 3 == 0) ch = unicode ? u'\u4E2D' : u'\u00FC';
