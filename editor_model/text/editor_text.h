@@ -932,10 +932,11 @@ class TVXEditorText : public TVXLinearEditor {
   // Where the last rescan began: its offset and first display line.
   std::int64_t FRescanFrom = INT64_MAX;
   std::int32_t FRescanFirstLine = INT32_MAX;
-  // Word wrap of one paragraph in column or pixel mode.
+  // Word wrap of one paragraph in column or pixel mode, measuring it (one
+  // that TakeOneLines did not take).
   void WrapColumns(std::int32_t paragraph, std::int32_t minBytes, TVXCharReader& reader);
   void WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen,
-                  std::int32_t plainWidth, TVXCharReader& reader);
+                  TVXCharReader& reader);
   // The paragraph's characters from start to textEnd fit one display line
   // of width (columns, or pixels as painted): the wrap would not break it.
   // False where a frozen width is missing, for the wrap to note it.

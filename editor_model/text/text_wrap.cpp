@@ -50,19 +50,6 @@ class TParagraphReader {
   std::int64_t FTextEnd;
 };
 
-// A paragraph of printable ASCII alone, stored a byte per character, whose
-// bytes all fit the line at the widest of them: it is one line, known
-// without measuring it.
-bool FitsPlain(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
-               std::int64_t unitWidth, std::int64_t width) {
-  const std::int64_t length = textEnd - start;
-  if (unitWidth <= 0 || length * unitWidth > width) return false;
-  if (length == 0) return true;
-  reader.Seek(start);
-  const std::uint8_t* bytes = nullptr;
-  return reader.PlainBytes(length, bytes) == length;
-}
-
 // The characters UTF-8 and UTF-16 store most often, decoded from lent bytes
 // at bytes[i] (before n) as the data's decoder would; 0 for the rest, which
 // the reader decodes.
@@ -146,11 +133,14 @@ bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::
     while (i < n) {
       if constexpr (decltype(kindTag)::value == TVXDecodeKind::UTF8) {
         // Printable ASCII and two-byte letters (no marks), summed in
-        // registers; the rest goes by CommonUnit and add.
+        // registers; the rest goes by CommonUnit and add. A long line is
+        // looked at in stretches, so a paragraph far wider than the line is
+        // not read to its end.
         std::int64_t sum = 0;
         std::int32_t columns = 0;
         WideChar last = 0;
-        while (i < n) {
+        const std::int64_t stretchEnd = std::min(n, i + 256);
+        while (i < stretchEnd) {
           const std::uint8_t b = bytes[i];
           WideChar ch = b;
           int units = 1;
@@ -176,6 +166,7 @@ bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::
           mark = false;
           if (pixels ? x > width : column > width) return -1;
           if (i == n) break;
+          if (i == stretchEnd) continue;
         }
       }
       const WideChar ch = CommonUnit<decltype(kindTag)::value>(bytes, i, n, length);
@@ -359,7 +350,7 @@ void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t
     bound.Frozen = frozen;
     for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) {
       p = TakeOneLines(p, lastParagraph, bound, reader);
-      if (p <= lastParagraph) WrapPixels(p, width, frozen, plainWidth, reader);
+      if (p <= lastParagraph) WrapPixels(p, width, frozen, reader);
     }
   }
 }
@@ -402,9 +393,6 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes,
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
   if (start + minBytes >= textEnd) return;  // too short to reach the wrap column
   const std::int32_t width = FWordWrap;
-  if (FPlainWrapShortcut && (FitsPlain(reader, start, textEnd, 1, width) ||
-                             FitsOneLine(reader, start, textEnd, width, false, nullptr)))
-    return;
   std::int32_t indent = 0;
   bool measuring = FWordWrapIndent < 0;
   TParagraphReader in(reader, start, textEnd);
@@ -462,13 +450,10 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes,
 }
 
 void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen,
-                               std::int32_t plainWidth, TVXCharReader& reader) {
+                               TVXCharReader& reader) {
   const std::int64_t start = FParagraphs[paragraph].Start;
   const std::int64_t textEnd = ParagraphTextEnd(paragraph);
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
-  if (FPlainWrapShortcut && (FitsPlain(reader, start, textEnd, plainWidth, width) ||
-                             FitsOneLine(reader, start, textEnd, width, true, frozen)))
-    return;
   std::int32_t indent = 0;
   bool measuring = FWordWrapIndent < 0;
   TParagraphReader in(reader, start, textEnd);

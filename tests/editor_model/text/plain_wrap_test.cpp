@@ -255,5 +255,33 @@ TEST(PlainWrapTest, RunsOfOneLineParagraphsAcrossBlockSeamsBreakAsMeasured) {
   }
 }
 
+// Paragraphs of hundreds of characters, read in stretches: letters beyond
+// ASCII astride a stretch's end, tabs and marks after it, at wrap widths
+// just below, at and above their length.
+TEST(PlainWrapTest, LongParagraphsBreakAsMeasured) {
+  const WideString a255(255, u'a'), a256(256, u'a');
+  const WideString paragraphs[] = {
+      a255 + u"\u00E9" + WideString(10, u'b'),
+      a256 + u"\u00E9",
+      WideString(200, u'\u00E9'),
+      WideString(300, u'a'),
+      a255 + u"\t" + WideString(20, u'c'),
+      a256 + u"\u0301" + WideString(30, u'd'),
+      WideString(150, u'\u00E9') + u" " + WideString(120, u'e'),
+  };
+  WideString text;
+  for (int copy = 0; copy < 3; ++copy)
+    for (const WideString& paragraph : paragraphs) text += paragraph + u"\n";
+  for (std::int32_t wrap : {255, 256, 257, 266, 280, 300, 301})
+    for (TVXDataFormat format : {dfUTF8, dfUTF16LE}) {
+      SCOPED_TRACE(std::string(DataFormatNames[format]) + ", wrap " + std::to_string(wrap));
+      const TWrapCase c{wrap, 0, 400, false};
+      TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
+      Configure(rig, c);
+      rig.Load(text, format);
+      ExpectMeasuredWrap(rig, c, format);
+    }
+}
+
 }  // namespace
 }  // namespace scandroft
