@@ -280,6 +280,13 @@ struct TVXEditorText::TWidthBound {
   TFrozenWidths* Frozen = nullptr;
 };
 
+// Widths as WrapPixels takes them (0: a byte the reader must decode), and
+// which bytes are breakable.
+struct TVXEditorText::TPlainLineTable {
+  std::array<std::uint16_t, 256> Width{};
+  std::array<bool, 256> Break{};
+};
+
 std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
                                          const TWidthBound& bound, TVXCharReader& reader) {
   if (!FPlainWrapShortcut) return first;
@@ -341,6 +348,15 @@ void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t
     }
   } else {
     const std::int32_t plainWidth = WidestPlainChar(frozen);
+    TPlainLineTable plainLines;
+    const bool fastLines = FPlainWrapShortcut && plainWidth > 0 && reader.AsciiAsItself();
+    if (fastLines) {
+      const std::uint16_t* table = frozen ? frozen->Widths.data() : WidthTable().Widths.data();
+      for (int b = u' '; b < 0x7F; ++b) {
+        plainLines.Width[b] = b == u' ' ? FShownSpaceWidth : table[b];
+        plainLines.Break[b] = Breakable(WideChar(b));
+      }
+    }
     bound.Unit = plainWidth;
     bound.Tab = !regularTabs ? -1
                 : FShowSpaces ? std::max(FTabSize * FSpaceWidth, FTabMarkWidth)
@@ -350,7 +366,7 @@ void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t
     bound.Frozen = frozen;
     for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) {
       p = TakeOneLines(p, lastParagraph, bound, reader);
-      if (p <= lastParagraph) WrapPixels(p, width, frozen, reader);
+      if (p <= lastParagraph) WrapPixels(p, width, frozen, fastLines ? &plainLines : nullptr, reader);
     }
   }
 }
@@ -449,8 +465,75 @@ void TVXEditorText::WrapColumns(std::int32_t paragraph, std::int32_t minBytes,
   }
 }
 
+std::int64_t TVXEditorText::WrapPlainLines(TVXCharReader& reader, std::int64_t lineStart,
+                                           std::int64_t textEnd, std::int32_t indent,
+                                           std::int32_t width, const TPlainLineTable& table,
+                                           bool& done) {
+  reader.Seek(lineStart);
+  const std::uint8_t* bytes = nullptr;
+  const std::int64_t lent = reader.LentBytes(bytes);
+  const std::int64_t n = std::min(lent, textEnd - lineStart);
+  const bool toEnd = lent >= textEnd - lineStart;
+  const std::int64_t x0 = std::int64_t(indent) * FShownSpaceWidth;
+  // Indexes into bytes; at a byte the table does not know, the line being
+  // read is left to the reader.
+  std::int64_t line = 0;
+  for (;;) {
+    std::int64_t i = line, x = x0;
+    for (; i < n && table.Break[bytes[i]]; ++i) {
+      if (!table.Width[bytes[i]]) return lineStart + line;
+      x += table.Width[bytes[i]];
+    }
+    if (i == n) {
+      done = toEnd;
+      return lineStart + line;
+    }
+    if (x > width) {
+      line = i;
+      AddWrappedLine(lineStart + line, lbkNone, indent);
+      continue;
+    }
+    std::int64_t candidate;
+    bool overflow = false;
+    do {
+      candidate = i;
+      for (; i < n && !table.Break[bytes[i]]; ++i) {
+        const int w = table.Width[bytes[i]];
+        if (!w) return lineStart + line;
+        if (x + w <= width) {
+          x += w;
+          continue;
+        }
+        overflow = true;
+        if (i == line) {
+          // A line holds at least one character, and the marks after it.
+          x += w;
+          ++i;
+          if (i < n ? !table.Width[bytes[i]] : !toEnd) return lineStart + line;
+        }
+        break;
+      }
+      for (; !overflow && i < n && table.Break[bytes[i]]; ++i) {
+        const int w = table.Width[bytes[i]];
+        if (!w) return lineStart + line;
+        if (x + w > width) {
+          overflow = true;
+          break;
+        }
+        x += w;
+      }
+    } while (!overflow && i < n);
+    if (i == n) {
+      done = toEnd;
+      return lineStart + line;
+    }
+    line = candidate == line ? i : candidate;
+    AddWrappedLine(lineStart + line, lbkNone, indent);
+  }
+}
+
 void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen,
-                               TVXCharReader& reader) {
+                               const TPlainLineTable* plain, TVXCharReader& reader) {
   const std::int64_t start = FParagraphs[paragraph].Start;
   const std::int64_t textEnd = ParagraphTextEnd(paragraph);
   AddWrappedLine(start, FParagraphs[paragraph].BreakBefore, 0);
@@ -490,7 +573,15 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
     in.Step();
     return true;
   };
+  bool later = false;  // a line after the paragraph's first
   for (;;) {
+    if (later && plain) {
+      bool done = false;
+      lineStart = WrapPlainLines(reader, lineStart, textEnd, indent, width, *plain, done);
+      if (done) return;
+      in.Restart(lineStart);
+    }
+    later = true;
     x = std::int64_t(indent) * FShownSpaceWidth;
     column = indent;
     while (!in.Exhausted() && Breakable(in.Char)) {

@@ -26,6 +26,8 @@ using test::UnitBytes;
 // bound would be too long.
 void Metrics(TFixedMetrics& metrics) {
   metrics.SetCharWidth(u'W', 13).SetCharWidth(u'i', 3).SetCharWidth(u'~', 11);
+  // Too wide for a narrow line on its own.
+  metrics.SetCharWidth(u'@', 100);
   metrics.SetCharWidth(0x00E9, 30).SetCharWidth(0x00FC, 30).SetCharWidth(0x4E2D, 40);
   metrics.SetCharWidth(0x0301, 0);
   // Shown spaces and tabs: their marks' widths, not the blanks'.
@@ -198,6 +200,11 @@ TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
       u"\t\u00E9\u0301\tx",
       u"WWWWWWWW",
       u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+      // Characters wider than the line at a line's start, with marks after
+      // them and without.
+      u"    xy@\u0301z @ab",
+      u"@\u0301@\u0301@\u0301",
+      u"ab cd ef gh @@ @\u0301\u0301 ij",
   };
   WideString text;
   for (int copy = 0; copy < 4; ++copy)
@@ -231,16 +238,22 @@ TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
   }
 }
 
-// Runs of one-line paragraphs read in place across the data's block seams:
-// paragraphs of plain text and tabs that the bound takes, among ones a
-// letter beyond ASCII makes two lines, at every phase of a 64 KiB seam.
+// Paragraphs read in place across the data's block seams: runs of plain
+// text and tabs that the bound takes, ones a letter beyond ASCII makes two
+// lines, and long ones of many lines, at every phase of a 64 KiB seam.
 TEST(PlainWrapTest, RunsOfOneLineParagraphsAcrossBlockSeamsBreakAsMeasured) {
   std::mt19937 random(11);
   WideString text;
   while (text.size() < 3 * 65536 + 5000) {
-    const int kind = static_cast<int>(random() % 4);
-    const std::size_t length = 1 + random() % 9;
-    for (std::size_t i = 0; i < length; ++i) text += i % 4 == 1 ? u'\t' : WideChar(u'a' + i);
+    const int kind = static_cast<int>(random() % 5);
+    // Short paragraphs, and long ones of many lines astride a seam.
+    const std::size_t length = kind == 4 ? 100 + random() % 300 : 1 + random() % 9;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (kind == 4)
+        text += random() % 6 == 0 ? u' ' : WideChar(u'a' + random() % 26);
+      else
+        text += i % 4 == 1 ? u'\t' : WideChar(u'a' + i);
+    }
     if (kind == 3) text += u"\u00E9\u00E9\u00E9";
     text += u"\n";
   }
