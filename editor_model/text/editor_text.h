@@ -197,6 +197,9 @@ class TVXEditorText : public TVXLinearEditor {
   virtual void WrapWidthChanged();
   // Digits the margin needs for the current line count (at least 4).
   std::int32_t NeededMarginDigits() const;
+  // The fewest wrapped lines (end record aside) that need more digits than
+  // the margin has.
+  std::int32_t LinesOutgrowingMargin() const;
   // The widest digit of the font (needs a view).
   std::int32_t DigitWidth();
 
@@ -811,6 +814,9 @@ class TVXEditorText : public TVXLinearEditor {
   // Short plain ASCII paragraphs are taken as one line without measuring
   // (off: every paragraph measured, as tests compare).
   bool FPlainWrapShortcut = true;
+  // A pixel wrap stops once NewLines holds this many lines (a whole wrap
+  // that outgrew the margin is done again anyway).
+  std::int32_t FWrapLineLimit = INT32_MAX;
   TStableArray<std::int32_t> FLineIndents;
   TVXLineTable FNewLines;
   TStableArray<std::int32_t> FNewLineIndents;

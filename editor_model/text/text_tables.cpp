@@ -382,14 +382,18 @@ void TVXEditorText::BuildWrapTable(bool background) {
     WrapWidthChanged();
   for (;;) {
     PrepareNewLines(FParagraphs.Capacity());
+    // A wrap whose lines need a wider margin is done again: it stops there.
+    FWrapLineLimit = FWordWrap < 0 && FNumberLines != numNone ? LinesOutgrowingMargin() : INT32_MAX;
     try {
       WrapParagraphs(0, ParagraphRecCount() - 2);
     } catch (...) {
+      FWrapLineLimit = INT32_MAX;
       FLinesShared = true;  // wrapping is off now
       FLines.Release();
       FLineIndents.clear();
       throw;
     }
+    FWrapLineLimit = INT32_MAX;
     TakeNewLines();
     FLines.Add(Data()->Size, lbkNone);
     if (FWordWrapIndent < 0) FLineIndents.push_back(0);
@@ -471,6 +475,18 @@ std::int32_t TVXEditorText::MoveVisibleLine(std::int32_t line, std::int32_t coun
 }
 
 // ---- The line-number margin ----
+
+std::int32_t TVXEditorText::LinesOutgrowingMargin() const {
+  // NeededMarginDigits exceeds FMarginDigits once the numbers reach
+  // 10^FMarginDigits (at once below four digits); the table's records are
+  // the lines and the end record.
+  if (FMarginDigits < 4) return 0;
+  if (FMarginDigits >= 10) return INT32_MAX;
+  std::int64_t numbers = 1;
+  for (std::int32_t i = 0; i < FMarginDigits; ++i) numbers *= 10;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(numbers - NumberLinesOffset - 1, 0, INT32_MAX));
+}
 
 std::int32_t TVXEditorText::NeededMarginDigits() const {
   std::int64_t numbers = std::int64_t(LineRecCount()) + NumberLinesOffset;

@@ -366,6 +366,7 @@ void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t
     bound.Frozen = frozen;
     for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) {
       p = TakeOneLines(p, lastParagraph, bound, reader);
+      if (FNewLines.Count() >= FWrapLineLimit) return;
       if (p <= lastParagraph) WrapPixels(p, width, frozen, fastLines ? &plainLines : nullptr, reader);
     }
   }
