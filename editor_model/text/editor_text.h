@@ -12,8 +12,9 @@
 //
 // The implementation is split by concern: editor_text.cpp (construction,
 // settings, clones, pages, words), text_tables.cpp (the tables and their
-// lookups), text_wrap.cpp (word wrap), text_geometry.cpp (columns and caret
-// placement), text_points.cpp (pixels), text_scrolling.cpp (the page, scroll
+// lookups), text_wrap.cpp (word wrap) and text_wrap_runs.cpp (its
+// shortcuts), text_geometry.cpp (columns and caret placement),
+// text_points.cpp (pixels), text_scrolling.cpp (the page, scroll
 // bars, setting caret and ranges), text_painting.cpp, text_changes.cpp
 // (data changes) and text_scan.cpp (the background line scan of data above
 // BackgroundScanThreshold, text_scan.h).
@@ -811,8 +812,9 @@ class TVXEditorText : public TVXLinearEditor {
   TVXLineTable FParagraphs;
   TVXLineTable FLines;        // used only while wrapping
   bool FLinesShared = true;   // Lines() is the paragraph table
-  // Short plain ASCII paragraphs are taken as one line without measuring
-  // (off: every paragraph measured, as tests compare).
+  // The wrap's shortcuts: paragraphs that fit one line taken in runs, and
+  // lines of printable ASCII read from the stored bytes (off: every
+  // paragraph measured through the reader, as tests compare).
   bool FPlainWrapShortcut = true;
   // A pixel wrap stops once NewLines holds this many lines (a whole wrap
   // that outgrew the margin is done again anyway).
@@ -938,7 +940,7 @@ class TVXEditorText : public TVXLinearEditor {
   // Where the last rescan began: its offset and first display line.
   std::int64_t FRescanFrom = INT64_MAX;
   std::int32_t FRescanFirstLine = INT32_MAX;
-  // Widths of printable ASCII bytes for WrapPlainLines (text_wrap.cpp).
+  // Widths of printable ASCII bytes for WrapPlainLines (text_wrap_runs.cpp).
   struct TPlainLineTable;
   // Word wrap of one paragraph in column or pixel mode, measuring it (one
   // that TakeOneLines did not take); plain, where given, lets lines after
@@ -958,7 +960,7 @@ class TVXEditorText : public TVXLinearEditor {
   // False where a frozen width is missing, for the wrap to note it.
   bool FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
                    std::int32_t width, bool pixels, TFrozenWidths* frozen);
-  // What a paragraph's width is at most without measuring it (text_wrap.cpp).
+  // What a paragraph's width is at most without measuring it (text_wrap_runs.cpp).
   struct TWidthBound;
   // Paragraphs from first on, up to last, that fit one line (by the bound,
   // else measured), entered as lines of their own: the first paragraph not

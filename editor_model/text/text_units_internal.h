@@ -2,6 +2,7 @@
 // commands. Internal to editor_model.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "foundations/editdata/editor_data.h"
@@ -24,6 +25,17 @@ inline bool IsWordChar(WideChar ch) {
 inline bool IsBlank(WideChar ch) {
   std::uint8_t category = UnicodeCategories[ch];
   return ch <= 0x20 || category == ucZs || category == ucZl || category == ucZp;
+}
+
+// IsBreakableSpace, ASCII answered from a table of its own answers (the
+// wrap asks it of every character).
+inline bool IsBreakable(WideChar ch) {
+  static const std::array<bool, 128> ascii = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c) table[c] = IsBreakableSpace(WideChar(c));
+    return table;
+  }();
+  return ch < 128 ? ascii[ch] : IsBreakableSpace(ch);
 }
 
 // Reads data forwards or backwards from an offset, one code unit at a time.

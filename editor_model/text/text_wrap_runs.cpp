@@ -1,0 +1,351 @@
+// Word wrap's shortcuts: paragraphs that fit one line are taken in runs
+// without the break search, and lines of printable ASCII are broken from the
+// stored bytes. Each gives the lines the measuring wrap (text_wrap.cpp)
+// gives.
+#include <algorithm>
+#include <array>
+#include <type_traits>
+
+#include "editor_model/base_view.h"
+#include "editor_model/code_units.h"
+#include "editor_model/text/char_reader.h"
+#include "editor_model/text/editor_text.h"
+#include "editor_model/text/text_units_internal.h"
+
+namespace scandroft {
+
+namespace {
+
+// The characters UTF-8 and UTF-16 store most often, decoded from lent bytes
+// at bytes[i] (before n) as the data's decoder would; 0 for the rest, which
+// the reader decodes.
+template <TVXDecodeKind Kind>
+WideChar CommonUnit(const std::uint8_t* bytes, std::int64_t i, std::int64_t n, int& length) {
+  const std::uint8_t b = bytes[i];
+  if constexpr (Kind == TVXDecodeKind::UTF8) {
+    length = 1;
+    if (b < 0x7F && (b >= 0x20 || b == '\t')) return b;
+    length = 2;
+    if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (bytes[i + 1] & 0xC0) == 0x80)
+      return WideChar(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+    return 0;
+  } else {
+    if (i + 1 >= n) return 0;
+    length = 2;
+    const WideChar unit = Kind == TVXDecodeKind::UTF16LE ? WideChar(b | (bytes[i + 1] << 8))
+                                                         : WideChar((b << 8) | bytes[i + 1]);
+    return (unit >= 0x20 || unit == u'\t') && !IsSurrogate(unit) ? unit : 0;
+  }
+}
+
+template <TVXDecodeKind Kind>
+using TDecodeKindTag = std::integral_constant<TVXDecodeKind, Kind>;
+
+}  // namespace
+
+bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
+                                std::int32_t width, bool pixels, TFrozenWidths* frozen) {
+  TFontMetricsArray* widths = pixels && !frozen ? &WidthTable() : nullptr;
+  const std::int32_t spaceWidth = FShownSpaceWidth;
+  const std::uint16_t* table =
+      !pixels ? nullptr : frozen ? frozen->Widths.data() : widths->Widths.data();
+  std::int32_t column = 0;
+  std::int64_t x = 0;
+  WideChar previous = 0;
+  bool mark = false;
+  // The character's width as the wrap takes it (see BlankPixelWidth); false
+  // once past width.
+  auto add = [&](WideChar ch) {
+    mark = IsMarkUnit(ch, previous);
+    previous = ch;
+    int w = 0;
+    if (ch == u'\t') {
+      const std::int32_t next = NextTabStop(column);
+      if (pixels) BlankPixelWidth(ch, column, next, false, w);
+      column = next;
+    } else if (!mark) {
+      ++column;
+      if (!pixels) {
+      } else if (ch == u' ') {
+        w = spaceWidth;
+      } else {
+        w = table[ch];
+        if (w == 0) {
+          if (!frozen)
+            w = TableWidth(*widths, ch);
+          else if (!(ch < frozen->ZeroWidths.size() && frozen->ZeroWidths[ch]))
+            return false;  // missing: the wrap notes it
+        }
+      }
+    }
+    x += w;
+    return pixels ? x <= width : column <= width;
+  };
+  // Lent bytes decoded in place while they hold what CommonUnit decodes:
+  // how many were read; -1 once past width.
+  auto run = [&](auto kindTag, const std::uint8_t* bytes, std::int64_t n) -> std::int64_t {
+    std::int64_t i = 0;
+    int length = 0;
+    while (i < n) {
+      if constexpr (decltype(kindTag)::value == TVXDecodeKind::UTF8) {
+        // Printable ASCII and two-byte letters (no marks), summed in
+        // registers; the rest goes by CommonUnit and add. A long line is
+        // looked at in stretches, so a paragraph far wider than the line is
+        // not read to its end.
+        std::int64_t sum = 0;
+        std::int32_t columns = 0;
+        WideChar last = 0;
+        const std::int64_t stretchEnd = std::min(n, i + 256);
+        while (i < stretchEnd) {
+          const std::uint8_t b = bytes[i];
+          WideChar ch = b;
+          int units = 1;
+          if (b < 0x20 || b >= 0x7F) {
+            if (b < 0xC2 || b > 0xDF || i + 1 >= n || (bytes[i + 1] & 0xC0) != 0x80) break;
+            ch = WideChar(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            if (IsMarkUnit(ch, 0)) break;
+            units = 2;
+          }
+          if (pixels) {
+            const int w = ch == u' ' ? spaceWidth : table[ch];
+            if (w == 0) break;
+            sum += w;
+          }
+          ++columns;
+          last = ch;
+          i += units;
+        }
+        if (columns > 0) {
+          x += sum;
+          column += columns;
+          previous = last;
+          mark = false;
+          if (pixels ? x > width : column > width) return -1;
+          if (i == n) break;
+          if (i == stretchEnd) continue;
+        }
+      }
+      const WideChar ch = CommonUnit<decltype(kindTag)::value>(bytes, i, n, length);
+      if (ch == 0) break;
+      i += length;
+      if (ch > u' ' && ch < 0x7F) {
+        // Printable ASCII: no mark, no tab, its width in the table.
+        int w = 0;
+        if (pixels && (w = table[ch]) == 0) {
+          if (!add(ch)) return -1;
+          continue;
+        }
+        x += w;
+        ++column;
+        previous = ch;
+        mark = false;
+        if (pixels ? x > width : column > width) return -1;
+        continue;
+      }
+      if (!add(ch)) return -1;
+    }
+    return i;
+  };
+  const TVXDecodeKind kind = reader.Kind();
+  std::int64_t pos = start;
+  reader.Seek(pos);
+  while (pos < textEnd) {
+    const std::uint8_t* bytes = nullptr;
+    std::int64_t read = 0;
+    if (kind == TVXDecodeKind::UTF8 || kind == TVXDecodeKind::UTF16LE ||
+        kind == TVXDecodeKind::UTF16BE) {
+      const std::int64_t n = std::min(reader.LentBytes(bytes), textEnd - pos);
+      if (kind == TVXDecodeKind::UTF8)
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF8>{}, bytes, n);
+      else if (kind == TVXDecodeKind::UTF16LE)
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF16LE>{}, bytes, n);
+      else
+        read = run(TDecodeKindTag<TVXDecodeKind::UTF16BE>{}, bytes, n);
+    }
+    if (read < 0) return false;
+    if (read > 0) {
+      pos += read;
+      reader.Seek(pos);
+      continue;
+    }
+    if (!add(reader.Next())) return false;
+    pos = reader.Position();
+  }
+  // A mark after a full row of columns may start a line of its own.
+  return pixels || column < width || !mark;
+}
+
+// A line's width, and what bounds a paragraph's width without measuring
+// its characters: a printable ASCII character is at most Unit wide (0: not
+// known), a tab at most Tab (< 0: tabs are measured), and a paragraph of
+// at most ShortBytes bytes fits whatever it holds. The rest is measured as
+// FitsOneLine does.
+struct TVXEditorText::TWidthBound {
+  std::int32_t Width = 0;
+  std::int64_t Unit = 0;
+  std::int64_t Tab = -1;
+  std::int64_t ShortBytes = -1;
+  bool Pixels = false;
+  TFrozenWidths* Frozen = nullptr;
+};
+
+// Widths as WrapPixels takes them (0: a byte the reader must decode), and
+// which bytes are breakable.
+struct TVXEditorText::TPlainLineTable {
+  std::array<std::uint16_t, 256> Width{};
+  std::array<bool, 256> Break{};
+};
+
+std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
+                                         const TWidthBound& bound, TVXCharReader& reader) {
+  if (!FPlainWrapShortcut) return first;
+  const bool plain = bound.Unit > 0 && reader.AsciiAsItself();
+  const bool tabs = plain && bound.Tab >= 0 && reader.TabAsItself();
+  const std::int64_t leastPerByte = tabs ? std::min(bound.Unit, bound.Tab) : bound.Unit;
+  const std::array<std::int32_t, 8>& breakLengths = Data()->LineBreakLengths;
+  // Bytes lent from lentLow to lentHigh, read in place paragraph after
+  // paragraph; nothing else is asked of the data meanwhile.
+  const std::uint8_t* lent = nullptr;
+  std::int64_t lentLow = 0, lentHigh = 0;
+  // Within the bound as printable ASCII and tabs, read in place.
+  auto FitsByBound = [&](std::int64_t start, std::int64_t n) {
+    if (n * leastPerByte > bound.Width) return false;
+    if (start < lentLow || start + n > lentHigh) {
+      reader.Seek(start);
+      lentLow = start;
+      lentHigh = start + reader.LentBytes(lent);
+      if (start + n > lentHigh) return false;
+    }
+    std::int64_t tabCount = 0;
+    if (PlainRun(lent + (start - lentLow), n, tabs ? &tabCount : nullptr) != n) return false;
+    return (n - tabCount) * bound.Unit + tabCount * bound.Tab <= bound.Width;
+  };
+  std::int64_t start = FParagraphs[first].Start;
+  std::int32_t p = first;
+  for (; p <= last; ++p) {
+    const TVXLineRec next = FParagraphs[p + 1];
+    const std::int64_t n = next.Start - breakLengths[next.BreakBefore] - start;
+    if (n > bound.ShortBytes && !(plain && FitsByBound(start, n))) {
+      if (!FitsOneLine(reader, start, start + n, bound.Width, bound.Pixels, bound.Frozen)) break;
+      lentLow = lentHigh = 0;  // the reader lent other bytes
+    }
+    start = next.Start;
+  }
+  if (p > first) {
+    FNewLines.Append(FParagraphs, first, p);
+    if (FWordWrapIndent < 0) FNewLineIndents.resize(FNewLineIndents.size() + (p - first), 0);
+  }
+  return p;
+}
+
+void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t lastParagraph,
+                                       std::int32_t width, TFrozenWidths* frozen) {
+  if (firstParagraph > lastParagraph) return;
+  // One reader for the range: a short paragraph costs no new one.
+  TVXCharReader reader(*Data(), FParagraphs[firstParagraph].Start);
+  TWidthBound bound;
+  bound.Width = width;
+  const bool regularTabs = FColumnLeaders.empty();
+  if (FWordWrap > 0) {
+    const std::int32_t minBytes = WrapMinBytes();
+    bound.Unit = 1;
+    bound.Tab = regularTabs ? FTabSize : -1;
+    bound.ShortBytes = minBytes;
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) {
+      p = TakeOneLines(p, lastParagraph, bound, reader);
+      if (p <= lastParagraph) WrapColumns(p, minBytes, reader);
+    }
+  } else {
+    const std::int32_t plainWidth = WidestPlainChar(frozen);
+    TPlainLineTable plainLines;
+    const bool fastLines = FPlainWrapShortcut && plainWidth > 0 && reader.AsciiAsItself();
+    if (fastLines) {
+      const std::uint16_t* table = frozen ? frozen->Widths.data() : WidthTable().Widths.data();
+      for (int b = u' '; b < 0x7F; ++b) {
+        plainLines.Width[b] = b == u' ' ? FShownSpaceWidth : table[b];
+        plainLines.Break[b] = IsBreakable(WideChar(b));
+      }
+    }
+    bound.Unit = plainWidth;
+    bound.Tab = !regularTabs ? -1
+                : FShowSpaces ? std::max(FTabSize * FSpaceWidth, FTabMarkWidth)
+                              : FTabSize * FSpaceWidth;
+    bound.ShortBytes = 0;
+    bound.Pixels = true;
+    bound.Frozen = frozen;
+    for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) {
+      p = TakeOneLines(p, lastParagraph, bound, reader);
+      if (FNewLines.Count() >= FWrapLineLimit) return;
+      if (p <= lastParagraph) WrapPixels(p, width, frozen, fastLines ? &plainLines : nullptr, reader);
+    }
+  }
+}
+
+std::int64_t TVXEditorText::WrapPlainLines(TVXCharReader& reader, std::int64_t lineStart,
+                                           std::int64_t textEnd, std::int32_t indent,
+                                           std::int32_t width, const TPlainLineTable& table,
+                                           bool& done) {
+  reader.Seek(lineStart);
+  const std::uint8_t* bytes = nullptr;
+  const std::int64_t lent = reader.LentBytes(bytes);
+  const std::int64_t n = std::min(lent, textEnd - lineStart);
+  const bool toEnd = lent >= textEnd - lineStart;
+  const std::int64_t x0 = std::int64_t(indent) * FShownSpaceWidth;
+  // Indexes into bytes; at a byte the table does not know, the line being
+  // read is left to the reader.
+  std::int64_t line = 0;
+  for (;;) {
+    std::int64_t i = line, x = x0;
+    for (; i < n && table.Break[bytes[i]]; ++i) {
+      if (!table.Width[bytes[i]]) return lineStart + line;
+      x += table.Width[bytes[i]];
+    }
+    if (i == n) {
+      done = toEnd;
+      return lineStart + line;
+    }
+    if (x > width) {
+      line = i;
+      AddWrappedLine(lineStart + line, lbkNone, indent);
+      continue;
+    }
+    std::int64_t candidate;
+    bool overflow = false;
+    do {
+      candidate = i;
+      for (; i < n && !table.Break[bytes[i]]; ++i) {
+        const int w = table.Width[bytes[i]];
+        if (!w) return lineStart + line;
+        if (x + w <= width) {
+          x += w;
+          continue;
+        }
+        overflow = true;
+        if (i == line) {
+          // A line holds at least one character, and the marks after it.
+          x += w;
+          ++i;
+          if (i < n ? !table.Width[bytes[i]] : !toEnd) return lineStart + line;
+        }
+        break;
+      }
+      for (; !overflow && i < n && table.Break[bytes[i]]; ++i) {
+        const int w = table.Width[bytes[i]];
+        if (!w) return lineStart + line;
+        if (x + w > width) {
+          overflow = true;
+          break;
+        }
+        x += w;
+      }
+    } while (!overflow && i < n);
+    if (i == n) {
+      done = toEnd;
+      return lineStart + line;
+    }
+    line = candidate == line ? i : candidate;
+    AddWrappedLine(lineStart + line, lbkNone, indent);
+  }
+}
+
+}  // namespace scandroft
