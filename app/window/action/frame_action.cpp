@@ -491,11 +491,6 @@ int TFrameAction::ColumnsWidth() const {
   return 3 * (m.M + m.W) + 2 * m.M + m.VScrollBar;
 }
 
-int TFrameAction::LeastHeight() const {
-  const TActionLayout layout = ComputeActionLayout(*FAction, Measure(), ColumnsWidth(), 0);
-  return FToolBar->sizeHint().height() + layout.ContentHeight;
-}
-
 TActionHeights TFrameAction::Heights() const {
   const TActionMeasures m = Measure();
   const TActionLayout layout = ComputeActionLayout(*FAction, m, ColumnsWidth(), 0);

@@ -140,9 +140,7 @@ class TFrameAction : public TFrame {
   void ArrangeControls();
   // The pane's width that shows its three columns of options whole.
   int ColumnsWidth() const;
-  // The pane's height (its toolbar with it) that shows the whole action,
-  // each box at its least height, without scrolling.
-  int LeastHeight() const;
+  // At the width of the three columns.
   TActionHeights Heights() const;
   // Heights changed with what the action shows (its type, its target, an
   // extra part): the window may fit the pane to it.

@@ -276,7 +276,7 @@ TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
     for (QWidget* w : c.Shown) {
       EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
           << "type " << c.Type << " " << w->objectName().toStdString() << ": viewport "
-          << scroll->viewport()->height() << " of " << action.LeastHeight();
+          << scroll->viewport()->height() << " of " << action.Heights().Whole;
     }
   }
   EXPECT_GT(form->FrameResults->height(), 150);
@@ -320,7 +320,7 @@ TEST_F(WindowLayoutTest, TheActionPaneTakesWhatTheActionShowsAndTheResultsTheRes
     for (QWidget* w : c.Shown)
       EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
           << "type " << c.Type << " " << w->objectName().toStdString() << ": viewport "
-          << scroll->viewport()->height() << " of " << action.LeastHeight();
+          << scroll->viewport()->height() << " of " << action.Heights().Whole;
     EXPECT_FALSE(cut(action.EditComments)) << "type " << c.Type;
     if (c.ResultsLines == 0) continue;
     EXPECT_TRUE(WaitUntil([&] { return resultsLines() >= c.ResultsLines; }, 3000))
