@@ -68,6 +68,8 @@ class TUndoBase;
 struct TActionHeights {
   int Whole = 0;
   int Rows = 0;
+  // The heights that end between two rows (above each label), ascending.
+  std::vector<int> RowEnds;
   bool operator==(const TActionHeights&) const = default;
 };
 

@@ -2,6 +2,7 @@
 // layout kept, the settings loaded, the welcome text, and what the command
 // line names opened in a fixed order, with at most one run started.
 #include <algorithm>
+#include <iterator>
 
 #include <QAction>
 #include <QGuiApplication>
@@ -135,8 +136,10 @@ int TFormScandroft::ActionFitHeight(const TActionHeights& heights, int room,
   }
   const int most = std::min(room * 3 / 4, room - around - least);
   if (heights.Whole + title <= most) return heights.Whole + title;
+  if (heights.Rows + title <= most) return heights.Rows + title;
   // Cut between two rows, not through a box.
-  return std::min(heights.Rows + title, most);
+  const auto end = std::upper_bound(heights.RowEnds.begin(), heights.RowEnds.end(), most - title);
+  return end == heights.RowEnds.begin() ? most : *std::prev(end) + title;
 }
 
 // The panels below share what the action leaves as they shared it before,

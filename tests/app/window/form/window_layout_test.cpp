@@ -456,7 +456,8 @@ TEST_F(WindowLayoutTest, TheFirstStartFitsTheActionPaneToTheActionItOpensWith) {
 
 // Side by Side in a window of a 1280x800 screen: the least heights of the
 // results and the editor leave no room for a whole replace, but its
-// replace box shows. A splitter the user dragged stays.
+// replace box shows, and the pane ends between two rows. A splitter the
+// user dragged stays.
 TEST_F(WindowLayoutTest, SideBySideShowsTheReplaceBoxAboveTheResultsAndTheEditor) {
   auto form = Open();
   form->resize(1180, 760);
@@ -469,6 +470,14 @@ TEST_F(WindowLayoutTest, SideBySideShowsTheReplaceBoxAboveTheResultsAndTheEditor
   for (QWidget* w : {action.EditSearchText, action.EditReplaceText})
     EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
         << w->objectName().toStdString() << " in a viewport of " << scroll->viewport()->height();
+  // The pane ends between two rows: no box or label is cut.
+  QApplication::processEvents();
+  for (QWidget* w : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!w->isVisibleTo(scroll->widget())) continue;
+    const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    const QRect seen = scroll->viewport()->rect();
+    EXPECT_FALSE(seen.intersects(r) && !seen.contains(r)) << w->objectName().toStdString();
+  }
 
   const int fitted = form->PanelAction->height();
   DragActionSplitter(*form, -60);
