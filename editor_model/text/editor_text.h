@@ -943,18 +943,19 @@ class TVXEditorText : public TVXLinearEditor {
   // Widths of printable ASCII bytes for WrapPlainLines (text_wrap_runs.cpp).
   struct TPlainLineTable;
   // Word wrap of one paragraph in column or pixel mode, measuring it (one
-  // that TakeOneLines did not take); plain, where given, lets lines after
-  // the first be read by WrapPlainLines.
+  // that TakeOneLines did not take); plain, where given, lets lines of
+  // printable ASCII be read by WrapPlainLines.
   void WrapColumns(std::int32_t paragraph, std::int32_t minBytes, TVXCharReader& reader);
   void WrapPixels(std::int32_t paragraph, std::int32_t width, TFrozenWidths* frozen,
                   const TPlainLineTable* plain, TVXCharReader& reader);
-  // Lines after a paragraph's first, from lineStart on, broken as WrapPixels
-  // breaks them but read from lent bytes while they are printable ASCII:
-  // adds each line found whole and returns where the next one starts (done:
-  // the paragraph ended).
+  // A paragraph's lines from lineStart on, broken as WrapPixels breaks them
+  // (measuring the indent on the first line where it measures it) but read
+  // from lent bytes while they are printable ASCII: adds each line found
+  // whole, with the indent it leaves, and returns where the next one starts
+  // (done: the paragraph ended).
   std::int64_t WrapPlainLines(TVXCharReader& reader, std::int64_t lineStart,
-                              std::int64_t textEnd, std::int32_t indent, std::int32_t width,
-                              const TPlainLineTable& table, bool& done);
+                              std::int64_t textEnd, bool measuring, std::int32_t& indent,
+                              std::int32_t width, const TPlainLineTable& table, bool& done);
   // The paragraph's characters from start to textEnd fit one display line
   // of width (columns, or pixels as painted): the wrap would not break it.
   // False where a frozen width is missing, for the wrap to note it.

@@ -233,15 +233,15 @@ void TVXEditorText::WrapPixels(std::int32_t paragraph, std::int32_t width, TFroz
     in.Step();
     return true;
   };
-  bool later = false;  // a line after the paragraph's first
   for (;;) {
-    if (later && plain) {
+    if (plain) {
       bool done = false;
-      lineStart = WrapPlainLines(reader, lineStart, textEnd, indent, width, *plain, done);
+      const std::int64_t from = lineStart;
+      lineStart = WrapPlainLines(reader, lineStart, textEnd, measuring, indent, width, *plain, done);
       if (done) return;
+      if (lineStart != from) measuring = false;  // the first line is whole
       in.Restart(lineStart);
     }
-    later = true;
     x = std::int64_t(indent) * FShownSpaceWidth;
     column = indent;
     while (!in.Exhausted() && IsBreakable(in.Char)) {

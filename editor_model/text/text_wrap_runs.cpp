@@ -282,31 +282,43 @@ void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t
 }
 
 std::int64_t TVXEditorText::WrapPlainLines(TVXCharReader& reader, std::int64_t lineStart,
-                                           std::int64_t textEnd, std::int32_t indent,
-                                           std::int32_t width, const TPlainLineTable& table,
-                                           bool& done) {
+                                           std::int64_t textEnd, bool measuring,
+                                           std::int32_t& indent, std::int32_t width,
+                                           const TPlainLineTable& table, bool& done) {
   reader.Seek(lineStart);
   const std::uint8_t* bytes = nullptr;
   const std::int64_t lent = reader.LentBytes(bytes);
   const std::int64_t n = std::min(lent, textEnd - lineStart);
   const bool toEnd = lent >= textEnd - lineStart;
-  const std::int64_t x0 = std::int64_t(indent) * FShownSpaceWidth;
   // Indexes into bytes; at a byte the table does not know, the line being
-  // read is left to the reader.
+  // read is left to the reader, and so is the indent it measured.
   std::int64_t line = 0;
+  std::int32_t lineIndent = indent;
+  auto lineFrom = [&](std::int64_t at) {
+    line = at;
+    indent = lineIndent;
+    AddWrappedLine(lineStart + line, lbkNone, indent);
+  };
   for (;;) {
-    std::int64_t i = line, x = x0;
+    std::int64_t i = line, x = std::int64_t(lineIndent) * FShownSpaceWidth;
     for (; i < n && table.Break[bytes[i]]; ++i) {
-      if (!table.Width[bytes[i]]) return lineStart + line;
-      x += table.Width[bytes[i]];
+      const int w = table.Width[bytes[i]];
+      if (!w) return lineStart + line;
+      if (measuring && bytes[i] == ' ')
+        ++lineIndent;
+      else
+        measuring = false;
+      x += w;
     }
+    measuring = false;
+    if (FWordWrapIndent >= 0) lineIndent = FWordWrapIndent;
+    if ((std::int64_t(lineIndent) + 3) * FShownSpaceWidth >= width) lineIndent = 0;
     if (i == n) {
       done = toEnd;
       return lineStart + line;
     }
     if (x > width) {
-      line = i;
-      AddWrappedLine(lineStart + line, lbkNone, indent);
+      lineFrom(i);
       continue;
     }
     std::int64_t candidate;
@@ -343,8 +355,7 @@ std::int64_t TVXEditorText::WrapPlainLines(TVXCharReader& reader, std::int64_t l
       done = toEnd;
       return lineStart + line;
     }
-    line = candidate == line ? i : candidate;
-    AddWrappedLine(lineStart + line, lbkNone, indent);
+    lineFrom(candidate == line ? i : candidate);
   }
 }
 
