@@ -12,6 +12,16 @@ void TVXLineTable::Append(const TVXLineRec* records, std::int32_t count) {
   FRecs.append(packed.data(), count);
 }
 
+void TVXLineTable::AppendSoft(const std::int64_t* starts, std::int32_t count) {
+  constexpr std::int32_t kChunk = 256;
+  std::int64_t chunk[kChunk];
+  for (std::int32_t first = 0; first < count; first += kChunk) {
+    const std::int32_t n = std::min(kChunk, count - first);
+    for (std::int32_t i = 0; i < n; ++i) chunk[i] = Pack(starts[first + i], lbkNone);
+    FRecs.append(chunk, n);
+  }
+}
+
 void TVXLineTable::Append(const TVXLineTable& other, std::int32_t first, std::int32_t end) {
   constexpr std::int32_t kChunk = 256;
   std::int64_t chunk[kChunk];

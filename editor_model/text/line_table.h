@@ -33,6 +33,9 @@ class TVXLineTable {
   void Add(std::int64_t start, TVXLineBreakKind kind) { FRecs.push_back(Pack(start, kind)); }
   // Appends records, published together.
   void Append(const TVXLineRec* records, std::int32_t count);
+  // Appends lines starting at starts[0..count), each after a soft break,
+  // published together.
+  void AppendSoft(const std::int64_t* starts, std::int32_t count);
   // Appends records [first, end) of other, published together.
   void Append(const TVXLineTable& other, std::int32_t first, std::int32_t end);
   void Clear() { FRecs.clear(); }

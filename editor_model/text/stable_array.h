@@ -67,9 +67,19 @@ class TStableArray {
   void append(const T* values, std::int32_t n) {
     const std::int32_t count = FCount.load(std::memory_order_relaxed);
     // Appended elements lie behind the gap.
-    const std::int64_t at = std::int64_t(count) + FGapLength;
+    std::int64_t at = std::int64_t(count) + FGapLength;
     Grow(at + n);
-    for (std::int32_t i = 0; i < n; ++i) Store(at + i, values[i]);
+    // Block by block: one segment and one addend for each.
+    for (std::int32_t i = 0; i < n;) {
+      const TPlace place = Place(at);
+      const auto run =
+          static_cast<std::int32_t>(std::min<std::int64_t>(n - i, BlockEnd(at) - at));
+      T* to = &FSegments[place.Segment][place.Offset];
+      const T addend = FAddends[place.Segment][place.Offset >> kBlockShift];
+      for (std::int32_t k = 0; k < run; ++k) to[k] = static_cast<T>(values[i + k] - addend);
+      i += run;
+      at += run;
+    }
     FCount.store(count + n, std::memory_order_release);
   }
   void pop_back() { erase(size() - 1, size()); }

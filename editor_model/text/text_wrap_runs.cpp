@@ -38,6 +38,34 @@ WideChar CommonUnit(const std::uint8_t* bytes, std::int64_t i, std::int64_t n, i
   }
 }
 
+// UniformLineEnd's answers that end reading the lent bytes.
+constexpr std::int64_t kUniformDone = -1;     // the bytes end within the line
+constexpr std::int64_t kUniformUnknown = -2;  // a byte the reader must decode
+
+// Where the line starting at line breaks, its leading blanks read up to i
+// and room for fit more bytes, where every printable ASCII byte is as wide
+// as the next and those before plainEnd are printable: the first byte past
+// the room is found by counting and the break by looking back from it, as
+// WrapPlainLines would break the line.
+std::int64_t UniformLineEnd(const std::uint8_t* bytes, std::int64_t n, std::int64_t plainEnd,
+                            bool toEnd, std::int64_t line, std::int64_t i, std::int64_t fit,
+                            const std::array<bool, 256>& breaks) {
+  const std::int64_t over = i + fit;
+  if (std::min(over + 1, n) > plainEnd) return kUniformUnknown;
+  if (over >= n) return kUniformDone;
+  // The word holding the first byte past the room, or the word before the
+  // blanks holding it, starts the next line.
+  std::int64_t candidate = over;
+  if (breaks[bytes[over]])
+    while (candidate > i && breaks[bytes[candidate - 1]]) --candidate;
+  while (candidate > i && !breaks[bytes[candidate - 1]]) --candidate;
+  if (candidate > line) return candidate;
+  if (over > line) return over;
+  // A line holds at least one character.
+  if (line + 1 >= n) return toEnd ? kUniformDone : kUniformUnknown;
+  return line + 1 < plainEnd ? line + 1 : kUniformUnknown;
+}
+
 template <TVXDecodeKind Kind>
 using TDecodeKindTag = std::integral_constant<TVXDecodeKind, Kind>;
 
@@ -185,15 +213,19 @@ struct TVXEditorText::TWidthBound {
   std::int64_t Unit = 0;
   std::int64_t Tab = -1;
   std::int64_t ShortBytes = -1;
+  // The narrowest printable ASCII character (0: not known).
+  std::int64_t Least = 0;
   bool Pixels = false;
   TFrozenWidths* Frozen = nullptr;
 };
 
 // Widths as WrapPixels takes them (0: a byte the reader must decode), and
-// which bytes are breakable.
+// which bytes are breakable. Uniform: the one width of every byte the table
+// knows, as in a fixed-pitch font (else 0).
 struct TVXEditorText::TPlainLineTable {
   std::array<std::uint16_t, 256> Width{};
   std::array<bool, 256> Break{};
+  std::int32_t Uniform = 0;
 };
 
 std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
@@ -220,12 +252,27 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
     if (PlainRun(lent + (start - lentLow), n, tabs ? &tabCount : nullptr) != n) return false;
     return (n - tabCount) * bound.Unit + tabCount * bound.Tab <= bound.Width;
   };
+  // Wider than the bound by its first bytes alone, printable ASCII each at
+  // least Least wide: a paragraph far wider than the line is not measured.
+  auto OverByBound = [&](std::int64_t start, std::int64_t n) {
+    if (bound.Least <= 0) return false;
+    const std::int64_t m = bound.Width / bound.Least + 1;
+    if (m > n) return false;
+    if (start < lentLow || start + m > lentHigh) {
+      reader.Seek(start);
+      lentLow = start;
+      lentHigh = start + reader.LentBytes(lent);
+      if (start + m > lentHigh) return false;
+    }
+    return PlainRun(lent + (start - lentLow), m, nullptr) == m;
+  };
   std::int64_t start = FParagraphs[first].Start;
   std::int32_t p = first;
   for (; p <= last; ++p) {
     const TVXLineRec next = FParagraphs[p + 1];
     const std::int64_t n = next.Start - breakLengths[next.BreakBefore] - start;
     if (n > bound.ShortBytes && !(plain && FitsByBound(start, n))) {
+      if (plain && OverByBound(start, n)) break;
       if (!FitsOneLine(reader, start, start + n, bound.Width, bound.Pixels, bound.Frozen)) break;
       lentLow = lentHigh = 0;  // the reader lent other bytes
     }
@@ -249,6 +296,7 @@ void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t
   if (FWordWrap > 0) {
     const std::int32_t minBytes = WrapMinBytes();
     bound.Unit = 1;
+    bound.Least = 1;
     bound.Tab = regularTabs ? FTabSize : -1;
     bound.ShortBytes = minBytes;
     for (std::int32_t p = firstParagraph; p <= lastParagraph; ++p) {
@@ -265,6 +313,10 @@ void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t
         plainLines.Width[b] = b == u' ' ? FShownSpaceWidth : table[b];
         plainLines.Break[b] = IsBreakable(WideChar(b));
       }
+      const auto [least, widest] =
+          std::minmax_element(plainLines.Width.begin() + u' ', plainLines.Width.begin() + 0x7F);
+      bound.Least = *least;
+      if (*least == *widest) plainLines.Uniform = *least;
     }
     bound.Unit = plainWidth;
     bound.Tab = !regularTabs ? -1
@@ -294,69 +346,101 @@ std::int64_t TVXEditorText::WrapPlainLines(TVXCharReader& reader, std::int64_t l
   // read is left to the reader, and so is the indent it measured.
   std::int64_t line = 0;
   std::int32_t lineIndent = indent;
+  // In a fixed-pitch font a line holds a number of bytes, known at once.
+  const std::int64_t plainEnd = table.Uniform > 0 ? PlainRun(bytes, n, nullptr) : 0;
+  const std::int64_t lineBytes = table.Uniform > 0 ? width / table.Uniform : 0;
+  // Lines found are entered in batches.
+  constexpr int kBatch = 256;
+  std::int64_t starts[kBatch];
+  std::int32_t indents[kBatch];
+  int batched = 0;
+  auto flush = [&] {
+    FNewLines.AppendSoft(starts, batched);
+    if (FWordWrapIndent < 0) FNewLineIndents.append(indents, batched);
+    batched = 0;
+  };
   auto lineFrom = [&](std::int64_t at) {
     line = at;
     indent = lineIndent;
-    AddWrappedLine(lineStart + line, lbkNone, indent);
+    starts[batched] = lineStart + line;
+    indents[batched] = indent;
+    if (++batched == kBatch) flush();
   };
-  for (;;) {
-    std::int64_t i = line, x = std::int64_t(lineIndent) * FShownSpaceWidth;
-    for (; i < n && table.Break[bytes[i]]; ++i) {
-      const int w = table.Width[bytes[i]];
-      if (!w) return lineStart + line;
-      if (measuring && bytes[i] == ' ')
-        ++lineIndent;
-      else
-        measuring = false;
-      x += w;
-    }
-    measuring = false;
-    if (FWordWrapIndent >= 0) lineIndent = FWordWrapIndent;
-    if ((std::int64_t(lineIndent) + 3) * FShownSpaceWidth >= width) lineIndent = 0;
-    if (i == n) {
-      done = toEnd;
-      return lineStart + line;
-    }
-    if (x > width) {
-      lineFrom(i);
-      continue;
-    }
-    std::int64_t candidate;
-    bool overflow = false;
-    do {
-      candidate = i;
-      for (; i < n && !table.Break[bytes[i]]; ++i) {
+  const std::int64_t next = [&]() -> std::int64_t {
+    for (;;) {
+      const std::int32_t indentBefore = lineIndent;
+      std::int64_t i = line, x = std::int64_t(lineIndent) * FShownSpaceWidth;
+      for (; i < n && table.Break[bytes[i]]; ++i) {
         const int w = table.Width[bytes[i]];
         if (!w) return lineStart + line;
-        if (x + w <= width) {
-          x += w;
-          continue;
-        }
-        overflow = true;
-        if (i == line) {
-          // A line holds at least one character, and the marks after it.
-          x += w;
-          ++i;
-          if (i < n ? !table.Width[bytes[i]] : !toEnd) return lineStart + line;
-        }
-        break;
-      }
-      for (; !overflow && i < n && table.Break[bytes[i]]; ++i) {
-        const int w = table.Width[bytes[i]];
-        if (!w) return lineStart + line;
-        if (x + w > width) {
-          overflow = true;
-          break;
-        }
+        if (measuring && bytes[i] == ' ')
+          ++lineIndent;
+        else
+          measuring = false;
         x += w;
       }
-    } while (!overflow && i < n);
-    if (i == n) {
-      done = toEnd;
-      return lineStart + line;
+      measuring = false;
+      if (FWordWrapIndent >= 0) lineIndent = FWordWrapIndent;
+      if ((std::int64_t(lineIndent) + 3) * FShownSpaceWidth >= width) lineIndent = 0;
+      if (i == n) {
+        done = toEnd;
+        return lineStart + line;
+      }
+      if (x > width) {
+        lineFrom(i);
+        continue;
+      }
+      if (table.Uniform > 0) {
+        // x is the indent and the leading blanks, each one unit wide.
+        const std::int64_t fit = lineBytes - indentBefore - (i - line);
+        const std::int64_t next =
+            UniformLineEnd(bytes, n, plainEnd, toEnd, line, i, fit, table.Break);
+        if (next < 0) {
+          if (next == kUniformDone) done = toEnd;
+          return lineStart + line;
+        }
+        lineFrom(next);
+        continue;
+      }
+      std::int64_t candidate;
+      bool overflow = false;
+      do {
+        candidate = i;
+        for (; i < n && !table.Break[bytes[i]]; ++i) {
+          const int w = table.Width[bytes[i]];
+          if (!w) return lineStart + line;
+          if (x + w <= width) {
+            x += w;
+            continue;
+          }
+          overflow = true;
+          if (i == line) {
+            // A line holds at least one character, and the marks after it.
+            x += w;
+            ++i;
+            if (i < n ? !table.Width[bytes[i]] : !toEnd) return lineStart + line;
+          }
+          break;
+        }
+        for (; !overflow && i < n && table.Break[bytes[i]]; ++i) {
+          const int w = table.Width[bytes[i]];
+          if (!w) return lineStart + line;
+          if (x + w > width) {
+            overflow = true;
+            break;
+          }
+          x += w;
+        }
+      } while (!overflow && i < n);
+      if (i == n) {
+        done = toEnd;
+        return lineStart + line;
+      }
+      lineFrom(candidate == line ? i : candidate);
     }
-    lineFrom(candidate == line ? i : candidate);
-  }
+  }();
+  flush();
+  return next;
 }
 
 }  // namespace scandroft

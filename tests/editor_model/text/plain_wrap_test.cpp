@@ -34,6 +34,13 @@ void Metrics(TFixedMetrics& metrics) {
   metrics.SetCharWidth(0x00B7, 12).SetCharWidth(0x00BB, 40);
 }
 
+// A fixed-pitch font: ASCII all one width, letters beyond it wider.
+void FixedPitchMetrics(TFixedMetrics& metrics) {
+  metrics.SetCharWidth(0x00E9, 30).SetCharWidth(0x00FC, 30).SetCharWidth(0x4E2D, 16);
+  metrics.SetCharWidth(0x0301, 0);
+  metrics.SetCharWidth(0x00B7, 12).SetCharWidth(0x00BB, 40);
+}
+
 // Paragraphs around every wrap width the cases use: short and long plain
 // ones, and ones with tabs, hyphens, leading spaces, runs of spaces,
 // letters beyond ASCII and marks (what the format holds).
@@ -68,7 +75,12 @@ struct TWrapCase {
   bool ShowSpaces = false;
   std::int32_t TabSize = 8;
   std::vector<std::int32_t> Leaders = {};
+  bool FixedPitch = false;
 };
+
+TTextRig::TSetUp MetricsOf(const TWrapCase& c) {
+  return c.FixedPitch ? FixedPitchMetrics : Metrics;
+}
 
 // The text as the data holds it now.
 WideString TextOf(TTextRig& rig) {
@@ -97,7 +109,7 @@ void Configure(TTextRig& rig, const TWrapCase& c) {
 // The rig's tables against a wrap of the same text measuring every paragraph.
 void ExpectMeasuredWrap(TTextRig& rig, const TWrapCase& c, TVXDataFormat format) {
   Finish(rig);
-  TTextRig measured(Metrics, {0, 0, c.PageWidth, 160});
+  TTextRig measured(MetricsOf(c), {0, 0, c.PageWidth, 160});
   measured.Model->FPlainWrapShortcut = false;
   Configure(measured, c);
   measured.Load(TextOf(rig), format);
@@ -126,15 +138,18 @@ TEST(PlainWrapTest, TablesEqualAWrapMeasuringEveryParagraph) {
       {-1, 0, 300, true, 0, true},
       // Other tab sizes.
       {33, -1, 400, false, 0, false, 3}, {-1, -1, 250, true, 0, true, 4},
+      // A fixed-pitch font.
+      {-1, 0, 400, false, 0, false, 8, {}, true}, {-1, -1, 250, true, 0, false, 8, {}, true},
+      {-1, 0, 130, true, 0, false, 8, {}, true}, {-1, -1, 300, false, 9500, false, 8, {}, true},
   };
   for (TVXDataFormat format : {dfUTF8, dfWin1252, dfUTF16LE, dfUTF16BE}) {
     for (const TWrapCase& c : cases) {
       SCOPED_TRACE(std::string(DataFormatNames[format]) + ", wrap " + std::to_string(c.Wrap) +
                    ", indent " + std::to_string(c.Indent) + ", page " +
                    std::to_string(c.PageWidth) + (c.Background ? ", scanned" : "") +
-                   (c.ShowSpaces ? ", spaces shown" : ""));
+                   (c.ShowSpaces ? ", spaces shown" : "") + (c.FixedPitch ? ", fixed pitch" : ""));
       std::mt19937 random(static_cast<unsigned>(c.PageWidth * 7 + c.Wrap + format));
-      TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
+      TTextRig rig(MetricsOf(c), {0, 0, c.PageWidth, 160});
       TUndoBase undo;
       rig.Model->Undo = &undo;
       Configure(rig, c);
@@ -205,6 +220,11 @@ TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
       u"    xy@\u0301z @ab",
       u"@\u0301@\u0301@\u0301",
       u"ab cd ef gh @@ @\u0301\u0301 ij",
+      // Runs of spaces across the line's end after a word that is not the
+      // line's first.
+      u"ab cdefgh  jk lm",
+      u"ab cdefghi   jk",
+      u"a bcdefghijk    lm no",
   };
   WideString text;
   for (int copy = 0; copy < 4; ++copy)
@@ -214,6 +234,9 @@ TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
     for (std::int32_t indent : {0, -1}) cases.push_back({wrap, indent, 400, false});
   for (int page = 96; page <= 144; page += 3)
     for (bool shown : {false, true}) cases.push_back({-1, 0, page, false, 0, shown});
+  for (int page = 80; page <= 104; page += 3)
+    for (std::int32_t indent : {0, -1})
+      cases.push_back({-1, indent, page, false, 0, false, 8, {}, true});
   // Other tab sizes, and stops set by column leaders.
   for (std::int32_t wrap : {9, 10})
     for (std::int32_t tabSize : {3, 4}) cases.push_back({wrap, -1, 400, false, 0, false, tabSize});
@@ -229,8 +252,8 @@ TEST(PlainWrapTest, ParagraphsAtTheWrapWidthBreakAsMeasured) {
                    ", indent " + std::to_string(c.Indent) + ", page " +
                    std::to_string(c.PageWidth) + (c.ShowSpaces ? ", spaces shown" : "") +
                    ", tab " + std::to_string(c.TabSize) +
-                   (c.Leaders.empty() ? "" : ", leaders"));
-      TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
+                   (c.Leaders.empty() ? "" : ", leaders") + (c.FixedPitch ? ", fixed pitch" : ""));
+      TTextRig rig(MetricsOf(c), {0, 0, c.PageWidth, 160});
       Configure(rig, c);
       rig.Load(text, format);
       ExpectMeasuredWrap(rig, c, format);
@@ -257,10 +280,13 @@ TEST(PlainWrapTest, RunsOfOneLineParagraphsAcrossBlockSeamsBreakAsMeasured) {
     if (kind == 3) text += u"\u00E9\u00E9\u00E9";
     text += u"\n";
   }
-  for (const TWrapCase& c : {TWrapCase{-1, 0, 150, false}, TWrapCase{-1, -1, 150, true},
-                             TWrapCase{12, 0, 400, false}, TWrapCase{-1, 0, 200, false, 0, true}}) {
-    SCOPED_TRACE("wrap " + std::to_string(c.Wrap) + ", page " + std::to_string(c.PageWidth));
-    TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
+  for (const TWrapCase& c :
+       {TWrapCase{-1, 0, 150, false}, TWrapCase{-1, -1, 150, true}, TWrapCase{12, 0, 400, false},
+        TWrapCase{-1, 0, 200, false, 0, true}, TWrapCase{-1, 0, 150, false, 0, false, 8, {}, true},
+        TWrapCase{-1, -1, 200, true, 0, false, 8, {}, true}}) {
+    SCOPED_TRACE("wrap " + std::to_string(c.Wrap) + ", page " + std::to_string(c.PageWidth) +
+                 (c.FixedPitch ? ", fixed pitch" : ""));
+    TTextRig rig(MetricsOf(c), {0, 0, c.PageWidth, 160});
     Configure(rig, c);
     if (c.Background) rig.Model->BackgroundScanThreshold = 4096;
     rig.Load(text, dfUTF8);
@@ -289,7 +315,7 @@ TEST(PlainWrapTest, LongParagraphsBreakAsMeasured) {
     for (TVXDataFormat format : {dfUTF8, dfUTF16LE}) {
       SCOPED_TRACE(std::string(DataFormatNames[format]) + ", wrap " + std::to_string(wrap));
       const TWrapCase c{wrap, 0, 400, false};
-      TTextRig rig(Metrics, {0, 0, c.PageWidth, 160});
+      TTextRig rig(MetricsOf(c), {0, 0, c.PageWidth, 160});
       Configure(rig, c);
       rig.Load(text, format);
       ExpectMeasuredWrap(rig, c, format);
