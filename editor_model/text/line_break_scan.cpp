@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundations/unicode/char_decoding.h"
 
 namespace scandroft {
@@ -26,18 +30,29 @@ TVXLineBreakKind UnitBreak(WideChar c) {
 
 using TByteBreaks = std::array<std::uint8_t, 256>;
 
-// Bytes from p that are all ASCII from 0x0E on (no break, no lead byte):
-// eight at a time.
+// Bytes from p that are all ASCII from 0x0E on (no break, no lead byte).
 std::int64_t PlainAsciiRun(const std::uint8_t* p, std::int64_t n) {
+  std::int64_t i = 0;
+#ifdef __SSE2__
+  // Sixteen at a time: as signed bytes, the controls below 0x0E and every
+  // byte from 0x80 on are less than 0x0E.
+  const __m128i low = _mm_set1_epi8(0x0E);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int notable = _mm_movemask_epi8(_mm_cmplt_epi8(bytes, low));
+    if (notable != 0) return i + __builtin_ctz(static_cast<unsigned>(notable));
+  }
+#else
   constexpr std::uint64_t kLow = 0x0E0E0E0E0E0E0E0Eull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  std::int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t x;
     std::memcpy(&x, p + i, 8);
     // A byte below 0x0E borrows into its high bit; one above 0x7F has it.
     if (((x - kLow) | x) & kHigh) break;
   }
+#endif
+  while (i < n && p[i] >= 0x0E && p[i] < 0x80) ++i;
   return i;
 }
 
@@ -216,6 +231,12 @@ TVXLineBreakScanner::TSeek TVXLineBreakScanner::SeekBreak(TVXLineRec& rec) {
       std::uint8_t b = p[pos - base];
       if (b < 0x80 && b != 0x0A && b != 0x0C && b != 0x0D) {
         ++pos;  // ASCII is itself
+        continue;
+      }
+      // A letter of two bytes from U+00C0 on (most letters beyond ASCII in
+      // European text) is never a break: no need to decode it.
+      if (b >= 0xC3 && b <= 0xDF && pos + 1 < spanEnd && (at(pos + 1) & 0xC0) == 0x80) {
+        pos += 2;
         continue;
       }
     }

@@ -135,7 +135,12 @@ TEST(LineTableTest, ByteSearchAgreesWithDecoding) {
       "\r"s,         "\n"s,         "\r\n"s,        "\f"s,     "\xC2\x85"s,     "\xE2\x80\xA8"s,
       "\xE2\x80\xA9"s, "\xC2"s,       "\xE2\x80"s,     "\x85"s,   "\xF0\x9F\x98\x80"s, "x"s,
       "\x0D\x00"s,   "\x0A\x00"s,   "\x00\x0D"s,     "\x25"s,   "\x15"s,         "\x00"s,
-      "\xC0\x8A"s,   "\xE0\x80\x8D"s, "\xF2\x80\xA8" "A"s, "\x81\x0A"s};
+      "\xC0\x8A"s,   "\xE0\x80\x8D"s, "\xF2\x80\xA8" "A"s, "\x81\x0A"s,
+      // Two-byte letters, one whose second byte alone would be NEL, and
+      // lone lead bytes.
+      "\xC3\xA9"s, "\xC3\x85"s, "\xDF\xBF"s, "\xC3"s, "\xDF"s, "abcdefgh\xC3\xBC"s,
+      // Plain runs longer than a vector of bytes.
+      "The quick brown fox jumps "s, "over the lazy dog, thirty-two b"s};
   for (TVXDataFormat format : {dfUTF8, dfUTF16LE, dfUTF16BE, dfUTF32LE, dfWin1252, dfBytes,
                                dfEBCDIC037, dfWin932}) {
     for (int size : {1, 2, 3, 7, 100, 70000, 140000}) {
