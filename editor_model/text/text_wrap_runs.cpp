@@ -317,15 +317,21 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
   // paragraph; nothing else is asked of the data meanwhile.
   const std::uint8_t* lent = nullptr;
   std::int64_t lentLow = 0, lentHigh = 0;
+  // Lent bytes from lentLow up to plainEnd are plain text and breaks: a
+  // paragraph among them is looked at no more.
+  std::int64_t plainEnd = 0;
   // Within the bound as printable ASCII and tabs, read in place.
   auto FitsByBound = [&](std::int64_t start, std::int64_t n) {
     if (n * leastPerByte > bound.Width) return false;
     if (start < lentLow || start + n > lentHigh) {
       reader.Seek(start);
-      lentLow = start;
+      lentLow = plainEnd = start;
       lentHigh = start + reader.LentBytes(lent);
       if (start + n > lentHigh) return false;
     }
+    if (start >= plainEnd)
+      plainEnd = start + PlainLinesRun(lent + (start - lentLow), lentHigh - start);
+    if (start + n <= plainEnd) return n * bound.Unit <= bound.Width;
     std::int64_t tabCount = 0;
     if (PlainRun(lent + (start - lentLow), n, tabs ? &tabCount : nullptr) != n) return false;
     return (n - tabCount) * bound.Unit + tabCount * bound.Tab <= bound.Width;
@@ -338,7 +344,7 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
     if (m > n) return false;
     if (start < lentLow || start + m > lentHigh) {
       reader.Seek(start);
-      lentLow = start;
+      lentLow = plainEnd = start;
       lentHigh = start + reader.LentBytes(lent);
       if (start + m > lentHigh) return false;
     }
@@ -354,7 +360,7 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
       if (!FitsOneLine(reader, start, start + n, bound.Width, bound.Pixels, bound.Frozen,
                        bound.Uniform))
         break;
-      lentLow = lentHigh = 0;  // the reader lent other bytes
+      lentLow = lentHigh = plainEnd = 0;  // the reader lent other bytes
     }
     start = next.Start;
   }
