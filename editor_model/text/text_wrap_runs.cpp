@@ -81,7 +81,7 @@ inline int Count16(unsigned m) {
 // What SumPlainBlock took: the bytes (0: none), their characters, the
 // width those add, and the last of them.
 struct TBlockSum {
-  int Bytes = 0;
+  std::int64_t Bytes = 0;
   std::int32_t Chars = 0;
   std::int64_t Width = 0;
   WideChar Last = 0;
@@ -122,6 +122,24 @@ TBlockSum SumPlainBlock(const std::uint8_t* p, std::int32_t unit, const std::uin
   (void)unit;
   (void)table;
 #endif
+  return sum;
+}
+
+// SumPlainBlock's blocks from p on (n bytes lent), summed until they are
+// wider than room or one is not taken; nothing where unit is 0 (not a
+// fixed-pitch font).
+TBlockSum SumPlainBlocks(const std::uint8_t* p, std::int64_t n, std::int32_t unit,
+                         const std::uint16_t* table, std::int64_t room) {
+  TBlockSum sum;
+  if (unit <= 0) return sum;
+  while (sum.Bytes + 16 <= n && sum.Width <= room) {
+    const TBlockSum block = SumPlainBlock(p + sum.Bytes, unit, table);
+    if (block.Bytes == 0) break;
+    sum.Bytes += block.Bytes;
+    sum.Chars += block.Chars;
+    sum.Width += block.Width;
+    sum.Last = block.Last;
+  }
   return sum;
 }
 
@@ -180,20 +198,14 @@ bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::
         // registers; the rest goes by CommonUnit and add. A long line is
         // looked at in stretches, so a paragraph far wider than the line is
         // not read to its end.
-        if (uniform > 0) {
-          // A fixed-pitch font: blocks of plain ASCII and letters at once.
-          bool over = false;
-          while (i + 16 <= n) {
-            const TBlockSum block = SumPlainBlock(bytes + i, uniform, table);
-            if (block.Bytes == 0) break;
-            x += block.Width;
-            column += block.Chars;
-            previous = block.Last;
-            mark = false;
-            i += block.Bytes;
-            if ((over = x > width)) break;
-          }
-          if (over) return -1;
+        if (const TBlockSum blocks = SumPlainBlocks(bytes + i, n - i, uniform, table, width - x);
+            blocks.Bytes > 0) {
+          x += blocks.Width;
+          column += blocks.Chars;
+          previous = blocks.Last;
+          mark = false;
+          i += blocks.Bytes;
+          if (x > width) return -1;
           if (i == n) break;
         }
         std::int64_t sum = 0;
