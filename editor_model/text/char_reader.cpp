@@ -89,6 +89,24 @@ std::int64_t PlainRun(const std::uint8_t* p, std::int64_t n, std::int64_t* tabs)
   return i;
 }
 
+std::int64_t PlainLinesRun(const std::uint8_t* p, std::int64_t n) {
+  std::int64_t i = 0;
+#ifdef __SSE2__
+  const __m128i one = _mm_set1_epi8(1), low = _mm_set1_epi8(0x21);
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
+    const int other = _mm_movemask_epi8(
+        _mm_andnot_si128(breaks, _mm_cmplt_epi8(_mm_add_epi8(bytes, one), low)));
+    if (other != 0) return i + __builtin_ctz(static_cast<unsigned>(other));
+  }
+#endif
+  for (; i < n; ++i)
+    if (static_cast<std::uint8_t>(p[i] - 0x20) >= 0x5F && p[i] != '\n' && p[i] != '\r') break;
+  return i;
+}
+
 std::int64_t TVXCharReader::PlainBytes(std::int64_t limit, const std::uint8_t*& bytes) {
   if (!FAsciiAsItself || limit <= 0) return 0;
   if (FPos < FSafeLow || FPos >= FSafeHigh) {

@@ -15,6 +15,9 @@ namespace scandroft {
 // How many bytes from p (at most n) are printable ASCII (U+0020..U+007E);
 // with tabs, tabs count among them and are added to *tabs.
 std::int64_t PlainRun(const std::uint8_t* p, std::int64_t n, std::int64_t* tabs);
+// How many bytes from p (at most n) are printable ASCII, line feeds or
+// carriage returns: paragraphs of plain text and their breaks.
+std::int64_t PlainLinesRun(const std::uint8_t* p, std::int64_t n);
 
 class TVXCharReader {
  public:

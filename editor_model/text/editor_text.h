@@ -959,8 +959,11 @@ class TVXEditorText : public TVXLinearEditor {
   // The paragraph's characters from start to textEnd fit one display line
   // of width (columns, or pixels as painted): the wrap would not break it.
   // False where a frozen width is missing, for the wrap to note it.
+  // Uniform: the width of every printable ASCII character in pixels, where
+  // they are all one (else 0).
   bool FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
-                   std::int32_t width, bool pixels, TFrozenWidths* frozen);
+                   std::int32_t width, bool pixels, TFrozenWidths* frozen,
+                   std::int32_t uniform = 0);
   // What a paragraph's width is at most without measuring it (text_wrap_runs.cpp).
   struct TWidthBound;
   // Paragraphs from first on, up to last, that fit one line (by the bound,

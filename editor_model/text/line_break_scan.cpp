@@ -233,6 +233,11 @@ TVXLineBreakScanner::TSeek TVXLineBreakScanner::SeekBreak(TVXLineRec& rec) {
         ++pos;  // ASCII is itself
         continue;
       }
+      // Line feeds and carriage returns, read as the decoder reads them.
+      if (b == 0x0A) return found(pos + 1, lbkLF);
+      if (b == 0x0D && pos + 1 == size) return found(pos + 1, lbkCR);
+      if (b == 0x0D && pos + 1 < spanEnd)
+        return at(pos + 1) == 0x0A ? found(pos + 2, lbkCRLF) : found(pos + 1, lbkCR);
       // A letter of two bytes from U+00C0 on (most letters beyond ASCII in
       // European text) is never a break: no need to decode it.
       if (b >= 0xC3 && b <= 0xDF && pos + 1 < spanEnd && (at(pos + 1) & 0xC0) == 0x80) {

@@ -6,6 +6,10 @@
 #include <array>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "editor_model/base_view.h"
 #include "editor_model/code_units.h"
 #include "editor_model/text/char_reader.h"
@@ -66,13 +70,87 @@ std::int64_t UniformLineEnd(const std::uint8_t* bytes, std::int64_t n, std::int6
   return line + 1 < plainEnd ? line + 1 : kUniformUnknown;
 }
 
+// Bits set in a 16-bit mask (no population-count instruction assumed).
+inline int Count16(unsigned m) {
+  m = m - ((m >> 1) & 0x5555u);
+  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+  m = (m + (m >> 4)) & 0x0F0Fu;
+  return static_cast<int>((m + (m >> 8)) & 0x1Fu);
+}
+
+// What SumPlainBlock took: the bytes (0: none), their characters, the
+// width those add, and the last of them.
+struct TBlockSum {
+  std::int64_t Bytes = 0;
+  std::int32_t Chars = 0;
+  std::int64_t Width = 0;
+  WideChar Last = 0;
+};
+
+// Sixteen bytes at p of UTF-8 (fifteen where the last one leads a letter)
+// taken at once when each is printable ASCII, unit wide, or part of a
+// two-byte letter that is no mark and whose width the table holds.
+TBlockSum SumPlainBlock(const std::uint8_t* p, std::int32_t unit, const std::uint16_t* table) {
+  TBlockSum sum;
+#ifdef __SSE2__
+  // As signed bytes: ASCII from 0x20 is above 0x1F; 0x80 to 0xBF lie
+  // below -0x40; 0xC2 to 0xDF lie between -0x3F and -0x21.
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const int ascii = _mm_movemask_epi8(_mm_andnot_si128(
+      _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F))));
+  const int trail = _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-0x40)));
+  const int lead = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-0x3F)),
+                                                   _mm_cmplt_epi8(v, _mm_set1_epi8(-0x20))));
+  const int bytes = (lead & 0x8000) ? 15 : 16;
+  const int all = (1 << bytes) - 1;
+  if (((ascii | lead | trail) & all) != all || (trail & all) != ((lead << 1) & all)) return sum;
+  std::int64_t width = std::int64_t(Count16(ascii & all)) * unit;
+  WideChar last = 0;
+  for (int leads = lead & all; leads != 0; leads &= leads - 1) {
+    const int at = __builtin_ctz(static_cast<unsigned>(leads));
+    last = WideChar(((p[at] & 0x1F) << 6) | (p[at + 1] & 0x3F));
+    const int w = table[last];
+    if (w == 0 || IsMarkUnit(last, 0)) return sum;
+    width += w;
+  }
+  sum.Bytes = bytes;
+  sum.Chars = Count16(ascii & all) + Count16(lead & all);
+  sum.Width = width;
+  sum.Last = (ascii >> (bytes - 1)) & 1 ? WideChar(p[bytes - 1]) : last;
+#else
+  (void)p;
+  (void)unit;
+  (void)table;
+#endif
+  return sum;
+}
+
+// SumPlainBlock's blocks from p on (n bytes lent), summed until they are
+// wider than room or one is not taken; nothing where unit is 0 (not a
+// fixed-pitch font).
+TBlockSum SumPlainBlocks(const std::uint8_t* p, std::int64_t n, std::int32_t unit,
+                         const std::uint16_t* table, std::int64_t room) {
+  TBlockSum sum;
+  if (unit <= 0) return sum;
+  while (sum.Bytes + 16 <= n && sum.Width <= room) {
+    const TBlockSum block = SumPlainBlock(p + sum.Bytes, unit, table);
+    if (block.Bytes == 0) break;
+    sum.Bytes += block.Bytes;
+    sum.Chars += block.Chars;
+    sum.Width += block.Width;
+    sum.Last = block.Last;
+  }
+  return sum;
+}
+
 template <TVXDecodeKind Kind>
 using TDecodeKindTag = std::integral_constant<TVXDecodeKind, Kind>;
 
 }  // namespace
 
 bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::int64_t textEnd,
-                                std::int32_t width, bool pixels, TFrozenWidths* frozen) {
+                                std::int32_t width, bool pixels, TFrozenWidths* frozen,
+                                std::int32_t uniform) {
   TFontMetricsArray* widths = pixels && !frozen ? &WidthTable() : nullptr;
   const std::int32_t spaceWidth = FShownSpaceWidth;
   const std::uint16_t* table =
@@ -120,10 +198,20 @@ bool TVXEditorText::FitsOneLine(TVXCharReader& reader, std::int64_t start, std::
         // registers; the rest goes by CommonUnit and add. A long line is
         // looked at in stretches, so a paragraph far wider than the line is
         // not read to its end.
+        if (const TBlockSum blocks = SumPlainBlocks(bytes + i, n - i, uniform, table, width - x);
+            blocks.Bytes > 0) {
+          x += blocks.Width;
+          column += blocks.Chars;
+          previous = blocks.Last;
+          mark = false;
+          i += blocks.Bytes;
+          if (x > width) return -1;
+          if (i == n) break;
+        }
         std::int64_t sum = 0;
         std::int32_t columns = 0;
         WideChar last = 0;
-        const std::int64_t stretchEnd = std::min(n, i + 256);
+        const std::int64_t stretchEnd = std::min(n, i + (uniform > 0 ? 16 : 256));
         while (i < stretchEnd) {
           const std::uint8_t b = bytes[i];
           WideChar ch = b;
@@ -213,8 +301,10 @@ struct TVXEditorText::TWidthBound {
   std::int64_t Unit = 0;
   std::int64_t Tab = -1;
   std::int64_t ShortBytes = -1;
-  // The narrowest printable ASCII character (0: not known).
+  // The narrowest printable ASCII character (0: not known), and the width
+  // of every one in a fixed-pitch font (else 0).
   std::int64_t Least = 0;
+  std::int32_t Uniform = 0;
   bool Pixels = false;
   TFrozenWidths* Frozen = nullptr;
 };
@@ -239,15 +329,21 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
   // paragraph; nothing else is asked of the data meanwhile.
   const std::uint8_t* lent = nullptr;
   std::int64_t lentLow = 0, lentHigh = 0;
+  // Lent bytes from lentLow up to plainEnd are plain text and breaks: a
+  // paragraph among them is looked at no more.
+  std::int64_t plainEnd = 0;
   // Within the bound as printable ASCII and tabs, read in place.
   auto FitsByBound = [&](std::int64_t start, std::int64_t n) {
     if (n * leastPerByte > bound.Width) return false;
     if (start < lentLow || start + n > lentHigh) {
       reader.Seek(start);
-      lentLow = start;
+      lentLow = plainEnd = start;
       lentHigh = start + reader.LentBytes(lent);
       if (start + n > lentHigh) return false;
     }
+    if (start >= plainEnd)
+      plainEnd = start + PlainLinesRun(lent + (start - lentLow), lentHigh - start);
+    if (start + n <= plainEnd) return n * bound.Unit <= bound.Width;
     std::int64_t tabCount = 0;
     if (PlainRun(lent + (start - lentLow), n, tabs ? &tabCount : nullptr) != n) return false;
     return (n - tabCount) * bound.Unit + tabCount * bound.Tab <= bound.Width;
@@ -260,7 +356,7 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
     if (m > n) return false;
     if (start < lentLow || start + m > lentHigh) {
       reader.Seek(start);
-      lentLow = start;
+      lentLow = plainEnd = start;
       lentHigh = start + reader.LentBytes(lent);
       if (start + m > lentHigh) return false;
     }
@@ -273,8 +369,10 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
     const std::int64_t n = next.Start - breakLengths[next.BreakBefore] - start;
     if (n > bound.ShortBytes && !(plain && FitsByBound(start, n))) {
       if (plain && OverByBound(start, n)) break;
-      if (!FitsOneLine(reader, start, start + n, bound.Width, bound.Pixels, bound.Frozen)) break;
-      lentLow = lentHigh = 0;  // the reader lent other bytes
+      if (!FitsOneLine(reader, start, start + n, bound.Width, bound.Pixels, bound.Frozen,
+                       bound.Uniform))
+        break;
+      lentLow = lentHigh = plainEnd = 0;  // the reader lent other bytes
     }
     start = next.Start;
   }
@@ -316,7 +414,7 @@ void TVXEditorText::WrapParagraphRange(std::int32_t firstParagraph, std::int32_t
       const auto [least, widest] =
           std::minmax_element(plainLines.Width.begin() + u' ', plainLines.Width.begin() + 0x7F);
       bound.Least = *least;
-      if (*least == *widest) plainLines.Uniform = *least;
+      if (*least == *widest) plainLines.Uniform = bound.Uniform = *least;
     }
     bound.Unit = plainWidth;
     bound.Tab = !regularTabs ? -1

@@ -1,6 +1,7 @@
-// The run of printable ASCII (and counted tabs) at the start of some bytes,
-// against a byte-by-byte count, at every length and stop around the
-// sixteen-byte steps and past where a lane of tab counts would overflow.
+// The run of printable ASCII (and counted tabs, or line breaks) at the
+// start of some bytes, against a byte-by-byte count, at every length and
+// stop around the sixteen-byte steps and past where a lane of tab counts
+// would overflow.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,11 +23,22 @@ std::int64_t ByteByByte(const std::string& s, bool withTabs, std::int64_t& tabs)
   return i;
 }
 
+// Printable ASCII with line feeds and carriage returns among it.
+std::int64_t LinesByteByByte(const std::string& s) {
+  std::int64_t i = 0;
+  for (; i < static_cast<std::int64_t>(s.size()); ++i) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if ((b < 0x20 || b >= 0x7F) && b != '\n' && b != '\r') break;
+  }
+  return i;
+}
+
 void ExpectRun(const std::string& s) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
   const auto n = static_cast<std::int64_t>(s.size());
   std::int64_t none = 0;
   EXPECT_EQ(PlainRun(bytes, n, nullptr), ByteByByte(s, false, none));
+  EXPECT_EQ(PlainLinesRun(bytes, n), LinesByteByByte(s));
   std::int64_t tabs = 0, expectedTabs = 0;
   EXPECT_EQ(PlainRun(bytes, n, &tabs), ByteByByte(s, true, expectedTabs));
   EXPECT_EQ(tabs, expectedTabs);
@@ -42,6 +54,24 @@ TEST(PlainRunTest, StopsAtTheFirstOtherByteAndCountsTabsBeforeIt) {
         SCOPED_TRACE("stop " + std::to_string(static_cast<unsigned char>(stop)) + " at " +
                      std::to_string(at) + " of " + std::to_string(length));
         ExpectRun(s);
+      }
+    }
+  }
+}
+
+TEST(PlainRunTest, PlainLinesRunOnOverLineBreaksToTheFirstOtherByte) {
+  for (const char stop : {'\0', '\t', '\x0B', '\x0C', '\x1F', '\x7F', '\x85', '\xC2', '\n', ' '}) {
+    for (std::size_t length = 0; length < 50; ++length) {
+      for (std::size_t at = 0; at <= length; at += 1 + at / 7) {
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i)
+          s += i % 7 == 3 ? '\n' : i % 11 == 5 ? '\r' : char('a' + i % 26);
+        if (at < length) s[at] = stop;
+        SCOPED_TRACE("stop " + std::to_string(static_cast<unsigned char>(stop)) + " at " +
+                     std::to_string(at) + " of " + std::to_string(length));
+        EXPECT_EQ(PlainLinesRun(reinterpret_cast<const std::uint8_t*>(s.data()),
+                                static_cast<std::int64_t>(s.size())),
+                  LinesByteByByte(s));
       }
     }
   }

@@ -34,10 +34,11 @@ void Metrics(TFixedMetrics& metrics) {
   metrics.SetCharWidth(0x00B7, 12).SetCharWidth(0x00BB, 40);
 }
 
-// A fixed-pitch font: ASCII all one width, letters beyond it wider.
+// A fixed-pitch font: ASCII all one width, letters beyond it wider, and a
+// combining mark the font gives an advance (the wrap takes marks as none).
 void FixedPitchMetrics(TFixedMetrics& metrics) {
   metrics.SetCharWidth(0x00E9, 30).SetCharWidth(0x00FC, 30).SetCharWidth(0x4E2D, 16);
-  metrics.SetCharWidth(0x0301, 0);
+  metrics.SetCharWidth(0x0301, 8);
   metrics.SetCharWidth(0x00B7, 12).SetCharWidth(0x00BB, 40);
 }
 
