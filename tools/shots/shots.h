@@ -23,9 +23,12 @@ void Settle();
 // the file on standard output, or says on standard error that it could not.
 bool SaveShot(QWidget& widget, const std::string& path);
 
-// Pops menu up at point of over (over's coordinates) and saves the screen
-// around both as path: a pop-up menu is a window of its own, which a
-// widget's grab leaves out. Closes the menu again.
+// Puts the pointer at point of over (over's coordinates), pops menu up
+// there and saves over's whole window from the screen as path: a pop-up
+// menu is a window of its own, which a widget's grab leaves out. Closes the
+// menu again, the pointer left in the screen's corner. Saves nothing, and
+// says why, where the menu reaches past the window or the window past the
+// screen.
 bool MenuShot(QMenu& menu, QWidget& over, const QPoint& point, const std::string& path);
 
 }  // namespace scandroft

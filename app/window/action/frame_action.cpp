@@ -491,16 +491,17 @@ int TFrameAction::ColumnsWidth() const {
   return 3 * (m.M + m.W) + 2 * m.M + m.VScrollBar;
 }
 
-int TFrameAction::LeastHeight() const {
-  const TActionLayout layout = ComputeActionLayout(*FAction, Measure(), ColumnsWidth(), 0);
-  return FToolBar->sizeHint().height() + layout.ContentHeight;
-}
-
 TActionHeights TFrameAction::Heights() const {
   const TActionMeasures m = Measure();
   const TActionLayout layout = ComputeActionLayout(*FAction, m, ColumnsWidth(), 0);
   const int bar = FToolBar->sizeHint().height();
-  return {bar + layout.ContentHeight, bar + layout["LabelComments"].Top - m.G};
+  TActionHeights heights{bar + layout.ContentHeight, bar + layout["LabelComments"].Top - m.G, {}};
+  for (const auto& [name, place] : layout.Places)
+    if (place.Visible && name.starts_with("Label")) heights.RowEnds.push_back(bar + place.Top - m.G);
+  std::sort(heights.RowEnds.begin(), heights.RowEnds.end());
+  heights.RowEnds.erase(std::unique(heights.RowEnds.begin(), heights.RowEnds.end()),
+                        heights.RowEnds.end());
+  return heights;
 }
 
 void TFrameAction::ArrangeControls() {

@@ -68,6 +68,8 @@ class TUndoBase;
 struct TActionHeights {
   int Whole = 0;
   int Rows = 0;
+  // The heights that end between two rows (above each label), ascending.
+  std::vector<int> RowEnds;
   bool operator==(const TActionHeights&) const = default;
 };
 
@@ -140,9 +142,7 @@ class TFrameAction : public TFrame {
   void ArrangeControls();
   // The pane's width that shows its three columns of options whole.
   int ColumnsWidth() const;
-  // The pane's height (its toolbar with it) that shows the whole action,
-  // each box at its least height, without scrolling.
-  int LeastHeight() const;
+  // At the width of the three columns.
   TActionHeights Heights() const;
   // Heights changed with what the action shows (its type, its target, an
   // extra part): the window may fit the pane to it.

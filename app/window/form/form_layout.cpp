@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QLayout>
 #include <QMenu>
 #include <QPalette>
 #include <QScreen>
@@ -216,6 +217,10 @@ void TFormScandroft::ApplyDockLayout(int layout) {
   resizeGroups(arrangement.Widths, Qt::Horizontal);
   resizeGroups(arrangement.Heights, Qt::Vertical);
   for (TDockPanel panel : arrangement.Raised) panels[panel]->raise();
+  // With the action pane above the results, it gets what the action shows
+  // as in the designed layout; its place is known once laid out.
+  QMainWindow::layout()->activate();
+  if (!PanelsBelowAction().isEmpty()) FitActionPane();
   PutToolBarsBack();
   FrameAssistant->ShowWelcome();
 }

@@ -254,14 +254,19 @@ class TFormScandroft : public QMainWindow {
   void FormShow();
   void FitDesignedSizes();
   // The action pane's height (its title with it) out of room shared with
-  // the results: the whole action, or else its rows down to the comments,
-  // as far as the results keep a quarter.
-  int ActionFitHeight(const TActionHeights& heights, int room) const;
+  // the panels below it: the whole action, or else its rows down to the
+  // comments, as far as those keep a quarter.
+  int ActionFitHeight(const TActionHeights& heights, int room,
+                      const QList<QDockWidget*>& below) const;
   void FitActionPane();
-  // The height the action and the results share.
+  // The height the action's column shares out.
   int ActionRoom() const;
-  // The action pane docked right above the results, the designed way.
-  bool ActionAboveResults() const;
+  // The height of the tab bar under the action pane, 0 without one.
+  int ActionTabsHeight(const QList<QDockWidget*>& below) const;
+  // The panels in sight below the action pane across its column, top down,
+  // the results first (the designed way, or with the editor under them);
+  // none when the action pane stands elsewhere.
+  QList<QDockWidget*> PanelsBelowAction() const;
   void RefitActionPane();
   bool ApplyCommandLine(TScandroftCommandLine& line);
   void StartCommandLineRun(TScandroftCommandLine& line);

@@ -2,6 +2,7 @@
 // layout kept, the settings loaded, the welcome text, and what the command
 // line names opened in a fixed order, with at most one run started.
 #include <algorithm>
+#include <iterator>
 
 #include <QAction>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTimer>
 
 #include "app/cmdline/command_line.h"
@@ -56,32 +58,109 @@ int TFormScandroft::ActionRoom() const {
   return height() - menuBar()->sizeHint().height() - ToolbarMain->sizeHint().height();
 }
 
-bool TFormScandroft::ActionAboveResults() const {
-  if (PanelAction->isFloating() || PanelResults->isFloating() || PanelAction->isHidden() ||
-      PanelResults->isHidden() || dockWidgetArea(PanelAction) != dockWidgetArea(PanelResults) ||
-      !tabifiedDockWidgets(PanelAction).isEmpty())
-    return false;
-  const QRect a = PanelAction->geometry(), r = PanelResults->geometry();
-  return r.top() > a.bottom() && r.left() <= a.right() && r.right() >= a.left();
+namespace {
+
+// A tab behind another stays visible, out of the window.
+bool InSight(const QDockWidget* panel) {
+  return panel->isVisible() && !panel->isFloating() && panel->x() >= 0 && panel->y() >= 0;
 }
 
-int TFormScandroft::ActionFitHeight(const TActionHeights& heights, int room) const {
-  const int title = PanelAction->fontMetrics().height() + 8;
-  // The results keep a quarter, and no less than their least height with
-  // the tabs and the splitter, which Qt would take back from the pane.
-  const int around = ActionAboveResults() ? room - PanelAction->height() - PanelResults->height() : 0;
-  const int most =
-      std::min(room * 3 / 4, room - around - PanelResults->minimumSizeHint().height());
+// Shares out left in proportion to the heights the panels have, none under
+// its least height while the others can spare it.
+QList<int> ShareOut(const QList<QDockWidget*>& panels, int left) {
+  int had = 0;
+  for (const QDockWidget* panel : panels) had += std::max(panel->height(), 1);
+  QList<int> sizes;
+  for (const QDockWidget* panel : panels) sizes << left * std::max(panel->height(), 1) / had;
+  for (qsizetype i = 0; i < panels.size(); ++i) {
+    int lack = panels[i]->minimumSizeHint().height() - sizes[i];
+    for (qsizetype j = 0; j < panels.size() && lack > 0; ++j) {
+      const int spare = sizes[j] - panels[j]->minimumSizeHint().height();
+      if (j == i || spare <= 0) continue;
+      const int take = std::min(spare, lack);
+      sizes[j] -= take;
+      sizes[i] += take;
+      lack -= take;
+    }
+  }
+  return sizes;
+}
+
+}  // namespace
+
+QList<QDockWidget*> TFormScandroft::PanelsBelowAction() const {
+  const Qt::DockWidgetArea area = dockWidgetArea(PanelAction);
+  if (!InSight(PanelAction) || !InSight(PanelResults) || dockWidgetArea(PanelResults) != area)
+    return {};
+  const QRect a = PanelAction->geometry();
+  QList<QDockWidget*> below;
+  for (QDockWidget* panel : {PanelFileSelector, PanelLibrary, PanelResults, PanelEditor, PanelUndo,
+                             PanelAssistant}) {
+    const QRect r = panel->geometry();
+    if (InSight(panel) && dockWidgetArea(panel) == area && r.top() > a.bottom() &&
+        r.left() == a.left() && r.right() == a.right())
+      below << panel;
+  }
+  std::sort(below.begin(), below.end(),
+            [](QDockWidget* x, QDockWidget* y) { return x->y() < y->y(); });
+  if (below.isEmpty() || below.front() != PanelResults) return {};
+  return below;
+}
+
+// Tabbed with other panels, the pane has their tab bar under it, within
+// the height it is given.
+int TFormScandroft::ActionTabsHeight(const QList<QDockWidget*>& below) const {
+  if (below.isEmpty() || tabifiedDockWidgets(PanelAction).isEmpty()) return 0;
+  const QRect a = PanelAction->geometry(), r = below.front()->geometry();
+  for (const QTabBar* bar : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+    const QRect t = bar->geometry();
+    if (bar->isVisible() && t.top() > a.bottom() && t.bottom() < r.top() && t.left() <= a.right() &&
+        t.right() >= a.left())
+      return t.height();
+  }
+  return 0;
+}
+
+int TFormScandroft::ActionFitHeight(const TActionHeights& heights, int room,
+                                    const QList<QDockWidget*>& below) const {
+  const int tabs = ActionTabsHeight(below);
+  const int title = PanelAction->fontMetrics().height() + 8 + tabs;
+  // The panels below keep a quarter, and no less than their least heights
+  // with their tabs and the splitters, which Qt would take back from the
+  // pane.
+  int around = below.isEmpty() ? 0 : room - PanelAction->height() - tabs;
+  int least = below.isEmpty() ? PanelResults->minimumSizeHint().height() : 0;
+  for (const QDockWidget* panel : below) {
+    around -= panel->height();
+    least += panel->minimumSizeHint().height();
+  }
+  const int most = std::min(room * 3 / 4, room - around - least);
   if (heights.Whole + title <= most) return heights.Whole + title;
+  if (heights.Rows + title <= most) return heights.Rows + title;
   // Cut between two rows, not through a box.
-  return std::min(heights.Rows + title, most);
+  const auto end = std::upper_bound(heights.RowEnds.begin(), heights.RowEnds.end(), most - title);
+  return end == heights.RowEnds.begin() ? most : *std::prev(end) + title;
 }
 
+// The panels below share what the action leaves as they shared it before,
+// so a splitter the user moved between them keeps its proportion.
 void TFormScandroft::FitActionPane() {
+  const QList<QDockWidget*> below = PanelsBelowAction();
   const int room = ActionRoom();
-  const int action = ActionFitHeight(FrameAction->Heights(), room);
+  const int action = ActionFitHeight(FrameAction->Heights(), room, below);
+  QList<QDockWidget*> docks = {PanelAction};
+  QList<int> sizes = {action};
+  if (below.isEmpty()) {
+    // Not laid out yet (the first show): the designed place.
+    docks << PanelResults;
+    sizes << room - action;
+  } else {
+    // Their sizes hold their tab bars, and Qt takes the splitters out.
+    docks << below;
+    sizes << ShareOut(below, room - action);
+  }
   FActionFitPending = true;
-  resizeDocks({PanelAction, PanelResults}, {action, room - action}, Qt::Vertical);
+  resizeDocks(docks, sizes, Qt::Vertical);
   FActionFitted = true;
   // Once the docks are laid out again.
   QTimer::singleShot(0, this, [this] {
@@ -94,7 +173,7 @@ void TFormScandroft::FitActionPane() {
 // results where the last fit put it: a splitter the user moved, or another
 // layout, stays where it is.
 void TFormScandroft::RefitActionPane() {
-  if (FActionFitted && ActionAboveResults()) FitActionPane();
+  if (FActionFitted && !PanelsBelowAction().isEmpty()) FitActionPane();
 }
 
 // Only a splitter dragged by the user ends the fit (the layouts end it

@@ -239,11 +239,12 @@ bool WhollyInSight(QWidget* w, QScrollArea* scroll) {
 }
 
 // Drags the splitter between the action and the results panes by dy
-// pixels, as the mouse does.
+// pixels, as the mouse does. It lies right above the results, below the
+// action's tabs when it has some.
 void DragActionSplitter(TFormScandroft& form, int dy) {
   QWindow* window = form.windowHandle();
   const QRect a = form.PanelAction->geometry(), r = form.PanelResults->geometry();
-  const QPoint from((a.left() + a.right()) / 2, (a.bottom() + r.top()) / 2);
+  const QPoint from((a.left() + a.right()) / 2, r.top() - 3);
   QTest::mousePress(window, Qt::LeftButton, {}, from);
   QTest::mouseMove(window, from + QPoint(0, dy / 2));
   QTest::mouseMove(window, from + QPoint(0, dy));
@@ -276,7 +277,7 @@ TEST_F(WindowLayoutTest, TheFirstStartShowsTheWholeActionWithoutScrolling) {
     for (QWidget* w : c.Shown) {
       EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
           << "type " << c.Type << " " << w->objectName().toStdString() << ": viewport "
-          << scroll->viewport()->height() << " of " << action.LeastHeight();
+          << scroll->viewport()->height() << " of " << action.Heights().Whole;
     }
   }
   EXPECT_GT(form->FrameResults->height(), 150);
@@ -320,7 +321,7 @@ TEST_F(WindowLayoutTest, TheActionPaneTakesWhatTheActionShowsAndTheResultsTheRes
     for (QWidget* w : c.Shown)
       EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
           << "type " << c.Type << " " << w->objectName().toStdString() << ": viewport "
-          << scroll->viewport()->height() << " of " << action.LeastHeight();
+          << scroll->viewport()->height() << " of " << action.Heights().Whole;
     EXPECT_FALSE(cut(action.EditComments)) << "type " << c.Type;
     if (c.ResultsLines == 0) continue;
     EXPECT_TRUE(WaitUntil([&] { return resultsLines() >= c.ResultsLines; }, 3000))
@@ -366,6 +367,13 @@ TEST_F(WindowLayoutTest, TheFirstStartFitsTheActionPaneToTheActionItOpensWith) {
   // own size, and the fit stands, as no splitter moved.
   auto largeIcons = [](TFormScandroft& form) { form.SetLargeIcons(true); };
   auto officeLook = [](TFormScandroft& form) { form.SetOfficeLook(true); };
+  // View > Side by Side: the editor shares the column below the action, on
+  // a screen tall enough for both under a whole replace.
+  auto sideBySide = [](TFormScandroft& form) {
+    form.resize(1280, 1024);
+    ASSERT_TRUE(WaitUntil([&] { return form.size() == QSize(1280, 1024); }, 5000));
+    form.ApplyDockLayout(static_cast<int>(TDockLayout::SideBySide));
+  };
   struct TCase {
     const char* Name;
     std::vector<std::string> Arguments;
@@ -381,6 +389,9 @@ TEST_F(WindowLayoutTest, TheFirstStartFitsTheActionPaneToTheActionItOpensWith) {
       {"replace chosen", {}, {}, 2, atReplace, 0},
       {"large icons, then replace chosen", {}, largeIcons, 2, atReplace, 0},
       {"office look, then replace chosen", {}, officeLook, 2, atReplace, 0},
+      {"side by side", {}, sideBySide, -1, atSearch, 6},
+      {"side by side, then replace chosen", {}, sideBySide, 2, atReplace, 0},
+      {"command line replace, side by side", commandLine, sideBySide, -1, atReplace, 0},
   };
   for (const TCase& c : cases) {
     fs::remove_all(Folder());
@@ -418,6 +429,9 @@ TEST_F(WindowLayoutTest, TheFirstStartFitsTheActionPaneToTheActionItOpensWith) {
       EXPECT_TRUE(WaitUntil([&] { return results.LinesPerPage() >= c.ResultsLines; }, 3000))
           << c.Name << ": " << results.LinesPerPage() << " results lines";
     }
+    // Below the results, the editor shares what the action leaves.
+    if (form->tabifiedDockWidgets(form->PanelEditor).isEmpty())
+      EXPECT_NEAR(form->PanelEditor->height(), form->PanelResults->height(), 40) << c.Name;
     if (form->OfficeLook()) form->SetOfficeLook(false);
     Close(form);
   }
@@ -438,6 +452,44 @@ TEST_F(WindowLayoutTest, TheFirstStartFitsTheActionPaneToTheActionItOpensWith) {
   EXPECT_EQ(form->PanelAction->height(), saved);
   Close(form);
   fs::remove_all(actions);
+}
+
+// Side by Side in a window of a 1280x800 screen: the least heights of the
+// results and the editor leave no room for a whole replace, but its
+// replace box shows, and the pane ends between two rows. A splitter the
+// user dragged stays.
+TEST_F(WindowLayoutTest, SideBySideShowsTheReplaceBoxAboveTheResultsAndTheEditor) {
+  auto form = Open();
+  form->resize(1180, 760);
+  ASSERT_TRUE(WaitUntil([&] { return form->size() == QSize(1180, 760); }, 5000));
+  form->ApplyDockLayout(static_cast<int>(TDockLayout::SideBySide));
+  TFrameAction& action = *form->FrameAction;
+  auto* scroll = action.findChild<QScrollArea*>("ScrollAction");
+  ASSERT_NE(scroll, nullptr);
+  action.ComboActionType->setCurrentIndex(2);
+  for (QWidget* w : {action.EditSearchText, action.EditReplaceText})
+    EXPECT_TRUE(WaitUntil([&] { return WhollyInSight(w, scroll); }, 3000))
+        << w->objectName().toStdString() << " in a viewport of " << scroll->viewport()->height();
+  // The pane ends between two rows: no box or label is cut.
+  QApplication::processEvents();
+  for (QWidget* w : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!w->isVisibleTo(scroll->widget())) continue;
+    const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    const QRect seen = scroll->viewport()->rect();
+    EXPECT_FALSE(seen.intersects(r) && !seen.contains(r)) << w->objectName().toStdString();
+  }
+
+  const int fitted = form->PanelAction->height();
+  DragActionSplitter(*form, -60);
+  QApplication::processEvents();
+  const int userHeight = form->PanelAction->height();
+  ASSERT_LT(userHeight, fitted - 40);
+  for (int type : {1, 2}) {
+    action.ComboActionType->setCurrentIndex(type);
+    QApplication::processEvents();
+    EXPECT_EQ(form->PanelAction->height(), userHeight) << "type " << type;
+  }
+  Close(form);
 }
 
 // The panels in sight: a tab behind another keeps a place of no meaning.
