@@ -430,8 +430,9 @@ TEST_F(WindowLayoutTest, TheFirstStartFitsTheActionPaneToTheActionItOpensWith) {
           << c.Name << ": " << results.LinesPerPage() << " results lines";
     }
     // Below the results, the editor shares what the action leaves.
-    if (form->tabifiedDockWidgets(form->PanelEditor).isEmpty())
+    if (form->tabifiedDockWidgets(form->PanelEditor).isEmpty()) {
       EXPECT_NEAR(form->PanelEditor->height(), form->PanelResults->height(), 40) << c.Name;
+    }
     if (form->OfficeLook()) form->SetOfficeLook(false);
     Close(form);
   }
