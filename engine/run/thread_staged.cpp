@@ -141,7 +141,7 @@ void TScandroftThread::FinishStagedBackups(const std::vector<TFailedArchive>& fa
       written.push_back(Core.UndoRecord->Files(at->second).Record());
       gone.push_back(staged.Staged);
     } else {
-      back.push_back({&staged, at->second});
+      back.push_back({&staged, at->second, false, {}});
     }
   }
   // Renames over files and flushes of folders wait for the disk: side by side.

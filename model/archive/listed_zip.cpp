@@ -403,7 +403,7 @@ int TListedVCLZip::ZipFromStream(TStream& source, std::string_view name) {
   if (size > 0) source.ReadBuffer(bytes->data(), bytes->size());
   TCriticalSectionGuard guard(FLock);
   const std::uint64_t added = bytes->size();
-  const int stored = Store({std::move(bytes), {}, true}, name);
+  const int stored = Store({std::move(bytes), {}, true, nullptr}, name);
   if (stored) {
     FPendingBytes += added;
     if (FPendingBytes > PendingLimitBytes) Commit();
@@ -413,12 +413,12 @@ int TListedVCLZip::ZipFromStream(TStream& source, std::string_view name) {
 
 int TListedVCLZip::ZipFromTempFile(const std::string& fileName, std::string_view name) {
   TCriticalSectionGuard guard(FLock);
-  return Store({nullptr, fileName, true}, name);
+  return Store({nullptr, fileName, true, nullptr}, name);
 }
 
 int TListedVCLZip::ZipFromKeptFile(const std::string& fileName, std::string_view name) {
   TCriticalSectionGuard guard(FLock);
-  return Store({nullptr, fileName, false}, name);
+  return Store({nullptr, fileName, false, nullptr}, name);
 }
 
 int TListedVCLZip::ZipFromKeptFile(const TFileAt& file, std::string_view name) {

@@ -213,7 +213,9 @@ TEST_F(AbortRun, AnAbortLeavesWhatAnArchiveHadNotWrittenOutOfItAndOutOfTheRecord
     for (int i = 0; i < kFiles; ++i) {
       EXPECT_TRUE(ReadFile(files[i]) == SlowToDeflate(2 << 20, i)) << files[i] << " changed";
       const TResultsFile* record = Record(run, files[i]);
-      if (record && record->Matched()) EXPECT_NE(record->ErrorType(), etNone) << files[i];
+      if (record && record->Matched()) {
+        EXPECT_NE(record->ErrorType(), etNone) << files[i];
+      }
     }
     // Nothing is left beside the archive, nor waits to be written at the end.
     EXPECT_EQ(ListDirectory(out.Path()).size(), 1u);
