@@ -26,7 +26,9 @@
 // BM_EndOfLongLine: keys on a single line of 100 MB (the plain model, the
 // file read lazily): key:0 End from its start, the line never measured;
 // key:1 a character typed at its end, then Home, then End (each key with
-// its repaint; the time of all three), the line measured by an End before.
+// its repaint; the time of all three), the line measured by an End before;
+// key:2 a character typed in its middle, the line wrapped at the window's
+// width (the paragraph wrapped again), with the repaint.
 // Each size is generated once per run and its file removed when the next
 // size starts and at exit. Run one size and editor alone with
 //   --benchmark_filter='BM_Key/text/mb:200/'
@@ -356,6 +358,8 @@ void BM_EndOfLongLine(benchmark::State& state) {
     test::TTestEditorText model(&view);
     view.SetModel(&model);
     model.Undo = &undo;
+    const bool wrapped = state.range(0) == 2;
+    if (wrapped) model.SetWordWrap(-1, 0);
     TVXEditorFile data;
     TVXFileOpenOptions options;
     options.Lazy = true;
@@ -374,9 +378,14 @@ void BM_EndOfLongLine(benchmark::State& state) {
     const std::int64_t loadsBefore = BlockCacheStats().Loads;
     for (auto _ : state) {
       state.PauseTiming();
-      model.ClampOffset(measured ? data.Size : 0);
+      model.ClampOffset(measured ? data.Size : wrapped ? data.Size / 2 : 0);
       view.Paint({}, canvas);
       state.ResumeTiming();
+      if (wrapped) {
+        view.KeyChar(u"x");
+        view.Paint({}, canvas);
+        continue;
+      }
       if (measured) {
         view.KeyChar(u"x");
         view.Paint({}, canvas);
@@ -391,7 +400,7 @@ void BM_EndOfLongLine(benchmark::State& state) {
   }
   std::remove(path.c_str());
 }
-BENCHMARK(BM_EndOfLongLine)->ArgName("key")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EndOfLongLine)->ArgName("key")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The editor and the file of the last size go at exit.
 struct TCleanUp {
