@@ -332,6 +332,38 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
   // Lent bytes from lentLow up to plainEnd are plain text and breaks: a
   // paragraph among them is looked at no more.
   std::int64_t plainEnd = 0;
+  // Printable ASCII (each at most Unit wide) and two-byte letters of known
+  // width, no marks, read in place: accented prose is not decoded letter by
+  // letter through the reader.
+  const std::uint16_t* letterWidths =
+      plain && bound.Pixels && reader.Kind() == TVXDecodeKind::UTF8
+          ? (bound.Frozen ? bound.Frozen->Widths.data() : WidthTable().Widths.data())
+          : nullptr;
+  // From i on, x wide before it.
+  auto FitsByLetters = [&](const std::uint8_t* p, std::int64_t n, std::int64_t i, std::int64_t x) {
+    while (i + 16 <= n && x <= bound.Width) {
+      const TBlockSum block =
+          SumPlainBlock(p + i, static_cast<std::int32_t>(bound.Unit), letterWidths);
+      if (block.Bytes == 0) break;
+      x += block.Width;
+      i += block.Bytes;
+    }
+    while (i < n && x <= bound.Width) {
+      const std::uint8_t b = p[i];
+      if (b >= 0x20 && b < 0x7F) {
+        x += bound.Unit;
+        ++i;
+        continue;
+      }
+      if (b < 0xC2 || b > 0xDF || i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
+      const auto ch = WideChar(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+      const int w = letterWidths[ch];
+      if (w == 0 || IsMarkUnit(ch, 0)) return false;
+      x += w;
+      i += 2;
+    }
+    return x <= bound.Width;
+  };
   // Within the bound as printable ASCII and tabs, read in place.
   auto FitsByBound = [&](std::int64_t start, std::int64_t n) {
     if (n * leastPerByte > bound.Width) return false;
@@ -345,7 +377,9 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
       plainEnd = start + PlainLinesRun(lent + (start - lentLow), lentHigh - start);
     if (start + n <= plainEnd) return n * bound.Unit <= bound.Width;
     std::int64_t tabCount = 0;
-    if (PlainRun(lent + (start - lentLow), n, tabs ? &tabCount : nullptr) != n) return false;
+    const std::uint8_t* p = lent + (start - lentLow);
+    if (const std::int64_t run = PlainRun(p, n, tabs ? &tabCount : nullptr); run != n)
+      return letterWidths && tabCount == 0 && FitsByLetters(p, n, run, run * bound.Unit);
     return (n - tabCount) * bound.Unit + tabCount * bound.Tab <= bound.Width;
   };
   // Wider than the bound by its first bytes alone, printable ASCII each at
