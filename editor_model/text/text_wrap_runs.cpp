@@ -364,6 +364,7 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
     }
     return x <= bound.Width;
   };
+  bool lettersBefore = false;
   // Within the bound as printable ASCII and tabs, read in place.
   auto FitsByBound = [&](std::int64_t start, std::int64_t n) {
     if (n * leastPerByte > bound.Width) return false;
@@ -373,13 +374,15 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
       lentHigh = start + reader.LentBytes(lent);
       if (start + n > lentHigh) return false;
     }
-    if (start >= plainEnd)
-      plainEnd = start + PlainLinesRun(lent + (start - lentLow), lentHigh - start);
+    const std::uint8_t* p = lent + (start - lentLow);
+    // After a paragraph with letters, the next is likely to hold some too.
+    if (lettersBefore && FitsByLetters(p, n, 0, 0)) return true;
+    if (start >= plainEnd) plainEnd = start + PlainLinesRun(p, lentHigh - start);
     if (start + n <= plainEnd) return n * bound.Unit <= bound.Width;
     std::int64_t tabCount = 0;
-    const std::uint8_t* p = lent + (start - lentLow);
-    if (const std::int64_t run = PlainRun(p, n, tabs ? &tabCount : nullptr); run != n)
-      return letterWidths && tabCount == 0 && FitsByLetters(p, n, run, run * bound.Unit);
+    const std::int64_t run = PlainRun(p, n, tabs ? &tabCount : nullptr);
+    lettersBefore = letterWidths && run != n && tabCount == 0;
+    if (run != n) return lettersBefore && FitsByLetters(p, n, run, run * bound.Unit);
     return (n - tabCount) * bound.Unit + tabCount * bound.Tab <= bound.Width;
   };
   // Wider than the bound by its first bytes alone, printable ASCII each at
