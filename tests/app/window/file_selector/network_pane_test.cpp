@@ -245,7 +245,12 @@ TEST(NetworkWindow, AServerTypedOpenedLoggedIntoAndSearched) {
   EXPECT_EQ(ShownShares(pane, node), (std::vector<std::string>{"docs", "other"}));
 
   // The first share (Down from the server), included with its subfolders,
-  // searched with F5.
+  // searched with F5. The keys go to the tree once the window has them back
+  // from the closed question, as after a click on it.
+  form->activateWindow();
+  pane.Tree()->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form.get() && pane.Tree()->hasFocus(); },
+                        10000));
   {
     TScript down("xdotool key Down");
     EXPECT_TRUE(WaitUntil([&] { return pane.SelectedItem() && pane.SelectedItem()->Name() == "docs"; }, 10000));
