@@ -28,7 +28,7 @@ TVXCharReader::TVXCharReader(TVXEditorData& data, std::int64_t from)
     case TVXDecodeKind::Table8: {
       FAsciiAsItself = true;
       for (int b = 0x20; b < 0x7F && FAsciiAsItself; ++b) FAsciiAsItself = FDecoder->Table[b] == b;
-      FTabAsItself = FAsciiAsItself && FDecoder->Table['\t'] == '\t';
+      FTabAsItself = FAsciiAsItself && FDecoder->Table[std::uint8_t('\t')] == u'\t';
       break;
     }
     default: break;

@@ -124,7 +124,7 @@ void TFrameEditor::WatchEditor() {
   editor.OnCaretMoved = changed;
   editor.OnSelectionMoved = changed;
   // Insert and overwrite have carets of their own.
-  editor.OnModeChanged = [this, &editor](TVXEditorBaseView&) {
+  editor.OnModeChanged = [&editor](TVXEditorBaseView&) {
     if (Prefs()) Prefs()->UpdateCaret(editor);
   };
   FUndo->OnChange = [this](TUndoBase&) { UpdateCommands(); };

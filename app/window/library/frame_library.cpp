@@ -116,10 +116,10 @@ TFrameLibrary::TFrameLibrary(TFormScandroft& form)
       FParserURLPlugged(std::make_unique<TSyntaxParserURL>()),
       FParserMatches(std::make_unique<TSyntaxParserMatchesPlugIn>()) {
   for (TSyntaxParserURL* parser : {FParserURL.get(), FParserURLPlugged.get()}) {
-    parser->OnClickURL = [this](TVXLinearEditor&, WideStringView token) {
+    parser->OnClickURL = [](TVXLinearEditor&, WideStringView token) {
       OpenCommentLink(WideToUtf8(WideString(token)), false);
     };
-    parser->OnClickMail = [this](TVXLinearEditor&, WideStringView token) {
+    parser->OnClickMail = [](TVXLinearEditor&, WideStringView token) {
       OpenCommentLink(WideToUtf8(WideString(token)), true);
     };
   }
