@@ -341,6 +341,7 @@ std::int32_t TVXEditorText::TakeOneLines(std::int32_t first, std::int32_t last,
           : nullptr;
   // From i on, x wide before it.
   auto FitsByLetters = [&](const std::uint8_t* p, std::int64_t n, std::int64_t i, std::int64_t x) {
+    // Widths only: SumPlainBlocks' count of characters costs this path more.
     while (i + 16 <= n && x <= bound.Width) {
       const TBlockSum block =
           SumPlainBlock(p + i, static_cast<std::int32_t>(bound.Unit), letterWidths);
@@ -528,13 +529,13 @@ std::int64_t TVXEditorText::WrapPlainLines(TVXCharReader& reader, std::int64_t l
       if (table.Uniform > 0) {
         // x is the indent and the leading blanks, each one unit wide.
         const std::int64_t fit = lineBytes - indentBefore - (i - line);
-        const std::int64_t next =
+        const std::int64_t end =
             UniformLineEnd(bytes, n, plainEnd, toEnd, line, i, fit, table.Break);
-        if (next < 0) {
-          if (next == kUniformDone) done = toEnd;
+        if (end < 0) {
+          if (end == kUniformDone) done = toEnd;
           return lineStart + line;
         }
-        lineFrom(next);
+        lineFrom(end);
         continue;
       }
       std::int64_t candidate;
